@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+// The device's key-value preference store: texts, booleans and text lists.
+// Calls are synchronous (a local SQLite write takes well under a millisecond);
+// every write is one transaction, so a crash never leaves half a value.
+class StorageException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class PreferenceStore {
+public:
+    virtual ~PreferenceStore() = default;
+
+    virtual std::optional<QString> getString(const QString& key) const = 0;
+    virtual std::optional<bool> getBool(const QString& key) const = 0;
+    virtual std::optional<QStringList> getStringList(const QString& key) const = 0;
+    virtual bool contains(const QString& key) const = 0;
+    virtual QStringList keys() const = 0;
+
+    virtual void setString(const QString& key, const QString& value) = 0;
+    virtual void setBool(const QString& key, bool value) = 0;
+    virtual void setStringList(const QString& key, const QStringList& value) = 0;
+    virtual void remove(const QString& key) = 0;
+
+    // Read-modify-write of one text value in a single transaction, so two flows
+    // that change the same device-held list never overwrite each other. The
+    // function gets the stored text (none when absent) and returns the new text,
+    // or none to remove the key. Returns what was stored.
+    using TextUpdate = std::function<std::optional<QString>(const std::optional<QString>&)>;
+    virtual std::optional<QString> update(const QString& key, const TextUpdate& change) = 0;
+};
+
+// In-memory store for unit tests.
+class MemoryPreferenceStore : public PreferenceStore {
+public:
+    std::optional<QString> getString(const QString& key) const override;
+    std::optional<bool> getBool(const QString& key) const override;
+    std::optional<QStringList> getStringList(const QString& key) const override;
+    bool contains(const QString& key) const override;
+    QStringList keys() const override;
+    void setString(const QString& key, const QString& value) override;
+    void setBool(const QString& key, bool value) override;
+    void setStringList(const QString& key, const QStringList& value) override;
+    void remove(const QString& key) override;
+    std::optional<QString> update(const QString& key, const TextUpdate& change) override;
+
+private:
+    struct Entry {
+        enum Type { Text, Bool, List } type;
+        QString text;
+        bool flag = false;
+        QStringList list;
+    };
+    std::map<QString, Entry> m_values;
+};

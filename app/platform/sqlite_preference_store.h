@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/preference_store.h"
+
+#include <QString>
+
+// The preference store on SQLite: one table (key, type, value), WAL journal,
+// every write one transaction, every value bound as a parameter.
+class SqlitePreferenceStore : public PreferenceStore {
+public:
+    // Opens (creating when needed) the database file at `path`.
+    explicit SqlitePreferenceStore(const QString& path);
+    ~SqlitePreferenceStore() override;
+
+    std::optional<QString> getString(const QString& key) const override;
+    std::optional<bool> getBool(const QString& key) const override;
+    std::optional<QStringList> getStringList(const QString& key) const override;
+    bool contains(const QString& key) const override;
+    QStringList keys() const override;
+    void setString(const QString& key, const QString& value) override;
+    void setBool(const QString& key, bool value) override;
+    void setStringList(const QString& key, const QStringList& value) override;
+    void remove(const QString& key) override;
+    std::optional<QString> update(const QString& key, const TextUpdate& change) override;
+
+    // The default database file under the per-user data folder.
+    static QString defaultPath();
+
+private:
+    struct Row {
+        QString type;
+        QString value;
+    };
+    std::optional<Row> read(const QString& key) const;
+    void write(const QString& key, const QString& type, const QString& value);
+    QString m_connection;
+};

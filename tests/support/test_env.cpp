@@ -1,0 +1,21 @@
+#include "support/test_env.h"
+
+#include "platform/credential_store.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+
+#include <QStandardPaths>
+
+namespace testenv {
+
+Platform installMemoryPlatform() {
+    QStandardPaths::setTestModeEnabled(true);
+    auto prefs = std::make_unique<MemoryPreferenceStore>();
+    auto creds = std::make_unique<MemoryCredentialStore>();
+    Platform p{prefs.get(), creds.get()};
+    platform::setPreferences(std::move(prefs));
+    platform::setCredentials(std::move(creds));
+    return p;
+}
+
+} // namespace testenv
