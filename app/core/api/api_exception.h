@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <stdexcept>
+
+// The backend refused the request (or the session could not be renewed).
+class ApiException : public std::exception {
+public:
+    ApiException(int statusCode, QString message);
+    int statusCode() const { return m_statusCode; }
+    const QString& message() const { return m_message; }
+    // "ApiException(<status>): <message>"
+    QString toString() const;
+    const char* what() const noexcept override { return m_what.c_str(); }
+
+private:
+    int m_statusCode;
+    QString m_message;
+    std::string m_what;
+};
+
+// No answer: network unreachable, connection refused or dropped, or time-out.
+class NetworkException : public std::runtime_error {
+public:
+    NetworkException(const QString& message, bool timedOut);
+    bool timedOut() const { return m_timedOut; }
+
+private:
+    bool m_timedOut;
+};
+
+// The answer was not JSON.
+class DecodeException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
