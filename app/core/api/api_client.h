@@ -26,7 +26,6 @@ using QueryParams = QMap<QString, QString>;
 //  - DecodeException: the answer is not JSON.
 // An empty answer (204, or 200 with no body) gives an undefined QJsonValue.
 class ApiClient : public QObject {
-    Q_OBJECT
 public:
     explicit ApiClient(QObject* parent = nullptr);
     ~ApiClient() override;
