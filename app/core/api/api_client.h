@@ -28,6 +28,8 @@ using QueryParams = QMap<QString, QString>;
 //  - DecodeException: the answer is not JSON;
 //  - ConfigException: the backend address setting is unusable.
 // An empty answer (204, or 200 with no body) gives an undefined QJsonValue.
+// A 401 renews the session once and replays the call once. One renewal runs at
+// a time in the process: a 401 that arrives meanwhile waits for it and replays.
 // A client must outlive the calls it runs.
 class ApiClient : public QObject {
     Q_OBJECT
