@@ -1,41 +1,63 @@
-#include "app_entry.h"
+#include "korvane_identity.h"
+#include "quorvel_window.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLibrary>
-#include <QMainWindow>
 #include <cstdio>
-#include <vector>
+
+#ifdef Q_OS_WIN
+#include "win32_host.h"
+#endif
+
+namespace {
+
+// The arguments after the program's name, as UTF-8 texts.
+QByteArrayList programArguments(int argc, char** argv) {
+    QByteArrayList out;
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    for (const std::string& argument : win32::ReadCommandLineUtf8())
+        out << QByteArray::fromStdString(argument);
+#else
+    for (int i = 1; i < argc; ++i)
+        out << QByteArray(argv[i]);
+#endif
+    return out;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+#ifdef Q_OS_WIN
+    win32::PrepareConsole();
+    win32::InitializeCom();
+#endif
+    QByteArrayList arguments = programArguments(argc, argv);
     QApplication qtApp(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral(TAVIK_PRODUCT_NAME));
+    // The per-user data folder (company, then product) and the version that the
+    // application reads come from the same definitions as the Windows resources.
     QCoreApplication::setOrganizationName(QStringLiteral(TAVIK_COMPANY_NAME));
+    QCoreApplication::setApplicationName(QStringLiteral(TAVIK_PRODUCT_NAME));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TAVIK_FULL_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    const QString libPath =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app.so"));
-    QLibrary lib(libPath);
-    if (!lib.load()) {
-        std::fprintf(stderr, "korvane: impossible de charger %s : %s\n", qPrintable(libPath),
-                     qPrintable(lib.errorString()));
+    QuorvelWindow window(
+        AppProject::besideProgram(QCoreApplication::applicationDirPath(), std::move(arguments)));
+    if (!window.open(QStringLiteral("korvane"), QPoint(10, 10), QSize(1280, 720))) {
+        std::fprintf(stderr, "korvane : %s\n", qPrintable(window.errorText()));
         return 1;
     }
-    auto create = reinterpret_cast<TavikAppCreateRoot>(lib.resolve(TAVIK_APP_ENTRY_SYMBOL));
-    if (!create) {
-        std::fprintf(stderr, "korvane: point d'entrée %s introuvable dans %s\n", TAVIK_APP_ENTRY_SYMBOL,
-                     qPrintable(libPath));
-        return 1;
-    }
-    std::vector<const char*> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    QWidget* root = create(int(args.size()), args.data());
-    if (!root) {
-        std::fprintf(stderr, "korvane: la racine de l'application n'a pas pu être créée\n");
-        return 1;
-    }
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("korvane"));
-    window.setGeometry(10, 10, 1280, 720);
-    window.setCentralWidget(root);
-    window.show();
-    return qtApp.exec();
+    window.setQuitWhenClosed(true);
+    // For start-up checks: report the first frame on screen, then close as a user would.
+    if (qEnvironmentVariableIsSet("KORVANE_CLOSE_AFTER_FIRST_FRAME"))
+        QObject::connect(&window, &QuorvelWindow::firstFrameShown, &window, [&window] {
+            std::puts("korvane: première image affichée");
+            std::fflush(stdout);
+            window.close();
+        });
+    QApplication::exec();
+#ifdef Q_OS_WIN
+    win32::UninitializeCom();
+#endif
+    return 0;
 }

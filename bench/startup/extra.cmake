@@ -1,0 +1,7 @@
+# bench_startup compares korvane's start-up with this minimal Qt Widgets program.
+add_executable(bench_minimal_window ${CMAKE_CURRENT_LIST_DIR}/minimal_window.cpp)
+target_link_libraries(bench_minimal_window PRIVATE Qt6::Widgets)
+target_compile_definitions(bench_startup PRIVATE
+    KORVANE_PATH="$<TARGET_FILE:korvane>"
+    MINIMAL_WINDOW_PATH="$<TARGET_FILE:bench_minimal_window>")
+add_dependencies(bench_startup korvane bench_minimal_window)

@@ -1,0 +1,62 @@
+#include "quorvel_window.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// Records the root's paints and shows with whether the window was visible then.
+class RootLog : public QObject {
+public:
+    QList<QPair<QEvent::Type, bool>> events;
+    QWidget* window = nullptr;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint || event->type() == QEvent::Show)
+            events.append({event->type(), window->isVisible()});
+        return false;
+    }
+};
+
+} // namespace
+
+class TstQuorvelWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void staysHiddenUntilTheRootHasPainted() {
+        QuorvelWindow window(AppProject{QStringLiteral(APP_LIBRARY_PATH), {}});
+        QVERIFY2(window.open(QStringLiteral("korvane"), QPoint(10, 10), QSize(1280, 720)),
+                 qPrintable(window.errorText()));
+        QVERIFY(window.root());
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.windowTitle(), QStringLiteral("korvane"));
+        QCOMPARE(window.geometry(), QRect(10, 10, 1280, 720));
+
+        RootLog log;
+        log.window = &window;
+        window.root()->installEventFilter(&log);
+        QSignalSpy shown(&window, &QuorvelWindow::firstFrameShown);
+        QVERIFY(shown.wait());
+        QVERIFY(window.isVisible());
+        // The first paint happened off screen, before the root was ever shown.
+        QVERIFY(log.events.size() >= 3);
+        QCOMPARE(log.events.first(), qMakePair(QEvent::Paint, false));
+        QCOMPARE(log.events.at(1), qMakePair(QEvent::Show, true));
+        QCOMPARE(log.events.count(qMakePair(QEvent::Show, true)), 1);
+    }
+
+    void rootFillsTheWindowAfterResize() {
+        QuorvelWindow window(AppProject{QStringLiteral(APP_LIBRARY_PATH), {}});
+        QVERIFY(window.open(QStringLiteral("korvane"), QPoint(10, 10), QSize(1280, 720)));
+        QSignalSpy shown(&window, &QuorvelWindow::firstFrameShown);
+        QVERIFY(shown.wait());
+        QCOMPARE(window.root()->geometry(), window.rect());
+        window.resize(900, 500);
+        QTRY_COMPARE(window.root()->geometry(), QRect(0, 0, 900, 500));
+    }
+};
+
+QTEST_MAIN(TstQuorvelWindow)
+#include "tst_quorvel_window.moc"

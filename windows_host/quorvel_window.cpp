@@ -1,0 +1,101 @@
+#include "quorvel_window.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#ifdef Q_OS_WIN
+#include "win32_host.h"
+
+namespace {
+
+// Keeps the title bar in step with the system's light or dark setting.
+class SystemThemeFilter : public QAbstractNativeEventFilter {
+public:
+    explicit SystemThemeFilter(HWND window) : m_window(window) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        const auto* msg = static_cast<const MSG*>(message);
+        if (type == "windows_generic_MSG" && msg->hwnd == m_window &&
+            msg->message == WM_DWMCOLORIZATIONCOLORCHANGED)
+            win32::ApplySystemTheme(m_window);
+        return false;
+    }
+
+private:
+    HWND m_window;
+};
+
+} // namespace
+#endif
+
+QuorvelWindow::QuorvelWindow(AppProject project) : m_project(std::move(project)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+QuorvelWindow::~QuorvelWindow() {
+    if (m_nativeFilter)
+        QCoreApplication::instance()->removeNativeEventFilter(m_nativeFilter.get());
+    // The root's code lives in the library: it goes first.
+    delete m_root;
+}
+
+bool QuorvelWindow::open(const QString& title, const QPoint& origin, const QSize& size) {
+    setWindowTitle(title);
+    setGeometry(QRect(origin, size));
+#ifdef Q_OS_WIN
+    // The native window exists from here on, still hidden.
+    const auto handle = reinterpret_cast<HWND>(winId());
+    win32::PlaceWindow(handle, {origin.x(), origin.y()}, {size.width(), size.height()});
+    win32::ApplyProgramIcon(handle);
+    win32::ApplySystemTheme(handle);
+    m_nativeFilter = std::make_unique<SystemThemeFilter>(handle);
+    QCoreApplication::instance()->installNativeEventFilter(m_nativeFilter.get());
+#endif
+    m_root = m_library.createRoot(m_project);
+    if (!m_root)
+        return false;
+    layout()->addWidget(m_root);
+    setFocusProxy(m_root);
+    m_root->installEventFilter(this);
+    QMetaObject::invokeMethod(this, &QuorvelWindow::drawFirstFrame, Qt::QueuedConnection);
+    return true;
+}
+
+// A hidden window is never painted, so the root's first frame is drawn off
+// screen; the window is shown once that frame exists.
+void QuorvelWindow::drawFirstFrame() {
+    if (!m_root || isVisible())
+        return;
+    ensurePolished();
+    layout()->activate();
+    QImage frame(m_root->size(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    QPainter painter(&frame);
+    m_root->render(&painter);
+}
+
+bool QuorvelWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_root && event->type() == QEvent::Paint) {
+        if (!isVisible() && !m_revealQueued) {
+            m_revealQueued = true;
+            QMetaObject::invokeMethod(this, &QWidget::show, Qt::QueuedConnection);
+        } else if (isVisible() && !m_shownFrameSeen) {
+            m_shownFrameSeen = true;
+            m_root->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, &QuorvelWindow::firstFrameShown, Qt::QueuedConnection);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuorvelWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && m_quitWhenClosed)
+        QCoreApplication::quit();
+}
