@@ -269,7 +269,7 @@ public:
     void performBuild(BuildReason) override {
         std::optional<T> next;
         try {
-            next.emplace(m_def.compute()(Ref(this->scope)));
+            next.emplace(this->runCompute([&] { return m_def.compute()(Ref(this->scope)); }));
         } catch (...) {
             this->buildThrew(std::current_exception());
             return;
@@ -311,7 +311,7 @@ protected:
     template <class F> void start(F&& makeTask, std::shared_ptr<void> keep = {}) {
         QCoro::Task<T> task;
         try {
-            task = makeTask();
+            task = this->runCompute(makeTask);
         } catch (...) {
             fail(this->generation, std::current_exception());
             return;
@@ -362,9 +362,8 @@ public:
         this->startLoading(reason);
         const quint64 generation = this->generation;
         try {
-            m_def.compute()(
-                Ref(this->scope),
-                StreamSink<T>(std::static_pointer_cast<StreamElement>(this->shared_from_this()), generation));
+            StreamSink<T> sink(std::static_pointer_cast<StreamElement>(this->shared_from_this()), generation);
+            this->runCompute([&] { m_def.compute()(Ref(this->scope), sink); });
         } catch (...) {
             this->fail(generation, std::current_exception());
         }
@@ -410,7 +409,7 @@ public:
         n->m_setInBuild = false;
         std::optional<V> next;
         try {
-            next.emplace(n->build());
+            next.emplace(this->runCompute([&] { return n->build(); }));
         } catch (...) {
             n->m_inBuild = false;
             this->buildThrew(std::current_exception());

@@ -28,6 +28,7 @@
 #include <QCoroTask>
 #include <QMetaObject>
 #include <QObject>
+#include <QScopeGuard>
 #include <chrono>
 #include <coroutine>
 #include <deque>
@@ -131,6 +132,12 @@ public:
     // Drops the value (and the notifier), so the next build starts afresh.
     virtual void forget() = 0;
 
+    // Runs the provider's own code: watching this element meanwhile is a cycle.
+    template <class F> decltype(auto) runCompute(F&& compute) {
+        computing = true;
+        auto done = qScopeGuard([this] { computing = false; });
+        return compute();
+    }
     bool isActive() const { return !listeners.empty() || !dependents.empty() || keepAlive > 0; }
     bool isCurrent(quint64 gen) const { return mounted && generation == gen; }
     // Resumes, from the event loop, the coroutines waiting for a settled value.
@@ -151,6 +158,7 @@ public:
     bool mounted = true;
     bool dirty = true;
     bool building = false;
+    bool computing = false;
     bool flushing = false;
     bool disposeCheckPending = false;
 };
@@ -451,7 +459,7 @@ Subscription ProviderContainer::listen(const P& provider, QObject* context, F ca
 template <class P> typename P::Value Ref::watch(const P& provider) const {
     auto self = element();
     auto dep = detail::typedElement(*self->graph, provider);
-    if (dep == self || dep->building)
+    if (dep == self || dep->computing)
         throw std::logic_error("providers depend on each other");
     self->graph->flush(*dep);
     self->graph->addDependency(*self, dep);
