@@ -367,6 +367,8 @@ public:
     // or `(const std::optional<V>& previous, const V& next)`, until the
     // subscription is closed or `context` (when given) is destroyed. Listening
     // computes the value at once and keeps an auto-dispose provider alive.
+    // `previous` is empty for the fireImmediately call. A plain provider or
+    // notifier whose computation throws calls nobody (its reads rethrow).
     template <class P, class F>
     Subscription listen(const P& provider, QObject* context, F callback, ListenOptions options = {});
 
