@@ -75,17 +75,44 @@ private slots:
 
     void damagedListFailsAndIsLeftAlone_data() {
         QTest::addColumn<QString>("stored");
-        QTest::newRow("not json") << QStringLiteral("[{\"id\":");
-        QTest::newRow("not a list") << QStringLiteral("{}");
+        QTest::addColumn<bool>("recordable"); // shaped as a list: a sale is added after the others
+        QTest::newRow("not json") << QStringLiteral("[{\"id\":") << false;
+        QTest::newRow("not a list") << QStringLiteral("{}") << false;
         QTest::newRow("one bad sale")
-            << QStringLiteral(R"([{"id":"1","lignes":[],"total":"x","createdAt":"2025-03-01"}])");
+            << QStringLiteral(R"([{"id":"1","lignes":[],"total":"x","createdAt":"2025-03-01"}])") << true;
     }
     void damagedListFailsAndIsLeftAlone() {
         QFETCH(QString, stored);
-        prefs->setString(QStringLiteral("pos_ventes_bar"), stored);
+        QFETCH(bool, recordable);
+        const QString key = QStringLiteral("pos_ventes_bar");
+        prefs->setString(key, stored);
         QVERIFY_THROWS_EXCEPTION(FormatError, pos_models::loadVentesCaisse(QStringLiteral("bar")));
-        QVERIFY_THROWS_EXCEPTION(FormatError, pos_models::ajouterVente(QStringLiteral("bar"), vente("9")));
-        QCOMPARE(prefs->getString(QStringLiteral("pos_ventes_bar")).value(), stored);
+        QVERIFY_THROWS_EXCEPTION(FormatError,
+                                 pos_models::marquerVentes(QStringLiteral("bar"), {{"1", {.synced = true}}}));
+        QCOMPARE(prefs->getString(key).value(), stored);
+        if (!recordable) {
+            QVERIFY_THROWS_EXCEPTION(FormatError,
+                                     pos_models::ajouterVente(QStringLiteral("bar"), vente("9")));
+            QCOMPARE(prefs->getString(key).value(), stored);
+        } else {
+            pos_models::ajouterVente(QStringLiteral("bar"), vente("9"));
+            QVERIFY(prefs->getString(key).value().startsWith(stored.chopped(1))); // nothing rewritten
+        }
+    }
+
+    void recordingAppendsToTheStoredList_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("missing") << QString();
+        QTest::newRow("empty") << QStringLiteral(" [ ]\n");
+        QTest::newRow("two sales") << json({vente("1"), vente("2")});
+    }
+    void recordingAppendsToTheStoredList() {
+        QFETCH(QString, stored);
+        if (!stored.isNull())
+            prefs->setString(QStringLiteral("pos_ventes_bar"), stored);
+        const auto before = pos_models::loadVentesCaisse(QStringLiteral("bar"));
+        pos_models::ajouterVente(QStringLiteral("bar"), vente("9"));
+        QCOMPARE(pos_models::loadVentesCaisse(QStringLiteral("bar")), before + QList<Vente>{vente("9")});
     }
 
     void clearPinsAreHashedAndStoredAtOnce() {
@@ -125,19 +152,21 @@ private slots:
     // A flow that kept an old copy of the list only changes what it meant to change.
     void changesApplyToTheListAsStoredNow() {
         const QString id = QStringLiteral("bar");
-        pos_models::saveVentesCaisse(id, {vente("1")});
+        pos_models::saveVentesCaisse(id, {vente("1"), vente("2")});
         const auto copieAncienne = pos_models::loadVentesCaisse(id);
-        pos_models::ajouterVente(id, vente("2")); // recorded meanwhile
-        pos_models::modifierVentesCaisse(id, [&](QList<Vente>& ventes) {
-            for (auto& v : ventes)
-                if (v.id == copieAncienne[0].id)
-                    v = v.copyWith({.recuWaSent = true});
-            return true;
-        });
-        const auto ventes = pos_models::loadVentesCaisse(id);
-        QCOMPARE(ventes.size(), 2);
-        QVERIFY(ventes[0].recuWaSent);
-        QCOMPARE(ventes[1].id, QStringLiteral("2"));
+        pos_models::ajouterVente(id, vente("3")); // recorded meanwhile
+        pos_models::marquerVentes(id, {{copieAncienne[0].id, {.recuWaSent = true}},
+                                       {copieAncienne[1].id,
+                                        {.annule = true,
+                                         .annuleLe = QStringLiteral("2025-03-01T12:00:00.000"),
+                                         .motifAnnulation = MotifAnnulation::doublon}}});
+        auto attendu =
+            QList<Vente>{vente("1").copyWith({.recuWaSent = true}),
+                         vente("2").copyWith({.annule = true,
+                                              .annuleLe = QStringLiteral("2025-03-01T12:00:00.000"),
+                                              .motifAnnulation = MotifAnnulation::doublon}),
+                         vente("3")};
+        QCOMPARE(pos_models::loadVentesCaisse(id), attendu);
     }
 };
 

@@ -140,20 +140,59 @@ void saveVentesCaisse(const QString& caisseId, const QList<Vente>& ventes) {
     saveList(ventesKey(caisseId), ventes);
 }
 
-void modifierVentesCaisse(const QString& caisseId, const std::function<bool(QList<Vente>&)>& change) {
+namespace {
+
+// The stored array with one more element, without reading the others again: a
+// till's list grows with every sale and reading it whole would cost each sale
+// more than the write itself. None when the text is not shaped as an array.
+std::optional<QString> appendToArray(const QString& array, const QString& element) {
+    auto nextNonSpace = [&](qsizetype i) {
+        while (i < array.size() && array.at(i).isSpace())
+            ++i;
+        return i;
+    };
+    const qsizetype first = nextNonSpace(0);
+    qsizetype last = array.size() - 1;
+    while (last > first && array.at(last).isSpace())
+        --last;
+    if (last <= first || array.at(first) != u'[' || array.at(last) != u']')
+        return std::nullopt;
+    const bool empty = nextNonSpace(first + 1) == last;
+    return array.left(last) + (empty ? QString() : QStringLiteral(",")) + element + array.mid(last);
+}
+
+} // namespace
+
+void ajouterVente(const QString& caisseId, const Vente& vente) {
+    const QString element = QString::fromUtf8(QJsonDocument(vente.toJson()).toJson(QJsonDocument::Compact));
     platform::preferences().update(ventesKey(caisseId), [&](const std::optional<QString>& current) {
         const auto text = ventesText(caisseId, current);
-        auto ventes = text ? parseRecords<Vente>(*text, "Vente") : QList<Vente>();
-        if (!change(ventes))
-            return text;
-        return std::optional<QString>(compactJson(writeRecords(ventes)));
+        if (!text)
+            return std::optional<QString>(QLatin1Char('[') + element + QLatin1Char(']'));
+        if (auto appended = appendToArray(*text, element))
+            return appended;
+        parseArray(*text, "Vente"); // throws: the text is no list
+        return text;
     });
 }
 
-void ajouterVente(const QString& caisseId, const Vente& vente) {
-    modifierVentesCaisse(caisseId, [&](QList<Vente>& ventes) {
-        ventes.append(vente);
-        return true;
+void marquerVentes(const QString& caisseId, const QHash<QString, Vente::Changes>& changes) {
+    platform::preferences().update(ventesKey(caisseId), [&](const std::optional<QString>& current) {
+        const auto text = ventesText(caisseId, current);
+        if (!text)
+            return text;
+        auto ventes = parseArray(*text, "Vente");
+        bool changed = false;
+        for (qsizetype i = 0; i < ventes.size(); ++i) {
+            if (!ventes[i].isObject())
+                throw FormatError("Vente : élément qui n'est pas un objet");
+            const auto it = changes.constFind(ventes[i].toObject().value(QStringLiteral("id")).toString());
+            if (it == changes.constEnd())
+                continue;
+            ventes[i] = Vente::fromJson(ventes[i].toObject()).copyWith(*it).toJson();
+            changed = true;
+        }
+        return changed ? std::optional<QString>(compactJson(ventes)) : text;
     });
 }
 

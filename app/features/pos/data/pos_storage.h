@@ -3,10 +3,10 @@
 #include "features/pos/data/pos_models.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-#include <functional>
 #include <optional>
 
 // The till's lists on the device (one JSON array per key, read and written whole)
@@ -35,13 +35,14 @@ void saveTables(const QList<TableResto>& tables);
 
 // The sales of one till, in recording order (till "default" takes over the legacy list once).
 QList<Vente> loadVentesCaisse(const QString& caisseId);
-// Replaces the whole list; a caller that kept a list across a wait uses modifierVentesCaisse instead.
+// Replaces the whole list; flows that change a list another may change meanwhile use
+// ajouterVente and marquerVentes, which work on the list as stored at that moment.
 void saveVentesCaisse(const QString& caisseId, const QList<Vente>& ventes);
-// Changes one till's sales against the list as stored now, in one transaction, so
-// concurrent flows (recording, cancelling, the receipt mark, the sync) never lose
-// each other's changes. `change` returns false to leave the list untouched.
-void modifierVentesCaisse(const QString& caisseId, const std::function<bool(QList<Vente>&)>& change);
+// Appends a sale without rewriting the others.
 void ajouterVente(const QString& caisseId, const Vente& vente);
+// Applies each change to the sale of that id (cancellation, receipt mark, pushed marks),
+// on the list as stored now; the other sales are left as they are stored.
+void marquerVentes(const QString& caisseId, const QHash<QString, Vente::Changes>& changes);
 
 // The device copy of till "default"'s products; never calls the backend.
 void saveProduitsCaisse(const QList<Produit>& produits);
