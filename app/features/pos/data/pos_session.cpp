@@ -172,10 +172,9 @@ void PosSessions::load() {
     if (m_charge)
         return;
     m_charge = true;
-    auto& prefs = platform::preferences();
     // A damaged session is skipped; the others and the position are still restored.
     try {
-        if (const auto text = prefs.getString(kSessionsKey)) {
+        if (const auto text = platform::preferences().getString(kSessionsKey)) {
             for (const auto& v : parseArray(*text, "PosSession")) {
                 try {
                     if (!v.isObject())
@@ -188,7 +187,7 @@ void PosSessions::load() {
     } catch (const std::exception&) {
     }
     try {
-        const auto position = prefs.getStringList(kPositionKey);
+        const auto position = platform::preferences().getStringList(kPositionKey);
         if (position && position->size() == 2) {
             bool okX = false;
             bool okY = false;
