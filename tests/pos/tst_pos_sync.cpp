@@ -1,4 +1,5 @@
 #include "core/api/api_client.h"
+#include "core/session/session_events.h"
 #include "features/pos/data/pos_storage.h"
 #include "features/pos/data/pos_sync_service.h"
 #include "platform/preference_store.h"
@@ -291,6 +292,16 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FormatError, await(notifier.synchroniser()));
         QCOMPARE(notifier.nombre(), 0);
         QCOMPARE(spy.count(), 2);
+    }
+
+    void processNotifierIsResetWithTheSession() {
+        tills({QStringLiteral("default")});
+        pos_models::ajouterVente(QStringLiteral("default"), vente("1"));
+        auto& notifier = ventesNonSyncProvider();
+        notifier.rafraichir();
+        QCOMPARE(notifier.nombre(), 1);
+        emit SessionEvents::instance().sessionCleared();
+        QCOMPARE(notifier.nombre(), 0);
     }
 };
 

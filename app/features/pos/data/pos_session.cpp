@@ -1,5 +1,6 @@
 #include "features/pos/data/pos_session.h"
 
+#include "core/session/session_events.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
@@ -149,8 +150,12 @@ PosSessions::PosSessions(QObject* parent) : QObject(parent) {
 }
 
 PosSessions& PosSessions::instance() {
-    static PosSessions store;
-    return store;
+    static PosSessions* store = [] {
+        auto* s = new PosSessions; // lives as long as the process
+        QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, s, &PosSessions::vider);
+        return s;
+    }();
+    return *store;
 }
 
 qsizetype PosSessions::indexOf(const QString& caisseId) const {

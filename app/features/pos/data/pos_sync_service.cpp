@@ -1,6 +1,7 @@
 #include "features/pos/data/pos_sync_service.h"
 
 #include "core/api/api_client.h"
+#include "core/session/session_events.h"
 #include "features/pos/data/pos_storage.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
@@ -147,8 +148,8 @@ QCoro::Task<int> PosSyncService::_run() {
 }
 
 PosSyncService& posSyncService() {
-    static PosSyncService service(apiClient());
-    return service;
+    static PosSyncService* service = new PosSyncService(apiClient()); // lives as long as the process
+    return *service;
 }
 
 // ---- VentesNonSyncNotifier
@@ -179,7 +180,19 @@ void VentesNonSyncNotifier::rafraichir() {
     emit nombreChanged(n);
 }
 
+void VentesNonSyncNotifier::reinitialiser() {
+    m_erreur.reset();
+    m_nombre = 0;
+    emit nombreChanged(0);
+}
+
 VentesNonSyncNotifier& ventesNonSyncProvider() {
-    static VentesNonSyncNotifier notifier(posSyncService());
-    return notifier;
+    static VentesNonSyncNotifier* notifier = [] {
+        auto* n = new VentesNonSyncNotifier(posSyncService()); // lives as long as the process
+        // The sales went with the session; the next account starts from nothing.
+        QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, n,
+                         &VentesNonSyncNotifier::reinitialiser);
+        return n;
+    }();
+    return *notifier;
 }

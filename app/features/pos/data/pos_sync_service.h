@@ -60,6 +60,8 @@ public:
     QCoro::Task<int> synchroniser();
     // Counts again and publishes the count; a failure is passed on.
     void rafraichir();
+    // The session was cleared: nothing waits any more.
+    void reinitialiser();
 
 signals:
     void nombreChanged(int nombre);
