@@ -1,5 +1,6 @@
 #include "korvane_identity.h"
 #include "quorvel_window.h"
+#include "system_fonts.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     win32::InitializeCom();
 #endif
     QByteArrayList arguments = programArguments(argc, argv);
+    loadSystemFontConfiguration();
     QApplication qtApp(argc, argv);
     // The per-user data folder (company, then product) and the version that the
     // application reads come from the same definitions as the Windows resources.

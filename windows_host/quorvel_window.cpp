@@ -68,14 +68,15 @@ bool QuorvelWindow::open(const QString& title, const QPoint& origin, const QSize
 }
 
 // A hidden window is never painted, so the root's first frame is drawn off
-// screen; the window is shown once that frame exists.
+// screen; the window is shown once that frame exists. Every part of the root
+// paints all of its area, but the pixels are never used: a one-pixel target
+// keeps the frame from costing a full-size image to clear and fill.
 void QuorvelWindow::drawFirstFrame() {
     if (!m_root || isVisible())
         return;
     ensurePolished();
     layout()->activate();
-    QImage frame(m_root->size(), QImage::Format_ARGB32_Premultiplied);
-    frame.fill(Qt::transparent);
+    QImage frame(1, 1, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&frame);
     m_root->render(&painter);
 }

@@ -1,5 +1,6 @@
 #include "quorvel_window.h"
 
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -9,10 +10,13 @@ namespace {
 class RootLog : public QObject {
 public:
     QList<QPair<QEvent::Type, bool>> events;
+    QRect firstPaint;
     QWidget* window = nullptr;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && firstPaint.isNull())
+            firstPaint = static_cast<QPaintEvent*>(event)->rect();
         if (event->type() == QEvent::Paint || event->type() == QEvent::Show)
             events.append({event->type(), window->isVisible()});
         return false;
@@ -40,9 +44,10 @@ private slots:
         QSignalSpy shown(&window, &QuorvelWindow::firstFrameShown);
         QVERIFY(shown.wait());
         QVERIFY(window.isVisible());
-        // The first paint happened off screen, before the root was ever shown.
+        // The first paint happened off screen, over the whole root, before the root was ever shown.
         QVERIFY(log.events.size() >= 3);
         QCOMPARE(log.events.first(), qMakePair(QEvent::Paint, false));
+        QCOMPARE(log.firstPaint, window.root()->rect());
         QCOMPARE(log.events.at(1), qMakePair(QEvent::Show, true));
         QCOMPARE(log.events.count(qMakePair(QEvent::Show, true)), 1);
     }
