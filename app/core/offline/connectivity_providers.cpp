@@ -13,5 +13,5 @@ const StreamProvider<bool> connectivityProvider{
     },
     {.outlivesSession = true}};
 
-const Provider<bool> isOfflineProvider{
-    [](Ref ref) { return ref.watch(connectivityProvider).valueOr(false); }, {.outlivesSession = true}};
+const Provider<bool> isOfflineProvider{[](Ref ref) { return ref.watch(connectivityProvider).valueOr(false); },
+                                       {.outlivesSession = true}};

@@ -80,12 +80,25 @@ QCoro::Task<Outcome> replayOne(ApiClient& api, const PendingWrite& write) {
 
 const AsyncNotifierProvider<OfflineQueueNotifier> pendingWritesProvider;
 
-const Provider<int> pendingCountProvider{[](Ref ref) {
-    return int(ref.watch(pendingWritesProvider).valueOr({}).size());
-}};
+const Provider<int> pendingCountProvider{
+    [](Ref ref) { return int(ref.watch(pendingWritesProvider).valueOr({}).size()); }};
 
 QCoro::Task<QList<PendingWrite>> OfflineQueueNotifier::build() {
+    if (!m_sessionCleared) {
+        // What the clearing left on the device is the queue from now on.
+        std::weak_ptr<OfflineQueueNotifier> weak =
+            std::static_pointer_cast<OfflineQueueNotifier>(keepAlive());
+        m_sessionCleared =
+            QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, [weak] {
+                if (auto self = weak.lock())
+                    self->setState(AsyncValue<QList<PendingWrite>>::fromData(pending_queue::load()));
+            });
+    }
     co_return pending_queue::load();
+}
+
+OfflineQueueNotifier::~OfflineQueueNotifier() {
+    QObject::disconnect(m_sessionCleared);
 }
 
 QCoro::Task<> OfflineQueueNotifier::enqueue(PendingWrite write) {
@@ -103,7 +116,8 @@ QCoro::Task<int> OfflineQueueNotifier::synchroniser() {
     // Lists held for a session that has ended wait for that account to sign in again.
     if (platform::connectivity().isOffline() || session::deviceListsHeld())
         co_return 0;
-    const QList<PendingWrite> queue = co_await future();
+    co_await future();
+    const QList<PendingWrite> queue = pending_queue::load();
     if (queue.isEmpty())
         co_return 0;
 
@@ -132,8 +146,8 @@ QCoro::Task<int> OfflineQueueNotifier::synchroniser() {
 
 namespace offline_queue {
 
-QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path, std::optional<QJsonObject> body,
-                                    QString label, QString kind) {
+QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
+                                    std::optional<QJsonObject> body, QString label, QString kind) {
     if (!container.read(isOfflineProvider)) {
         try {
             const QJsonValue answer = co_await apiClient().post(path, body);
@@ -146,7 +160,17 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path, 
     }
     auto queue = container.read(pendingWritesProvider.notifier());
     co_await queue->enqueue(PendingWrite::create(QStringLiteral("POST"), path, body, label, kind));
-    co_return SendResult{QJsonValue(), true};
+    co_return SendResult{QJsonValue(QJsonValue::Undefined), true};
+}
+
+void replayInBackground(ProviderContainer& container) {
+    [](std::shared_ptr<OfflineQueueNotifier> queue) -> QCoro::Task<> {
+        try {
+            co_await queue->synchroniser();
+        } catch (...) {
+            // Nobody waits for this replay; the queue stays for the next one.
+        }
+    }(container.read(pendingWritesProvider.notifier()));
 }
 
 QList<PendingWrite> pendingOfKind(const Ref& ref, const QString& kind) {

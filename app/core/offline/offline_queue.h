@@ -21,6 +21,11 @@ public:
     // writes were sent. One replay runs at a time in the process: a call made
     // during a replay waits for it, then replays what is left.
     QCoro::Task<int> synchroniser();
+
+    ~OfflineQueueNotifier() override;
+
+private:
+    QMetaObject::Connection m_sessionCleared;
 };
 
 extern const AsyncNotifierProvider<OfflineQueueNotifier> pendingWritesProvider;
@@ -30,17 +35,20 @@ extern const Provider<int> pendingCountProvider;
 namespace offline_queue {
 
 struct SendResult {
-    QJsonValue data; // the decoded answer; undefined when queued
+    QJsonValue data{QJsonValue::Undefined}; // the decoded answer; undefined when queued
     bool queued = false;
 };
 
 // Posts `body` to `path` at once when online; queues it when offline or when
 // no answer comes back. A backend refusal is thrown (ApiException), nothing queued.
-QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path, std::optional<QJsonObject> body,
-                                    QString label, QString kind);
+QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
+                                    std::optional<QJsonObject> body, QString label, QString kind);
 
 // The queued writes of one kind, in queue order; the calling computation runs
 // again when the queue changes. Empty while the queue loads.
 QList<PendingWrite> pendingOfKind(const Ref& ref, const QString& kind);
+
+// Starts a replay of the queue without waiting for it; its failures are dropped.
+void replayInBackground(ProviderContainer& container = providers());
 
 } // namespace offline_queue

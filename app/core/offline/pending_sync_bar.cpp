@@ -31,14 +31,18 @@ PendingSyncBar::PendingSyncBar(QWidget* parent) : QWidget(parent) {
     m_text->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 12px;"));
     row->addWidget(m_text, 1);
 
-    providers().listen(pendingCountProvider, this, [this](int n) {
-        m_count = n;
-        refresh();
-    }, {.fireImmediately = true});
-    providers().listen(isOfflineProvider, this, [this](bool offline) {
-        m_offline = offline;
-        refresh();
-    }, {.fireImmediately = true});
+    providers().listen(pendingCountProvider, this,
+                       [this](int n) {
+                           m_count = n;
+                           refresh();
+                       },
+                       {.fireImmediately = true});
+    providers().listen(isOfflineProvider, this,
+                       [this](bool offline) {
+                           m_offline = offline;
+                           refresh();
+                       },
+                       {.fireImmediately = true});
 }
 
 QString PendingSyncBar::text() const {
@@ -47,8 +51,9 @@ QString PendingSyncBar::text() const {
 
 void PendingSyncBar::refresh() {
     setVisible(m_count > 0);
-    m_text->setText(QString::number(m_count) + (m_offline ? QStringLiteral(" action(s) en attente de réseau")
-                                                          : QStringLiteral(" action(s) à synchroniser — appuyez pour envoyer")));
+    m_text->setText(QString::number(m_count) +
+                    (m_offline ? QStringLiteral(" action(s) en attente de réseau")
+                               : QStringLiteral(" action(s) à synchroniser — appuyez pour envoyer")));
 }
 
 void PendingSyncBar::paintEvent(QPaintEvent*) {

@@ -23,8 +23,8 @@ std::optional<QString> requiredText(const QJsonObject& o, const char* name) {
 
 } // namespace
 
-PendingWrite PendingWrite::create(QString method, QString path, std::optional<QJsonObject> body, QString label,
-                                  QString kind) {
+PendingWrite PendingWrite::create(QString method, QString path, std::optional<QJsonObject> body,
+                                  QString label, QString kind) {
     return PendingWrite{QString::number(nextId()),
                         std::move(method),
                         std::move(path),
@@ -35,12 +35,8 @@ PendingWrite PendingWrite::create(QString method, QString path, std::optional<QJ
 }
 
 QJsonObject PendingWrite::toJson() const {
-    QJsonObject o{{"id", id},
-                  {"method", method},
-                  {"path", path},
-                  {"label", label},
-                  {"kind", kind},
-                  {"createdAt", createdAt.toString(Qt::ISODateWithMs)}};
+    QJsonObject o{{"id", id},       {"method", method}, {"path", path},
+                  {"label", label}, {"kind", kind},     {"createdAt", createdAt.toString(Qt::ISODateWithMs)}};
     if (body)
         o.insert("body", *body);
     return o;

@@ -10,12 +10,12 @@
 
 // One write made while offline, waiting to be replayed. Never changed once created.
 struct PendingWrite {
-    QString id; // creation time in microseconds since the epoch
+    QString id;     // creation time in microseconds since the epoch
     QString method; // "POST", "PATCH" or "DELETE"
     QString path;
     std::optional<QJsonObject> body;
     QString label;
-    QString kind; // "reservation", "finance" or "autre"
+    QString kind;        // "reservation", "finance" or "autre"
     QDateTime createdAt; // local time
 
     // A new write stamped now. Ids stay unique within the process even when two

@@ -20,7 +20,9 @@ struct AppTokenAnswer {
     QString token;
 };
 
-bool hasResult(const QJsonValue& v) { return !v.isUndefined() && !v.isNull(); }
+bool hasResult(const QJsonValue& v) {
+    return !v.isUndefined() && !v.isNull();
+}
 
 QJsonObject credentialsBody(const QString& login, const QString& password) {
     return QJsonObject{{"login", login}, {"password", password}};
