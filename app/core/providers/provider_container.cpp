@@ -283,8 +283,10 @@ void Graph::resetSession() {
             continue;
         }
         ++e->generation; // a load still running belongs to the old session
+        ++e->sessionResets;
         runDisposeCallbacks(*e);
         e->forget();
+        e->wakeWaiters();
         markDirty(*e, BuildReason::Fresh);
     }
     drain();

@@ -58,7 +58,7 @@ struct ListenOptions {
 
 // Thrown by a Ref used after its computation was dropped (its provider was
 // invalidated, recomputed or disposed), and by readFuture() when the value is
-// disposed while it waits.
+// disposed or its session reset while it waits.
 class ProviderDisposedError : public std::logic_error {
 public:
     ProviderDisposedError() : std::logic_error("provider disposed") {}
@@ -152,6 +152,7 @@ public:
     std::vector<std::coroutine_handle<>> waiters;
     std::shared_ptr<RefScope> scope;
     quint64 generation = 0;
+    int sessionResets = 0;
     int retryCount = 0;
     int keepAlive = 0;
     BuildReason pendingReason = BuildReason::First;
@@ -259,12 +260,14 @@ struct SettledAwaiter {
 };
 
 // The data of an async element once it is not loading; rethrows its error.
+// A wait that began before a session reset does not get the next session's data.
 template <class T> QCoro::Task<T> awaitData(std::shared_ptr<TypedElement<AsyncValue<T>>> e) {
     if (!e)
         throw ProviderDisposedError();
     KeepAlive keep(e);
+    const int session = e->sessionResets;
     for (;;) {
-        if (!e->mounted)
+        if (!e->mounted || e->sessionResets != session)
             throw ProviderDisposedError();
         e->graph->flush(*e);
         const AsyncValue<T>& v = e->get();
@@ -364,6 +367,8 @@ public:
     // or `(const std::optional<V>& previous, const V& next)`, until the
     // subscription is closed or `context` (when given) is destroyed. Listening
     // computes the value at once and keeps an auto-dispose provider alive.
+    // `previous` is empty for the fireImmediately call. A plain provider or
+    // notifier whose computation throws calls nobody (its reads rethrow).
     template <class P, class F>
     Subscription listen(const P& provider, QObject* context, F callback, ListenOptions options = {});
 

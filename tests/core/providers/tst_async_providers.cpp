@@ -412,10 +412,13 @@ private slots:
     void sessionResetIgnoresLoadInFlight() {
         ProviderContainer c;
         c.listen(numberProvider, nullptr, [](const AsyncValue<int>&) {});
+        auto waiting = c.readFuture(numberProvider);
         c.resetSession();
         QCOMPARE(gate.waiting(), 2);
         gate.release();
         QCOMPARE(c.read(numberProvider).value(), 20);
+        // A flow of the old session does not get the new session's data.
+        QVERIFY_THROWS_EXCEPTION(ProviderDisposedError, finish(std::move(waiting)));
     }
 
     void streamFollowsPushedValues() {
