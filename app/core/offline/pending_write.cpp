@@ -1,0 +1,187 @@
+#include "core/offline/pending_write.h"
+
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+qint64 nextId() {
+    static qint64 last = 0;
+    const qint64 now = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() * 1000;
+    last = std::max(now, last + 1);
+    return last;
+}
+
+std::optional<QString> requiredText(const QJsonObject& o, const char* name) {
+    const QJsonValue v = o.value(QLatin1String(name));
+    if (!v.isString())
+        return std::nullopt;
+    return v.toString();
+}
+
+} // namespace
+
+PendingWrite PendingWrite::create(QString method, QString path, std::optional<QJsonObject> body,
+                                  QString label, QString kind) {
+    return PendingWrite{QString::number(nextId()),
+                        std::move(method),
+                        std::move(path),
+                        std::move(body),
+                        std::move(label),
+                        std::move(kind),
+                        QDateTime::currentDateTime()};
+}
+
+QJsonObject PendingWrite::toJson() const {
+    QJsonObject o{{"id", id},       {"method", method}, {"path", path},
+                  {"label", label}, {"kind", kind},     {"createdAt", createdAt.toString(Qt::ISODateWithMs)}};
+    if (body)
+        o.insert("body", *body);
+    return o;
+}
+
+std::optional<PendingWrite> PendingWrite::fromJson(const QJsonValue& value) {
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    const auto id = requiredText(o, "id");
+    const auto method = requiredText(o, "method");
+    const auto path = requiredText(o, "path");
+    const auto created = requiredText(o, "createdAt");
+    if (!id || !method || !path || !created)
+        return std::nullopt;
+    QDateTime createdAt = QDateTime::fromString(*created, Qt::ISODateWithMs);
+    if (!createdAt.isValid())
+        return std::nullopt;
+    std::optional<QJsonObject> body;
+    if (o.contains("body")) {
+        const QJsonValue b = o.value("body");
+        if (b.isObject())
+            body = b.toObject();
+        else if (!b.isNull())
+            return std::nullopt;
+    }
+    const QJsonValue label = o.value("label");
+    const QJsonValue kind = o.value("kind");
+    if ((!label.isUndefined() && !label.isString()) || (!kind.isUndefined() && !kind.isString()))
+        return std::nullopt;
+    return PendingWrite{*id,
+                        *method,
+                        *path,
+                        std::move(body),
+                        label.toString(),
+                        kind.isString() ? kind.toString() : QStringLiteral("autre"),
+                        std::move(createdAt)};
+}
+
+namespace pending_queue {
+
+QJsonArray parse(const std::optional<QString>& stored) {
+    if (!stored)
+        return {};
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8(), &error);
+    if (error.error == QJsonParseError::NoError && doc.isArray())
+        return doc.array();
+    return QJsonArray{*stored};
+}
+
+QList<PendingWrite> readable(const QJsonArray& stored) {
+    QList<PendingWrite> writes;
+    writes.reserve(stored.size());
+    for (const QJsonValue& v : stored)
+        if (auto w = PendingWrite::fromJson(v))
+            writes.append(std::move(*w));
+    return writes;
+}
+
+std::optional<QString> serialise(const QJsonArray& array) {
+    if (array.isEmpty())
+        return std::nullopt;
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+namespace {
+
+const QString& queueKey() {
+    static const QString key = QString::fromLatin1(kKey);
+    return key;
+}
+
+const QString& settledKey() {
+    static const QString key = QString::fromLatin1(kSettledKey);
+    return key;
+}
+
+// The queue's text as this process stored it last. When the store still holds
+// exactly that text, it is a well-formed array and a write can be added to its
+// end without decoding the whole queue again.
+QString& lastStored() {
+    static QString text;
+    return text;
+}
+
+// Applies `change` to the stored array in one transaction; `change` tells
+// whether it changed anything.
+template <typename Change> void edit(const QString& key, Change change) {
+    platform::preferences().update(key, [&](const std::optional<QString>& stored) {
+        QJsonArray array = parse(stored);
+        if (!change(array))
+            return stored;
+        const std::optional<QString> text = serialise(array);
+        if (key == queueKey())
+            lastStored() = text.value_or(QString());
+        return text;
+    });
+}
+
+} // namespace
+
+QList<PendingWrite> load() {
+    settle();
+    return readable(parse(platform::preferences().getString(queueKey())));
+}
+
+void append(const PendingWrite& write) {
+    const QString element = QString::fromUtf8(QJsonDocument(write.toJson()).toJson(QJsonDocument::Compact));
+    platform::preferences().update(queueKey(), [&](const std::optional<QString>& stored) {
+        QString& last = lastStored();
+        if (stored && !last.isEmpty() && *stored == last) {
+            last = stored->chopped(1) + QLatin1Char(',') + element + QLatin1Char(']');
+        } else {
+            QJsonArray array = parse(stored);
+            array.append(write.toJson());
+            last = *serialise(array);
+        }
+        return std::optional<QString>(last);
+    });
+}
+
+void markSettled(const QString& id) {
+    edit(settledKey(), [&](QJsonArray& ids) {
+        ids.append(id);
+        return true;
+    });
+}
+
+void settle() {
+    const auto settled = platform::preferences().getString(settledKey());
+    if (!settled)
+        return;
+    QSet<QString> ids;
+    for (const QJsonValue& id : parse(settled))
+        ids.insert(id.toString());
+    edit(queueKey(), [&](QJsonArray& array) {
+        const qsizetype before = array.size();
+        for (qsizetype i = array.size() - 1; i >= 0; --i)
+            if (ids.contains(array.at(i).toObject().value(QLatin1String("id")).toString()))
+                array.removeAt(i);
+        return array.size() != before;
+    });
+    // Gone from the queue: the record of them can go too.
+    platform::preferences().remove(settledKey());
+}
+
+} // namespace pending_queue
