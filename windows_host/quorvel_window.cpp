@@ -62,7 +62,9 @@ bool QuorvelWindow::open(const QString& title, const QPoint& origin, const QSize
         return false;
     layout()->addWidget(m_root);
     setFocusProxy(m_root);
-    m_root->installEventFilter(this);
+    // Opaque children can cover the root entirely, and Qt then paints only
+    // them: any paint inside the root counts as its frame.
+    QCoreApplication::instance()->installEventFilter(this);
     QMetaObject::invokeMethod(this, &QuorvelWindow::drawFirstFrame, Qt::QueuedConnection);
     return true;
 }
@@ -81,14 +83,19 @@ void QuorvelWindow::drawFirstFrame() {
     m_root->render(&painter);
 }
 
+bool QuorvelWindow::paintsInRoot(QObject* watched) const {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return widget && (widget == m_root || m_root->isAncestorOf(widget));
+}
+
 bool QuorvelWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_root && event->type() == QEvent::Paint) {
+    if (event->type() == QEvent::Paint && m_root && paintsInRoot(watched)) {
         if (!isVisible() && !m_revealQueued) {
             m_revealQueued = true;
             QMetaObject::invokeMethod(this, &QWidget::show, Qt::QueuedConnection);
         } else if (isVisible() && !m_shownFrameSeen) {
             m_shownFrameSeen = true;
-            m_root->removeEventFilter(this);
+            QCoreApplication::instance()->removeEventFilter(this);
             QMetaObject::invokeMethod(this, &QuorvelWindow::firstFrameShown, Qt::QueuedConnection);
         }
     }

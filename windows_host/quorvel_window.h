@@ -34,6 +34,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool paintsInRoot(QObject* watched) const;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -7,17 +7,38 @@
 #include "platform/sqlite_preference_store.h"
 #include "platform/system_clipboard.h"
 
+#include <QCoreApplication>
+
 namespace {
+
+void releaseAll();
+
+// The services hold Qt objects (a database connection, a network monitor), so
+// they must go while Qt is still alive, not among the process's static
+// destructors: they are released when the application object is destroyed.
+void releaseWithApplication() {
+    static bool registered = false;
+    if (!registered && QCoreApplication::instance()) {
+        qAddPostRoutine(releaseAll);
+        registered = true;
+    }
+}
 
 // One service: the installed instance, else the real one made on first use.
 template <typename Service, typename Real> class Slot {
 public:
     template <typename... Args> Service& get(Args&&... args) {
-        if (!m_service)
+        if (!m_service) {
+            releaseWithApplication();
             m_service = std::make_unique<Real>(std::forward<Args>(args)...);
+        }
         return *m_service;
     }
-    void set(std::unique_ptr<Service> service) { m_service = std::move(service); }
+    void set(std::unique_ptr<Service> service) {
+        releaseWithApplication();
+        m_service = std::move(service);
+    }
+    void release() { m_service.reset(); }
 
 private:
     std::unique_ptr<Service> m_service;
@@ -29,6 +50,15 @@ Slot<Connectivity, NetworkConnectivity> g_connectivity;
 Slot<UrlLauncher, DesktopUrlLauncher> g_urlLauncher;
 Slot<Clipboard, SystemClipboard> g_clipboard;
 Slot<ShareService, ShareService> g_share;
+
+void releaseAll() {
+    g_share.release();
+    g_clipboard.release();
+    g_urlLauncher.release();
+    g_connectivity.release();
+    g_credentials.release();
+    g_preferences.release();
+}
 
 } // namespace
 
