@@ -45,7 +45,8 @@ private slots:
         QVERIFY(shown.wait());
         QVERIFY(window.isVisible());
         // The first paint happened off screen, over the whole root, before the root was ever shown.
-        QVERIFY(log.events.size() >= 3);
+        // Once shown, opaque children may cover the root, so its own paint events may stop there.
+        QVERIFY(log.events.size() >= 2);
         QCOMPARE(log.events.first(), qMakePair(QEvent::Paint, false));
         QCOMPARE(log.firstPaint, window.root()->rect());
         QCOMPARE(log.events.at(1), qMakePair(QEvent::Show, true));
