@@ -192,8 +192,11 @@ FakeHttpServer::Action FakeBackend::handle(FakeRequest& request) {
 
 FakeResponse FakeBackend::dispatch(FakeRequest& request) {
     const bool guarded = !request.apiPath.isEmpty() && !request.apiPath.startsWith(QLatin1String("/auth/"));
-    if (m_requireAuth && guarded && !m_access.contains(request.bearer()))
-        return FakeResponse::error(401, QStringLiteral("Token invalide ou expiré"));
+    if (m_requireAuth && guarded && !m_access.contains(request.bearer())) {
+        FakeResponse refused = FakeResponse::error(401, QStringLiteral("Token invalide ou expiré"));
+        refused.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Bearer")));
+        return refused;
+    }
     const QStringList segments = segmentsOf(request.rawPath);
     for (auto it = m_routes.crbegin(); it != m_routes.crend(); ++it) {
         if (it->method == request.method && matches(it->segments, segments, request.params))

@@ -69,9 +69,18 @@ QString errorMessage(const QJsonValue& value) {
     return present(message) ? json_text::plain(message) : kDefaultMessage;
 }
 
-// Tells the renewal's waiters its outcome.
-class RenewalGate : public QObject {
+// The renewal in progress. One for the whole process, not one per client: the
+// backend spends a refresh token when it renews it, so two clients renewing at
+// once with the same token would end the session.
+class Renewal : public QObject {
     Q_OBJECT
+public:
+    static Renewal& instance() {
+        static Renewal* renewal = new Renewal; // lives as long as the process
+        return *renewal;
+    }
+    bool running = false;
+
 signals:
     void finished(int result);
 };
@@ -80,8 +89,6 @@ signals:
 
 struct ApiClient::Private {
     QNetworkAccessManager nam;
-    RenewalGate gate;
-    bool renewing = false;
 
     struct Sent {
         Answer answer;
@@ -223,15 +230,17 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::renewAfter401(QString tokenSent
     } catch (const std::exception&) {
         // Unreadable store: the renewal below reports it.
     }
-    if (d->renewing)
-        co_return static_cast<RefreshResult>(co_await qCoro(&d->gate, &RenewalGate::finished));
+    Renewal& renewal = Renewal::instance();
+    if (renewal.running)
+        co_return static_cast<RefreshResult>(co_await qCoro(&renewal, &Renewal::finished));
     if (!current.isEmpty() && current != tokenSent)
         co_return RefreshResult::ok;
     co_return co_await renew();
 }
 
 QCoro::Task<ApiClient::RefreshResult> ApiClient::renew() {
-    d->renewing = true;
+    Renewal& renewal = Renewal::instance();
+    renewal.running = true;
     const RefreshResult result = co_await _tryRefresh();
     if (result == RefreshResult::invalid) {
         // Device data first, then the handler, then the callers' 401.
@@ -243,8 +252,8 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::renew() {
         if (const std::function<void()> handler = sessionExpiredHandler())
             handler();
     }
-    d->renewing = false;
-    emit d->gate.finished(static_cast<int>(result));
+    renewal.running = false;
+    emit renewal.finished(static_cast<int>(result));
     co_return result;
 }
 

@@ -26,8 +26,11 @@ using QueryParams = QMap<QString, QString>;
 //  - ApiException: the backend answered with an error status (or the renewal ended the session);
 //  - NetworkException: no network, connection refused or dropped, or time-out;
 //  - DecodeException: the answer is not JSON;
-//  - ConfigException: the backend address setting is unusable.
+//  - ConfigException: the backend address setting is unusable;
+//  - CredentialException: the stored token cannot be read.
 // An empty answer (204, or 200 with no body) gives an undefined QJsonValue.
+// A 401 renews the session once and replays the call once. One renewal runs at
+// a time in the process: a 401 that arrives meanwhile waits for it and replays.
 // A client must outlive the calls it runs.
 class ApiClient : public QObject {
 public:

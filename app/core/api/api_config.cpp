@@ -142,8 +142,19 @@ bool ApiConfig::isLoopbackHost(const QString& host) {
     return address.setAddress(host) && address.isLoopback();
 }
 
+static QString& settingsFileOverride() {
+    static QString path;
+    return path;
+}
+
 QString ApiConfig::settingsFilePath() {
+    if (!settingsFileOverride().isEmpty())
+        return settingsFileOverride();
     if (!QCoreApplication::instance())
         return {};
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tavik.ini"));
+}
+
+void ApiConfig::setSettingsFilePath(const QString& path) {
+    settingsFileOverride() = path;
 }

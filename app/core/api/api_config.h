@@ -42,5 +42,7 @@ public:
     // Why a server address cannot be used; empty when it can.
     static QString urlProblem(const QUrl& url);
     static bool isLoopbackHost(const QString& host);
+    // "tavik.ini" beside the program, unless another file was set (tests).
     static QString settingsFilePath();
+    static void setSettingsFilePath(const QString& path);
 };

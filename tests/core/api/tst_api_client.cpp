@@ -26,6 +26,7 @@ class TstApiClient : public QObject {
     std::unique_ptr<FakeBackend> backend;
     testenv::Platform env;
     int expiredRuns = 0;
+    bool tokenAtExpiry = false; // the handler runs after the session is cleared
 
     std::optional<QString> stored(const QString& key) { return env.credentials->peek(key); }
 
@@ -37,7 +38,11 @@ private slots:
         backend->configureApp();
         backend->setCollection(kEspaces, espaces());
         expiredRuns = 0;
-        ApiClient::setOnSessionExpired([this] { ++expiredRuns; });
+        tokenAtExpiry = false;
+        ApiClient::setOnSessionExpired([this] {
+            ++expiredRuns;
+            tokenAtExpiry = env.credentials->peek("access_token").has_value();
+        });
     }
 
     void emptyAnswerIsNone_data() {
@@ -371,6 +376,7 @@ private slots:
         QCOMPARE(backend->count("/auth/refresh"), refresh == "none" ? 0 : 1);
         QCOMPARE(backend->count(kEspaces), 1);
         QCOMPARE(expiredRuns, ended ? 1 : 0);
+        QVERIFY(!tokenAtExpiry);
         QCOMPARE(stored("access_token").has_value(), !ended);
         if (!ended) {
             QCOMPARE(*stored("access_token"), tokens.access);
@@ -380,22 +386,28 @@ private slots:
     }
 
     // Reads that all meet an expired token share one renewal and all succeed.
+    // Clients of their own (services) share the renewal too: the backend spends a
+    // refresh token on use, so a second renewal with it would end the session.
     void parallel401sShareOneRenewal_data() {
         QTest::addColumn<int>("refreshDelay");
-        QTest::newRow("slow renewal") << 300;
-        QTest::newRow("quick renewal") << 0;
+        QTest::addColumn<bool>("twoClients");
+        QTest::newRow("slow renewal") << 300 << false;
+        QTest::newRow("quick renewal") << 0 << false;
+        QTest::newRow("slow renewal, two clients") << 300 << true;
     }
     void parallel401sShareOneRenewal() {
         QFETCH(int, refreshDelay);
+        QFETCH(bool, twoClients);
         backend->setRequireAuth(true);
         backend->signIn();
         backend->expireAccessTokens();
         if (refreshDelay)
             backend->delayNext(refreshDelay, "/auth/refresh");
         ApiClient client;
-        auto both = [](ApiClient& c) -> QCoro::Task<int> {
+        ApiClient other;
+        auto both = [](ApiClient& c, ApiClient& o) -> QCoro::Task<int> {
             auto a = c.get(kEspaces);
-            auto b = c.get(kEspaces + "/2");
+            auto b = o.get(kEspaces + "/2");
             auto c3 = c.getCached(kEspaces, {{"nom", "Jardin"}});
             const QJsonValue first = co_await a;
             const QJsonValue second = co_await b;
@@ -403,7 +415,7 @@ private slots:
             co_return int(first.toArray().size() + (second.toObject().value("nom") == "Jardin") +
                           third.toArray().size());
         };
-        QCOMPARE(await(both(client)), 4);
+        QCOMPARE(await(both(client, twoClients ? other : client)), 4);
         QCOMPARE(backend->count("/auth/refresh"), 1);
         QCOMPARE(expiredRuns, 0);
     }
