@@ -1,4 +1,6 @@
+#include "core/offline/pending_write.h"
 #include "features/reservations/reservation_record.h"
+#include "features/reservations/reservations_provider.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -89,6 +91,31 @@ private slots:
         QCOMPARE(when->timeSpec(), Qt::LocalTime);
         QCOMPARE(when->toUTC(), QDateTime(QDate(2026, 6, 13), QTime(9, 30), Qt::UTC));
         QCOMPARE(formatDay(QDateTime(QDate(2026, 6, 5), QTime(12, 0))), QStringLiteral("05 juin 2026"));
+    }
+
+    void pendingRowFromQueuedCreation_data() {
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QJsonObject>("row"); // without its id
+        QTest::newRow("creation body")
+            << json(R"({"espaceId":"esp-1","clientNom":"Awa","clientTelephone":"07","typeEvenement":"mariage",
+                       "nomEvenement":"Gala","dateDebut":"2026-06-13T09:30:00.000Z","dateFin":"2026-06-14T01:00:00.000Z",
+                       "nbInvites":25,"montantTotal":150000.0,"notes":"x"})")
+            << json(R"({"_pending":true,"reference":"à synchroniser","statut":"OPTION","client":{"nom":"Awa"},
+                       "espace":{"nom":""},"typeEvenement":"mariage","nomEvenement":"Gala",
+                       "dateDebut":"2026-06-13T09:30:00.000Z","montantTotal":150000,"nbInvites":25})");
+        QTest::newRow("empty body")
+            << QJsonObject()
+            << json(R"({"_pending":true,"reference":"à synchroniser","statut":"OPTION","client":{"nom":"—"},
+                       "espace":{"nom":""},"typeEvenement":"","nomEvenement":"—","montantTotal":0,"nbInvites":0})");
+    }
+    void pendingRowFromQueuedCreation() {
+        QFETCH(QJsonObject, body);
+        QFETCH(QJsonObject, row);
+        const PendingWrite write = PendingWrite::create("POST", "/event/reservations",
+                                                        body.isEmpty() ? std::nullopt : std::optional(body),
+                                                        "Réservation", "reservation");
+        row.insert("id", "pending_" + write.id);
+        QCOMPARE(reservations_screen::_pendingResaMap(write), row);
     }
 };
 

@@ -10,7 +10,7 @@
 namespace reservation_record {
 
 namespace {
-constexpr char32_t kEventIcon = 0xe878;
+constexpr char32_t kEventIcon = 0xe878; // the generic event icon
 } // namespace
 
 QString text(const QJsonObject& record, const QString& key, const QString& fallback) {

@@ -5,6 +5,7 @@
 #include "core/theme/money_formatter.h"
 #include "core/widgets/empty_view.h"
 #include "core/widgets/icon_label.h"
+#include "features/reservations/presentation/widgets/icons.h"
 #include "features/reservations/reservation_record.h"
 
 #include <QHBoxLayout>
@@ -15,15 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr char32_t kSync = 0xe627;
-constexpr char32_t kCalendar = 0xe935;
-constexpr char32_t kPeople = 0xe7fb;
-constexpr char32_t kQr = 0xef6b;
-constexpr char32_t kDomain = 0xe7ee;
-constexpr char32_t kChevron = 0xe5cc;
-constexpr char32_t kEvent = 0xe878;
-constexpr char32_t kAdd = 0xe145;
 
 QLabel* label(const QString& name, const QString& text, TextStyle style, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -99,7 +91,7 @@ ReservationCard::ReservationCard(const QJsonObject& record, QWidget* parent)
     if (pending) {
         auto* pillRow = new QHBoxLayout;
         pillRow->setSpacing(4);
-        pillRow->addWidget(new IconLabel(kSync, 14, colour, this));
+        pillRow->addWidget(new IconLabel(icons::sync, 14, colour, this));
         pillRow->addWidget(pill);
         header->addLayout(pillRow);
     } else {
@@ -111,15 +103,16 @@ ReservationCard::ReservationCard(const QJsonObject& record, QWidget* parent)
     auto* facts = new QHBoxLayout;
     facts->setSpacing(14);
     if (const auto debut = localDateTime(record, QStringLiteral("dateDebut")))
-        facts->addLayout(fact(
-            kCalendar, label(QStringLiteral("date"), formatDay(*debut), TextStyle::BodySmall, this), this));
-    facts->addLayout(fact(kPeople,
+        facts->addLayout(fact(icons::calendarToday,
+                              label(QStringLiteral("date"), formatDay(*debut), TextStyle::BodySmall, this),
+                              this));
+    facts->addLayout(fact(icons::people,
                           label(QStringLiteral("invites"),
                                 QStringLiteral("%1 inv.").arg(integer(record, QStringLiteral("nbInvites"))),
                                 TextStyle::BodySmall, this),
                           this));
     if (const int count = badges(record); count > 0)
-        facts->addLayout(fact(kQr,
+        facts->addLayout(fact(icons::qrCode,
                               label(QStringLiteral("badges"), QStringLiteral("%1 badges").arg(count),
                                     TextStyle::BodySmall, this),
                               this));
@@ -135,12 +128,12 @@ ReservationCard::ReservationCard(const QJsonObject& record, QWidget* parent)
     // Space.
     auto* place = new QHBoxLayout;
     place->setSpacing(6);
-    place->addWidget(new IconLabel(kDomain, 14, &AppColorsData::textMuted, this));
+    place->addWidget(new IconLabel(icons::domain, 14, &AppColorsData::textMuted, this));
     const QString espaceNom = text(espace(record), QStringLiteral("nom"));
     auto* space = label(QStringLiteral("espaceNom"), espaceNom, TextStyle::BodySmall, this);
     space->setText(space->fontMetrics().elidedText(espaceNom, Qt::ElideRight, 480));
     place->addWidget(space, 1);
-    place->addWidget(new IconLabel(kChevron, 18, &AppColorsData::textMuted, this));
+    place->addWidget(new IconLabel(icons::chevronRight, 18, &AppColorsData::textMuted, this));
     layout->addLayout(place);
 }
 
@@ -165,13 +158,13 @@ ReservationsEmptyState::ReservationsEmptyState(QWidget* parent) : QWidget(parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 0, 24, 24);
     layout->addWidget(
-        new EmptyView(kEvent, QStringLiteral("Aucune réservation"),
+        new EmptyView(icons::event, QStringLiteral("Aucune réservation"),
                       QStringLiteral("Créez votre première réservation pour commencer à gérer vos "
                                      "événements."),
                       this),
         1);
-    auto* button =
-        new QPushButton(materialQIcon(kAdd, Qt::white, 18), QStringLiteral("Nouvelle réservation"), this);
+    auto* button = new QPushButton(materialQIcon(icons::add, Qt::white, 18),
+                                   QStringLiteral("Nouvelle réservation"), this);
     button->setObjectName(QStringLiteral("nouvelleReservation"));
     layout->addWidget(button);
     layout->addStretch();
