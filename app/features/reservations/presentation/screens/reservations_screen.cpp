@@ -77,7 +77,7 @@ ReservationsScreen::ReservationsScreen(QWidget* parent)
     chipsScroll->setWidgetResizable(true);
     chipsScroll->setFrameShape(QFrame::NoFrame);
     chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipsScroll->setFixedHeight(52);
+    chipsScroll->setFixedHeight(60); // room for the sideways scroll bar under the chips
     auto* chips = new QWidget;
     auto* chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(16, 8, 16, 8);

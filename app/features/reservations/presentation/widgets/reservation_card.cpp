@@ -17,6 +17,28 @@
 
 namespace {
 
+// One line of text cut with an ellipsis to the width it is given.
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(const QString& name, const QString& text, TextStyle style, QWidget* parent)
+        : QLabel(parent), m_full(text) {
+        setObjectName(name);
+        setTextStyle(this, style);
+        setToolTip(text);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(text);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_full;
+};
+
 QLabel* label(const QString& name, const QString& text, TextStyle style, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
@@ -75,12 +97,10 @@ ReservationCard::ReservationCard(const QJsonObject& record, QWidget* parent)
     header->addWidget(tile);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    auto* event = label(QStringLiteral("nomEvenement"), QString(), TextStyle::TitleMedium, this);
-    event->setText(event->fontMetrics().elidedText(nomEvenement, Qt::ElideRight, 420));
-    event->setToolTip(nomEvenement);
-    names->addWidget(event);
-    names->addWidget(label(QStringLiteral("clientNom"), text(client(record), QStringLiteral("nom")),
-                           TextStyle::BodySmall, this));
+    names->addWidget(
+        new ElidedLabel(QStringLiteral("nomEvenement"), nomEvenement, TextStyle::TitleMedium, this));
+    names->addWidget(new ElidedLabel(QStringLiteral("clientNom"), text(client(record), QStringLiteral("nom")),
+                                     TextStyle::BodySmall, this));
     header->addLayout(names, 1);
     auto* pill = new QLabel(this);
     pill->setObjectName(QStringLiteral("pill"));
@@ -94,6 +114,7 @@ ReservationCard::ReservationCard(const QJsonObject& record, QWidget* parent)
         pillRow->addWidget(new IconLabel(icons::sync, 14, colour, this));
         pillRow->addWidget(pill);
         header->addLayout(pillRow);
+        header->setAlignment(pillRow, Qt::AlignTop);
     } else {
         header->addWidget(pill, 0, Qt::AlignTop);
     }
@@ -130,8 +151,7 @@ ReservationCard::ReservationCard(const QJsonObject& record, QWidget* parent)
     place->setSpacing(6);
     place->addWidget(new IconLabel(icons::domain, 14, &AppColorsData::textMuted, this));
     const QString espaceNom = text(espace(record), QStringLiteral("nom"));
-    auto* space = label(QStringLiteral("espaceNom"), espaceNom, TextStyle::BodySmall, this);
-    space->setText(space->fontMetrics().elidedText(espaceNom, Qt::ElideRight, 480));
+    auto* space = new ElidedLabel(QStringLiteral("espaceNom"), espaceNom, TextStyle::BodySmall, this);
     place->addWidget(space, 1);
     place->addWidget(new IconLabel(icons::chevronRight, 18, &AppColorsData::textMuted, this));
     layout->addLayout(place);
