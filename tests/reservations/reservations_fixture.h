@@ -59,6 +59,7 @@ struct ReservationsFixture {
 
     void stop() {
         nav.reset();
+        QCoreApplication::processEvents(); // pages awaited by the closed screens resolve now
         backend.reset();
         ProviderContainer::resetGlobal();
         ReservationsScreen::pages() = {};
