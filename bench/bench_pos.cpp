@@ -1,8 +1,12 @@
 // Till data: recording a sale into a long sales list, and syncing waiting sales.
+#include "core/api/api_client.h"
 #include "features/pos/data/pos_storage.h"
+#include "features/pos/data/pos_sync_service.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "platform/sqlite_preference_store.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,10 +69,40 @@ void benchRecording() {
     platform::setPreferences(std::make_unique<MemoryPreferenceStore>()); // before the folder goes
 }
 
+void benchSync() {
+    QTemporaryDir dir;
+    platform::setPreferences(
+        std::make_unique<SqlitePreferenceStore>(dir.filePath(QStringLiteral("sync.sqlite"))));
+    FakeBackend backend;
+    backend.configureApp();
+    backend.setCollection(QStringLiteral("/event/finance/transactions"), {});
+    ApiClient client;
+    PosSyncService service(client);
+
+    constexpr int kWaiting = 1000;
+    pos_models::saveCaisses({{QStringLiteral("bench"), QStringLiteral("Bench"), pos_models::maintenant()}});
+    service.migrerHistoriqueSiNecessaire();
+    QList<Vente> ventes;
+    for (int i = 0; i < kWaiting; ++i)
+        ventes.append(vente(i));
+    pos_models::saveVentesCaisse(QStringLiteral("bench"), ventes);
+
+    QElapsedTimer t;
+    t.start();
+    const int pushed = testenv::await(service.synchroniser());
+    const double ms = t.nsecsElapsed() / 1e6;
+    std::printf("sync %d waiting sales against the fake backend: %d pushed in %.0f ms (%.2f ms per sale), "
+                "%d left waiting\n",
+                kWaiting, pushed, ms, ms / pushed, service.nombreNonSynchronisees());
+    std::fflush(stdout);
+    platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchRecording();
+    benchSync();
     return 0;
 }

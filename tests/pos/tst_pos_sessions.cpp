@@ -1,3 +1,4 @@
+#include "core/session/session_events.h"
 #include "features/pos/data/pos_session.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
@@ -299,6 +300,16 @@ private slots:
         QVERIFY(!prefs->contains(kKey));
         QCOMPARE(prefs->getStringList(kPosition).value(), (QStringList{"0.5000", "0.5000"}));
         QCOMPARE(sessions.bullePosition(), std::optional<QPointF>(QPointF(0.5, 0.5)));
+    }
+
+    void clearedSessionEmptiesTheProcessStore() {
+        auto& store = PosSessions::instance();
+        store.marquerConnecte();
+        store.ouvrir(caisse(QStringLiteral("a")))
+            ->tickets[0]
+            .panier.set({produit(QStringLiteral("p"), 1), 1});
+        emit SessionEvents::instance().sessionCleared();
+        QVERIFY(store.sessions().isEmpty() && !store.connecte());
     }
 };
 

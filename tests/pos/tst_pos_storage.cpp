@@ -1,5 +1,6 @@
 #include "features/pos/data/pos_storage.h"
 #include "platform/preference_store.h"
+#include "pos/pos_fixtures.h"
 #include "support/test_env.h"
 
 #include <QJsonDocument>
@@ -7,14 +8,7 @@
 
 namespace {
 
-Vente vente(const QString& id) {
-    Vente v;
-    v.id = id;
-    v.lignes = {{QStringLiteral("Eau"), CategorieProduit::boisson, 500, 2, std::nullopt}};
-    v.total = v.totalBrut = 1000;
-    v.createdAt = QStringLiteral("2025-03-01T10:00:00.000");
-    return v;
-}
+using pos_fixtures::vente;
 
 QString json(const QList<Vente>& ventes) {
     return compactJson(writeRecords(ventes));

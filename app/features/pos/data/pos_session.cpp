@@ -1,5 +1,6 @@
 #include "features/pos/data/pos_session.h"
 
+#include "core/session/session_events.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
@@ -149,8 +150,12 @@ PosSessions::PosSessions(QObject* parent) : QObject(parent) {
 }
 
 PosSessions& PosSessions::instance() {
-    static PosSessions store;
-    return store;
+    static PosSessions* store = [] {
+        auto* s = new PosSessions; // lives as long as the process
+        QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, s, &PosSessions::vider);
+        return s;
+    }();
+    return *store;
 }
 
 qsizetype PosSessions::indexOf(const QString& caisseId) const {
@@ -172,10 +177,9 @@ void PosSessions::load() {
     if (m_charge)
         return;
     m_charge = true;
-    auto& prefs = platform::preferences();
     // A damaged session is skipped; the others and the position are still restored.
     try {
-        if (const auto text = prefs.getString(kSessionsKey)) {
+        if (const auto text = platform::preferences().getString(kSessionsKey)) {
             for (const auto& v : parseArray(*text, "PosSession")) {
                 try {
                     if (!v.isObject())
@@ -188,7 +192,7 @@ void PosSessions::load() {
     } catch (const std::exception&) {
     }
     try {
-        const auto position = prefs.getStringList(kPositionKey);
+        const auto position = platform::preferences().getStringList(kPositionKey);
         if (position && position->size() == 2) {
             bool okX = false;
             bool okY = false;

@@ -22,6 +22,10 @@ QString ventesKey(const QString& caisseId) {
 QString produitsKey(const QString& caisseId) {
     return QStringLiteral("pos_produits_") + caisseId;
 }
+QString migratedKey(const QString& caisseId) {
+    return QStringLiteral("pos_migrated_") + caisseId;
+}
+
 template <typename T> QList<T> loadList(const QString& key, const char* record) {
     const auto text = platform::preferences().getString(key);
     return text ? parseRecords<T>(*text, record) : QList<T>();
@@ -39,8 +43,70 @@ std::optional<QString> ventesText(const QString& caisseId, const std::optional<Q
     return platform::preferences().getString(kVentesLegacy);
 }
 
+QList<Produit> produitsDemo() {
+    auto p = [](const char* id, const char* nom, CategorieProduit c, double prix, int stock) {
+        return Produit{QString::fromLatin1(id), QString::fromUtf8(nom), c, prix, stock, std::nullopt};
+    };
+    return {p("p1", "Ticket VIP", CategorieProduit::ticket, 5000, 100),
+            p("p2", "Ticket Standard", CategorieProduit::ticket, 2000, 200),
+            p("p3", "Bière", CategorieProduit::boisson, 1000, 50),
+            p("p4", "Eau minérale", CategorieProduit::boisson, 500, 100)};
+}
+
+// The device copy alone.
+QList<Produit> produitsLocaux(const QString& caisseId) {
+    auto& prefs = platform::preferences();
+    auto text = prefs.getString(produitsKey(caisseId));
+    if (!text && caisseId == kCaisseDefautId)
+        text = prefs.getString(kProduitsLegacy);
+    if (!text)
+        return caisseId == kCaisseDefautId ? produitsDemo() : QList<Produit>();
+    return parseRecords<Produit>(*text, "Produit");
+}
+
 QString clientKey(const PosClient& c) {
     return c.tel.isEmpty() ? c.nom.toLower() : c.tel;
+}
+
+Produit produitFromAnswer(const QJsonValue& answer) {
+    if (!answer.isObject())
+        throw FormatError("Produit : la réponse n'est pas un objet");
+    return Produit::fromJson(answer.toObject());
+}
+
+// Bodies and queries are built outside the coroutines: GCC 12 rejects braced
+// lists whose temporaries would live across a suspension.
+QJsonObject bulkImportBody(const QString& caisseId, const QList<Produit>& produits) {
+    return {{QStringLiteral("caisseId"), caisseId}, {QStringLiteral("produits"), writeRecords(produits)}};
+}
+
+QueryParams caisseQuery(const QString& caisseId) {
+    return {{QStringLiteral("caisseId"), caisseId}};
+}
+
+QString produitPath(const QString& produitId) {
+    return kProduitsPath + QLatin1Char('/') + pathSegment(produitId);
+}
+
+QJsonObject createBody(const QString& caisseId, const Produit& produit) {
+    QJsonObject body{{QStringLiteral("caisseId"), caisseId},
+                     {QStringLiteral("nom"), produit.nom},
+                     {QStringLiteral("categorie"), enumName(produit.categorie)},
+                     {QStringLiteral("prix"), produit.prix}};
+    putIfSet(body, QStringLiteral("stock"), produit.stock);
+    putIfSet(body, QStringLiteral("imageUrl"), produit.imageUrl);
+    return body;
+}
+
+// The backend's product list; elements that are not objects are skipped.
+QList<Produit> produitsFromAnswer(const QJsonValue& answer) {
+    if (!answer.isArray())
+        throw FormatError("Produit : la réponse n'est pas une liste");
+    QList<Produit> produits;
+    for (const auto& v : answer.toArray())
+        if (v.isObject())
+            produits.append(Produit::fromJson(v.toObject()));
+    return produits;
 }
 
 } // namespace
@@ -158,7 +224,14 @@ std::optional<QString> appendToArray(const QString& array, const QString& elemen
     if (last <= first || array.at(first) != u'[' || array.at(last) != u']')
         return std::nullopt;
     const bool empty = nextNonSpace(first + 1) == last;
-    return array.left(last) + (empty ? QString() : QStringLiteral(",")) + element + array.mid(last);
+    QString out;
+    out.reserve(array.size() + element.size() + 1);
+    out.append(QStringView(array).left(last));
+    if (!empty)
+        out.append(u',');
+    out.append(element);
+    out.append(QStringView(array).mid(last));
+    return out;
 }
 
 } // namespace
@@ -198,6 +271,53 @@ void marquerVentes(const QString& caisseId, const QHash<QString, Vente::Changes>
 
 void saveProduitsCaisse(const QList<Produit>& produits) {
     saveList(produitsKey(kCaisseDefautId), produits);
+}
+
+// Named locals only across the suspensions: GCC 12 mishandles temporaries there.
+QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId) {
+    if (!platform::preferences().getBool(migratedKey(caisseId)).value_or(false)) {
+        const QList<Produit> locaux = produitsLocaux(caisseId);
+        if (!locaux.isEmpty()) {
+            const QString path = kProduitsPath + QStringLiteral("/bulk-import");
+            const QJsonObject body = bulkImportBody(caisseId, locaux);
+            try {
+                co_await apiClient().post(path, body);
+                // Once the backend holds them, sending them again would duplicate them.
+                platform::preferences().setBool(migratedKey(caisseId), true);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    const QueryParams query = caisseQuery(caisseId);
+    std::optional<QList<Produit>> distants;
+    try {
+        const QJsonValue answer = co_await apiClient().get(kProduitsPath, query);
+        QList<Produit> produits = produitsFromAnswer(answer);
+        saveList(produitsKey(caisseId), produits);
+        platform::preferences().setBool(migratedKey(caisseId), true);
+        distants = std::move(produits);
+    } catch (const std::exception&) {
+    }
+    if (distants)
+        co_return std::move(*distants);
+    co_return produitsLocaux(caisseId);
+}
+
+QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit) {
+    const QJsonObject body = createBody(caisseId, produit);
+    const QJsonValue answer = co_await apiClient().post(kProduitsPath, body);
+    co_return produitFromAnswer(answer);
+}
+
+QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs) {
+    const QString path = produitPath(produitId);
+    const QJsonValue answer = co_await apiClient().patch(path, champs);
+    co_return produitFromAnswer(answer);
+}
+
+QCoro::Task<void> deleteProduitBackend(QString produitId) {
+    const QString path = produitPath(produitId);
+    co_await apiClient().del(path);
 }
 
 } // namespace pos_models
