@@ -8,6 +8,7 @@
 //   demo@tavik.ci / demo1234    a Tavikplace account (marketplace token, then exchange)
 //   caisse.demo   / demo1234    an application account (application sign-in)
 // Data lives in memory and is lost when the program stops.
+#include "demo_reservations.h"
 #include "support/fake_backend.h"
 
 #include <QCommandLineParser>
@@ -106,6 +107,7 @@ int main(int argc, char* argv[]) {
     }
     backend.setRequireAuth(true);
     seed(backend);
+    seedReservations(backend);
 
     QTextStream out(stdout);
     out << "Serveur de démonstration : " << backend.baseUrl().toString() << Qt::endl

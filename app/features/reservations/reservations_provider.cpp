@@ -1,0 +1,67 @@
+#include "features/reservations/reservations_provider.h"
+
+#include "core/api/api_client.h"
+#include "core/errors.h"
+#include "core/offline/offline_queue.h"
+#include "features/reservations/reservation_draft.h"
+#include "features/reservations/reservation_record.h"
+
+namespace {
+
+bool listsQueued(const std::optional<QString>& statut) {
+    return !statut || *statut == QLatin1String("OPTION");
+}
+
+} // namespace
+
+const FutureProviderFamily<QJsonArray, std::optional<QString>> reservationsProvider{
+    [](Ref ref, std::optional<QString> statut) -> QCoro::Task<QJsonArray> {
+        // Read first so that a change of the queue during the request reloads
+        // too.
+        const QList<PendingWrite> queued =
+            offline_queue::pendingOfKind(ref, QString::fromLatin1(reservation_draft::kKind));
+        QueryParams query;
+        if (statut)
+            query.insert(QStringLiteral("statut"), *statut);
+        const QJsonValue answer =
+            co_await apiClient().getCached(QStringLiteral("/event/reservations"), query);
+        if (!answer.isArray())
+            throw FormatError(QStringLiteral("Réponse inattendue du serveur"));
+        QJsonArray rows;
+        if (listsQueued(statut))
+            for (const PendingWrite& write : queued)
+                rows.append(reservations_screen::_pendingResaMap(write));
+        for (const QJsonValue& item : answer.toArray())
+            if (item.isObject())
+                rows.append(item);
+        co_return rows;
+    },
+    {.autoDispose = true}};
+
+namespace reservations_screen {
+
+QJsonObject _pendingResaMap(const PendingWrite& write) {
+    using reservation_record::kNone;
+    const QJsonObject body = write.body.value_or(QJsonObject());
+    auto orDefault = [&body](const char* key, const QJsonValue& fallback) {
+        const QJsonValue value = body.value(QLatin1String(key));
+        return value.isUndefined() || value.isNull() ? fallback : value;
+    };
+    QJsonObject row{
+        {QStringLiteral("id"), QStringLiteral("pending_") + write.id},
+        {QStringLiteral("_pending"), true},
+        {QStringLiteral("reference"), QStringLiteral("à synchroniser")},
+        {QStringLiteral("statut"), QStringLiteral("OPTION")},
+        {QStringLiteral("client"), QJsonObject{{QStringLiteral("nom"), orDefault("clientNom", kNone)}}},
+        {QStringLiteral("espace"), QJsonObject{{QStringLiteral("nom"), QString()}}},
+        {QStringLiteral("typeEvenement"), orDefault("typeEvenement", QString())},
+        {QStringLiteral("nomEvenement"), orDefault("nomEvenement", kNone)},
+        {QStringLiteral("montantTotal"), orDefault("montantTotal", 0)},
+        {QStringLiteral("nbInvites"), orDefault("nbInvites", 0)},
+    };
+    if (body.contains(QStringLiteral("dateDebut")))
+        row.insert(QStringLiteral("dateDebut"), body.value(QStringLiteral("dateDebut")));
+    return row;
+}
+
+} // namespace reservations_screen

@@ -1,0 +1,93 @@
+#include "core/api/api_exception.h"
+#include "core/errors.h"
+#include "core/providers/provider_container.h"
+#include "features/espaces/espace_record.h"
+#include "features/espaces/espaces_provider.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+namespace {
+
+QStringList names(const QJsonArray& espaces) {
+    QStringList out;
+    for (const QJsonValue& v : espaces)
+        out << espace_record::id(v.toObject()) + ":" + espace_record::nom(v.toObject());
+    return out;
+}
+
+QJsonArray read() {
+    return testenv::await(providers().readFuture(espacesProvider));
+}
+
+} // namespace
+
+class TstEspacesProvider : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> backend;
+
+private slots:
+    void init() {
+        testenv::installMemoryPlatform();
+        ProviderContainer::resetGlobal();
+        providers().setRetryTimer([](std::chrono::milliseconds, std::function<void()>) {});
+        backend = std::make_unique<FakeBackend>();
+        backend->configureApp();
+        backend->setRequireAuth(true);
+        backend->signIn();
+        backend->setCollection(
+            "/event/espaces",
+            QJsonArray{QJsonObject{{"id", "esp-2"}, {"nom", "Rooftop Lagune"}, {"canal", "tavik"}},
+                       QJsonObject{{"id", 7}, {"canal", "app"}},
+                       QJsonObject{{"id", "esp-1"}, {"nom", "Salle Akwaba"}}});
+    }
+    void cleanup() {
+        backend.reset();
+        ProviderContainer::resetGlobal();
+    }
+
+    void listsSpacesInBackendOrder() {
+        QCOMPARE(names(read()), QStringList({"esp-2:Rooftop Lagune", "7:?", "esp-1:Salle Akwaba"}));
+        QCOMPARE(backend->lastRequest().apiPath, QStringLiteral("/event/espaces"));
+        QVERIFY(espace_record::isListing(read().at(0).toObject()));
+        QVERIFY(!espace_record::isListing(read().at(1).toObject()));
+    }
+
+    void dropsItemsThatAreNotObjects() {
+        backend->answerNext(
+            FakeResponse::json(QJsonArray{"texte", QJsonObject{{"id", "a"}, {"nom", "A"}}, 3}),
+            "/event/espaces");
+        QCOMPARE(names(read()), QStringList({"a:A"}));
+    }
+
+    void lastGoodReadServesWhenTheBackendFails_data() {
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("server error") << false;
+        QTest::newRow("unreachable") << true;
+    }
+    void lastGoodReadServesWhenTheBackendFails() {
+        QFETCH(bool, drop);
+        const QStringList first = names(read());
+        providers().invalidate(espacesProvider);
+        if (drop)
+            backend->dropNext("/event/espaces", -1);
+        else
+            backend->failNext(500, "/event/espaces", -1);
+        QCOMPARE(names(read()), first);
+        QCOMPARE(backend->count("/event/espaces", "GET"), 2);
+    }
+
+    void failsWithoutStoredCopy_orOnAnswerThatIsNotAList() {
+        backend->failNext(503, "/event/espaces");
+        QVERIFY_THROWS_EXCEPTION(ApiException, read());
+        backend->answerNext(FakeResponse::json(QJsonObject{{"data", QJsonArray{}}}), "/event/espaces");
+        providers().invalidate(espacesProvider);
+        QVERIFY_THROWS_EXCEPTION(FormatError, read());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstEspacesProvider)
+#include "tst_espaces_provider.moc"

@@ -1,0 +1,137 @@
+// Demo spaces and reservations: a filled list for whoever opens the application
+// against the demo backend. Dates are set around today so the list and the
+// calendar show coming and past events.
+#include "demo_reservations.h"
+
+#include "support/fake_backend.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+namespace {
+
+QJsonObject tarif(const QString& libelle, const QString& type, int prixBase, int heures) {
+    return {{"libelle", libelle}, {"type", type}, {"prixBase", prixBase}, {"dureesIncluses", heures}};
+}
+
+QJsonObject espace(const QString& id, const QString& nom, const QString& canal, const QString& type,
+                   const QString& commune, const QString& adresse, int capacite,
+                   const QJsonObject& tarifRow) {
+    return {{"id", id},
+            {"nom", nom},
+            {"canal", canal},
+            {"type", type},
+            {"commune", commune},
+            {"adresse", adresse},
+            {"capaciteMax", capacite},
+            {"cautionMontant", 100000},
+            {"acomptePourcentage", 50},
+            {"visibleSurTavik", canal == QLatin1String("tavik")},
+            {"tarifs", QJsonArray{tarifRow}}};
+}
+
+// The space as a reservation carries it.
+QJsonObject espaceOf(const QJsonObject& space) {
+    QJsonObject brief;
+    for (const char* key : {"id", "nom", "commune", "adresse", "capaciteMax"})
+        brief.insert(QLatin1String(key), space.value(QLatin1String(key)));
+    return brief;
+}
+
+QString utc(const QDateTime& when) {
+    return when.toUTC().toString(Qt::ISODateWithMs);
+}
+
+struct Demo {
+    QString id;
+    QString statut;
+    QString type;
+    QString evenement;
+    QString client;
+    QString telephone;
+    int espace;
+    int dansJours;
+    int heure;
+    int invites;
+    int montant;
+    int acompte;
+    int badges;
+};
+
+} // namespace
+
+void seedReservations(FakeBackend& backend) {
+    const QJsonArray spaces{
+        espace("esp-1", "Salle Akwaba", "app", "salle_mariage", "Cocody", "Riviera 2, rue des Jardins", 300,
+               tarif("Soirée", "soiree", 450000, 8)),
+        espace("esp-2", "Rooftop Lagune", "tavik", "rooftop", "Plateau", "Immeuble Alpha 2000, 12e étage",
+               120, tarif("Soirée", "soiree", 300000, 6)),
+        espace("esp-3", "Jardin des Manguiers", "app", "jardin", "Bingerville", "Route de l'Université", 500,
+               tarif("Journée", "journee", 600000, 12)),
+    };
+    backend.setCollection("/event/espaces", spaces);
+
+    const QList<Demo> demos{
+        {"res-1", "CONFIRME", "mariage", "Mariage Koné & Bamba", "Aminata Koné", "0707123456", 0, 9, 18, 250,
+         1500000, 750000, 3},
+        {"res-2", "OPTION", "anniversaire", "Anniversaire de Koffi", "Koffi Yao", "0544556677", 1, 16, 20, 80,
+         300000, 0, 0},
+        {"res-3", "OPTION", "corporate", "Séminaire Orange CI", "Fatou Diallo", "0102030405", 0, 23, 8, 120,
+         450000, 90000, 0},
+        {"res-4", "CONFIRME", "bapteme", "Baptême du petit Ibrahim", "Mariam Ouattara", "0758961234", 2, 30,
+         10, 150, 600000, 300000, 1},
+        {"res-5", "TERMINE", "conference", "Conférence Fintech Abidjan", "Serge N'Guessan", "0141526374", 1,
+         -12, 9, 100, 350000, 350000, 95},
+        {"res-6", "ANNULE", "deuil", "Veillée famille Aka", "Jean-Baptiste Aka", "0566778899", 2, -5, 19, 200,
+         400000, 0, 0},
+    };
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    QJsonArray reservations;
+    int number = 1;
+    for (const Demo& d : demos) {
+        const QJsonObject space = spaces[d.espace].toObject();
+        const QDateTime debut = today.addDays(d.dansJours).addSecs(d.heure * 3600);
+        reservations.append(QJsonObject{
+            {"id", d.id},
+            {"reference",
+             QStringLiteral("KRV-%1-%2").arg(today.date().year()).arg(number++, 4, 10, QLatin1Char('0'))},
+            {"statut", d.statut},
+            {"client", QJsonObject{{"nom", d.client}, {"telephone", d.telephone}}},
+            {"espaceId", space.value("id")},
+            {"espaceNom", space.value("nom")},
+            {"espace", espaceOf(space)},
+            {"typeEvenement", d.type},
+            {"nomEvenement", d.evenement},
+            {"dateDebut", utc(debut)},
+            {"dateFin", utc(debut.addSecs(8 * 3600))},
+            {"nbInvites", d.invites},
+            {"montantTotal", d.montant},
+            {"acompteVerse", d.acompte},
+            {"cautionVersee", 0},
+            {"transactions", QJsonArray{}},
+            {"_count", QJsonObject{{"badges", d.badges}}},
+        });
+    }
+    backend.setCollection("/event/reservations", reservations);
+
+    // A creation comes back as the backend shapes it: reference, status, client and space objects.
+    backend.route("POST", "/event/reservations", [&backend](const FakeRequest& request) {
+        const QJsonObject body = request.jsonObject();
+        QJsonObject record = body;
+        const qsizetype count = backend.collection("/event/reservations").size();
+        record.insert("reference", QStringLiteral("KRV-%1-%2")
+                                       .arg(QDate::currentDate().year())
+                                       .arg(count + 1, 4, 10, QLatin1Char('0')));
+        record.insert("statut", "OPTION");
+        QJsonObject client{{"nom", body.value("clientNom")}, {"telephone", body.value("clientTelephone")}};
+        if (body.contains("clientEmail"))
+            client.insert("email", body.value("clientEmail"));
+        record.insert("client", client);
+        const QJsonObject space = backend.item("/event/espaces", body.value("espaceId").toString());
+        record.insert("espace", espaceOf(space));
+        record.insert("espaceNom", space.value("nom"));
+        record.insert("transactions", QJsonArray{});
+        record.insert("_count", QJsonObject{{"badges", 0}});
+        return FakeResponse::json(backend.add("/event/reservations", record), 201);
+    });
+}
