@@ -18,4 +18,15 @@ Platform installMemoryPlatform() {
     return p;
 }
 
+namespace detail {
+QCoro::Task<bool> capture(QCoro::Task<> task, std::exception_ptr& error) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return true;
+}
+} // namespace detail
+
 } // namespace testenv

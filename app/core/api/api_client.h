@@ -2,12 +2,14 @@
 
 #include "core/api/api_exception.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMap>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QUrl>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -22,9 +24,14 @@ using QueryParams = QMap<QString, QString>;
 // The one road to the backend. Every call builds its request afresh (so a
 // replay carries a renewed token), decodes the JSON answer or throws:
 //  - ApiException: the backend answered with an error status (or the renewal ended the session);
-//  - NetworkException: no network, connection refused or time-out;
-//  - DecodeException: the answer is not JSON.
+//  - NetworkException: no network, connection refused or dropped, or time-out;
+//  - DecodeException: the answer is not JSON;
+//  - ConfigException: the backend address setting is unusable;
+//  - CredentialException: the stored token cannot be read.
 // An empty answer (204, or 200 with no body) gives an undefined QJsonValue.
+// A 401 renews the session once and replays the call once. One renewal runs at
+// a time in the process: a 401 that arrives meanwhile waits for it and replays.
+// A client must outlive the calls it runs.
 class ApiClient : public QObject {
 public:
     explicit ApiClient(QObject* parent = nullptr);
@@ -34,6 +41,7 @@ public:
     // As get, and keeps the last good answer on the device; answers from that copy
     // when the request fails for any reason but a 401.
     QCoro::Task<QJsonValue> getCached(QString path, QueryParams query = {});
+    // Posts to paths under "/auth/" are never renewed: their 401 is an answer.
     QCoro::Task<QJsonValue> post(QString path, std::optional<QJsonObject> body = std::nullopt,
                                  std::chrono::milliseconds timeout = kDefaultTimeout);
     QCoro::Task<QJsonValue> put(QString path, QJsonObject body);
@@ -41,11 +49,32 @@ public:
     QCoro::Task<QJsonValue> del(QString path);
 
     // Sends one request built afresh by `send` each time it runs, renewing the
-    // session once on a 401 when `retryOn401`. The offline queue replays through it.
+    // session once on a 401 when `retryOn401`. The offline queue replays through
+    // it with `sender`.
     using RequestSender = std::function<QNetworkReply*(QNetworkAccessManager&, QNetworkRequest)>;
     QCoro::Task<QJsonValue> _requestWithRetry(QString path, RequestSender send, bool retryOn401 = true,
                                               std::chrono::milliseconds timeout = kDefaultTimeout);
+    // Sends `method` ("GET", "POST", "PUT", "PATCH", "DELETE") with the JSON text of
+    // `body` when there is one.
+    static RequestSender sender(QByteArray method, std::optional<QJsonObject> body = std::nullopt);
 
+    enum class RefreshResult { ok, invalid, transient };
+    // One renewal attempt with the stored refresh token; stores the new pair on success.
+    QCoro::Task<RefreshResult> _tryRefresh();
+
+    // One HTTP answer as received.
+    struct Answer {
+        int status = 0;
+        QByteArray body;
+        QByteArray contentType;
+    };
+    // The decoded JSON of a 2xx answer; throws ApiException for any other status,
+    // DecodeException when a non-empty body is not JSON (whatever the status).
+    static QJsonValue _handle(const Answer& answer);
+
+    // The backend address of `path`, with the query encoded.
+    static QUrl _uri(const QString& path, const QueryParams& query = {});
+    // "path", or "path?k1=v1&k2=v2" with keys sorted and values as they are.
     static QString _cacheKeyFor(const QString& path, const QueryParams& query);
 
     // Run (without waiting) after a refused renewal has cleared the session.
@@ -55,6 +84,11 @@ public:
 
 private:
     struct Private;
+    QCoro::Task<QJsonValue> run(QUrl url, RequestSender send, bool retryOn401,
+                                std::chrono::milliseconds timeout);
+    QCoro::Task<RefreshResult> renewAfter401(QString tokenSent);
+    QCoro::Task<RefreshResult> renew();
+
     std::unique_ptr<Private> d;
 };
 
@@ -62,4 +96,5 @@ private:
 ApiClient& apiClient();
 
 // An id or token placed in a request path, percent-encoded as one path segment.
+// Throws std::invalid_argument for "", "." and "..", which cannot stay one segment.
 QString pathSegment(const QString& value);

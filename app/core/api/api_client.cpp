@@ -1,0 +1,336 @@
+#include "core/api/api_client.h"
+
+#include "core/api/api_config.h"
+#include "core/api/json_text.h"
+#include "core/api/token_storage.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStringDecoder>
+#include <QStringList>
+#include <stdexcept>
+
+namespace {
+
+const QString kSessionExpired = QStringLiteral("Session expirée. Veuillez vous reconnecter.");
+const QString kUnstable = QStringLiteral("Connexion instable. Réessayez dans un instant.");
+const QString kDefaultMessage = QStringLiteral("Une erreur est survenue");
+
+std::function<void()>& sessionExpiredHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+// The answer's text in the charset its Content-Type names; JSON without one is
+// UTF-8, anything else without a usable one Latin-1.
+QString decodeBody(const QByteArray& body, const QByteArray& contentType) {
+    const QList<QByteArray> parts = contentType.split(';');
+    const QByteArray mediaType = parts.value(0).trimmed().toLower();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray param = parts[i].trimmed();
+        if (!param.toLower().startsWith("charset="))
+            continue;
+        QByteArray charset = param.mid(8).trimmed();
+        if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+            charset = charset.mid(1, charset.size() - 2);
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(body);
+    }
+    if (mediaType == "application/json")
+        return QString::fromUtf8(body);
+    return QString::fromLatin1(body);
+}
+
+bool present(const QJsonValue& value) {
+    return !value.isUndefined() && !value.isNull();
+}
+
+QString errorMessage(const QJsonValue& value) {
+    if (!value.isObject())
+        return kDefaultMessage;
+    const QJsonObject object = value.toObject();
+    const QJsonValue error = object.value(QStringLiteral("error"));
+    if (error.isObject()) {
+        const QJsonValue nested = error.toObject().value(QStringLiteral("message"));
+        if (present(nested))
+            return json_text::plain(nested);
+    }
+    const QJsonValue message = object.value(QStringLiteral("message"));
+    return present(message) ? json_text::plain(message) : kDefaultMessage;
+}
+
+// The renewal in progress. One for the whole process, not one per client: the
+// backend spends a refresh token when it renews it, so two clients renewing at
+// once with the same token would end the session.
+class Renewal : public QObject {
+    Q_OBJECT
+public:
+    static Renewal& instance() {
+        static Renewal* renewal = new Renewal; // lives as long as the process
+        return *renewal;
+    }
+    bool running = false;
+
+signals:
+    void finished(int result);
+};
+
+} // namespace
+
+struct ApiClient::Private {
+    QNetworkAccessManager nam;
+
+    struct Sent {
+        Answer answer;
+        QString token; // the access token the request carried
+    };
+
+    // Sends once and waits for the answer. A failure without an HTTP answer
+    // throws NetworkException.
+    QCoro::Task<Sent> exchange(QUrl url, RequestSender send, std::chrono::milliseconds timeout,
+                               bool withToken) {
+        Sent sent;
+        if (withToken)
+            sent.token = (co_await TokenStorage::getAccess()).value_or(QString());
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Accept", "application/json");
+        if (!sent.token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + sent.token.toUtf8());
+        request.setTransferTimeout(static_cast<int>(timeout.count()));
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(send(nam, request));
+        co_await reply.get();
+
+        const QNetworkReply::NetworkError error = reply->error();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        // Codes below 200 are transport and proxy failures: whatever arrived is not an answer.
+        const bool transport = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+        if (transport || !status.isValid()) {
+            const bool timedOut =
+                error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
+            throw NetworkException(timedOut
+                                       ? QStringLiteral("le serveur n'a pas répondu à temps")
+                                       : QStringLiteral("serveur injoignable (%1)").arg(reply->errorString()),
+                                   timedOut);
+        }
+        sent.answer.status = status.toInt();
+        sent.answer.body = reply->readAll();
+        sent.answer.contentType = reply->rawHeader("Content-Type");
+        co_return sent;
+    }
+};
+
+ApiClient::ApiClient(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
+
+ApiClient::~ApiClient() = default;
+
+QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryParams query) {
+    co_return co_await run(_uri(path, query), sender("GET"), true, kDefaultTimeout);
+}
+
+QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query) {
+    const QString key = QStringLiteral("apicache_") + _cacheKeyFor(path, query);
+    std::exception_ptr failure;
+    try {
+        const QJsonValue result = co_await get(path, query);
+        try {
+            platform::preferences().setString(key, json_text::write(result));
+        } catch (const StorageException&) {
+            // The copy is a convenience; the fresh answer stands.
+        }
+        co_return result;
+    } catch (const ApiException& e) {
+        if (e.statusCode() == 401)
+            throw;
+        failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        if (const std::optional<QString> copy = platform::preferences().getString(key))
+            co_return json_text::read(*copy);
+    } catch (const std::exception&) {
+        // An unreadable copy counts as none.
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonObject> body,
+                                        std::chrono::milliseconds timeout) {
+    const bool renewable = !path.startsWith(QLatin1String("/auth/"));
+    co_return co_await run(_uri(path), sender("POST", std::move(body)), renewable, timeout);
+}
+
+QCoro::Task<QJsonValue> ApiClient::put(QString path, QJsonObject body) {
+    co_return co_await run(_uri(path), sender("PUT", std::move(body)), true, kDefaultTimeout);
+}
+
+QCoro::Task<QJsonValue> ApiClient::patch(QString path, std::optional<QJsonObject> body) {
+    co_return co_await run(_uri(path), sender("PATCH", std::move(body)), true, kDefaultTimeout);
+}
+
+QCoro::Task<QJsonValue> ApiClient::del(QString path) {
+    co_return co_await run(_uri(path), sender("DELETE"), true, kDefaultTimeout);
+}
+
+QCoro::Task<QJsonValue> ApiClient::_requestWithRetry(QString path, RequestSender send, bool retryOn401,
+                                                     std::chrono::milliseconds timeout) {
+    co_return co_await run(_uri(path), std::move(send), retryOn401, timeout);
+}
+
+ApiClient::RequestSender ApiClient::sender(QByteArray method, std::optional<QJsonObject> body) {
+    const QByteArray bytes = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
+    return [method, bytes](QNetworkAccessManager& nam, QNetworkRequest request) -> QNetworkReply* {
+        if (method == "GET")
+            return nam.get(request);
+        if (method == "POST")
+            return nam.post(request, bytes);
+        if (method == "PUT")
+            return nam.put(request, bytes);
+        if (method == "DELETE" && bytes.isEmpty())
+            return nam.deleteResource(request);
+        return nam.sendCustomRequest(request, method, bytes);
+    };
+}
+
+QCoro::Task<QJsonValue> ApiClient::run(QUrl url, RequestSender send, bool retryOn401,
+                                       std::chrono::milliseconds timeout) {
+    Private::Sent sent = co_await d->exchange(url, send, timeout, true);
+    if (sent.answer.status == 401 && retryOn401) {
+        switch (co_await renewAfter401(sent.token)) {
+        case RefreshResult::ok:
+            // The replay's answer stands, whatever its status: one renewal per call.
+            sent = co_await d->exchange(url, send, timeout, true);
+            break;
+        case RefreshResult::invalid:
+            throw ApiException(401, kSessionExpired);
+        case RefreshResult::transient:
+            throw ApiException(503, kUnstable);
+        }
+    }
+    co_return _handle(sent.answer);
+}
+
+// One renewal at a time: a 401 that arrives while one runs waits for it, and a
+// 401 to a request that left before the token was renewed just replays.
+QCoro::Task<ApiClient::RefreshResult> ApiClient::renewAfter401(QString tokenSent) {
+    QString current;
+    try {
+        current = (co_await TokenStorage::getAccess()).value_or(QString());
+    } catch (const std::exception&) {
+        // Unreadable store: the renewal below reports it.
+    }
+    Renewal& renewal = Renewal::instance();
+    if (renewal.running)
+        co_return static_cast<RefreshResult>(co_await qCoro(&renewal, &Renewal::finished));
+    if (!current.isEmpty() && current != tokenSent)
+        co_return RefreshResult::ok;
+    co_return co_await renew();
+}
+
+QCoro::Task<ApiClient::RefreshResult> ApiClient::renew() {
+    Renewal& renewal = Renewal::instance();
+    renewal.running = true;
+    const RefreshResult result = co_await _tryRefresh();
+    if (result == RefreshResult::invalid) {
+        // Device data first, then the handler, then the callers' 401.
+        try {
+            co_await TokenStorage::clear();
+        } catch (const std::exception&) {
+            // The session is over whatever could not be removed.
+        }
+        if (const std::function<void()> handler = sessionExpiredHandler())
+            handler();
+    }
+    renewal.running = false;
+    emit renewal.finished(static_cast<int>(result));
+    co_return result;
+}
+
+QCoro::Task<ApiClient::RefreshResult> ApiClient::_tryRefresh() {
+    try {
+        const QString refresh = (co_await TokenStorage::getRefresh()).value_or(QString());
+        if (refresh.isEmpty())
+            co_return RefreshResult::invalid;
+        const QJsonObject body{{QStringLiteral("refreshToken"), refresh}};
+        const Private::Sent sent = co_await d->exchange(_uri(QStringLiteral("/auth/refresh")),
+                                                        sender("POST", body), kDefaultTimeout, false);
+        const int status = sent.answer.status;
+        if (status == 401 || status == 403)
+            co_return RefreshResult::invalid;
+        if (status < 200 || status > 299)
+            co_return RefreshResult::transient;
+        const QJsonValue tokens = _handle(sent.answer);
+        const QJsonValue access = tokens[QStringLiteral("accessToken")];
+        const QJsonValue renewed = tokens[QStringLiteral("refreshToken")];
+        if (!tokens.isObject() || !access.isString() || !renewed.isString())
+            co_return RefreshResult::transient;
+        co_await TokenStorage::save(access.toString(), renewed.toString());
+        co_return RefreshResult::ok;
+    } catch (const std::exception&) {
+        co_return RefreshResult::transient;
+    }
+}
+
+QJsonValue ApiClient::_handle(const Answer& answer) {
+    const QString text = decodeBody(answer.body, answer.contentType);
+    QJsonValue value;
+    try {
+        value = json_text::read(text);
+    } catch (const DecodeException&) {
+        throw DecodeException(
+            QStringLiteral("Réponse du serveur illisible (HTTP %1)").arg(answer.status).toStdString());
+    }
+    if (answer.status >= 200 && answer.status <= 299)
+        return value;
+    throw ApiException(answer.status, errorMessage(value));
+}
+
+QUrl ApiClient::_uri(const QString& path, const QueryParams& query) {
+    QUrl url = ApiConfig::baseUrl();
+    url.setPath(url.path() + path, QUrl::TolerantMode);
+    if (!query.isEmpty()) {
+        QStringList pairs;
+        for (auto it = query.cbegin(); it != query.cend(); ++it)
+            pairs << QString::fromLatin1(QUrl::toPercentEncoding(it.key()) + '=' +
+                                         QUrl::toPercentEncoding(it.value()));
+        url.setQuery(pairs.join(QLatin1Char('&')), QUrl::TolerantMode);
+    }
+    return url;
+}
+
+QString ApiClient::_cacheKeyFor(const QString& path, const QueryParams& query) {
+    if (query.isEmpty())
+        return path;
+    QStringList pairs;
+    for (auto it = query.cbegin(); it != query.cend(); ++it)
+        pairs << it.key() + QLatin1Char('=') + it.value();
+    return path + QLatin1Char('?') + pairs.join(QLatin1Char('&'));
+}
+
+void ApiClient::setOnSessionExpired(std::function<void()> handler) {
+    sessionExpiredHandler() = std::move(handler);
+}
+
+ApiClient& apiClient() {
+    static ApiClient* client = new ApiClient; // lives as long as the process
+    return *client;
+}
+
+QString pathSegment(const QString& value) {
+    if (value.isEmpty() || value == QLatin1String(".") || value == QLatin1String(".."))
+        throw std::invalid_argument("identifiant vide ou réservé dans une adresse");
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+#include "api_client.moc"

@@ -1,0 +1,19 @@
+#include "core/api/api_exception.h"
+
+ApiException::ApiException(int statusCode, QString message)
+    : m_statusCode(statusCode), m_message(std::move(message)), m_what(toString().toStdString()) {}
+
+QString ApiException::toString() const {
+    return QStringLiteral("ApiException(%1): %2").arg(m_statusCode).arg(m_message);
+}
+
+namespace {
+// The sign-in screen tells a slow or missing server by these names in the text.
+std::string networkText(const QString& message, bool timedOut) {
+    return ((timedOut ? QStringLiteral("TimeoutException: ") : QStringLiteral("SocketException: ")) + message)
+        .toStdString();
+}
+} // namespace
+
+NetworkException::NetworkException(const QString& message, bool timedOut)
+    : std::runtime_error(networkText(message, timedOut)), m_timedOut(timedOut) {}

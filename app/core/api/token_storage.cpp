@@ -1,0 +1,62 @@
+#include "core/api/token_storage.h"
+
+#include "core/session/impersonation_notifier.h"
+#include "core/session/session_events.h"
+#include "platform/credential_store.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+
+#include <exception>
+
+const QStringList& TokenStorage::keptPreferences() {
+    static const QStringList kept{QStringLiteral("app_theme_dark"), QStringLiteral("stay_connected"),
+                                  QStringLiteral("onboarding_premiers_pas_masque")};
+    return kept;
+}
+
+QCoro::Task<> TokenStorage::save(QString access, QString refresh) {
+    co_await platform::credentials().write(kAccessKey, access);
+    co_await platform::credentials().write(kRefreshKey, refresh);
+}
+
+QCoro::Task<std::optional<QString>> TokenStorage::getAccess() {
+    co_return co_await platform::credentials().read(kAccessKey);
+}
+
+QCoro::Task<std::optional<QString>> TokenStorage::getRefresh() {
+    co_return co_await platform::credentials().read(kRefreshKey);
+}
+
+QCoro::Task<> TokenStorage::clear() {
+    std::exception_ptr failure;
+    auto remember = [&failure] {
+        if (!failure)
+            failure = std::current_exception();
+    };
+    for (const QString& key : {kAccessKey, kRefreshKey, ImpersonationService::kStashAccessKey,
+                               ImpersonationService::kStashRefreshKey}) {
+        try {
+            co_await platform::credentials().remove(key);
+        } catch (...) {
+            remember();
+        }
+    }
+    PreferenceStore& prefs = platform::preferences();
+    QStringList keys;
+    try {
+        keys = prefs.keys();
+    } catch (...) {
+        remember();
+    }
+    for (const QString& key : std::as_const(keys)) {
+        try {
+            if (!keptPreferences().contains(key))
+                prefs.remove(key);
+        } catch (...) {
+            remember();
+        }
+    }
+    emit SessionEvents::instance().sessionCleared();
+    if (failure)
+        std::rethrow_exception(failure);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The session's two tokens, held only in the platform's secure credential store.
+class TokenStorage {
+public:
+    static inline const QString kAccessKey = QStringLiteral("access_token");
+    static inline const QString kRefreshKey = QStringLiteral("refresh_token");
+    // Preferences that outlive a session.
+    static const QStringList& keptPreferences();
+
+    // Both tokens are always written together.
+    static QCoro::Task<> save(QString access, QString refresh);
+    static QCoro::Task<std::optional<QString>> getAccess();
+    static QCoro::Task<std::optional<QString>> getRefresh();
+
+    // Ends the session on the device: removes both tokens and the administrator's
+    // tokens set aside during an impersonation, removes every preference but the
+    // kept ones, then emits SessionEvents::sessionCleared(). Every step is tried;
+    // the first failure is thrown at the end.
+    static QCoro::Task<> clear();
+};

@@ -1,0 +1,452 @@
+#include "core/api/api_client.h"
+#include "core/api/api_config.h"
+#include "core/api/token_storage.h"
+#include "platform/credential_store.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+using testenv::await;
+
+namespace {
+const QString kEspaces = QStringLiteral("/event/espaces");
+
+QJsonArray espaces() {
+    return {QJsonObject{{"id", "1"}, {"nom", "Salle Akwaba"}}, QJsonObject{{"id", "2"}, {"nom", "Jardin"}}};
+}
+} // namespace
+
+class TstApiClient : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> backend;
+    testenv::Platform env;
+    int expiredRuns = 0;
+    bool tokenAtExpiry = false; // the handler runs after the session is cleared
+
+    std::optional<QString> stored(const QString& key) { return env.credentials->peek(key); }
+
+private slots:
+    void init() {
+        env = testenv::installMemoryPlatform();
+        backend = std::make_unique<FakeBackend>();
+        QVERIFY(backend->isListening());
+        backend->configureApp();
+        backend->setCollection(kEspaces, espaces());
+        expiredRuns = 0;
+        tokenAtExpiry = false;
+        ApiClient::setOnSessionExpired([this] {
+            ++expiredRuns;
+            tokenAtExpiry = env.credentials->peek("access_token").has_value();
+        });
+    }
+
+    void emptyAnswerIsNone_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("204") << 204;
+        QTest::newRow("200 without body") << 200;
+    }
+    void emptyAnswerIsNone() {
+        QFETCH(int, status);
+        backend->route("POST", "/vide", [status](const FakeRequest&) { return FakeResponse::empty(status); });
+        ApiClient client;
+        QVERIFY(await(client.post("/vide")).isUndefined());
+    }
+
+    // The body is read in the charset the answer names, else UTF-8 for JSON, else Latin-1.
+    void charset_data() {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("json without charset")
+            << QByteArray("application/json") << QByteArray("\"caf\xc3\xa9\"");
+        QTest::newRow("named latin-1")
+            << QByteArray("application/json; charset=ISO-8859-1") << QByteArray("\"caf\xe9\"");
+        QTest::newRow("quoted utf-8")
+            << QByteArray("text/plain; charset=\"utf-8\"") << QByteArray("\"caf\xc3\xa9\"");
+        QTest::newRow("other type without charset") << QByteArray("text/plain") << QByteArray("\"caf\xe9\"");
+        QTest::newRow("unknown charset")
+            << QByteArray("text/html; charset=x-nope") << QByteArray("\"caf\xe9\"");
+    }
+    void charset() {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        backend->route("GET", "/texte",
+                       [=](const FakeRequest&) { return FakeResponse::raw(200, body, contentType); });
+        ApiClient client;
+        QCOMPARE(await(client.get("/texte")).toString(), QStringLiteral("café"));
+    }
+
+    void errorMessage_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nested") << QByteArray(R"({"error":{"message":"Espace introuvable"},"message":"non"})")
+                                << "Espace introuvable";
+        QTest::newRow("nested list") << QByteArray(R"({"error":{"message":["nom requis","prix requis"]}})")
+                                     << "nom requis, prix requis";
+        QTest::newRow("top level") << QByteArray(R"({"message":"Accès refusé"})") << "Accès refusé";
+        QTest::newRow("top level list") << QByteArray(R"({"message":["a",2]})") << "a, 2";
+        QTest::newRow("number") << QByteArray(R"({"message":42})") << "42";
+        QTest::newRow("error not an object") << QByteArray(R"({"error":"x","message":"M"})") << "M";
+        QTest::newRow("error without message") << QByteArray(R"({"error":{"code":7},"message":"M"})") << "M";
+        QTest::newRow("empty object") << QByteArray("{}") << "Une erreur est survenue";
+        QTest::newRow("array") << QByteArray(R"(["message"])") << "Une erreur est survenue";
+        QTest::newRow("text") << QByteArray(R"("message")") << "Une erreur est survenue";
+        QTest::newRow("empty body") << QByteArray() << "Une erreur est survenue";
+    }
+    void errorMessage() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        backend->route("GET", "/refus",
+                       [=](const FakeRequest&) { return FakeResponse::raw(422, body, "application/json"); });
+        ApiClient client;
+        try {
+            await(client.get("/refus"));
+            QFAIL("no exception");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.statusCode(), 422);
+            QCOMPARE(e.message(), message);
+            QCOMPARE(e.toString(), QStringLiteral("ApiException(422): ") + message);
+        }
+    }
+
+    // Decoding comes before the status: a non-JSON page is a decoding failure, even on a
+    // success status, and getCached then answers from its copy.
+    void nonJsonAnswer() {
+        ApiClient client;
+        backend->nonJsonNext(200, kEspaces);
+        QVERIFY_THROWS_EXCEPTION(DecodeException, await(client.get(kEspaces)));
+
+        QCOMPARE(await(client.getCached(kEspaces)).toArray(), espaces());
+        backend->nonJsonNext(500, kEspaces);
+        QCOMPARE(await(client.getCached(kEspaces)).toArray(), espaces());
+        QCOMPARE(backend->count(kEspaces), 3);
+    }
+
+    void cacheKey_data() {
+        QTest::addColumn<QueryParams>("query");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("none") << QueryParams() << "apicache_/event/espaces";
+        QTest::newRow("sorted") << QueryParams{{"mois", "3"}, {"annee", "2025"}}
+                                << "apicache_/event/espaces?annee=2025&mois=3";
+        QTest::newRow("values unencoded")
+            << QueryParams{{"q", "a&b c+é"}, {"b", "2"}} << "apicache_/event/espaces?b=2&q=a&b c+é";
+    }
+    void cacheKey() {
+        QFETCH(QueryParams, query);
+        QFETCH(QString, key);
+        ApiClient client;
+        await(client.getCached(kEspaces, query));
+        QCOMPARE(env.preferences->keys(), QStringList{key});
+        // On the wire the same values are encoded and reach the server intact.
+        QCOMPARE(backend->lastRequest().query, query);
+    }
+
+    void getCachedFallsBack_data() {
+        QTest::addColumn<int>("status"); // 0: dropped connection
+        QTest::addColumn<bool>("fromCopy");
+        QTest::newRow("server error") << 500 << true;
+        QTest::newRow("not found") << 404 << true;
+        QTest::newRow("network failure") << 0 << true;
+        QTest::newRow("401 is raised") << 401 << false;
+    }
+    void getCachedFallsBack() {
+        QFETCH(int, status);
+        QFETCH(bool, fromCopy);
+        backend->signIn();
+        ApiClient client;
+        QCOMPARE(await(client.getCached(kEspaces)).toArray(), espaces());
+        backend->setCollection(kEspaces, {});
+        if (status == 0)
+            backend->dropNext(kEspaces);
+        else
+            backend->failNext(status, kEspaces, -1);
+        if (fromCopy) {
+            QCOMPARE(await(client.getCached(kEspaces)).toArray(), espaces());
+        } else {
+            try {
+                await(client.getCached(kEspaces));
+                QFAIL("no exception");
+            } catch (const ApiException& e) {
+                QCOMPARE(e.statusCode(), 401);
+                QCOMPARE(e.message(), QStringLiteral("Erreur simulée"));
+            }
+        }
+        // A fresh answer replaces the copy.
+        backend->clearFaults();
+        QCOMPARE(await(client.getCached(kEspaces)).toArray(), QJsonArray());
+    }
+
+    void failureWithoutCopyIsRaised() {
+        ApiClient client;
+        backend->dropNext(kEspaces);
+        QVERIFY_THROWS_EXCEPTION(NetworkException, await(client.getCached(kEspaces)));
+        backend->clearFaults();
+        backend->failNext(500, kEspaces);
+        QVERIFY_THROWS_EXCEPTION(ApiException, await(client.getCached(kEspaces)));
+    }
+
+    void networkFailures_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("timedOut");
+        QTest::newRow("dropped") << "drop" << false;
+        QTest::newRow("refused") << "refused" << false;
+        QTest::newRow("time-out") << "slow" << true;
+    }
+    void networkFailures() {
+        QFETCH(QString, kind);
+        QFETCH(bool, timedOut);
+        if (kind == "drop") {
+            backend->dropNext();
+        } else if (kind == "refused") {
+            const QUrl url = backend->baseUrl();
+            backend.reset(); // nothing listens on that port any more
+            ApiConfig::setBaseUrl(url);
+        } else {
+            backend->delayNext(3000);
+        }
+        ApiClient client;
+        try {
+            await(client.post(kEspaces, QJsonObject{{"nom", "Terrasse"}}, std::chrono::milliseconds(300)));
+            QFAIL("no exception");
+        } catch (const NetworkException& e) {
+            QCOMPARE(e.timedOut(), timedOut);
+            QVERIFY(
+                QString::fromUtf8(e.what()).startsWith(timedOut ? "TimeoutException" : "SocketException"));
+        }
+    }
+
+    void headers() {
+        ApiClient client;
+        await(client.get(kEspaces));
+        FakeRequest request = backend->lastRequest();
+        QVERIFY(!request.hasHeader("Authorization"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(request.header("Accept"), QByteArray("application/json"));
+
+        backend->signIn();
+        await(client.get(kEspaces));
+        QCOMPARE(backend->lastRequest().header("Authorization"),
+                 QByteArray("Bearer ") + stored("access_token")->toUtf8());
+    }
+
+    void methodsAndBodies() {
+        backend->route("POST", "/auth/logout", [](const FakeRequest&) { return FakeResponse::empty(); });
+        ApiClient client;
+        const QJsonObject created = await(client.post(kEspaces, QJsonObject{{"nom", "Terrasse"}})).toObject();
+        const QString id = created.value("id").toString();
+        QCOMPARE(backend->lastRequest().jsonObject(), (QJsonObject{{"nom", "Terrasse"}}));
+        await(client.patch(kEspaces + "/" + pathSegment(id), QJsonObject{{"capacite", 80}}));
+        await(client.put(kEspaces + "/" + pathSegment(id), QJsonObject{}));
+        QCOMPARE(backend->lastRequest().body, QByteArray("{}"));
+        QVERIFY(await(client.del(kEspaces + "/" + pathSegment(id))).isUndefined());
+        await(client.post("/auth/logout"));
+
+        QStringList seen;
+        for (const FakeRequest& r : backend->requests())
+            seen << QString::fromLatin1(r.method) + ' ' + r.apiPath;
+        QCOMPARE(seen,
+                 (QStringList{"POST /event/espaces", "PATCH /event/espaces/" + id, "PUT /event/espaces/" + id,
+                              "DELETE /event/espaces/" + id, "POST /auth/logout"}));
+        QVERIFY(backend->lastRequest().body.isEmpty());
+        QCOMPARE(backend->collection(kEspaces), espaces());
+    }
+
+    // An outside id stays one path segment.
+    void pathSegments() {
+        backend->add(kEspaces, QJsonObject{{"id", "a/b ?#%"}, {"nom", "Bizarre"}});
+        ApiClient client;
+        QCOMPARE(
+            await(client.get(kEspaces + "/" + pathSegment("a/b ?#%"))).toObject().value("nom").toString(),
+            QStringLiteral("Bizarre"));
+        QCOMPARE(backend->lastRequest().rawPath, QStringLiteral("/api/v1/event/espaces/a%2Fb%20%3F%23%25"));
+        for (const QString& bad : {QString(), QStringLiteral("."), QStringLiteral("..")})
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, pathSegment(bad));
+    }
+
+    // --- Renewal --------------------------------------------------------------
+
+    void authPostsAreNeverRenewed() {
+        backend->signIn();
+        ApiClient client;
+        try {
+            await(client.post("/auth/app-login", QJsonObject{{"login", "x"}, {"password", "y"}}));
+            QFAIL("no exception");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.statusCode(), 401);
+            QCOMPARE(e.message(), QStringLiteral("Identifiants incorrects"));
+        }
+        QCOMPARE(backend->count("/auth/refresh"), 0);
+    }
+
+    void renewalThenReplay_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::newRow("get") << QByteArray("GET");
+        QTest::newRow("post") << QByteArray("POST");
+    }
+    void renewalThenReplay() {
+        QFETCH(QByteArray, method);
+        backend->setRequireAuth(true);
+        const auto old = backend->signIn();
+        backend->expireAccessTokens();
+        ApiClient client;
+        if (method == "GET")
+            QCOMPARE(await(client.get(kEspaces)).toArray(), espaces());
+        else
+            QCOMPARE(await(client.post(kEspaces, QJsonObject{{"nom", "Terrasse"}})).toObject().value("nom"),
+                     "Terrasse");
+
+        QCOMPARE(backend->count("/auth/refresh"), 1);
+        const FakeRequest refresh = backend->requestsTo("/auth/refresh").first();
+        QCOMPARE(refresh.jsonObject(), (QJsonObject{{"refreshToken", old.refresh}}));
+        QVERIFY(!refresh.hasHeader("Authorization"));
+        const QList<FakeRequest> calls = backend->requestsTo(kEspaces, method);
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[0].bearer(), old.access);
+        QCOMPARE(calls[1].bearer(), *stored("access_token"));
+        QVERIFY(*stored("access_token") != old.access);
+        QVERIFY(*stored("refresh_token") != old.refresh);
+    }
+
+    void replayRefusedAgainIsRaised() {
+        backend->signIn();
+        backend->answerNext(FakeResponse::json(QJsonObject{{"message", "Accès interdit à cet espace"}}, 401),
+                            kEspaces, 2);
+        ApiClient client;
+        try {
+            await(client.get(kEspaces));
+            QFAIL("no exception");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.statusCode(), 401);
+            QCOMPARE(e.message(), QStringLiteral("Accès interdit à cet espace"));
+        }
+        QCOMPARE(backend->count("/auth/refresh"), 1);
+        QCOMPARE(backend->count(kEspaces), 2);
+        QCOMPARE(expiredRuns, 0);
+    }
+
+    void renewalOutcomes_data() {
+        QTest::addColumn<QString>("refresh"); // how the renewal goes
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("ended");
+        const QString unstable = "Connexion instable. Réessayez dans un instant.";
+        const QString expired = "Session expirée. Veuillez vous reconnecter.";
+        QTest::newRow("500") << "500" << 503 << unstable << false;
+        QTest::newRow("dropped") << "drop" << 503 << unstable << false;
+        QTest::newRow("not JSON") << "html" << 503 << unstable << false;
+        QTest::newRow("no token in answer") << "partial" << 503 << unstable << false;
+        QTest::newRow("403") << "403" << 401 << expired << true;
+        QTest::newRow("401") << "401" << 401 << expired << true;
+        QTest::newRow("no refresh token") << "none" << 401 << expired << true;
+    }
+    void renewalOutcomes() {
+        QFETCH(QString, refresh);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(bool, ended);
+        backend->setRequireAuth(true);
+        const auto tokens = backend->signIn();
+        backend->expireAccessTokens();
+        const QString path = "/auth/refresh";
+        if (refresh == "drop")
+            backend->dropNext(path);
+        else if (refresh == "html")
+            backend->nonJsonNext(200, path);
+        else if (refresh == "partial")
+            backend->answerNext(FakeResponse::json(QJsonObject{{"accessToken", "a"}}), path);
+        else if (refresh == "none")
+            await(platform::credentials().remove("refresh_token"));
+        else
+            backend->failNext(refresh.toInt(), path);
+        env.preferences->setBool("app_theme_dark", true);
+        env.preferences->setString("apicache_/event/espaces", "[]");
+
+        ApiClient client;
+        try {
+            await(client.get(kEspaces));
+            QFAIL("no exception");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.statusCode(), status);
+            QCOMPARE(e.message(), message);
+        }
+        QCOMPARE(backend->count("/auth/refresh"), refresh == "none" ? 0 : 1);
+        QCOMPARE(backend->count(kEspaces), 1);
+        QCOMPARE(expiredRuns, ended ? 1 : 0);
+        QVERIFY(!tokenAtExpiry);
+        QCOMPARE(stored("access_token").has_value(), !ended);
+        if (!ended) {
+            QCOMPARE(*stored("access_token"), tokens.access);
+            QCOMPARE(*stored("refresh_token"), tokens.refresh);
+        }
+        QCOMPARE(env.preferences->keys().size(), ended ? 1 : 2);
+    }
+
+    // Reads that all meet an expired token share one renewal and all succeed.
+    // Clients of their own (services) share the renewal too: the backend spends a
+    // refresh token on use, so a second renewal with it would end the session.
+    void parallel401sShareOneRenewal_data() {
+        QTest::addColumn<int>("refreshDelay");
+        QTest::addColumn<bool>("twoClients");
+        QTest::newRow("slow renewal") << 300 << false;
+        QTest::newRow("quick renewal") << 0 << false;
+        QTest::newRow("slow renewal, two clients") << 300 << true;
+    }
+    void parallel401sShareOneRenewal() {
+        QFETCH(int, refreshDelay);
+        QFETCH(bool, twoClients);
+        backend->setRequireAuth(true);
+        backend->signIn();
+        backend->expireAccessTokens();
+        if (refreshDelay)
+            backend->delayNext(refreshDelay, "/auth/refresh");
+        ApiClient client;
+        ApiClient other;
+        auto both = [](ApiClient& c, ApiClient& o) -> QCoro::Task<int> {
+            auto a = c.get(kEspaces);
+            auto b = o.get(kEspaces + "/2");
+            auto c3 = c.getCached(kEspaces, {{"nom", "Jardin"}});
+            const QJsonValue first = co_await a;
+            const QJsonValue second = co_await b;
+            const QJsonValue third = co_await c3;
+            co_return int(first.toArray().size() + (second.toObject().value("nom") == "Jardin") +
+                          third.toArray().size());
+        };
+        QCOMPARE(await(both(client, twoClients ? other : client)), 4);
+        QCOMPARE(backend->count("/auth/refresh"), 1);
+        QCOMPARE(expiredRuns, 0);
+    }
+
+    // A refused renewal ends the session once, however many calls waited for it.
+    void parallel401sWithRefusedRenewal() {
+        backend->setRequireAuth(true);
+        backend->signIn();
+        backend->expireAccessTokens();
+        backend->revokeRefreshTokens();
+        backend->delayNext(200, "/auth/refresh");
+        ApiClient client;
+        auto both = [](ApiClient& c) -> QCoro::Task<QStringList> {
+            QStringList messages;
+            auto a = c.get(kEspaces);
+            auto b = c.get(kEspaces + "/1");
+            for (auto* task : {&a, &b}) {
+                try {
+                    co_await *task;
+                } catch (const ApiException& e) {
+                    messages << e.toString();
+                }
+            }
+            co_return messages;
+        };
+        const QString expired = "ApiException(401): Session expirée. Veuillez vous reconnecter.";
+        QCOMPARE(await(both(client)), (QStringList{expired, expired}));
+        QCOMPARE(backend->count("/auth/refresh"), 1);
+        QCOMPARE(expiredRuns, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstApiClient)
+#include "tst_api_client.moc"

@@ -1,0 +1,149 @@
+#include "core/api/api_client.h"
+#include "core/api/api_config.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+
+#include <QCoroNetworkReply>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+using testenv::await;
+
+namespace {
+const QString kReservations = QStringLiteral("/event/reservations");
+
+// The marketplace's sign-in endpoint is reached directly, not through ApiClient.
+QCoro::Task<QPair<int, QJsonObject>> marketplaceToken(QString login, QString password) {
+    QNetworkAccessManager nam;
+    QUrl url = ApiConfig::marketplaceHost();
+    url.setPath("/wp-json/tavik-resi/v1/auth/app-token");
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    const QJsonObject body{{"login", login}, {"password", password}};
+    std::unique_ptr<QNetworkReply> reply(nam.post(request, QJsonDocument(body).toJson()));
+    co_await reply.get();
+    co_return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+               QJsonDocument::fromJson(reply->readAll()).object()};
+}
+
+int statusOf(QCoro::Task<QJsonValue> task) {
+    try {
+        await(std::move(task));
+        return 200;
+    } catch (const ApiException& e) {
+        return e.statusCode();
+    }
+}
+} // namespace
+
+class TstFakeBackend : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> backend;
+
+private slots:
+    void init() {
+        testenv::installMemoryPlatform();
+        backend = std::make_unique<FakeBackend>();
+        backend->configureApp();
+        backend->setCollection(kReservations,
+                               QJsonArray{
+                                   QJsonObject{{"id", "1"}, {"client", "Adjoua"}, {"statut", "confirmee"}},
+                                   QJsonObject{{"id", "2"}, {"client", "Koffi"}, {"statut", "en_attente"}},
+                               });
+    }
+
+    void genericRest() {
+        ApiClient client;
+        QCOMPARE(await(client.get(kReservations, {{"statut", "confirmee"}, {"page", "1"}})).toArray().size(),
+                 1);
+        const QJsonObject created =
+            await(client.post(kReservations, QJsonObject{{"client", "Awa"}, {"montant", 150000}})).toObject();
+        const QString id = created.value("id").toString();
+        QVERIFY(id != "1" && id != "2" && !id.isEmpty());
+        QCOMPARE(backend->lastRequest().method, QByteArray("POST"));
+
+        await(client.patch(kReservations + "/" + id, QJsonObject{{"statut", "confirmee"}}));
+        QCOMPARE(backend->item(kReservations, id),
+                 (QJsonObject{{"id", id}, {"client", "Awa"}, {"montant", 150000}, {"statut", "confirmee"}}));
+        await(client.put(kReservations + "/" + id, QJsonObject{{"client", "Awa K."}}));
+        QCOMPARE(await(client.get(kReservations + "/" + id)).toObject(),
+                 (QJsonObject{{"id", id}, {"client", "Awa K."}}));
+        await(client.del(kReservations + "/" + id));
+        QCOMPARE(statusOf(client.get(kReservations + "/" + id)), 404);
+        QCOMPARE(statusOf(client.get("/event/inconnu")), 404);
+        QCOMPARE(backend->collection(kReservations).size(), 2);
+    }
+
+    void customRoutes() {
+        backend->route("POST", "/event/reservations/:id/paiements", [](const FakeRequest& r) {
+            return FakeResponse::json(
+                QJsonObject{{"reservation", r.params.value("id")}, {"recu", r.jsonObject()}}, 201);
+        });
+        backend->route("GET", kReservations,
+                       [](const FakeRequest&) { return FakeResponse::json(QJsonArray()); });
+        ApiClient client;
+        const QJsonObject paid =
+            await(client.post(kReservations + "/2/paiements", QJsonObject{{"montant", 5000}})).toObject();
+        QCOMPARE(paid, (QJsonObject{{"reservation", "2"}, {"recu", QJsonObject{{"montant", 5000}}}}));
+        QCOMPARE(await(client.get(kReservations)).toArray(), QJsonArray()); // later routes win
+    }
+
+    void signInRoutes() {
+        backend->addAccount({"gerant@tavik.ci", "secret", true, QJsonObject{{"nom", "Yao"}}});
+        backend->addAccount({"caisse1", "1234", false, {}});
+        ApiClient client;
+
+        QCOMPARE(await(marketplaceToken("gerant@tavik.ci", "faux")).first, 401);
+        QCOMPARE(await(marketplaceToken("", "secret")).first, 400);
+        QCOMPARE(await(marketplaceToken("caisse1", "1234")).first, 404);
+        const auto [status, answer] = await(marketplaceToken("gerant@tavik.ci", "secret"));
+        QCOMPARE(status, 200);
+        const QJsonObject exchange{{"token", answer.value("token")}, {"deviceName", "Tavik Event"}};
+        const QJsonObject session = await(client.post("/auth/app-token-exchange", exchange)).toObject();
+        QVERIFY(!session.value("accessToken").toString().isEmpty());
+        QCOMPARE(session.value("user").toObject().value("nom"), "Yao");
+        QCOMPARE(statusOf(client.post("/auth/app-token-exchange", exchange)), 401); // spent
+
+        QCOMPARE(
+            statusOf(client.post("/auth/app-login", QJsonObject{{"login", "caisse1"}, {"password", "0000"}})),
+            401);
+        const QJsonObject app =
+            await(client.post("/auth/app-login", QJsonObject{{"login", "caisse1"}, {"password", "1234"}}))
+                .toObject();
+        QVERIFY(!app.value("refreshToken").toString().isEmpty());
+    }
+
+    void tokensAndRenewal() {
+        backend->setRequireAuth(true);
+        ApiClient client;
+        QCOMPARE(statusOf(client.get(kReservations)), 401);
+        const auto tokens = backend->signIn();
+        QCOMPARE(await(client.get(kReservations)).toArray().size(), 2);
+        const QJsonObject body{{"refreshToken", tokens.refresh}};
+        QCOMPARE(statusOf(client.post("/auth/refresh", body)), 200);
+        QCOMPARE(statusOf(client.post("/auth/refresh", body)), 401); // each refresh token serves once
+    }
+
+    void faults() {
+        ApiClient client;
+        backend->failNext(500, kReservations, 2);
+        backend->delayNext(200, "/event/espaces");
+        backend->setCollection("/event/espaces", {});
+        QCOMPARE(statusOf(client.get(kReservations)), 500);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(statusOf(client.get("/event/espaces")), 200);
+        QVERIFY(timer.elapsed() >= 190);
+        QCOMPARE(statusOf(client.get(kReservations)), 500);
+        QCOMPARE(statusOf(client.get(kReservations)), 200);
+        QCOMPARE(backend->count(kReservations, "GET"), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstFakeBackend)
+#include "tst_fake_backend.moc"

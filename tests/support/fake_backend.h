@@ -1,0 +1,152 @@
+#pragma once
+
+#include "support/fake_http.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <map>
+
+// A fake of the maker's backend, the marketplace's sign-in endpoint and the
+// image host, on 127.0.0.1. Paths given to it are below "/api/v1" unless a
+// method says otherwise.
+//
+//   FakeBackend backend;                 // listens on a free port
+//   backend.configureApp();              // ApiConfig now points at it
+//   backend.setCollection("/event/espaces", QJsonArray{QJsonObject{{"id", "1"}, {"nom", "Salle A"}}});
+//   backend.setRequireAuth(true);
+//   backend.signIn();                    // stores a valid token pair in TokenStorage
+//   backend.failNext(500, {}, "/event/espaces");
+//   ... run the code under test ...
+//   QCOMPARE(backend.count("/event/espaces", "GET"), 1);
+//
+// Generic REST, for each collection set with setCollection (P its path):
+//   GET P (fields filtered by the query), POST P (201, assigns "id" when absent),
+//   GET/PUT/PATCH/DELETE P/<id> (PUT replaces, PATCH merges, DELETE answers 204).
+// Query keys that are no item's field ("page", "limit") do not filter.
+// Built-in routes (each may be replaced with route()):
+//   POST /auth/refresh {"refreshToken"}           -> a new pair (the old refresh token is spent) or 401
+//   POST /auth/app-login {"login","password"}     -> {"accessToken","refreshToken","user"} or 401
+//   POST /auth/app-token-exchange {"token",...}   -> as app-login for a marketplace app token, or 401
+//   POST /wp-json/tavik-resi/v1/auth/app-token    -> 200 {"token"} for a marketplace account,
+//        401 for a wrong password, 400 without login or password, 404 for an unknown login
+//   POST /v1_1/<account>/image/upload (multipart "file", "upload_preset") -> {"secure_url"}
+//   GET /images/<name>                            -> the uploaded bytes
+class FakeBackend : public QObject {
+    Q_OBJECT
+public:
+    explicit FakeBackend(quint16 port = 0, QObject* parent = nullptr);
+    ~FakeBackend() override;
+
+    bool isListening() const;
+    quint16 port() const;
+    QUrl origin() const;  // http://127.0.0.1:<port>
+    QUrl baseUrl() const; // origin + "/api/v1"
+    // Points ApiConfig's backend, marketplace and image host at this fake.
+    void configureApp() const;
+
+    // --- Data -----------------------------------------------------------------
+    void setCollection(const QString& path, const QJsonArray& items);
+    QJsonArray collection(const QString& path) const;
+    // The item whose "id" reads as `id`; an empty object when none.
+    QJsonObject item(const QString& path, const QString& id) const;
+    // Adds to a collection (created when missing), assigning an "id" when absent.
+    QJsonObject add(const QString& path, QJsonObject item);
+
+    // --- Routes ---------------------------------------------------------------
+    // A pattern is a path whose "/:name" segments match any one segment (given in
+    // FakeRequest::params) and whose final "/*" matches the rest. Later routes win
+    // over earlier ones and over the built-in routes and collections.
+    using Handler = std::function<FakeResponse(const FakeRequest&)>;
+    void route(const QByteArray& method, const QString& pattern, Handler handler);
+    void routeAbsolute(const QByteArray& method, const QString& pattern, Handler handler);
+
+    // --- Accounts and tokens --------------------------------------------------
+    struct Account {
+        QString login;
+        QString password;
+        bool marketplace = false; // a Tavikplace account (app-token), else an application account (app-login)
+        QJsonObject user;         // answered as "user"
+    };
+    struct Tokens {
+        QString access;
+        QString refresh;
+    };
+    void addAccount(const Account& account);
+    Tokens issueTokens();
+    // Issues a pair and stores it with TokenStorage::save.
+    Tokens signIn();
+    // Every access token issued so far is refused from now on (refresh tokens stay valid).
+    void expireAccessTokens();
+    void revokeRefreshTokens();
+    // When set, a route below "/api/v1" other than "/auth/..." answers 401 without a
+    // valid bearer token. Off by default.
+    void setRequireAuth(bool required);
+
+    // --- Injected failures ----------------------------------------------------
+    // A fault applies to the next `count` requests (-1: all until cleared) whose full
+    // path contains `pathContains` (empty: any) and whose method is `method` (empty: any).
+    struct Fault {
+        enum class Kind { Respond, Drop, Delay };
+        Kind kind = Kind::Respond;
+        FakeResponse response; // Respond: the answer given instead of the normal one
+        int delayMs = 0;       // waited before answering (Delay: then the normal answer)
+        QString pathContains;
+        QByteArray method;
+        int count = 1;
+    };
+    void inject(const Fault& fault);
+    // Answers `status` with the backend's error shape and the message "Erreur simulée".
+    void failNext(int status, const QString& pathContains = {}, int count = 1);
+    void answerNext(const FakeResponse& response, const QString& pathContains = {}, int count = 1);
+    void nonJsonNext(int status = 502, const QString& pathContains = {}, int count = 1);
+    void dropNext(const QString& pathContains = {}, int count = 1);
+    void delayNext(int ms, const QString& pathContains = {}, int count = 1);
+    void clearFaults();
+
+    // --- Records --------------------------------------------------------------
+    const QList<FakeRequest>& requests() const { return m_requests; }
+    QList<FakeRequest> requestsTo(const QString& pathContains, const QByteArray& method = {}) const;
+    int count(const QString& pathContains, const QByteArray& method = {}) const;
+    const FakeRequest& lastRequest() const;
+    void clearRequests();
+    // Runs the event loop until `n` requests are recorded; false on time-out.
+    bool waitForRequests(int n, int timeoutMs = 5000) const;
+    QByteArray uploadedImage(const QString& name) const { return m_images.value(name); }
+
+signals:
+    void requestReceived(const FakeRequest& request);
+
+private:
+    struct Route {
+        QByteArray method;
+        QStringList segments;
+        Handler handler;
+    };
+    FakeHttpServer::Action handle(FakeRequest& request);
+    FakeResponse dispatch(FakeRequest& request);
+    FakeResponse collections(const FakeRequest& request);
+    FakeResponse tokensFor(const Account& account);
+    const Account* findAccount(const QString& login) const;
+    void installBuiltIns();
+    QJsonObject withId(QJsonObject item, const QJsonArray& items);
+
+    FakeHttpServer* m_server;
+    bool m_listening = false;
+    bool m_requireAuth = false;
+    std::map<QString, QJsonArray> m_collections;
+    QList<Route> m_routes;
+    QList<Account> m_accounts;
+    QSet<QString> m_access;
+    QSet<QString> m_refresh;
+    QSet<QString> m_appTokens;
+    QMap<QString, QByteArray> m_images;
+    QList<Fault> m_faults;
+    QList<FakeRequest> m_requests;
+    int m_counter = 0;
+};

@@ -1,0 +1,222 @@
+#include "support/fake_http.h"
+
+#include "core/api/json_text.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+QString FakeRequest::bearer() const {
+    const QByteArray value = header("authorization");
+    if (!value.startsWith("Bearer "))
+        return {};
+    return QString::fromUtf8(value.mid(7));
+}
+
+QJsonValue FakeRequest::json() const {
+    try {
+        return json_text::read(body);
+    } catch (const std::exception&) {
+        return QJsonValue(QJsonValue::Undefined);
+    }
+}
+
+FakeResponse FakeResponse::json(const QJsonValue& value, int status) {
+    return {status, json_text::write(value).toUtf8(), "application/json; charset=utf-8", {}};
+}
+
+FakeResponse FakeResponse::error(int status, const QString& message) {
+    return json(QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("message"), message}}}},
+                status);
+}
+
+FakeResponse FakeResponse::empty(int status) {
+    return {status, {}, {}, {}};
+}
+
+FakeResponse FakeResponse::raw(int status, QByteArray body, QByteArray contentType) {
+    return {status, std::move(body), std::move(contentType), {}};
+}
+
+FakeResponse FakeResponse::html(int status) {
+    return raw(status, "<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html");
+}
+
+namespace {
+
+QByteArray reason(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 422:
+        return "Unprocessable Entity";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+QString decodeComponent(QByteArray text, bool plusIsSpace) {
+    if (plusIsSpace)
+        text.replace('+', ' ');
+    return QUrl::fromPercentEncoding(text);
+}
+
+// Parses one complete request at the start of `buffer` and removes it; false
+// while the request is incomplete.
+bool takeRequest(QByteArray& buffer, FakeRequest& request, bool& keepAlive) {
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return false;
+    const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+    QMap<QByteArray, QByteArray> headers;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+    const qsizetype length = headers.value("content-length", "0").toLongLong();
+    if (buffer.size() < headEnd + 4 + length)
+        return false;
+
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    request.method = requestLine.value(0);
+    const QByteArray target = requestLine.value(1);
+    const QByteArray version = requestLine.value(2);
+    const qsizetype question = target.indexOf('?');
+    request.rawPath = QString::fromLatin1(question < 0 ? target : target.left(question));
+    request.path = decodeComponent(request.rawPath.toLatin1(), false);
+    request.rawQuery = question < 0 ? QString() : QString::fromLatin1(target.mid(question + 1));
+    if (!request.rawQuery.isEmpty()) {
+        for (const QByteArray& pair : target.mid(question + 1).split('&')) {
+            const qsizetype eq = pair.indexOf('=');
+            request.query.insert(decodeComponent(eq < 0 ? pair : pair.left(eq), true),
+                                 eq < 0 ? QString() : decodeComponent(pair.mid(eq + 1), true));
+        }
+    }
+    if (request.path.startsWith(QLatin1String("/api/v1/")) || request.path == QLatin1String("/api/v1"))
+        request.apiPath = request.path.mid(7);
+    request.headers = headers;
+    request.body = buffer.mid(headEnd + 4, length);
+    buffer.remove(0, headEnd + 4 + length);
+    const QByteArray connection = headers.value("connection").toLower();
+    keepAlive = version == "HTTP/1.1" ? connection != "close" : connection == "keep-alive";
+    return true;
+}
+
+} // namespace
+
+struct FakeHttpServer::Connection {
+    QPointer<QTcpSocket> socket;
+    QByteArray buffer;
+    bool busy = false; // an answer is still to be written
+};
+
+FakeHttpServer::FakeHttpServer(Handler handler, QObject* parent)
+    : QObject(parent), m_handler(std::move(handler)), m_server(new QTcpServer(this)) {
+    connect(m_server, &QTcpServer::newConnection, this, &FakeHttpServer::accept);
+}
+
+FakeHttpServer::~FakeHttpServer() = default;
+
+bool FakeHttpServer::listen(quint16 port) {
+    return m_server->listen(QHostAddress::LocalHost, port);
+}
+
+quint16 FakeHttpServer::port() const {
+    return m_server->serverPort();
+}
+
+void FakeHttpServer::accept() {
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        auto connection = std::make_shared<Connection>();
+        connection->socket = socket;
+        connect(socket, &QTcpSocket::readyRead, this, [this, connection] {
+            connection->buffer += connection->socket->readAll();
+            serve(connection.get());
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void FakeHttpServer::serve(Connection* connection) {
+    // One answer at a time per connection, in the order of the requests.
+    while (!connection->busy && connection->socket) {
+        FakeRequest request;
+        bool keepAlive = true;
+        if (!takeRequest(connection->buffer, request, keepAlive))
+            return;
+        const Action action = m_handler(request);
+        QTcpSocket* socket = connection->socket;
+        if (action.delayMs <= 0) {
+            if (action.drop) {
+                drop(socket, connection);
+                return;
+            }
+            answer(socket, connection, action.response, keepAlive);
+            continue;
+        }
+        connection->busy = true;
+        // The socket is the timer's context: a client that gives up cancels the answer.
+        QTimer::singleShot(action.delayMs, socket, [this, socket, connection, action, keepAlive] {
+            connection->busy = false;
+            if (action.drop) {
+                drop(socket, connection);
+                return;
+            }
+            answer(socket, connection, action.response, keepAlive);
+            serve(connection);
+        });
+        return;
+    }
+}
+
+// The answer breaks off after its first bytes. A connection closed before any
+// byte would make the client resend the request on its own, which blurs counts.
+void FakeHttpServer::drop(QTcpSocket* socket, Connection* connection) {
+    connection->busy = true; // nothing more on this connection
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n{");
+    socket->disconnectFromHost();
+}
+
+void FakeHttpServer::answer(QTcpSocket* socket, Connection* connection, const FakeResponse& response,
+                            bool keepAlive) {
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
+    if (!response.contentType.isEmpty())
+        head += "Content-Type: " + response.contentType + "\r\n";
+    for (const auto& [name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    socket->write(head + response.body);
+    if (!keepAlive) {
+        connection->busy = true; // nothing more on this connection
+        socket->disconnectFromHost();
+    }
+}

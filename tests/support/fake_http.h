@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+// One request as the fake server received it.
+struct FakeRequest {
+    QByteArray method;
+    QString path;                         // percent-decoded, e.g. "/api/v1/event/espaces/12"
+    QString rawPath;                      // as sent (segments still percent-encoded)
+    QString apiPath;                      // below "/api/v1" ("/event/espaces/12"); empty for other roots
+    QString rawQuery;                     // as sent, without "?"
+    QMap<QString, QString> query;         // decoded ("+" as space); the last value of a key wins
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+    QMap<QString, QString> params; // ":name" segments of the matched route
+
+    QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+    bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }
+    // The token of "Authorization: Bearer <token>", or empty.
+    QString bearer() const;
+    // The body as JSON: undefined when empty or not JSON.
+    QJsonValue json() const;
+    QJsonObject jsonObject() const { return json().toObject(); }
+};
+
+struct FakeResponse {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json; charset=utf-8";
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    static FakeResponse json(const QJsonValue& value, int status = 200);
+    // The backend's error shape: {"error": {"message": <message>}}.
+    static FakeResponse error(int status, const QString& message);
+    static FakeResponse empty(int status = 204);
+    static FakeResponse raw(int status, QByteArray body, QByteArray contentType);
+    // An HTML error page, as a proxy in front of the backend would send.
+    static FakeResponse html(int status = 500);
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 with keep-alive, Content-Length bodies,
+// and answers that can be delayed or replaced by a dropped connection.
+class FakeHttpServer : public QObject {
+    Q_OBJECT
+public:
+    struct Action {
+        FakeResponse response;
+        int delayMs = 0;
+        bool drop = false; // break the connection off in the middle of the answer
+    };
+    using Handler = std::function<Action(FakeRequest&)>;
+
+    explicit FakeHttpServer(Handler handler, QObject* parent = nullptr);
+    ~FakeHttpServer() override;
+
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+
+private:
+    struct Connection;
+    void accept();
+    void serve(Connection* connection);
+    void drop(QTcpSocket* socket, Connection* connection);
+    void answer(QTcpSocket* socket, Connection* connection, const FakeResponse& response, bool keepAlive);
+
+    Handler m_handler;
+    QTcpServer* m_server;
+};
