@@ -1,34 +1,79 @@
 #include "platform/platform.h"
 
-#include "platform/credential_store.h"
+#include "platform/desktop_url_launcher.h"
+#include "platform/keychain_credential_store.h"
+#include "platform/network_connectivity.h"
+#include "platform/share_service.h"
 #include "platform/sqlite_preference_store.h"
+#include "platform/system_clipboard.h"
 
 namespace {
-std::unique_ptr<PreferenceStore> g_preferences;
-std::unique_ptr<CredentialStore> g_credentials;
+
+// One service: the installed instance, else the real one made on first use.
+template <typename Service, typename Real> class Slot {
+public:
+    template <typename... Args> Service& get(Args&&... args) {
+        if (!m_service)
+            m_service = std::make_unique<Real>(std::forward<Args>(args)...);
+        return *m_service;
+    }
+    void set(std::unique_ptr<Service> service) { m_service = std::move(service); }
+
+private:
+    std::unique_ptr<Service> m_service;
+};
+
+Slot<PreferenceStore, SqlitePreferenceStore> g_preferences;
+Slot<CredentialStore, KeychainCredentialStore> g_credentials;
+Slot<Connectivity, NetworkConnectivity> g_connectivity;
+Slot<UrlLauncher, DesktopUrlLauncher> g_urlLauncher;
+Slot<Clipboard, SystemClipboard> g_clipboard;
+Slot<ShareService, ShareService> g_share;
+
 } // namespace
 
 namespace platform {
 
 PreferenceStore& preferences() {
-    if (!g_preferences)
-        g_preferences = std::make_unique<SqlitePreferenceStore>(SqlitePreferenceStore::defaultPath());
-    return *g_preferences;
+    return g_preferences.get(SqlitePreferenceStore::defaultPath());
 }
-
 void setPreferences(std::unique_ptr<PreferenceStore> store) {
-    g_preferences = std::move(store);
+    g_preferences.set(std::move(store));
 }
 
 CredentialStore& credentials() {
-    // Replaced by the system keychain store once it is built.
-    if (!g_credentials)
-        g_credentials = std::make_unique<MemoryCredentialStore>();
-    return *g_credentials;
+    return g_credentials.get();
+}
+void setCredentials(std::unique_ptr<CredentialStore> store) {
+    g_credentials.set(std::move(store));
 }
 
-void setCredentials(std::unique_ptr<CredentialStore> store) {
-    g_credentials = std::move(store);
+Connectivity& connectivity() {
+    return g_connectivity.get();
+}
+void setConnectivity(std::unique_ptr<Connectivity> connectivity) {
+    g_connectivity.set(std::move(connectivity));
+}
+
+UrlLauncher& urlLauncher() {
+    return g_urlLauncher.get();
+}
+void setUrlLauncher(std::unique_ptr<UrlLauncher> launcher) {
+    g_urlLauncher.set(std::move(launcher));
+}
+
+Clipboard& clipboard() {
+    return g_clipboard.get();
+}
+void setClipboard(std::unique_ptr<Clipboard> clipboard) {
+    g_clipboard.set(std::move(clipboard));
+}
+
+ShareService& share() {
+    return g_share.get();
+}
+void setShare(std::unique_ptr<ShareService> share) {
+    g_share.set(std::move(share));
 }
 
 } // namespace platform

@@ -4,6 +4,10 @@
 
 class PreferenceStore;
 class CredentialStore;
+class Connectivity;
+class UrlLauncher;
+class Clipboard;
+class ShareService;
 
 // Process-wide access to the platform services. Each is created on first use
 // with its real implementation; tests install their own before using the app.
@@ -14,5 +18,17 @@ void setPreferences(std::unique_ptr<PreferenceStore> store);
 
 CredentialStore& credentials();
 void setCredentials(std::unique_ptr<CredentialStore> store);
+
+Connectivity& connectivity();
+void setConnectivity(std::unique_ptr<Connectivity> connectivity);
+
+UrlLauncher& urlLauncher();
+void setUrlLauncher(std::unique_ptr<UrlLauncher> launcher);
+
+Clipboard& clipboard();
+void setClipboard(std::unique_ptr<Clipboard> clipboard);
+
+ShareService& share();
+void setShare(std::unique_ptr<ShareService> share);
 
 } // namespace platform

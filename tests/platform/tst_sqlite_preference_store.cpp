@@ -1,5 +1,7 @@
 #include "platform/sqlite_preference_store.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +66,35 @@ private slots:
                                      throw std::runtime_error("boom");
                                  }));
         QCOMPARE(store.getString(QStringLiteral("k")).value(), QStringLiteral("keep"));
+    }
+
+    // The journal mode lives in the file, so any connection reads it back.
+    void journalIsWal() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.sqlite"));
+        SqlitePreferenceStore store(path);
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(QStringLiteral("PRAGMA journal_mode"), db);
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    }
+
+    // Two stores open on one file (as a second process would) see each
+    // other's committed writes.
+    void secondStoreSeesWrites() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.sqlite"));
+        SqlitePreferenceStore a(path);
+        SqlitePreferenceStore b(path);
+        a.setStringList(QStringLiteral("l"), {QStringLiteral("x")});
+        QCOMPARE(b.getStringList(QStringLiteral("l")).value(), QStringList{QStringLiteral("x")});
+        b.update(QStringLiteral("k"), [](const auto&) { return std::optional(QStringLiteral("de b")); });
+        QCOMPARE(a.getString(QStringLiteral("k")).value(), QStringLiteral("de b"));
     }
 };
 

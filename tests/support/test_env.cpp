@@ -1,20 +1,42 @@
 #include "support/test_env.h"
 
+#include "platform/clipboard.h"
+#include "platform/connectivity.h"
 #include "platform/credential_store.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
+#include "platform/share_service.h"
+#include "platform/url_launcher.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace testenv {
 
 Platform installMemoryPlatform() {
     QStandardPaths::setTestModeEnabled(true);
+    static std::unique_ptr<SaveDialog> dialog;
+    dialog = std::make_unique<SaveDialog>();
+    SaveDialog* d = dialog.get();
+
     auto prefs = std::make_unique<MemoryPreferenceStore>();
     auto creds = std::make_unique<MemoryCredentialStore>();
-    Platform p{prefs.get(), creds.get()};
+    auto connectivity = std::make_unique<ManualConnectivity>();
+    auto urls = std::make_unique<RecordingUrlLauncher>();
+    auto clipboard = std::make_unique<MemoryClipboard>();
+    auto share = std::make_unique<ShareService>([d](const QString& suggested) {
+        const QString name = QFileInfo(suggested).fileName();
+        d->offered << name;
+        return d->cancel ? QString() : QDir(d->folder.path()).filePath(name);
+    });
+    Platform p{prefs.get(), creds.get(), connectivity.get(), urls.get(), clipboard.get(), share.get(), d};
     platform::setPreferences(std::move(prefs));
     platform::setCredentials(std::move(creds));
+    platform::setConnectivity(std::move(connectivity));
+    platform::setUrlLauncher(std::move(urls));
+    platform::setClipboard(std::move(clipboard));
+    platform::setShare(std::move(share));
     return p;
 }
 

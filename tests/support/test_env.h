@@ -1,20 +1,40 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <exception>
 #include <optional>
 #include <type_traits>
 
 class MemoryPreferenceStore;
 class MemoryCredentialStore;
+class ManualConnectivity;
+class RecordingUrlLauncher;
+class MemoryClipboard;
+class ShareService;
 
 // Puts the process on in-memory platform services and a private data folder,
-// so a test never touches the user's real preferences or keychain.
+// so a test never touches the user's real preferences, keychain, clipboard or
+// network state, and never opens a browser or a dialog.
 namespace testenv {
+
+// Stands in for the save dialog: accepts the offered name in a private folder,
+// or cancels.
+struct SaveDialog {
+    QTemporaryDir folder;
+    QStringList offered; // the suggested file names, in order
+    bool cancel = false;
+};
 
 struct Platform {
     MemoryPreferenceStore* preferences;
     MemoryCredentialStore* credentials;
+    ManualConnectivity* connectivity; // online until told otherwise
+    RecordingUrlLauncher* urls;
+    MemoryClipboard* clipboard;
+    ShareService* share;    // texts go to `clipboard`, files through `saveDialog`
+    SaveDialog* saveDialog; // fresh at each install
 };
 
 Platform installMemoryPlatform();
@@ -40,6 +60,35 @@ template <typename T> T await(QCoro::Task<T> task) {
         std::rethrow_exception(error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*result);
+}
+
+// Runs a task to its end in a nested event loop and returns its result or
+// throws its failure. (QCoro::waitFor loses a failure and never returns.)
+template <typename T> T wait(QCoro::Task<T> task) {
+    std::exception_ptr error;
+    if constexpr (std::is_void_v<T>) {
+        QCoro::waitFor([&]() -> QCoro::Task<> {
+            try {
+                co_await std::move(task);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }());
+        if (error)
+            std::rethrow_exception(error);
+    } else {
+        auto result = QCoro::waitFor([&]() -> QCoro::Task<std::optional<T>> {
+            try {
+                co_return co_await std::move(task);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            co_return std::nullopt;
+        }());
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*result);
+    }
 }
 
 } // namespace testenv

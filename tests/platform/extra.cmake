@@ -1,0 +1,6 @@
+# The real keychain test again, inside a private D-Bus session with its own
+# keyring (gnome-keyring).
+add_test(NAME platform_keychain_private_session
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/private_keyring.sh
+                 $<TARGET_FILE:platform_tst_keychain_credential_store>)
+set_tests_properties(platform_keychain_private_session PROPERTIES ENVIRONMENT "${TAVIK_TEST_ENV}" TIMEOUT 120)
