@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+
+// The fonts shipped in the assets folder beside the application library:
+// Noto Sans for text and the Material icon font.
+class AppFonts {
+public:
+    static inline const QString kTextFamily = QStringLiteral("Noto Sans");
+    static inline const QString kIconFamily = QStringLiteral("Material Icons");
+
+    // The folder "quorvel_assets", found beside the library itself, else under
+    // TAVIK_DATA_DIR, else in "data" beside the program. Empty when none exists.
+    static QString assetsDir();
+
+    // Registers every bundled font file once; returns the families registered.
+    static QStringList load();
+};
+
+// The glyph of a Material icon, to be drawn with materialIconFont.
+QString materialIcon(char32_t codepoint);
+QFont materialIconFont(int pixelSize);
+// The icon drawn as a QIcon, for buttons and actions.
+QIcon materialQIcon(char32_t codepoint, const QColor& color, int pixelSize = 24);

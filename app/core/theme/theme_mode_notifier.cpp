@@ -1,0 +1,46 @@
+#include "core/theme/theme_mode_notifier.h"
+
+#include "core/theme/app_theme.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+
+#include <QTimer>
+
+ThemeModeNotifier::ThemeModeNotifier(QObject* parent) : QObject(parent) {
+    AppColors::setGlobalDark(true);
+    AppTheme::apply(AppTheme::dark());
+    QTimer::singleShot(0, this, &ThemeModeNotifier::_load);
+}
+
+void ThemeModeNotifier::_load() {
+    // A switch made before the read wins over the stored value.
+    if (m_userChose)
+        return;
+    bool dark = true;
+    try {
+        dark = platform::preferences().getBool(kPreferenceKey).value_or(true);
+    } catch (const std::exception&) {
+        // An unreadable store leaves the default appearance.
+    }
+    _show(dark);
+}
+
+void ThemeModeNotifier::setDark(bool dark) {
+    m_userChose = true;
+    _show(dark);
+    try {
+        platform::preferences().setBool(kPreferenceKey, dark);
+    } catch (const std::exception&) {
+        // The choice still holds for this session.
+    }
+}
+
+void ThemeModeNotifier::_show(bool dark) {
+    AppColors::setGlobalDark(dark);
+    const ThemeMode mode = dark ? ThemeMode::Dark : ThemeMode::Light;
+    if (mode == m_state)
+        return;
+    m_state = mode;
+    AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light(), AppTheme::kTransition);
+    emit changed(mode);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+#include <chrono>
+
+class QLabel;
+class QTimer;
+
+enum class SnackKind { Neutral, Success, Error, Warning, Info };
+
+// A short message floating at the bottom of the window. One at a time: a new
+// one replaces the one shown. It hides itself after its duration.
+//
+//   showSnackBar(QStringLiteral("Photo mise à jour"), SnackKind::Success);
+//   showSnackBar(erreurMessage(error), SnackKind::Error);
+class SnackBar : public QWidget {
+    Q_OBJECT
+public:
+    // The snack bar shown now, or null.
+    static SnackBar* current();
+
+    QString text() const;
+    QColor background() const { return m_background; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend SnackBar* showSnackBar(const QString&, const QColor&, std::chrono::milliseconds, QWidget*);
+    SnackBar(const QString& text, const QColor& background, QWidget* host);
+    void place();
+
+    QLabel* m_label;
+    QColor m_background;
+};
+
+inline constexpr std::chrono::milliseconds kSnackDuration{4000};
+
+// Shows the message over `host`'s window; without a host, over the navigator's
+// window, else the active window. Returns null when there is no window.
+SnackBar* showSnackBar(const QString& text, SnackKind kind = SnackKind::Neutral,
+                       std::chrono::milliseconds duration = kSnackDuration, QWidget* host = nullptr);
+SnackBar* showSnackBar(const QString& text, const QColor& background,
+                       std::chrono::milliseconds duration = kSnackDuration, QWidget* host = nullptr);
