@@ -4,11 +4,11 @@
 #include <QString>
 
 // A business sector an organisation declares. `key` is what the backend stores;
-// `icon` is a Material icon name.
+// `icon` is a Material icon code point.
 struct SectorInfo {
     QString key;
     QString label;
-    QString icon;
+    char32_t icon;
     QString description;
 };
 
