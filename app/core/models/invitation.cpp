@@ -66,8 +66,7 @@ QJsonObject Employee::toJson() const {
 
 namespace {
 
-template <typename Record> QList<Record> loadList(const char* key) {
-    const auto stored = platform::preferences().getString(QLatin1String(key));
+template <typename Record> QList<Record> parseList(const std::optional<QString>& stored, const char* key) {
     if (!stored)
         return {};
     const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
@@ -82,6 +81,17 @@ template <typename Record> QList<Record> loadList(const char* key) {
     return list;
 }
 
+template <typename Record> QList<Record> loadList(const char* key) {
+    return parseList<Record>(platform::preferences().getString(QLatin1String(key)), key);
+}
+
+QString listText(const QList<Invitation>& list) {
+    QJsonArray array;
+    for (const Invitation& inv : list)
+        array.append(inv.toJson());
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
 } // namespace
 
 namespace employee_model {
@@ -91,11 +101,17 @@ QList<Invitation> loadInvitations() {
 }
 
 void saveInvitations(const QList<Invitation>& list) {
-    QJsonArray array;
-    for (const Invitation& inv : list)
-        array.append(inv.toJson());
-    platform::preferences().setString(QLatin1String(kInvitationsKey),
-                                      QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+    platform::preferences().setString(QLatin1String(kInvitationsKey), listText(list));
+}
+
+QList<Invitation> appendInvitation(const Invitation& invitation) {
+    QList<Invitation> list;
+    platform::preferences().update(QLatin1String(kInvitationsKey), [&](const std::optional<QString>& stored) {
+        list = parseList<Invitation>(stored, kInvitationsKey);
+        list.append(invitation);
+        return std::optional<QString>(listText(list));
+    });
+    return list;
 }
 
 QList<Employee> loadEmployees() {

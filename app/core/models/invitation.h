@@ -50,6 +50,8 @@ inline constexpr char kEmployeesKey[] = "emp_employees";
 // records throws RecordFormatError.
 QList<Invitation> loadInvitations();
 void saveInvitations(const QList<Invitation>& list);
+// Re-reads the stored list, appends and stores it in one transaction; returns the new list.
+QList<Invitation> appendInvitation(const Invitation& invitation);
 QList<Employee> loadEmployees();
 
 } // namespace employee_model
