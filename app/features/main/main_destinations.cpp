@@ -18,7 +18,8 @@ const MainTabInfo& infoOf(MainTab tab) {
     return infos[static_cast<int>(tab)];
 }
 
-QList<MainTab> _destinationsPour(std::optional<EmployeeRole> role, const std::optional<FeatureMap>& features) {
+QList<MainTab> _destinationsPour(std::optional<EmployeeRole> role,
+                                 const std::optional<FeatureMap>& features) {
     const auto on = [&](const char* key) { return feature_flags::featureOn(features, QLatin1String(key)); };
     if (!role || *role == EmployeeRole::gerant || *role == EmployeeRole::manager) {
         QList<MainTab> tabs{MainTab::accueil};

@@ -10,7 +10,18 @@
 // The main screen's destinations, by identity. Screens that switch the main
 // screen's tab name the destination, never its position, since positions
 // differ from one role to the next.
-enum class MainTab { accueil, caisse, reservations, espaces, plus, controle, commande, profil, finance, terrain };
+enum class MainTab {
+    accueil,
+    caisse,
+    reservations,
+    espaces,
+    plus,
+    controle,
+    commande,
+    profil,
+    finance,
+    terrain
+};
 
 struct MainTabInfo {
     MainTab tab;
