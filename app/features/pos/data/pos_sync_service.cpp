@@ -1,0 +1,198 @@
+#include "features/pos/data/pos_sync_service.h"
+
+#include "core/api/api_client.h"
+#include "core/session/session_events.h"
+#include "features/pos/data/pos_storage.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+
+#include <QCoroSignal>
+#include <QHash>
+
+namespace {
+
+const QString kMigreKey = QStringLiteral("pos_sync_historique_migre");
+const QString kTransactionsPath = QStringLiteral("/event/finance/transactions");
+
+// The two keys both entries end with.
+QJsonObject corps(const Vente& v, const QString& libelle, const QString& type, const QString& reference,
+                  const QString& date, const QString& notes) {
+    QJsonObject o{{QStringLiteral("libelle"), libelle},
+                  {QStringLiteral("type"), type},
+                  {QStringLiteral("categorie"), QStringLiteral("vente_pos")},
+                  {QStringLiteral("montant"), v.total},
+                  {QStringLiteral("modePaiement"), pos_models::modeLedger(v.modePaiement)},
+                  {QStringLiteral("reference"), reference},
+                  {QStringLiteral("datePaiement"), date},
+                  {QStringLiteral("notes"), notes}};
+    putIfSet(o, QStringLiteral("reservationId"), v.reservationId);
+    return o;
+}
+
+Vente::Changes marque(bool annulation) {
+    return annulation ? Vente::Changes{.syncReversed = true} : Vente::Changes{.synced = true};
+}
+
+bool completementMarquee(const Vente& v) {
+    return v.synced && (!v.annule || v.syncReversed);
+}
+
+} // namespace
+
+PosSyncService::PosSyncService(ApiClient& client, QObject* parent) : QObject(parent), m_client(client) {}
+
+bool PosSyncService::_enAttente(const Vente& v) {
+    return (!v.annule && !v.synced) || (v.annule && v.synced && !v.syncReversed);
+}
+
+QJsonObject PosSyncService::corpsEntree(const Vente& v) {
+    int articles = 0;
+    QStringList lignes;
+    for (const auto& l : v.lignes) {
+        articles += l.quantite;
+        lignes << QString::number(l.quantite) + QStringLiteral("× ") + l.nomProduit;
+    }
+    QString notes =
+        QString::number(articles) + QStringLiteral(" article(s) — ") + lignes.join(QStringLiteral(", "));
+    if (v.remise)
+        notes += QStringLiteral(" · Remise ") + v.remise->labelCourt();
+    notes += QStringLiteral(" · ") + pos_models::enumLabel(v.modePaiement);
+    const QString libelle =
+        v.serveurNom ? QStringLiteral("Vente POS · ") + *v.serveurNom : QStringLiteral("Vente POS");
+    return corps(v, libelle, QStringLiteral("ENTREE"), v.id, v.createdAt, notes);
+}
+
+QJsonObject PosSyncService::corpsAnnulation(const Vente& v) {
+    QString notes = QStringLiteral("Contre-passation de la vente ") + v.id;
+    if (v.motifAnnulation)
+        notes += QStringLiteral(" · Motif : ") + pos_models::enumLabel(*v.motifAnnulation);
+    return corps(v, QStringLiteral("Annulation vente POS"), QStringLiteral("SORTIE"),
+                 v.id + QStringLiteral("-annulation"), v.annuleLe.value_or(pos_models::maintenant()), notes);
+}
+
+void PosSyncService::migrerHistoriqueSiNecessaire() {
+    auto& prefs = platform::preferences();
+    if (prefs.getBool(kMigreKey).value_or(false))
+        return;
+    for (const auto& caisse : pos_models::loadCaisses()) {
+        QHash<QString, Vente::Changes> marques;
+        for (const auto& v : pos_models::loadVentesCaisse(caisse.id))
+            if (!completementMarquee(v))
+                marques.insert(
+                    v.id, {.synced = true, .syncReversed = v.annule ? std::optional(true) : std::nullopt});
+        if (!marques.isEmpty())
+            pos_models::marquerVentes(caisse.id, marques);
+    }
+    prefs.setBool(kMigreKey, true);
+}
+
+QList<Vente> PosSyncService::ventesEnAttente(const QString& caisseId) {
+    QList<Vente> out;
+    for (const auto& v : pos_models::loadVentesCaisse(caisseId))
+        if (_enAttente(v))
+            out.append(v);
+    return out;
+}
+
+int PosSyncService::nombreNonSynchronisees() {
+    migrerHistoriqueSiNecessaire();
+    int n = 0;
+    for (const auto& caisse : pos_models::loadCaisses())
+        n += ventesEnAttente(caisse.id).size();
+    return n;
+}
+
+QCoro::Task<int> PosSyncService::synchroniser() {
+    while (m_running)
+        co_await qCoro(this, &PosSyncService::runFinished);
+    m_running = true;
+    std::exception_ptr failure;
+    int count = 0;
+    try {
+        count = co_await _run();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_running = false;
+    emit runFinished();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return count;
+}
+
+// Named locals only across the suspensions: GCC 12 mishandles temporaries there.
+QCoro::Task<int> PosSyncService::_run() {
+    migrerHistoriqueSiNecessaire();
+    int count = 0;
+    const QList<Caisse> caisses = pos_models::loadCaisses();
+    for (const Caisse& caisse : caisses) {
+        const QList<Vente> attente = ventesEnAttente(caisse.id);
+        // Only this run's marks go onto the list as stored now, so a sale recorded,
+        // cancelled or marked sent meanwhile is kept.
+        QHash<QString, Vente::Changes> marques;
+        for (const Vente& v : attente) {
+            const bool annulation = v.synced || v.annule;
+            const QJsonObject body = annulation ? corpsAnnulation(v) : corpsEntree(v);
+            try {
+                co_await m_client.post(kTransactionsPath, body);
+            } catch (const std::exception&) {
+                break; // the rest of this till waits for the next run
+            }
+            marques.insert(v.id, marque(annulation));
+            ++count;
+        }
+        if (!marques.isEmpty())
+            pos_models::marquerVentes(caisse.id, marques);
+    }
+    co_return count;
+}
+
+PosSyncService& posSyncService() {
+    static PosSyncService* service = new PosSyncService(apiClient()); // lives as long as the process
+    return *service;
+}
+
+// ---- VentesNonSyncNotifier
+
+VentesNonSyncNotifier::VentesNonSyncNotifier(PosSyncService& service, QObject* parent)
+    : QObject(parent), m_service(service) {
+    build();
+}
+
+void VentesNonSyncNotifier::build() {
+    try {
+        m_nombre = m_service.nombreNonSynchronisees();
+    } catch (const std::exception& e) {
+        m_erreur = QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<int> VentesNonSyncNotifier::synchroniser() {
+    const int pousses = co_await m_service.synchroniser();
+    rafraichir();
+    co_return pousses;
+}
+
+void VentesNonSyncNotifier::rafraichir() {
+    const int n = m_service.nombreNonSynchronisees();
+    m_erreur.reset();
+    m_nombre = n;
+    emit nombreChanged(n);
+}
+
+void VentesNonSyncNotifier::reinitialiser() {
+    m_erreur.reset();
+    m_nombre = 0;
+    emit nombreChanged(0);
+}
+
+VentesNonSyncNotifier& ventesNonSyncProvider() {
+    static VentesNonSyncNotifier* notifier = [] {
+        auto* n = new VentesNonSyncNotifier(posSyncService()); // lives as long as the process
+        // The sales went with the session; the next account starts from nothing.
+        QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, n,
+                         &VentesNonSyncNotifier::reinitialiser);
+        return n;
+    }();
+    return *notifier;
+}

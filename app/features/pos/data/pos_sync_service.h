@@ -1,0 +1,78 @@
+#pragma once
+
+#include "features/pos/data/pos_models.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <optional>
+
+class ApiClient;
+
+// Pushes the till's sales to the finance ledger: an income entry for each sale not
+// yet pushed, a reversal for each pushed sale cancelled since. The stored sales,
+// with their pushed marks, are the queue; nothing goes through the offline queue.
+class PosSyncService : public QObject {
+    Q_OBJECT
+public:
+    explicit PosSyncService(ApiClient& client, QObject* parent = nullptr);
+
+    // Pushes every waiting sale, till by till; the first failure stops that till only.
+    // Gives the number of entries pushed. A run asked for while one is under way
+    // starts when it ends, so two runs never push the same sale.
+    QCoro::Task<int> synchroniser();
+    // The sales waiting over every till, after the one-time marking.
+    int nombreNonSynchronisees();
+    // Once per device: every sale stored before the sync existed counts as pushed.
+    void migrerHistoriqueSiNecessaire();
+
+    static bool _enAttente(const Vente& vente);
+    static QJsonObject corpsEntree(const Vente& vente);
+    static QJsonObject corpsAnnulation(const Vente& vente);
+
+signals:
+    void runFinished();
+
+private:
+    QCoro::Task<int> _run();
+    // The till's waiting sales, in stored order.
+    static QList<Vente> ventesEnAttente(const QString& caisseId);
+
+    ApiClient& m_client;
+    bool m_running = false;
+};
+
+// The process's sync service, on the shared REST client.
+PosSyncService& posSyncService();
+
+// The number of sales waiting for the ledger, as the main screen's badge shows it.
+class VentesNonSyncNotifier : public QObject {
+    Q_OBJECT
+public:
+    explicit VentesNonSyncNotifier(PosSyncService& service, QObject* parent = nullptr);
+
+    // The last count; 0 while it could not be computed.
+    int nombre() const { return m_nombre.value_or(0); }
+    // The failure of the last count, when it failed.
+    const std::optional<QString>& erreur() const { return m_erreur; }
+
+    // Runs a sync, then counts again; a failed run is passed on without counting.
+    QCoro::Task<int> synchroniser();
+    // Counts again and publishes the count; a failure is passed on.
+    void rafraichir();
+    // The session was cleared: nothing waits any more.
+    void reinitialiser();
+
+signals:
+    void nombreChanged(int nombre);
+
+private:
+    void build();
+
+    PosSyncService& m_service;
+    std::optional<int> m_nombre;
+    std::optional<QString> m_erreur;
+};
+
+// Kept for the process, never disposed.
+VentesNonSyncNotifier& ventesNonSyncProvider();

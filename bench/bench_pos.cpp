@@ -1,0 +1,108 @@
+// Till data: recording a sale into a long sales list, and syncing waiting sales.
+#include "core/api/api_client.h"
+#include "features/pos/data/pos_storage.h"
+#include "features/pos/data/pos_sync_service.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+#include "platform/sqlite_preference_store.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+Vente vente(int i) {
+    Vente v;
+    v.id = QString::number(1740837909123LL + i);
+    v.caisseId = QStringLiteral("bench");
+    v.serveurNom = QStringLiteral("Awa");
+    v.lignes = {{QStringLiteral("Ticket VIP"), CategorieProduit::ticket, 5000, 2,
+                 QStringLiteral("TKT_1740837909123_0123")},
+                {QStringLiteral("Eau minérale"), CategorieProduit::boisson, 500, 1, std::nullopt}};
+    v.totalBrut = 10500;
+    v.remise = Remise{true, 10, MotifRemise::fidelite, std::nullopt};
+    v.total = 9450;
+    v.modePaiement = ModePaiement::wave;
+    v.createdAt = QStringLiteral("2025-03-01T14:05:09.123");
+    return v;
+}
+
+template <typename F> double medianMs(int runs, F&& f) {
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f(i);
+        times.append(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[runs / 2];
+}
+
+void benchRecording() {
+    QTemporaryDir dir;
+    auto store = std::make_unique<SqlitePreferenceStore>(dir.filePath(QStringLiteral("bench.sqlite")));
+    auto* sqlite = store.get();
+    platform::setPreferences(std::move(store));
+
+    constexpr int kExisting = 20000;
+    QList<Vente> ventes;
+    for (int i = 0; i < kExisting; ++i)
+        ventes.append(vente(i));
+    pos_models::saveVentesCaisse(QStringLiteral("bench"), ventes);
+
+    constexpr int kRuns = 15;
+    const double record = medianMs(
+        kRuns, [&](int i) { pos_models::ajouterVente(QStringLiteral("bench"), vente(kExisting + i)); });
+    const QString bytes = sqlite->getString(QStringLiteral("pos_ventes_bench")).value();
+    const double floor = medianMs(
+        kRuns, [&](int i) { sqlite->setString(QStringLiteral("floor_") + QString::number(i % 2), bytes); });
+    std::printf("record one sale into %d sales (%.1f MB): %.2f ms; one SQLite transaction of the same bytes: "
+                "%.2f ms; ratio %.1f\n",
+                kExisting, bytes.toUtf8().size() / 1e6, record, floor, record / floor);
+    std::fflush(stdout);
+    platform::setPreferences(std::make_unique<MemoryPreferenceStore>()); // before the folder goes
+}
+
+void benchSync() {
+    QTemporaryDir dir;
+    platform::setPreferences(
+        std::make_unique<SqlitePreferenceStore>(dir.filePath(QStringLiteral("sync.sqlite"))));
+    FakeBackend backend;
+    backend.configureApp();
+    backend.setCollection(QStringLiteral("/event/finance/transactions"), {});
+    ApiClient client;
+    PosSyncService service(client);
+
+    constexpr int kWaiting = 1000;
+    pos_models::saveCaisses({{QStringLiteral("bench"), QStringLiteral("Bench"), pos_models::maintenant()}});
+    service.migrerHistoriqueSiNecessaire();
+    QList<Vente> ventes;
+    for (int i = 0; i < kWaiting; ++i)
+        ventes.append(vente(i));
+    pos_models::saveVentesCaisse(QStringLiteral("bench"), ventes);
+
+    QElapsedTimer t;
+    t.start();
+    const int pushed = testenv::await(service.synchroniser());
+    const double ms = t.nsecsElapsed() / 1e6;
+    std::printf("sync %d waiting sales against the fake backend: %d pushed in %.0f ms (%.2f ms per sale), "
+                "%d left waiting\n",
+                kWaiting, pushed, ms, ms / pushed, service.nombreNonSynchronisees());
+    std::fflush(stdout);
+    platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchRecording();
+    benchSync();
+    return 0;
+}
