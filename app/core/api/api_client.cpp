@@ -243,9 +243,10 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::renew() {
     renewal.running = true;
     const RefreshResult result = co_await _tryRefresh();
     if (result == RefreshResult::invalid) {
-        // Device data first, then the handler, then the callers' 401.
+        // Device data first, then the handler, then the callers' 401. Lists that
+        // may hold unsent work wait for the next session.
         try {
-            co_await TokenStorage::clear();
+            co_await TokenStorage::clear(session::ClearMode::HoldDeviceLists);
         } catch (const std::exception&) {
             // The session is over whatever could not be removed.
         }

@@ -27,7 +27,7 @@ QCoro::Task<std::optional<QString>> TokenStorage::getRefresh() {
     co_return co_await platform::credentials().read(kRefreshKey);
 }
 
-QCoro::Task<> TokenStorage::clear() {
+QCoro::Task<> TokenStorage::clear(session::ClearMode mode) {
     std::exception_ptr failure;
     auto remember = [&failure] {
         if (!failure)
@@ -41,20 +41,10 @@ QCoro::Task<> TokenStorage::clear() {
             remember();
         }
     }
-    PreferenceStore& prefs = platform::preferences();
-    QStringList keys;
     try {
-        keys = prefs.keys();
+        session::clearPreferences(mode);
     } catch (...) {
         remember();
-    }
-    for (const QString& key : std::as_const(keys)) {
-        try {
-            if (!keptPreferences().contains(key))
-                prefs.remove(key);
-        } catch (...) {
-            remember();
-        }
     }
     emit SessionEvents::instance().sessionCleared();
     if (failure)

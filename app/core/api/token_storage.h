@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/session/session_policy.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -19,8 +21,8 @@ public:
     static QCoro::Task<std::optional<QString>> getRefresh();
 
     // Ends the session on the device: removes both tokens and the administrator's
-    // tokens set aside during an impersonation, removes every preference but the
-    // kept ones, then emits SessionEvents::sessionCleared(). Every step is tried;
-    // the first failure is thrown at the end.
-    static QCoro::Task<> clear();
+    // tokens set aside during an impersonation, removes the preferences as `mode`
+    // says (session::clearPreferences), then emits SessionEvents::sessionCleared().
+    // Every step is tried; the first failure is thrown at the end.
+    static QCoro::Task<> clear(session::ClearMode mode = session::ClearMode::Full);
 };

@@ -1,0 +1,171 @@
+#include "app_root.h"
+
+#include "core/api/api_client.h"
+#include "core/navigation/navigator.h"
+#include "core/offline/connectivity_providers.h"
+#include "core/offline/offline_queue.h"
+#include "core/providers/provider_container.h"
+#include "core/session/impersonation_notifier.h"
+#include "core/session/push_service.h"
+#include "core/session/session_events.h"
+#include "core/session/session_routes.h"
+#include "core/theme/theme_mode_notifier.h"
+#include "core/widgets/icon_label.h"
+#include "features/auth/login_screen.h"
+#include "features/pos/data/pos_session.h"
+#include "features/splash/splash_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr char32_t kEye = 0xe8f4;
+constexpr char32_t kCloudOff = 0xe2c1;
+
+app_root::LayerFactory& floatingLayerFactory() {
+    static app_root::LayerFactory factory;
+    return factory;
+}
+
+QWidget* banner(const QColor& color, QWidget* parent) {
+    auto* bar = new QWidget(parent);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("background: %1;").arg(color.name()));
+    return bar;
+}
+
+} // namespace
+
+namespace app_root {
+
+void installSessionExpiredHandler() {
+    ApiClient::setOnSessionExpired([] {
+        PosSessions::instance().vider();
+        if (Navigator* navigator = navigatorKey())
+            navigator->replaceAll(new LoginScreen);
+    });
+}
+
+void setFloatingLayerFactory(LayerFactory factory) {
+    floatingLayerFactory() = std::move(factory);
+}
+
+QWidget* start() {
+    installSessionExpiredHandler();
+    PosSessions::instance().load();
+    // Nothing of one account's values held in memory crosses to the next session.
+    QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared,
+                     [] { providers().resetSession(); });
+    PushService::init();
+    offline_queue::replayInBackground();
+    return new TavikEventApp;
+}
+
+} // namespace app_root
+
+ImpersonationWrap::ImpersonationWrap(QWidget* child, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("_ImpersonationWrap"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_band = new QWidget(this);
+    auto* bandColumn = new QVBoxLayout(m_band);
+    bandColumn->setContentsMargins(0, 0, 0, 0);
+    bandColumn->setSpacing(0);
+
+    m_impersonation = banner(QColor(0xC0, 0x39, 0x2B), m_band);
+    m_impersonation->setObjectName(QStringLiteral("impersonationBanner"));
+    auto* row = new QHBoxLayout(m_impersonation);
+    row->setContentsMargins(12, 4, 8, 4);
+    row->addWidget(new IconLabel(kEye, 18, QColor(Qt::white), m_impersonation));
+    m_impersonationText = new QLabel(m_impersonation);
+    m_impersonationText->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    row->addWidget(m_impersonationText, 1);
+    auto* quit = new QPushButton(QStringLiteral("Quitter"), m_impersonation);
+    quit->setObjectName(QStringLiteral("quitterImpersonation"));
+    quit->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: white; font-weight: bold;"
+                       " border: 1px solid white; border-radius: 8px; padding: 4px 12px; }"));
+    connect(quit, &QPushButton::clicked, this, &ImpersonationWrap::quitImpersonation);
+    row->addWidget(quit);
+    bandColumn->addWidget(m_impersonation);
+
+    m_offline = banner(QColor(0xB4, 0x53, 0x09), m_band);
+    m_offline->setObjectName(QStringLiteral("offlineBanner"));
+    auto* offlineRow = new QHBoxLayout(m_offline);
+    offlineRow->setContentsMargins(12, 4, 12, 4);
+    offlineRow->addStretch();
+    offlineRow->addWidget(new IconLabel(kCloudOff, 16, QColor(Qt::white), m_offline));
+    auto* offlineText = new QLabel(
+        QStringLiteral("Mode hors-ligne — vos changements seront synchronisés au retour du réseau"),
+        m_offline);
+    offlineText->setStyleSheet(QStringLiteral("color: white;"));
+    offlineText->setAlignment(Qt::AlignCenter);
+    offlineRow->addWidget(offlineText);
+    offlineRow->addStretch();
+    bandColumn->addWidget(m_offline);
+
+    column->addWidget(m_band);
+    column->addWidget(child, 1);
+
+    connect(&ImpersonationNotifier::instance(), &ImpersonationNotifier::changed, this,
+            &ImpersonationWrap::refresh);
+    providers().listen(isOfflineProvider, this,
+                       [this](bool offline) {
+                           m_isOffline = offline;
+                           refresh();
+                       },
+                       {.fireImmediately = true});
+    refresh();
+}
+
+void ImpersonationWrap::refresh() {
+    const std::optional<QString>& name = ImpersonationNotifier::instance().name();
+    m_impersonationText->setText(QStringLiteral("Vous voyez comme ") + name.value_or(QString()));
+    m_impersonation->setVisible(name.has_value());
+    m_offline->setVisible(m_isOffline);
+    m_band->setVisible(name.has_value() || m_isOffline);
+}
+
+void ImpersonationWrap::quitImpersonation() {
+    [](QPointer<ImpersonationWrap>) -> QCoro::Task<> {
+        try {
+            co_await ImpersonationNotifier::instance().stop();
+        } catch (const std::exception&) {
+            co_return;
+        }
+        if (Navigator* navigator = navigatorKey())
+            navigator->replaceAll(session_routes::create(session_routes::Page::Main));
+    }(this);
+}
+
+TavikEventApp::TavikEventApp(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TavikEventApp"));
+    setWindowTitle(QStringLiteral("Tavik Event"));
+    // The toolkit's own texts stay in English; every text of the application is French.
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Dark until the stored choice is read; each change is applied over 200 ms.
+    new ThemeModeNotifier(this);
+
+    auto* stackHost = new QWidget;
+    auto* stack = new QStackedLayout(stackHost);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    m_navigator = new Navigator(stackHost);
+    stack->addWidget(m_navigator);
+    if (const app_root::LayerFactory& factory = floatingLayerFactory()) {
+        if (QWidget* layer = factory()) {
+            stack->addWidget(layer);
+            layer->raise();
+        }
+    }
+    m_wrap = new ImpersonationWrap(stackHost, this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_wrap);
+    m_navigator->push(new SplashScreen);
+}

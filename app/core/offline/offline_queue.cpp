@@ -1,0 +1,186 @@
+#include "core/offline/offline_queue.h"
+
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/offline/connectivity_providers.h"
+#include "core/session/session_events.h"
+#include "core/session/session_policy.h"
+#include "platform/connectivity.h"
+#include "platform/platform.h"
+
+#include <QCoroSignal>
+#include <QScopeGuard>
+#include <QSet>
+
+namespace {
+
+// Keeps replays one at a time across the process, also across a reset of the
+// notifier when a session ends.
+class ReplayGate : public QObject {
+    Q_OBJECT
+public:
+    static ReplayGate& instance() {
+        static ReplayGate* gate = new ReplayGate; // lives as long as the process
+        return *gate;
+    }
+    QCoro::Task<> acquire() {
+        while (m_busy)
+            co_await qCoro(this, &ReplayGate::released);
+        m_busy = true;
+    }
+    void release() {
+        m_busy = false;
+        emit released();
+    }
+    // Moves on each time a session ends, so that a replay under way stops.
+    quint64 session() const { return m_session; }
+
+signals:
+    void released();
+
+private:
+    ReplayGate() {
+        connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, this, [this] { ++m_session; });
+    }
+    bool m_busy = false;
+    quint64 m_session = 0;
+};
+
+// Sends one write; false when its method is not one the queue replays.
+QCoro::Task<bool> send(ApiClient& api, const PendingWrite& write) {
+    if (write.method == QLatin1String("POST"))
+        co_await api._requestWithRetry(write.path, ApiClient::sender("POST", write.body),
+                                       !write.path.startsWith(QLatin1String("/auth/")),
+                                       ApiClient::kDefaultTimeout);
+    else if (write.method == QLatin1String("PATCH"))
+        co_await api._requestWithRetry(write.path, ApiClient::sender("PATCH", write.body));
+    else if (write.method == QLatin1String("DELETE"))
+        co_await api._requestWithRetry(write.path, ApiClient::sender("DELETE"));
+    else
+        co_return false;
+    co_return true;
+}
+
+enum class Outcome { Sent, Dropped, Stop };
+
+QCoro::Task<Outcome> replayOne(ApiClient& api, const PendingWrite& write) {
+    try {
+        co_await send(api, write);
+        co_return Outcome::Sent;
+    } catch (const ApiException& e) {
+        // Refused for good: replaying it again would never pass.
+        if (e.statusCode() < 500 && e.statusCode() != 401)
+            co_return Outcome::Dropped;
+    } catch (...) {
+    }
+    co_return Outcome::Stop;
+}
+
+} // namespace
+
+const AsyncNotifierProvider<OfflineQueueNotifier> pendingWritesProvider;
+
+const Provider<int> pendingCountProvider{
+    [](Ref ref) { return int(ref.watch(pendingWritesProvider).valueOr({}).size()); }};
+
+QCoro::Task<QList<PendingWrite>> OfflineQueueNotifier::build() {
+    if (!m_sessionCleared) {
+        // What the clearing left on the device is the queue from now on.
+        std::weak_ptr<OfflineQueueNotifier> weak =
+            std::static_pointer_cast<OfflineQueueNotifier>(keepAlive());
+        m_sessionCleared =
+            QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, [weak] {
+                if (auto self = weak.lock())
+                    self->setState(AsyncValue<QList<PendingWrite>>::fromData(pending_queue::load()));
+            });
+    }
+    co_return pending_queue::load();
+}
+
+OfflineQueueNotifier::~OfflineQueueNotifier() {
+    QObject::disconnect(m_sessionCleared);
+}
+
+QCoro::Task<> OfflineQueueNotifier::enqueue(PendingWrite write) {
+    auto keep = keepAlive();
+    co_await future();
+    setState(AsyncValue<QList<PendingWrite>>::fromData(pending_queue::append(write)));
+}
+
+QCoro::Task<int> OfflineQueueNotifier::synchroniser() {
+    auto keep = keepAlive();
+    ReplayGate& gate = ReplayGate::instance();
+    co_await gate.acquire();
+    auto release = qScopeGuard([&gate] { gate.release(); });
+
+    // Lists held for a session that has ended wait for that account to sign in again.
+    if (platform::connectivity().isOffline() || session::deviceListsHeld())
+        co_return 0;
+    co_await future();
+    const QList<PendingWrite> queue = pending_queue::load();
+    if (queue.isEmpty())
+        co_return 0;
+
+    ApiClient& api = apiClient();
+    const quint64 session = gate.session();
+    int sent = 0;
+    bool removed = false;
+    for (const PendingWrite& write : queue) {
+        if (gate.session() != session)
+            break;
+        const Outcome outcome = co_await replayOne(api, write);
+        if (outcome == Outcome::Stop)
+            break;
+        if (outcome == Outcome::Sent)
+            ++sent;
+        // Stored at once, so that a write is never sent again, even if the
+        // program closes before the replay ends.
+        pending_queue::remove({write.id});
+        removed = true;
+    }
+    // What was queued meanwhile stays; after the session ended nothing is published.
+    if (removed && gate.session() == session)
+        setState(AsyncValue<QList<PendingWrite>>::fromData(pending_queue::load()));
+    co_return sent;
+}
+
+namespace offline_queue {
+
+QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
+                                    std::optional<QJsonObject> body, QString label, QString kind) {
+    if (!container.read(isOfflineProvider)) {
+        try {
+            const QJsonValue answer = co_await apiClient().post(path, body);
+            co_return SendResult{answer, false};
+        } catch (const ApiException&) {
+            throw;
+        } catch (...) {
+            // No answer: the write waits for the network.
+        }
+    }
+    auto queue = container.read(pendingWritesProvider.notifier());
+    co_await queue->enqueue(PendingWrite::create(QStringLiteral("POST"), path, body, label, kind));
+    co_return SendResult{QJsonValue(QJsonValue::Undefined), true};
+}
+
+void replayInBackground(ProviderContainer& container) {
+    [](std::shared_ptr<OfflineQueueNotifier> queue) -> QCoro::Task<> {
+        try {
+            co_await queue->synchroniser();
+        } catch (...) {
+            // Nobody waits for this replay; the queue stays for the next one.
+        }
+    }(container.read(pendingWritesProvider.notifier()));
+}
+
+QList<PendingWrite> pendingOfKind(const Ref& ref, const QString& kind) {
+    QList<PendingWrite> writes;
+    for (const PendingWrite& write : ref.watch(pendingWritesProvider).valueOr({}))
+        if (write.kind == kind)
+            writes.append(write);
+    return writes;
+}
+
+} // namespace offline_queue
+
+#include "offline_queue.moc"

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/offline/pending_write.h"
+#include "core/providers/provider.h"
+
+#include <QCoroTask>
+#include <QJsonValue>
+#include <QList>
+
+// The writes made while offline, oldest first, stored under "offline_write_queue".
+class OfflineQueueNotifier : public AsyncNotifier<QList<PendingWrite>> {
+public:
+    QCoro::Task<QList<PendingWrite>> build() override;
+
+    // Appends one write (once the queue is loaded) and stores the queue.
+    QCoro::Task<> enqueue(PendingWrite write);
+
+    // Replays the queue in order: each write that passes leaves the queue, a
+    // write the backend refuses for good (below 500, not 401) is dropped, any
+    // other failure stops the replay with the rest kept. Returns how many
+    // writes were sent. One replay runs at a time in the process: a call made
+    // during a replay waits for it, then replays what is left.
+    QCoro::Task<int> synchroniser();
+
+    ~OfflineQueueNotifier() override;
+
+private:
+    QMetaObject::Connection m_sessionCleared;
+};
+
+extern const AsyncNotifierProvider<OfflineQueueNotifier> pendingWritesProvider;
+// The number of queued writes; 0 while the queue loads or cannot be read.
+extern const Provider<int> pendingCountProvider;
+
+namespace offline_queue {
+
+struct SendResult {
+    QJsonValue data{QJsonValue::Undefined}; // the decoded answer; undefined when queued
+    bool queued = false;
+};
+
+// Posts `body` to `path` at once when online; queues it when offline or when
+// no answer comes back. A backend refusal is thrown (ApiException), nothing queued.
+QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
+                                    std::optional<QJsonObject> body, QString label, QString kind);
+
+// The queued writes of one kind, in queue order; the calling computation runs
+// again when the queue changes. Empty while the queue loads.
+QList<PendingWrite> pendingOfKind(const Ref& ref, const QString& kind);
+
+// Starts a replay of the queue without waiting for it; its failures are dropped.
+void replayInBackground(ProviderContainer& container = providers());
+
+} // namespace offline_queue

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+// One write made while offline, waiting to be replayed. Never changed once created.
+struct PendingWrite {
+    QString id;     // creation time in microseconds since the epoch
+    QString method; // "POST", "PATCH" or "DELETE"
+    QString path;
+    std::optional<QJsonObject> body;
+    QString label;
+    QString kind;        // "reservation", "finance" or "autre"
+    QDateTime createdAt; // local time
+
+    // A new write stamped now. Ids stay unique within the process even when two
+    // writes are made within the same microsecond.
+    static PendingWrite create(QString method, QString path, std::optional<QJsonObject> body, QString label,
+                               QString kind);
+
+    QJsonObject toJson() const;
+    // None when the value is not a readable write.
+    static std::optional<PendingWrite> fromJson(const QJsonValue& value);
+
+    friend bool operator==(const PendingWrite&, const PendingWrite&) = default;
+};
+
+// The stored form of the queue: a JSON array of writes, oldest first. Elements
+// that cannot be read stay in the array untouched (kept aside, never replayed),
+// so one damaged write neither blocks nor destroys the others. A stored text that
+// is not an array at all is kept as a single unreadable element.
+namespace pending_queue {
+
+inline constexpr auto kKey = "offline_write_queue";
+
+QJsonArray parse(const std::optional<QString>& stored);
+QList<PendingWrite> readable(const QJsonArray& stored);
+// The stored text for `array`; none (the key goes) when it is empty.
+std::optional<QString> serialise(const QJsonArray& array);
+
+// Read-modify-write steps on the stored queue, each one transaction.
+QList<PendingWrite> load();
+QList<PendingWrite> append(const PendingWrite& write);
+QList<PendingWrite> remove(const QSet<QString>& ids);
+
+} // namespace pending_queue

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+// Who owns the lists kept on the device, and what goes when a session ends.
+//
+// A sign-out the user asks for clears every device-held value at once. A session
+// that ends without the user asking (a refused renewal, a start without "stay
+// connected") drops the tokens, the values held in memory and the cached answers,
+// but the lists that may hold unsent work (offline queue, till sales, quotes,
+// prospects, event-day lists...) stay until the next session starts: they are
+// kept for the same account and cleared first for another one.
+namespace session {
+
+enum class ClearMode {
+    Full,            // sign-out asked by the user
+    HoldDeviceLists, // the session ended on its own
+};
+
+// Removes the device-held preferences as `mode` says (every key but the kept
+// ones when Full). Each removal is tried; the first failure is thrown at the end.
+// Lists of a session whose account is unknown could never be matched, so they
+// are cleared in full whatever the mode.
+void clearPreferences(ClearMode mode);
+
+// Call when a sign-in, registration or team join has succeeded, before its tokens
+// are stored, with the identifier the user typed. Lists held for another account
+// are cleared first (and the in-memory values reset). Returns true when the lists
+// already on the device were kept for this account.
+bool beginSession(const QString& identifier);
+
+// Whether the device holds the lists of an ended session, waiting for its next start.
+bool deviceListsHeld();
+
+// The identifier as it is sent and compared: trimmed, lower-cased when it is an email.
+QString normaliseIdentifier(const QString& typed);
+
+} // namespace session

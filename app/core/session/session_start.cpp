@@ -1,0 +1,16 @@
+#include "core/session/session_start.h"
+
+#include "core/api/token_storage.h"
+#include "core/offline/offline_queue.h"
+#include "core/session/session_policy.h"
+
+namespace session {
+
+QCoro::Task<> openSession(QString identifier, QString accessToken, QString refreshToken) {
+    const bool kept = beginSession(identifier);
+    co_await TokenStorage::save(accessToken, refreshToken);
+    if (kept)
+        offline_queue::replayInBackground();
+}
+
+} // namespace session

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <chrono>
+#include <exception>
+
+class ApiClient;
+
+// The two tokens of a new session.
+struct SessionTokens {
+    QString access;
+    QString refresh;
+};
+
+// Sign-in with a marketplace account (its app token exchanged by the backend),
+// falling back to an application account when the marketplace does not refuse
+// the credentials outright.
+namespace auth_api {
+
+inline constexpr auto kAppTokenPath = "/wp-json/tavik-resi/v1/auth/app-token";
+inline constexpr std::chrono::milliseconds kMarketplaceTimeout{30000};
+inline constexpr std::chrono::milliseconds kBackendTimeout{90000};
+
+// Runs the requests in order and returns the new session's tokens. Throws
+// ApiException, NetworkException, DecodeException or SignInFailure; nothing is stored.
+QCoro::Task<SessionTokens> signIn(ApiClient& api, QString identifier, QString password);
+
+// A sign-in that reached no session.
+class SignInFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The text shown to the user for a failed sign-in.
+QString failureMessage(const std::exception_ptr& failure);
+
+} // namespace auth_api

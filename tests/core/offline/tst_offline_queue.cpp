@@ -1,0 +1,359 @@
+#include "core/api/api_exception.h"
+#include "core/api/token_storage.h"
+#include "core/offline/offline_queue.h"
+#include "core/providers/provider_container.h"
+#include "core/session/session_policy.h"
+#include "platform/connectivity.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+#include "platform/sqlite_preference_store.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+using testenv::await;
+
+namespace {
+
+const QString kKey = QStringLiteral("offline_write_queue");
+
+QJsonObject reservationBody(const QString& name) {
+    return {{"nomEvenement", name}, {"espaceId", "esp-1"}};
+}
+
+QStringList names(const QJsonArray& items) {
+    QStringList out;
+    for (const QJsonValue& v : items)
+        out << v.toObject().value("nomEvenement").toString();
+    return out;
+}
+
+QStringList paths(const QList<PendingWrite>& writes) {
+    QStringList out;
+    for (const PendingWrite& w : writes)
+        out << w.path;
+    return out;
+}
+
+} // namespace
+
+class TstOfflineQueue : public QObject {
+    Q_OBJECT
+
+    testenv::Platform env;
+    std::unique_ptr<FakeBackend> backend;
+
+    std::shared_ptr<OfflineQueueNotifier> queue() {
+        return providers().read(pendingWritesProvider.notifier());
+    }
+    QList<PendingWrite> stored() {
+        return pending_queue::readable(pending_queue::parse(platform::preferences().getString(kKey)));
+    }
+    offline_queue::SendResult send(const QString& path, const QString& name) {
+        return await(offline_queue::sendOrQueue(providers(), path, reservationBody(name),
+                                                QStringLiteral("Réservation ") + name, "reservation"));
+    }
+    void enqueueAll(const QStringList& writePaths) {
+        for (const QString& path : writePaths)
+            await(queue()->enqueue(PendingWrite::create("POST", path, reservationBody(path), path, "autre")));
+    }
+    void setOffline(bool offline) {
+        env.connectivity->setOffline(offline);
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void init() {
+        env = testenv::installMemoryPlatform();
+        ProviderContainer::resetGlobal();
+        backend = std::make_unique<FakeBackend>();
+        backend->configureApp();
+        for (const char* path : {"/event/reservations", "/event/a", "/event/b", "/event/c"})
+            backend->setCollection(path, {});
+        backend->setRequireAuth(true);
+        backend->signIn();
+    }
+    void cleanup() {
+        backend.reset();
+        ProviderContainer::resetGlobal();
+    }
+
+    void pendingWriteJson_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("hasBody");
+        const QByteArray base = R"("id":"1700000000000000","method":"POST","path":"/event/reservations",)"
+                                R"("createdAt":"2025-03-01T10:20:30.123")";
+        QTest::newRow("complete") << "{" + base +
+                                         R"(,"body":{"a":1},"label":"Réservation X","kind":"finance"})"
+                                  << true << "Réservation X"
+                                  << "finance" << true;
+        QTest::newRow("no label, no kind, no body") << "{" + base + "}" << true << ""
+                                                    << "autre" << false;
+        QTest::newRow("null body") << "{" + base + R"(,"body":null})" << true << ""
+                                   << "autre" << false;
+        QTest::newRow("body not an object") << "{" + base + R"(,"body":[1]})" << false << ""
+                                            << "" << false;
+        QTest::newRow("id not text")
+            << QByteArray(R"({"id":17,"method":"POST","path":"/p","createdAt":"2025-03-01T10:20:30"})")
+            << false << ""
+            << "" << false;
+        QTest::newRow("no path") << QByteArray(
+                                        R"({"id":"1","method":"POST","createdAt":"2025-03-01T10:20:30"})")
+                                 << false << ""
+                                 << "" << false;
+        QTest::newRow("bad date") << QByteArray(
+                                         R"({"id":"1","method":"POST","path":"/p","createdAt":"hier"})")
+                                  << false << ""
+                                  << "" << false;
+        QTest::newRow("not an object") << QByteArray(R"("texte")") << false << ""
+                                       << "" << false;
+    }
+    void pendingWriteJson() {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, readable);
+        const QJsonValue value = QJsonDocument::fromJson("[" + json + "]").array().at(0);
+        const auto write = PendingWrite::fromJson(value);
+        QCOMPARE(write.has_value(), readable);
+        if (!readable)
+            return;
+        QTEST(write->label, "label");
+        QTEST(write->kind, "kind");
+        QTEST(write->body.has_value(), "hasBody");
+        QCOMPARE(write->createdAt, QDateTime(QDate(2025, 3, 1), QTime(10, 20, 30, 123)));
+        // Stored again, it reads back the same and leaves out a missing body.
+        QCOMPARE(PendingWrite::fromJson(write->toJson()), write);
+        QCOMPARE(write->toJson().contains("body"), write->body.has_value());
+        QVERIFY(!write->toJson().value("createdAt").toString().endsWith('Z'));
+    }
+
+    void idsStayUnique() {
+        const PendingWrite a = PendingWrite::create("POST", "/p", std::nullopt, "", "autre");
+        const PendingWrite b = PendingWrite::create("POST", "/p", std::nullopt, "", "autre");
+        QVERIFY(a.id.toLongLong() < b.id.toLongLong());
+        QVERIFY(qAbs(a.id.toLongLong() / 1000 - QDateTime::currentMSecsSinceEpoch()) < 5000);
+    }
+
+    void sendOrQueueOnline() {
+        const auto result = send("/event/reservations", "Mariage");
+        QVERIFY(!result.queued);
+        QCOMPARE(result.data.toObject().value("nomEvenement").toString(), "Mariage");
+        QCOMPARE(backend->count("/event/reservations", "POST"), 1);
+        QVERIFY(!platform::preferences().contains(kKey));
+    }
+
+    void sendOrQueueRefused() {
+        backend->failNext(422, "/event/reservations");
+        try {
+            send("/event/reservations", "Mariage");
+            QFAIL("the refusal should reach the caller");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.statusCode(), 422);
+        }
+        QVERIFY(await(queue()->future()).isEmpty());
+        QVERIFY(!platform::preferences().contains(kKey));
+    }
+
+    void sendOrQueueWithoutAnswer_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("offline") << "offline";
+        QTest::newRow("connection dropped") << "drop";
+        QTest::newRow("answer not JSON") << "html";
+    }
+    void sendOrQueueWithoutAnswer() {
+        QFETCH(QString, failure);
+        if (failure == "offline")
+            setOffline(true);
+        else if (failure == "drop")
+            backend->dropNext("/event/reservations");
+        else
+            backend->nonJsonNext(502, "/event/reservations");
+        const auto result = send("/event/reservations", "Mariage");
+        QVERIFY(result.queued);
+        QVERIFY(result.data.isUndefined());
+        QCOMPARE(backend->count("/event/reservations", "POST"), failure == "offline" ? 0 : 1);
+        const QList<PendingWrite> writes = stored();
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(writes[0].method, "POST");
+        QCOMPARE(writes[0].label, "Réservation Mariage");
+        QCOMPARE(writes[0].kind, "reservation");
+        QCOMPARE(writes[0].body, std::optional<QJsonObject>(reservationBody("Mariage")));
+        QCOMPARE(providers().read(pendingCountProvider), 1);
+    }
+
+    // Offline, writes wait on the device and outlive the program; back online
+    // they reach the backend in the order they were made.
+    void roadThroughARestart() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("prefs.sqlite");
+        platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
+        setOffline(true);
+        for (const char* name : {"Mariage", "Baptême", "Séminaire"})
+            QVERIFY(send("/event/reservations", name).queued);
+        QCOMPARE(backend->count("/event/reservations"), 0);
+
+        // A new start of the program on the same device.
+        platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
+        ProviderContainer::resetGlobal();
+        const QList<PendingWrite> reloaded = await(queue()->future());
+        QCOMPARE(reloaded.size(), 3);
+        QCOMPARE(await(queue()->synchroniser()), 0); // still offline: nothing sent
+        QCOMPARE(backend->count("/event/reservations"), 0);
+
+        setOffline(false);
+        QCOMPARE(await(queue()->synchroniser()), 3);
+        QCOMPARE(names(backend->collection("/event/reservations")),
+                 (QStringList{"Mariage", "Baptême", "Séminaire"}));
+        QVERIFY(!platform::preferences().contains(kKey));
+        QCOMPARE(providers().read(pendingCountProvider), 0);
+    }
+
+    void replayOutcomes_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("faultPath");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<QStringList>("left");
+        const QStringList none;
+        const QStringList bc{"/event/b", "/event/c"};
+        QTest::newRow("all pass") << ""
+                                  << "" << 3 << none;
+        QTest::newRow("400 dropped") << "400"
+                                     << "/event/b" << 2 << none;
+        QTest::newRow("404 dropped") << "404"
+                                     << "/event/b" << 2 << none;
+        QTest::newRow("500 stops") << "500"
+                                   << "/event/b" << 1 << bc;
+        QTest::newRow("502 stops") << "502"
+                                   << "/event/b" << 1 << bc;
+        QTest::newRow("network failure stops") << "drop"
+                                               << "/event/b" << 1 << bc;
+        QTest::newRow("answer not JSON stops") << "html"
+                                               << "/event/b" << 1 << bc;
+        QTest::newRow("first fails, all kept")
+            << "drop"
+            << "/event/a" << 0 << QStringList{"/event/a", "/event/b", "/event/c"};
+    }
+    void replayOutcomes() {
+        QFETCH(QString, fault);
+        QFETCH(QString, faultPath);
+        enqueueAll({"/event/a", "/event/b", "/event/c"});
+        if (fault == "drop")
+            backend->dropNext(faultPath);
+        else if (fault == "html")
+            backend->nonJsonNext(502, faultPath);
+        else if (!fault.isEmpty())
+            backend->failNext(fault.toInt(), faultPath);
+
+        QTEST(await(queue()->synchroniser()), "sent");
+        QTEST(paths(stored()), "left");
+        QTEST(paths(await(queue()->future())), "left");
+        QFETCH(int, sent);
+        QCOMPARE(backend->count("/event/", "POST"), sent + (fault.isEmpty() ? 0 : 1));
+    }
+
+    void replayWhileOfflineSendsNothing() {
+        enqueueAll({"/event/a"});
+        setOffline(true);
+        QCOMPARE(await(queue()->synchroniser()), 0);
+        QCOMPARE(backend->requests().size(), 0);
+        QCOMPARE(stored().size(), 1);
+    }
+
+    // Replays asked for at once (start, network back, the bar) never send a write twice.
+    void overlappingReplaysSendEachWriteOnce() {
+        enqueueAll({"/event/a", "/event/b", "/event/c"});
+        backend->delayNext(50, "/event/", 3);
+        std::optional<int> first, second;
+        auto run = [](std::shared_ptr<OfflineQueueNotifier> q, std::optional<int>& out) -> QCoro::Task<> {
+            out = co_await q->synchroniser();
+        };
+        run(queue(), first);
+        run(queue(), second);
+        QTRY_VERIFY(first && second);
+        QCOMPARE(*first + *second, 3);
+        for (const char* path : {"/event/a", "/event/b", "/event/c"})
+            QCOMPARE(backend->count(path, "POST"), 1);
+        QVERIFY(stored().isEmpty());
+    }
+
+    void writeQueuedDuringReplayStays() {
+        enqueueAll({"/event/a", "/event/b"});
+        backend->delayNext(100, "/event/a");
+        std::optional<int> sent;
+        [](std::shared_ptr<OfflineQueueNotifier> q, std::optional<int>& out) -> QCoro::Task<> {
+            out = co_await q->synchroniser();
+        }(queue(), sent);
+        QVERIFY(backend->waitForRequests(1));
+        enqueueAll({"/event/c"});
+        QTRY_VERIFY(sent);
+        QCOMPARE(*sent, 2);
+        QCOMPARE(paths(stored()), QStringList{"/event/c"});
+        QCOMPARE(paths(await(queue()->future())), QStringList{"/event/c"});
+    }
+
+    // A damaged write is kept aside: the others are replayed and nothing is lost.
+    void unreadableWriteKeptAside_data() {
+        QTest::addColumn<QString>("storedText");
+        QTest::addColumn<int>("readable");
+        const PendingWrite a = PendingWrite::create("POST", "/event/a", std::nullopt, "A", "autre");
+        const PendingWrite b = PendingWrite::create("POST", "/event/b", std::nullopt, "B", "autre");
+        const QJsonArray mixed{a.toJson(), QJsonObject{{"id", 12}}, b.toJson()};
+        QTest::newRow("one damaged write")
+            << QString::fromUtf8(QJsonDocument(mixed).toJson(QJsonDocument::Compact)) << 2;
+        QTest::newRow("not an array") << "{corrompu" << 0;
+    }
+    void unreadableWriteKeptAside() {
+        QFETCH(QString, storedText);
+        QFETCH(int, readable);
+        platform::preferences().setString(kKey, storedText);
+        QCOMPARE(await(queue()->future()).size(), readable);
+        enqueueAll({"/event/c"});
+        QCOMPARE(await(queue()->synchroniser()), readable + 1);
+        const QJsonArray left = pending_queue::parse(platform::preferences().getString(kKey));
+        QCOMPARE(left.size(), 1);
+        QVERIFY(!PendingWrite::fromJson(left.at(0)));
+        if (readable == 0)
+            QCOMPARE(left.at(0).toString(), storedText);
+        QCOMPARE(providers().read(pendingCountProvider), 0);
+    }
+
+    void pendingOfKindFollowsTheQueue() {
+        const Provider<QStringList> labels{[](Ref ref) {
+            QStringList out;
+            for (const PendingWrite& w : offline_queue::pendingOfKind(ref, "reservation"))
+                out << w.label;
+            return out;
+        }};
+        QCOMPARE(providers().read(labels), QStringList{});
+        setOffline(true);
+        send("/event/reservations", "Mariage");
+        await(queue()->enqueue(PendingWrite::create("POST", "/event/finance", std::nullopt, "T", "finance")));
+        send("/event/reservations", "Gala");
+        QCOMPARE(providers().read(labels), (QStringList{"Réservation Mariage", "Réservation Gala"}));
+    }
+
+    // A refused renewal in the middle of a replay stops it; the writes not sent
+    // stay on the device for the same account's next session.
+    void refusedRenewalStopsTheReplay() {
+        platform::preferences().setString("session_account", "awa@tavik.ci");
+        enqueueAll({"/event/a", "/event/b", "/event/c"});
+        backend->answerNext(FakeResponse::json(QJsonObject{{"id", "a"}}, 201), "/event/a");
+        backend->expireAccessTokens();
+        backend->revokeRefreshTokens();
+        QCOMPARE(await(queue()->synchroniser()), 1);
+        QCOMPARE(backend->count("/event/c"), 0);
+        QCOMPARE(paths(stored()), (QStringList{"/event/b", "/event/c"}));
+        QVERIFY(session::deviceListsHeld());
+        QVERIFY(!await(TokenStorage::getAccess()));
+        // Held for the next session: nothing is replayed meanwhile.
+        QCOMPARE(await(queue()->synchroniser()), 0);
+    }
+};
+
+QTEST_MAIN(TstOfflineQueue)
+#include "tst_offline_queue.moc"
