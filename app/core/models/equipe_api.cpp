@@ -11,11 +11,11 @@
 QCoro::Task<QList<EquipeMembre>> EquipeApi::lister() {
     const QJsonValue answer = co_await m_client.get(QStringLiteral("/event/equipe"));
     if (!answer.isArray())
-        throw RecordFormatError("liste de l'équipe illisible");
+        throw FormatError("liste de l'équipe illisible");
     QList<EquipeMembre> membres;
     for (const QJsonValue& v : answer.toArray()) {
         if (!v.isObject())
-            throw RecordFormatError("membre de l'équipe illisible");
+            throw FormatError("membre de l'équipe illisible");
         membres.append(EquipeMembre::fromJson(v.toObject()));
     }
     co_return membres;
@@ -46,7 +46,7 @@ QCoro::Task<Invitation> EquipeApi::creerInvitation(NouvelleInvitation demande) {
     const QJsonValue answer = co_await m_client.post(QStringLiteral("/event/equipe/invitations"), body);
     const QJsonValue code = answer.toObject().value(QLatin1String("code"));
     if (!code.isString())
-        throw RecordFormatError("réponse sans code d'invitation");
+        throw FormatError("réponse sans code d'invitation");
 
     Invitation invitation;
     invitation.code = code.toString().trimmed().toUpper();

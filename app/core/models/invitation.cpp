@@ -71,11 +71,11 @@ template <typename Record> QList<Record> parseList(const std::optional<QString>&
         return {};
     const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
     if (!doc.isArray())
-        throw RecordFormatError(std::string("liste illisible : ") + key);
+        throw FormatError(std::string("liste illisible : ") + key);
     QList<Record> list;
     for (const QJsonValue& v : doc.array()) {
         if (!v.isObject())
-            throw RecordFormatError(std::string("élément illisible : ") + key);
+            throw FormatError(std::string("élément illisible : ") + key);
         list.append(Record::fromJson(v.toObject()));
     }
     return list;

@@ -20,7 +20,7 @@ struct Invitation {
     bool used = false;
     QDateTime createdAt;
 
-    // Throws RecordFormatError when a required key is missing.
+    // Throws FormatError when a required key is missing.
     static Invitation fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
 };
@@ -47,7 +47,7 @@ inline constexpr char kInvitationsKey[] = "emp_invitations";
 inline constexpr char kEmployeesKey[] = "emp_employees";
 
 // Absent key: empty list. A stored value that is not an array of complete
-// records throws RecordFormatError.
+// records throws FormatError.
 QList<Invitation> loadInvitations();
 void saveInvitations(const QList<Invitation>& list);
 // Re-reads the stored list, appends and stores it in one transaction; returns the new list.

@@ -5,7 +5,7 @@ namespace record_json {
 QString requiredString(const QJsonObject& obj, const QString& key) {
     const QJsonValue v = obj.value(key);
     if (!v.isString())
-        throw RecordFormatError(QStringLiteral("champ « %1 » manquant").arg(key).toStdString());
+        throw FormatError(QStringLiteral("champ « %1 » manquant").arg(key).toStdString());
     return v.toString();
 }
 
@@ -47,7 +47,7 @@ QString idText(const QJsonValue& value) {
 QDateTime requiredDateTime(const QJsonObject& obj, const QString& key) {
     const QDateTime when = QDateTime::fromString(requiredString(obj, key), Qt::ISODateWithMs);
     if (!when.isValid())
-        throw RecordFormatError(QStringLiteral("date « %1 » illisible").arg(key).toStdString());
+        throw FormatError(QStringLiteral("date « %1 » illisible").arg(key).toStdString());
     return when;
 }
 

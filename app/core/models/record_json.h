@@ -1,18 +1,12 @@
 #pragma once
 
+#include "core/errors.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <optional>
-#include <stdexcept>
-
-// A stored or received record that lacks a required key or holds a value of
-// the wrong kind.
-class RecordFormatError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Reading helpers for string-keyed JSON records.
 namespace record_json {

@@ -1,11 +1,10 @@
 #include "features/legal/legal_screens.h"
 
-#include "core/widgets/app_bar.h"
 #include "features/legal/legal_texts.h"
+#include "features/main/form_widgets.h"
 #include "features/main/palette_style.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,16 +22,8 @@ QLabel* mutedLabel(const QString& text, double pointSize, QWidget* parent) {
 // Both legal pages: the title in the app bar, the date line, then the
 // numbered sections.
 void buildLegalPage(QWidget* page, const QString& title, const QList<legal::Section>& sections) {
-    page->setWindowTitle(title);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(title, page));
-
-    auto* scroll = new QScrollArea(page);
-    scroll->setWidgetResizable(true);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
+    QVBoxLayout* column = scrollingPage(page, title);
+    QWidget* body = column->parentWidget();
     column->setContentsMargins(20, 20, 20, 32);
     column->setSpacing(0);
     column->addWidget(mutedLabel(QString::fromUtf8(legal::kLastUpdate), 9, body));
@@ -57,8 +48,6 @@ void buildLegalPage(QWidget* page, const QString& title, const QList<legal::Sect
         column->addWidget(text);
     }
     column->addStretch();
-    scroll->setWidget(body);
-    layout->addWidget(scroll, 1);
 }
 
 } // namespace

@@ -14,9 +14,19 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override {
         const auto type = event->type();
-        if (type == QEvent::StyleChange || type == QEvent::PaletteChange ||
-            type == QEvent::ApplicationPaletteChange)
-            apply();
+        // Restyled later: the application may be walking its widgets right now.
+        if ((type == QEvent::StyleChange || type == QEvent::PaletteChange ||
+             type == QEvent::ApplicationPaletteChange) &&
+            !m_pending) {
+            m_pending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_pending = false;
+                    apply();
+                },
+                Qt::QueuedConnection);
+        }
         return false;
     }
 
@@ -30,6 +40,7 @@ private:
 
     QWidget* m_widget;
     PaletteSheet m_sheet;
+    bool m_pending = false;
 };
 
 } // namespace

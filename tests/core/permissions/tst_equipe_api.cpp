@@ -34,9 +34,9 @@ private slots:
         QCOMPARE(membres[1].nom, QStringLiteral("A"));
 
         fake->backend.answerNext(FakeResponse::json(QJsonArray{1}), "/event/equipe");
-        QVERIFY_THROWS_EXCEPTION(RecordFormatError, await(EquipeApi(apiClient()).lister()));
+        QVERIFY_THROWS_EXCEPTION(FormatError, await(EquipeApi(apiClient()).lister()));
         fake->backend.answerNext(FakeResponse::json(QJsonObject{}), "/event/equipe");
-        QVERIFY_THROWS_EXCEPTION(RecordFormatError, await(EquipeApi(apiClient()).lister()));
+        QVERIFY_THROWS_EXCEPTION(FormatError, await(EquipeApi(apiClient()).lister()));
     }
 
     void changesRoleAndRemoves() {
@@ -93,7 +93,7 @@ private slots:
             QFAIL("no failure");
         } catch (const ApiException&) {
             QVERIFY(refused);
-        } catch (const RecordFormatError&) {
+        } catch (const FormatError&) {
             QVERIFY(!refused);
         }
         QVERIFY(!platform::preferences().contains(employee_model::kInvitationsKey));

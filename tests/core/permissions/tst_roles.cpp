@@ -157,9 +157,9 @@ private slots:
         QFETCH(QString, stored);
         prefs().setString(key, stored);
         if (key == QLatin1String(employee_model::kInvitationsKey))
-            QVERIFY_THROWS_EXCEPTION(RecordFormatError, employee_model::loadInvitations());
+            QVERIFY_THROWS_EXCEPTION(FormatError, employee_model::loadInvitations());
         else
-            QVERIFY_THROWS_EXCEPTION(RecordFormatError, employee_model::loadEmployees());
+            QVERIFY_THROWS_EXCEPTION(FormatError, employee_model::loadEmployees());
     }
 
     void absentListsAreEmpty() {
