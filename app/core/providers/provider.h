@@ -2,29 +2,32 @@
 
 // The kinds of providers. Define each provider once, at namespace scope (its
 // address is its identity): declare it `extern const` in the owner's header
-// and define it in its .cpp.
+// and define it in its .cpp. Computations take their Ref by value: a
+// coroutine holding a reference would keep a dangling one after co_await.
 //
-// A value computed from others (reading again when `apiClientProvider` changes):
-//   const Provider<MenuApi*> menuApiProvider{[](Ref ref) { return new MenuApi(ref.watch(apiClientProvider));
-//   }};
+// A value computed from others, computed again when the watched one changes:
+//   const Provider<bool> isOfflineProvider{
+//       [](Ref ref) { return ref.watch(connectivityProvider).valueOr(false); }};
 //
 // A value loaded asynchronously, kept until invalidated:
-//   const FutureProvider<QJsonArray> espacesProvider{[](Ref ref) -> QCoro::Task<QJsonArray> {
+//   const FutureProvider<QJsonArray> espacesProvider{[](Ref) -> QCoro::Task<QJsonArray> {
 //       const QJsonValue answer = co_await apiClient().get(QStringLiteral("/event/espaces"));
 //       if (!answer.isArray())
-//           throw FormatError("liste attendue");          // not retried
+//           throw FormatError("liste attendue"); // not retried
 //       co_return answer.toArray();
 //   }};
-//   // in a screen:
+//   // in a screen (ends when the screen is destroyed):
 //   providers().listen(espacesProvider, this, [this](const AsyncValue<QJsonArray>& v) { show(v); },
 //                      {.fireImmediately = true});
+//   // elsewhere, waiting for the data: co_await providers().readFuture(espacesProvider)
 //
 // A family: one value per argument, each computed and cached on its own.
 //   const FutureProviderFamily<QJsonArray, std::optional<QString>> reservationsProvider{
 //       [](Ref ref, std::optional<QString> statut) -> QCoro::Task<QJsonArray> { ... },
 //       {.autoDispose = true}};
 //   providers().read(reservationsProvider(QStringLiteral("OPTION")));
-//   providers().invalidate(reservationsProvider);             // every member
+//   providers().invalidate(reservationsProvider(std::nullopt)); // one member
+//   providers().invalidate(reservationsProvider);               // every member
 //
 // A notifier: an object that holds a state and changes it.
 //   class ThemeModeNotifier : public Notifier<ThemeMode> {
@@ -34,10 +37,16 @@
 //   };
 //   const NotifierProvider<ThemeModeNotifier> themeModeProvider{{.outlivesSession = true}};
 //   providers().read(themeModeProvider.notifier())->setDark(false);
+// An AsyncNotifier is the same with `QCoro::Task<T> build()` and an
+// AsyncValue<T> state. read(p.notifier()) gives a shared_ptr: hold it across
+// a co_await on one of the notifier's coroutines.
 //
-// An async notifier (build() is a coroutine, its state an AsyncValue) and a
-// stream provider (values pushed, e.g. from a signal, through a StreamSink)
-// work the same way.
+// A stream, fed by a signal:
+//   const StreamProvider<bool> connectivityProvider{[](Ref ref, StreamSink<bool> sink) {
+//       sink.add(monitor->isOffline());
+//       auto c = QObject::connect(monitor, &Monitor::changed, [sink](bool offline) { sink.add(offline); });
+//       ref.onDispose([c] { QObject::disconnect(c); });
+//   }, {.outlivesSession = true}};
 
 #include "core/providers/provider_container.h"
 
@@ -50,10 +59,6 @@ template <class T> class FutureElement;
 template <class T> class StreamElement;
 template <class N> class NotifierElement;
 template <class N> class AsyncNotifierElement;
-
-} // namespace detail
-
-namespace detail {
 
 // The definition of a provider whose elements are of type E.
 template <class Self, class E> class ProviderKind : public ProviderBase {
@@ -269,7 +274,7 @@ public:
     void performBuild(BuildReason) override {
         std::optional<T> next;
         try {
-            next.emplace(m_def.compute()(Ref(this->scope)));
+            next.emplace(this->runCompute([&] { return m_def.compute()(Ref(this->scope)); }));
         } catch (...) {
             this->buildThrew(std::current_exception());
             return;
@@ -311,7 +316,7 @@ protected:
     template <class F> void start(F&& makeTask, std::shared_ptr<void> keep = {}) {
         QCoro::Task<T> task;
         try {
-            task = makeTask();
+            task = this->runCompute(makeTask);
         } catch (...) {
             fail(this->generation, std::current_exception());
             return;
@@ -362,9 +367,8 @@ public:
         this->startLoading(reason);
         const quint64 generation = this->generation;
         try {
-            m_def.compute()(
-                Ref(this->scope),
-                StreamSink<T>(std::static_pointer_cast<StreamElement>(this->shared_from_this()), generation));
+            StreamSink<T> sink(std::static_pointer_cast<StreamElement>(this->shared_from_this()), generation);
+            this->runCompute([&] { m_def.compute()(Ref(this->scope), sink); });
         } catch (...) {
             this->fail(generation, std::current_exception());
         }
@@ -410,7 +414,7 @@ public:
         n->m_setInBuild = false;
         std::optional<V> next;
         try {
-            next.emplace(n->build());
+            next.emplace(this->runCompute([&] { return n->build(); }));
         } catch (...) {
             n->m_inBuild = false;
             this->buildThrew(std::current_exception());

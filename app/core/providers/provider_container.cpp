@@ -19,8 +19,13 @@ template <class T> void eraseOne(std::vector<T>& v, const T& item) {
 
 void runDisposeCallbacks(ElementBase& e) {
     auto callbacks = std::exchange(e.disposeCallbacks, {});
-    for (auto& callback : callbacks)
-        callback();
+    for (auto& callback : callbacks) {
+        // A release that fails must not keep the others from running.
+        try {
+            callback();
+        } catch (...) {
+        }
+    }
 }
 
 bool isRetryable(const std::exception_ptr& error) {
@@ -106,8 +111,10 @@ void Graph::rebuild(ElementBase& e) {
     // Released only now, so that a provider watched again keeps its value.
     for (const auto& dependency : previousDependencies)
         releaseIfUnused(*dependency);
-    if (e.dirty && e.isActive())
+    if (e.dirty && e.isActive()) {
         m_queue.push_back(e.weak_from_this());
+        drain();
+    }
 }
 
 void Graph::markDirty(ElementBase& e, BuildReason reason) {
@@ -276,8 +283,10 @@ void Graph::resetSession() {
             continue;
         }
         ++e->generation; // a load still running belongs to the old session
+        ++e->sessionResets;
         runDisposeCallbacks(*e);
         e->forget();
+        e->wakeWaiters();
         markDirty(*e, BuildReason::Fresh);
     }
     drain();

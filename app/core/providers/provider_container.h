@@ -28,6 +28,7 @@
 #include <QCoroTask>
 #include <QMetaObject>
 #include <QObject>
+#include <QScopeGuard>
 #include <chrono>
 #include <coroutine>
 #include <deque>
@@ -57,7 +58,7 @@ struct ListenOptions {
 
 // Thrown by a Ref used after its computation was dropped (its provider was
 // invalidated, recomputed or disposed), and by readFuture() when the value is
-// disposed while it waits.
+// disposed or its session reset while it waits.
 class ProviderDisposedError : public std::logic_error {
 public:
     ProviderDisposedError() : std::logic_error("provider disposed") {}
@@ -131,6 +132,12 @@ public:
     // Drops the value (and the notifier), so the next build starts afresh.
     virtual void forget() = 0;
 
+    // Runs the provider's own code: watching this element meanwhile is a cycle.
+    template <class F> decltype(auto) runCompute(F&& compute) {
+        computing = true;
+        auto done = qScopeGuard([this] { computing = false; });
+        return compute();
+    }
     bool isActive() const { return !listeners.empty() || !dependents.empty() || keepAlive > 0; }
     bool isCurrent(quint64 gen) const { return mounted && generation == gen; }
     // Resumes, from the event loop, the coroutines waiting for a settled value.
@@ -145,12 +152,14 @@ public:
     std::vector<std::coroutine_handle<>> waiters;
     std::shared_ptr<RefScope> scope;
     quint64 generation = 0;
+    int sessionResets = 0;
     int retryCount = 0;
     int keepAlive = 0;
     BuildReason pendingReason = BuildReason::First;
     bool mounted = true;
     bool dirty = true;
     bool building = false;
+    bool computing = false;
     bool flushing = false;
     bool disposeCheckPending = false;
 };
@@ -251,12 +260,14 @@ struct SettledAwaiter {
 };
 
 // The data of an async element once it is not loading; rethrows its error.
+// A wait that began before a session reset does not get the next session's data.
 template <class T> QCoro::Task<T> awaitData(std::shared_ptr<TypedElement<AsyncValue<T>>> e) {
     if (!e)
         throw ProviderDisposedError();
     KeepAlive keep(e);
+    const int session = e->sessionResets;
     for (;;) {
-        if (!e->mounted)
+        if (!e->mounted || e->sessionResets != session)
             throw ProviderDisposedError();
         e->graph->flush(*e);
         const AsyncValue<T>& v = e->get();
@@ -356,6 +367,8 @@ public:
     // or `(const std::optional<V>& previous, const V& next)`, until the
     // subscription is closed or `context` (when given) is destroyed. Listening
     // computes the value at once and keeps an auto-dispose provider alive.
+    // `previous` is empty for the fireImmediately call. A plain provider or
+    // notifier whose computation throws calls nobody (its reads rethrow).
     template <class P, class F>
     Subscription listen(const P& provider, QObject* context, F callback, ListenOptions options = {});
 
@@ -451,7 +464,7 @@ Subscription ProviderContainer::listen(const P& provider, QObject* context, F ca
 template <class P> typename P::Value Ref::watch(const P& provider) const {
     auto self = element();
     auto dep = detail::typedElement(*self->graph, provider);
-    if (dep == self || dep->building)
+    if (dep == self || dep->computing)
         throw std::logic_error("providers depend on each other");
     self->graph->flush(*dep);
     self->graph->addDependency(*self, dep);

@@ -53,6 +53,15 @@ const FutureProvider<int> dependentProvider{[](Ref ref) -> QCoro::Task<int> {
     co_return source * 100;
 }};
 
+const FutureProvider<int> disposableNumberProvider{[](Ref) -> QCoro::Task<int> {
+                                                       co_await gate.wait();
+                                                       co_return 7;
+                                                   },
+                                                   {.autoDispose = true}};
+
+// Follows the number's loading state, as a count follows a queue.
+const Provider<int> shownNumberProvider{[](Ref ref) { return ref.watch(numberProvider).valueOr(-1); }};
+
 // Fails as `failure` says, the number of times `failuresLeft` says.
 QString failure;
 int failuresLeft = 0;
@@ -205,6 +214,25 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, finish(c.readFuture(numberProvider)));
     }
 
+    // Waiting keeps an auto-dispose provider alive across turns of the event loop.
+    void readFutureHoldsAutoDisposeProvider() {
+        ProviderContainer c;
+        QTimer::singleShot(20, [] { gate.release(); });
+        QCOMPARE(finish(c.readFuture(disposableNumberProvider)), 7);
+        QTRY_VERIFY(!c.exists(disposableNumberProvider));
+    }
+
+    void containerGoneWhileLoading() {
+        auto c = std::make_unique<ProviderContainer>();
+        int heard = 0;
+        c->listen(numberProvider, nullptr, [&](const AsyncValue<int>&) { ++heard; });
+        auto waiting = c->readFuture(numberProvider);
+        c.reset();
+        gate.release();
+        QVERIFY_THROWS_EXCEPTION(ProviderDisposedError, finish(std::move(waiting)));
+        QCOMPARE(heard, 0);
+    }
+
     // An invalidation keeps the previous value shown; a change of a watched
     // provider shows loading. Either way the previous data stays readable.
     void reloadKeepsPreviousData() {
@@ -230,6 +258,30 @@ private slots:
         gate.release();
         QCOMPARE(c.read(dependentProvider).value(), 200);
         QCOMPARE(seen.size(), 5); // data, refreshing, data, reloading, data
+    }
+
+    // A plain provider that watches an async one sees it load again and land.
+    void plainDependentFollowsAsyncProvider() {
+        ProviderContainer c;
+        QList<int> heard;
+        c.listen(shownNumberProvider, nullptr, [&](int v) { heard << v; }, {.fireImmediately = true});
+        gate.release();
+        c.invalidate(numberProvider);
+        gate.release();
+        QCOMPARE(heard, (QList<int>{-1, 10, 20}));
+        QCOMPARE(c.read(shownNumberProvider), 20);
+
+        // Also when the load comes again from its retry.
+        Retries retries;
+        retries.install(c);
+        failLoads = true;
+        c.invalidate(numberProvider);
+        gate.release();
+        failLoads = false;
+        QVERIFY(retries.fireNext());
+        gate.release();
+        QCOMPARE(c.read(shownNumberProvider), 40);
+        QCOMPARE(retries.delays, QList<int>{200}); // the count itself never failed
     }
 
     // A load overtaken by an invalidation finishes unheard.
@@ -360,10 +412,13 @@ private slots:
     void sessionResetIgnoresLoadInFlight() {
         ProviderContainer c;
         c.listen(numberProvider, nullptr, [](const AsyncValue<int>&) {});
+        auto waiting = c.readFuture(numberProvider);
         c.resetSession();
         QCOMPARE(gate.waiting(), 2);
         gate.release();
         QCOMPARE(c.read(numberProvider).value(), 20);
+        // A flow of the old session does not get the new session's data.
+        QVERIFY_THROWS_EXCEPTION(ProviderDisposedError, finish(std::move(waiting)));
     }
 
     void streamFollowsPushedValues() {

@@ -75,6 +75,18 @@ const Provider<int> accountProvider{[](Ref) { return ++accountComputes; }};
 int themeComputes = 0;
 const Provider<int> themeProvider{[](Ref) { return ++themeComputes; }, {.outlivesSession = true}};
 
+// Starts dark, then applies the stored choice, which may be read at once.
+bool storedDark = true;
+class ThemeNotifier : public Notifier<bool> {
+public:
+    bool build() override {
+        load();
+        return true;
+    }
+    void load() { setState(storedDark); }
+};
+const NotifierProvider<ThemeNotifier> darkProvider;
+
 extern const Provider<int> loopA;
 const Provider<int> loopB{[](Ref ref) { return ref.watch(loopA); }};
 const Provider<int> loopA{[](Ref ref) { return ref.watch(loopB); }};
@@ -267,6 +279,22 @@ private slots:
         before->set(9); // the old account's notifier no longer reaches anyone
         QCOMPARE(c.read(counterProvider), 0);
         QCOMPARE(before->state(), 9);
+    }
+
+    void stateSetDuringBuildIsKept() {
+        ProviderContainer c;
+        storedDark = false;
+        QCOMPARE(c.read(darkProvider), false);
+        QCOMPARE(c.read(darkProvider.notifier())->state(), false);
+    }
+
+    void globalContainerCanBeReplaced() {
+        ProviderContainer::resetGlobal();
+        QCOMPARE(providers().read(plainProvider), QStringLiteral("valeur 1"));
+        QCOMPARE(providers().read(plainProvider), QStringLiteral("valeur 1"));
+        ProviderContainer::resetGlobal();
+        QVERIFY(!providers().exists(plainProvider));
+        QCOMPARE(providers().read(plainProvider), QStringLiteral("valeur 2"));
     }
 
     void dependencyCycleIsAnError() {
