@@ -55,6 +55,16 @@ QString appTokenOf(const QByteArray& body) {
     return token.toString();
 }
 
+// Outlives every reply it makes (a reply finishes inside its manager's care).
+QNetworkAccessManager& marketplaceNetwork() {
+    static QNetworkAccessManager* manager = new QNetworkAccessManager;
+    return *manager;
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
 // One direct request to the marketplace: no bearer token, no renewal, no cache.
 QCoro::Task<AppTokenAnswer> requestAppToken(QString login, QString password) {
     QUrl url = ApiConfig::marketplaceHost();
@@ -66,16 +76,15 @@ QCoro::Task<AppTokenAnswer> requestAppToken(QString login, QString password) {
     request.setTransferTimeout(int(kMarketplaceTimeout.count()));
     const QByteArray body = QJsonDocument(credentialsBody(login, password)).toJson(QJsonDocument::Compact);
 
-    QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
+    const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(marketplaceNetwork().post(request, body));
     co_await reply.get();
 
+    const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
-                              reply->error() == QNetworkReply::TimeoutError;
-        throw NetworkException(reply->errorString(), timedOut);
-    }
+    // Codes below 200 are transport and proxy failures: whatever arrived is not an answer.
+    if ((error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) || !status.isValid())
+        throw NetworkException(reply->errorString(), error == QNetworkReply::OperationCanceledError ||
+                                                         error == QNetworkReply::TimeoutError);
     AppTokenAnswer answer{status.toInt(), {}};
     if (answer.status == 200)
         answer.token = appTokenOf(reply->readAll());
