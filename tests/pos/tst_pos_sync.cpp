@@ -1,5 +1,4 @@
 #include "core/api/api_client.h"
-#include "core/session/session_events.h"
 #include "features/pos/data/pos_storage.h"
 #include "features/pos/data/pos_sync_service.h"
 #include "platform/preference_store.h"
@@ -271,37 +270,33 @@ private slots:
         QCOMPARE(references(*backend), (QStringList{"1", "2", "3"}));
     }
 
-    void notifierCountsAndRefreshes() {
+    void waitingCountProvider() {
+        ProviderContainer::resetGlobal();
         tills({QStringLiteral("default")});
         pos_models::ajouterVente(QStringLiteral("default"), vente("1"));
-        VentesNonSyncNotifier notifier(*service);
-        QCOMPARE(notifier.nombre(), 1);
-        QSignalSpy spy(&notifier, &VentesNonSyncNotifier::nombreChanged);
+        QCOMPARE(await(providers().readFuture(ventesNonSyncProvider)), 1);
+        QList<int> published;
+        providers().listen(ventesNonSyncProvider, this,
+                           [&](const AsyncValue<int>& v) { published << (v.isLoading() ? -1 : v.value()); });
 
+        auto notifier = providers().read(ventesNonSyncProvider.notifier());
         pos_models::ajouterVente(QStringLiteral("default"), vente("2")); // recorded offline
-        notifier.rafraichir();
-        QCOMPARE(notifier.nombre(), 2);
-        QCOMPARE(await(notifier.synchroniser()), 2);
-        QCOMPARE(notifier.nombre(), 0);
-        QCOMPARE(spy.count(), 2);
+        notifier->rafraichir();
+        QCOMPARE(await(notifier->synchroniser()), 2);
+        QCOMPARE(published, (QList<int>{2, 0})); // no loading state in between
 
         // A failed run is passed on and the count stays as it was.
         pos_models::ajouterVente(QStringLiteral("default"), vente("3"));
         pos_models::saveCaisses({caisse(QStringLiteral("default")), caisse(QStringLiteral("bar"))});
         prefs->setString(QStringLiteral("pos_ventes_bar"), QStringLiteral("pas du json"));
-        QVERIFY_THROWS_EXCEPTION(FormatError, await(notifier.synchroniser()));
-        QCOMPARE(notifier.nombre(), 0);
-        QCOMPARE(spy.count(), 2);
-    }
+        QVERIFY_THROWS_EXCEPTION(FormatError, await(notifier->synchroniser()));
+        QCOMPARE(published, (QList<int>{2, 0}));
 
-    void processNotifierIsResetWithTheSession() {
-        tills({QStringLiteral("default")});
-        pos_models::ajouterVente(QStringLiteral("default"), vente("1"));
-        auto& notifier = ventesNonSyncProvider();
-        notifier.rafraichir();
-        QCOMPARE(notifier.nombre(), 1);
-        emit SessionEvents::instance().sessionCleared();
-        QCOMPARE(notifier.nombre(), 0);
+        // The count belongs to the session; the service (and its one run at a time) to the process.
+        const auto service = providers().read(posSyncServiceProvider);
+        providers().resetSession();
+        QVERIFY(providers().read(ventesNonSyncProvider.notifier()) != notifier);
+        QCOMPARE(providers().read(posSyncServiceProvider), service);
     }
 };
 

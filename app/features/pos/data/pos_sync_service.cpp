@@ -1,7 +1,6 @@
 #include "features/pos/data/pos_sync_service.h"
 
 #include "core/api/api_client.h"
-#include "core/session/session_events.h"
 #include "features/pos/data/pos_storage.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
@@ -147,52 +146,31 @@ QCoro::Task<int> PosSyncService::_run() {
     co_return count;
 }
 
-PosSyncService& posSyncService() {
-    static PosSyncService* service = new PosSyncService(apiClient()); // lives as long as the process
-    return *service;
-}
+const Provider<std::shared_ptr<PosSyncService>> posSyncServiceProvider{
+    [](Ref) { return std::make_shared<PosSyncService>(apiClient()); }, {.outlivesSession = true}};
 
 // ---- VentesNonSyncNotifier
 
-VentesNonSyncNotifier::VentesNonSyncNotifier(PosSyncService& service, QObject* parent)
-    : QObject(parent), m_service(service) {
-    build();
+std::shared_ptr<PosSyncService> VentesNonSyncNotifier::service() {
+    if (!m_service)
+        m_service = ref().read(posSyncServiceProvider);
+    return m_service;
 }
 
-void VentesNonSyncNotifier::build() {
-    try {
-        m_nombre = m_service.nombreNonSynchronisees();
-    } catch (const std::exception& e) {
-        m_erreur = QString::fromUtf8(e.what());
-    }
+QCoro::Task<int> VentesNonSyncNotifier::build() {
+    co_return service()->nombreNonSynchronisees();
 }
 
 QCoro::Task<int> VentesNonSyncNotifier::synchroniser() {
-    const int pousses = co_await m_service.synchroniser();
+    const auto self = keepAlive();
+    const auto sync = service();
+    const int pousses = co_await sync->synchroniser();
     rafraichir();
     co_return pousses;
 }
 
 void VentesNonSyncNotifier::rafraichir() {
-    const int n = m_service.nombreNonSynchronisees();
-    m_erreur.reset();
-    m_nombre = n;
-    emit nombreChanged(n);
+    setState(AsyncValue<int>::fromData(service()->nombreNonSynchronisees()));
 }
 
-void VentesNonSyncNotifier::reinitialiser() {
-    m_erreur.reset();
-    m_nombre = 0;
-    emit nombreChanged(0);
-}
-
-VentesNonSyncNotifier& ventesNonSyncProvider() {
-    static VentesNonSyncNotifier* notifier = [] {
-        auto* n = new VentesNonSyncNotifier(posSyncService()); // lives as long as the process
-        // The sales went with the session; the next account starts from nothing.
-        QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, n,
-                         &VentesNonSyncNotifier::reinitialiser);
-        return n;
-    }();
-    return *notifier;
-}
+const AsyncNotifierProvider<VentesNonSyncNotifier> ventesNonSyncProvider;

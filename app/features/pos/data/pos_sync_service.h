@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/providers/provider.h"
 #include "features/pos/data/pos_models.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
-#include <optional>
+#include <memory>
 
 class ApiClient;
 
@@ -42,37 +43,23 @@ private:
     bool m_running = false;
 };
 
-// The process's sync service, on the shared REST client.
-PosSyncService& posSyncService();
+// The process's sync service, on the shared REST client; kept for the process.
+extern const Provider<std::shared_ptr<PosSyncService>> posSyncServiceProvider;
 
 // The number of sales waiting for the ledger, as the main screen's badge shows it.
-class VentesNonSyncNotifier : public QObject {
-    Q_OBJECT
+// Its first value is PosSyncService::nombreNonSynchronisees.
+class VentesNonSyncNotifier : public AsyncNotifier<int> {
 public:
-    explicit VentesNonSyncNotifier(PosSyncService& service, QObject* parent = nullptr);
-
-    // The last count; 0 while it could not be computed.
-    int nombre() const { return m_nombre.value_or(0); }
-    // The failure of the last count, when it failed.
-    const std::optional<QString>& erreur() const { return m_erreur; }
-
+    QCoro::Task<int> build() override;
     // Runs a sync, then counts again; a failed run is passed on without counting.
     QCoro::Task<int> synchroniser();
-    // Counts again and publishes the count; a failure is passed on.
+    // Counts again and publishes the count at once; a failure is passed on.
     void rafraichir();
-    // The session was cleared: nothing waits any more.
-    void reinitialiser();
-
-signals:
-    void nombreChanged(int nombre);
 
 private:
-    void build();
-
-    PosSyncService& m_service;
-    std::optional<int> m_nombre;
-    std::optional<QString> m_erreur;
+    std::shared_ptr<PosSyncService> service();
+    std::shared_ptr<PosSyncService> m_service;
 };
 
-// Kept for the process, never disposed.
-VentesNonSyncNotifier& ventesNonSyncProvider();
+// Kept while the session lasts (not disposed when unwatched).
+extern const AsyncNotifierProvider<VentesNonSyncNotifier> ventesNonSyncProvider;
