@@ -239,7 +239,7 @@ private slots:
         env.preferences->setBool("pos_sync_historique_migre", true);
         for (const char* id : {"v1", "v2", "v3"})
             pos_models::ajouterVente("c1", pos_fixtures::vente(id));
-        ventesNonSyncProvider().rafraichir();
+        providers().read(ventesNonSyncProvider.notifier())->rafraichir();
         MainScreen* screen = open(600);
         QVERIFY(settled(screen));
         QCOMPARE(screen->badgeCount(), 3);
@@ -251,7 +251,7 @@ private slots:
             QCOMPARE(row->badge(), row->tab() == MainTab::caisse ? 3 : 0);
 
         pos_models::saveVentesCaisse("c1", {});
-        ventesNonSyncProvider().rafraichir();
+        providers().read(ventesNonSyncProvider.notifier())->rafraichir();
         for (SideItem* row : sideRows(screen))
             QCOMPARE(row->badge(), 0);
         for (NavItem* item : bottomItems(screen))

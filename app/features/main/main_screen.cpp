@@ -293,9 +293,12 @@ MainScreen::MainScreen(QWidget* parent)
         if (next < previous.value_or(0))
             main_pages::refreshAfterSync();
     });
-    VentesNonSyncNotifier& ventes = ventesNonSyncProvider();
-    connect(&ventes, &VentesNonSyncNotifier::nombreChanged, this, &MainScreen::setBadge);
-    setBadge(ventes.nombre());
+    // The till sales not yet sent: no badge while the count loads or when it fails.
+    c.listen(ventesNonSyncProvider, this,
+             [this](const AsyncValue<int>& count) {
+                 setBadge(count.hasValue() && !count.hasError() && !count.isLoading() ? count.value() : 0);
+             },
+             {.fireImmediately = true});
     refresh();
 }
 
