@@ -12,6 +12,7 @@
 #include "features/main/palette_style.h"
 #include "features/profile/business_activity_sector_card.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,9 +71,9 @@ QString creationError(const std::exception_ptr& failure) {
 RegisterScreen::RegisterScreen(QWidget* parent)
     : QWidget(parent), m_firstName(new QLineEdit(this)), m_lastName(new QLineEdit(this)),
       m_email(new QLineEdit(this)), m_phone(new QLineEdit(this)), m_password(new QLineEdit(this)),
-      m_eye(new QToolButton(this)), m_firstNameError(fieldErrorLabel(this)),
-      m_emailError(fieldErrorLabel(this)), m_passwordError(fieldErrorLabel(this)),
-      m_terms(new QCheckBox(this)), m_errorBox(new ErrorBox(false, this)),
+      m_firstNameError(fieldErrorLabel(this)), m_emailError(fieldErrorLabel(this)),
+      m_passwordError(fieldErrorLabel(this)), m_terms(new QCheckBox(this)),
+      m_errorBox(new ErrorBox(false, this)),
       m_submit(new BusyButton(QStringLiteral("Créer mon compte"), 52, this)) {
     m_column = scrollingPage(this, QStringLiteral("Créer un compte"));
     QWidget* body = m_column->parentWidget();
@@ -101,20 +101,16 @@ RegisterScreen::RegisterScreen(QWidget* parent)
     m_column->addWidget(field(QStringLiteral("Téléphone (WhatsApp)"), m_phone, nullptr, body));
 
     m_password->setEchoMode(QLineEdit::Password);
-    m_eye->setFont(materialIconFont(20));
-    m_eye->setText(materialIcon(kVisibility));
-    m_eye->setAccessibleName(QStringLiteral("Afficher le mot de passe"));
-    m_eye->setCursor(Qt::PointingHandCursor);
-    auto* passwordRow = new QHBoxLayout;
-    passwordRow->setSpacing(4);
-    passwordRow->addWidget(field(QStringLiteral("Mot de passe *"), m_password, m_passwordError, body), 1);
-    passwordRow->addWidget(m_eye, 0, Qt::AlignTop);
-    passwordRow->itemAt(1)->widget()->setContentsMargins(0, 22, 0, 0);
-    m_column->addLayout(passwordRow);
-    connect(m_eye, &QToolButton::clicked, this, [this] {
+    m_column->addWidget(field(QStringLiteral("Mot de passe *"), m_password, m_passwordError, body));
+    // The eye inside the field shows or masks the password.
+    auto* eye = m_password->addAction(materialQIcon(kVisibility, AppColors::of(this).textMuted, 20),
+                                      QLineEdit::TrailingPosition);
+    eye->setToolTip(QStringLiteral("Afficher le mot de passe"));
+    connect(eye, &QAction::triggered, this, [this, eye] {
         m_obscure = !m_obscure;
         m_password->setEchoMode(m_obscure ? QLineEdit::Password : QLineEdit::Normal);
-        m_eye->setText(materialIcon(m_obscure ? kVisibility : kVisibilityOff));
+        eye->setIcon(
+            materialQIcon(m_obscure ? kVisibility : kVisibilityOff, AppColors::of(this).textMuted, 20));
     });
 
     m_column->addSpacing(6);

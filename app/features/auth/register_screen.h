@@ -9,7 +9,6 @@ class ErrorBox;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QToolButton;
 class QVBoxLayout;
 class SectorCard;
 
@@ -39,7 +38,6 @@ private:
     QLineEdit* m_email;
     QLineEdit* m_phone;
     QLineEdit* m_password;
-    QToolButton* m_eye;
     QLabel* m_firstNameError;
     QLabel* m_emailError;
     QLabel* m_passwordError;

@@ -9,12 +9,12 @@
 
 namespace {
 
-QLabel* mutedLabel(const QString& text, double pointSize, QWidget* parent) {
+QLabel* mutedLabel(const QString& text, double pixelSize, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    followPalette(label, [pointSize](const AppColorsData& c) {
-        return QStringLiteral("color: %1; font-size: %2pt;").arg(cssColor(c.textMuted)).arg(pointSize);
+    followPalette(label, [pixelSize](const AppColorsData& c) {
+        return QStringLiteral("color: %1; font-size: %2px;").arg(cssColor(c.textMuted)).arg(pixelSize);
     });
     return label;
 }
@@ -26,7 +26,7 @@ void buildLegalPage(QWidget* page, const QString& title, const QList<legal::Sect
     QWidget* body = column->parentWidget();
     column->setContentsMargins(20, 20, 20, 32);
     column->setSpacing(0);
-    column->addWidget(mutedLabel(QString::fromUtf8(legal::kLastUpdate), 9, body));
+    column->addWidget(mutedLabel(QString::fromUtf8(legal::kLastUpdate), 12, body));
     int number = 0;
     for (const legal::Section& section : sections) {
         column->addSpacing(20);
@@ -34,7 +34,7 @@ void buildLegalPage(QWidget* page, const QString& title, const QList<legal::Sect
         heading->setObjectName(QStringLiteral("legalSectionTitle"));
         heading->setWordWrap(true);
         followPalette(heading, [](const AppColorsData& c) {
-            return QStringLiteral("color: %1; font-size: 15pt; font-weight: 700;")
+            return QStringLiteral("color: %1; font-size: 15px; font-weight: 700;")
                 .arg(cssColor(c.textPrimary));
         });
         column->addWidget(heading);
