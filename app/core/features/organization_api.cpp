@@ -56,7 +56,9 @@ QStringList sectorKeys(const QJsonObject& answer) {
 QCoro::Task<QString> loadPrimarySector(ApiClient& client) {
     const QString general = QLatin1String(sectors::kGeneral);
     try {
-        const QStringList keys = sectorKeys(co_await SectorsApi(client).get());
+        SectorsApi api(client);
+        const QJsonObject answer = co_await api.get();
+        const QStringList keys = sectorKeys(answer);
         co_return (!keys.isEmpty() && !keys.contains(general)) ? keys.first() : general;
     } catch (...) {
         co_return general;

@@ -22,13 +22,15 @@ QCoro::Task<QList<EquipeMembre>> EquipeApi::lister() {
 }
 
 QCoro::Task<QJsonValue> EquipeApi::supprimer(QString id) {
-    co_return co_await m_client.del(QStringLiteral("/event/equipe/") + pathSegment(id));
+    const QString path = QStringLiteral("/event/equipe/") + pathSegment(id);
+    co_return co_await m_client.del(path);
 }
 
 QCoro::Task<QJsonValue> EquipeApi::modifierRole(QString id, EmployeeRole role) {
     QJsonObject body;
     body.insert(QStringLiteral("role"), employee_role::name(role));
-    co_return co_await m_client.patch(QStringLiteral("/event/equipe/") + pathSegment(id), body);
+    const QString path = QStringLiteral("/event/equipe/") + pathSegment(id);
+    co_return co_await m_client.patch(path, body);
 }
 
 QCoro::Task<Invitation> EquipeApi::creerInvitation(NouvelleInvitation demande) {

@@ -2,9 +2,11 @@
 
 #include "core/api/api_client.h"
 
-const FutureProvider<QList<EquipeMembre>> equipeProvider{
-    [](Ref) -> QCoro::Task<QList<EquipeMembre>> { co_return co_await EquipeApi(apiClient()).lister(); },
-    {.autoDispose = true}};
+const FutureProvider<QList<EquipeMembre>> equipeProvider{[](Ref) -> QCoro::Task<QList<EquipeMembre>> {
+                                                             EquipeApi api(apiClient());
+                                                             co_return co_await api.lister();
+                                                         },
+                                                         {.autoDispose = true}};
 
 const Provider<std::shared_ptr<EquipeApi>> equipeApiProvider{
     [](Ref) { return std::make_shared<EquipeApi>(apiClient()); }};
@@ -19,9 +21,11 @@ QCoro::Task<Invitation> InvitationsNotifier::creer(QString nom, EmployeeRole rol
                                                    std::optional<QString> telephone) {
     const auto keep = keepAlive();
     co_await future();
-    const Invitation invitation = co_await EquipeApi(apiClient())
-                                      .creerInvitation({std::move(nom), role, std::move(telephone),
-                                                        std::move(espaceId), std::move(espaceNom)});
+    // Named locals across the suspension: GCC 12 mishandles temporaries there.
+    EquipeApi api(apiClient());
+    EquipeApi::NouvelleInvitation demande{std::move(nom), role, std::move(telephone), std::move(espaceId),
+                                          std::move(espaceNom)};
+    const Invitation invitation = co_await api.creerInvitation(std::move(demande));
     setState(AsyncValue<QList<Invitation>>::fromData(employee_model::loadInvitations()));
     co_return invitation;
 }

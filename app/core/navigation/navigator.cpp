@@ -193,17 +193,23 @@ void Navigator::push(QWidget* page) {
 
 QCoro::Task<QVariant> Navigator::pushForResult(QWidget* page) {
     const auto result = addRoute(page, Kind::Page, false);
-    co_return co_await ResultAwaiter{result};
+    // A named awaiter: GCC 12 destroys a braced temporary in co_await twice.
+    ResultAwaiter awaiter{result};
+    co_return co_await awaiter;
 }
 
 QCoro::Task<QVariant> Navigator::showBottomSheet(QWidget* content, bool dismissible) {
     const auto result = addRoute(content, Kind::Sheet, dismissible);
-    co_return co_await ResultAwaiter{result};
+    // A named awaiter: GCC 12 destroys a braced temporary in co_await twice.
+    ResultAwaiter awaiter{result};
+    co_return co_await awaiter;
 }
 
 QCoro::Task<QVariant> Navigator::showDialog(QWidget* content, bool dismissible) {
     const auto result = addRoute(content, Kind::Dialog, dismissible);
-    co_return co_await ResultAwaiter{result};
+    // A named awaiter: GCC 12 destroys a braced temporary in co_await twice.
+    ResultAwaiter awaiter{result};
+    co_return co_await awaiter;
 }
 
 bool Navigator::pop(const QVariant& result) {

@@ -141,7 +141,8 @@ QCoro::Task<> InvitationScreen::_rejoindre() {
     std::exception_ptr failure;
     try {
         const QJsonValue answer = co_await apiClient().post(QStringLiteral("/event/equipe/rejoindre"), body);
-        co_await register_join::storeSession(QStringLiteral("equipe:") + code, answer);
+        const QString account = QStringLiteral("equipe:") + code;
+        co_await register_join::storeSession(account, answer);
         const QString roleName = answer.toObject().value(QLatin1String("role")).toString();
         current_role::signedIn(employee_role::fromNameOr(roleName, EmployeeRole::serveur));
     } catch (...) {

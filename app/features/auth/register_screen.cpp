@@ -240,7 +240,8 @@ QCoro::Task<> RegisterScreen::_submit() {
         co_return;
     }
     try {
-        co_await SectorsApi(apiClient()).set(chosen);
+        SectorsApi api(apiClient());
+        co_await api.set(chosen);
     } catch (...) {
         // The account is open; the organisation keeps the sectors the backend gave it.
     }

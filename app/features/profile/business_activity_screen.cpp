@@ -88,7 +88,8 @@ QCoro::Task<> MonActiviteScreen::_load() {
     QPointer<MonActiviteScreen> self(this);
     std::optional<QStringList> loaded;
     try {
-        const QJsonObject answer = co_await SectorsApi(apiClient()).get();
+        SectorsApi api(apiClient());
+        const QJsonObject answer = co_await api.get();
         loaded = organization::sectorKeys(answer);
     } catch (...) {
     }
@@ -131,7 +132,8 @@ QCoro::Task<> MonActiviteScreen::_save() {
     const QStringList keys = m_selected;
     bool saved = false;
     try {
-        co_await SectorsApi(apiClient()).set(keys);
+        SectorsApi api(apiClient());
+        co_await api.set(keys);
         saved = true;
     } catch (...) {
     }

@@ -1,6 +1,8 @@
 #include "core/api/api_client.h"
 #include "core/models/equipe_api.h"
 #include "core/models/record_json.h"
+#include "core/models/team_providers.h"
+#include "core/providers/provider_container.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "support/fake_organization.h"
@@ -19,9 +21,13 @@ class TstEquipeApi : public QObject {
 private slots:
     void init() {
         testenv::installMemoryPlatform();
+        ProviderContainer::resetGlobal();
         fake = std::make_unique<FakeOrganizationBackend>(true);
     }
-    void cleanup() { fake.reset(); }
+    void cleanup() {
+        fake.reset();
+        ProviderContainer::resetGlobal();
+    }
 
     void listsMembersInOrder() {
         fake->backend.setCollection("/event/equipe",
@@ -97,6 +103,34 @@ private slots:
             QVERIFY(!refused);
         }
         QVERIFY(!platform::preferences().contains(employee_model::kInvitationsKey));
+    }
+
+    // The notifier's state follows the stored list; the team screen passes a telephone.
+    void invitationsNotifierAddsToItsState() {
+        const auto before = await(providers().readFuture(invitationsProvider));
+        QVERIFY(before.isEmpty());
+        auto notifier = providers().read(invitationsProvider.notifier());
+        const Invitation inv = await(notifier->creer("Awa", EmployeeRole::receptionniste, {}, {}, "0700"));
+        const auto state = providers().read(invitationsProvider);
+        QCOMPARE(state.value().size(), 1);
+        QCOMPARE(state.value().first().code, inv.code);
+        QVERIFY(inv.code.startsWith("TAV-"));
+        // The backend now lists the invited member, pending.
+        const auto membres = await(providers().readFuture(equipeProvider));
+        QCOMPARE(membres.size(), 1);
+        QCOMPARE(membres.first().code, inv.code);
+        QCOMPARE(membres.first().role, EmployeeRole::receptionniste);
+        QVERIFY(!membres.first().estActif());
+    }
+
+    // Lists that cannot be read put their providers in error, without retries.
+    void unreadableListsFail() {
+        platform::preferences().setString(employee_model::kEmployeesKey, "[{\"id\":\"1\"}]");
+        QVERIFY_THROWS_EXCEPTION(FormatError, await(providers().readFuture(employeesProvider)));
+        fake->backend.answerNext(FakeResponse::json(QJsonObject{}), "/event/equipe");
+        QVERIFY_THROWS_EXCEPTION(FormatError, await(providers().readFuture(equipeProvider)));
+        QTest::qWait(300);
+        QCOMPARE(fake->backend.count("/event/equipe", "GET"), 1);
     }
 };
 
