@@ -104,7 +104,10 @@ OfflineQueueNotifier::~OfflineQueueNotifier() {
 QCoro::Task<> OfflineQueueNotifier::enqueue(PendingWrite write) {
     auto keep = keepAlive();
     co_await future();
-    setState(AsyncValue<QList<PendingWrite>>::fromData(pending_queue::append(write)));
+    pending_queue::append(write);
+    QList<PendingWrite> writes = state().valueOr({});
+    writes.append(std::move(write));
+    setState(AsyncValue<QList<PendingWrite>>::fromData(std::move(writes)));
 }
 
 QCoro::Task<int> OfflineQueueNotifier::synchroniser() {
@@ -133,11 +136,12 @@ QCoro::Task<int> OfflineQueueNotifier::synchroniser() {
             break;
         if (outcome == Outcome::Sent)
             ++sent;
-        // Stored at once, so that a write is never sent again, even if the
+        // Recorded at once, so that a write is never sent again, even if the
         // program closes before the replay ends.
-        pending_queue::remove({write.id});
+        pending_queue::markSettled(write.id);
         removed = true;
     }
+    pending_queue::settle();
     // What was queued meanwhile stays; after the session ended nothing is published.
     if (removed && gate.session() == session)
         setState(AsyncValue<QList<PendingWrite>>::fromData(pending_queue::load()));

@@ -104,41 +104,84 @@ std::optional<QString> serialise(const QJsonArray& array) {
 }
 
 namespace {
-// Applies `change` to the stored array in one transaction and returns the
-// readable writes of the result.
-template <typename Change> QList<PendingWrite> edit(Change change) {
-    QJsonArray result;
-    platform::preferences().update(QString::fromLatin1(kKey), [&](const std::optional<QString>& stored) {
-        result = parse(stored);
-        if (!change(result))
-            return stored;
-        return serialise(result);
-    });
-    return readable(result);
+
+const QString& queueKey() {
+    static const QString key = QString::fromLatin1(kKey);
+    return key;
 }
+
+const QString& settledKey() {
+    static const QString key = QString::fromLatin1(kSettledKey);
+    return key;
+}
+
+// The queue's text as this process stored it last. When the store still holds
+// exactly that text, it is a well-formed array and a write can be added to its
+// end without decoding the whole queue again.
+QString& lastStored() {
+    static QString text;
+    return text;
+}
+
+// Applies `change` to the stored array in one transaction; `change` tells
+// whether it changed anything.
+template <typename Change> void edit(const QString& key, Change change) {
+    platform::preferences().update(key, [&](const std::optional<QString>& stored) {
+        QJsonArray array = parse(stored);
+        if (!change(array))
+            return stored;
+        const std::optional<QString> text = serialise(array);
+        if (key == queueKey())
+            lastStored() = text.value_or(QString());
+        return text;
+    });
+}
+
 } // namespace
 
 QList<PendingWrite> load() {
-    return readable(parse(platform::preferences().getString(QString::fromLatin1(kKey))));
+    settle();
+    return readable(parse(platform::preferences().getString(queueKey())));
 }
 
-QList<PendingWrite> append(const PendingWrite& write) {
-    return edit([&](QJsonArray& array) {
-        array.append(write.toJson());
+void append(const PendingWrite& write) {
+    const QString element = QString::fromUtf8(QJsonDocument(write.toJson()).toJson(QJsonDocument::Compact));
+    platform::preferences().update(queueKey(), [&](const std::optional<QString>& stored) {
+        QString& last = lastStored();
+        if (stored && !last.isEmpty() && *stored == last) {
+            last = stored->chopped(1) + QLatin1Char(',') + element + QLatin1Char(']');
+        } else {
+            QJsonArray array = parse(stored);
+            array.append(write.toJson());
+            last = *serialise(array);
+        }
+        return std::optional<QString>(last);
+    });
+}
+
+void markSettled(const QString& id) {
+    edit(settledKey(), [&](QJsonArray& ids) {
+        ids.append(id);
         return true;
     });
 }
 
-QList<PendingWrite> remove(const QSet<QString>& ids) {
-    return edit([&](QJsonArray& array) {
+void settle() {
+    const auto settled = platform::preferences().getString(settledKey());
+    if (!settled)
+        return;
+    QSet<QString> ids;
+    for (const QJsonValue& id : parse(settled))
+        ids.insert(id.toString());
+    edit(queueKey(), [&](QJsonArray& array) {
         const qsizetype before = array.size();
-        for (qsizetype i = array.size() - 1; i >= 0; --i) {
-            const auto w = PendingWrite::fromJson(array.at(i));
-            if (w && ids.contains(w->id))
+        for (qsizetype i = array.size() - 1; i >= 0; --i)
+            if (ids.contains(array.at(i).toObject().value(QLatin1String("id")).toString()))
                 array.removeAt(i);
-        }
         return array.size() != before;
     });
+    // Gone from the queue: the record of them can go too.
+    platform::preferences().remove(settledKey());
 }
 
 } // namespace pending_queue

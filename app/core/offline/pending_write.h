@@ -37,15 +37,23 @@ struct PendingWrite {
 namespace pending_queue {
 
 inline constexpr auto kKey = "offline_write_queue";
+// The ids of the writes a replay has already dealt with (sent or dropped), kept
+// until they leave the queue, so that a replay cut short by the program's end
+// never sends them again.
+inline constexpr auto kSettledKey = "offline_write_queue_traitees";
 
 QJsonArray parse(const std::optional<QString>& stored);
 QList<PendingWrite> readable(const QJsonArray& stored);
 // The stored text for `array`; none (the key goes) when it is empty.
 std::optional<QString> serialise(const QJsonArray& array);
 
-// Read-modify-write steps on the stored queue, each one transaction.
+// The queue as stored, after the writes already dealt with have left it.
 QList<PendingWrite> load();
-QList<PendingWrite> append(const PendingWrite& write);
-QList<PendingWrite> remove(const QSet<QString>& ids);
+// Appends one write to the stored queue (one transaction).
+void append(const PendingWrite& write);
+// Records that a write was dealt with; cheap, done after each write of a replay.
+void markSettled(const QString& id);
+// Removes the writes dealt with from the stored queue, then forgets them.
+void settle();
 
 } // namespace pending_queue

@@ -322,6 +322,17 @@ private slots:
         QCOMPARE(providers().read(pendingCountProvider), 0);
     }
 
+    // A replay cut short by the program's end never sends again what it dealt with.
+    void replayCutShortSendsNothingTwice() {
+        enqueueAll({"/event/a", "/event/b"});
+        pending_queue::markSettled(stored().at(0).id); // "/event/a" went out, then the program closed
+        ProviderContainer::resetGlobal();
+        QCOMPARE(paths(await(queue()->future())), QStringList{"/event/b"});
+        QCOMPARE(await(queue()->synchroniser()), 1);
+        QCOMPARE(backend->count("/event/a"), 0);
+        QVERIFY(!platform::preferences().keys().join(',').contains("offline_write_queue"));
+    }
+
     void pendingOfKindFollowsTheQueue() {
         const Provider<QStringList> labels{[](Ref ref) {
             QStringList out;
