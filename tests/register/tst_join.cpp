@@ -23,6 +23,7 @@ private slots:
     // The code typed in lower case is sent upper-cased; the role received is
     // stored and the main screen shows that role's destinations.
     void joinsWithCode() {
+        f.env.preferences->setBool("stay_connected", true);
         const QString invited = f.fake->org.invite("Awa", "serveur");
         f.type(screen, "Code d'invitation", invited.toLower());
         QCOMPARE(code()->text(), invited);
@@ -35,6 +36,7 @@ private slots:
         QVERIFY(!sent.hasHeader("Authorization"));
         QVERIFY(f.token("access_token").value().startsWith("access-"));
         QCOMPARE(storedRole().value(), QStringLiteral("serveur"));
+        QCOMPARE(f.env.preferences->getBool("stay_connected"), std::optional(true));
         QTRY_COMPARE(f.tabsShown(), QStringList({"Caisse", "Commande", "Profil"}));
     }
 

@@ -3,6 +3,8 @@
 #include "features/legal/legal_screens.h"
 #include "features/profile/business_activity_sector_card.h"
 
+#include "platform/preference_store.h"
+
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QPushButton>
@@ -39,6 +41,7 @@ private slots:
     void cleanup() { f.close(); }
 
     void createsAccountAndOpensMainScreen() {
+        f.env.preferences->setBool("stay_connected", false);
         fill("  Awa ", " Koné ", "  Awa.Kone@Tavik.CI ", " 07 07 12 34 ", " secret ");
         chooseSector("evenementiel");
         chooseSector("restaurant");
@@ -62,6 +65,8 @@ private slots:
         QCOMPARE(sectors.jsonObject(), QJsonObject({{"sectors", QJsonArray{"restaurant"}}}));
         QCOMPARE(sectors.bearer(), access);
         QCOMPARE(f.fake->org.sectors, QStringList{"restaurant"});
+        // Only the sign-in writes "stay_connected".
+        QCOMPARE(f.env.preferences->getBool("stay_connected"), std::optional(false));
         // The new account is the organisation's own.
         QTRY_COMPARE(f.tabsShown(), QStringList({"Accueil", "Caisse", "Réservations", "Espaces", "Plus"}));
     }
