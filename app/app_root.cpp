@@ -12,6 +12,7 @@
 #include "core/theme/theme_mode_notifier.h"
 #include "core/widgets/icon_label.h"
 #include "features/auth/login_screen.h"
+#include "features/main/main_routes.h"
 #include "features/pos/data/pos_session.h"
 #include "features/splash/splash_screen.h"
 
@@ -56,6 +57,7 @@ void setFloatingLayerFactory(LayerFactory factory) {
 
 QWidget* start() {
     installSessionExpiredHandler();
+    main_screen::installRoutes();
     PosSessions::instance().load();
     // Nothing of one account's values held in memory crosses to the next session.
     QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared,

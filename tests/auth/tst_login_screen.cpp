@@ -7,6 +7,7 @@
 #include "support/fake_backend.h"
 #include "support/test_env.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +101,15 @@ private slots:
         QVERIFY(field<QLabel>("identifiantErreur")->text().isEmpty());
         QVERIFY(field<QLabel>("motDePasseErreur")->text().isEmpty());
         QCOMPARE(backend->count(kSite), 1);
+    }
+
+    void eyeShowsThePassword() {
+        auto* password = field<QLineEdit>("motDePasse");
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        screen->findChild<QAction*>("afficherMotDePasse")->trigger();
+        QCOMPARE(password->echoMode(), QLineEdit::Normal);
+        screen->findChild<QAction*>("afficherMotDePasse")->trigger();
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
     }
 
     void marketplaceAccountSignsIn_data() {

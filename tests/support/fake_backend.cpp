@@ -191,13 +191,18 @@ FakeHttpServer::Action FakeBackend::handle(FakeRequest& request) {
 }
 
 FakeResponse FakeBackend::dispatch(FakeRequest& request) {
-    const bool guarded = !request.apiPath.isEmpty() && !request.apiPath.startsWith(QLatin1String("/auth/"));
+    const QStringList segments = segmentsOf(request.rawPath);
+    const bool anonymous = std::any_of(m_anonymous.cbegin(), m_anonymous.cend(), [&](const Route& r) {
+        QMap<QString, QString> unused;
+        return r.method == request.method && matches(r.segments, segments, unused);
+    });
+    const bool guarded =
+        !request.apiPath.isEmpty() && !request.apiPath.startsWith(QLatin1String("/auth/")) && !anonymous;
     if (m_requireAuth && guarded && !m_access.contains(request.bearer())) {
         FakeResponse refused = FakeResponse::error(401, QStringLiteral("Token invalide ou expiré"));
         refused.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Bearer")));
         return refused;
     }
-    const QStringList segments = segmentsOf(request.rawPath);
     for (auto it = m_routes.crbegin(); it != m_routes.crend(); ++it) {
         if (it->method == request.method && matches(it->segments, segments, request.params))
             return it->handler(request);
@@ -304,6 +309,10 @@ void FakeBackend::revokeRefreshTokens() {
 
 void FakeBackend::setRequireAuth(bool required) {
     m_requireAuth = required;
+}
+
+void FakeBackend::allowAnonymous(const QByteArray& method, const QString& pattern) {
+    m_anonymous.append({method, (kApiRoot + pattern).split(QLatin1Char('/'), Qt::SkipEmptyParts), {}});
 }
 
 FakeResponse FakeBackend::tokensFor(const Account& account) {

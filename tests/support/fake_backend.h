@@ -87,6 +87,9 @@ public:
     // When set, a route below "/api/v1" other than "/auth/..." answers 401 without a
     // valid bearer token. Off by default.
     void setRequireAuth(bool required);
+    // A route below "/api/v1" that answers without a bearer token even when
+    // authentication is required (a pattern as for route()).
+    void allowAnonymous(const QByteArray& method, const QString& pattern);
 
     // --- Injected failures ----------------------------------------------------
     // A fault applies to the next `count` requests (-1: all until cleared) whose full
@@ -141,6 +144,7 @@ private:
     bool m_requireAuth = false;
     std::map<QString, QJsonArray> m_collections;
     QList<Route> m_routes;
+    QList<Route> m_anonymous;
     QList<Account> m_accounts;
     QSet<QString> m_access;
     QSet<QString> m_refresh;

@@ -8,8 +8,10 @@
 //   demo@tavik.ci / demo1234    a Tavikplace account (marketplace token, then exchange)
 //   caisse.demo   / demo1234    an application account (application sign-in)
 // Data lives in memory and is lost when the program stops.
+#include "demo_organization.h"
 #include "demo_reservations.h"
 #include "support/fake_backend.h"
+#include "support/fake_organization.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -108,13 +110,16 @@ int main(int argc, char* argv[]) {
     backend.setRequireAuth(true);
     seed(backend);
     seedReservations(backend);
+    FakeOrganization organization(backend);
+    const QStringList codes = seedOrganization(organization);
 
     QTextStream out(stdout);
     out << "Serveur de démonstration : " << backend.baseUrl().toString() << Qt::endl
         << "  TAVIK_API_BASE_URL=" << backend.baseUrl().toString() << Qt::endl
         << "  TAVIK_MARKETPLACE_HOST=" << backend.origin().toString() << Qt::endl
         << "  TAVIK_IMAGE_HOST_API=" << backend.origin().toString() << Qt::endl
-        << "Comptes : demo@tavik.ci / demo1234 (Tavikplace), caisse.demo / demo1234 (application)"
+        << "Comptes : demo@tavik.ci / demo1234 (Tavikplace), caisse.demo / demo1234 (application)" << Qt::endl
+        << "Codes d'invitation (serveur, caissier, sécurité) : " << codes.join(QStringLiteral(", "))
         << Qt::endl;
     return app.exec();
 }

@@ -7,12 +7,14 @@
 #include "core/session/session_start.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/icon_label.h"
 #include "features/auth/auth_api.h"
 #include "features/splash/progress_ring.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFrame>
@@ -26,7 +28,6 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,8 +39,8 @@ const QColor kMarketingOrange(0xFF, 0x66, 0x00);
 
 using Page = session_routes::Page;
 
-// The application icon, from the assets when present, else its monogram.
-QPixmap appIcon(int size) {
+// The application icon, from the assets when present, else its monogram on `tile`.
+QPixmap appIcon(int size, const QColor& tile, const QColor& ink) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -52,12 +53,12 @@ QPixmap appIcon(int size) {
         p.drawImage(QRect(0, 0, size, size), file);
         return pixmap;
     }
-    p.fillRect(pixmap.rect(), kMarketingOrange);
+    p.fillRect(pixmap.rect(), tile);
     QFont font = p.font();
     font.setPixelSize(size * 2 / 5);
     font.setWeight(QFont::ExtraBold);
     p.setFont(font);
-    p.setPen(Qt::white);
+    p.setPen(ink);
     p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("TE"));
     return pixmap;
 }
@@ -87,14 +88,20 @@ QLabel* label(const QString& text, const QString& style, QWidget* parent) {
     return l;
 }
 
-QLabel* iconTile(int size, QWidget* parent) {
+QLabel* iconTile(int size, const QColor& tile, const QColor& ink, QWidget* parent) {
     auto* l = new QLabel(parent);
-    l->setPixmap(appIcon(size));
+    l->setPixmap(appIcon(size, tile, ink));
     l->setFixedSize(size, size);
     return l;
 }
 
 } // namespace
+
+template <class W> W* LoginScreen::themed(W* widget, Style style) {
+    widget->setStyleSheet(style(AppColors::of(this)));
+    m_themed.emplace_back(widget, std::move(style));
+    return widget;
+}
 
 LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("LoginScreen"));
@@ -117,35 +124,31 @@ QWidget* LoginScreen::buildForm() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
-    const QString errorStyle = QStringLiteral("color: %1; font-size: 12px;");
+    const auto errorStyle = [](const AppColorsData& c) {
+        return QStringLiteral("color: %1; font-size: 12px;").arg(c.error.name());
+    };
     m_identifier = new QLineEdit(form);
     m_identifier->setObjectName(QStringLiteral("identifiant"));
     m_identifier->setPlaceholderText(QStringLiteral("Email ou nom d'utilisateur"));
     m_identifier->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     m_identifier->setMinimumHeight(44);
     column->addWidget(m_identifier);
-    m_identifierError = label({}, errorStyle.arg(AppColors::error().name()), form);
+    m_identifierError = themed(label({}, {}, form), errorStyle);
     m_identifierError->setObjectName(QStringLiteral("identifiantErreur"));
     column->addWidget(m_identifierError);
 
-    auto* passwordRow = new QHBoxLayout;
-    passwordRow->setSpacing(4);
     m_password = new QLineEdit(form);
     m_password->setObjectName(QStringLiteral("motDePasse"));
     m_password->setPlaceholderText(QStringLiteral("Mot de passe"));
     m_password->setMinimumHeight(44);
-    passwordRow->addWidget(m_password, 1);
-    m_eye = new QToolButton(form);
+    m_eye = m_password->addAction(QIcon(), QLineEdit::TrailingPosition);
     m_eye->setObjectName(QStringLiteral("afficherMotDePasse"));
-    m_eye->setAutoRaise(true);
-    m_eye->setCursor(Qt::PointingHandCursor);
-    connect(m_eye, &QToolButton::clicked, this, [this] {
+    connect(m_eye, &QAction::triggered, this, [this] {
         m_obscure = !m_obscure;
         refresh();
     });
-    passwordRow->addWidget(m_eye);
-    column->addLayout(passwordRow);
-    m_passwordError = label({}, errorStyle.arg(AppColors::error().name()), form);
+    column->addWidget(m_password);
+    m_passwordError = themed(label({}, {}, form), errorStyle);
     m_passwordError->setObjectName(QStringLiteral("motDePasseErreur"));
     column->addWidget(m_passwordError);
 
@@ -159,8 +162,10 @@ QWidget* LoginScreen::buildForm() {
     m_errorBox->setObjectName(QStringLiteral("loginErrorBox"));
     auto* errorRow = new QHBoxLayout(m_errorBox);
     errorRow->setContentsMargins(10, 8, 10, 8);
-    errorRow->addWidget(new IconLabel(kErrorOutline, 18, AppColors::error(), m_errorBox), 0, Qt::AlignTop);
-    m_errorLabel = label({}, QStringLiteral("color: %1;").arg(AppColors::error().name()), m_errorBox);
+    errorRow->addWidget(new IconLabel(kErrorOutline, 18, &AppColorsData::error, m_errorBox), 0, Qt::AlignTop);
+    m_errorLabel = themed(label({}, {}, m_errorBox), [](const AppColorsData& c) {
+        return QStringLiteral("color: %1;").arg(c.error.name());
+    });
     m_errorLabel->setObjectName(QStringLiteral("loginError"));
     errorRow->addWidget(m_errorLabel, 1);
     column->addWidget(m_errorBox);
@@ -219,21 +224,23 @@ QWidget* LoginScreen::buildNarrow() {
     m_narrowColumn = new QVBoxLayout(page);
     m_narrowColumn->setSpacing(10);
     m_narrowColumn->addSpacing(24);
-    m_narrowColumn->addWidget(iconTile(72, page), 0, Qt::AlignHCenter);
-    const QString text = AppColors::textPrimary().name();
-    const QString muted = AppColors::textMuted().name();
-    auto* name = label(QStringLiteral("Tavik Event"),
-                       QStringLiteral("font-size: 24px; font-weight: 800; color: %1;").arg(text), page);
+    m_narrowColumn->addWidget(iconTile(72, kMarketingOrange, Qt::white, page), 0, Qt::AlignHCenter);
+    const auto textStyle = [](const char* css) {
+        return [css](const AppColorsData& c) { return QString::fromLatin1(css).arg(c.textPrimary.name()); };
+    };
+    const auto mutedStyle = [](const AppColorsData& c) {
+        return QStringLiteral("color: %1;").arg(c.textMuted.name());
+    };
+    auto* name = themed(label(QStringLiteral("Tavik Event"), {}, page),
+                        textStyle("font-size: 24px; font-weight: 800; color: %1;"));
     name->setAlignment(Qt::AlignHCenter);
     m_narrowColumn->addWidget(name);
-    auto* tagline = label(QStringLiteral("Gérez vos espaces événementiels"),
-                          QStringLiteral("color: %1;").arg(muted), page);
+    auto* tagline = themed(label(QStringLiteral("Gérez vos espaces événementiels"), {}, page), mutedStyle);
     tagline->setAlignment(Qt::AlignHCenter);
     m_narrowColumn->addWidget(tagline);
     m_narrowColumn->addSpacing(16);
-    m_narrowColumn->addWidget(label(QStringLiteral("Connexion"),
-                                    QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(text),
-                                    page));
+    m_narrowColumn->addWidget(themed(label(QStringLiteral("Connexion"), {}, page),
+                                     textStyle("font-size: 20px; font-weight: 700; color: %1;")));
     m_narrowSlot = new QVBoxLayout;
     m_narrowColumn->addLayout(m_narrowSlot);
 
@@ -241,10 +248,11 @@ QWidget* LoginScreen::buildNarrow() {
     for (int i = 0; i < 2; ++i) {
         auto* line = new QFrame(page);
         line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::border().name()));
+        themed(line,
+               [](const AppColorsData& c) { return QStringLiteral("color: %1;").arg(c.border.name()); });
         divider->addWidget(line, 1);
         if (i == 0)
-            divider->addWidget(label(QStringLiteral("ou"), QStringLiteral("color: %1;").arg(muted), page));
+            divider->addWidget(themed(label(QStringLiteral("ou"), {}, page), mutedStyle));
     }
     m_narrowColumn->addLayout(divider);
     m_narrowColumn->addWidget(buildLinks(false));
@@ -269,7 +277,7 @@ QWidget* LoginScreen::buildWide() {
     panel->setContentsMargins(48, 40, 48, 24);
     panel->setSpacing(14);
     auto* brand = new QHBoxLayout;
-    brand->addWidget(iconTile(46, marketing));
+    brand->addWidget(iconTile(46, Qt::white, kMarketingOrange, marketing));
     brand->addWidget(
         label(QStringLiteral("Tavik Event"), QStringLiteral("font-size: 20px; font-weight: 800;"), marketing),
         1);
@@ -333,15 +341,22 @@ QWidget* LoginScreen::buildWide() {
     auto* formPanel = new QFrame(wide);
     formPanel->setObjectName(QStringLiteral("loginFormPanel"));
     formPanel->setStyleSheet(
-        QStringLiteral("QFrame#loginFormPanel { background: #ffffff; }"
-                       "QFrame#loginFormPanel QLabel, QFrame#loginFormPanel QCheckBox { color: %1; }"
-                       "QFrame#loginFormPanel QLineEdit { background: %2; color: %1; border: 1px solid %3;"
-                       " border-radius: 10px; padding: 8px 12px; }")
-            .arg(light.textPrimary.name(), light.surface.name(), light.border.name()));
+        QStringLiteral(
+            "QFrame#loginFormPanel { background: #ffffff; }"
+            "QFrame#loginFormPanel QLabel, QFrame#loginFormPanel QCheckBox { color: %1; }"
+            "QFrame#loginFormPanel QLineEdit { background: %2; color: %1; border: 1px solid %3;"
+            " border-radius: 10px; padding: 8px 12px; }"
+            "QFrame#loginFormPanel QCheckBox::indicator { width: 16px; height: 16px;"
+            " border: 1px solid %3; border-radius: 4px; background: #ffffff; }"
+            "QFrame#loginFormPanel QCheckBox::indicator:checked { background: %4; border-color: %4; }")
+            .arg(light.textPrimary.name(), light.surface.name(), light.border.name(), light.gold.name()));
+    formPanel->setPalette(AppTheme::palette(light));
     auto* centre = new QVBoxLayout(formPanel);
+    centre->setContentsMargins(32, 24, 32, 24);
     centre->addStretch();
     auto* box = new QWidget(formPanel);
     box->setMaximumWidth(400);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setSpacing(10);
     boxColumn->addWidget(label(
@@ -353,7 +368,11 @@ QWidget* LoginScreen::buildWide() {
     m_wideSlot = new QVBoxLayout;
     boxColumn->addLayout(m_wideSlot);
     boxColumn->addWidget(buildLinks(true));
-    centre->addWidget(box, 0, Qt::AlignHCenter);
+    auto* middle = new QHBoxLayout;
+    middle->addStretch(1);
+    middle->addWidget(box, 100);
+    middle->addStretch(1);
+    centre->addLayout(middle);
     centre->addStretch();
     row->addWidget(formPanel, 4);
     return wide;
@@ -365,16 +384,31 @@ void LoginScreen::applyLayout(bool wide) {
     m_layouts->setCurrentIndex(wide ? 1 : 0);
     m_submit->setMinimumHeight(wide ? 52 : 56);
     m_submit->setMaximumHeight(wide ? 52 : 56);
-    m_errorBox->setStyleSheet(
-        wide ? QStringLiteral("QFrame#loginErrorBox { background: transparent; }")
-             : QStringLiteral("QFrame#loginErrorBox { background: %1; border-radius: 10px; }")
-                   .arg(QColor(AppColors::error().red(), AppColors::error().green(),
-                               AppColors::error().blue(), 30)
-                            .name(QColor::HexArgb)));
     // The validators' messages belong to the layout that asked for them.
     m_identifierError->clear();
     m_passwordError->clear();
+    restyle();
+}
+
+void LoginScreen::restyle() {
+    const AppColorsData colors = AppColors::of(this);
+    for (const auto& [widget, style] : m_themed)
+        if (widget)
+            widget->setStyleSheet(style(colors));
+    QColor tint = colors.error;
+    tint.setAlpha(30);
+    m_errorBox->setStyleSheet(
+        m_wide ? QStringLiteral("QFrame#loginErrorBox { background: transparent; }")
+               : QStringLiteral("QFrame#loginErrorBox { background: %1; border-radius: 10px; }")
+                     .arg(tint.name(QColor::HexArgb)));
     refresh();
+}
+
+bool LoginScreen::event(QEvent* event) {
+    // The narrow layout follows the theme, also while it changes.
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        restyle();
+    return QWidget::event(event);
 }
 
 void LoginScreen::applyNarrowMargins() {
@@ -395,7 +429,7 @@ void LoginScreen::resizeEvent(QResizeEvent* event) {
 
 void LoginScreen::refresh() {
     m_password->setEchoMode(m_obscure ? QLineEdit::Password : QLineEdit::Normal);
-    const QColor eyeColor = m_wide ? AppColorsData::lightSet().textMuted : AppColors::textMuted();
+    const QColor eyeColor = m_wide ? AppColorsData::lightSet().textMuted : AppColors::of(this).textMuted;
     m_eye->setIcon(materialQIcon(m_obscure ? kVisibility : kVisibilityOff, eyeColor, 20));
     m_identifierError->setVisible(!m_identifierError->text().isEmpty());
     m_passwordError->setVisible(!m_passwordError->text().isEmpty());

@@ -1,17 +1,22 @@
 #pragma once
 
 #include "core/session/session_routes.h"
+#include "core/theme/app_colors.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QToolButton;
+class QAction;
 class QVBoxLayout;
 class ProgressRing;
 
@@ -31,9 +36,14 @@ public:
     std::optional<QString> errorText() const { return m_error; }
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    using Style = std::function<QString(const AppColorsData&)>;
+    // A widget whose style sheet is built from the palette and rebuilt when the theme changes.
+    template <class W> W* themed(W* widget, Style style);
+    void restyle();
     QWidget* buildForm();
     QWidget* buildNarrow();
     QWidget* buildWide();
@@ -53,7 +63,7 @@ private:
     QLineEdit* m_identifier;
     QLabel* m_identifierError;
     QLineEdit* m_password;
-    QToolButton* m_eye;
+    QAction* m_eye;
     QLabel* m_passwordError;
     QCheckBox* m_stay;
     QWidget* m_errorBox;
@@ -61,6 +71,7 @@ private:
     QPushButton* m_submit;
     ProgressRing* m_spinner;
 
+    std::vector<std::pair<QPointer<QWidget>, Style>> m_themed;
     bool m_wide = false;
     bool m_obscure = true;
     bool m_stayConnected = true;

@@ -1,5 +1,7 @@
 #include "features/splash/progress_ring.h"
 
+#include "core/theme/app_colors.h"
+
 #include <QPainter>
 #include <QTimer>
 
@@ -17,7 +19,7 @@ ProgressRing::ProgressRing(int diameter, double strokeWidth, const QColor& color
 void ProgressRing::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(m_color, m_stroke);
+    QPen pen(m_color.isValid() ? m_color : AppColors::of(this).gold, m_stroke);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     const double inset = m_stroke / 2;

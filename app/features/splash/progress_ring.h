@@ -5,7 +5,8 @@
 
 class QTimer;
 
-// An indeterminate progress ring: an arc turning while the widget is shown.
+// An indeterminate progress ring: an arc turning while the widget is shown,
+// in the given colour, or the palette's accent when the colour is invalid.
 class ProgressRing : public QWidget {
 public:
     ProgressRing(int diameter, double strokeWidth, const QColor& color, QWidget* parent = nullptr);

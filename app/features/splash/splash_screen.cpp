@@ -11,9 +11,8 @@
 
 #include <QCoroSignal>
 #include <QCoroTimer>
-#include <QLabel>
+#include <QPainter>
 #include <QPointer>
-#include <QVBoxLayout>
 #include <memory>
 #include <optional>
 
@@ -67,32 +66,57 @@ QCoro::Task<bool> sessionStands() {
 
 } // namespace
 
-SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent) {
+SplashScreen::SplashScreen(QWidget* parent)
+    : QWidget(parent), m_ring(new ProgressRing(24, 2.5, QColor(), this)) {
     setObjectName(QStringLiteral("SplashScreen"));
     setWindowTitle(QStringLiteral("Tavik Event"));
+}
+
+// Tile, title and ring, centred as one column; drawn from the palette at each
+// paint so that they follow the theme.
+namespace {
+constexpr int kTile = 80;
+constexpr int kTitleGap = 20;
+constexpr int kRingGap = 24;
+
+QFont splashFont(double points) {
+    QFont font;
+    font.setPointSizeF(points);
+    font.setWeight(QFont::ExtraBold);
+    return font;
+}
+} // namespace
+
+QRect SplashScreen::tileRect() const {
+    const int titleHeight = QFontMetrics(splashFont(22)).height();
+    const int column = kTile + kTitleGap + titleHeight + kRingGap + m_ring->height();
+    return QRect((width() - kTile) / 2, (height() - column) / 2, kTile, kTile);
+}
+
+void SplashScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QRect tile = tileRect();
+    const int titleHeight = QFontMetrics(splashFont(22)).height();
+    m_ring->move((width() - m_ring->width()) / 2, tile.bottom() + 1 + kTitleGap + titleHeight + kRingGap);
+}
+
+void SplashScreen::paintEvent(QPaintEvent*) {
     const AppColorsData colors = AppColors::of(this);
-    auto* column = new QVBoxLayout(this);
-    column->addStretch();
-
-    auto* tile = new QLabel(QStringLiteral("TE"), this);
-    tile->setObjectName(QStringLiteral("splashMonogram"));
-    tile->setFixedSize(80, 80);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 24px; color: white; font-size: 28pt;"
-                                       " font-weight: 800;")
-                            .arg(colors.gold.name()));
-    column->addWidget(tile, 0, Qt::AlignHCenter);
-    column->addSpacing(20);
-
-    auto* title = new QLabel(QStringLiteral("Tavik Event"), this);
-    title->setObjectName(QStringLiteral("splashTitle"));
-    title->setStyleSheet(
-        QStringLiteral("font-size: 22pt; font-weight: 800; color: %1;").arg(colors.textPrimary.name()));
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    column->addSpacing(24);
-
-    column->addWidget(new ProgressRing(24, 2.5, colors.gold, this), 0, Qt::AlignHCenter);
-    column->addStretch();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), colors.background);
+    const QRect tile = tileRect();
+    p.setPen(Qt::NoPen);
+    p.setBrush(colors.gold);
+    p.drawRoundedRect(tile, 24, 24);
+    p.setFont(splashFont(28));
+    p.setPen(Qt::white);
+    p.drawText(tile, Qt::AlignCenter, QStringLiteral("TE"));
+    const QFont titleFont = splashFont(22);
+    p.setFont(titleFont);
+    p.setPen(colors.textPrimary);
+    p.drawText(QRect(0, tile.bottom() + 1 + kTitleGap, width(), QFontMetrics(titleFont).height()),
+               Qt::AlignCenter, QStringLiteral("Tavik Event"));
 }
 
 void SplashScreen::showEvent(QShowEvent* event) {

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <chrono>
 
+class ProgressRing;
+
 // The first page: after a short delay it checks the stored session and gives
 // way to the main screen or to the sign-in screen.
 class SplashScreen : public QWidget {
@@ -16,8 +18,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QCoro::Task<> checkSession();
+    QRect tileRect() const;
+
+    ProgressRing* m_ring;
     bool m_started = false;
 };

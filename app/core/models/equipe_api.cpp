@@ -1,0 +1,64 @@
+#include "core/models/equipe_api.h"
+
+#include "core/api/api_client.h"
+#include "core/models/record_json.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+QCoro::Task<QList<EquipeMembre>> EquipeApi::lister() {
+    const QJsonValue answer = co_await m_client.get(QStringLiteral("/event/equipe"));
+    if (!answer.isArray())
+        throw FormatError("liste de l'équipe illisible");
+    QList<EquipeMembre> membres;
+    for (const QJsonValue& v : answer.toArray()) {
+        if (!v.isObject())
+            throw FormatError("membre de l'équipe illisible");
+        membres.append(EquipeMembre::fromJson(v.toObject()));
+    }
+    co_return membres;
+}
+
+QCoro::Task<QJsonValue> EquipeApi::supprimer(QString id) {
+    const QString path = QStringLiteral("/event/equipe/") + pathSegment(id);
+    co_return co_await m_client.del(path);
+}
+
+QCoro::Task<QJsonValue> EquipeApi::modifierRole(QString id, EmployeeRole role) {
+    QJsonObject body;
+    body.insert(QStringLiteral("role"), employee_role::name(role));
+    const QString path = QStringLiteral("/event/equipe/") + pathSegment(id);
+    co_return co_await m_client.patch(path, body);
+}
+
+QCoro::Task<Invitation> EquipeApi::creerInvitation(NouvelleInvitation demande) {
+    std::optional<QString> telephone = demande.telephone;
+    if (telephone) {
+        *telephone = telephone->trimmed();
+        if (telephone->isEmpty())
+            telephone.reset();
+    }
+    QJsonObject body;
+    body.insert(QStringLiteral("nom"), demande.nom);
+    body.insert(QStringLiteral("role"), employee_role::name(demande.role));
+    record_json::putOptional(body, QStringLiteral("telephone"), telephone);
+    record_json::putOptional(body, QStringLiteral("espaceId"), demande.espaceId);
+    const QJsonValue answer = co_await m_client.post(QStringLiteral("/event/equipe/invitations"), body);
+    const QJsonValue code = answer.toObject().value(QLatin1String("code"));
+    if (!code.isString())
+        throw FormatError("réponse sans code d'invitation");
+
+    Invitation invitation;
+    invitation.code = code.toString().trimmed().toUpper();
+    invitation.nom = demande.nom;
+    invitation.role = demande.role;
+    invitation.telephone = telephone;
+    invitation.espaceId = demande.espaceId;
+    invitation.espaceNom = demande.espaceNom;
+    invitation.createdAt = QDateTime::currentDateTime();
+    invitation.expiresAt = invitation.createdAt.addSecs(30 * 24 * 3600);
+    employee_model::appendInvitation(invitation);
+    co_return invitation;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/permissions/employee_role.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// An invitation created on this device.
+struct Invitation {
+    QString code;
+    QString nom;
+    EmployeeRole role = EmployeeRole::caissier;
+    std::optional<QString> telephone;
+    std::optional<QString> espaceId;
+    std::optional<QString> espaceNom;
+    QDateTime expiresAt;
+    bool used = false;
+    QDateTime createdAt;
+
+    // Throws FormatError when a required key is missing.
+    static Invitation fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+};
+
+// An employee record of the device (read, never written by the program).
+struct Employee {
+    QString id;
+    QString nom;
+    EmployeeRole role = EmployeeRole::caissier;
+    std::optional<QString> espaceId;
+    std::optional<QString> espaceNom;
+    QString email;
+    bool actif = true;
+    QDateTime createdAt;
+    std::optional<QString> invitationCode;
+
+    static Employee fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+};
+
+namespace employee_model {
+
+inline constexpr char kInvitationsKey[] = "emp_invitations";
+inline constexpr char kEmployeesKey[] = "emp_employees";
+
+// Absent key: empty list. A stored value that is not an array of complete
+// records throws FormatError.
+QList<Invitation> loadInvitations();
+void saveInvitations(const QList<Invitation>& list);
+// Re-reads the stored list, appends and stores it in one transaction; returns the new list.
+QList<Invitation> appendInvitation(const Invitation& invitation);
+QList<Employee> loadEmployees();
+
+} // namespace employee_model

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QValidator>
+#include <QWidget>
+#include <optional>
+
+class BusyButton;
+class ErrorBox;
+class QLineEdit;
+
+// Upper-cases what is typed, leaving the cursor where it is.
+class UpperCaseFormatter : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+    static QString formatEditUpdate(const QString& text) { return text.toUpper(); }
+};
+
+// A member of staff joins the organisation's team with the invitation code
+// the manager sent; the role received is stored and the main screen opens.
+class InvitationScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit InvitationScreen(QWidget* parent = nullptr);
+
+    bool isBusy() const { return m_busy; }
+    std::optional<QString> errorText() const { return m_error; }
+
+    QCoro::Task<> _rejoindre();
+
+    static constexpr int kCodeLength = 8;
+
+private:
+    void setBusy(bool busy);
+    void setError(std::optional<QString> error);
+
+    QLineEdit* m_code;
+    QLineEdit* m_phone;
+    ErrorBox* m_errorBox;
+    BusyButton* m_submit;
+    bool m_busy = false;
+    std::optional<QString> m_error;
+};

@@ -1,0 +1,35 @@
+#include "features/auth/register_join_session.h"
+
+#include "core/navigation/navigator.h"
+#include "core/session/push_service.h"
+#include "core/session/session_start.h"
+#include "features/main/main_screen.h"
+
+#include <QJsonObject>
+
+namespace register_join {
+
+Tokens tokensOf(const QJsonValue& answer) {
+    const QJsonObject object = answer.toObject();
+    Tokens tokens{object.value(QLatin1String("accessToken")).toString(),
+                  object.value(QLatin1String("refreshToken")).toString()};
+    if (tokens.access.isEmpty())
+        throw MissingSessionError();
+    return tokens;
+}
+
+QCoro::Task<Tokens> storeSession(QString identifier, QJsonValue answer) {
+    const Tokens tokens = tokensOf(answer);
+    co_await session::openSession(identifier, tokens.access, tokens.refresh);
+    co_return tokens;
+}
+
+QCoro::Task<> finish(QPointer<QWidget> screen) {
+    co_await PushService::registerTokenNow();
+    if (!screen)
+        co_return;
+    if (Navigator* nav = navigatorKey())
+        nav->replaceAll(new MainScreen);
+}
+
+} // namespace register_join

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonValue>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <stdexcept>
+
+class QWidget;
+
+// What registration and joining a team share once the backend has answered
+// with a session.
+namespace register_join {
+
+inline constexpr std::chrono::milliseconds kRegisterTimeout{90000};
+
+// A 2xx answer that carries no access token: no session was opened.
+class MissingSessionError : public std::runtime_error {
+public:
+    MissingSessionError() : std::runtime_error("Réponse du serveur sans session. Réessayez.") {}
+};
+
+struct Tokens {
+    QString access;
+    QString refresh; // may be empty
+};
+// Throws MissingSessionError when the answer holds no non-empty "accessToken".
+Tokens tokensOf(const QJsonValue& answer);
+
+// Starts the session of `identifier` on the device and stores its tokens.
+QCoro::Task<Tokens> storeSession(QString identifier, QJsonValue answer);
+
+// Registers the device for push messages, then, when `screen` is still shown,
+// opens the main screen in place of every page.
+QCoro::Task<> finish(QPointer<QWidget> screen);
+
+} // namespace register_join
