@@ -1,5 +1,7 @@
 #include "app_root.h"
 
+#include "app_wiring.h"
+
 #include "core/api/api_client.h"
 #include "core/navigation/navigator.h"
 #include "core/offline/connectivity_providers.h"
@@ -58,6 +60,7 @@ void setFloatingLayerFactory(LayerFactory factory) {
 QWidget* start() {
     installSessionExpiredHandler();
     main_screen::installRoutes();
+    app_wiring::install();
     PosSessions::instance().load();
     // Nothing of one account's values held in memory crosses to the next session.
     QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared,
