@@ -46,8 +46,9 @@ private:
     quint64 m_session = 0;
 };
 
-// Sends one write; false when its method is not one the queue replays.
-QCoro::Task<bool> send(ApiClient& api, const PendingWrite& write) {
+// Sends one write. A write with any other method is not sent: it leaves the
+// queue as if it had been.
+QCoro::Task<> send(ApiClient& api, const PendingWrite& write) {
     if (write.method == QLatin1String("POST"))
         co_await api._requestWithRetry(write.path, ApiClient::sender("POST", write.body),
                                        !write.path.startsWith(QLatin1String("/auth/")),
@@ -56,9 +57,6 @@ QCoro::Task<bool> send(ApiClient& api, const PendingWrite& write) {
         co_await api._requestWithRetry(write.path, ApiClient::sender("PATCH", write.body));
     else if (write.method == QLatin1String("DELETE"))
         co_await api._requestWithRetry(write.path, ApiClient::sender("DELETE"));
-    else
-        co_return false;
-    co_return true;
 }
 
 enum class Outcome { Sent, Dropped, Stop };
@@ -72,6 +70,7 @@ QCoro::Task<Outcome> replayOne(ApiClient& api, const PendingWrite& write) {
         if (e.statusCode() < 500 && e.statusCode() != 401)
             co_return Outcome::Dropped;
     } catch (...) {
+        // No answer, a server failure or an ended session: the rest waits.
     }
     co_return Outcome::Stop;
 }

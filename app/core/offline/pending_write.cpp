@@ -4,6 +4,7 @@
 #include "platform/preference_store.h"
 
 #include <QJsonDocument>
+#include <map>
 
 namespace {
 
@@ -115,12 +116,12 @@ const QString& settledKey() {
     return key;
 }
 
-// The queue's text as this process stored it last. When the store still holds
-// exactly that text, it is a well-formed array and a write can be added to its
-// end without decoding the whole queue again.
-QString& lastStored() {
-    static QString text;
-    return text;
+// The text of each array this process stored last. When the store still holds
+// exactly that text, it is a well-formed array and an element can be added to
+// its end without decoding the whole array again.
+QString& lastStored(const QString& key) {
+    static std::map<QString, QString> texts;
+    return texts[key];
 }
 
 // Applies `change` to the stored array in one transaction; `change` tells
@@ -131,9 +132,24 @@ template <typename Change> void edit(const QString& key, Change change) {
         if (!change(array))
             return stored;
         const std::optional<QString> text = serialise(array);
-        if (key == queueKey())
-            lastStored() = text.value_or(QString());
+        lastStored(key) = text.value_or(QString());
         return text;
+    });
+}
+
+void appendElement(const QString& key, const QJsonValue& element) {
+    platform::preferences().update(key, [&](const std::optional<QString>& stored) {
+        QString& last = lastStored(key);
+        if (stored && !last.isEmpty() && *stored == last) {
+            const QJsonArray one{element};
+            const QString text = QString::fromUtf8(QJsonDocument(one).toJson(QJsonDocument::Compact));
+            last = stored->chopped(1) + QLatin1Char(',') + text.sliced(1);
+        } else {
+            QJsonArray array = parse(stored);
+            array.append(element);
+            last = *serialise(array);
+        }
+        return std::optional<QString>(last);
     });
 }
 
@@ -145,25 +161,11 @@ QList<PendingWrite> load() {
 }
 
 void append(const PendingWrite& write) {
-    const QString element = QString::fromUtf8(QJsonDocument(write.toJson()).toJson(QJsonDocument::Compact));
-    platform::preferences().update(queueKey(), [&](const std::optional<QString>& stored) {
-        QString& last = lastStored();
-        if (stored && !last.isEmpty() && *stored == last) {
-            last = stored->chopped(1) + QLatin1Char(',') + element + QLatin1Char(']');
-        } else {
-            QJsonArray array = parse(stored);
-            array.append(write.toJson());
-            last = *serialise(array);
-        }
-        return std::optional<QString>(last);
-    });
+    appendElement(queueKey(), write.toJson());
 }
 
 void markSettled(const QString& id) {
-    edit(settledKey(), [&](QJsonArray& ids) {
-        ids.append(id);
-        return true;
-    });
+    appendElement(settledKey(), id);
 }
 
 void settle() {

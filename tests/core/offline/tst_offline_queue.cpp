@@ -256,6 +256,24 @@ private slots:
         QCOMPARE(backend->count("/event/", "POST"), sent + (fault.isEmpty() ? 0 : 1));
     }
 
+    // PATCH and DELETE go out as such; a write of any other method leaves the queue unsent.
+    void methodsReplayed() {
+        backend->setCollection("/event/a", QJsonArray{QJsonObject{{"id", "1"}, {"nom", "avant"}}});
+        auto q = queue();
+        await(q->enqueue(
+            PendingWrite::create("PATCH", "/event/a/1", QJsonObject{{"nom", "après"}}, "", "autre")));
+        await(q->enqueue(PendingWrite::create("PUT", "/event/a/1", QJsonObject{}, "", "autre")));
+        await(q->enqueue(PendingWrite::create("DELETE", "/event/a/1", std::nullopt, "", "autre")));
+        QCOMPARE(await(q->synchroniser()), 3);
+        QCOMPARE(backend->count("/event/a/1", "PATCH"), 1);
+        QCOMPARE(backend->requestsTo("/event/a/1", "PATCH").at(0).jsonObject(),
+                 (QJsonObject{{"nom", "après"}}));
+        QCOMPARE(backend->count("/event/a/1", "PUT"), 0);
+        QCOMPARE(backend->count("/event/a/1", "DELETE"), 1);
+        QVERIFY(backend->collection("/event/a").isEmpty());
+        QVERIFY(stored().isEmpty());
+    }
+
     void replayWhileOfflineSendsNothing() {
         enqueueAll({"/event/a"});
         setOffline(true);
