@@ -308,6 +308,7 @@ void Navigator::refresh() {
         m_shownPage = page;
         emit currentChanged(page);
     }
+    emit stackChanged();
 }
 
 void Navigator::resizeEvent(QResizeEvent* event) {

@@ -52,6 +52,8 @@ public:
 
 signals:
     void currentChanged(QWidget* page);
+    // Any change of the routes, also one that leaves the same page on top.
+    void stackChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

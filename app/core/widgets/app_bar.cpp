@@ -59,8 +59,18 @@ void AppBar::addAction(QWidget* action) {
 
 void AppBar::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
-    if (!m_customLeading) {
-        Navigator* nav = Navigator::instance();
-        m_leading->setVisible(nav && nav->canPop());
+    updateBackArrow();
+    // A replace shows the new page before the old one leaves the stack: follow
+    // the stack, so a page left alone shows no way back.
+    if (Navigator* nav = Navigator::instance(); nav && !m_followsNavigator) {
+        m_followsNavigator = true;
+        connect(nav, &Navigator::stackChanged, this, &AppBar::updateBackArrow);
     }
+}
+
+void AppBar::updateBackArrow() {
+    if (m_customLeading)
+        return;
+    Navigator* nav = Navigator::instance();
+    m_leading->setVisible(nav && nav->canPop());
 }

@@ -27,9 +27,12 @@ protected:
     void showEvent(QShowEvent*) override;
 
 private:
+    void updateBackArrow();
+
     QToolButton* m_leading;
     QLabel* m_title;
     QHBoxLayout* m_actions;
     std::function<void()> m_leadingAction;
     bool m_customLeading = false;
+    bool m_followsNavigator = false;
 };

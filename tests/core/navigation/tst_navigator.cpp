@@ -1,4 +1,8 @@
 #include "core/navigation/navigator.h"
+#include "core/widgets/app_bar.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <QCoroTask>
 #include <QLabel>
@@ -83,6 +87,28 @@ private slots:
         QCOMPARE(QCoro::waitFor(dialog), QVariant());
         QTRY_VERIFY(home.isNull());
         QVERIFY(login->isVisible());
+    }
+
+    // A page that replaced the only page is alone: no way back is offered.
+    void backArrowFollowsTheStack_data() {
+        QTest::addColumn<bool>("replaceAll");
+        QTest::newRow("replace") << false;
+        QTest::newRow("replaceAll") << true;
+    }
+    void backArrowFollowsTheStack() {
+        QFETCH(bool, replaceAll);
+        auto* main = new QWidget;
+        auto* bar = new AppBar(QStringLiteral("Accueil"), main);
+        (new QVBoxLayout(main))->addWidget(bar);
+        if (replaceAll)
+            m_nav->replaceAll(main);
+        else
+            m_nav->replace(main);
+        QVERIFY(bar->isVisible());
+        QVERIFY(!bar->leadingButton()->isVisible());
+        m_nav->push(page(QStringLiteral("detail")));
+        QVERIFY(m_nav->pop());
+        QVERIFY(!bar->leadingButton()->isVisible());
     }
 
     void deletedPageResolvesEmpty() {
