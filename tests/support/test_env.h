@@ -69,6 +69,8 @@ template <typename T> T wait(QCoro::Task<T> task) {
 }
 
 // Same as wait().
-template <typename T> T await(QCoro::Task<T> task) { return wait(std::move(task)); }
+template <typename T> T await(QCoro::Task<T> task) {
+    return wait(std::move(task));
+}
 
 } // namespace testenv
