@@ -35,7 +35,7 @@ void prepareApplication() {
     if (g_styleReady)
         return;
     g_styleReady = true;
-    AppFonts::load();
+    AppFonts::loadTextFaces();
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     QFont font(AppFonts::kTextFamily);

@@ -6,13 +6,14 @@
 
 #include <QTimer>
 
-ThemeModeNotifier::ThemeModeNotifier(QObject* parent) : QObject(parent) {
+ThemeModeNotifier::ThemeModeNotifier(QObject* parent, Read read) : QObject(parent) {
     AppColors::setGlobalDark(true);
     AppTheme::apply(AppTheme::dark());
-    QTimer::singleShot(0, this, &ThemeModeNotifier::_load);
+    if (read == Read::Soon)
+        QTimer::singleShot(0, this, &ThemeModeNotifier::readStoredChoice);
 }
 
-void ThemeModeNotifier::_load() {
+void ThemeModeNotifier::readStoredChoice() {
     // A switch made before the read wins over the stored value.
     if (m_userChose)
         return;

@@ -12,7 +12,15 @@ class ThemeModeNotifier : public QObject {
 public:
     static inline const QString kPreferenceKey = QStringLiteral("app_theme_dark");
 
-    explicit ThemeModeNotifier(QObject* parent = nullptr);
+    // When the preference is read: on the next turn of the event loop, or when
+    // the owner calls readStoredChoice() (the root does so once its first frame
+    // is on screen, so that the store is not opened before).
+    enum class Read { Soon, WhenAsked };
+
+    explicit ThemeModeNotifier(QObject* parent = nullptr, Read read = Read::Soon);
+
+    // Shows the stored choice, unless the user has chosen meanwhile.
+    void readStoredChoice();
 
     ThemeMode state() const { return m_state; }
     bool isDark() const { return m_state == ThemeMode::Dark; }
@@ -24,7 +32,6 @@ signals:
     void changed(ThemeMode mode);
 
 private:
-    void _load();
     void _show(bool dark);
 
     ThemeMode m_state = ThemeMode::Dark;
