@@ -167,8 +167,9 @@ TavikEventApp::TavikEventApp(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Tavik Event"));
     // The toolkit's own texts stay in English; every text of the application is French.
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    // Dark until the stored choice is read; each change is applied over 200 ms.
-    auto* theme = new ThemeModeNotifier(this, ThemeModeNotifier::Read::WhenAsked);
+    // Dark, from the palette alone, until the first frame is on screen; then the style
+    // sheet and the stored choice follow. Each change is applied over 200 ms.
+    auto* theme = new ThemeModeNotifier(this, ThemeModeNotifier::Start::WhenAsked);
 
     auto* stackHost = new QWidget;
     auto* stack = new QStackedLayout(stackHost);
@@ -188,7 +189,7 @@ TavikEventApp::TavikEventApp(QWidget* parent) : QWidget(parent) {
     m_navigator->push(new SplashScreen);
 
     afterFirstFrame([this, theme] {
-        theme->readStoredChoice();
+        theme->completeStart();
         m_wrap->followConnectivity();
         AppFonts::load();
     });

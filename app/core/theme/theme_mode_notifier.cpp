@@ -6,14 +6,18 @@
 
 #include <QTimer>
 
-ThemeModeNotifier::ThemeModeNotifier(QObject* parent, Read read) : QObject(parent) {
+ThemeModeNotifier::ThemeModeNotifier(QObject* parent, Start start) : QObject(parent) {
     AppColors::setGlobalDark(true);
+    if (start == Start::WhenAsked) {
+        AppTheme::applyHoldingStyleSheet(AppTheme::dark());
+        return;
+    }
     AppTheme::apply(AppTheme::dark());
-    if (read == Read::Soon)
-        QTimer::singleShot(0, this, &ThemeModeNotifier::readStoredChoice);
+    QTimer::singleShot(0, this, &ThemeModeNotifier::completeStart);
 }
 
-void ThemeModeNotifier::readStoredChoice() {
+void ThemeModeNotifier::completeStart() {
+    AppTheme::applyHeldStyleSheet();
     // A switch made before the read wins over the stored value.
     if (m_userChose)
         return;

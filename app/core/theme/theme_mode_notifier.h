@@ -12,15 +12,17 @@ class ThemeModeNotifier : public QObject {
 public:
     static inline const QString kPreferenceKey = QStringLiteral("app_theme_dark");
 
-    // When the preference is read: on the next turn of the event loop, or when
-    // the owner calls readStoredChoice() (the root does so once its first frame
-    // is on screen, so that the store is not opened before).
-    enum class Read { Soon, WhenAsked };
+    // Start::Soon reads the preference on the next turn of the event loop.
+    // Start::WhenAsked shows the dark palette at once but holds the style sheet
+    // and the stored choice back until completeStart(): the root calls it once
+    // its first frame is on screen, which neither of them is needed for.
+    enum class Start { Soon, WhenAsked };
 
-    explicit ThemeModeNotifier(QObject* parent = nullptr, Read read = Read::Soon);
+    explicit ThemeModeNotifier(QObject* parent = nullptr, Start start = Start::Soon);
 
-    // Shows the stored choice, unless the user has chosen meanwhile.
-    void readStoredChoice();
+    // Applies what was held back, then shows the stored choice unless the user
+    // has chosen meanwhile.
+    void completeStart();
 
     ThemeMode state() const { return m_state; }
     bool isDark() const { return m_state == ThemeMode::Dark; }
