@@ -11,6 +11,7 @@
 #include "core/session/push_service.h"
 #include "core/session/session_events.h"
 #include "core/session/session_routes.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/theme_mode_notifier.h"
 #include "core/widgets/icon_label.h"
 #include "features/auth/login_screen.h"
@@ -18,11 +19,13 @@
 #include "features/pos/data/pos_session.h"
 #include "features/splash/splash_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -61,13 +64,17 @@ QWidget* start() {
     installSessionExpiredHandler();
     main_screen::installRoutes();
     app_wiring::install();
-    PosSessions::instance().load();
     // Nothing of one account's values held in memory crosses to the next session.
     QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared,
                      [] { providers().resetSession(); });
     PushService::init();
-    offline_queue::replayInBackground();
-    return new TavikEventApp;
+    auto* root = new TavikEventApp;
+    // The device store and the network are not needed to show the splash screen.
+    root->afterFirstFrame([] {
+        PosSessions::instance().load();
+        offline_queue::replayInBackground();
+    });
+    return root;
 }
 
 } // namespace app_root
@@ -120,13 +127,19 @@ ImpersonationWrap::ImpersonationWrap(QWidget* child, QWidget* parent) : QWidget(
 
     connect(&ImpersonationNotifier::instance(), &ImpersonationNotifier::changed, this,
             &ImpersonationWrap::refresh);
+    refresh();
+}
+
+void ImpersonationWrap::followConnectivity() {
+    if (m_followsConnectivity)
+        return;
+    m_followsConnectivity = true;
     providers().listen(isOfflineProvider, this,
                        [this](bool offline) {
                            m_isOffline = offline;
                            refresh();
                        },
                        {.fireImmediately = true});
-    refresh();
 }
 
 void ImpersonationWrap::refresh() {
@@ -154,8 +167,9 @@ TavikEventApp::TavikEventApp(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Tavik Event"));
     // The toolkit's own texts stay in English; every text of the application is French.
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    // Dark until the stored choice is read; each change is applied over 200 ms.
-    new ThemeModeNotifier(this);
+    // Dark, from the palette alone, until the first frame is on screen; then the style
+    // sheet and the stored choice follow. Each change is applied over 200 ms.
+    auto* theme = new ThemeModeNotifier(this, ThemeModeNotifier::Start::WhenAsked);
 
     auto* stackHost = new QWidget;
     auto* stack = new QStackedLayout(stackHost);
@@ -173,4 +187,37 @@ TavikEventApp::TavikEventApp(QWidget* parent) : QWidget(parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_wrap);
     m_navigator->push(new SplashScreen);
+
+    afterFirstFrame([this, theme] {
+        theme->completeStart();
+        m_wrap->followConnectivity();
+        AppFonts::load();
+    });
+    // Paints reach the widget that paints, not the root: watched from the application.
+    qApp->installEventFilter(this);
+}
+
+void TavikEventApp::afterFirstFrame(std::function<void()> work) {
+    if (m_firstFrameShown)
+        work();
+    else
+        m_afterFirstFrame.push_back(std::move(work));
+}
+
+// A paint while hidden (drawn off screen) is not on screen yet.
+bool TavikEventApp::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && isVisible()) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == this || isAncestorOf(widget))) {
+            qApp->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, &TavikEventApp::firstFrameShown, Qt::QueuedConnection);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TavikEventApp::firstFrameShown() {
+    m_firstFrameShown = true;
+    for (const auto& work : std::exchange(m_afterFirstFrame, {}))
+        work();
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class Navigator;
 class QLabel;
@@ -9,9 +10,10 @@ class QLabel;
 namespace app_root {
 
 // Prepares the process and builds the application's root: installs the
-// session-expired handler, starts loading the till sessions, starts push
-// messaging and replays the offline queue (none of them waited for), then
-// returns the root with the splash screen as its first page.
+// session-expired handler and starts push messaging, then returns the root
+// with the splash screen as its first page. Once the root's first frame is on
+// screen, the till sessions are loaded and the offline queue is replayed
+// (neither waited for).
 QWidget* start();
 
 // Run when a renewal is refused: the till sessions are emptied and the sign-in
@@ -31,6 +33,10 @@ class ImpersonationWrap : public QWidget {
 public:
     explicit ImpersonationWrap(QWidget* child, QWidget* parent = nullptr);
 
+    // Starts following the network state (the offline banner); until then the
+    // device counts as online.
+    void followConnectivity();
+
     QWidget* impersonationBanner() const { return m_impersonation; }
     QWidget* offlineBanner() const { return m_offline; }
 
@@ -43,10 +49,13 @@ private:
     QLabel* m_impersonationText;
     QWidget* m_offline;
     bool m_isOffline = false;
+    bool m_followsConnectivity = false;
 };
 
 // The application's root: the navigator (first page: the splash screen) with
 // the floating layer above it, inside the banners' frame, in the chosen theme.
+// What the first frame does not show (the stored theme, the network state, the
+// fonts beyond the text faces) is set up once that frame is on screen.
 class TavikEventApp : public QWidget {
     Q_OBJECT
 public:
@@ -55,7 +64,17 @@ public:
     Navigator* navigator() const { return m_navigator; }
     ImpersonationWrap* wrap() const { return m_wrap; }
 
+    // Runs `work` just after the first frame is on screen (at once if it already is).
+    void afterFirstFrame(std::function<void()> work);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void firstFrameShown();
+
     Navigator* m_navigator;
     ImpersonationWrap* m_wrap;
+    std::vector<std::function<void()>> m_afterFirstFrame;
+    bool m_firstFrameShown = false;
 };

@@ -5,6 +5,7 @@
 #include "core/navigation/navigator.h"
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation_notifier.h"
+#include "core/theme/app_colors.h"
 #include "features/auth/login_screen.h"
 #include "features/pos/data/pos_models.h"
 #include "features/pos/data/pos_session.h"
@@ -77,6 +78,21 @@ private slots:
         QCOMPARE(pageName(root->navigator()), "SplashScreen");
         QVERIFY(!root->wrap()->impersonationBanner()->isVisible());
         QVERIFY(!root->wrap()->offlineBanner()->isVisible());
+    }
+
+    // The stored theme and the network state are read once the first frame is on screen.
+    void storeAndNetworkWaitForTheFirstFrame() {
+        env.preferences->setBool("app_theme_dark", false);
+        env.connectivity->setOffline(true);
+        app = std::make_unique<TavikEventApp>();
+        app->resize(1000, 700);
+        QTest::qWait(50);
+        QVERIFY(AppColors::globalDark());
+        QVERIFY(!app->wrap()->offlineBanner()->isVisibleTo(app.get()));
+
+        app->show();
+        QTRY_VERIFY(!AppColors::globalDark());
+        QTRY_VERIFY(app->wrap()->offlineBanner()->isVisible());
     }
 
     void splashRouting_data() {

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QSet>
+#include <functional>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -39,6 +41,43 @@ QString libraryDir() {
 #endif
 }
 
+// The bundled files registered so far, and the families they brought.
+struct Registered {
+    QSet<QString> files;
+    QStringList families;
+};
+
+Registered& registered() {
+    static Registered state;
+    return state;
+}
+
+// Registers the bundled files that `wanted` accepts and that are not yet
+// registered. Fonts can only be registered once a GUI application exists.
+QStringList registerFonts(const std::function<bool(const QString&)>& wanted) {
+    Registered& state = registered();
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return state.families;
+    static const QString dir = AppFonts::assetsDir();
+    if (dir.isEmpty())
+        return state.families;
+    const QDir fonts(QDir(dir).filePath(QStringLiteral("fonts")));
+    static const QStringList files =
+        fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        if (state.files.contains(file) || !wanted(file))
+            continue;
+        state.files.insert(file);
+        const int id = QFontDatabase::addApplicationFont(fonts.filePath(file));
+        if (id < 0)
+            continue;
+        for (const QString& family : QFontDatabase::applicationFontFamilies(id))
+            if (!state.families.contains(family))
+                state.families << family;
+    }
+    return state.families;
+}
+
 } // namespace
 
 QString AppFonts::assetsDir() {
@@ -56,29 +95,14 @@ QString AppFonts::assetsDir() {
 }
 
 QStringList AppFonts::load() {
-    static bool loaded = false;
-    static QStringList families;
-    if (loaded)
-        return families;
-    // Fonts can only be registered once a GUI application exists.
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return families;
-    loaded = true;
-    const QString dir = assetsDir();
-    if (dir.isEmpty())
-        return families;
-    const QDir fonts(QDir(dir).filePath(QStringLiteral("fonts")));
-    const auto files =
-        fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
-    for (const QString& file : files) {
-        const int id = QFontDatabase::addApplicationFont(fonts.filePath(file));
-        if (id < 0)
-            continue;
-        for (const QString& family : QFontDatabase::applicationFontFamilies(id))
-            if (!families.contains(family))
-                families << family;
-    }
-    return families;
+    return registerFonts([](const QString&) { return true; });
+}
+
+QStringList AppFonts::loadTextFaces() {
+    // Each file costs a parse of the whole font: the other faces wait for load().
+    return registerFonts([](const QString& file) {
+        return file == QLatin1String("NotoSans-Regular.ttf") || file == QLatin1String("NotoSans-Bold.ttf");
+    });
 }
 
 QString materialIcon(char32_t codepoint) {

@@ -19,6 +19,9 @@ public:
 
     // Registers every bundled font file once; returns the families registered.
     static QStringList load();
+    // Registers only the upright and bold text faces, enough for the first
+    // screen; load() adds the others later.
+    static QStringList loadTextFaces();
 };
 
 // The glyph of a Material icon, to be drawn with materialIconFont.

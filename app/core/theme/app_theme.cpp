@@ -9,11 +9,14 @@
 #include <QStyleFactory>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <utility>
 
 namespace {
 
 std::optional<AppColorsData> g_applied;
 bool g_styleReady = false;
+// The brightness whose style sheet is held back, if any.
+std::optional<bool> g_heldSheet;
 
 QString css(const QColor& c) {
     if (c.alpha() == 255)
@@ -35,7 +38,7 @@ void prepareApplication() {
     if (g_styleReady)
         return;
     g_styleReady = true;
-    AppFonts::load();
+    AppFonts::loadTextFaces();
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     QFont font(AppFonts::kTextFamily);
@@ -43,11 +46,21 @@ void prepareApplication() {
     QApplication::setFont(font);
 }
 
-void applyNow(const std::optional<AppColorsData>& colors, bool dark) {
+const AppColorsData& colorsOrGlobal(const std::optional<AppColorsData>& colors) {
+    if (colors)
+        return *colors;
+    return AppColors::globalDark() ? AppColorsData::darkSet() : AppColorsData::lightSet();
+}
+
+void applyNow(const std::optional<AppColorsData>& colors, bool dark, bool holdSheet = false) {
     g_applied = colors;
-    const AppColorsData& c =
-        colors ? *colors : (AppColors::globalDark() ? AppColorsData::darkSet() : AppColorsData::lightSet());
+    const AppColorsData& c = colorsOrGlobal(colors);
     QApplication::setPalette(AppTheme::palette(c));
+    if (holdSheet) {
+        g_heldSheet = dark;
+        return;
+    }
+    g_heldSheet.reset();
     qApp->setStyleSheet(AppTheme::styleSheet(c, dark));
 }
 
@@ -239,6 +252,21 @@ void AppTheme::apply(const AppThemeData& theme, std::chrono::milliseconds durati
     }
     transition()->stop();
     applyNow(theme.colors, theme.dark);
+}
+
+void AppTheme::applyHoldingStyleSheet(const AppThemeData& theme) {
+    if (!isWidgetApp())
+        return;
+    prepareApplication();
+    transition()->stop();
+    applyNow(theme.colors, theme.dark, true);
+}
+
+void AppTheme::applyHeldStyleSheet() {
+    if (!g_heldSheet || !isWidgetApp())
+        return;
+    const bool dark = *std::exchange(g_heldSheet, std::nullopt);
+    qApp->setStyleSheet(AppTheme::styleSheet(colorsOrGlobal(g_applied), dark));
 }
 
 void setStyleProperty(QWidget* widget, const char* name, const QVariant& value) {

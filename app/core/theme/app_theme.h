@@ -35,6 +35,13 @@ public:
     static void apply(const AppThemeData& theme, std::chrono::milliseconds duration = {});
     static constexpr std::chrono::milliseconds kTransition{200};
 
+    // Applies the palette and fonts at once but holds the style sheet back
+    // until applyHeldStyleSheet() or the next apply(): parsing it and styling
+    // every widget is the costly part, and a first screen that paints itself
+    // from the palette does not need it.
+    static void applyHoldingStyleSheet(const AppThemeData& theme);
+    static void applyHeldStyleSheet();
+
     // The palette of the applied theme (interpolated while a change runs), or
     // none when no theme with a palette has been applied.
     static std::optional<AppColorsData> appliedColors();

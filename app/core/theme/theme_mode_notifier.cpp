@@ -6,13 +6,18 @@
 
 #include <QTimer>
 
-ThemeModeNotifier::ThemeModeNotifier(QObject* parent) : QObject(parent) {
+ThemeModeNotifier::ThemeModeNotifier(QObject* parent, Start start) : QObject(parent) {
     AppColors::setGlobalDark(true);
+    if (start == Start::WhenAsked) {
+        AppTheme::applyHoldingStyleSheet(AppTheme::dark());
+        return;
+    }
     AppTheme::apply(AppTheme::dark());
-    QTimer::singleShot(0, this, &ThemeModeNotifier::_load);
+    QTimer::singleShot(0, this, &ThemeModeNotifier::completeStart);
 }
 
-void ThemeModeNotifier::_load() {
+void ThemeModeNotifier::completeStart() {
+    AppTheme::applyHeldStyleSheet();
     // A switch made before the read wins over the stored value.
     if (m_userChose)
         return;

@@ -12,7 +12,17 @@ class ThemeModeNotifier : public QObject {
 public:
     static inline const QString kPreferenceKey = QStringLiteral("app_theme_dark");
 
-    explicit ThemeModeNotifier(QObject* parent = nullptr);
+    // Start::Soon reads the preference on the next turn of the event loop.
+    // Start::WhenAsked shows the dark palette at once but holds the style sheet
+    // and the stored choice back until completeStart(): the root calls it once
+    // its first frame is on screen, which neither of them is needed for.
+    enum class Start { Soon, WhenAsked };
+
+    explicit ThemeModeNotifier(QObject* parent = nullptr, Start start = Start::Soon);
+
+    // Applies what was held back, then shows the stored choice unless the user
+    // has chosen meanwhile.
+    void completeStart();
 
     ThemeMode state() const { return m_state; }
     bool isDark() const { return m_state == ThemeMode::Dark; }
@@ -24,7 +34,6 @@ signals:
     void changed(ThemeMode mode);
 
 private:
-    void _load();
     void _show(bool dark);
 
     ThemeMode m_state = ThemeMode::Dark;

@@ -70,6 +70,8 @@ SplashScreen::SplashScreen(QWidget* parent)
     : QWidget(parent), m_ring(new ProgressRing(24, 2.5, QColor(), this)) {
     setObjectName(QStringLiteral("SplashScreen"));
     setWindowTitle(QStringLiteral("Tavik Event"));
+    // Every paint fills the whole area: what lies beneath need not be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 // Tile, title and ring, centred as one column; drawn from the palette at each

@@ -55,6 +55,22 @@ private slots:
         QCOMPARE(AppColors::of(), AppColorsData::lightSet());
     }
 
+    // Held back until completeStart(): the style sheet and the stored choice.
+    void whenAskedHoldsSheetAndChoice() {
+        m_prefs->setBool(kKey, false);
+        qApp->setStyleSheet(QString());
+        ThemeModeNotifier notifier(nullptr, ThemeModeNotifier::Start::WhenAsked);
+        QTest::qWait(50);
+        QCOMPARE(notifier.state(), ThemeMode::Dark);
+        QCOMPARE(appliedWindowColor(), QColor::fromRgba(0xFF0A0A0F));
+        QVERIFY(qApp->styleSheet().isEmpty());
+
+        notifier.completeStart();
+        QVERIFY(!qApp->styleSheet().isEmpty());
+        QCOMPARE(notifier.state(), ThemeMode::Light);
+        QTRY_COMPARE(appliedWindowColor(), QColor::fromRgba(0xFFF5F5F7));
+    }
+
     void setDarkSwitchesAtOnceAnimatesAndWrites() {
         ThemeModeNotifier notifier;
         QTest::qWait(20);
