@@ -102,6 +102,8 @@ void benchSync() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Tokens in memory: the machine's keychain has nothing to do with the figures.
+    testenv::installMemoryPlatform();
     benchRecording();
     benchSync();
     return 0;
