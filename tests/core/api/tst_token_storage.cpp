@@ -1,6 +1,7 @@
 #include "core/api/token_storage.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_events.h"
+#include "core/session/session_providers.h"
 #include "platform/credential_store.h"
 #include "platform/preference_store.h"
 #include "support/test_env.h"
@@ -54,6 +55,23 @@ private slots:
         QCOMPARE(cleared.count(), 1);
         QCOMPARE(renamed.count(), 1);
         QVERIFY(!ImpersonationNotifier::instance().name());
+    }
+
+    // Screens watching the impersonated name are told of each start and stop.
+    void impersonationProviderFollowsTheNotifier() {
+        await(TokenStorage::save("admin-acces", "admin-refresh"));
+        QObject screen;
+        QList<std::optional<QString>> seen;
+        providers().listen(
+            impersonationProvider, &screen,
+            [&](const AsyncValue<std::optional<QString>>& v) { seen << v.valueOr(std::nullopt); },
+            {.fireImmediately = true});
+        await(ImpersonationNotifier::instance().start("imp-acces", "Awa Koné"));
+        await(ImpersonationNotifier::instance().stop());
+        QCOMPARE(seen,
+                 (QList<std::optional<QString>>{std::nullopt, QStringLiteral("Awa Koné"), std::nullopt}));
+        QCOMPARE(await(TokenStorage::getAccess()), std::optional<QString>("admin-acces"));
+        QCOMPARE(providers().read(apiClientProvider), &apiClient());
     }
 };
 
