@@ -2,13 +2,13 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/async_gate.h"
 #include "core/offline/connectivity_providers.h"
 #include "core/session/session_events.h"
 #include "core/session/session_policy.h"
 #include "platform/connectivity.h"
 #include "platform/platform.h"
 
-#include <QCoroSignal>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -16,33 +16,19 @@ namespace {
 
 // Keeps replays one at a time across the process, also across a reset of the
 // notifier when a session ends.
-class ReplayGate : public QObject {
-    Q_OBJECT
+class ReplayGate : public AsyncGate {
 public:
     static ReplayGate& instance() {
         static ReplayGate* gate = new ReplayGate; // lives as long as the process
         return *gate;
     }
-    QCoro::Task<> acquire() {
-        while (m_busy)
-            co_await qCoro(this, &ReplayGate::released);
-        m_busy = true;
-    }
-    void release() {
-        m_busy = false;
-        emit released();
-    }
     // Moves on each time a session ends, so that a replay under way stops.
     quint64 session() const { return m_session; }
-
-signals:
-    void released();
 
 private:
     ReplayGate() {
         connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, this, [this] { ++m_session; });
     }
-    bool m_busy = false;
     quint64 m_session = 0;
 };
 
@@ -185,5 +171,3 @@ QList<PendingWrite> pendingOfKind(const Ref& ref, const QString& kind) {
 }
 
 } // namespace offline_queue
-
-#include "offline_queue.moc"

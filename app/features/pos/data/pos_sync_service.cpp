@@ -5,8 +5,8 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
-#include <QCoroSignal>
 #include <QHash>
+#include <QScopeGuard>
 
 namespace {
 
@@ -102,20 +102,9 @@ int PosSyncService::nombreNonSynchronisees() {
 }
 
 QCoro::Task<int> PosSyncService::synchroniser() {
-    while (m_running)
-        co_await qCoro(this, &PosSyncService::runFinished);
-    m_running = true;
-    std::exception_ptr failure;
-    int count = 0;
-    try {
-        count = co_await _run();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    m_running = false;
-    emit runFinished();
-    if (failure)
-        std::rethrow_exception(failure);
+    co_await m_gate.acquire();
+    auto release = qScopeGuard([this] { m_gate.release(); });
+    const int count = co_await _run();
     co_return count;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async_gate.h"
 #include "core/providers/provider.h"
 #include "features/pos/data/pos_models.h"
 
@@ -31,16 +32,13 @@ public:
     static QJsonObject corpsEntree(const Vente& vente);
     static QJsonObject corpsAnnulation(const Vente& vente);
 
-signals:
-    void runFinished();
-
 private:
     QCoro::Task<int> _run();
     // The till's waiting sales, in stored order.
     static QList<Vente> ventesEnAttente(const QString& caisseId);
 
     ApiClient& m_client;
-    bool m_running = false;
+    AsyncGate m_gate; // runs never overlap
 };
 
 // The process's sync service, on the shared REST client; kept for the process.
