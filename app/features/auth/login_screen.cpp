@@ -9,8 +9,8 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/icon_label.h"
+#include "core/widgets/progress_ring.h"
 #include "features/auth/auth_api.h"
-#include "features/splash/progress_ring.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 

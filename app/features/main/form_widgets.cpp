@@ -1,8 +1,8 @@
 #include "features/main/form_widgets.h"
 
 #include "core/widgets/icon_label.h"
+#include "core/widgets/progress_ring.h"
 #include "features/main/palette_style.h"
-#include "features/splash/progress_ring.h"
 
 #include "core/widgets/app_bar.h"
 

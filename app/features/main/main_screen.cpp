@@ -7,10 +7,10 @@
 #include "core/offline/pending_sync_bar.h"
 #include "core/permissions/current_role.h"
 #include "core/theme/app_fonts.h"
+#include "core/widgets/progress_ring.h"
 #include "features/main/palette_style.h"
 #include "features/pos/data/pos_session.h"
 #include "features/pos/data/pos_sync_service.h"
-#include "features/splash/progress_ring.h"
 
 #include <QDir>
 #include <QHBoxLayout>

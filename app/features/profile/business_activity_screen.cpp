@@ -5,11 +5,11 @@
 #include "core/navigation/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/progress_ring.h"
 #include "core/widgets/snack_bar.h"
 #include "features/main/form_widgets.h"
 #include "features/main/palette_style.h"
 #include "features/profile/business_activity_sector_card.h"
-#include "features/splash/progress_ring.h"
 
 #include <QLabel>
 #include <QPointer>

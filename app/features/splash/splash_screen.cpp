@@ -4,8 +4,8 @@
 #include "core/navigation/navigator.h"
 #include "core/session/session_routes.h"
 #include "core/theme/app_colors.h"
+#include "core/widgets/progress_ring.h"
 #include "features/auth/login_screen.h"
-#include "features/splash/progress_ring.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 

@@ -8,10 +8,10 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/error_text.h"
 #include "core/widgets/icon_label.h"
+#include "core/widgets/progress_ring.h"
 #include "core/widgets/responsive_body.h"
 #include "core/widgets/snack_bar.h"
 #include "features/espaces/espace_record.h"
-#include "features/reservations/presentation/widgets/busy_ring.h"
 #include "features/reservations/presentation/widgets/date_time_picker.h"
 #include "features/reservations/presentation/widgets/icons.h"
 #include "features/reservations/reservation_draft.h"
@@ -45,8 +45,8 @@ QString dateText(const std::optional<QDateTime>& when) {
 }
 
 // Places a ring inside a button, shown instead of its text or icon while busy.
-BusyRing* addRing(QPushButton* button, Qt::Alignment where) {
-    auto* ring = new BusyRing(16, button);
+ProgressRing* addRing(QPushButton* button, Qt::Alignment where) {
+    auto* ring = new ProgressRing(16, 2, QColor(), button);
     auto* layout = new QHBoxLayout(button);
     layout->setContentsMargins(16, 0, 16, 0);
     layout->addWidget(ring, 0, where | Qt::AlignVCenter);
@@ -79,7 +79,7 @@ ReservationFormScreen::ReservationFormScreen(QWidget* parent)
 
     auto* loading = new QWidget;
     auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new BusyRing(32, loading), 0, Qt::AlignCenter);
+    loadingLayout->addWidget(new ProgressRing(32, 3.5, QColor(), loading), 0, Qt::AlignCenter);
     m_pages->addWidget(loading);
     m_pages->addWidget(buildForm());
     layout->addWidget(m_pages, 1);

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-class BusyRing;
+class ProgressRing;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -90,9 +90,9 @@ private:
     QWidget* m_errorBanner = nullptr;
     QLabel* m_errorLabel = nullptr;
     QPushButton* m_createAction;
-    BusyRing* m_createActionRing;
+    ProgressRing* m_createActionRing;
     QPushButton* m_createButton = nullptr;
-    BusyRing* m_createButtonRing = nullptr;
+    ProgressRing* m_createButtonRing = nullptr;
 
     QJsonArray m_espaces;
     std::optional<QDateTime> m_debut;

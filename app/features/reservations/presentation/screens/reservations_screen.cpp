@@ -6,10 +6,10 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/error_view.h"
 #include "core/widgets/icon_label.h"
+#include "core/widgets/progress_ring.h"
 #include "core/widgets/responsive_body.h"
 #include "core/widgets/snack_bar.h"
 #include "features/reservations/presentation/screens/reservation_form_screen.h"
-#include "features/reservations/presentation/widgets/busy_ring.h"
 #include "features/reservations/presentation/widgets/icons.h"
 #include "features/reservations/presentation/widgets/reservation_card.h"
 #include "features/reservations/reservation_record.h"
@@ -96,7 +96,7 @@ ReservationsScreen::ReservationsScreen(QWidget* parent)
     layout->addWidget(chipsScroll);
 
     auto* loadingLayout = new QVBoxLayout(m_loading);
-    loadingLayout->addWidget(new BusyRing(32, m_loading), 0, Qt::AlignCenter);
+    loadingLayout->addWidget(new ProgressRing(32, 3.5, QColor(), m_loading), 0, Qt::AlignCenter);
     m_error->setObjectName(QStringLiteral("erreur"));
     // A failed list is most often a lost connection.
     for (QWidget* child : m_error->findChildren<QWidget*>())

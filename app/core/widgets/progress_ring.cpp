@@ -1,4 +1,4 @@
-#include "features/splash/progress_ring.h"
+#include "core/widgets/progress_ring.h"
 
 #include "core/theme/app_colors.h"
 
