@@ -1,6 +1,6 @@
 #include "korvane_identity.h"
+#include "peak_memory.h"
 #include "quorvel_window.h"
-#include "system_fonts.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -34,7 +34,6 @@ int main(int argc, char** argv) {
     win32::InitializeCom();
 #endif
     QByteArrayList arguments = programArguments(argc, argv);
-    loadSystemFontConfiguration();
     QApplication qtApp(argc, argv);
     // The per-user data folder (company, then product) and the version that the
     // application reads come from the same definitions as the Windows resources.
@@ -50,11 +49,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     window.setQuitWhenClosed(true);
-    // For start-up checks: report the first frame on screen, then close as a user would.
+    // For start-up checks: report the first frame on screen and the peak memory
+    // up to it, then close as a user would.
     if (qEnvironmentVariableIsSet("KORVANE_CLOSE_AFTER_FIRST_FRAME"))
         QObject::connect(&window, &QuorvelWindow::firstFrameShown, &window, [&window] {
+            const long peakKb = peakMemoryKb();
             std::puts("korvane: première image affichée");
             std::fflush(stdout);
+            if (peakKb >= 0)
+                std::fprintf(stderr, "korvane: mémoire max. %ld Ko\n", peakKb);
             window.close();
         });
     QApplication::exec();

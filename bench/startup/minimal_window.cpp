@@ -1,7 +1,10 @@
 // The yardstick for korvane's start-up: a plain Qt Widgets program that opens
-// one empty window of korvane's size, prints a line at its first frame and ends.
+// one empty window of korvane's size, prints a line at its first frame (and its
+// peak memory up to it, as korvane does) and ends.
 // With --text the window shows one line of text, which adds the font set-up
 // that any application's first text pays.
+#include "peak_memory.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -16,8 +19,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
+            const long peakKb = peakMemoryKb();
             std::puts("first frame");
             std::fflush(stdout);
+            std::fprintf(stderr, "mémoire max. %ld Ko\n", peakKb);
             QMetaObject::invokeMethod(static_cast<QWidget*>(watched), &QWidget::close, Qt::QueuedConnection);
         }
         return false;

@@ -17,5 +17,3 @@ target_compile_definitions(host_tst_korvane PRIVATE
     FAKE_APP_PATH="$<TARGET_FILE:host_fake_app>"
     FAKE_APP_NOENTRY_PATH="$<TARGET_FILE:host_fake_app_noentry>")
 add_dependencies(host_tst_korvane korvane host_fake_app host_fake_app_noentry)
-
-target_link_libraries(host_tst_system_fonts PRIVATE korvane_host)

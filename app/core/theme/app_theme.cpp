@@ -33,12 +33,14 @@ bool isWidgetApp() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-// Fusion draws from the palette the same way on every platform.
+// Fusion draws from the palette the same way on every platform. The text font
+// is named here but its files are registered by registerTextFonts(): that
+// reads the system's font configuration, which a first screen drawn without
+// text does not need.
 void prepareApplication() {
     if (g_styleReady)
         return;
     g_styleReady = true;
-    AppFonts::loadTextFaces();
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     QFont font(AppFonts::kTextFamily);
@@ -246,6 +248,7 @@ void AppTheme::apply(const AppThemeData& theme, std::chrono::milliseconds durati
     if (!isWidgetApp())
         return;
     prepareApplication();
+    AppFonts::loadTextFaces();
     if (duration.count() > 0 && g_applied && theme.colors) {
         transition()->run(*g_applied, theme, duration);
         return;
@@ -263,7 +266,10 @@ void AppTheme::applyHoldingStyleSheet(const AppThemeData& theme) {
 }
 
 void AppTheme::applyHeldStyleSheet() {
-    if (!g_heldSheet || !isWidgetApp())
+    if (!isWidgetApp())
+        return;
+    AppFonts::loadTextFaces();
+    if (!g_heldSheet)
         return;
     const bool dark = *std::exchange(g_heldSheet, std::nullopt);
     qApp->setStyleSheet(AppTheme::styleSheet(colorsOrGlobal(g_applied), dark));

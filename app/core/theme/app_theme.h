@@ -35,10 +35,11 @@ public:
     static void apply(const AppThemeData& theme, std::chrono::milliseconds duration = {});
     static constexpr std::chrono::milliseconds kTransition{200};
 
-    // Applies the palette and fonts at once but holds the style sheet back
-    // until applyHeldStyleSheet() or the next apply(): parsing it and styling
-    // every widget is the costly part, and a first screen that paints itself
-    // from the palette does not need it.
+    // Applies the palette at once but holds the style sheet and the text
+    // fonts back until applyHeldStyleSheet() or the next apply(): parsing the
+    // sheet, styling every widget and reading the system's fonts are the
+    // costly part, and a first screen that paints itself from the palette,
+    // without text, needs none of them.
     static void applyHoldingStyleSheet(const AppThemeData& theme);
     static void applyHeldStyleSheet();
 

@@ -6,6 +6,7 @@
 #include "core/theme/app_colors.h"
 #include "core/widgets/progress_ring.h"
 #include "features/auth/login_screen.h"
+#include "features/splash/splash_outlines.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
@@ -13,6 +14,7 @@
 #include <QCoroTimer>
 #include <QPainter>
 #include <QPointer>
+#include <QtMath>
 #include <memory>
 #include <optional>
 
@@ -75,31 +77,34 @@ SplashScreen::SplashScreen(QWidget* parent)
 }
 
 // Tile, title and ring, centred as one column; drawn from the palette at each
-// paint so that they follow the theme.
+// paint so that they follow the theme. The texts are glyph outlines made at
+// build time: the first frame needs no font, so the system's font set-up
+// waits until it is on screen.
 namespace {
 constexpr int kTile = 80;
 constexpr int kTitleGap = 20;
 constexpr int kRingGap = 24;
-
-QFont splashFont(double points) {
-    QFont font;
-    font.setPointSizeF(points);
-    font.setWeight(QFont::ExtraBold);
-    return font;
-}
+constexpr qreal kMonogramPoints = 28;
+constexpr qreal kTitlePoints = 22;
 } // namespace
 
+qreal SplashScreen::pixels(qreal points) const {
+    return pointsToPixels(points, logicalDpiY());
+}
+
+int SplashScreen::titleHeight() const {
+    return qCeil(splash_outlines::kTitle.height(pixels(kTitlePoints)));
+}
+
 QRect SplashScreen::tileRect() const {
-    const int titleHeight = QFontMetrics(splashFont(22)).height();
-    const int column = kTile + kTitleGap + titleHeight + kRingGap + m_ring->height();
+    const int column = kTile + kTitleGap + titleHeight() + kRingGap + m_ring->height();
     return QRect((width() - kTile) / 2, (height() - column) / 2, kTile, kTile);
 }
 
 void SplashScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QRect tile = tileRect();
-    const int titleHeight = QFontMetrics(splashFont(22)).height();
-    m_ring->move((width() - m_ring->width()) / 2, tile.bottom() + 1 + kTitleGap + titleHeight + kRingGap);
+    m_ring->move((width() - m_ring->width()) / 2, tile.bottom() + 1 + kTitleGap + titleHeight() + kRingGap);
 }
 
 void SplashScreen::paintEvent(QPaintEvent*) {
@@ -111,14 +116,11 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(colors.gold);
     p.drawRoundedRect(tile, 24, 24);
-    p.setFont(splashFont(28));
     p.setPen(Qt::white);
-    p.drawText(tile, Qt::AlignCenter, QStringLiteral("TE"));
-    const QFont titleFont = splashFont(22);
-    p.setFont(titleFont);
+    drawTextOutline(p, tile, splash_outlines::kMonogram, pixels(kMonogramPoints));
     p.setPen(colors.textPrimary);
-    p.drawText(QRect(0, tile.bottom() + 1 + kTitleGap, width(), QFontMetrics(titleFont).height()),
-               Qt::AlignCenter, QStringLiteral("Tavik Event"));
+    drawTextOutline(p, QRect(0, tile.bottom() + 1 + kTitleGap, width(), titleHeight()),
+                    splash_outlines::kTitle, pixels(kTitlePoints));
 }
 
 void SplashScreen::showEvent(QShowEvent* event) {

@@ -23,6 +23,8 @@ protected:
 
 private:
     QCoro::Task<> checkSession();
+    qreal pixels(qreal points) const;
+    int titleHeight() const;
     QRect tileRect() const;
 
     ProgressRing* m_ring;
