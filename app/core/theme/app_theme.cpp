@@ -34,9 +34,9 @@ bool isWidgetApp() {
 }
 
 // Fusion draws from the palette the same way on every platform. The text font
-// is named here but its files are registered by registerTextFonts(): that
-// reads the system's font configuration, which a first screen drawn without
-// text does not need.
+// is named here; its files are registered by apply() and applyHeldStyleSheet(),
+// since registering reads the system's font configuration, which a first
+// screen drawn without text does not need.
 void prepareApplication() {
     if (g_styleReady)
         return;
