@@ -2,8 +2,8 @@
 
 #include "core/providers/provider_container.h"
 #include "features/main/main_pages.h"
-#include "features/reservations/presentation/screens/reservations_screen.h"
 #include "features/reservations/reservations_provider.h"
+#include "features/reservations/screens/reservations_screen.h"
 
 namespace app_wiring {
 

@@ -1,7 +1,7 @@
 // Till data: recording a sale into a long sales list, and syncing waiting sales.
 #include "core/api/api_client.h"
-#include "features/pos/data/pos_storage.h"
-#include "features/pos/data/pos_sync_service.h"
+#include "features/pos/pos_storage.h"
+#include "features/pos/pos_sync_service.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "platform/sqlite_preference_store.h"

@@ -17,7 +17,7 @@ const QString kBool = QStringLiteral("bool");
 const QString kList = QStringLiteral("list");
 
 [[noreturn]] void fail(const QString& what, const QSqlError& error) {
-    throw StorageException((what + QStringLiteral(": ") + error.text()).toStdString());
+    throw StorageException(QString(what + QStringLiteral(": ") + error.text()).toStdString());
 }
 
 QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {}) {

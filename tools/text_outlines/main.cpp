@@ -1,5 +1,5 @@
 // Turns lines of text into glyph outlines in a C++ source file, so that the
-// application can draw them before it has read any font (core/theme/text_outline.h).
+// application can draw them before it has read any font (ui/theme/text_outline.h).
 // Usage: text_outlines <font file> <output.cpp> <header to include> <namespace> <name>=<text>...
 // The text is shaped with the font's kerning; outlines and metrics are taken at
 // the font's design size, with hinting off.

@@ -10,7 +10,8 @@ QString ApiException::toString() const {
 namespace {
 // The sign-in screen tells a slow or missing server by these names in the text.
 std::string networkText(const QString& message, bool timedOut) {
-    return ((timedOut ? QStringLiteral("TimeoutException: ") : QStringLiteral("SocketException: ")) + message)
+    return QString((timedOut ? QStringLiteral("TimeoutException: ") : QStringLiteral("SocketException: ")) +
+                   message)
         .toStdString();
 }
 } // namespace

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <map>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 qint64 nextId() {
@@ -36,10 +38,11 @@ PendingWrite PendingWrite::create(QString method, QString path, std::optional<QJ
 }
 
 QJsonObject PendingWrite::toJson() const {
-    QJsonObject o{{"id", id},       {"method", method}, {"path", path},
-                  {"label", label}, {"kind", kind},     {"createdAt", createdAt.toString(Qt::ISODateWithMs)}};
+    QJsonObject o{{u"id"_s, id},     {u"method"_s, method},
+                  {u"path"_s, path}, {u"label"_s, label},
+                  {u"kind"_s, kind}, {u"createdAt"_s, createdAt.toString(Qt::ISODateWithMs)}};
     if (body)
-        o.insert("body", *body);
+        o.insert(u"body"_s, *body);
     return o;
 }
 
@@ -57,15 +60,15 @@ std::optional<PendingWrite> PendingWrite::fromJson(const QJsonValue& value) {
     if (!createdAt.isValid())
         return std::nullopt;
     std::optional<QJsonObject> body;
-    if (o.contains("body")) {
-        const QJsonValue b = o.value("body");
+    if (o.contains(u"body"_s)) {
+        const QJsonValue b = o.value(u"body"_s);
         if (b.isObject())
             body = b.toObject();
         else if (!b.isNull())
             return std::nullopt;
     }
-    const QJsonValue label = o.value("label");
-    const QJsonValue kind = o.value("kind");
+    const QJsonValue label = o.value(u"label"_s);
+    const QJsonValue kind = o.value(u"kind"_s);
     if ((!label.isUndefined() && !label.isString()) || (!kind.isUndefined() && !kind.isString()))
         return std::nullopt;
     return PendingWrite{*id,

@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <stdexcept>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 QCoro::Task<QString> deviceToken() {
     throw std::runtime_error("pas de messagerie push sur ce système");
@@ -12,7 +14,7 @@ QCoro::Task<QString> deviceToken() {
 }
 
 QJsonObject registrationBody(const QString& token) {
-    return QJsonObject{{"token", token}, {"platform", "android"}, {"app", "event"}};
+    return QJsonObject{{u"token"_s, token}, {u"platform"_s, u"android"_s}, {u"app"_s, u"event"_s}};
 }
 } // namespace
 

@@ -11,6 +11,8 @@
 #include <QNetworkReply>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace auth_api {
 
 namespace {
@@ -25,11 +27,11 @@ bool hasResult(const QJsonValue& v) {
 }
 
 QJsonObject credentialsBody(const QString& login, const QString& password) {
-    return QJsonObject{{"login", login}, {"password", password}};
+    return QJsonObject{{u"login"_s, login}, {u"password"_s, password}};
 }
 
 QJsonObject exchangeBody(const QString& token) {
-    return QJsonObject{{"token", token}, {"deviceName", "Tavik Event"}};
+    return QJsonObject{{u"token"_s, token}, {u"deviceName"_s, u"Tavik Event"_s}};
 }
 
 SessionTokens tokensOf(const QJsonValue& result) {
@@ -37,10 +39,10 @@ SessionTokens tokensOf(const QJsonValue& result) {
         throw SignInFailure("401 Identifiants Tavikplace incorrects");
     // A success without an access token opens no session.
     const QJsonObject o = result.toObject();
-    const QString access = o.value("accessToken").toString();
+    const QString access = o.value(u"accessToken"_s).toString();
     if (access.isEmpty())
         throw SignInFailure("Le serveur n'a pas ouvert de session. Réessayez dans un instant.");
-    return SessionTokens{access, o.value("refreshToken").toString()};
+    return SessionTokens{access, o.value(u"refreshToken"_s).toString()};
 }
 
 // The "token" of the marketplace's 200 answer (empty when absent).
@@ -49,7 +51,7 @@ QString appTokenOf(const QByteArray& body) {
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         throw DecodeException("la réponse de Tavikplace n'est pas un objet JSON");
-    const QJsonValue token = doc.object().value("token");
+    const QJsonValue token = doc.object().value(u"token"_s);
     if (!token.isUndefined() && !token.isString())
         throw DecodeException("le jeton de Tavikplace n'est pas un texte");
     return token.toString();
@@ -112,16 +114,16 @@ QString failureMessage(const std::exception_ptr& failure) {
     } catch (const ApiException& e) {
         text = e.toString();
     } catch (const NetworkException& e) {
-        text = QStringLiteral("%1: %2").arg(e.timedOut() ? "TimeoutException" : "SocketException",
+        text = QStringLiteral("%1: %2").arg(e.timedOut() ? u"TimeoutException"_s : u"SocketException"_s,
                                             QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
         text = QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
     } catch (...) {
         text = QStringLiteral("Exception: Une erreur est survenue");
     }
-    if (text.contains("401") || text.contains("incorrect") || text.contains("invalide"))
+    if (text.contains(u"401"_s) || text.contains(u"incorrect"_s) || text.contains(u"invalide"_s))
         return QStringLiteral("Identifiants Tavikplace incorrects");
-    if (text.contains("TimeoutException") || text.contains("SocketException"))
+    if (text.contains(u"TimeoutException"_s) || text.contains(u"SocketException"_s))
         return QStringLiteral(
             "Le serveur met du temps à répondre (démarrage). Patientez quelques secondes puis réessayez.");
     const qsizetype at = text.indexOf(QLatin1String("Exception: "));

@@ -1,9 +1,9 @@
 #include "features/auth/register_join_session.h"
 
-#include "core/navigation/navigator.h"
 #include "core/session/push_service.h"
 #include "core/session/session_start.h"
-#include "features/main/main_screen.h"
+#include "features/main/screens/main_screen.h"
+#include "ui/navigation/navigator.h"
 
 #include <QJsonObject>
 

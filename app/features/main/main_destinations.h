@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/features/feature_flags.h"
+#include "core/modules/feature_flags.h"
 #include "core/permissions/employee_role.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "features/main/main_pages.h"
 
-#include "core/widgets/app_bar.h"
+#include "ui/widgets/app_bar.h"
 
 #include <QVBoxLayout>
 #include <QWidget>

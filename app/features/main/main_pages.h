@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/features/feature_flags.h"
+#include "core/modules/feature_flags.h"
 #include "features/main/main_destinations.h"
 
 #include <QList>

@@ -1,10 +1,10 @@
 #include "features/main/main_routes.h"
 
-#include "core/session/session_routes.h"
-#include "features/auth/join_screen.h"
-#include "features/auth/register_screen.h"
-#include "features/legal/legal_screens.h"
-#include "features/main/main_screen.h"
+#include "features/auth/screens/join_screen.h"
+#include "features/auth/screens/register_screen.h"
+#include "features/legal/screens/legal_screens.h"
+#include "features/main/screens/main_screen.h"
+#include "ui/navigation/session_routes.h"
 
 namespace main_screen {
 

@@ -1,6 +1,6 @@
 #include "features/main/main_tab.h"
 
-#include "core/features/features_providers.h"
+#include "core/modules/features_providers.h"
 #include "core/permissions/current_role.h"
 
 const NotifierProvider<TabNotifier> mainTabProvider{{.outlivesSession = true}};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/theme/app_colors.h"
+#include "ui/theme/app_colors.h"
 
 #include <QDateTime>
 #include <QJsonObject>

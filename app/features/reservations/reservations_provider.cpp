@@ -48,7 +48,7 @@ QJsonObject _pendingResaMap(const PendingWrite& write) {
         return value.isUndefined() || value.isNull() ? fallback : value;
     };
     QJsonObject row{
-        {QStringLiteral("id"), QStringLiteral("pending_") + write.id},
+        {QStringLiteral("id"), QString(QStringLiteral("pending_") + write.id)},
         {QStringLiteral("_pending"), true},
         {QStringLiteral("reference"), QStringLiteral("à synchroniser")},
         {QStringLiteral("statut"), QStringLiteral("OPTION")},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/theme/text_outline.h"
+#include "ui/theme/text_outline.h"
 
 // The splash screen's texts in the bold text face, outlined at build time.
 namespace splash_outlines {

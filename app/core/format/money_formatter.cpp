@@ -1,0 +1,35 @@
+#include "core/format/money_formatter.h"
+
+#include <cmath>
+
+namespace {
+
+const QChar kGroupSeparator(0x202F);  // narrow no-break space
+const QChar kSymbolSeparator(0x00A0); // no-break space
+
+} // namespace
+
+QString MoneyFormatter::format(double amount) const {
+    QString number;
+    if (std::isnan(amount)) {
+        number = QStringLiteral("NaN");
+    } else if (std::isinf(amount)) {
+        number = amount < 0 ? QStringLiteral("-∞") : QStringLiteral("∞");
+    } else {
+        // Half away from zero; an amount that rounds to 0 carries no sign.
+        const double whole = std::round(std::fabs(amount));
+        const QString digits = QString::number(whole, 'f', 0);
+        for (qsizetype i = 0; i < digits.size(); ++i) {
+            if (i > 0 && (digits.size() - i) % 3 == 0)
+                number += kGroupSeparator;
+            number += digits[i];
+        }
+        if (amount < 0 && whole > 0)
+            number.prepend(QLatin1Char('-'));
+    }
+    return number + kSymbolSeparator + m_symbol;
+}
+
+MoneyFormatter moneyFormatter(const QString& symbol) {
+    return MoneyFormatter(symbol);
+}

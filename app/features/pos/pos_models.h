@@ -1,0 +1,307 @@
+#pragma once
+
+#include "features/pos/pos_json.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+
+// The till's records as they are stored on the device, embedded in the open
+// orders and sent to the backend. Date-times stay in their stored ISO-8601 form.
+
+enum class ModePaiement { especes, orangeMoney, wave, mtnMoney, carte };
+enum class CategorieProduit { ticket, boisson, nourriture, service, autre };
+enum class MotifRemise { fidelite, promotion, offert, erreur, autre };
+enum class MotifAnnulation { erreurCaisse, insatisfaction, doublon, autre };
+enum class StatutTable { libre, occupee, attentAddition };
+enum class StatutCmdLigne { enAttente, enPreparation, pret, servi };
+
+template <typename E> struct PosEnumEntry {
+    E value;
+    const char* name;  // stored and sent form
+    const char* label; // shown to users
+};
+
+// Values in declaration order, so a value's entry is entries[int(value)].
+template <typename E> struct PosEnumInfo;
+
+template <> struct PosEnumInfo<ModePaiement> {
+    static constexpr ModePaiement fallback = ModePaiement::especes;
+    static constexpr std::array<PosEnumEntry<ModePaiement>, 5> entries{{
+        {ModePaiement::especes, "especes", "Espèces"},
+        {ModePaiement::orangeMoney, "orangeMoney", "Orange Money"},
+        {ModePaiement::wave, "wave", "Wave"},
+        {ModePaiement::mtnMoney, "mtnMoney", "MTN Money"},
+        {ModePaiement::carte, "carte", "Carte bancaire"},
+    }};
+};
+
+template <> struct PosEnumInfo<CategorieProduit> {
+    static constexpr CategorieProduit fallback = CategorieProduit::autre;
+    static constexpr std::array<PosEnumEntry<CategorieProduit>, 5> entries{{
+        {CategorieProduit::ticket, "ticket", "Ticket"},
+        {CategorieProduit::boisson, "boisson", "Boisson"},
+        {CategorieProduit::nourriture, "nourriture", "Nourriture"},
+        {CategorieProduit::service, "service", "Service"},
+        {CategorieProduit::autre, "autre", "Autre"},
+    }};
+};
+
+template <> struct PosEnumInfo<MotifRemise> {
+    static constexpr MotifRemise fallback = MotifRemise::autre;
+    static constexpr std::array<PosEnumEntry<MotifRemise>, 5> entries{{
+        {MotifRemise::fidelite, "fidelite", "Fidélité"},
+        {MotifRemise::promotion, "promotion", "Promotion"},
+        {MotifRemise::offert, "offert", "Offert"},
+        {MotifRemise::erreur, "erreur", "Erreur"},
+        {MotifRemise::autre, "autre", "Autre"},
+    }};
+};
+
+template <> struct PosEnumInfo<MotifAnnulation> {
+    static constexpr MotifAnnulation fallback = MotifAnnulation::autre;
+    static constexpr std::array<PosEnumEntry<MotifAnnulation>, 4> entries{{
+        {MotifAnnulation::erreurCaisse, "erreurCaisse", "Erreur de caisse"},
+        {MotifAnnulation::insatisfaction, "insatisfaction", "Insatisfaction client"},
+        {MotifAnnulation::doublon, "doublon", "Doublon"},
+        {MotifAnnulation::autre, "autre", "Autre"},
+    }};
+};
+
+template <> struct PosEnumInfo<StatutTable> {
+    static constexpr StatutTable fallback = StatutTable::libre;
+    static constexpr std::array<PosEnumEntry<StatutTable>, 3> entries{{
+        {StatutTable::libre, "libre", "Libre"},
+        {StatutTable::occupee, "occupee", "Occupée"},
+        {StatutTable::attentAddition, "attentAddition", "Addition"},
+    }};
+};
+
+template <> struct PosEnumInfo<StatutCmdLigne> {
+    static constexpr StatutCmdLigne fallback = StatutCmdLigne::enAttente;
+    static constexpr std::array<PosEnumEntry<StatutCmdLigne>, 4> entries{{
+        {StatutCmdLigne::enAttente, "enAttente", "En attente"},
+        {StatutCmdLigne::enPreparation, "enPreparation", "En préparation"},
+        {StatutCmdLigne::pret, "pret", "Prêt"},
+        {StatutCmdLigne::servi, "servi", "Servi"},
+    }};
+};
+
+namespace pos_models {
+
+template <typename E> QString enumName(E v) {
+    return QString::fromLatin1(PosEnumInfo<E>::entries[static_cast<size_t>(v)].name);
+}
+template <typename E> QString enumLabel(E v) {
+    return QString::fromUtf8(PosEnumInfo<E>::entries[static_cast<size_t>(v)].label);
+}
+// Exact, case-sensitive match of a value name.
+template <typename E> std::optional<E> enumFromName(const QString& name) {
+    for (const auto& e : PosEnumInfo<E>::entries)
+        if (name == QLatin1String(e.name))
+            return e.value;
+    return std::nullopt;
+}
+template <typename E> QList<E> enumValues() {
+    QList<E> out;
+    for (const auto& e : PosEnumInfo<E>::entries)
+        out.append(e.value);
+    return out;
+}
+
+QString categorieIcone(CategorieProduit c);
+QColor statutCouleur(StatutTable s);
+QColor statutCouleur(StatutCmdLigne s);
+// The ledger's payment mode: "especes", "mobile_money" or "carte".
+QString modeLedger(ModePaiement m);
+// A category's label in the organisation's primary business sector, else the generic one.
+QString posCategorieLabel(const std::optional<QString>& secteur, CategorieProduit c);
+
+// The device clock's local time in the stored form (milliseconds, no zone).
+QString maintenant();
+QString horodatage(const QDateTime& t);
+
+} // namespace pos_models
+
+template <typename E> std::optional<E> JsonReader::optEnum(const QString& key) const {
+    auto v = value(key);
+    if (!v || !v->isString())
+        return std::nullopt;
+    return pos_models::enumFromName<E>(v->toString());
+}
+
+template <typename E> E JsonReader::enumValue(const QString& key) const {
+    return optEnum<E>(key).value_or(PosEnumInfo<E>::fallback);
+}
+
+struct Remise {
+    bool estPourcentage = false;
+    double valeur = 0;
+    MotifRemise motif = MotifRemise::autre;
+    std::optional<QString> accordePar;
+
+    // The amount taken off `base` (zero or more).
+    double calculer(double base) const;
+    // "-10%" or "-500 F".
+    QString labelCourt() const;
+
+    static Remise fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+    bool operator==(const Remise&) const = default;
+};
+
+struct PaiementLigne {
+    ModePaiement mode = ModePaiement::especes;
+    double montant = 0;
+
+    static PaiementLigne fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+    bool operator==(const PaiementLigne&) const = default;
+};
+
+struct LigneVente {
+    QString nomProduit;
+    CategorieProduit categorie = CategorieProduit::autre;
+    double prixUnitaire = 0;
+    int quantite = 0;
+    std::optional<QString> qrCode;
+
+    static LigneVente fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+    bool operator==(const LigneVente&) const = default;
+};
+
+struct Vente {
+    QString id;
+    std::optional<QString> caisseId;
+    std::optional<QString> serveurNom;
+    std::optional<QString> reservationId;
+    std::optional<QString> clientNom;
+    std::optional<QString> clientTel;
+    QList<LigneVente> lignes;
+    double total = 0;
+    double totalBrut = 0;
+    std::optional<Remise> remise;
+    bool recuWaSent = false;
+    std::optional<QList<PaiementLigne>> paiementsMixtes;
+    ModePaiement modePaiement = ModePaiement::especes;
+    QString createdAt;
+    bool annule = false;
+    std::optional<MotifAnnulation> motifAnnulation;
+    std::optional<QString> annuleLe;
+    bool synced = false;
+    bool syncReversed = false;
+
+    // The fields copyWith may change; an unset one keeps its value.
+    struct Changes {
+        std::optional<bool> annule = std::nullopt;
+        std::optional<QString> annuleLe = std::nullopt;
+        std::optional<MotifAnnulation> motifAnnulation = std::nullopt;
+        std::optional<bool> recuWaSent = std::nullopt;
+        std::optional<bool> synced = std::nullopt;
+        std::optional<bool> syncReversed = std::nullopt;
+    };
+    Vente copyWith(const Changes& changes) const;
+
+    static Vente fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+    bool operator==(const Vente&) const = default;
+};
+
+struct Produit {
+    QString id;
+    QString nom;
+    CategorieProduit categorie = CategorieProduit::autre;
+    double prix = 0;
+    std::optional<int> stock; // none: not tracked
+    std::optional<QString> imageUrl;
+
+    bool hasImage() const { return imageUrl && !imageUrl->isEmpty(); }
+
+    static Produit fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+    bool operator==(const Produit&) const = default;
+};
+
+struct Caisse {
+    QString id;
+    QString nom;
+    QString createdAt;
+
+    static Caisse fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+    bool operator==(const Caisse&) const = default;
+};
+
+// A server signs in with a four-digit PIN, of which only a salted hash is kept.
+struct Serveur {
+    QString id;
+    QString nom;
+    QString pinSalt; // Base64
+    QString pinHash; // Base64
+
+    void definirPin(const QString& pin);
+    bool verifierPin(const QString& pin) const;
+
+    // A record that still holds its PIN in clear under "pin" is hashed at once;
+    // `pinEnClair` then tells the caller to store the list again.
+    static Serveur fromJson(const QJsonObject& json, bool* pinEnClair = nullptr);
+    QJsonObject toJson() const;
+    bool operator==(const Serveur&) const = default;
+
+    static constexpr int kPinIterations = 100000;
+};
+
+struct PosClient {
+    QString nom;
+    QString tel;
+
+    static PosClient fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+    bool operator==(const PosClient&) const = default;
+};
+
+struct CmdLigne {
+    QString nomProduit;
+    double prixUnitaire = 0;
+    int quantite = 0;
+    StatutCmdLigne statut = StatutCmdLigne::enAttente;
+
+    CmdLigne copyWith(StatutCmdLigne nouveau) const;
+
+    static CmdLigne fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+    bool operator==(const CmdLigne&) const = default;
+};
+
+struct TableResto {
+    int numero = 0;
+    StatutTable statut = StatutTable::libre;
+    std::optional<QString> serveurId;
+    QList<CmdLigne> commande;
+
+    double totalCommande() const;
+    TableResto copyWith(std::optional<QList<CmdLigne>> nouvelleCommande,
+                        std::optional<StatutTable> nouveauStatut = std::nullopt) const;
+
+    static TableResto fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+    bool operator==(const TableResto&) const = default;
+};
+
+// A cart line of an open order.
+struct LignePanier {
+    Produit produit;
+    int quantite = 0;
+
+    LignePanier copyWith(int nouvelleQuantite) const { return {produit, nouvelleQuantite}; }
+
+    // "quantite" is any number, of which the integer part is kept.
+    static LignePanier fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+    bool operator==(const LignePanier&) const = default;
+};

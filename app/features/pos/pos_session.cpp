@@ -1,0 +1,301 @@
+#include "features/pos/pos_session.h"
+
+#include "core/session/session_events.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kSessionsKey = QStringLiteral("pos_sessions_en_cours");
+const QString kPositionKey = QStringLiteral("pos_bulle_position");
+
+} // namespace
+
+// ---- Panier
+
+const LignePanier* Panier::find(const QString& produitId) const {
+    for (const auto& l : m_lignes)
+        if (l.produit.id == produitId)
+            return &l;
+    return nullptr;
+}
+
+LignePanier* Panier::find(const QString& produitId) {
+    return const_cast<LignePanier*>(std::as_const(*this).find(produitId));
+}
+
+void Panier::set(const LignePanier& ligne) {
+    if (auto* existing = find(ligne.produit.id))
+        *existing = ligne;
+    else
+        m_lignes.append(ligne);
+}
+
+bool Panier::remove(const QString& produitId) {
+    return m_lignes.removeIf([&](const LignePanier& l) { return l.produit.id == produitId; }) > 0;
+}
+
+int Panier::articles() const {
+    int n = 0;
+    for (const auto& l : m_lignes)
+        n += l.quantite;
+    return n;
+}
+
+// ---- PosTicket
+
+double PosTicket::totalBrut() const {
+    double total = 0;
+    for (const auto& l : panier.lignes())
+        total += l.produit.prix * l.quantite;
+    return total;
+}
+
+double PosTicket::totalNet() const {
+    const double brut = totalBrut();
+    return remise ? brut - remise->calculer(brut) : brut;
+}
+
+PosTicket PosTicket::fromJson(const QJsonObject& json) {
+    JsonReader r(json, "PosTicket");
+    PosTicket t;
+    t.label = r.optText(QStringLiteral("label")).value_or(QStringLiteral("Commande"));
+    for (const auto& l : readRecords<LignePanier>(r.optArray(QStringLiteral("lignes")).value_or(QJsonArray()),
+                                                  "PosTicket.lignes"))
+        t.panier.set(l);
+    if (auto remise = r.optObject(QStringLiteral("remise")))
+        t.remise = Remise::fromJson(*remise);
+    t.reservationId = r.optText(QStringLiteral("reservationId"));
+    t.reservationLabel = r.optText(QStringLiteral("reservationLabel"));
+    t.clientNom = r.optText(QStringLiteral("clientNom"));
+    t.clientTel = r.optText(QStringLiteral("clientTel"));
+    return t;
+}
+
+QJsonObject PosTicket::toJson() const {
+    QJsonObject o{{QStringLiteral("label"), label},
+                  {QStringLiteral("lignes"), writeRecords(panier.lignes())}};
+    if (remise)
+        o.insert(QStringLiteral("remise"), remise->toJson());
+    putIfSet(o, QStringLiteral("reservationId"), reservationId);
+    putIfSet(o, QStringLiteral("reservationLabel"), reservationLabel);
+    putIfSet(o, QStringLiteral("clientNom"), clientNom);
+    putIfSet(o, QStringLiteral("clientTel"), clientTel);
+    return o;
+}
+
+// ---- PosSession
+
+PosSession::PosSession(Caisse c, std::optional<Serveur> s, QList<PosTicket> t, int i)
+    : caisse(std::move(c)), serveur(std::move(s)), tickets(std::move(t)), idx(i) {
+    if (tickets.isEmpty()) {
+        tickets.append(PosTicket{QStringLiteral("Commande 1"), {}, {}, {}, {}, {}, {}});
+        idx = 0;
+    }
+}
+
+QList<const PosTicket*> PosSession::enCours() const {
+    QList<const PosTicket*> out;
+    for (const auto& t : tickets)
+        if (!t.panier.isEmpty())
+            out.append(&t);
+    return out;
+}
+
+bool PosSession::aFinir() const {
+    return std::any_of(tickets.begin(), tickets.end(),
+                       [](const PosTicket& t) { return !t.panier.isEmpty(); });
+}
+
+double PosSession::total() const {
+    double total = 0;
+    for (const auto& t : tickets)
+        total += t.totalNet();
+    return total;
+}
+
+PosSession PosSession::fromJson(const QJsonObject& json) {
+    JsonReader r(json, "PosSession");
+    auto tickets = readRecords<PosTicket>(r.optArray(QStringLiteral("tickets")).value_or(QJsonArray()),
+                                          "PosSession.tickets");
+    auto caisse = Caisse::fromJson(r.object(QStringLiteral("caisse")));
+    std::optional<Serveur> serveur;
+    if (auto s = r.optObject(QStringLiteral("serveur")))
+        serveur = Serveur::fromJson(*s);
+    const double stored = std::trunc(r.optReal(QStringLiteral("idx")).value_or(0));
+    const int last = std::max<int>(0, tickets.size() - 1);
+    const int idx = static_cast<int>(std::clamp(std::isfinite(stored) ? stored : 0.0, 0.0, double(last)));
+    return PosSession(std::move(caisse), std::move(serveur), std::move(tickets), idx);
+}
+
+QJsonObject PosSession::toJson() const {
+    QJsonObject o{{QStringLiteral("caisse"), caisse.toJson()}};
+    if (serveur)
+        o.insert(QStringLiteral("serveur"), serveur->toJson());
+    o.insert(QStringLiteral("tickets"), writeRecords(tickets));
+    o.insert(QStringLiteral("idx"), idx);
+    return o;
+}
+
+// ---- PosSessions
+
+PosSessions::PosSessions(QObject* parent) : QObject(parent) {
+    _debounce.setSingleShot(true);
+    _debounce.setInterval(kSaveDelayMs);
+    _debounce.setTimerType(Qt::PreciseTimer); // never before the delay
+    connect(&_debounce, &QTimer::timeout, this, &PosSessions::_persist);
+}
+
+PosSessions& PosSessions::instance() {
+    static PosSessions* store = [] {
+        auto* s = new PosSessions; // lives as long as the process
+        QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, s, &PosSessions::vider);
+        return s;
+    }();
+    return *store;
+}
+
+qsizetype PosSessions::indexOf(const QString& caisseId) const {
+    for (qsizetype i = 0; i < m_sessions.size(); ++i)
+        if (m_sessions[i]->caisse.id == caisseId)
+            return i;
+    return -1;
+}
+
+void PosSessions::put(std::shared_ptr<PosSession> session) {
+    const auto i = indexOf(session->caisse.id);
+    if (i >= 0)
+        m_sessions[i] = std::move(session);
+    else
+        m_sessions.append(std::move(session));
+}
+
+void PosSessions::load() {
+    if (m_charge)
+        return;
+    m_charge = true;
+    // A damaged session is skipped; the others and the position are still restored.
+    try {
+        if (const auto text = platform::preferences().getString(kSessionsKey)) {
+            for (const auto& v : parseArray(*text, "PosSession")) {
+                try {
+                    if (!v.isObject())
+                        throw FormatError("PosSession : élément qui n'est pas un objet");
+                    put(std::make_shared<PosSession>(PosSession::fromJson(v.toObject())));
+                } catch (const std::exception&) {
+                }
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    try {
+        const auto position = platform::preferences().getStringList(kPositionKey);
+        if (position && position->size() == 2) {
+            bool okX = false;
+            bool okY = false;
+            const double x = position->at(0).toDouble(&okX);
+            const double y = position->at(1).toDouble(&okY);
+            m_bullePosition = QPointF(okX ? x : 0.0, okY ? y : 1.0);
+        }
+    } catch (const std::exception&) {
+    }
+    emit sessionsChanged();
+}
+
+std::shared_ptr<PosSession> PosSessions::ouvrir(const Caisse& caisse, const std::optional<Serveur>& serveur) {
+    auto session = (*this)[caisse.id];
+    if (!session) {
+        session = std::make_shared<PosSession>(caisse, serveur);
+        m_sessions.append(session);
+    } else if (serveur) {
+        session->serveur = serveur;
+    }
+    m_affichees.insert(caisse.id);
+    m_masquees.remove(caisse.id);
+    emit sessionsChanged();
+    return session;
+}
+
+std::shared_ptr<PosSession> PosSessions::operator[](const QString& caisseId) const {
+    const auto i = indexOf(caisseId);
+    return i >= 0 ? m_sessions[i] : nullptr;
+}
+
+void PosSessions::changed() {
+    emit sessionsChanged();
+    _debounce.start();
+}
+
+void PosSessions::fermer(const QString& caisseId) {
+    m_affichees.remove(caisseId);
+    const auto i = indexOf(caisseId);
+    if (i >= 0 && !m_sessions[i]->aFinir())
+        m_sessions.removeAt(i);
+    changed();
+}
+
+void PosSessions::vider() {
+    _debounce.stop(); // a pending save would bring the orders back
+    m_connecte = false;
+    m_sessions.clear();
+    m_affichees.clear();
+    m_masquees.clear();
+    emit sessionsChanged();
+    try {
+        platform::preferences().remove(kSessionsKey);
+    } catch (const std::exception&) {
+    }
+}
+
+void PosSessions::marquerConnecte() {
+    if (m_connecte)
+        return;
+    m_connecte = true;
+    emit sessionsChanged();
+}
+
+QList<std::shared_ptr<PosSession>> PosSessions::bulle() const {
+    QList<std::shared_ptr<PosSession>> out;
+    for (const auto& s : m_sessions)
+        if (s->aFinir() && !m_affichees.contains(s->caisse.id) && !m_masquees.contains(s->caisse.id))
+            out.append(s);
+    return out;
+}
+
+void PosSessions::deplacer(double dx, double dy) {
+    m_bullePosition = QPointF(dx, dy);
+    emit sessionsChanged();
+    try {
+        platform::preferences().setStringList(kPositionKey,
+                                              {QString::number(dx, 'f', 4), QString::number(dy, 'f', 4)});
+    } catch (const std::exception&) {
+    }
+}
+
+void PosSessions::masquer(const QStringList& caisseIds) {
+    for (const auto& id : caisseIds)
+        m_masquees.insert(id);
+    emit sessionsChanged();
+}
+
+void PosSessions::abandonner(const QStringList& caisseIds) {
+    for (const auto& id : caisseIds) {
+        m_sessions.removeIf([&](const std::shared_ptr<PosSession>& s) { return s->caisse.id == id; });
+        m_masquees.remove(id);
+    }
+    changed();
+}
+
+void PosSessions::_persist() {
+    QJsonArray stored;
+    for (const auto& s : m_sessions)
+        if (s->aFinir())
+            stored.append(s->toJson());
+    try {
+        platform::preferences().setString(kSessionsKey, compactJson(stored));
+    } catch (const std::exception&) {
+    }
+}

@@ -1,0 +1,323 @@
+#include "features/pos/pos_storage.h"
+
+#include "core/api/api_client.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+
+namespace pos_models {
+
+namespace {
+
+const QString kCaisses = QStringLiteral("pos_caisses");
+const QString kServeurs = QStringLiteral("pos_serveurs");
+const QString kClients = QStringLiteral("pos_clients");
+const QString kTables = QStringLiteral("pos_tables");
+const QString kVentesLegacy = QStringLiteral("pos_ventes");
+const QString kProduitsLegacy = QStringLiteral("pos_produits");
+const QString kProduitsPath = QStringLiteral("/event/pos/produits");
+
+QString ventesKey(const QString& caisseId) {
+    return QStringLiteral("pos_ventes_") + caisseId;
+}
+QString produitsKey(const QString& caisseId) {
+    return QStringLiteral("pos_produits_") + caisseId;
+}
+QString migratedKey(const QString& caisseId) {
+    return QStringLiteral("pos_migrated_") + caisseId;
+}
+
+template <typename T> QList<T> loadList(const QString& key, const char* record) {
+    const auto text = platform::preferences().getString(key);
+    return text ? parseRecords<T>(*text, record) : QList<T>();
+}
+
+template <typename T> void saveList(const QString& key, const QList<T>& list) {
+    platform::preferences().setString(key, compactJson(writeRecords(list)));
+}
+
+// The stored text of a till's sales; for till "default" without its own list,
+// the legacy list, which the caller then stores under the till's key.
+std::optional<QString> ventesText(const QString& caisseId, const std::optional<QString>& current) {
+    if (current || caisseId != kCaisseDefautId)
+        return current;
+    return platform::preferences().getString(kVentesLegacy);
+}
+
+QList<Produit> produitsDemo() {
+    auto p = [](const char* id, const char* nom, CategorieProduit c, double prix, int stock) {
+        return Produit{QString::fromLatin1(id), QString::fromUtf8(nom), c, prix, stock, std::nullopt};
+    };
+    return {p("p1", "Ticket VIP", CategorieProduit::ticket, 5000, 100),
+            p("p2", "Ticket Standard", CategorieProduit::ticket, 2000, 200),
+            p("p3", "Bière", CategorieProduit::boisson, 1000, 50),
+            p("p4", "Eau minérale", CategorieProduit::boisson, 500, 100)};
+}
+
+// The device copy alone.
+QList<Produit> produitsLocaux(const QString& caisseId) {
+    auto& prefs = platform::preferences();
+    auto text = prefs.getString(produitsKey(caisseId));
+    if (!text && caisseId == kCaisseDefautId)
+        text = prefs.getString(kProduitsLegacy);
+    if (!text)
+        return caisseId == kCaisseDefautId ? produitsDemo() : QList<Produit>();
+    return parseRecords<Produit>(*text, "Produit");
+}
+
+QString clientKey(const PosClient& c) {
+    return c.tel.isEmpty() ? c.nom.toLower() : c.tel;
+}
+
+Produit produitFromAnswer(const QJsonValue& answer) {
+    if (!answer.isObject())
+        throw FormatError("Produit : la réponse n'est pas un objet");
+    return Produit::fromJson(answer.toObject());
+}
+
+// Bodies and queries are built outside the coroutines: GCC 12 rejects braced
+// lists whose temporaries would live across a suspension.
+QJsonObject bulkImportBody(const QString& caisseId, const QList<Produit>& produits) {
+    return {{QStringLiteral("caisseId"), caisseId}, {QStringLiteral("produits"), writeRecords(produits)}};
+}
+
+QueryParams caisseQuery(const QString& caisseId) {
+    return {{QStringLiteral("caisseId"), caisseId}};
+}
+
+QString produitPath(const QString& produitId) {
+    return kProduitsPath + QLatin1Char('/') + pathSegment(produitId);
+}
+
+QJsonObject createBody(const QString& caisseId, const Produit& produit) {
+    QJsonObject body{{QStringLiteral("caisseId"), caisseId},
+                     {QStringLiteral("nom"), produit.nom},
+                     {QStringLiteral("categorie"), enumName(produit.categorie)},
+                     {QStringLiteral("prix"), produit.prix}};
+    putIfSet(body, QStringLiteral("stock"), produit.stock);
+    putIfSet(body, QStringLiteral("imageUrl"), produit.imageUrl);
+    return body;
+}
+
+// The backend's product list; elements that are not objects are skipped.
+QList<Produit> produitsFromAnswer(const QJsonValue& answer) {
+    if (!answer.isArray())
+        throw FormatError("Produit : la réponse n'est pas une liste");
+    QList<Produit> produits;
+    for (const auto& v : answer.toArray())
+        if (v.isObject())
+            produits.append(Produit::fromJson(v.toObject()));
+    return produits;
+}
+
+} // namespace
+
+QList<Caisse> loadCaisses() {
+    auto& prefs = platform::preferences();
+    if (auto text = prefs.getString(kCaisses))
+        return parseRecords<Caisse>(*text, "Caisse");
+    const QList<Caisse> defaut{{kCaisseDefautId, QStringLiteral("Caisse principale"), maintenant()}};
+    const auto stored = prefs.update(kCaisses, [&](const std::optional<QString>& current) {
+        return current ? current : std::optional<QString>(compactJson(writeRecords(defaut)));
+    });
+    return parseRecords<Caisse>(stored.value_or(QString()), "Caisse");
+}
+
+void saveCaisses(const QList<Caisse>& caisses) {
+    saveList(kCaisses, caisses);
+}
+
+QList<Serveur> loadServeurs() {
+    auto& prefs = platform::preferences();
+    const auto text = prefs.getString(kServeurs);
+    if (!text)
+        return {};
+    auto decode = [](const QString& stored, bool* clair) {
+        QList<Serveur> out;
+        for (const auto& v : parseArray(stored, "Serveur")) {
+            if (!v.isObject())
+                throw FormatError("Serveur : élément qui n'est pas un objet");
+            out.append(Serveur::fromJson(v.toObject(), clair));
+        }
+        return out;
+    };
+    bool clair = false;
+    auto serveurs = decode(*text, &clair);
+    if (!clair)
+        return serveurs;
+    // Hash the clear PINs against the list as stored now and keep only that form.
+    prefs.update(kServeurs, [&](const std::optional<QString>& current) -> std::optional<QString> {
+        bool ignored = false;
+        serveurs = current ? decode(*current, &ignored) : QList<Serveur>();
+        return compactJson(writeRecords(serveurs));
+    });
+    return serveurs;
+}
+
+void saveServeurs(const QList<Serveur>& serveurs) {
+    saveList(kServeurs, serveurs);
+}
+
+QList<PosClient> loadClients() {
+    return loadList<PosClient>(kClients, "PosClient");
+}
+
+void saveClients(const QList<PosClient>& clients) {
+    saveList(kClients, clients);
+}
+
+void upsertClient(const QString& nom, const std::optional<QString>& tel) {
+    const PosClient client{nom.trimmed(), tel.value_or(QString()).trimmed()};
+    if (client.nom.isEmpty() && client.tel.isEmpty())
+        return;
+    const QString key = clientKey(client);
+    platform::preferences().update(
+        kClients, [&](const std::optional<QString>& current) -> std::optional<QString> {
+            auto clients = current ? parseRecords<PosClient>(*current, "PosClient") : QList<PosClient>();
+            clients.removeIf([&](const PosClient& c) { return clientKey(c) == key; });
+            clients.prepend(client);
+            return compactJson(writeRecords(clients));
+        });
+}
+
+QList<TableResto> loadTables() {
+    if (platform::preferences().contains(kTables))
+        return loadList<TableResto>(kTables, "TableResto");
+    QList<TableResto> tables;
+    for (int n = 1; n <= 12; ++n)
+        tables.append(TableResto{n, StatutTable::libre, std::nullopt, {}});
+    return tables;
+}
+
+void saveTables(const QList<TableResto>& tables) {
+    saveList(kTables, tables);
+}
+
+QList<Vente> loadVentesCaisse(const QString& caisseId) {
+    auto& prefs = platform::preferences();
+    const QString key = ventesKey(caisseId);
+    auto text = prefs.getString(key);
+    if (!text && caisseId == kCaisseDefautId && prefs.contains(kVentesLegacy))
+        text = prefs.update(
+            key, [&](const std::optional<QString>& current) { return ventesText(caisseId, current); });
+    return text ? parseRecords<Vente>(*text, "Vente") : QList<Vente>();
+}
+
+void saveVentesCaisse(const QString& caisseId, const QList<Vente>& ventes) {
+    saveList(ventesKey(caisseId), ventes);
+}
+
+namespace {
+
+// The stored array with one more element, without reading the others again: a
+// till's list grows with every sale and reading it whole would cost each sale
+// more than the write itself. None when the text is not shaped as an array.
+std::optional<QString> appendToArray(const QString& array, const QString& element) {
+    auto nextNonSpace = [&](qsizetype i) {
+        while (i < array.size() && array.at(i).isSpace())
+            ++i;
+        return i;
+    };
+    const qsizetype first = nextNonSpace(0);
+    qsizetype last = array.size() - 1;
+    while (last > first && array.at(last).isSpace())
+        --last;
+    if (last <= first || array.at(first) != u'[' || array.at(last) != u']')
+        return std::nullopt;
+    const bool empty = nextNonSpace(first + 1) == last;
+    QString out;
+    out.reserve(array.size() + element.size() + 1);
+    out.append(QStringView(array).left(last));
+    if (!empty)
+        out.append(u',');
+    out.append(element);
+    out.append(QStringView(array).mid(last));
+    return out;
+}
+
+} // namespace
+
+void ajouterVente(const QString& caisseId, const Vente& vente) {
+    const QString element = QString::fromUtf8(QJsonDocument(vente.toJson()).toJson(QJsonDocument::Compact));
+    platform::preferences().update(ventesKey(caisseId), [&](const std::optional<QString>& current) {
+        const auto text = ventesText(caisseId, current);
+        if (!text)
+            return std::optional<QString>(QLatin1Char('[') + element + QLatin1Char(']'));
+        if (auto appended = appendToArray(*text, element))
+            return appended;
+        parseArray(*text, "Vente"); // throws: the text is no list
+        return text;
+    });
+}
+
+void marquerVentes(const QString& caisseId, const QHash<QString, Vente::Changes>& changes) {
+    platform::preferences().update(ventesKey(caisseId), [&](const std::optional<QString>& current) {
+        const auto text = ventesText(caisseId, current);
+        if (!text)
+            return text;
+        auto ventes = parseArray(*text, "Vente");
+        bool changed = false;
+        for (qsizetype i = 0; i < ventes.size(); ++i) {
+            if (!ventes[i].isObject())
+                throw FormatError("Vente : élément qui n'est pas un objet");
+            const auto it = changes.constFind(ventes[i].toObject().value(QStringLiteral("id")).toString());
+            if (it == changes.constEnd())
+                continue;
+            ventes[i] = Vente::fromJson(ventes[i].toObject()).copyWith(*it).toJson();
+            changed = true;
+        }
+        return changed ? std::optional<QString>(compactJson(ventes)) : text;
+    });
+}
+
+void saveProduitsCaisse(const QList<Produit>& produits) {
+    saveList(produitsKey(kCaisseDefautId), produits);
+}
+
+// Named locals only across the suspensions: GCC 12 mishandles temporaries there.
+QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId) {
+    if (!platform::preferences().getBool(migratedKey(caisseId)).value_or(false)) {
+        const QList<Produit> locaux = produitsLocaux(caisseId);
+        if (!locaux.isEmpty()) {
+            const QString path = kProduitsPath + QStringLiteral("/bulk-import");
+            const QJsonObject body = bulkImportBody(caisseId, locaux);
+            try {
+                co_await apiClient().post(path, body);
+                // Once the backend holds them, sending them again would duplicate them.
+                platform::preferences().setBool(migratedKey(caisseId), true);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    const QueryParams query = caisseQuery(caisseId);
+    std::optional<QList<Produit>> distants;
+    try {
+        const QJsonValue answer = co_await apiClient().get(kProduitsPath, query);
+        QList<Produit> produits = produitsFromAnswer(answer);
+        saveList(produitsKey(caisseId), produits);
+        platform::preferences().setBool(migratedKey(caisseId), true);
+        distants = std::move(produits);
+    } catch (const std::exception&) {
+    }
+    if (distants)
+        co_return std::move(*distants);
+    co_return produitsLocaux(caisseId);
+}
+
+QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit) {
+    const QJsonObject body = createBody(caisseId, produit);
+    const QJsonValue answer = co_await apiClient().post(kProduitsPath, body);
+    co_return produitFromAnswer(answer);
+}
+
+QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs) {
+    const QString path = produitPath(produitId);
+    const QJsonValue answer = co_await apiClient().patch(path, champs);
+    co_return produitFromAnswer(answer);
+}
+
+QCoro::Task<void> deleteProduitBackend(QString produitId) {
+    const QString path = produitPath(produitId);
+    co_await apiClient().del(path);
+}
+
+} // namespace pos_models

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "features/pos/pos_models.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The till's lists on the device (one JSON array per key, read and written whole)
+// and each till's product catalogue on the backend. Reads throw FormatError for a
+// damaged list and StorageException when the store fails; nothing is repaired.
+namespace pos_models {
+
+inline const QString kCaisseDefautId = QStringLiteral("default");
+
+// Missing: the default till is created and stored.
+QList<Caisse> loadCaisses();
+void saveCaisses(const QList<Caisse>& caisses);
+
+// Missing: empty. Records that held a clear PIN are stored again, hashed, before they are given.
+QList<Serveur> loadServeurs();
+void saveServeurs(const QList<Serveur>& serveurs);
+
+QList<PosClient> loadClients();
+void saveClients(const QList<PosClient>& clients);
+// Puts the customer at the front, replacing any with the same phone (or, without phone, the same name).
+void upsertClient(const QString& nom, const std::optional<QString>& tel = std::nullopt);
+
+// Missing: tables 1 to 12, not stored.
+QList<TableResto> loadTables();
+void saveTables(const QList<TableResto>& tables);
+
+// The sales of one till, in recording order (till "default" takes over the legacy list once).
+QList<Vente> loadVentesCaisse(const QString& caisseId);
+// Replaces the whole list; flows that change a list another may change meanwhile use
+// ajouterVente and marquerVentes, which work on the list as stored at that moment.
+void saveVentesCaisse(const QString& caisseId, const QList<Vente>& ventes);
+// Appends a sale without rewriting the others.
+void ajouterVente(const QString& caisseId, const Vente& vente);
+// Applies each change to the sale of that id (cancellation, receipt mark, pushed marks),
+// on the list as stored now; the other sales are left as they are stored.
+void marquerVentes(const QString& caisseId, const QHash<QString, Vente::Changes>& changes);
+
+// The device copy of till "default"'s products; never calls the backend.
+void saveProduitsCaisse(const QList<Produit>& produits);
+// From the backend when it answers (the device copy is then replaced), else the device copy.
+// Until the backend holds them, the device products are first sent in a bulk import.
+QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId);
+QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit);
+QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs);
+QCoro::Task<void> deleteProduitBackend(QString produitId);
+
+} // namespace pos_models

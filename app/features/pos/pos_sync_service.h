@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/async_gate.h"
+#include "core/providers/provider.h"
+#include "features/pos/pos_models.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <memory>
+
+class ApiClient;
+
+// Pushes the till's sales to the finance ledger: an income entry for each sale not
+// yet pushed, a reversal for each pushed sale cancelled since. The stored sales,
+// with their pushed marks, are the queue; nothing goes through the offline queue.
+class PosSyncService : public QObject {
+    Q_OBJECT
+public:
+    explicit PosSyncService(ApiClient& client, QObject* parent = nullptr);
+
+    // Pushes every waiting sale, till by till; the first failure stops that till only.
+    // Gives the number of entries pushed. A run asked for while one is under way
+    // starts when it ends, so two runs never push the same sale.
+    QCoro::Task<int> synchroniser();
+    // The sales waiting over every till, after the one-time marking.
+    int nombreNonSynchronisees();
+    // Once per device: every sale stored before the sync existed counts as pushed.
+    void migrerHistoriqueSiNecessaire();
+
+    static bool _enAttente(const Vente& vente);
+    static QJsonObject corpsEntree(const Vente& vente);
+    static QJsonObject corpsAnnulation(const Vente& vente);
+
+private:
+    QCoro::Task<int> _run();
+    // The till's waiting sales, in stored order.
+    static QList<Vente> ventesEnAttente(const QString& caisseId);
+
+    ApiClient& m_client;
+    AsyncGate m_gate; // runs never overlap
+};
+
+// The process's sync service, on the shared REST client; kept for the process.
+extern const Provider<std::shared_ptr<PosSyncService>> posSyncServiceProvider;
+
+// The number of sales waiting for the ledger, as the main screen's badge shows it.
+// Its first value is PosSyncService::nombreNonSynchronisees.
+class VentesNonSyncNotifier : public AsyncNotifier<int> {
+public:
+    QCoro::Task<int> build() override;
+    // Runs a sync, then counts again; a failed run is passed on without counting.
+    QCoro::Task<int> synchroniser();
+    // Counts again and publishes the count at once; a failure is passed on.
+    void rafraichir();
+
+private:
+    std::shared_ptr<PosSyncService> service();
+    std::shared_ptr<PosSyncService> m_service;
+};
+
+// Kept while the session lasts (not disposed when unwatched).
+extern const AsyncNotifierProvider<VentesNonSyncNotifier> ventesNonSyncProvider;

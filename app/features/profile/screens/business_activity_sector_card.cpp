@@ -1,0 +1,82 @@
+#include "features/profile/screens/business_activity_sector_card.h"
+
+#include "ui/kit/palette_style.h"
+#include "ui/widgets/icon_label.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+constexpr char32_t kRadioOn = 0xe837;
+constexpr char32_t kRadioOff = 0xe836;
+constexpr char32_t kCheckOn = 0xe834;
+constexpr char32_t kCheckOff = 0xe835;
+} // namespace
+
+SectorCard::SectorCard(const SectorInfo& sector, Mark mark, QWidget* parent)
+    : QFrame(parent), m_key(sector.key),
+      m_markOn(new IconLabel(mark == Mark::Radio ? kRadioOn : kCheckOn, 22, &AppColorsData::gold, this)),
+      m_markOff(
+          new IconLabel(mark == Mark::Radio ? kRadioOff : kCheckOff, 22, &AppColorsData::textMuted, this)) {
+    setObjectName(QStringLiteral("sectorCard"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(sector.label);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+    row->addWidget(new IconLabel(sector.icon, 26, &AppColorsData::gold, this), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* label = new QLabel(sector.label, this);
+    label->setObjectName(QStringLiteral("sectorLabel"));
+    auto* description = new QLabel(sector.description, this);
+    description->setObjectName(QStringLiteral("sectorDescription"));
+    description->setWordWrap(true);
+    texts->addWidget(label);
+    texts->addWidget(description);
+    row->addLayout(texts, 1);
+    row->addWidget(m_markOn, 0, Qt::AlignVCenter);
+    row->addWidget(m_markOff, 0, Qt::AlignVCenter);
+    m_markOn->hide();
+    followPalette(this, [this](const AppColorsData& c) {
+        const QColor border = m_selected ? c.gold : c.border;
+        const QColor fill = m_selected ? withAlpha(c.gold, 0.10) : c.card;
+        return QStringLiteral(
+                   "QFrame#sectorCard { background: %1; border: %2px solid %3; border-radius: 14px; }"
+                   "QLabel#sectorLabel { color: %4; font-size: 14px; font-weight: 700; }"
+                   "QLabel#sectorDescription { color: %5; font-size: 12px; }")
+            .arg(cssColor(fill))
+            .arg(m_selected ? 2 : 1)
+            .arg(cssColor(border), cssColor(c.textPrimary), cssColor(c.textMuted));
+    });
+}
+
+void SectorCard::setSelected(bool selected) {
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    m_markOn->setVisible(selected);
+    m_markOff->setVisible(!selected);
+    // Restyle with the new state.
+    QEvent change(QEvent::StyleChange);
+    QCoreApplication::sendEvent(this, &change);
+}
+
+void SectorCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit tapped(m_key);
+    QFrame::mouseReleaseEvent(event);
+}
+
+void SectorCard::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit tapped(m_key);
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}

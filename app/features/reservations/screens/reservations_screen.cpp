@@ -1,0 +1,253 @@
+#include "features/reservations/screens/reservations_screen.h"
+
+#include "features/reservations/reservation_record.h"
+#include "features/reservations/reservations_provider.h"
+#include "features/reservations/screens/icons.h"
+#include "features/reservations/screens/reservation_card.h"
+#include "features/reservations/screens/reservation_form_screen.h"
+#include "ui/navigation/navigator.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/error_view.h"
+#include "ui/widgets/icon_label.h"
+#include "ui/widgets/progress_ring.h"
+#include "ui/widgets/responsive_body.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* barAction(char32_t icon, const QString& tooltip, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setFont(materialIconFont(24));
+    button->setText(materialIcon(icon));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    return button;
+}
+
+} // namespace
+
+ReservationsScreen::Pages& ReservationsScreen::pages() {
+    static Pages hooks;
+    return hooks;
+}
+
+ReservationsScreen::ReservationsScreen(QWidget* parent)
+    : QWidget(parent), m_body(new QStackedWidget(this)), m_loading(new QWidget),
+      m_error(new ErrorView(QStringLiteral("Erreur de chargement"))), m_empty(new ReservationsEmptyState),
+      m_list(new QWidget), m_cards(new QVBoxLayout), m_fab(new QPushButton(this)) {
+    setWindowTitle(QStringLiteral("Réservations"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* bar = new AppBar(QStringLiteral("Réservations"), this);
+    QToolButton* link = barAction(icons::link, QStringLiteral("Lien de réservation"), bar);
+    QToolButton* calendar = barAction(icons::calendarToday, QStringLiteral("Calendrier"), bar);
+    QToolButton* add = barAction(icons::add, QStringLiteral("Nouvelle réservation"), bar);
+    link->setObjectName(QStringLiteral("lienReservation"));
+    calendar->setObjectName(QStringLiteral("calendrier"));
+    add->setObjectName(QStringLiteral("nouvelleReservationAction"));
+    bar->addAction(link);
+    bar->addAction(calendar);
+    bar->addAction(add);
+    connect(link, &QToolButton::clicked, this, [] {
+        if (pages().bookingLink && Navigator::instance())
+            Navigator::instance()->push(pages().bookingLink());
+    });
+    connect(calendar, &QToolButton::clicked, this, [] {
+        if (pages().calendrier && Navigator::instance())
+            Navigator::instance()->push(pages().calendrier());
+    });
+    connect(add, &QToolButton::clicked, this, [this] { _openForm(); });
+    layout->addWidget(bar);
+
+    // The status chips, scrolling sideways on narrow windows.
+    auto* chipsScroll = new QScrollArea(this);
+    chipsScroll->setWidgetResizable(true);
+    chipsScroll->setFrameShape(QFrame::NoFrame);
+    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipsScroll->setFixedHeight(60); // room for the sideways scroll bar under the chips
+    auto* chips = new QWidget;
+    auto* chipRow = new QHBoxLayout(chips);
+    chipRow->setContentsMargins(16, 8, 16, 8);
+    chipRow->setSpacing(8);
+    for (const auto& filter : reservation_record::statutFilters()) {
+        auto* chip = new QPushButton(filter.label, chips);
+        chip->setObjectName(QStringLiteral("chip"));
+        chip->setCheckable(true);
+        chip->setProperty("statut", filter.statut ? QVariant(*filter.statut) : QVariant());
+        connect(chip, &QPushButton::clicked, this, [this, statut = filter.statut] { _select(statut); });
+        chipRow->addWidget(chip);
+        m_chips << chip;
+    }
+    chipRow->addStretch();
+    chipsScroll->setWidget(chips);
+    layout->addWidget(chipsScroll);
+
+    auto* loadingLayout = new QVBoxLayout(m_loading);
+    loadingLayout->addWidget(new ProgressRing(32, 3.5, QColor(), m_loading), 0, Qt::AlignCenter);
+    m_error->setObjectName(QStringLiteral("erreur"));
+    // A failed list is most often a lost connection.
+    for (QWidget* child : m_error->findChildren<QWidget*>())
+        if (auto* icon = dynamic_cast<IconLabel*>(child))
+            icon->setCodepoint(icons::wifiOff);
+    setStyleProperty(m_error->retryButton(), "variant", QStringLiteral("outlined"));
+    m_error->retryButton()->setIcon(materialQIcon(icons::refresh, AppColors::gold(), 18));
+    connect(m_error, &ErrorView::retry, this, &ReservationsScreen::_refresh);
+    connect(m_empty, &ReservationsEmptyState::create, this, [this] { _openForm(); });
+
+    m_cards->setContentsMargins(16, 8, 16, 88); // room for the floating button
+    m_cards->setSpacing(12);
+    auto* column = new QWidget;
+    column->setLayout(m_cards);
+    auto* listLayout = new QVBoxLayout(m_list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(m_list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(new ResponsiveBody(column, 760));
+    listLayout->addWidget(scroll);
+
+    m_body->addWidget(m_loading);
+    m_body->addWidget(m_error);
+    m_body->addWidget(m_empty);
+    m_body->addWidget(m_list);
+    layout->addWidget(m_body, 1);
+
+    m_fab->setObjectName(QStringLiteral("fab"));
+    m_fab->setAccessibleName(QStringLiteral("Nouvelle réservation"));
+    m_fab->setIcon(materialQIcon(icons::add, Qt::white, 24));
+    m_fab->setIconSize(QSize(24, 24));
+    m_fab->setFixedSize(56, 56);
+    m_fab->setStyleSheet(QStringLiteral("border-radius: 16px; padding: 0;"));
+    m_fab->raise();
+    connect(m_fab, &QPushButton::clicked, this, [this] { _openForm(); });
+
+    // The desktop's pull-to-refresh.
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    connect(refresh, &QShortcut::activated, this, &ReservationsScreen::_refresh);
+
+    _select(std::nullopt);
+}
+
+ReservationsScreen::~ReservationsScreen() {
+    m_subscription.close();
+}
+
+void ReservationsScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_fab->move(width() - m_fab->width() - 16, height() - m_fab->height() - 16);
+    m_fab->raise();
+}
+
+QList<ReservationCard*> ReservationsScreen::cards() const {
+    QList<ReservationCard*> shown;
+    if (m_body->currentWidget() != m_list)
+        return shown;
+    for (int i = 0; i < m_cards->count(); ++i)
+        if (auto* card = qobject_cast<ReservationCard*>(m_cards->itemAt(i)->widget()))
+            shown << card;
+    return shown;
+}
+
+QString ReservationsScreen::bodyState() const {
+    QWidget* shown = m_body->currentWidget();
+    if (shown == m_error)
+        return QStringLiteral("error");
+    if (shown == m_empty)
+        return QStringLiteral("empty");
+    if (shown == m_list)
+        return QStringLiteral("list");
+    return QStringLiteral("loading");
+}
+
+void ReservationsScreen::_select(const std::optional<QString>& statut) {
+    for (QPushButton* chip : std::as_const(m_chips)) {
+        const QVariant value = chip->property("statut");
+        const bool selected = statut ? value.toString() == *statut && value.isValid() : !value.isValid();
+        chip->setChecked(selected);
+        setStyleProperty(chip, "variant", selected ? QVariant() : QVariant(QStringLiteral("outlined")));
+    }
+    if (m_listening && statut == m_selected)
+        return;
+    m_selected = statut;
+    m_subscription.close();
+    const auto& member = reservationsProvider(statut);
+    m_subscription = providers().listen(member, this, [this](const AsyncValue<QJsonArray>& v) { _show(v); });
+    m_listening = true;
+    _show(providers().read(member));
+}
+
+void ReservationsScreen::_refresh() {
+    providers().invalidate(reservationsProvider(m_selected));
+}
+
+void ReservationsScreen::_show(const AsyncValue<QJsonArray>& value) {
+    switch (value.display()) {
+    case AsyncDisplay::Loading:
+        m_body->setCurrentWidget(m_loading);
+        break;
+    case AsyncDisplay::Error:
+        m_body->setCurrentWidget(m_error);
+        break;
+    case AsyncDisplay::Data:
+        if (value.value().isEmpty()) {
+            m_body->setCurrentWidget(m_empty);
+        } else {
+            showCards(value.value());
+            m_body->setCurrentWidget(m_list);
+        }
+        break;
+    }
+}
+
+void ReservationsScreen::showCards(const QJsonArray& rows) {
+    while (QLayoutItem* item = m_cards->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QJsonValue& row : rows) {
+        auto* card = new ReservationCard(row.toObject());
+        connect(card, &ReservationCard::tapped, this, [this, card] { _openDetail(card->record()); });
+        m_cards->addWidget(card);
+    }
+    m_cards->addStretch();
+}
+
+QCoro::Task<> ReservationsScreen::_openForm() {
+    Navigator* nav = Navigator::instance();
+    if (!nav)
+        co_return;
+    QPointer<ReservationsScreen> self(this);
+    const QVariant result = co_await nav->pushForResult(new ReservationFormScreen);
+    if (self && result.typeId() == QMetaType::Bool && result.toBool())
+        _refresh();
+}
+
+QCoro::Task<> ReservationsScreen::_openDetail(QJsonObject record) {
+    if (reservation_record::isPending(record)) {
+        showSnackBar(QStringLiteral("Réservation en attente de synchronisation — "
+                                    "détail disponible une fois envoyée."));
+        co_return;
+    }
+    Navigator* nav = Navigator::instance();
+    if (!nav || !pages().detail)
+        co_return;
+    QPointer<ReservationsScreen> self(this);
+    co_await nav->pushForResult(
+        pages().detail(reservation_record::text(record, QStringLiteral("id"), {}),
+                       reservation_record::text(record, QStringLiteral("reference"))));
+    if (self)
+        _refresh();
+}

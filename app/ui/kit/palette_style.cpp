@@ -1,0 +1,61 @@
+#include "ui/kit/palette_style.h"
+
+#include <QEvent>
+#include <QWidget>
+
+namespace {
+
+class PaletteFollower : public QObject {
+public:
+    PaletteFollower(QWidget* widget, PaletteSheet sheet) : QObject(widget), m_widget(widget), m_sheet(sheet) {
+        widget->installEventFilter(this);
+        apply();
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        const auto type = event->type();
+        // Restyled later: the application may be walking its widgets right now.
+        if ((type == QEvent::StyleChange || type == QEvent::PaletteChange ||
+             type == QEvent::ApplicationPaletteChange) &&
+            !m_pending) {
+            m_pending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_pending = false;
+                    apply();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void apply() {
+        // Setting the sheet sends another style change; an unchanged sheet ends it.
+        const QString next = m_sheet(AppColors::of(m_widget));
+        if (next != m_widget->styleSheet())
+            m_widget->setStyleSheet(next);
+    }
+
+    QWidget* m_widget;
+    PaletteSheet m_sheet;
+    bool m_pending = false;
+};
+
+} // namespace
+
+void followPalette(QWidget* widget, PaletteSheet sheet) {
+    new PaletteFollower(widget, std::move(sheet));
+}
+
+QString cssColor(const QColor& c) {
+    if (c.alpha() == 255)
+        return c.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QColor withAlpha(QColor color, double opacity) {
+    color.setAlphaF(static_cast<float>(opacity));
+    return color;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ui/theme/app_colors.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Gives a widget a style sheet computed from the palette, recomputed whenever
+// the application's theme changes (the palette or the style sheet), so custom
+// colours follow a switch between the dark and light themes.
+using PaletteSheet = std::function<QString(const AppColorsData&)>;
+void followPalette(QWidget* widget, PaletteSheet sheet);
+
+// A colour as a style sheet value.
+QString cssColor(const QColor& color);
+QColor withAlpha(QColor color, double opacity);

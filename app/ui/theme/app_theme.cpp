@@ -1,0 +1,289 @@
+#include "ui/theme/app_theme.h"
+
+#include "ui/theme/app_fonts.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <utility>
+
+namespace {
+
+std::optional<AppColorsData> g_applied;
+bool g_styleReady = false;
+// The brightness whose style sheet is held back, if any.
+std::optional<bool> g_heldSheet;
+
+QString css(const QColor& c) {
+    if (c.alpha() == 255)
+        return c.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QColor withAlpha(QColor c, int alpha) {
+    c.setAlpha(alpha);
+    return c;
+}
+
+bool isWidgetApp() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// Fusion draws from the palette the same way on every platform. The text font
+// is named here; its files are registered by apply() and applyHeldStyleSheet(),
+// since registering reads the system's font configuration, which a first
+// screen drawn without text does not need.
+void prepareApplication() {
+    if (g_styleReady)
+        return;
+    g_styleReady = true;
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    QFont font(AppFonts::kTextFamily);
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+}
+
+const AppColorsData& colorsOrGlobal(const std::optional<AppColorsData>& colors) {
+    if (colors)
+        return *colors;
+    return AppColors::globalDark() ? AppColorsData::darkSet() : AppColorsData::lightSet();
+}
+
+void applyNow(const std::optional<AppColorsData>& colors, bool dark, bool holdSheet = false) {
+    g_applied = colors;
+    const AppColorsData& c = colorsOrGlobal(colors);
+    QApplication::setPalette(AppTheme::palette(c));
+    if (holdSheet) {
+        g_heldSheet = dark;
+        return;
+    }
+    g_heldSheet.reset();
+    qApp->setStyleSheet(AppTheme::styleSheet(c, dark));
+}
+
+// Runs the colour transition; re-styling the whole application is not free, so
+// intermediate steps are applied at most every 40 ms.
+class ThemeTransition : public QVariantAnimation {
+public:
+    explicit ThemeTransition(QObject* parent) : QVariantAnimation(parent) {
+        setStartValue(0.0);
+        setEndValue(1.0);
+        connect(this, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& v) { step(v.toDouble()); });
+    }
+
+    void run(const AppColorsData& from, const AppThemeData& to, std::chrono::milliseconds duration) {
+        stop();
+        m_from = from;
+        m_to = to;
+        m_clock.invalidate();
+        setDuration(static_cast<int>(duration.count()));
+        start();
+    }
+
+private:
+    void step(double t) {
+        if (t >= 1.0) {
+            applyNow(m_to.colors, m_to.dark);
+            return;
+        }
+        if (m_clock.isValid() && m_clock.elapsed() < 40)
+            return;
+        m_clock.start();
+        applyNow(m_from.lerp(*m_to.colors, t), m_to.dark);
+    }
+
+    AppColorsData m_from;
+    AppThemeData m_to;
+    QElapsedTimer m_clock;
+};
+
+ThemeTransition* transition() {
+    static QPointer<ThemeTransition> instance;
+    if (!instance)
+        instance = new ThemeTransition(qApp);
+    return instance;
+}
+
+} // namespace
+
+AppThemeData AppTheme::dark() {
+    return {true, AppColorsData::darkSet()};
+}
+AppThemeData AppTheme::light() {
+    return {false, AppColorsData::lightSet()};
+}
+
+std::optional<AppColorsData> AppTheme::appliedColors() {
+    return g_applied;
+}
+
+QPalette AppTheme::palette(const AppColorsData& c) {
+    const QColor white(Qt::white);
+    const std::pair<QPalette::ColorRole, QColor> roles[] = {
+        {QPalette::Window, c.background},
+        {QPalette::WindowText, c.textPrimary},
+        {QPalette::Base, c.surface},
+        {QPalette::AlternateBase, c.card},
+        {QPalette::Text, c.textPrimary},
+        {QPalette::PlaceholderText, c.textMuted},
+        {QPalette::Button, c.card},
+        {QPalette::ButtonText, c.textPrimary},
+        {QPalette::BrightText, white},
+        {QPalette::Highlight, c.gold},
+        {QPalette::HighlightedText, white},
+        {QPalette::Link, c.gold},
+        {QPalette::LinkVisited, c.gold},
+        {QPalette::ToolTipBase, c.card},
+        {QPalette::ToolTipText, c.textPrimary},
+        {QPalette::Light, c.card},
+        {QPalette::Midlight, c.border},
+        {QPalette::Mid, c.border},
+        {QPalette::Dark, c.border},
+        {QPalette::Shadow, QColor(0, 0, 0, 0x1A)},
+    };
+    QPalette p;
+    for (const auto& [role, colour] : roles)
+        p.setColor(role, colour);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, c.textMuted);
+    return p;
+}
+
+QString AppTheme::styleSheet(const AppColorsData& c, bool dark) {
+    // Colours that the two themes set apart from the palette.
+    const QColor pickerMuted = dark ? QColor::fromRgba(0xFF9A9AB0) : c.textMuted;
+    const QColor appBarShadow = dark ? QColor(0, 0, 0, 0) : QColor(0, 0, 0, 0x1A);
+
+    QString s = QStringLiteral(R"(
+QMainWindow, QDialog { background: @bg; }
+QFrame[card="true"] { background: @card; border: 1px solid @border; border-radius: 16px; }
+QFrame[appBar="true"] { background: @surface; border: none; border-bottom: 1px solid @appBarShadow; }
+QFrame[appBar="true"] QLabel#appBarTitle { font-size: 17px; font-weight: 600; color: @text; }
+QLabel[textStyle="displayMedium"] { font-size: 28px; font-weight: 800; color: @text; }
+QLabel[textStyle="titleLarge"] { font-size: 20px; font-weight: 700; color: @text; }
+QLabel[textStyle="titleMedium"] { font-size: 14px; font-weight: 600; color: @text; }
+QLabel[textStyle="bodyLarge"] { font-size: 14px; color: @text; }
+QLabel[textStyle="bodyMedium"] { font-size: 13px; color: @text; }
+QLabel[textStyle="bodySmall"] { font-size: 12px; color: @muted; }
+QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox {
+    background: @surface; color: @text; border: 1px solid @border; border-radius: 12px;
+    padding: 8px 12px; font-size: 14px; selection-background-color: @gold; selection-color: #ffffff; }
+QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
+    border: 1px solid @gold; }
+QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBox:disabled,
+QComboBox:disabled { color: @muted; }
+QComboBox::drop-down { border: none; width: 24px; }
+QComboBox QAbstractItemView { background: @card; color: @text; border: 1px solid @border;
+    selection-background-color: @goldTint; selection-color: @text; }
+QPushButton { background: @gold; color: #ffffff; border: none; border-radius: 12px; padding: 10px 18px;
+    font-size: 14px; font-weight: 600; }
+QPushButton:hover { background: @goldHover; }
+QPushButton:pressed { background: @goldPressed; }
+QPushButton:disabled { background: @border; color: @muted; }
+QPushButton[variant="text"] { background: transparent; color: @gold; padding: 8px 12px; }
+QPushButton[variant="text"]:hover { background: @goldTint; }
+QPushButton[variant="outlined"] { background: transparent; color: @gold; border: 1px solid @gold; }
+QPushButton[variant="outlined"]:hover { background: @goldTint; }
+QPushButton[variant="danger"] { background: @error; color: #ffffff; }
+QPushButton[variant="text"]:disabled, QPushButton[variant="outlined"]:disabled {
+    background: transparent; color: @muted; border-color: @border; }
+QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; color: @text; }
+QToolButton:hover { background: @textTint; }
+QAbstractScrollArea { border: none; }
+QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }
+QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
+QScrollBar:horizontal { background: transparent; height: 8px; margin: 0; }
+QScrollBar::handle { background: @border; border-radius: 4px; min-height: 24px; min-width: 24px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+QTabWidget::pane { border: none; }
+QTabBar::tab { background: transparent; color: @muted; padding: 10px 16px; font-weight: 600;
+    border: none; border-bottom: 2px solid transparent; }
+QTabBar::tab:selected { color: @gold; border-bottom: 2px solid @gold; }
+QProgressBar { background: @border; border: none; border-radius: 2px; max-height: 4px; color: transparent; }
+QProgressBar::chunk { background: @gold; border-radius: 2px; }
+QToolTip { background: @card; color: @text; border: 1px solid @border; padding: 6px; }
+QMenu { background: @card; color: @text; border: 1px solid @border; padding: 4px; }
+QMenu::item { padding: 6px 16px; border-radius: 6px; }
+QMenu::item:selected { background: @goldTint; }
+QListView, QTreeView, QTableView { background: @card; color: @text; alternate-background-color: @surface;
+    selection-background-color: @goldTint; selection-color: @text; }
+QHeaderView::section { background: @surface; color: @muted; border: none; padding: 6px; font-weight: 600; }
+QCheckBox, QRadioButton { color: @text; spacing: 8px; }
+QCalendarWidget QWidget#qt_calendar_navigationbar { background: @gold; }
+QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton { color: #ffffff; font-weight: 600; }
+QCalendarWidget QAbstractItemView { background: @card; color: @text; selection-background-color: @gold;
+    selection-color: #ffffff; }
+QCalendarWidget QAbstractItemView:disabled { color: @pickerMuted; }
+)");
+    // Longest names first, so that "@gold" does not eat "@goldTint".
+    const std::pair<const char*, QColor> vars[] = {
+        {"@appBarShadow", appBarShadow},
+        {"@pickerMuted", pickerMuted},
+        {"@goldPressed", c.gold.darker(112)},
+        {"@goldHover", c.gold.lighter(110)},
+        {"@goldTint", withAlpha(c.gold, 0x1F)},
+        {"@textTint", withAlpha(c.textPrimary, 0x14)},
+        {"@surface", c.surface},
+        {"@border", c.border},
+        {"@muted", c.textMuted},
+        {"@error", c.error},
+        {"@card", c.card},
+        {"@text", c.textPrimary},
+        {"@gold", c.gold},
+        {"@bg", c.background},
+    };
+    for (const auto& [name, colour] : vars)
+        s.replace(QLatin1String(name), css(colour));
+    return s;
+}
+
+void AppTheme::apply(const AppThemeData& theme, std::chrono::milliseconds duration) {
+    if (!isWidgetApp())
+        return;
+    prepareApplication();
+    AppFonts::loadTextFaces();
+    if (duration.count() > 0 && g_applied && theme.colors) {
+        transition()->run(*g_applied, theme, duration);
+        return;
+    }
+    transition()->stop();
+    applyNow(theme.colors, theme.dark);
+}
+
+void AppTheme::applyHoldingStyleSheet(const AppThemeData& theme) {
+    if (!isWidgetApp())
+        return;
+    prepareApplication();
+    transition()->stop();
+    applyNow(theme.colors, theme.dark, true);
+}
+
+void AppTheme::applyHeldStyleSheet() {
+    if (!isWidgetApp())
+        return;
+    AppFonts::loadTextFaces();
+    if (!g_heldSheet)
+        return;
+    const bool dark = *std::exchange(g_heldSheet, std::nullopt);
+    qApp->setStyleSheet(AppTheme::styleSheet(colorsOrGlobal(g_applied), dark));
+}
+
+void setStyleProperty(QWidget* widget, const char* name, const QVariant& value) {
+    widget->setProperty(name, value);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+void setTextStyle(QWidget* widget, TextStyle style) {
+    static const char* const names[] = {"displayMedium", "titleLarge", "titleMedium",
+                                        "bodyLarge",     "bodyMedium", "bodySmall"};
+    setStyleProperty(widget, "textStyle", QString::fromLatin1(names[static_cast<int>(style)]));
+}

@@ -1,0 +1,226 @@
+#include "app_root.h"
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/api/token_storage.h"
+#include "core/providers/provider_container.h"
+#include "core/session/impersonation_notifier.h"
+#include "features/auth/screens/login_screen.h"
+#include "features/pos/pos_models.h"
+#include "features/pos/pos_session.h"
+#include "features/splash/screens/splash_screen.h"
+#include "platform/connectivity.h"
+#include "platform/credential_store.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+#include "ui/navigation/navigator.h"
+#include "ui/theme/app_colors.h"
+
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using testenv::await;
+
+namespace {
+
+// A keychain that never answers.
+class StalledCredentials : public CredentialStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override {
+        co_await QCoro::sleepFor(std::chrono::seconds(30));
+        co_return QStringLiteral("jeton");
+    }
+    QCoro::Task<> write(QString, QString) override { co_return; }
+    QCoro::Task<> remove(QString) override { co_return; }
+};
+
+QString pageName(Navigator* navigator) {
+    QWidget* page = navigator->currentPage();
+    return page ? page->objectName() : QString();
+}
+
+} // namespace
+
+class TstStartup : public QObject {
+    Q_OBJECT
+
+    testenv::Platform env;
+    std::unique_ptr<TavikEventApp> app;
+
+    TavikEventApp* startApp() {
+        app = std::make_unique<TavikEventApp>();
+        app->resize(1000, 700);
+        app->show();
+        return app.get();
+    }
+
+private slots:
+    void initTestCase() { app_root::installSessionExpiredHandler(); }
+    void init() {
+        env = testenv::installMemoryPlatform();
+        ProviderContainer::resetGlobal();
+    }
+    void cleanup() {
+        app.reset();
+        if (ImpersonationNotifier::instance().name())
+            await(ImpersonationNotifier::instance().stop());
+    }
+
+    void rootFrame() {
+        TavikEventApp* root = startApp();
+        QCOMPARE(root->windowTitle(), "Tavik Event");
+        QCOMPARE(root->locale(), QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(navigatorKey(), root->navigator());
+        QCOMPARE(pageName(root->navigator()), "SplashScreen");
+        QVERIFY(!root->wrap()->impersonationBanner()->isVisible());
+        QVERIFY(!root->wrap()->offlineBanner()->isVisible());
+    }
+
+    // The stored theme and the network state are read once the first frame is on screen.
+    void storeAndNetworkWaitForTheFirstFrame() {
+        env.preferences->setBool("app_theme_dark", false);
+        env.connectivity->setOffline(true);
+        app = std::make_unique<TavikEventApp>();
+        app->resize(1000, 700);
+        QTest::qWait(50);
+        QVERIFY(AppColors::globalDark());
+        QVERIFY(!app->wrap()->offlineBanner()->isVisibleTo(app.get()));
+
+        app->show();
+        QTRY_VERIFY(!AppColors::globalDark());
+        QTRY_VERIFY(app->wrap()->offlineBanner()->isVisible());
+    }
+
+    void splashRouting_data() {
+        QTest::addColumn<std::optional<QString>>("token");
+        QTest::addColumn<std::optional<bool>>("stayConnected");
+        QTest::addColumn<bool>("accountKnown");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("keys"); // the preferences left, sorted; empty: untouched
+        const auto none = std::optional<bool>();
+        const QStringList untouched;
+        const QStringList three{"app_theme_dark", "onboarding_premiers_pas_masque", "stay_connected"};
+        QTest::newRow("no token") << std::optional<QString>() << none << true << "LoginScreen" << untouched;
+        QTest::newRow("empty token") << std::optional<QString>("") << none << true << "LoginScreen"
+                                     << untouched;
+        QTest::newRow("stay_connected absent")
+            << std::optional<QString>("jeton") << none << true << "MainScreen" << untouched;
+        QTest::newRow("stay_connected true") << std::optional<QString>("jeton") << std::optional<bool>(true)
+                                             << true << "MainScreen" << untouched;
+        // The lists that may hold unsent work wait for the same account's next session.
+        QTest::newRow("stay_connected false")
+            << std::optional<QString>("jeton") << std::optional<bool>(false) << true << "LoginScreen"
+            << QStringList{"app_theme_dark",      "devis_list",
+                           "offline_write_queue", "onboarding_premiers_pas_masque",
+                           "session_account",     "session_lists_held",
+                           "stay_connected"};
+        // Without a known account nothing could be matched later: all goes, as on a sign-out.
+        QTest::newRow("stay_connected false, account unknown")
+            << std::optional<QString>("jeton") << std::optional<bool>(false) << false << "LoginScreen"
+            << three;
+    }
+    void splashRouting() {
+        QFETCH(std::optional<QString>, token);
+        QFETCH(std::optional<bool>, stayConnected);
+        QFETCH(bool, accountKnown);
+        QFETCH(QStringList, keys);
+        PreferenceStore& prefs = *env.preferences;
+        if (token)
+            await(TokenStorage::save(*token, "refresh"));
+        if (stayConnected)
+            prefs.setBool("stay_connected", *stayConnected);
+        if (accountKnown)
+            prefs.setString("session_account", "awa@tavik.ci");
+        prefs.setBool("app_theme_dark", true);
+        prefs.setBool("onboarding_premiers_pas_masque", true);
+        prefs.setString("apicache_/event/espaces", "[]");
+        prefs.setString("offline_write_queue", "[]");
+        prefs.setString("devis_list", "[]");
+        QStringList before = prefs.keys();
+        before.sort();
+
+        QElapsedTimer clock;
+        clock.start();
+        TavikEventApp* root = startApp();
+        QTRY_VERIFY_WITH_TIMEOUT(pageName(root->navigator()) != "SplashScreen", 3000);
+        QVERIFY(clock.elapsed() >= 750);
+        QTEST(pageName(root->navigator()), "page");
+        QCOMPARE(root->navigator()->depth(), 1);
+
+        QStringList after = prefs.keys();
+        after.sort();
+        QCOMPARE(after, keys.isEmpty() ? before : keys);
+        if (!keys.isEmpty()) {
+            QVERIFY(!env.credentials->peek("access_token"));
+            QVERIFY(!env.credentials->peek("refresh_token"));
+        }
+    }
+
+    void slowTokenReadCountsAsNoToken() {
+        platform::setCredentials(std::make_unique<StalledCredentials>());
+        QElapsedTimer clock;
+        clock.start();
+        TavikEventApp* root = startApp();
+        QTRY_VERIFY_WITH_TIMEOUT(pageName(root->navigator()) == "LoginScreen", 8000);
+        QVERIFY(clock.elapsed() >= 4500);
+    }
+
+    // A refused renewal on any page empties the till sessions and leaves the sign-in page alone.
+    void expiredSessionLeavesSignInAlone() {
+        FakeBackend backend;
+        backend.configureApp();
+        backend.setCollection("/event/espaces", {});
+        backend.setRequireAuth(true);
+        backend.signIn();
+        TavikEventApp* root = startApp();
+        QTRY_COMPARE(pageName(root->navigator()), QString("MainScreen"));
+        root->navigator()->push(new QWidget);
+        root->navigator()->push(new QWidget);
+        PosSessions::instance().ouvrir(Caisse{"c1", "Caisse principale", {}});
+        QVERIFY(!PosSessions::instance().sessions().isEmpty());
+
+        backend.expireAccessTokens();
+        backend.revokeRefreshTokens();
+        try {
+            await(apiClient().get("/event/espaces"));
+            QFAIL("the session should have ended");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.statusCode(), 401);
+            QCOMPARE(e.message(), "Session expirée. Veuillez vous reconnecter.");
+        }
+        QCOMPARE(root->navigator()->depth(), 1);
+        QVERIFY(qobject_cast<LoginScreen*>(root->navigator()->currentPage()));
+        QVERIFY(PosSessions::instance().sessions().isEmpty());
+        QVERIFY(!PosSessions::instance().connecte());
+    }
+
+    void bannersImpersonationFirst() {
+        TavikEventApp* root = startApp();
+        ImpersonationWrap* wrap = root->wrap();
+        await(TokenStorage::save("admin", "admin-refresh"));
+        await(ImpersonationNotifier::instance().start("vue", "Awa Koné"));
+        env.connectivity->setOffline(true);
+        QTRY_VERIFY(wrap->offlineBanner()->isVisible());
+        QVERIFY(wrap->impersonationBanner()->isVisible());
+        QVERIFY(wrap->impersonationBanner()->findChild<QLabel*>()->text() == "Vous voyez comme Awa Koné");
+        QVERIFY(wrap->impersonationBanner()->mapTo(wrap, QPoint()).y() <
+                wrap->offlineBanner()->mapTo(wrap, QPoint()).y());
+
+        // "Quitter" puts the administrator's tokens back and leaves the main screen alone.
+        root->navigator()->push(new QWidget);
+        wrap->findChild<QPushButton*>("quitterImpersonation")->click();
+        QTRY_VERIFY(!wrap->impersonationBanner()->isVisible());
+        QCOMPARE(env.credentials->peek("access_token"), std::optional<QString>("admin"));
+        QCOMPARE(root->navigator()->depth(), 1);
+        QCOMPARE(pageName(root->navigator()), "MainScreen");
+        env.connectivity->setOffline(false);
+        QTRY_VERIFY(!wrap->offlineBanner()->isVisible());
+    }
+};
+
+QTEST_MAIN(TstStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,266 @@
+#include "core/providers/provider_container.h"
+#include "features/auth/screens/login_screen.h"
+#include "platform/credential_store.h"
+#include "platform/preference_store.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+#include "ui/navigation/navigator.h"
+#include "ui/navigation/session_routes.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+Q_DECLARE_METATYPE(FakeResponse)
+
+namespace {
+
+const QString kSite = QStringLiteral("/wp-json/tavik-resi/v1/auth/app-token");
+const QString kExchange = QStringLiteral("/auth/app-token-exchange");
+const QString kAppLogin = QStringLiteral("/auth/app-login");
+const QString kCredentials = QStringLiteral("Identifiants Tavikplace incorrects");
+const QString kSlow = QStringLiteral(
+    "Le serveur met du temps à répondre (démarrage). Patientez quelques secondes puis réessayez.");
+
+} // namespace
+
+class TstLoginScreen : public QObject {
+    Q_OBJECT
+
+    testenv::Platform env;
+    std::unique_ptr<FakeBackend> backend;
+    std::unique_ptr<QWidget> window;
+    Navigator* navigator = nullptr;
+    QPointer<LoginScreen> screen;
+
+    template <class W = QWidget> W* field(const char* name) { return screen->findChild<W*>(name); }
+    void type(const QString& identifier, const QString& password) {
+        field<QLineEdit>("identifiant")->setText(identifier);
+        field<QLineEdit>("motDePasse")->setText(password);
+    }
+    // Taps the main button and waits for the sign-in to end.
+    void submit() {
+        QTest::mouseClick(field<QPushButton>("seConnecter"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen || !screen->isBusy(), 10000);
+    }
+    bool onMainScreen() const { return navigator->currentPage()->objectName() == "MainScreen"; }
+    QString shownError() const { return screen ? screen->errorText().value_or(QString()) : QString(); }
+
+private slots:
+    void init() {
+        env = testenv::installMemoryPlatform();
+        ProviderContainer::resetGlobal();
+        backend = std::make_unique<FakeBackend>();
+        backend->configureApp();
+        backend->addAccount({"awa@tavik.ci", "Mot de passe ", true, {}});
+        backend->addAccount({"CaisseDemo", "demo1234", false, {}});
+        window = std::make_unique<QWidget>();
+        window->resize(600, 800);
+        navigator = new Navigator(window.get());
+        navigator->resize(window->size());
+        screen = new LoginScreen;
+        navigator->push(screen);
+        window->show();
+    }
+    void cleanup() {
+        window.reset();
+        backend.reset();
+        ProviderContainer::resetGlobal();
+    }
+
+    void layoutFollowsWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("identifierMessage");
+        QTest::addColumn<QString>("passwordMessage");
+        QTest::newRow("899") << 899 << false << "Se connecter avec Tavikplace"
+                             << "Renseignez votre email ou nom d'utilisateur"
+                             << "Mot de passe requis";
+        QTest::newRow("900") << 900 << true << "Se connecter"
+                             << "Entrez votre identifiant"
+                             << "Entrez votre mot de passe";
+    }
+    void layoutFollowsWidth() {
+        QFETCH(int, width);
+        window->resize(width, 800);
+        navigator->resize(window->size());
+        QTRY_COMPARE(screen->width(), width);
+        QTEST(screen->isWide(), "wide");
+        QTEST(field<QPushButton>("seConnecter")->text(), "button");
+        // Blank fields: each validator answers and nothing is sent. Spaces count as a password.
+        type("   ", "");
+        submit();
+        QTEST(field<QLabel>("identifiantErreur")->text(), "identifierMessage");
+        QTEST(field<QLabel>("motDePasseErreur")->text(), "passwordMessage");
+        type("awa@tavik.ci", " ");
+        submit();
+        QVERIFY(field<QLabel>("identifiantErreur")->text().isEmpty());
+        QVERIFY(field<QLabel>("motDePasseErreur")->text().isEmpty());
+        QCOMPARE(backend->count(kSite), 1);
+    }
+
+    void eyeShowsThePassword() {
+        auto* password = field<QLineEdit>("motDePasse");
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        screen->findChild<QAction*>("afficherMotDePasse")->trigger();
+        QCOMPARE(password->echoMode(), QLineEdit::Normal);
+        screen->findChild<QAction*>("afficherMotDePasse")->trigger();
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+    }
+
+    void marketplaceAccountSignsIn_data() {
+        QTest::addColumn<bool>("stay");
+        QTest::newRow("stay connected") << true;
+        QTest::newRow("not staying") << false;
+    }
+    void marketplaceAccountSignsIn() {
+        QFETCH(bool, stay);
+        QVERIFY(field<QCheckBox>("resterConnecte")->isChecked());
+        if (!stay)
+            field<QCheckBox>("resterConnecte")->click();
+        // The email is trimmed and lower-cased; the password goes exactly as typed.
+        type("  Awa@Tavik.CI  ", "Mot de passe ");
+        submit();
+        QVERIFY(onMainScreen());
+        QCOMPARE(navigator->depth(), 1);
+        const QJsonObject sent = backend->requestsTo(kSite).at(0).jsonObject();
+        QCOMPARE(sent, (QJsonObject{{"login", "awa@tavik.ci"}, {"password", "Mot de passe "}}));
+        const FakeRequest exchange = backend->requestsTo(kExchange).at(0);
+        QCOMPARE(exchange.jsonObject().value("deviceName").toString(), "Tavik Event");
+        QCOMPARE(backend->count(kAppLogin), 0);
+        QVERIFY(!env.credentials->peek("access_token").value_or("").isEmpty());
+        QVERIFY(!env.credentials->peek("refresh_token").value_or("").isEmpty());
+        QCOMPARE(env.preferences->getBool("stay_connected"), std::optional<bool>(stay));
+    }
+
+    void userNameKeepsItsCase() {
+        type("  CaisseDemo ", "demo1234");
+        submit();
+        QVERIFY(onMainScreen());
+        QCOMPARE(backend->requestsTo(kAppLogin).at(0).jsonObject().value("login").toString(), "CaisseDemo");
+    }
+
+    void marketplaceRefusalStops_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("400") << 400;
+        QTest::newRow("401") << 401;
+    }
+    void marketplaceRefusalStops() {
+        QFETCH(int, status);
+        backend->failNext(status, "/wp-json/");
+        type("awa@tavik.ci", "faux");
+        submit();
+        QCOMPARE(backend->requests().size(), 1);
+        QCOMPARE(shownError(), kCredentials);
+        QVERIFY(!env.credentials->peek("access_token"));
+        QVERIFY(!env.preferences->contains("stay_connected"));
+    }
+
+    // Any other marketplace answer falls back to the application account.
+    void fallbackToApplicationAccount_data() {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<FakeResponse>("site");
+        QTest::addColumn<FakeResponse>("exchange"); // status 0: not answered by the test
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("error");
+        const FakeResponse none{0, {}, {}, {}};
+        QTest::newRow("500, then signed in") << "CaisseDemo"
+                                             << "demo1234" << FakeResponse::html(500) << none << true << "";
+        QTest::newRow("404, then signed in")
+            << "CaisseDemo"
+            << "demo1234" << FakeResponse::error(404, "Inconnu") << none << true << "";
+        QTest::newRow("403, then refused")
+            << "CaisseDemo"
+            << "faux" << FakeResponse::error(403, "Interdit") << none << false << kCredentials;
+        QTest::newRow("200 without token")
+            << "CaisseDemo"
+            << "demo1234" << FakeResponse::json(QJsonObject{}) << none << true << "";
+        QTest::newRow("200 with empty token")
+            << "CaisseDemo"
+            << "demo1234" << FakeResponse::json(QJsonObject{{"token", ""}}) << none << true << "";
+        QTest::newRow("exchange answers empty")
+            << "CaisseDemo"
+            << "demo1234" << FakeResponse::json(QJsonObject{{"token", "jeton-site"}})
+            << FakeResponse::empty(200) << true << "";
+    }
+    void fallbackToApplicationAccount() {
+        QFETCH(QString, identifier);
+        QFETCH(QString, password);
+        QFETCH(FakeResponse, site);
+        QFETCH(FakeResponse, exchange);
+        QFETCH(bool, signedIn);
+        backend->answerNext(site, "/wp-json/");
+        if (exchange.status)
+            backend->answerNext(exchange, kExchange);
+        type(identifier, password);
+        submit();
+        QCOMPARE(backend->count(kAppLogin), 1);
+        QCOMPARE(backend->requestsTo(kAppLogin).at(0).jsonObject(),
+                 (QJsonObject{{"login", identifier}, {"password", password}}));
+        QCOMPARE(onMainScreen(), signedIn);
+        QTEST(shownError(), "error");
+        QCOMPARE(env.credentials->peek("access_token").has_value(), signedIn);
+    }
+
+    void failuresShownAndNothingStored_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("exchange refused") << "exchange"
+                                          << "ApiException(409): Compte suspendu jusqu'au 12 mars";
+        QTest::newRow("marketplace unreachable") << "drop" << kSlow;
+        // A 2xx without an access token is no session.
+        QTest::newRow("no access token")
+            << "no-token"
+            << "Le serveur n'a pas ouvert de session. Réessayez dans un instant.";
+    }
+    void failuresShownAndNothingStored() {
+        QFETCH(QString, fault);
+        if (fault == "exchange")
+            backend->answerNext(FakeResponse::error(409, "Compte suspendu jusqu'au 12 mars"), kExchange);
+        else if (fault == "drop")
+            backend->dropNext("/wp-json/");
+        else
+            backend->answerNext(FakeResponse::json(QJsonObject{{"refreshToken", "r"}}), kExchange);
+        type("awa@tavik.ci", "Mot de passe ");
+        submit();
+        QVERIFY(screen);
+        QVERIFY(!onMainScreen());
+        QCOMPARE(backend->count(kAppLogin), 0);
+        QVERIFY(!env.credentials->peek("access_token"));
+        QVERIFY(!env.preferences->contains("stay_connected"));
+        QTEST(shownError(), "error");
+        // The error stays until the next attempt starts.
+        QVERIFY(field<QPushButton>("seConnecter")->isEnabled());
+    }
+
+    void answerWithoutRefreshTokenStillSignsIn() {
+        backend->answerNext(FakeResponse::json(QJsonObject{{"accessToken", "acces"}}), kExchange);
+        type("awa@tavik.ci", "Mot de passe ");
+        submit();
+        QVERIFY(onMainScreen());
+        QCOMPARE(env.credentials->peek("access_token"), std::optional<QString>("acces"));
+        QCOMPARE(env.credentials->peek("refresh_token"), std::optional<QString>(""));
+    }
+
+    void linksOpenTheirPages() {
+        session_routes::setFactory(session_routes::Page::JoinTeam, [] {
+            auto* page = new QWidget;
+            page->setObjectName("JoinTeamScreen");
+            return page;
+        });
+        for (QPushButton* button : screen->findChildren<QPushButton*>())
+            if (button->text() == "J'ai un code d'invitation" && button->isVisible())
+                button->click();
+        QCOMPARE(navigator->depth(), 2);
+        QCOMPARE(navigator->currentPage()->objectName(), "JoinTeamScreen");
+        session_routes::setFactory(session_routes::Page::JoinTeam, {});
+    }
+};
+
+QTEST_MAIN(TstLoginScreen)
+#include "tst_login_screen.moc"

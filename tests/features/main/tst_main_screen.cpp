@@ -1,0 +1,387 @@
+#include "core/modules/features_providers.h"
+#include "core/offline/offline_queue.h"
+#include "core/permissions/current_role.h"
+#include "core/providers/provider_container.h"
+#include "features/main/screens/main_screen.h"
+#include "features/pos/pos_fixtures.h"
+#include "features/pos/pos_session.h"
+#include "features/pos/pos_storage.h"
+#include "features/pos/pos_sync_service.h"
+#include "platform/connectivity.h"
+#include "platform/preference_store.h"
+#include "support/fake_organization.h"
+#include "support/test_env.h"
+#include "ui/navigation/navigator.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/app_bar.h"
+
+#include <QLabel>
+#include <QTest>
+
+using testenv::await;
+
+namespace {
+
+QStringList labels(const QList<NavItem*>& items) {
+    QStringList out;
+    for (NavItem* item : items)
+        out << item->text();
+    return out;
+}
+
+int g_refreshes = 0;
+int g_updateChecks = 0;
+
+} // namespace
+
+class TstMainScreen : public QObject {
+    Q_OBJECT
+
+    testenv::Platform env;
+    std::unique_ptr<FakeOrganizationBackend> fake;
+    std::unique_ptr<Navigator> window;
+
+    void storeRole(const QString& role) {
+        if (!role.isEmpty())
+            env.preferences->setString(employee_model::kCurrentRoleKey, role);
+    }
+    // The main screen as the only page of a real window of the given width.
+    MainScreen* open(int width) {
+        window = std::make_unique<Navigator>();
+        window->resize(width, 700);
+        auto* screen = new MainScreen;
+        window->replaceAll(screen);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+        return screen;
+    }
+    // Waits until the switches have been asked for and the screen shows them.
+    bool settled(MainScreen* screen) {
+        return QTest::qWaitFor([&] {
+            return !screen->isLoading() && fake->backend.count("/organization/features") > 0 &&
+                   !providers().read(featuresProvider).isLoading();
+        });
+    }
+    QList<NavItem*> bottomItems(MainScreen* screen) { return screen->bottomBar()->findChildren<NavItem*>(); }
+    QList<SideItem*> sideRows(MainScreen* screen) {
+        QList<SideItem*> rows;
+        for (SideItem* item : screen->sideBar()->findChildren<SideItem*>())
+            if (item->tab())
+                rows << item;
+        return rows;
+    }
+    void queueWrites(int n) {
+        auto queue = providers().read(pendingWritesProvider.notifier());
+        for (int i = 0; i < n; ++i)
+            await(queue->enqueue(PendingWrite::create("POST", "/event/reservations",
+                                                      QJsonObject{{"nomEvenement", QString::number(i)}}, "",
+                                                      "reservation")));
+    }
+
+private slots:
+    void initTestCase() {
+        main_pages::addRefreshAfterSync([] { ++g_refreshes; });
+        main_pages::setUpdateCheck([](QWidget* context) {
+            if (qobject_cast<MainScreen*>(context))
+                ++g_updateChecks;
+        });
+    }
+    void init() {
+        env = testenv::installMemoryPlatform();
+        ProviderContainer::resetGlobal();
+        fake = std::make_unique<FakeOrganizationBackend>(true);
+        fake->backend.setCollection("/event/reservations", {});
+    }
+    void cleanup() {
+        window.reset();
+        fake.reset();
+        ProviderContainer::resetGlobal();
+    }
+
+    void destinations_data() {
+        QTest::addColumn<QString>("role"); // stored role; empty: the owner
+        QTest::addColumn<QJsonObject>("features");
+        QTest::addColumn<QStringList>("tabs");
+        const QJsonObject on;
+        const QJsonObject noCaisse{{"caisse", false}};
+        const QJsonObject noResa{{"reservations", false}};
+        const QJsonObject neither{{"caisse", false}, {"reservations", false}};
+        const QJsonObject allOff{{"caisse", false},        {"reservations", false}, {"controleAcces", false},
+                                 {"commandeTable", false}, {"crm", false},          {"devis", false}};
+        const QStringList full{"Accueil", "Caisse", "Réservations", "Espaces", "Plus"};
+        for (const QString& role : {QString(), QStringLiteral("gerant"), QStringLiteral("manager")}) {
+            const QString who = role.isEmpty() ? QStringLiteral("owner") : role;
+            QTest::newRow(qPrintable(who + " all on")) << role << on << full;
+            QTest::newRow(qPrintable(who + " no caisse"))
+                << role << noCaisse << QStringList{"Accueil", "Réservations", "Espaces", "Plus"};
+            QTest::newRow(qPrintable(who + " no reservations"))
+                << role << noResa << QStringList{"Accueil", "Caisse", "Espaces", "Plus"};
+            QTest::newRow(qPrintable(who + " neither"))
+                << role << neither << QStringList{"Accueil", "Espaces", "Plus"};
+        }
+        const QList<QPair<QString, QStringList>> staff{
+            {"securite", {"Contrôle", "Profil"}},
+            {"caissier", {"Caisse", "Profil"}},
+            {"serveur", {"Caisse", "Commande", "Profil"}},
+            {"comptable", {"Finance", "Profil"}},
+            {"receptionniste", {"Réservations", "Contrôle", "Profil"}},
+            {"technicien", {"Espaces", "Terrain", "Profil"}},
+        };
+        // Staff tabs do not depend on the switches.
+        for (const auto& [role, tabs] : staff) {
+            QTest::newRow(qPrintable(role + " all on")) << role << on << tabs;
+            QTest::newRow(qPrintable(role + " all off")) << role << allOff << tabs;
+        }
+        QTest::newRow("unknown role reads as caissier")
+            << "patron" << noCaisse << QStringList{"Caisse", "Profil"};
+    }
+    // The bottom bar lists the destinations in order; the side bar the same but "Plus".
+    void destinations() {
+        QFETCH(QString, role);
+        QFETCH(QJsonObject, features);
+        QFETCH(QStringList, tabs);
+        storeRole(role);
+        fake->org.features = features;
+        MainScreen* screen = open(600);
+        QVERIFY(screen);
+        QVERIFY(settled(screen));
+        QTRY_COMPARE(labels(bottomItems(screen)), tabs);
+        QVERIFY(screen->bottomBar()->isVisible());
+
+        window->resize(1200, 700);
+        QTRY_VERIFY(screen->sideBar()->isVisible());
+        QStringList side;
+        for (SideItem* row : sideRows(screen))
+            side << row->text();
+        tabs.removeAll("Plus");
+        QCOMPARE(side, tabs);
+        // Every destination shows its page; pages of later features show their title.
+        QWidget* page = screen->currentPage();
+        QVERIFY(page);
+        QCOMPARE(page->findChild<AppBar*>()->title(), tabs.first());
+    }
+
+    // Bottom bar below 900 pixels of window width, side bar from 900.
+    void barSwitchesAt900() {
+        MainScreen* screen = open(899);
+        QVERIFY(screen);
+        QVERIFY(settled(screen));
+        QVERIFY(screen->bottomBar()->isVisible());
+        QVERIFY(!screen->sideBar()->isVisible());
+        window->resize(900, 700);
+        QTRY_VERIFY(screen->sideBar()->isVisible());
+        QVERIFY(!screen->bottomBar()->isVisible());
+        QCOMPARE(screen->sideBar()->width(), MainScreen::kSideBarWidth);
+        window->resize(899, 700);
+        QTRY_VERIFY(screen->bottomBar()->isVisible());
+        QVERIFY(!screen->sideBar()->isVisible());
+    }
+
+    void tappingSelectsAndKeepsPages() {
+        MainScreen* screen = open(600);
+        QVERIFY(settled(screen));
+        QWidget* first = screen->pageOf(MainTab::accueil);
+        QTest::mouseClick(bottomItems(screen)[2], Qt::LeftButton);
+        QCOMPARE(providers().read(mainTabProvider), 2);
+        QCOMPARE(screen->currentPage(), screen->pageOf(MainTab::reservations));
+        QVERIFY(bottomItems(screen)[2]->isCurrent());
+        QVERIFY(!bottomItems(screen)[0]->isCurrent());
+        QTest::mouseClick(bottomItems(screen)[0], Qt::LeftButton);
+        QCOMPARE(screen->currentPage(), first); // kept alive
+    }
+
+    void storedPositionBeyondListSelectsLast() {
+        storeRole("securite");
+        providers().read(mainTabProvider.notifier())->set(4);
+        MainScreen* screen = open(600);
+        QVERIFY(settled(screen));
+        QCOMPARE(screen->selectedPosition(), 1);
+        QCOMPARE(screen->currentPage(), screen->pageOf(MainTab::profil));
+        QVERIFY(bottomItems(screen)[1]->isCurrent());
+    }
+
+    // Other screens select destinations by what they are, whatever the role.
+    void selectTabByIdentity_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QJsonObject>("features");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("position"); // -1: not offered
+        QTest::newRow("owner reservations") << "" << QJsonObject() << int(MainTab::reservations) << 2;
+        QTest::newRow("owner reservations, no caisse")
+            << "" << QJsonObject{{"caisse", false}} << int(MainTab::reservations) << 1;
+        QTest::newRow("owner espaces, no caisse")
+            << "" << QJsonObject{{"caisse", false}} << int(MainTab::espaces) << 2;
+        QTest::newRow("receptionist reservations")
+            << "receptionniste" << QJsonObject() << int(MainTab::reservations) << 0;
+        QTest::newRow("technician espaces") << "technicien" << QJsonObject() << int(MainTab::espaces) << 0;
+        QTest::newRow("cashier reservations")
+            << "caissier" << QJsonObject() << int(MainTab::reservations) << -1;
+    }
+    void selectTabByIdentity() {
+        QFETCH(QString, role);
+        QFETCH(QJsonObject, features);
+        QFETCH(int, tab);
+        QFETCH(int, position);
+        storeRole(role);
+        fake->org.features = features;
+        MainScreen* screen = open(600);
+        QVERIFY(settled(screen));
+        providers().read(mainTabProvider.notifier())->set(0);
+        QCOMPARE(main_screen::selectTab(MainTab(tab)), position >= 0);
+        QCOMPARE(screen->selectedPosition(), std::max(position, 0));
+        if (position >= 0)
+            QCOMPARE(screen->currentPage(), screen->pageOf(MainTab(tab)));
+    }
+
+    void caisseBadgeInBothLayouts() {
+        pos_models::saveCaisses({Caisse{"c1", "Bar", "2025-01-01T00:00:00.000"}});
+        env.preferences->setBool("pos_sync_historique_migre", true);
+        for (const char* id : {"v1", "v2", "v3"})
+            pos_models::ajouterVente("c1", pos_fixtures::vente(id));
+        providers().read(ventesNonSyncProvider.notifier())->rafraichir();
+        MainScreen* screen = open(600);
+        QVERIFY(settled(screen));
+        QCOMPARE(screen->badgeCount(), 3);
+        for (NavItem* item : bottomItems(screen))
+            QCOMPARE(item->badge(), item->tab() == MainTab::caisse ? 3 : 0);
+        window->resize(1000, 700);
+        QTRY_VERIFY(screen->sideBar()->isVisible());
+        for (SideItem* row : sideRows(screen))
+            QCOMPARE(row->badge(), row->tab() == MainTab::caisse ? 3 : 0);
+
+        pos_models::saveVentesCaisse("c1", {});
+        providers().read(ventesNonSyncProvider.notifier())->rafraichir();
+        for (SideItem* row : sideRows(screen))
+            QCOMPARE(row->badge(), 0);
+        for (NavItem* item : bottomItems(screen))
+            QCOMPARE(item->badge(), 0);
+    }
+
+    // Getting the network back replays the queue once; a start while online does not.
+    void replayWhenNetworkReturns() {
+        queueWrites(2);
+        MainScreen* screen = open(600);
+        QVERIFY(settled(screen));
+        QTest::qWait(100);
+        QCOMPARE(fake->backend.count("/event/reservations", "POST"), 0);
+        const int refreshes = g_refreshes;
+
+        env.connectivity->setOffline(true);
+        QTest::qWait(50);
+        QCOMPARE(fake->backend.count("/event/reservations", "POST"), 0);
+        env.connectivity->setOffline(false);
+        QTRY_COMPARE(fake->backend.count("/event/reservations", "POST"), 2);
+        QTRY_COMPARE(providers().read(pendingCountProvider), 0);
+        // The falling count refreshed the lists.
+        QVERIFY(g_refreshes > refreshes);
+        QCOMPARE(fake->backend.collection("/event/reservations").size(), 2);
+    }
+
+    void firstFrameMarksTillsAndChecksOnce() {
+        PosSessions::instance().vider();
+        QVERIFY(!PosSessions::instance().connecte());
+        const int checks = g_updateChecks;
+        MainScreen* screen = open(600);
+        QVERIFY(screen);
+        QTRY_VERIFY(PosSessions::instance().connecte());
+        QTRY_COMPARE(g_updateChecks, std::min(checks + 1, 1));
+        open(600);
+        QTest::qWait(50);
+        QCOMPARE(g_updateChecks, 1);
+    }
+
+    // On a wide window the hub entries open inside the shell; narrowing shows the
+    // tabs again and widening brings the hub page back.
+    void hubPageInsideWideShell() {
+        int built = 0;
+        main_pages::setHubSections([&built](const std::optional<FeatureMap>&) {
+            main_pages::HubEntry equipe{0xe7ef, "Mon équipe", [&built] {
+                                            ++built;
+                                            auto* page = new QWidget;
+                                            page->setObjectName("teamPage");
+                                            return page;
+                                        }};
+            return QList<main_pages::HubSection>{{"Compte", {equipe}}};
+        });
+        MainScreen* screen = open(1200);
+        QVERIFY(settled(screen));
+        QLabel* section = screen->sideBar()->findChild<QLabel*>("sideSectionTitle");
+        QVERIFY(section);
+        QCOMPARE(section->text(), QStringLiteral("COMPTE"));
+        auto* entry = screen->sideBar()->findChild<SideItem*>("sideHubItem");
+        QVERIFY(entry);
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QCOMPARE(built, 1);
+        QCOMPARE(screen->currentPage()->objectName(), QStringLiteral("teamPage"));
+        for (SideItem* row : sideRows(screen))
+            QVERIFY(!row->isCurrent());
+
+        window->resize(700, 700);
+        QTRY_VERIFY(screen->bottomBar()->isVisible());
+        QCOMPARE(screen->currentPage(), screen->pageOf(MainTab::accueil));
+        window->resize(1200, 700);
+        QTRY_COMPARE(screen->currentPage()->objectName(), QStringLiteral("teamPage"));
+
+        QTest::mouseClick(sideRows(screen)[1], Qt::LeftButton);
+        QVERIFY(!providers().read(webHubScreenProvider));
+        QCOMPARE(screen->currentPage(), screen->pageOf(MainTab::caisse));
+        QVERIFY(sideRows(screen)[1]->isCurrent());
+        main_pages::setHubSections({});
+    }
+
+    void waiterHasNoHubEntries() {
+        main_pages::setHubSections([](const std::optional<FeatureMap>&) {
+            return QList<main_pages::HubSection>{
+                {"Aide", {{0xe80c, "Académie", [] { return new QWidget; }}}}};
+        });
+        storeRole("serveur");
+        MainScreen* screen = open(1200);
+        QVERIFY(settled(screen));
+        QVERIFY(!screen->sideBar()->findChild<SideItem*>("sideHubItem"));
+        main_pages::setHubSections({});
+    }
+
+    void registeredPagesAndThemeRebuild() {
+        main_pages::registerPage(MainTab::espaces, [] {
+            auto* page = new QWidget;
+            page->setObjectName("espacesPage");
+            return page;
+        });
+        MainScreen* screen = open(600);
+        QVERIFY(settled(screen));
+        QWidget* espaces = screen->pageOf(MainTab::espaces);
+        QCOMPARE(espaces->objectName(), QStringLiteral("espacesPage"));
+        QPointer<QWidget> before = espaces;
+        AppColors::setGlobalDark(false);
+        AppTheme::apply(AppTheme::light());
+        QTRY_VERIFY(!before);
+        QCOMPARE(screen->pageOf(MainTab::espaces)->objectName(), QStringLiteral("espacesPage"));
+        AppColors::setGlobalDark(true);
+        AppTheme::apply(AppTheme::dark());
+        main_pages::registerPage(MainTab::espaces, {});
+    }
+
+    // The role is read afresh when the session changes.
+    void roleChangeRebuildsDestinations() {
+        MainScreen* screen = open(600);
+        QVERIFY(settled(screen));
+        QCOMPARE(labels(bottomItems(screen)).size(), 5);
+        current_role::signedIn(EmployeeRole::caissier);
+        QTRY_COMPARE(labels(bottomItems(screen)), QStringList({"Caisse", "Profil"}));
+    }
+
+    // Switches that fail to load count as on.
+    void failedSwitchesCountAsOn() {
+        fake->org.features = QJsonObject{{"caisse", false}};
+        fake->backend.failNext(500, "/organization/features", -1);
+        MainScreen* screen = open(600);
+        QTRY_VERIFY(fake->backend.count("/organization/features") > 0);
+        QTRY_COMPARE(labels(bottomItems(screen)),
+                     QStringList({"Accueil", "Caisse", "Réservations", "Espaces", "Plus"}));
+        fake->backend.clearFaults();
+    }
+};
+
+QTEST_MAIN(TstMainScreen)
+#include "tst_main_screen.moc"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "features/pos/pos_models.h"
+#include "support/fake_backend.h"
+
+#include <memory>
+
+namespace pos_fixtures {
+
+// A recorded sale of two waters, not pushed.
+inline Vente vente(const QString& id) {
+    Vente v;
+    v.id = id;
+    v.lignes = {{QStringLiteral("Eau minérale"), CategorieProduit::boisson, 500, 2, std::nullopt}};
+    v.total = v.totalBrut = 1000;
+    v.createdAt = QStringLiteral("2025-03-01T10:00:00.000");
+    return v;
+}
+
+// A fake backend the app talks to, holding one empty collection.
+inline std::unique_ptr<FakeBackend> backendWith(const QString& collection) {
+    auto backend = std::make_unique<FakeBackend>();
+    if (!backend->isListening())
+        qFatal("the fake backend does not listen");
+    backend->configureApp();
+    backend->setCollection(collection, {});
+    return backend;
+}
+
+} // namespace pos_fixtures

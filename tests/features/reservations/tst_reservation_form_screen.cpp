@@ -1,0 +1,372 @@
+#include "features/reservations/screens/date_time_picker.h"
+#include "features/reservations/screens/reservation_form_screen.h"
+#include "platform/platform.h"
+#include "platform/sqlite_preference_store.h"
+#include "reservations_fixture.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <ctime>
+
+namespace {
+
+const QString kQueued =
+    QStringLiteral("Réservation enregistrée hors-ligne — synchronisation au retour du réseau.");
+
+QList<PendingWrite> storedQueue() {
+    return pending_queue::readable(
+        pending_queue::parse(platform::preferences().getString(pending_queue::kKey)));
+}
+
+} // namespace
+
+class TstReservationFormScreen : public QObject {
+    Q_OBJECT
+
+    ReservationsFixture f;
+    ReservationsScreen* list = nullptr;
+    QDate day; // a day the picker offers
+
+    ReservationFormScreen* openForm() {
+        QTest::mouseClick(list->findChild<QPushButton*>("fab"), Qt::LeftButton);
+        auto* form = qobject_cast<ReservationFormScreen*>(f.nav->currentPage());
+        if (form && !QTest::qWaitFor([form] { return !form->isLoadingEspaces(); }))
+            return nullptr;
+        return form;
+    }
+    template <class T> static T* field(ReservationFormScreen* form, const char* name) {
+        return form->findChild<T*>(QLatin1String(name));
+    }
+    static void type(ReservationFormScreen* form, const char* name, const QString& text) {
+        auto* edit = field<QLineEdit>(form, name);
+        edit->clear();
+        // Key events carry Latin-1 only; other text is typed as one input.
+        const bool latin = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+        if (latin)
+            QTest::keyClicks(edit, text);
+        else
+            edit->insert(text);
+    }
+    // Picks a day and a time through the two dialogs of a date tile.
+    void pick(ReservationFormScreen* form, const char* tile, const QDate& date, const QTime& time) {
+        QTest::mouseClick(field<QPushButton>(form, tile), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<DatePickerPanel*>(f.nav->currentOverlay()));
+        auto* days = static_cast<DatePickerPanel*>(f.nav->currentOverlay());
+        days->calendar()->setSelectedDate(date);
+        QTest::mouseClick(days->findChild<QPushButton*>("ok"), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<TimePickerPanel*>(f.nav->currentOverlay()));
+        auto* hours = static_cast<TimePickerPanel*>(f.nav->currentOverlay());
+        hours->timeEdit()->setTime(time);
+        QTest::mouseClick(hours->findChild<QPushButton*>("ok"), Qt::LeftButton);
+        const bool start = qstrcmp(tile, "debut") == 0;
+        QTRY_COMPARE((start ? form->debut() : form->fin()).value_or(QDateTime()), QDateTime(date, time));
+    }
+    // Every required field filled, dates included.
+    void fillValid(ReservationFormScreen* form) {
+        field<QComboBox>(form, "espace")->setCurrentIndex(1);
+        type(form, "clientNom", "Awa Koné");
+        type(form, "clientTelephone", "0707070707");
+        field<QComboBox>(form, "typeEvenement")->setCurrentIndex(0);
+        type(form, "nomEvenement", "Gala Akwaba");
+        type(form, "nbInvites", "25");
+        type(form, "montantTotal", "150000");
+        pick(form, "debut", day, QTime(10, 30));
+    }
+    static QString message(ReservationFormScreen* form, const QString& name) {
+        auto* label = form->findChild<QLabel*>(name + "Erreur");
+        return label && !label->isHidden() ? label->text() : QString();
+    }
+    void submit(ReservationFormScreen* form) {
+        QTest::mouseClick(field<QPushButton>(form, "creerReservation"), Qt::LeftButton);
+    }
+    QStringList pendingEvents() {
+        QStringList names;
+        for (const ReservationCard* card : list->cards())
+            if (card->record().value("_pending").toBool())
+                names << card->record().value("nomEvenement").toString();
+        return names;
+    }
+
+private slots:
+    void initTestCase() {
+        // A fixed zone an hour ahead of UTC, without summer time.
+        qputenv("TZ", "Africa/Lagos");
+        tzset();
+        day = QDate::currentDate().addDays(10);
+    }
+    void init() {
+        f.start();
+        list = f.openList();
+        SETTLE(list);
+    }
+    void cleanup() { f.stop(); }
+
+    void checksShowTheirTexts_data() {
+        QTest::addColumn<QString>("emptied");
+        QTest::addColumn<QStringList>("messages"); // field=message, or banner=text
+        QTest::newRow("space") << "espace" << QStringList{"espace=Sélectionnez un espace"};
+        QTest::newRow("client name blank") << "clientNom" << QStringList{"clientNom=Champ requis"};
+        QTest::newRow("telephone") << "clientTelephone" << QStringList{"clientTelephone=Champ requis"};
+        QTest::newRow("type") << "typeEvenement" << QStringList{"typeEvenement=Sélectionnez un type"};
+        QTest::newRow("event name") << "nomEvenement" << QStringList{"nomEvenement=Champ requis"};
+        QTest::newRow("guests") << "nbInvites" << QStringList{"nbInvites=Requis"};
+        QTest::newRow("total") << "montantTotal" << QStringList{"montantTotal=Requis"};
+        QTest::newRow("dates") << "dates"
+                               << QStringList{"banner=Veuillez sélectionner les dates de début et de fin."};
+        QTest::newRow("end before start")
+            << "endBeforeStart" << QStringList{"banner=La date de fin doit être après la date de début."};
+        QTest::newRow("total a lone point") << "lonePoint" << QStringList{"banner=Nombre invalide : « . »"};
+    }
+    void checksShowTheirTexts() {
+        QFETCH(QString, emptied);
+        QFETCH(QStringList, messages);
+        ReservationFormScreen* form = openForm();
+        QVERIFY(form);
+        if (emptied == "dates") {
+            type(form, "clientNom", "Awa");
+            // Filled as fillValid, dates aside.
+            field<QComboBox>(form, "espace")->setCurrentIndex(0);
+            type(form, "clientTelephone", "0707");
+            field<QComboBox>(form, "typeEvenement")->setCurrentIndex(2);
+            type(form, "nomEvenement", "Gala");
+            type(form, "nbInvites", "10");
+            type(form, "montantTotal", "1000");
+        } else {
+            fillValid(form);
+        }
+        if (emptied == "espace" || emptied == "typeEvenement")
+            field<QComboBox>(form, emptied.toLatin1())->setCurrentIndex(-1);
+        else if (emptied == "clientNom")
+            type(form, "clientNom", "   ");
+        else if (emptied == "endBeforeStart")
+            pick(form, "fin", day, QTime(9, 0));
+        else if (emptied == "lonePoint")
+            type(form, "montantTotal", ".");
+        else if (emptied != "dates")
+            field<QLineEdit>(form, emptied.toLatin1())->clear();
+
+        f.backend->clearRequests();
+        submit(form);
+        QStringList shown;
+        for (const char* name : {"espace", "clientNom", "clientTelephone", "typeEvenement", "nomEvenement",
+                                 "nbInvites", "montantTotal"})
+            if (const QString text = message(form, name); !text.isEmpty())
+                shown << QString::fromLatin1(name) + "=" + text;
+        if (!form->errorText().isEmpty())
+            shown << "banner=" + form->errorText();
+        QCOMPARE(shown, messages);
+        QCOMPARE(f.nav->currentPage(), form);
+        QCOMPARE(f.backend->count("/event/reservations", "POST"), 0);
+        QVERIFY(storedQueue().isEmpty());
+    }
+
+    void everyMessageAtOnceAndInputFilters() {
+        ReservationFormScreen* form = openForm();
+        QTest::mouseClick(field<QPushButton>(form, "creer"), Qt::LeftButton);
+        QCOMPARE(message(form, "espace"), QStringLiteral("Sélectionnez un espace"));
+        QCOMPARE(message(form, "montantTotal"), QStringLiteral("Requis"));
+        QCOMPARE(message(form, "clientEmail"), QString());
+        type(form, "clientTelephone", "07 07-a9");
+        type(form, "nbInvites", "2.5x");
+        type(form, "montantTotal", "1500.5F");
+        QCOMPARE(field<QLineEdit>(form, "clientTelephone")->text(), QStringLiteral("07079"));
+        QCOMPARE(field<QLineEdit>(form, "nbInvites")->text(), QStringLiteral("25"));
+        QCOMPARE(field<QLineEdit>(form, "montantTotal")->text(), QStringLiteral("1500.5"));
+    }
+
+    void onlineCreationPostsTheBody() {
+        ReservationFormScreen* form = openForm();
+        auto* espaces = field<QComboBox>(form, "espace");
+        QCOMPARE(espaces->count(), 2);
+        QCOMPARE(espaces->itemText(1), QStringLiteral("Rooftop Lagune"));
+        QCOMPARE(espaces->currentIndex(), -1);
+        QCOMPARE(f.backend->requestsTo("/event/espaces", "GET").last().rawQuery, QString());
+
+        // The day picker runs from yesterday to 1 January three years ahead.
+        QTest::mouseClick(field<QPushButton>(form, "debut"), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<DatePickerPanel*>(f.nav->currentOverlay()));
+        auto* days = static_cast<DatePickerPanel*>(f.nav->currentOverlay());
+        QCOMPARE(days->calendar()->minimumDate(), QDate::currentDate().addDays(-1));
+        QCOMPARE(days->calendar()->maximumDate(), QDate(QDate::currentDate().year() + 3, 1, 1));
+        QTest::mouseClick(days->findChild<QPushButton*>("annuler"), Qt::LeftButton);
+        QTRY_VERIFY(!f.nav->currentOverlay());
+        QVERIFY(!form->debut());
+
+        fillValid(form);
+        QCOMPARE(form->fin(), QDateTime(day, QTime(18, 30))); // start + 8 h
+        pick(form, "fin", day.addDays(1), QTime(2, 0));
+        type(form, "clientEmail", "awa@exemple.ci");
+        type(form, "acompteVerse", "50000");
+        field<QPlainTextEdit>(form, "notes")->insertPlainText("Décor blanc et or");
+        QCOMPARE(field<QPushButton>(form, "debut")->text(),
+                 QLocale(QLocale::French, QLocale::France)
+                     .toString(QDateTime(day, QTime(10, 30)), "dd MMM yyyy · HH:mm"));
+
+        f.backend->delayNext(200, "/event/reservations");
+        f.backend->clearRequests();
+        submit(form);
+        QVERIFY(form->isBusy());
+        QVERIFY(!field<QPushButton>(form, "creer")->isEnabled());
+        QVERIFY(!field<QPushButton>(form, "creerReservation")->isEnabled());
+        QTRY_COMPARE(f.nav->depth(), 1);
+
+        const QList<FakeRequest> posts = f.backend->requestsTo("/event/reservations", "POST");
+        QCOMPARE(posts.size(), 1);
+        const QString debut = day.toString(Qt::ISODate) + "T09:30:00.000Z";
+        const QString fin = day.addDays(1).toString(Qt::ISODate) + "T01:00:00.000Z";
+        QCOMPARE(posts[0].jsonObject(), QJsonObject({{"espaceId", "esp-2"},
+                                                     {"clientNom", "Awa Koné"},
+                                                     {"clientTelephone", "0707070707"},
+                                                     {"clientEmail", "awa@exemple.ci"},
+                                                     {"typeEvenement", "mariage"},
+                                                     {"nomEvenement", "Gala Akwaba"},
+                                                     {"dateDebut", debut},
+                                                     {"dateFin", fin},
+                                                     {"nbInvites", 25},
+                                                     {"montantTotal", 150000.0},
+                                                     {"acompteVerse", 50000.0},
+                                                     {"notes", "Décor blanc et or"}}));
+        QVERIFY(storedQueue().isEmpty());
+        // The list reads again and shows the backend's record.
+        QTRY_VERIFY(f.events(list).contains("Gala Akwaba"));
+        QVERIFY(pendingEvents().isEmpty());
+        QVERIFY(!SnackBar::current() || SnackBar::current()->text() != kQueued);
+    }
+
+    void refusalKeepsTheFormOpen() {
+        ReservationFormScreen* form = openForm();
+        fillValid(form);
+        f.backend->answerNext(FakeResponse::error(400, "Ce créneau est déjà réservé"), "/event/reservations");
+        submit(form);
+        QTRY_COMPARE(form->errorText(), QStringLiteral("Ce créneau est déjà réservé"));
+        QVERIFY(!form->isBusy());
+        QCOMPARE(f.nav->currentPage(), form);
+        QCOMPARE(field<QLineEdit>(form, "nomEvenement")->text(), QStringLiteral("Gala Akwaba"));
+        QVERIFY(storedQueue().isEmpty());
+        // A second try goes through and clears the banner.
+        submit(form);
+        QTRY_COMPARE(f.nav->depth(), 1);
+    }
+
+    void queuedCreationSurvivesRestartAndIsSentOnReturn_data() {
+        QTest::addColumn<bool>("offline"); // else: online, but the backend cannot be reached
+        QTest::newRow("backend unreachable") << false;
+        QTest::newRow("device offline") << true;
+    }
+    void queuedCreationSurvivesRestartAndIsSentOnReturn() {
+        QFETCH(bool, offline);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("preferences.db");
+        f.nav.reset();
+        f.restartProviders();
+        platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
+        f.backend->signIn();
+        f.nav = std::make_unique<Navigator>();
+        f.nav->resize(1000, 800);
+        f.nav->show();
+        list = f.openList();
+        QTRY_COMPARE(f.events(list).size(), 3); // a good read, kept on the device
+
+        if (offline)
+            f.env.connectivity->setOffline(true);
+        else
+            f.backend->dropNext("/event/reservations", -1);
+        ReservationFormScreen* form = openForm();
+        fillValid(form);
+        f.backend->clearRequests();
+        submit(form);
+        QTRY_COMPARE(f.nav->depth(), 1);
+        QVERIFY(SnackBar::current());
+        QCOMPARE(SnackBar::current()->text(), kQueued);
+        QCOMPARE(f.backend->count("/event/reservations", "POST"), offline ? 0 : 1);
+        QTRY_COMPARE(f.events(list).value(0), QStringLiteral("Gala Akwaba"));
+        QCOMPARE(list->cards().at(0)->findChild<QLabel*>("pill")->text(), QStringLiteral("À synchroniser"));
+        QCOMPARE(f.events(list).size(), 4);
+        QList<PendingWrite> queued = storedQueue();
+        QCOMPARE(queued.size(), 1);
+        QCOMPARE(queued[0].label, QStringLiteral("Réservation Gala Akwaba"));
+        QCOMPARE(queued[0].kind, QStringLiteral("reservation"));
+        QCOMPARE(queued[0].method, QStringLiteral("POST"));
+        QCOMPARE(queued[0].path, QStringLiteral("/event/reservations"));
+        const QJsonObject body = *queued[0].body;
+
+        // The program stops and starts again on the same device.
+        f.nav.reset();
+        f.restartProviders();
+        platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
+        f.nav = std::make_unique<Navigator>();
+        f.nav->resize(1000, 800);
+        f.nav->show();
+        list = f.openList();
+        QTRY_COMPARE_WITH_TIMEOUT(f.events(list).size(), 4, 10000);
+        QCOMPARE(pendingEvents(), QStringList{"Gala Akwaba"});
+
+        // The network comes back and the queue is replayed.
+        f.backend->clearFaults();
+        f.env.connectivity->setOffline(false);
+        f.backend->clearRequests();
+        QCOMPARE(testenv::await(providers().read(pendingWritesProvider.notifier())->synchroniser()), 1);
+        const QList<FakeRequest> posts = f.backend->requestsTo("/event/reservations", "POST");
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts[0].jsonObject(), body);
+        QVERIFY(storedQueue().isEmpty());
+        QTRY_VERIFY(pendingEvents().isEmpty());
+        QTRY_COMPARE(f.events(list).size(), 4);
+        QVERIFY(f.events(list).contains("Gala Akwaba"));
+        QCOMPARE(f.backend->collection("/event/reservations").size(), 4);
+    }
+
+    void closingDoesNotReload() {
+        ReservationFormScreen* form = openForm();
+        f.backend->clearRequests();
+        QTest::mouseClick(form->findChild<AppBar*>()->leadingButton(), Qt::LeftButton);
+        QCOMPARE(f.nav->depth(), 1);
+        QTest::qWait(50);
+        QCOMPARE(f.backend->count("/event/reservations", "GET"), 0);
+    }
+
+    void closingWhileBusyLetsTheCreationFinishQuietly() {
+        ReservationFormScreen* form = openForm();
+        fillValid(form);
+        f.backend->delayNext(200, "/event/reservations");
+        f.backend->clearRequests();
+        submit(form);
+        QTest::mouseClick(form->findChild<AppBar*>()->leadingButton(), Qt::LeftButton);
+        QCOMPARE(f.nav->depth(), 1);
+        QTRY_COMPARE(f.backend->collection("/event/reservations").size(), 4);
+        QTest::qWait(400); // the answer comes 200 ms after the record is stored
+        QCOMPARE(f.nav->depth(), 1);
+        QCOMPARE(f.backend->count("/event/reservations", "GET"), 0);
+        QVERIFY(storedQueue().isEmpty());
+    }
+
+    void failedSpaceLoadLeavesAnEmptyChoice() {
+        FakeBackend::Fault slow;
+        slow.response = FakeResponse::error(500, "Erreur simulée");
+        slow.delayMs = 200;
+        slow.pathContains = "/event/espaces";
+        f.backend->inject(slow);
+        QTest::mouseClick(list->findChild<QPushButton*>("fab"), Qt::LeftButton);
+        auto* form = qobject_cast<ReservationFormScreen*>(f.nav->currentPage());
+        QVERIFY(form && form->isLoadingEspaces());
+        QTest::mouseClick(field<QPushButton>(form, "creer"), Qt::LeftButton); // does nothing yet
+        QCOMPARE(message(form, "espace"), QString());
+        QTRY_VERIFY(!form->isLoadingEspaces());
+        QCOMPARE(field<QComboBox>(form, "espace")->count(), 0);
+        QCOMPARE(form->errorText(), QString());
+        fillValid(form);
+        submit(form);
+        QCOMPARE(message(form, "espace"), QStringLiteral("Sélectionnez un espace"));
+    }
+};
+
+QTEST_MAIN(TstReservationFormScreen)
+#include "tst_reservation_form_screen.moc"

@@ -1,0 +1,185 @@
+#include "core/format/money_formatter.h"
+#include "features/reservations/screens/reservation_form_screen.h"
+#include "reservations_fixture.h"
+#include "ui/widgets/error_view.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QToolButton>
+
+class TstReservationsScreen : public QObject {
+    Q_OBJECT
+
+    ReservationsFixture f;
+
+private slots:
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
+
+    void eachChipListsItsStatus_data() {
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("Toutes") << "Toutes"
+                                << "" << QStringList{"Anniversaire Yao", "Mariage Koné", "Séminaire Orange"};
+        QTest::newRow("Option") << "Option"
+                                << "statut=OPTION" << QStringList{"Anniversaire Yao"};
+        QTest::newRow("Confirmées") << "Confirmées"
+                                    << "statut=CONFIRME" << QStringList{"Mariage Koné"};
+        QTest::newRow("Terminées") << "Terminées"
+                                   << "statut=TERMINE" << QStringList{"Séminaire Orange"};
+    }
+    void eachChipListsItsStatus() {
+        QFETCH(QString, chip);
+        QFETCH(QString, query);
+        QFETCH(QStringList, events);
+        ReservationsScreen* screen = f.openList();
+        SETTLE(screen);
+        QVERIFY(f.chip(screen, "Toutes")->isChecked());
+        f.backend->clearRequests();
+        QTest::mouseClick(f.chip(screen, chip), Qt::LeftButton);
+        QTRY_COMPARE(f.events(screen), events);
+        QVERIFY(f.chip(screen, chip)->isChecked());
+        if (chip != "Toutes") {
+            QCOMPARE(f.backend->count("/event/reservations", "GET"), 1);
+            QCOMPARE(f.backend->lastRequest().rawQuery, query);
+        } else {
+            QCOMPARE(f.backend->count("/event/reservations", "GET"), 0); // the selected chip keeps its list
+        }
+    }
+
+    void queuedCreationsComeFirst() {
+        f.queue({{"nomEvenement", "Gala Akwaba"}, {"clientNom", "Awa"}, {"montantTotal", 250000.0}});
+        f.queue({{"clientNom", "Yao"}}); // no event name, no amount
+        ReservationsScreen* screen = f.openList();
+        SETTLE(screen);
+        QCOMPARE(f.events(screen),
+                 QStringList({"Gala Akwaba", "—", "Anniversaire Yao", "Mariage Koné", "Séminaire Orange"}));
+        const QList<ReservationCard*> cards = screen->cards();
+        for (ReservationCard* pending : cards.mid(0, 2)) {
+            QCOMPARE(pending->findChild<QLabel*>("pill")->text(), QStringLiteral("À synchroniser"));
+            QCOMPARE(pending->colour(), AppColors::gold());
+            QCOMPARE(pending->findChild<QLabel*>("espaceNom")->text(), QString());
+            QVERIFY(!pending->findChild<QLabel*>("badges"));
+        }
+        QCOMPARE(cards[1]->findChild<QLabel*>("montant")->text(), moneyFormatter("FCFA").format(0));
+        QCOMPARE(cards[2]->findChild<QLabel*>("pill")->text(), QStringLiteral("Option"));
+
+        QTest::mouseClick(f.chip(screen, "Option"), Qt::LeftButton);
+        QTRY_COMPARE(f.events(screen), QStringList({"Gala Akwaba", "—", "Anniversaire Yao"}));
+        QTest::mouseClick(f.chip(screen, "Confirmées"), Qt::LeftButton);
+        QTRY_COMPARE(f.events(screen), QStringList({"Mariage Koné"}));
+    }
+
+    void queuedRowOpensNothing_backendRowOpensDetailAndReloads() {
+        QString opened;
+        ReservationsScreen::pages().detail = [&opened](const QString& id, const QString& reference) {
+            opened = id + " " + reference;
+            return new QLabel("détail");
+        };
+        f.queue({{"nomEvenement", "Gala Akwaba"}});
+        ReservationsScreen* screen = f.openList();
+        SETTLE(screen);
+
+        QTest::mouseClick(screen->cards().at(0), Qt::LeftButton);
+        QVERIFY(SnackBar::current());
+        QCOMPARE(SnackBar::current()->text(),
+                 QStringLiteral(
+                     "Réservation en attente de synchronisation — détail disponible une fois envoyée."));
+        QCOMPARE(f.nav->depth(), 1);
+
+        f.backend->clearRequests();
+        QTest::mouseClick(screen->cards().at(1), Qt::LeftButton);
+        QCOMPARE(opened, QStringLiteral("r1 KRV-r1"));
+        QCOMPARE(f.nav->depth(), 2);
+        f.nav->pop();
+        QTRY_COMPARE(f.backend->count("/event/reservations", "GET"), 1);
+    }
+
+    void emptyListOffersCreation() {
+        ReservationsScreen* screen = f.openList();
+        SETTLE(screen);
+        QTest::mouseClick(f.chip(screen, "Annulées"), Qt::LeftButton);
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("empty"));
+        auto* create = screen->findChild<QPushButton*>("nouvelleReservation");
+        QVERIFY(create && create->isVisible());
+        QTest::mouseClick(create, Qt::LeftButton);
+        QVERIFY(qobject_cast<ReservationFormScreen*>(f.nav->currentPage()));
+    }
+
+    void failedLoadShowsErrorThenRetries_data() {
+        QTest::addColumn<int>("fault"); // 0: server error, 1: dropped, 2: not a list
+        QTest::newRow("500") << 0;
+        QTest::newRow("unreachable") << 1;
+        QTest::newRow("answer not a list") << 2;
+    }
+    void failedLoadShowsErrorThenRetries() {
+        QFETCH(int, fault);
+        f.queue({{"nomEvenement", "Gala Akwaba"}});
+        if (fault == 0)
+            f.backend->failNext(500, "/event/reservations", -1);
+        else if (fault == 1)
+            f.backend->dropNext("/event/reservations", -1);
+        else
+            f.backend->answerNext(FakeResponse::json(QJsonObject{{"data", QJsonArray{}}}),
+                                  "/event/reservations", -1);
+        ReservationsScreen* screen = f.openList();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->bodyState(), QStringLiteral("error"), 10000);
+        auto* error = screen->findChild<ErrorView*>();
+        QCOMPARE(error->message(), QStringLiteral("Erreur de chargement"));
+        QVERIFY(screen->cards().isEmpty()); // queued rows go with the list
+
+        f.backend->clearFaults();
+        QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.events(screen),
+                     QStringList({"Gala Akwaba", "Anniversaire Yao", "Mariage Koné", "Séminaire Orange"}));
+    }
+
+    void storedCopyServesWhenTheBackendFails() {
+        ReservationsScreen* screen = f.openList();
+        SETTLE(screen);
+        const QStringList firstRead = f.events(screen);
+        f.backend->setCollection("/event/reservations", {});
+        f.backend->dropNext("/event/reservations", -1);
+        f.queue({{"nomEvenement", "Gala Akwaba"}});
+        QTRY_COMPARE(f.events(screen), QStringList{"Gala Akwaba"} + firstRead);
+
+        // A filter never read before has no copy to fall back on.
+        QTest::mouseClick(f.chip(screen, "Option"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->bodyState(), QStringLiteral("error"), 10000);
+    }
+
+    void refreshKeepsRowsWhileQueueChangeShowsProgress() {
+        ReservationsScreen* screen = f.openList();
+        SETTLE(screen);
+        f.backend->delayNext(300, "/event/reservations");
+        QTest::keyClick(screen, Qt::Key_F5);
+        QCOMPARE(screen->bodyState(), QStringLiteral("list"));
+        QTRY_COMPARE(f.backend->count("/event/reservations", "GET"), 2);
+        QCOMPARE(screen->bodyState(), QStringLiteral("list"));
+        QTRY_COMPARE(screen->cards().size(), 3);
+
+        f.backend->delayNext(300, "/event/reservations");
+        f.queue({{"nomEvenement", "Gala Akwaba"}});
+        QCOMPARE(screen->bodyState(), QStringLiteral("loading"));
+        QTRY_COMPARE(screen->cards().size(), 4);
+    }
+
+    void barActionsOpenTheirPages() {
+        ReservationsScreen::pages().calendrier = [] { return new QLabel("calendrier"); };
+        ReservationsScreen::pages().bookingLink = [] { return new QLabel("liens"); };
+        ReservationsScreen* screen = f.openList();
+        SETTLE(screen);
+        const QList<std::pair<const char*, QString>> actions{{"lienReservation", "liens"},
+                                                             {"calendrier", "calendrier"}};
+        for (const auto& [name, page] : actions) {
+            QTest::mouseClick(screen->findChild<QToolButton*>(name), Qt::LeftButton);
+            QCOMPARE(qobject_cast<QLabel*>(f.nav->currentPage())->text(), page);
+            f.nav->pop();
+        }
+        QTest::mouseClick(screen->findChild<QToolButton*>("nouvelleReservationAction"), Qt::LeftButton);
+        QVERIFY(qobject_cast<ReservationFormScreen*>(f.nav->currentPage()));
+    }
+};
+
+QTEST_MAIN(TstReservationsScreen)
+#include "tst_reservations_screen.moc"

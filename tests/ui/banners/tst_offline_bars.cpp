@@ -1,0 +1,119 @@
+#include "core/offline/offline_queue.h"
+#include "core/providers/provider_container.h"
+#include "platform/connectivity.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+#include "ui/banners/offline_banner.h"
+#include "ui/banners/pending_sync_bar.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QTest>
+#include <QVBoxLayout>
+
+using testenv::await;
+
+class TstOfflineBars : public QObject {
+    Q_OBJECT
+
+    testenv::Platform env;
+    std::unique_ptr<FakeBackend> backend;
+    std::unique_ptr<QWidget> window;
+
+    void queueWrites(int n) {
+        auto queue = providers().read(pendingWritesProvider.notifier());
+        for (int i = 0; i < n; ++i)
+            await(queue->enqueue(PendingWrite::create("POST", "/event/reservations",
+                                                      QJsonObject{{"nomEvenement", QString::number(i)}}, "",
+                                                      "autre")));
+    }
+    template <class W> W* show() {
+        window = std::make_unique<QWidget>();
+        window->resize(600, 400);
+        auto* w = new W;
+        auto* column = new QVBoxLayout(window.get());
+        column->addWidget(w);
+        column->addStretch();
+        window->show();
+        return w;
+    }
+
+private slots:
+    void init() {
+        env = testenv::installMemoryPlatform();
+        ProviderContainer::resetGlobal();
+        backend = std::make_unique<FakeBackend>();
+        backend->configureApp();
+        backend->setCollection("/event/reservations", {});
+        backend->signIn();
+    }
+    void cleanup() {
+        window.reset();
+        backend.reset();
+        ProviderContainer::resetGlobal();
+    }
+
+    void pendingBarAbsentWithEmptyQueue() {
+        auto* bar = show<PendingSyncBar>();
+        QVERIFY(!bar->isVisible());
+        queueWrites(1);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->height(), 28);
+    }
+
+    void pendingBarText_data() {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("online") << false << "3 action(s) à synchroniser — appuyez pour envoyer";
+        QTest::newRow("offline") << true << "3 action(s) en attente de réseau";
+    }
+    void pendingBarText() {
+        QFETCH(bool, offline);
+        env.connectivity->setOffline(offline);
+        queueWrites(3);
+        auto* bar = show<PendingSyncBar>();
+        QVERIFY(bar->isVisible());
+        QTEST(bar->text(), "text");
+    }
+
+    void tapOfflineExplains() {
+        env.connectivity->setOffline(true);
+        queueWrites(2);
+        auto* bar = show<PendingSyncBar>();
+        QTest::mouseClick(bar, Qt::LeftButton);
+        QVERIFY(SnackBar::current());
+        QCOMPARE(SnackBar::current()->text(), "Hors-ligne : synchronisation au retour du réseau.");
+        QCOMPARE(backend->requests().size(), 0);
+    }
+
+    void tapOnlineReplays() {
+        queueWrites(3);
+        auto* bar = show<PendingSyncBar>();
+        QTest::mouseClick(bar, Qt::LeftButton);
+        QTRY_VERIFY(SnackBar::current() && SnackBar::current()->text().contains("synchronisée"));
+        QCOMPARE(SnackBar::current()->text(), "3 action(s) synchronisée(s) ✓");
+        QCOMPARE(backend->count("/event/reservations", "POST"), 3);
+        QVERIFY(!bar->isVisible());
+    }
+
+    void tapWithNothingSentSaysSyncIsUnderWay() {
+        queueWrites(1);
+        backend->dropNext("/event/reservations");
+        auto* bar = show<PendingSyncBar>();
+        QTest::mouseClick(bar, Qt::LeftButton);
+        QTRY_VERIFY(SnackBar::current());
+        QCOMPARE(SnackBar::current()->text(), "Synchronisation en cours…");
+        QVERIFY(bar->isVisible());
+    }
+
+    void bannerOpensWhileOffline() {
+        auto* banner = show<OfflineBanner>();
+        QCOMPARE(banner->height(), 0);
+        env.connectivity->setOffline(true);
+        QTRY_COMPARE(banner->height(), OfflineBanner::kOpenHeight);
+        env.connectivity->setOffline(false);
+        QTRY_COMPARE(banner->height(), 0);
+    }
+};
+
+QTEST_MAIN(TstOfflineBars)
+#include "tst_offline_bars.moc"
