@@ -12,8 +12,7 @@
 #include "platform/credential_store.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
-#include "support/fake_backend.h"
-#include "support/test_env.h"
+#include "support/app_fixture.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_colors.h"
 
@@ -48,7 +47,8 @@ QString pageName(Navigator* navigator) {
 class TstStartup : public QObject {
     Q_OBJECT
 
-    testenv::Platform env;
+    testenv::AppFixture f;
+    testenv::Platform& env = f.env;
     std::unique_ptr<TavikEventApp> app;
 
     TavikEventApp* startApp() {
@@ -59,15 +59,15 @@ class TstStartup : public QObject {
     }
 
 private slots:
-    void initTestCase() { app_root::installSessionExpiredHandler(); }
     void init() {
-        env = testenv::installMemoryPlatform();
-        ProviderContainer::resetGlobal();
+        f.start({.signedIn = false});
+        app_root::installSessionExpiredHandler();
     }
     void cleanup() {
         app.reset();
         if (ImpersonationNotifier::instance().name())
             await(ImpersonationNotifier::instance().stop());
+        f.stop();
     }
 
     void rootFrame() {
@@ -171,11 +171,9 @@ private slots:
 
     // A refused renewal on any page empties the till sessions and leaves the sign-in page alone.
     void expiredSessionLeavesSignInAlone() {
-        FakeBackend backend;
-        backend.configureApp();
+        FakeBackend& backend = f.backend();
         backend.setCollection("/event/espaces", {});
-        backend.setRequireAuth(true);
-        backend.signIn();
+        f.signIn();
         TavikEventApp* root = startApp();
         QTRY_COMPARE(pageName(root->navigator()), QString("MainScreen"));
         root->navigator()->push(new QWidget);

@@ -78,4 +78,8 @@ void refreshAfterSync() {
         refresh();
 }
 
+void reset() {
+    registry() = Registry();
+}
+
 } // namespace main_pages

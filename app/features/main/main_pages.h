@@ -51,4 +51,7 @@ bool runUpdateCheckOnce(QWidget* context);
 void addRefreshAfterSync(std::function<void()> refresh);
 void refreshAfterSync();
 
+// Forgets every page, entry, check and refresh set so far (a new process, in tests).
+void reset();
+
 } // namespace main_pages

@@ -250,6 +250,12 @@ void PosSessions::vider() {
     }
 }
 
+void PosSessions::resetForNewProcess() {
+    vider();
+    m_bullePosition.reset();
+    m_charge = false;
+}
+
 void PosSessions::marquerConnecte() {
     if (m_connecte)
         return;

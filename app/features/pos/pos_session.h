@@ -92,6 +92,8 @@ public:
     void fermer(const QString& caisseId);
     // Sign-out or expired session: forgets every session and the stored copy (the position stays).
     void vider();
+    // Back to the state of a new process: nothing loaded, no bubble position (tests).
+    void resetForNewProcess();
     // The signed-in main screen is up; only vider() clears it.
     void marquerConnecte();
     // The sessions with unpaid orders whose till is neither shown nor hidden.

@@ -28,4 +28,8 @@ QWidget* create(Page page) {
     return placeholder;
 }
 
+void reset() {
+    factories().clear();
+}
+
 } // namespace session_routes

@@ -22,5 +22,7 @@ enum class Page {
 void setFactory(Page page, PageFactory factory);
 // A new page, or null when no factory is set (never null for Main).
 QWidget* create(Page page);
+// Forgets every factory (a new process, in tests).
+void reset();
 
 } // namespace session_routes

@@ -1,7 +1,6 @@
 #include "core/api/api_client.h"
 #include "core/modules/organization_api.h"
-#include "support/fake_organization.h"
-#include "support/test_env.h"
+#include "support/app_fixture.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -11,19 +10,16 @@ using testenv::await;
 class TstOrganizationApi : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeOrganizationBackend> fake;
+    testenv::AppFixture f;
 
 private slots:
-    void init() {
-        testenv::installMemoryPlatform();
-        fake = std::make_unique<FakeOrganizationBackend>(true);
-    }
-    void cleanup() { fake.reset(); }
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
 
     void featuresReadAsSent() {
-        fake->org.features = QJsonObject{{"crm", false}, {"devis", "false"}};
+        f.org().features = QJsonObject{{"crm", false}, {"devis", "false"}};
         const FeatureMap map = await(organization::loadFeatures(apiClient()));
-        QCOMPARE(map, fake->org.features);
+        QCOMPARE(map, f.org().features);
     }
 
     // Reading the switches never fails: every failure gives the empty map.
@@ -35,32 +31,32 @@ private slots:
     }
     void featuresFailuresGiveEmptyMap() {
         QFETCH(int, kind);
-        fake->org.features = QJsonObject{{"caisse", false}};
+        f.org().features = QJsonObject{{"caisse", false}};
         if (kind == 0)
-            fake->backend.failNext(500, "/organization/features");
+            f.backend().failNext(500, "/organization/features");
         else if (kind == 1)
-            fake->backend.dropNext("/organization/features");
+            f.backend().dropNext("/organization/features");
         else
-            fake->backend.answerNext(FakeResponse::json(QJsonArray{1, 2}), "/organization/features");
+            f.backend().answerNext(FakeResponse::json(QJsonArray{1, 2}), "/organization/features");
         QCOMPARE(await(organization::loadFeatures(apiClient())), FeatureMap());
     }
 
     void setFeatureSendsOneEntry() {
         const QJsonObject answer = await(FeaturesApi(apiClient()).setFeature("caisse", false));
-        QCOMPARE(fake->backend.lastRequest().method, QByteArray("PUT"));
-        QCOMPARE(fake->backend.lastRequest().jsonObject(), QJsonObject({{"caisse", false}}));
+        QCOMPARE(f.backend().lastRequest().method, QByteArray("PUT"));
+        QCOMPARE(f.backend().lastRequest().jsonObject(), QJsonObject({{"caisse", false}}));
         QCOMPARE(answer.value("caisse"), QJsonValue(false));
-        fake->backend.failNext(403, "/organization/features");
+        f.backend().failNext(403, "/organization/features");
         QVERIFY_THROWS_EXCEPTION(ApiException, await(FeaturesApi(apiClient()).setFeature("crm", true)));
     }
 
     void sectorsRoundTrip() {
         SectorsApi api(apiClient());
         await(api.set({"traiteur", "maquis"}));
-        QCOMPARE(fake->backend.lastRequest().jsonObject(),
+        QCOMPARE(f.backend().lastRequest().jsonObject(),
                  QJsonObject({{"sectors", QJsonArray{"traiteur", "maquis"}}}));
         QCOMPARE(organization::sectorKeys(await(api.get())), QStringList({"traiteur", "maquis"}));
-        fake->backend.answerNext(FakeResponse::json(QJsonArray{}), "/organization/sectors");
+        f.backend().answerNext(FakeResponse::json(QJsonArray{}), "/organization/sectors");
         QVERIFY_THROWS_EXCEPTION(DecodeException, await(api.get()));
     }
 
@@ -77,9 +73,9 @@ private slots:
         QFETCH(QJsonValue, answer);
         QFETCH(QString, primary);
         if (answer.isUndefined())
-            fake->backend.dropNext("/organization/sectors");
+            f.backend().dropNext("/organization/sectors");
         else
-            fake->backend.answerNext(
+            f.backend().answerNext(
                 FakeResponse::json(answer.isNull() ? QJsonObject() : QJsonObject{{"sectors", answer}}),
                 "/organization/sectors");
         QCOMPARE(await(organization::loadPrimarySector(apiClient())), primary);

@@ -7,8 +7,7 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "platform/sqlite_preference_store.h"
-#include "support/fake_backend.h"
-#include "support/test_env.h"
+#include "support/app_fixture.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -43,8 +42,8 @@ QStringList paths(const QList<PendingWrite>& writes) {
 class TstOfflineQueue : public QObject {
     Q_OBJECT
 
-    testenv::Platform env;
-    std::unique_ptr<FakeBackend> backend;
+    testenv::AppFixture f;
+    testenv::Platform& env = f.env;
 
     std::shared_ptr<OfflineQueueNotifier> queue() {
         return providers().read(pendingWritesProvider.notifier());
@@ -67,19 +66,11 @@ class TstOfflineQueue : public QObject {
 
 private slots:
     void init() {
-        env = testenv::installMemoryPlatform();
-        ProviderContainer::resetGlobal();
-        backend = std::make_unique<FakeBackend>();
-        backend->configureApp();
+        f.start();
         for (const char* path : {"/event/reservations", "/event/a", "/event/b", "/event/c"})
-            backend->setCollection(path, {});
-        backend->setRequireAuth(true);
-        backend->signIn();
+            f.backend().setCollection(path, {});
     }
-    void cleanup() {
-        backend.reset();
-        ProviderContainer::resetGlobal();
-    }
+    void cleanup() { f.stop(); }
 
     void pendingWriteJson_data() {
         QTest::addColumn<QByteArray>("json");
@@ -143,12 +134,12 @@ private slots:
         const auto result = send("/event/reservations", "Mariage");
         QVERIFY(!result.queued);
         QCOMPARE(result.data.toObject().value("nomEvenement").toString(), "Mariage");
-        QCOMPARE(backend->count("/event/reservations", "POST"), 1);
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), 1);
         QVERIFY(!platform::preferences().contains(kKey));
     }
 
     void sendOrQueueRefused() {
-        backend->failNext(422, "/event/reservations");
+        f.backend().failNext(422, "/event/reservations");
         try {
             send("/event/reservations", "Mariage");
             QFAIL("the refusal should reach the caller");
@@ -170,13 +161,13 @@ private slots:
         if (failure == "offline")
             setOffline(true);
         else if (failure == "drop")
-            backend->dropNext("/event/reservations");
+            f.backend().dropNext("/event/reservations");
         else
-            backend->nonJsonNext(502, "/event/reservations");
+            f.backend().nonJsonNext(502, "/event/reservations");
         const auto result = send("/event/reservations", "Mariage");
         QVERIFY(result.queued);
         QVERIFY(result.data.isUndefined());
-        QCOMPARE(backend->count("/event/reservations", "POST"), failure == "offline" ? 0 : 1);
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), failure == "offline" ? 0 : 1);
         const QList<PendingWrite> writes = stored();
         QCOMPARE(writes.size(), 1);
         QCOMPARE(writes[0].method, "POST");
@@ -195,7 +186,7 @@ private slots:
         setOffline(true);
         for (const char* name : {"Mariage", "Baptême", "Séminaire"})
             QVERIFY(send("/event/reservations", name).queued);
-        QCOMPARE(backend->count("/event/reservations"), 0);
+        QCOMPARE(f.backend().count("/event/reservations"), 0);
 
         // A new start of the program on the same device.
         platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
@@ -203,11 +194,11 @@ private slots:
         const QList<PendingWrite> reloaded = await(queue()->future());
         QCOMPARE(reloaded.size(), 3);
         QCOMPARE(await(queue()->synchroniser()), 0); // still offline: nothing sent
-        QCOMPARE(backend->count("/event/reservations"), 0);
+        QCOMPARE(f.backend().count("/event/reservations"), 0);
 
         setOffline(false);
         QCOMPARE(await(queue()->synchroniser()), 3);
-        QCOMPARE(names(backend->collection("/event/reservations")),
+        QCOMPARE(names(f.backend().collection("/event/reservations")),
                  (QStringList{"Mariage", "Baptême", "Séminaire"}));
         QVERIFY(!platform::preferences().contains(kKey));
         QCOMPARE(providers().read(pendingCountProvider), 0);
@@ -243,34 +234,34 @@ private slots:
         QFETCH(QString, faultPath);
         enqueueAll({"/event/a", "/event/b", "/event/c"});
         if (fault == "drop")
-            backend->dropNext(faultPath);
+            f.backend().dropNext(faultPath);
         else if (fault == "html")
-            backend->nonJsonNext(502, faultPath);
+            f.backend().nonJsonNext(502, faultPath);
         else if (!fault.isEmpty())
-            backend->failNext(fault.toInt(), faultPath);
+            f.backend().failNext(fault.toInt(), faultPath);
 
         QTEST(await(queue()->synchroniser()), "sent");
         QTEST(paths(stored()), "left");
         QTEST(paths(await(queue()->future())), "left");
         QFETCH(int, sent);
-        QCOMPARE(backend->count("/event/", "POST"), sent + (fault.isEmpty() ? 0 : 1));
+        QCOMPARE(f.backend().count("/event/", "POST"), sent + (fault.isEmpty() ? 0 : 1));
     }
 
     // PATCH and DELETE go out as such; a write of any other method leaves the queue unsent.
     void methodsReplayed() {
-        backend->setCollection("/event/a", QJsonArray{QJsonObject{{"id", "1"}, {"nom", "avant"}}});
+        f.backend().setCollection("/event/a", QJsonArray{QJsonObject{{"id", "1"}, {"nom", "avant"}}});
         auto q = queue();
         await(q->enqueue(
             PendingWrite::create("PATCH", "/event/a/1", QJsonObject{{"nom", "après"}}, "", "autre")));
         await(q->enqueue(PendingWrite::create("PUT", "/event/a/1", QJsonObject{}, "", "autre")));
         await(q->enqueue(PendingWrite::create("DELETE", "/event/a/1", std::nullopt, "", "autre")));
         QCOMPARE(await(q->synchroniser()), 3);
-        QCOMPARE(backend->count("/event/a/1", "PATCH"), 1);
-        QCOMPARE(backend->requestsTo("/event/a/1", "PATCH").at(0).jsonObject(),
+        QCOMPARE(f.backend().count("/event/a/1", "PATCH"), 1);
+        QCOMPARE(f.backend().requestsTo("/event/a/1", "PATCH").at(0).jsonObject(),
                  (QJsonObject{{"nom", "après"}}));
-        QCOMPARE(backend->count("/event/a/1", "PUT"), 0);
-        QCOMPARE(backend->count("/event/a/1", "DELETE"), 1);
-        QVERIFY(backend->collection("/event/a").isEmpty());
+        QCOMPARE(f.backend().count("/event/a/1", "PUT"), 0);
+        QCOMPARE(f.backend().count("/event/a/1", "DELETE"), 1);
+        QVERIFY(f.backend().collection("/event/a").isEmpty());
         QVERIFY(stored().isEmpty());
     }
 
@@ -278,14 +269,14 @@ private slots:
         enqueueAll({"/event/a"});
         setOffline(true);
         QCOMPARE(await(queue()->synchroniser()), 0);
-        QCOMPARE(backend->requests().size(), 0);
+        QCOMPARE(f.backend().requests().size(), 0);
         QCOMPARE(stored().size(), 1);
     }
 
     // Replays asked for at once (start, network back, the bar) never send a write twice.
     void overlappingReplaysSendEachWriteOnce() {
         enqueueAll({"/event/a", "/event/b", "/event/c"});
-        backend->delayNext(50, "/event/", 3);
+        f.backend().delayNext(50, "/event/", 3);
         std::optional<int> first, second;
         auto run = [](std::shared_ptr<OfflineQueueNotifier> q, std::optional<int>& out) -> QCoro::Task<> {
             out = co_await q->synchroniser();
@@ -295,18 +286,18 @@ private slots:
         QTRY_VERIFY(first && second);
         QCOMPARE(*first + *second, 3);
         for (const char* path : {"/event/a", "/event/b", "/event/c"})
-            QCOMPARE(backend->count(path, "POST"), 1);
+            QCOMPARE(f.backend().count(path, "POST"), 1);
         QVERIFY(stored().isEmpty());
     }
 
     void writeQueuedDuringReplayStays() {
         enqueueAll({"/event/a", "/event/b"});
-        backend->delayNext(100, "/event/a");
+        f.backend().delayNext(100, "/event/a");
         std::optional<int> sent;
         [](std::shared_ptr<OfflineQueueNotifier> q, std::optional<int>& out) -> QCoro::Task<> {
             out = co_await q->synchroniser();
         }(queue(), sent);
-        QVERIFY(backend->waitForRequests(1));
+        QVERIFY(f.backend().waitForRequests(1));
         enqueueAll({"/event/c"});
         QTRY_VERIFY(sent);
         QCOMPARE(*sent, 2);
@@ -347,7 +338,7 @@ private slots:
         ProviderContainer::resetGlobal();
         QCOMPARE(paths(await(queue()->future())), QStringList{"/event/b"});
         QCOMPARE(await(queue()->synchroniser()), 1);
-        QCOMPARE(backend->count("/event/a"), 0);
+        QCOMPARE(f.backend().count("/event/a"), 0);
         QVERIFY(!platform::preferences().keys().join(',').contains("offline_write_queue"));
     }
 
@@ -371,11 +362,11 @@ private slots:
     void refusedRenewalStopsTheReplay() {
         platform::preferences().setString("session_account", "awa@tavik.ci");
         enqueueAll({"/event/a", "/event/b", "/event/c"});
-        backend->answerNext(FakeResponse::json(QJsonObject{{"id", "a"}}, 201), "/event/a");
-        backend->expireAccessTokens();
-        backend->revokeRefreshTokens();
+        f.backend().answerNext(FakeResponse::json(QJsonObject{{"id", "a"}}, 201), "/event/a");
+        f.backend().expireAccessTokens();
+        f.backend().revokeRefreshTokens();
         QCOMPARE(await(queue()->synchroniser()), 1);
-        QCOMPARE(backend->count("/event/c"), 0);
+        QCOMPARE(f.backend().count("/event/c"), 0);
         QCOMPARE(paths(stored()), (QStringList{"/event/b", "/event/c"}));
         QVERIFY(session::deviceListsHeld());
         QVERIFY(!await(TokenStorage::getAccess()));

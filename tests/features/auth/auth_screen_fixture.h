@@ -1,42 +1,20 @@
 #pragma once
 
-#include "core/providers/provider_container.h"
 #include "features/main/screens/main_screen.h"
 #include "platform/credential_store.h"
-#include "support/fake_organization.h"
-#include "support/test_env.h"
+#include "support/app_fixture.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/navigation/navigator.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <memory>
 
-// A real window whose navigator shows a first page with the screen under test
-// pushed above it, talking to the fake backend.
-struct AuthScreenFixture {
-    testenv::Platform env;
-    std::unique_ptr<FakeOrganizationBackend> fake;
-    std::unique_ptr<Navigator> window;
-
-    template <class Screen> Screen* open() {
-        env = testenv::installMemoryPlatform();
-        ProviderContainer::resetGlobal();
-        fake = std::make_unique<FakeOrganizationBackend>();
-        window = std::make_unique<Navigator>();
-        window->resize(800, 900);
-        window->push(new QWidget);
-        auto* screen = new Screen;
-        window->push(screen);
-        window->show();
-        return screen;
-    }
-    void close() {
-        window.reset();
-        fake.reset();
-        ProviderContainer::resetGlobal();
-    }
+// The shared fixture, signed out, with the auth screens' own look-ups: each
+// screen under test is opened above a first page and talks to the fake backend.
+//   void init() { f.start(AuthScreenFixture::kSignedOut); screen = f.open(new LoginScreen); }
+struct AuthScreenFixture : testenv::AppFixture {
+    static inline const Options kSignedOut{.signedIn = false, .window = {800, 900}};
 
     static QLineEdit* field(QWidget* screen, const QString& name) {
         for (QLineEdit* edit : screen->findChildren<QLineEdit*>())
@@ -73,12 +51,12 @@ struct AuthScreenFixture {
     }
 
     std::optional<QString> token(const char* key) const { return env.credentials->peek(QLatin1String(key)); }
-    MainScreen* mainScreen() const { return qobject_cast<MainScreen*>(window->currentPage()); }
+    MainScreen* mainScreen() { return qobject_cast<MainScreen*>(nav()->currentPage()); }
     // The main screen is the only page.
-    bool mainScreenOpened() const {
-        return QTest::qWaitFor([this] { return window->depth() == 1 && mainScreen(); });
+    bool mainScreenOpened() {
+        return QTest::qWaitFor([this] { return nav()->depth() == 1 && mainScreen(); });
     }
-    QStringList tabsShown() const {
+    QStringList tabsShown() {
         QStringList labels;
         for (NavItem* item : mainScreen()->bottomBar()->findChildren<NavItem*>())
             labels << item->text();

@@ -11,27 +11,30 @@ class TstJoin : public QObject {
     InvitationScreen* screen = nullptr;
 
     QLineEdit* code() const { return f.field(screen, "Code d'invitation"); }
-    int joins() const { return f.fake->backend.count("/event/equipe/rejoindre"); }
+    int joins() const { return f.backend().count("/event/equipe/rejoindre"); }
     std::optional<QString> storedRole() const {
         return f.env.preferences->getString(employee_model::kCurrentRoleKey);
     }
 
 private slots:
-    void init() { screen = f.open<InvitationScreen>(); }
-    void cleanup() { f.close(); }
+    void init() {
+        f.start(AuthScreenFixture::kSignedOut);
+        screen = f.open(new InvitationScreen);
+    }
+    void cleanup() { f.stop(); }
 
     // The code typed in lower case is sent upper-cased; the role received is
     // stored and the main screen shows that role's destinations.
     void joinsWithCode() {
         f.env.preferences->setBool("stay_connected", true);
-        const QString invited = f.fake->org.invite("Awa", "serveur");
+        const QString invited = f.org().invite("Awa", "serveur");
         f.type(screen, "Code d'invitation", invited.toLower());
         QCOMPARE(code()->text(), invited);
         f.type(screen, "Téléphone (facultatif)", "  07 00 11  ");
         f.submit(screen);
         QVERIFY(f.mainScreenOpened());
 
-        const FakeRequest sent = f.fake->backend.requestsTo("/event/equipe/rejoindre").first();
+        const FakeRequest sent = f.backend().requestsTo("/event/equipe/rejoindre").first();
         QCOMPARE(sent.jsonObject(), QJsonObject({{"code", invited}, {"telephone", "07 00 11"}}));
         QVERIFY(!sent.hasHeader("Authorization"));
         QVERIFY(f.token("access_token").value().startsWith("access-"));
@@ -81,13 +84,13 @@ private slots:
         QJsonObject answer{{"accessToken", "acc"}};
         if (!role.isUndefined())
             answer.insert("role", role);
-        f.fake->backend.answerNext(FakeResponse::json(answer), "/event/equipe/rejoindre");
+        f.backend().answerNext(FakeResponse::json(answer), "/event/equipe/rejoindre");
         f.type(screen, "Code d'invitation", "TAV-1234");
         f.submit(screen);
         QVERIFY(f.mainScreenOpened());
         QCOMPARE(storedRole().value(), stored);
         QCOMPARE(f.token("refresh_token").value(), QString());
-        QCOMPARE(f.fake->backend.lastRequest().jsonObject(), QJsonObject({{"code", "TAV-1234"}}));
+        QCOMPARE(f.backend().lastRequest().jsonObject(), QJsonObject({{"code", "TAV-1234"}}));
     }
 
     void failures_data() {
@@ -107,9 +110,9 @@ private slots:
         QFETCH(FakeResponse, answer);
         QFETCH(QString, message);
         if (answer.status == 0)
-            f.fake->backend.dropNext("/event/equipe/rejoindre");
+            f.backend().dropNext("/event/equipe/rejoindre");
         else if (!answer.body.isEmpty())
-            f.fake->backend.answerNext(answer, "/event/equipe/rejoindre");
+            f.backend().answerNext(answer, "/event/equipe/rejoindre");
         f.type(screen, "Code d'invitation", "TAV-ZZZZ");
         f.submit(screen);
         QTRY_COMPARE(f.shownError(screen), message);
@@ -117,20 +120,20 @@ private slots:
         QVERIFY(!f.token("access_token"));
         QVERIFY(!storedRole());
         QCOMPARE(code()->text(), QStringLiteral("TAV-ZZZZ"));
-        QCOMPARE(f.window->depth(), 2);
+        QCOMPARE(f.nav()->depth(), 2);
     }
 
     // The owner signs out and a cashier joins in the same run: the cashier's
     // destinations show, not the owner's.
     void ownerThenCashierInSameRun() {
-        f.fake->backend.signIn();
-        f.window->replaceAll(new MainScreen);
+        f.backend().signIn();
+        f.nav()->replaceAll(new MainScreen);
         QVERIFY(f.mainScreenOpened());
         QTRY_COMPARE(f.tabsShown().size(), 5);
         testenv::await(TokenStorage::clear());
         auto* join = new InvitationScreen;
-        f.window->replaceAll(join);
-        f.type(join, "Code d'invitation", f.fake->org.invite("Ibrahim", "caissier"));
+        f.nav()->replaceAll(join);
+        f.type(join, "Code d'invitation", f.org().invite("Ibrahim", "caissier"));
         f.submit(join);
         QVERIFY(f.mainScreenOpened());
         QTRY_COMPARE(f.tabsShown(), QStringList({"Caisse", "Profil"}));

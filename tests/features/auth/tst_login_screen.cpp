@@ -2,8 +2,7 @@
 #include "features/auth/screens/login_screen.h"
 #include "platform/credential_store.h"
 #include "platform/preference_store.h"
-#include "support/fake_backend.h"
-#include "support/test_env.h"
+#include "support/app_fixture.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/session_routes.h"
 
@@ -30,10 +29,7 @@ const QString kSlow = QStringLiteral(
 class TstLoginScreen : public QObject {
     Q_OBJECT
 
-    testenv::Platform env;
-    std::unique_ptr<FakeBackend> backend;
-    std::unique_ptr<QWidget> window;
-    Navigator* navigator = nullptr;
+    testenv::AppFixture f;
     QPointer<LoginScreen> screen;
 
     template <class W = QWidget> W* field(const char* name) { return screen->findChild<W*>(name); }
@@ -46,30 +42,17 @@ class TstLoginScreen : public QObject {
         QTest::mouseClick(field<QPushButton>("seConnecter"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!screen || !screen->isBusy(), 10000);
     }
-    bool onMainScreen() const { return navigator->currentPage()->objectName() == "MainScreen"; }
+    bool onMainScreen() const { return f.nav()->currentPage()->objectName() == "MainScreen"; }
     QString shownError() const { return screen ? screen->errorText().value_or(QString()) : QString(); }
 
 private slots:
     void init() {
-        env = testenv::installMemoryPlatform();
-        ProviderContainer::resetGlobal();
-        backend = std::make_unique<FakeBackend>();
-        backend->configureApp();
-        backend->addAccount({"awa@tavik.ci", "Mot de passe ", true, {}});
-        backend->addAccount({"CaisseDemo", "demo1234", false, {}});
-        window = std::make_unique<QWidget>();
-        window->resize(600, 800);
-        navigator = new Navigator(window.get());
-        navigator->resize(window->size());
-        screen = new LoginScreen;
-        navigator->push(screen);
-        window->show();
+        f.start({.signedIn = false, .requireAuth = false, .window = {600, 800}});
+        f.backend().addAccount({"awa@tavik.ci", "Mot de passe ", true, {}});
+        f.backend().addAccount({"CaisseDemo", "demo1234", false, {}});
+        screen = f.openAlone(new LoginScreen);
     }
-    void cleanup() {
-        window.reset();
-        backend.reset();
-        ProviderContainer::resetGlobal();
-    }
+    void cleanup() { f.stop(); }
 
     void layoutFollowsWidth_data() {
         QTest::addColumn<int>("width");
@@ -86,8 +69,7 @@ private slots:
     }
     void layoutFollowsWidth() {
         QFETCH(int, width);
-        window->resize(width, 800);
-        navigator->resize(window->size());
+        f.nav()->resize(width, 800);
         QTRY_COMPARE(screen->width(), width);
         QTEST(screen->isWide(), "wide");
         QTEST(field<QPushButton>("seConnecter")->text(), "button");
@@ -100,7 +82,7 @@ private slots:
         submit();
         QVERIFY(field<QLabel>("identifiantErreur")->text().isEmpty());
         QVERIFY(field<QLabel>("motDePasseErreur")->text().isEmpty());
-        QCOMPARE(backend->count(kSite), 1);
+        QCOMPARE(f.backend().count(kSite), 1);
     }
 
     void eyeShowsThePassword() {
@@ -126,22 +108,23 @@ private slots:
         type("  Awa@Tavik.CI  ", "Mot de passe ");
         submit();
         QVERIFY(onMainScreen());
-        QCOMPARE(navigator->depth(), 1);
-        const QJsonObject sent = backend->requestsTo(kSite).at(0).jsonObject();
+        QCOMPARE(f.nav()->depth(), 1);
+        const QJsonObject sent = f.backend().requestsTo(kSite).at(0).jsonObject();
         QCOMPARE(sent, (QJsonObject{{"login", "awa@tavik.ci"}, {"password", "Mot de passe "}}));
-        const FakeRequest exchange = backend->requestsTo(kExchange).at(0);
+        const FakeRequest exchange = f.backend().requestsTo(kExchange).at(0);
         QCOMPARE(exchange.jsonObject().value("deviceName").toString(), "Tavik Event");
-        QCOMPARE(backend->count(kAppLogin), 0);
-        QVERIFY(!env.credentials->peek("access_token").value_or("").isEmpty());
-        QVERIFY(!env.credentials->peek("refresh_token").value_or("").isEmpty());
-        QCOMPARE(env.preferences->getBool("stay_connected"), std::optional<bool>(stay));
+        QCOMPARE(f.backend().count(kAppLogin), 0);
+        QVERIFY(!f.env.credentials->peek("access_token").value_or("").isEmpty());
+        QVERIFY(!f.env.credentials->peek("refresh_token").value_or("").isEmpty());
+        QCOMPARE(f.env.preferences->getBool("stay_connected"), std::optional<bool>(stay));
     }
 
     void userNameKeepsItsCase() {
         type("  CaisseDemo ", "demo1234");
         submit();
         QVERIFY(onMainScreen());
-        QCOMPARE(backend->requestsTo(kAppLogin).at(0).jsonObject().value("login").toString(), "CaisseDemo");
+        QCOMPARE(f.backend().requestsTo(kAppLogin).at(0).jsonObject().value("login").toString(),
+                 "CaisseDemo");
     }
 
     void marketplaceRefusalStops_data() {
@@ -151,13 +134,13 @@ private slots:
     }
     void marketplaceRefusalStops() {
         QFETCH(int, status);
-        backend->failNext(status, "/wp-json/");
+        f.backend().failNext(status, "/wp-json/");
         type("awa@tavik.ci", "faux");
         submit();
-        QCOMPARE(backend->requests().size(), 1);
+        QCOMPARE(f.backend().requests().size(), 1);
         QCOMPARE(shownError(), kCredentials);
-        QVERIFY(!env.credentials->peek("access_token"));
-        QVERIFY(!env.preferences->contains("stay_connected"));
+        QVERIFY(!f.env.credentials->peek("access_token"));
+        QVERIFY(!f.env.preferences->contains("stay_connected"));
     }
 
     // Any other marketplace answer falls back to the application account.
@@ -194,17 +177,17 @@ private slots:
         QFETCH(FakeResponse, site);
         QFETCH(FakeResponse, exchange);
         QFETCH(bool, signedIn);
-        backend->answerNext(site, "/wp-json/");
+        f.backend().answerNext(site, "/wp-json/");
         if (exchange.status)
-            backend->answerNext(exchange, kExchange);
+            f.backend().answerNext(exchange, kExchange);
         type(identifier, password);
         submit();
-        QCOMPARE(backend->count(kAppLogin), 1);
-        QCOMPARE(backend->requestsTo(kAppLogin).at(0).jsonObject(),
+        QCOMPARE(f.backend().count(kAppLogin), 1);
+        QCOMPARE(f.backend().requestsTo(kAppLogin).at(0).jsonObject(),
                  (QJsonObject{{"login", identifier}, {"password", password}}));
         QCOMPARE(onMainScreen(), signedIn);
         QTEST(shownError(), "error");
-        QCOMPARE(env.credentials->peek("access_token").has_value(), signedIn);
+        QCOMPARE(f.env.credentials->peek("access_token").has_value(), signedIn);
     }
 
     void failuresShownAndNothingStored_data() {
@@ -221,30 +204,30 @@ private slots:
     void failuresShownAndNothingStored() {
         QFETCH(QString, fault);
         if (fault == "exchange")
-            backend->answerNext(FakeResponse::error(409, "Compte suspendu jusqu'au 12 mars"), kExchange);
+            f.backend().answerNext(FakeResponse::error(409, "Compte suspendu jusqu'au 12 mars"), kExchange);
         else if (fault == "drop")
-            backend->dropNext("/wp-json/");
+            f.backend().dropNext("/wp-json/");
         else
-            backend->answerNext(FakeResponse::json(QJsonObject{{"refreshToken", "r"}}), kExchange);
+            f.backend().answerNext(FakeResponse::json(QJsonObject{{"refreshToken", "r"}}), kExchange);
         type("awa@tavik.ci", "Mot de passe ");
         submit();
         QVERIFY(screen);
         QVERIFY(!onMainScreen());
-        QCOMPARE(backend->count(kAppLogin), 0);
-        QVERIFY(!env.credentials->peek("access_token"));
-        QVERIFY(!env.preferences->contains("stay_connected"));
+        QCOMPARE(f.backend().count(kAppLogin), 0);
+        QVERIFY(!f.env.credentials->peek("access_token"));
+        QVERIFY(!f.env.preferences->contains("stay_connected"));
         QTEST(shownError(), "error");
         // The error stays until the next attempt starts.
         QVERIFY(field<QPushButton>("seConnecter")->isEnabled());
     }
 
     void answerWithoutRefreshTokenStillSignsIn() {
-        backend->answerNext(FakeResponse::json(QJsonObject{{"accessToken", "acces"}}), kExchange);
+        f.backend().answerNext(FakeResponse::json(QJsonObject{{"accessToken", "acces"}}), kExchange);
         type("awa@tavik.ci", "Mot de passe ");
         submit();
         QVERIFY(onMainScreen());
-        QCOMPARE(env.credentials->peek("access_token"), std::optional<QString>("acces"));
-        QCOMPARE(env.credentials->peek("refresh_token"), std::optional<QString>(""));
+        QCOMPARE(f.env.credentials->peek("access_token"), std::optional<QString>("acces"));
+        QCOMPARE(f.env.credentials->peek("refresh_token"), std::optional<QString>(""));
     }
 
     void linksOpenTheirPages() {
@@ -256,8 +239,8 @@ private slots:
         for (QPushButton* button : screen->findChildren<QPushButton*>())
             if (button->text() == "J'ai un code d'invitation" && button->isVisible())
                 button->click();
-        QCOMPARE(navigator->depth(), 2);
-        QCOMPARE(navigator->currentPage()->objectName(), "JoinTeamScreen");
+        QCOMPARE(f.nav()->depth(), 2);
+        QCOMPARE(f.nav()->currentPage()->objectName(), "JoinTeamScreen");
         session_routes::setFactory(session_routes::Page::JoinTeam, {});
     }
 };

@@ -34,11 +34,14 @@ class TstRegister : public QObject {
         chooseSector("maquis");
         acceptTerms();
     }
-    int registrations() const { return f.fake->backend.count("/auth/register"); }
+    int registrations() const { return f.backend().count("/auth/register"); }
 
 private slots:
-    void init() { screen = f.open<RegisterScreen>(); }
-    void cleanup() { f.close(); }
+    void init() {
+        f.start(AuthScreenFixture::kSignedOut);
+        screen = f.open(new RegisterScreen);
+    }
+    void cleanup() { f.stop(); }
 
     void createsAccountAndOpensMainScreen() {
         f.env.preferences->setBool("stay_connected", false);
@@ -51,7 +54,7 @@ private slots:
         f.submit(screen);
         QVERIFY(f.mainScreenOpened());
 
-        const FakeRequest sent = f.fake->backend.requestsTo("/auth/register").first();
+        const FakeRequest sent = f.backend().requestsTo("/auth/register").first();
         QCOMPARE(sent.jsonObject(), QJsonObject({{"email", "Awa.Kone@Tavik.CI"},
                                                  {"password", " secret "},
                                                  {"firstName", "Awa"},
@@ -61,10 +64,10 @@ private slots:
         QVERIFY(access.startsWith("access-"));
         QVERIFY(!f.token("refresh_token").value().isEmpty());
         // The sector is recorded with the new session.
-        const FakeRequest sectors = f.fake->backend.requestsTo("/organization/sectors", "PUT").first();
+        const FakeRequest sectors = f.backend().requestsTo("/organization/sectors", "PUT").first();
         QCOMPARE(sectors.jsonObject(), QJsonObject({{"sectors", QJsonArray{"restaurant"}}}));
         QCOMPARE(sectors.bearer(), access);
-        QCOMPARE(f.fake->org.sectors, QStringList{"restaurant"});
+        QCOMPARE(f.org().sectors, QStringList{"restaurant"});
         // Only the sign-in writes "stay_connected".
         QCOMPARE(f.env.preferences->getBool("stay_connected"), std::optional(false));
         // The new account is the organisation's own.
@@ -75,7 +78,7 @@ private slots:
         completeForm();
         f.submit(screen);
         QVERIFY(f.mainScreenOpened());
-        const QJsonObject body = f.fake->backend.requestsTo("/auth/register").first().jsonObject();
+        const QJsonObject body = f.backend().requestsTo("/auth/register").first().jsonObject();
         QCOMPARE(body.keys(), QStringList({"email", "firstName", "password"}));
     }
 
@@ -151,17 +154,17 @@ private slots:
         QFETCH(QString, message);
         completeForm();
         if (answer.status == 0)
-            f.fake->backend.dropNext("/auth/register");
+            f.backend().dropNext("/auth/register");
         else
-            f.fake->backend.answerNext(answer, "/auth/register");
+            f.backend().answerNext(answer, "/auth/register");
         f.submit(screen);
         QTRY_COMPARE(f.shownError(screen), message);
         QVERIFY(!screen->isBusy());
         QVERIFY(screen->findChild<BusyButton*>()->isEnabled());
         QVERIFY(!f.token("access_token"));
-        QCOMPARE(f.fake->backend.count("/organization/sectors"), 0);
+        QCOMPARE(f.backend().count("/organization/sectors"), 0);
         QCOMPARE(f.field(screen, "Email *")->text(), QStringLiteral("awa@tavik.ci"));
-        QCOMPARE(f.window->depth(), 2);
+        QCOMPARE(f.nav()->depth(), 2);
 
         f.submit(screen);
         QVERIFY(f.mainScreenOpened());
@@ -170,9 +173,9 @@ private slots:
     // The account is open even when its sector cannot be recorded; a missing
     // refresh token is stored empty.
     void sectorFailureStillOpens() {
-        f.fake->backend.answerNext(FakeResponse::json(QJsonObject{{"accessToken", "acc-1"}}, 201),
-                                   "/auth/register");
-        f.fake->backend.failNext(500, "/organization/sectors");
+        f.backend().answerNext(FakeResponse::json(QJsonObject{{"accessToken", "acc-1"}}, 201),
+                               "/auth/register");
+        f.backend().failNext(500, "/organization/sectors");
         completeForm();
         f.submit(screen);
         QVERIFY(f.mainScreenOpened());
@@ -182,7 +185,7 @@ private slots:
 
     void busyWhileCreating() {
         completeForm();
-        f.fake->backend.delayNext(300, "/auth/register");
+        f.backend().delayNext(300, "/auth/register");
         f.submit(screen);
         QVERIFY(screen->isBusy());
         QVERIFY(!screen->findChild<BusyButton*>()->isEnabled());
@@ -197,14 +200,14 @@ private slots:
             if (b->text() == QStringLiteral("conditions d'utilisation"))
                 link = b;
         QTest::mouseClick(link, Qt::LeftButton);
-        QVERIFY(qobject_cast<TermsScreen*>(f.window->currentPage()));
-        f.window->pop();
+        QVERIFY(qobject_cast<TermsScreen*>(f.nav()->currentPage()));
+        f.nav()->pop();
         QPushButton* back = nullptr;
         for (QPushButton* b : screen->findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("J'ai déjà un compte — Se connecter"))
                 back = b;
         QTest::mouseClick(back, Qt::LeftButton);
-        QCOMPARE(f.window->depth(), 1);
+        QCOMPARE(f.nav()->depth(), 1);
     }
 };
 

@@ -3,8 +3,8 @@
 #include "core/providers/provider_container.h"
 #include "features/espaces/espace_record.h"
 #include "features/espaces/espaces_provider.h"
+#include "support/app_fixture.h"
 #include "support/fake_backend.h"
-#include "support/test_env.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -27,37 +27,28 @@ QJsonArray read() {
 class TstEspacesProvider : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> backend;
+    testenv::AppFixture f;
 
 private slots:
     void init() {
-        testenv::installMemoryPlatform();
-        ProviderContainer::resetGlobal();
-        providers().setRetryTimer([](std::chrono::milliseconds, std::function<void()>) {});
-        backend = std::make_unique<FakeBackend>();
-        backend->configureApp();
-        backend->setRequireAuth(true);
-        backend->signIn();
-        backend->setCollection(
+        f.start({.manualRetries = true});
+        f.backend().setCollection(
             "/event/espaces",
             QJsonArray{QJsonObject{{"id", "esp-2"}, {"nom", "Rooftop Lagune"}, {"canal", "tavik"}},
                        QJsonObject{{"id", 7}, {"canal", "app"}},
                        QJsonObject{{"id", "esp-1"}, {"nom", "Salle Akwaba"}}});
     }
-    void cleanup() {
-        backend.reset();
-        ProviderContainer::resetGlobal();
-    }
+    void cleanup() { f.stop(); }
 
     void listsSpacesInBackendOrder() {
         QCOMPARE(names(read()), QStringList({"esp-2:Rooftop Lagune", "7:?", "esp-1:Salle Akwaba"}));
-        QCOMPARE(backend->lastRequest().apiPath, QStringLiteral("/event/espaces"));
+        QCOMPARE(f.backend().lastRequest().apiPath, QStringLiteral("/event/espaces"));
         QVERIFY(espace_record::isListing(read().at(0).toObject()));
         QVERIFY(!espace_record::isListing(read().at(1).toObject()));
     }
 
     void dropsItemsThatAreNotObjects() {
-        backend->answerNext(
+        f.backend().answerNext(
             FakeResponse::json(QJsonArray{"texte", QJsonObject{{"id", "a"}, {"nom", "A"}}, 3}),
             "/event/espaces");
         QCOMPARE(names(read()), QStringList({"a:A"}));
@@ -73,17 +64,17 @@ private slots:
         const QStringList first = names(read());
         providers().invalidate(espacesProvider);
         if (drop)
-            backend->dropNext("/event/espaces", -1);
+            f.backend().dropNext("/event/espaces", -1);
         else
-            backend->failNext(500, "/event/espaces", -1);
+            f.backend().failNext(500, "/event/espaces", -1);
         QCOMPARE(names(read()), first);
-        QCOMPARE(backend->count("/event/espaces", "GET"), 2);
+        QCOMPARE(f.backend().count("/event/espaces", "GET"), 2);
     }
 
     void failsWithoutStoredCopy_orOnAnswerThatIsNotAList() {
-        backend->failNext(503, "/event/espaces");
+        f.backend().failNext(503, "/event/espaces");
         QVERIFY_THROWS_EXCEPTION(ApiException, read());
-        backend->answerNext(FakeResponse::json(QJsonObject{{"data", QJsonArray{}}}), "/event/espaces");
+        f.backend().answerNext(FakeResponse::json(QJsonObject{{"data", QJsonArray{}}}), "/event/espaces");
         providers().invalidate(espacesProvider);
         QVERIFY_THROWS_EXCEPTION(FormatError, read());
     }

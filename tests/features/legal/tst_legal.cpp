@@ -1,6 +1,6 @@
 #include "features/legal/legal_texts.h"
 #include "features/legal/screens/legal_screens.h"
-#include "support/test_env.h"
+#include "support/app_fixture.h"
 #include "ui/navigation/navigator.h"
 #include "ui/widgets/app_bar.h"
 
@@ -30,8 +30,11 @@ QStringList labelsNamed(QWidget* page, const QString& name) {
 class TstLegal : public QObject {
     Q_OBJECT
 
+    testenv::AppFixture f;
+
 private slots:
-    void init() { testenv::installMemoryPlatform(); }
+    void init() { f.start({.signedIn = false, .window = {800, 600}}); }
+    void cleanup() { f.stop(); }
 
     void pages_data() {
         QTest::addColumn<bool>("privacy");
@@ -66,13 +69,8 @@ private slots:
         QFETCH(bool, privacy);
         QFETCH(QString, title);
         QFETCH(QStringList, sections);
-        Navigator nav;
-        nav.resize(800, 600);
-        nav.show();
-        nav.push(new QWidget);
-        QWidget* page = privacy ? static_cast<QWidget*>(new PrivacyPolicyScreen) : new TermsScreen;
-        nav.push(page);
-        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        QWidget* page = f.open(privacy ? static_cast<QWidget*>(new PrivacyPolicyScreen) : new TermsScreen);
+        QVERIFY(f.show());
 
         QCOMPARE(page->findChild<AppBar*>()->title(), title);
         QCOMPARE(labelsNamed(page, "legalSectionTitle"), sections);
@@ -91,7 +89,7 @@ private slots:
         QToolButton* back = page->findChild<AppBar*>()->leadingButton();
         QVERIFY(back->isVisible());
         QTest::mouseClick(back, Qt::LeftButton);
-        QCOMPARE(nav.depth(), 1);
+        QCOMPARE(f.nav()->depth(), 1);
     }
 };
 

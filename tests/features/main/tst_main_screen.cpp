@@ -9,8 +9,7 @@
 #include "features/pos/pos_sync_service.h"
 #include "platform/connectivity.h"
 #include "platform/preference_store.h"
-#include "support/fake_organization.h"
-#include "support/test_env.h"
+#include "support/app_fixture.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_bar.h"
@@ -37,29 +36,24 @@ int g_updateChecks = 0;
 class TstMainScreen : public QObject {
     Q_OBJECT
 
-    testenv::Platform env;
-    std::unique_ptr<FakeOrganizationBackend> fake;
-    std::unique_ptr<Navigator> window;
+    testenv::AppFixture f;
 
     void storeRole(const QString& role) {
         if (!role.isEmpty())
-            env.preferences->setString(employee_model::kCurrentRoleKey, role);
+            f.env.preferences->setString(employee_model::kCurrentRoleKey, role);
     }
     // The main screen as the only page of a real window of the given width.
     MainScreen* open(int width) {
-        window = std::make_unique<Navigator>();
-        window->resize(width, 700);
-        auto* screen = new MainScreen;
-        window->replaceAll(screen);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
+        f.nav()->resize(width, 700);
+        auto* screen = f.openAlone(new MainScreen);
+        if (!f.show())
             return nullptr;
         return screen;
     }
     // Waits until the switches have been asked for and the screen shows them.
     bool settled(MainScreen* screen) {
         return QTest::qWaitFor([&] {
-            return !screen->isLoading() && fake->backend.count("/organization/features") > 0 &&
+            return !screen->isLoading() && f.backend().count("/organization/features") > 0 &&
                    !providers().read(featuresProvider).isLoading();
         });
     }
@@ -80,24 +74,18 @@ class TstMainScreen : public QObject {
     }
 
 private slots:
-    void initTestCase() {
+    void init() {
+        f.start({.window = {600, 700}});
+        f.backend().setCollection("/event/reservations", {});
+        g_refreshes = 0;
+        g_updateChecks = 0;
         main_pages::addRefreshAfterSync([] { ++g_refreshes; });
         main_pages::setUpdateCheck([](QWidget* context) {
             if (qobject_cast<MainScreen*>(context))
                 ++g_updateChecks;
         });
     }
-    void init() {
-        env = testenv::installMemoryPlatform();
-        ProviderContainer::resetGlobal();
-        fake = std::make_unique<FakeOrganizationBackend>(true);
-        fake->backend.setCollection("/event/reservations", {});
-    }
-    void cleanup() {
-        window.reset();
-        fake.reset();
-        ProviderContainer::resetGlobal();
-    }
+    void cleanup() { f.stop(); }
 
     void destinations_data() {
         QTest::addColumn<QString>("role"); // stored role; empty: the owner
@@ -142,14 +130,14 @@ private slots:
         QFETCH(QJsonObject, features);
         QFETCH(QStringList, tabs);
         storeRole(role);
-        fake->org.features = features;
+        f.org().features = features;
         MainScreen* screen = open(600);
         QVERIFY(screen);
         QVERIFY(settled(screen));
         QTRY_COMPARE(labels(bottomItems(screen)), tabs);
         QVERIFY(screen->bottomBar()->isVisible());
 
-        window->resize(1200, 700);
+        f.nav()->resize(1200, 700);
         QTRY_VERIFY(screen->sideBar()->isVisible());
         QStringList side;
         for (SideItem* row : sideRows(screen))
@@ -169,11 +157,11 @@ private slots:
         QVERIFY(settled(screen));
         QVERIFY(screen->bottomBar()->isVisible());
         QVERIFY(!screen->sideBar()->isVisible());
-        window->resize(900, 700);
+        f.nav()->resize(900, 700);
         QTRY_VERIFY(screen->sideBar()->isVisible());
         QVERIFY(!screen->bottomBar()->isVisible());
         QCOMPARE(screen->sideBar()->width(), MainScreen::kSideBarWidth);
-        window->resize(899, 700);
+        f.nav()->resize(899, 700);
         QTRY_VERIFY(screen->bottomBar()->isVisible());
         QVERIFY(!screen->sideBar()->isVisible());
     }
@@ -224,7 +212,7 @@ private slots:
         QFETCH(int, tab);
         QFETCH(int, position);
         storeRole(role);
-        fake->org.features = features;
+        f.org().features = features;
         MainScreen* screen = open(600);
         QVERIFY(settled(screen));
         providers().read(mainTabProvider.notifier())->set(0);
@@ -236,7 +224,7 @@ private slots:
 
     void caisseBadgeInBothLayouts() {
         pos_models::saveCaisses({Caisse{"c1", "Bar", "2025-01-01T00:00:00.000"}});
-        env.preferences->setBool("pos_sync_historique_migre", true);
+        f.env.preferences->setBool("pos_sync_historique_migre", true);
         for (const char* id : {"v1", "v2", "v3"})
             pos_models::ajouterVente("c1", pos_fixtures::vente(id));
         providers().read(ventesNonSyncProvider.notifier())->rafraichir();
@@ -245,7 +233,7 @@ private slots:
         QCOMPARE(screen->badgeCount(), 3);
         for (NavItem* item : bottomItems(screen))
             QCOMPARE(item->badge(), item->tab() == MainTab::caisse ? 3 : 0);
-        window->resize(1000, 700);
+        f.nav()->resize(1000, 700);
         QTRY_VERIFY(screen->sideBar()->isVisible());
         for (SideItem* row : sideRows(screen))
             QCOMPARE(row->badge(), row->tab() == MainTab::caisse ? 3 : 0);
@@ -264,18 +252,18 @@ private slots:
         MainScreen* screen = open(600);
         QVERIFY(settled(screen));
         QTest::qWait(100);
-        QCOMPARE(fake->backend.count("/event/reservations", "POST"), 0);
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
         const int refreshes = g_refreshes;
 
-        env.connectivity->setOffline(true);
+        f.env.connectivity->setOffline(true);
         QTest::qWait(50);
-        QCOMPARE(fake->backend.count("/event/reservations", "POST"), 0);
-        env.connectivity->setOffline(false);
-        QTRY_COMPARE(fake->backend.count("/event/reservations", "POST"), 2);
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
+        f.env.connectivity->setOffline(false);
+        QTRY_COMPARE(f.backend().count("/event/reservations", "POST"), 2);
         QTRY_COMPARE(providers().read(pendingCountProvider), 0);
         // The falling count refreshed the lists.
         QVERIFY(g_refreshes > refreshes);
-        QCOMPARE(fake->backend.collection("/event/reservations").size(), 2);
+        QCOMPARE(f.backend().collection("/event/reservations").size(), 2);
     }
 
     void firstFrameMarksTillsAndChecksOnce() {
@@ -317,10 +305,10 @@ private slots:
         for (SideItem* row : sideRows(screen))
             QVERIFY(!row->isCurrent());
 
-        window->resize(700, 700);
+        f.nav()->resize(700, 700);
         QTRY_VERIFY(screen->bottomBar()->isVisible());
         QCOMPARE(screen->currentPage(), screen->pageOf(MainTab::accueil));
-        window->resize(1200, 700);
+        f.nav()->resize(1200, 700);
         QTRY_COMPARE(screen->currentPage()->objectName(), QStringLiteral("teamPage"));
 
         QTest::mouseClick(sideRows(screen)[1], Qt::LeftButton);
@@ -373,13 +361,13 @@ private slots:
 
     // Switches that fail to load count as on.
     void failedSwitchesCountAsOn() {
-        fake->org.features = QJsonObject{{"caisse", false}};
-        fake->backend.failNext(500, "/organization/features", -1);
+        f.org().features = QJsonObject{{"caisse", false}};
+        f.backend().failNext(500, "/organization/features", -1);
         MainScreen* screen = open(600);
-        QTRY_VERIFY(fake->backend.count("/organization/features") > 0);
+        QTRY_VERIFY(f.backend().count("/organization/features") > 0);
         QTRY_COMPARE(labels(bottomItems(screen)),
                      QStringList({"Accueil", "Caisse", "Réservations", "Espaces", "Plus"}));
-        fake->backend.clearFaults();
+        f.backend().clearFaults();
     }
 };
 

@@ -2,8 +2,7 @@
 #include "core/providers/provider_container.h"
 #include "features/profile/screens/business_activity_screen.h"
 #include "features/profile/screens/business_activity_sector_card.h"
-#include "support/fake_organization.h"
-#include "support/test_env.h"
+#include "support/app_fixture.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/navigation/navigator.h"
 #include "ui/widgets/snack_bar.h"
@@ -15,22 +14,19 @@
 class TstBusinessActivity : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeOrganizationBackend> fake;
-    std::unique_ptr<Navigator> window;
+    testenv::AppFixture f;
     MonActiviteScreen* screen = nullptr;
     std::shared_ptr<std::optional<QVariant>> result;
 
     // Opens the screen over another page and waits for its sectors.
     void open() {
-        window = std::make_unique<Navigator>();
-        window->resize(700, 900);
-        window->push(new QWidget);
+        f.nav()->push(new QWidget);
         screen = new MonActiviteScreen;
         result = std::make_shared<std::optional<QVariant>>();
         [](Navigator* nav, QWidget* page, std::shared_ptr<std::optional<QVariant>> out) -> QCoro::Task<> {
             *out = co_await nav->pushForResult(page);
-        }(window.get(), screen, result);
-        window->show();
+        }(f.nav(), screen, result);
+        f.show();
         QVERIFY(QTest::qWaitFor([this] { return !screen->isLoading(); }));
     }
     void tap(const QString& key) {
@@ -52,7 +48,7 @@ class TstBusinessActivity : public QObject {
     void save() { QTest::mouseClick(screen->findChild<BusyButton*>(), Qt::LeftButton); }
     QList<QJsonObject> sent() const {
         QList<QJsonObject> bodies;
-        for (const FakeRequest& r : fake->backend.requestsTo("/organization/sectors", "PUT"))
+        for (const FakeRequest& r : f.backend().requestsTo("/organization/sectors", "PUT"))
             bodies << r.jsonObject();
         return bodies;
     }
@@ -61,30 +57,19 @@ class TstBusinessActivity : public QObject {
     }
 
 private slots:
-    void init() {
-        testenv::installMemoryPlatform();
-        ProviderContainer::resetGlobal();
-        fake = std::make_unique<FakeOrganizationBackend>(true);
-    }
-    void cleanup() {
-        window.reset();
-        fake.reset();
-        ProviderContainer::resetGlobal();
-    }
+    void init() { f.start({.window = {700, 900}}); }
+    void cleanup() { f.stop(); }
 
     void spinnerWhileLoading() {
-        fake->backend.delayNext(300, "/organization/sectors");
-        window = std::make_unique<Navigator>();
-        screen = new MonActiviteScreen;
-        window->push(screen);
-        window->show();
+        f.backend().delayNext(300, "/organization/sectors");
+        screen = f.openAlone(new MonActiviteScreen);
         QVERIFY(screen->isLoading());
         QVERIFY(!screen->findChild<SectorCard*>()->isVisible());
         QTRY_VERIFY(screen->findChild<SectorCard*>()->isVisible());
     }
 
     void generalExcludesTheOthers() {
-        fake->org.sectors = {"maquis", "restaurant"};
+        f.org().sectors = {"maquis", "restaurant"};
         open();
         QCOMPARE(shownSelected(), QStringList({"maquis", "restaurant"}));
         tap("general");
@@ -108,7 +93,7 @@ private slots:
     void selectionOrder() {
         QFETCH(QStringList, taps);
         QFETCH(QStringList, expected);
-        fake->org.sectors = {"restaurant"};
+        f.org().sectors = {"restaurant"};
         open();
         for (const QString& key : taps)
             tap(key);
@@ -117,7 +102,7 @@ private slots:
     }
 
     void emptySelectionRefused() {
-        fake->org.sectors = {"maquis"};
+        f.org().sectors = {"maquis"};
         open();
         tap("maquis");
         save();
@@ -127,7 +112,7 @@ private slots:
     }
 
     void missingListSelectsNothing() {
-        fake->backend.answerNext(FakeResponse::json(QJsonObject{}), "/organization/sectors");
+        f.backend().answerNext(FakeResponse::json(QJsonObject{}), "/organization/sectors");
         open();
         QVERIFY(shownSelected().isEmpty());
         QCOMPARE(shownError(), QString());
@@ -135,7 +120,7 @@ private slots:
 
     // A failed load leaves the cards usable.
     void failedLoad() {
-        fake->backend.failNext(500, "/organization/sectors");
+        f.backend().failNext(500, "/organization/sectors");
         open();
         QCOMPARE(shownError(), QStringLiteral("Impossible de charger vos secteurs."));
         tap("evenementiel");
@@ -144,12 +129,12 @@ private slots:
     }
 
     void unknownKeyKeptUntilGeneral() {
-        fake->backend.answerNext(FakeResponse::json(body({"bar", "maquis"})), "/organization/sectors");
+        f.backend().answerNext(FakeResponse::json(body({"bar", "maquis"})), "/organization/sectors");
         open();
         QCOMPARE(screen->selection(), QStringList({"bar", "maquis"}));
         QCOMPARE(shownSelected(), QStringList({"maquis"}));
-        fake->backend.route("PUT", "/organization/sectors",
-                            [](const FakeRequest& r) { return FakeResponse::json(r.jsonObject()); });
+        f.backend().route("PUT", "/organization/sectors",
+                          [](const FakeRequest& r) { return FakeResponse::json(r.jsonObject()); });
         tap("traiteur");
         save();
         QTRY_COMPARE(sent().size(), 1);
@@ -158,19 +143,19 @@ private slots:
 
     // A save closes the screen with true, says so, and the switches are read again.
     void saveClosesAndReloadsSwitches() {
-        fake->org.sectors = {"maquis"};
+        f.org().sectors = {"maquis"};
         open();
         Subscription watch = providers().listen(featuresProvider, this, [](const AsyncValue<FeatureMap>&) {},
                                                 {.fireImmediately = true});
-        QTRY_COMPARE(fake->backend.count("/organization/features"), 1);
+        QTRY_COMPARE(f.backend().count("/organization/features"), 1);
         tap("restaurant");
         save();
         QTRY_VERIFY(result->has_value());
         QCOMPARE(**result, QVariant(true));
-        QCOMPARE(window->depth(), 1);
+        QCOMPARE(f.nav()->depth(), 1);
         QVERIFY(SnackBar::current());
         QCOMPARE(SnackBar::current()->text(), QStringLiteral("Activité mise à jour ✓"));
-        QTRY_COMPARE(fake->backend.count("/organization/features"), 2);
+        QTRY_COMPARE(f.backend().count("/organization/features"), 2);
         watch.close();
     }
 
@@ -181,15 +166,15 @@ private slots:
     }
     void failedSave() {
         QFETCH(FakeResponse, answer);
-        fake->org.sectors = {"maquis"};
+        f.org().sectors = {"maquis"};
         open();
         tap("traiteur");
-        fake->backend.answerNext(answer, "/organization/sectors");
+        f.backend().answerNext(answer, "/organization/sectors");
         save();
         QTRY_COMPARE(shownError(), QStringLiteral("Échec de l'enregistrement. Réessayez."));
         QVERIFY(!screen->isSaving());
         QCOMPARE(screen->selection(), QStringList({"maquis", "traiteur"}));
-        QCOMPARE(window->currentPage(), screen);
+        QCOMPARE(f.nav()->currentPage(), screen);
         QVERIFY(!result->has_value());
     }
 };

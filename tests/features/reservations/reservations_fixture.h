@@ -5,23 +5,17 @@
 #include "features/reservations/screens/reservation_card.h"
 #include "features/reservations/screens/reservations_screen.h"
 #include "platform/connectivity.h"
-#include "support/fake_backend.h"
-#include "support/test_env.h"
+#include "support/app_fixture.h"
 #include "ui/navigation/navigator.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <memory>
 
-// A signed-in session against the fake backend, with a navigator on screen.
-struct ReservationsFixture {
-    testenv::Platform env;
-    std::unique_ptr<FakeBackend> backend;
-    std::unique_ptr<Navigator> nav;
-
+// The shared fixture, signed in, holding three reservations and two spaces,
+// with the window on screen.
+struct ReservationsFixture : testenv::AppFixture {
     static QJsonObject reservation(const QString& id, const QString& statut, const QString& event) {
         return {{"id", id},
                 {"reference", "KRV-" + id},
@@ -33,41 +27,20 @@ struct ReservationsFixture {
     }
 
     void start() {
-        env = testenv::installMemoryPlatform();
-        restartProviders();
-        backend = std::make_unique<FakeBackend>();
-        backend->configureApp();
-        backend->setRequireAuth(true);
-        backend->signIn();
-        backend->setCollection("/event/reservations",
-                               QJsonArray{reservation("r1", "OPTION", "Anniversaire Yao"),
-                                          reservation("r2", "CONFIRME", "Mariage Koné"),
-                                          reservation("r3", "TERMINE", "Séminaire Orange")});
-        backend->setCollection("/event/espaces",
-                               QJsonArray{QJsonObject{{"id", "esp-1"}, {"nom", "Salle Akwaba"}},
-                                          QJsonObject{{"id", "esp-2"}, {"nom", "Rooftop Lagune"}}});
-        nav = std::make_unique<Navigator>();
-        nav->resize(1000, 800);
-        nav->show();
-    }
-    // A fresh container, as at start-up. Failed loads wait for "Réessayer"
-    // rather than the container's own retries, so a test sees which one acted.
-    static void restartProviders() {
-        ProviderContainer::resetGlobal();
-        providers().setRetryTimer([](std::chrono::milliseconds, std::function<void()>) {});
-    }
-
-    void stop() {
-        nav.reset();
-        QCoreApplication::processEvents(); // pages awaited by the closed screens resolve now
-        backend.reset();
-        ProviderContainer::resetGlobal();
-        ReservationsScreen::pages() = {};
+        AppFixture::start({.manualRetries = true});
+        backend().setCollection("/event/reservations",
+                                QJsonArray{reservation("r1", "OPTION", "Anniversaire Yao"),
+                                           reservation("r2", "CONFIRME", "Mariage Koné"),
+                                           reservation("r3", "TERMINE", "Séminaire Orange")});
+        backend().setCollection("/event/espaces",
+                                QJsonArray{QJsonObject{{"id", "esp-1"}, {"nom", "Salle Akwaba"}},
+                                           QJsonObject{{"id", "esp-2"}, {"nom", "Rooftop Lagune"}}});
+        nav()->show();
     }
 
     ReservationsScreen* openList() {
         auto* screen = new ReservationsScreen;
-        nav->push(screen);
+        nav()->push(screen);
         return screen;
     }
 

@@ -37,7 +37,7 @@ class TstReservationFormScreen : public QObject {
 
     ReservationFormScreen* openForm() {
         QTest::mouseClick(list->findChild<QPushButton*>("fab"), Qt::LeftButton);
-        auto* form = qobject_cast<ReservationFormScreen*>(f.nav->currentPage());
+        auto* form = qobject_cast<ReservationFormScreen*>(f.nav()->currentPage());
         if (form && !QTest::qWaitFor([form] { return !form->isLoadingEspaces(); }))
             return nullptr;
         return form;
@@ -58,12 +58,12 @@ class TstReservationFormScreen : public QObject {
     // Picks a day and a time through the two dialogs of a date tile.
     void pick(ReservationFormScreen* form, const char* tile, const QDate& date, const QTime& time) {
         QTest::mouseClick(field<QPushButton>(form, tile), Qt::LeftButton);
-        QTRY_VERIFY(qobject_cast<DatePickerPanel*>(f.nav->currentOverlay()));
-        auto* days = static_cast<DatePickerPanel*>(f.nav->currentOverlay());
+        QTRY_VERIFY(qobject_cast<DatePickerPanel*>(f.nav()->currentOverlay()));
+        auto* days = static_cast<DatePickerPanel*>(f.nav()->currentOverlay());
         days->calendar()->setSelectedDate(date);
         QTest::mouseClick(days->findChild<QPushButton*>("ok"), Qt::LeftButton);
-        QTRY_VERIFY(qobject_cast<TimePickerPanel*>(f.nav->currentOverlay()));
-        auto* hours = static_cast<TimePickerPanel*>(f.nav->currentOverlay());
+        QTRY_VERIFY(qobject_cast<TimePickerPanel*>(f.nav()->currentOverlay()));
+        auto* hours = static_cast<TimePickerPanel*>(f.nav()->currentOverlay());
         hours->timeEdit()->setTime(time);
         QTest::mouseClick(hours->findChild<QPushButton*>("ok"), Qt::LeftButton);
         const bool start = qstrcmp(tile, "debut") == 0;
@@ -153,7 +153,7 @@ private slots:
         else if (emptied != "dates")
             field<QLineEdit>(form, emptied.toLatin1())->clear();
 
-        f.backend->clearRequests();
+        f.backend().clearRequests();
         submit(form);
         QStringList shown;
         for (const char* name : {"espace", "clientNom", "clientTelephone", "typeEvenement", "nomEvenement",
@@ -163,8 +163,8 @@ private slots:
         if (!form->errorText().isEmpty())
             shown << "banner=" + form->errorText();
         QCOMPARE(shown, messages);
-        QCOMPARE(f.nav->currentPage(), form);
-        QCOMPARE(f.backend->count("/event/reservations", "POST"), 0);
+        QCOMPARE(f.nav()->currentPage(), form);
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
         QVERIFY(storedQueue().isEmpty());
     }
 
@@ -188,16 +188,16 @@ private slots:
         QCOMPARE(espaces->count(), 2);
         QCOMPARE(espaces->itemText(1), QStringLiteral("Rooftop Lagune"));
         QCOMPARE(espaces->currentIndex(), -1);
-        QCOMPARE(f.backend->requestsTo("/event/espaces", "GET").last().rawQuery, QString());
+        QCOMPARE(f.backend().requestsTo("/event/espaces", "GET").last().rawQuery, QString());
 
         // The day picker runs from yesterday to 1 January three years ahead.
         QTest::mouseClick(field<QPushButton>(form, "debut"), Qt::LeftButton);
-        QTRY_VERIFY(qobject_cast<DatePickerPanel*>(f.nav->currentOverlay()));
-        auto* days = static_cast<DatePickerPanel*>(f.nav->currentOverlay());
+        QTRY_VERIFY(qobject_cast<DatePickerPanel*>(f.nav()->currentOverlay()));
+        auto* days = static_cast<DatePickerPanel*>(f.nav()->currentOverlay());
         QCOMPARE(days->calendar()->minimumDate(), QDate::currentDate().addDays(-1));
         QCOMPARE(days->calendar()->maximumDate(), QDate(QDate::currentDate().year() + 3, 1, 1));
         QTest::mouseClick(days->findChild<QPushButton*>("annuler"), Qt::LeftButton);
-        QTRY_VERIFY(!f.nav->currentOverlay());
+        QTRY_VERIFY(!f.nav()->currentOverlay());
         QVERIFY(!form->debut());
 
         fillValid(form);
@@ -210,15 +210,15 @@ private slots:
                  QLocale(QLocale::French, QLocale::France)
                      .toString(QDateTime(day, QTime(10, 30)), "dd MMM yyyy · HH:mm"));
 
-        f.backend->delayNext(200, "/event/reservations");
-        f.backend->clearRequests();
+        f.backend().delayNext(200, "/event/reservations");
+        f.backend().clearRequests();
         submit(form);
         QVERIFY(form->isBusy());
         QVERIFY(!field<QPushButton>(form, "creer")->isEnabled());
         QVERIFY(!field<QPushButton>(form, "creerReservation")->isEnabled());
-        QTRY_COMPARE(f.nav->depth(), 1);
+        QTRY_COMPARE(f.nav()->depth(), 1);
 
-        const QList<FakeRequest> posts = f.backend->requestsTo("/event/reservations", "POST");
+        const QList<FakeRequest> posts = f.backend().requestsTo("/event/reservations", "POST");
         QCOMPARE(posts.size(), 1);
         const QString debut = day.toString(Qt::ISODate) + "T09:30:00.000Z";
         const QString fin = day.addDays(1).toString(Qt::ISODate) + "T01:00:00.000Z";
@@ -244,16 +244,17 @@ private slots:
     void refusalKeepsTheFormOpen() {
         ReservationFormScreen* form = openForm();
         fillValid(form);
-        f.backend->answerNext(FakeResponse::error(400, "Ce créneau est déjà réservé"), "/event/reservations");
+        f.backend().answerNext(FakeResponse::error(400, "Ce créneau est déjà réservé"),
+                               "/event/reservations");
         submit(form);
         QTRY_COMPARE(form->errorText(), QStringLiteral("Ce créneau est déjà réservé"));
         QVERIFY(!form->isBusy());
-        QCOMPARE(f.nav->currentPage(), form);
+        QCOMPARE(f.nav()->currentPage(), form);
         QCOMPARE(field<QLineEdit>(form, "nomEvenement")->text(), QStringLiteral("Gala Akwaba"));
         QVERIFY(storedQueue().isEmpty());
         // A second try goes through and clears the banner.
         submit(form);
-        QTRY_COMPARE(f.nav->depth(), 1);
+        QTRY_COMPARE(f.nav()->depth(), 1);
     }
 
     void queuedCreationSurvivesRestartAndIsSentOnReturn_data() {
@@ -265,28 +266,26 @@ private slots:
         QFETCH(bool, offline);
         QTemporaryDir dir;
         const QString file = dir.filePath("preferences.db");
-        f.nav.reset();
+        f.closeWindow();
         f.restartProviders();
         platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
-        f.backend->signIn();
-        f.nav = std::make_unique<Navigator>();
-        f.nav->resize(1000, 800);
-        f.nav->show();
+        f.backend().signIn();
+        f.nav()->show();
         list = f.openList();
         QTRY_COMPARE(f.events(list).size(), 3); // a good read, kept on the device
 
         if (offline)
             f.env.connectivity->setOffline(true);
         else
-            f.backend->dropNext("/event/reservations", -1);
+            f.backend().dropNext("/event/reservations", -1);
         ReservationFormScreen* form = openForm();
         fillValid(form);
-        f.backend->clearRequests();
+        f.backend().clearRequests();
         submit(form);
-        QTRY_COMPARE(f.nav->depth(), 1);
+        QTRY_COMPARE(f.nav()->depth(), 1);
         QVERIFY(SnackBar::current());
         QCOMPARE(SnackBar::current()->text(), kQueued);
-        QCOMPARE(f.backend->count("/event/reservations", "POST"), offline ? 0 : 1);
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), offline ? 0 : 1);
         QTRY_COMPARE(f.events(list).value(0), QStringLiteral("Gala Akwaba"));
         QCOMPARE(list->cards().at(0)->findChild<QLabel*>("pill")->text(), QStringLiteral("À synchroniser"));
         QCOMPARE(f.events(list).size(), 4);
@@ -299,52 +298,50 @@ private slots:
         const QJsonObject body = *queued[0].body;
 
         // The program stops and starts again on the same device.
-        f.nav.reset();
+        f.closeWindow();
         f.restartProviders();
         platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
-        f.nav = std::make_unique<Navigator>();
-        f.nav->resize(1000, 800);
-        f.nav->show();
+        f.nav()->show();
         list = f.openList();
         QTRY_COMPARE_WITH_TIMEOUT(f.events(list).size(), 4, 10000);
         QCOMPARE(pendingEvents(), QStringList{"Gala Akwaba"});
 
         // The network comes back and the queue is replayed.
-        f.backend->clearFaults();
+        f.backend().clearFaults();
         f.env.connectivity->setOffline(false);
-        f.backend->clearRequests();
+        f.backend().clearRequests();
         QCOMPARE(testenv::await(providers().read(pendingWritesProvider.notifier())->synchroniser()), 1);
-        const QList<FakeRequest> posts = f.backend->requestsTo("/event/reservations", "POST");
+        const QList<FakeRequest> posts = f.backend().requestsTo("/event/reservations", "POST");
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].jsonObject(), body);
         QVERIFY(storedQueue().isEmpty());
         QTRY_VERIFY(pendingEvents().isEmpty());
         QTRY_COMPARE(f.events(list).size(), 4);
         QVERIFY(f.events(list).contains("Gala Akwaba"));
-        QCOMPARE(f.backend->collection("/event/reservations").size(), 4);
+        QCOMPARE(f.backend().collection("/event/reservations").size(), 4);
     }
 
     void closingDoesNotReload() {
         ReservationFormScreen* form = openForm();
-        f.backend->clearRequests();
+        f.backend().clearRequests();
         QTest::mouseClick(form->findChild<AppBar*>()->leadingButton(), Qt::LeftButton);
-        QCOMPARE(f.nav->depth(), 1);
+        QCOMPARE(f.nav()->depth(), 1);
         QTest::qWait(50);
-        QCOMPARE(f.backend->count("/event/reservations", "GET"), 0);
+        QCOMPARE(f.backend().count("/event/reservations", "GET"), 0);
     }
 
     void closingWhileBusyLetsTheCreationFinishQuietly() {
         ReservationFormScreen* form = openForm();
         fillValid(form);
-        f.backend->delayNext(200, "/event/reservations");
-        f.backend->clearRequests();
+        f.backend().delayNext(200, "/event/reservations");
+        f.backend().clearRequests();
         submit(form);
         QTest::mouseClick(form->findChild<AppBar*>()->leadingButton(), Qt::LeftButton);
-        QCOMPARE(f.nav->depth(), 1);
-        QTRY_COMPARE(f.backend->collection("/event/reservations").size(), 4);
+        QCOMPARE(f.nav()->depth(), 1);
+        QTRY_COMPARE(f.backend().collection("/event/reservations").size(), 4);
         QTest::qWait(400); // the answer comes 200 ms after the record is stored
-        QCOMPARE(f.nav->depth(), 1);
-        QCOMPARE(f.backend->count("/event/reservations", "GET"), 0);
+        QCOMPARE(f.nav()->depth(), 1);
+        QCOMPARE(f.backend().count("/event/reservations", "GET"), 0);
         QVERIFY(storedQueue().isEmpty());
     }
 
@@ -353,9 +350,9 @@ private slots:
         slow.response = FakeResponse::error(500, "Erreur simulée");
         slow.delayMs = 200;
         slow.pathContains = "/event/espaces";
-        f.backend->inject(slow);
+        f.backend().inject(slow);
         QTest::mouseClick(list->findChild<QPushButton*>("fab"), Qt::LeftButton);
-        auto* form = qobject_cast<ReservationFormScreen*>(f.nav->currentPage());
+        auto* form = qobject_cast<ReservationFormScreen*>(f.nav()->currentPage());
         QVERIFY(form && form->isLoadingEspaces());
         QTest::mouseClick(field<QPushButton>(form, "creer"), Qt::LeftButton); // does nothing yet
         QCOMPARE(message(form, "espace"), QString());

@@ -35,15 +35,15 @@ private slots:
         ReservationsScreen* screen = f.openList();
         SETTLE(screen);
         QVERIFY(f.chip(screen, "Toutes")->isChecked());
-        f.backend->clearRequests();
+        f.backend().clearRequests();
         QTest::mouseClick(f.chip(screen, chip), Qt::LeftButton);
         QTRY_COMPARE(f.events(screen), events);
         QVERIFY(f.chip(screen, chip)->isChecked());
         if (chip != "Toutes") {
-            QCOMPARE(f.backend->count("/event/reservations", "GET"), 1);
-            QCOMPARE(f.backend->lastRequest().rawQuery, query);
+            QCOMPARE(f.backend().count("/event/reservations", "GET"), 1);
+            QCOMPARE(f.backend().lastRequest().rawQuery, query);
         } else {
-            QCOMPARE(f.backend->count("/event/reservations", "GET"), 0); // the selected chip keeps its list
+            QCOMPARE(f.backend().count("/event/reservations", "GET"), 0); // the selected chip keeps its list
         }
     }
 
@@ -85,14 +85,14 @@ private slots:
         QCOMPARE(SnackBar::current()->text(),
                  QStringLiteral(
                      "Réservation en attente de synchronisation — détail disponible une fois envoyée."));
-        QCOMPARE(f.nav->depth(), 1);
+        QCOMPARE(f.nav()->depth(), 1);
 
-        f.backend->clearRequests();
+        f.backend().clearRequests();
         QTest::mouseClick(screen->cards().at(1), Qt::LeftButton);
         QCOMPARE(opened, QStringLiteral("r1 KRV-r1"));
-        QCOMPARE(f.nav->depth(), 2);
-        f.nav->pop();
-        QTRY_COMPARE(f.backend->count("/event/reservations", "GET"), 1);
+        QCOMPARE(f.nav()->depth(), 2);
+        f.nav()->pop();
+        QTRY_COMPARE(f.backend().count("/event/reservations", "GET"), 1);
     }
 
     void emptyListOffersCreation() {
@@ -103,7 +103,7 @@ private slots:
         auto* create = screen->findChild<QPushButton*>("nouvelleReservation");
         QVERIFY(create && create->isVisible());
         QTest::mouseClick(create, Qt::LeftButton);
-        QVERIFY(qobject_cast<ReservationFormScreen*>(f.nav->currentPage()));
+        QVERIFY(qobject_cast<ReservationFormScreen*>(f.nav()->currentPage()));
     }
 
     void failedLoadShowsErrorThenRetries_data() {
@@ -116,19 +116,19 @@ private slots:
         QFETCH(int, fault);
         f.queue({{"nomEvenement", "Gala Akwaba"}});
         if (fault == 0)
-            f.backend->failNext(500, "/event/reservations", -1);
+            f.backend().failNext(500, "/event/reservations", -1);
         else if (fault == 1)
-            f.backend->dropNext("/event/reservations", -1);
+            f.backend().dropNext("/event/reservations", -1);
         else
-            f.backend->answerNext(FakeResponse::json(QJsonObject{{"data", QJsonArray{}}}),
-                                  "/event/reservations", -1);
+            f.backend().answerNext(FakeResponse::json(QJsonObject{{"data", QJsonArray{}}}),
+                                   "/event/reservations", -1);
         ReservationsScreen* screen = f.openList();
         QTRY_COMPARE_WITH_TIMEOUT(screen->bodyState(), QStringLiteral("error"), 10000);
         auto* error = screen->findChild<ErrorView*>();
         QCOMPARE(error->message(), QStringLiteral("Erreur de chargement"));
         QVERIFY(screen->cards().isEmpty()); // queued rows go with the list
 
-        f.backend->clearFaults();
+        f.backend().clearFaults();
         QTest::mouseClick(error->retryButton(), Qt::LeftButton);
         QTRY_COMPARE(f.events(screen),
                      QStringList({"Gala Akwaba", "Anniversaire Yao", "Mariage Koné", "Séminaire Orange"}));
@@ -138,8 +138,8 @@ private slots:
         ReservationsScreen* screen = f.openList();
         SETTLE(screen);
         const QStringList firstRead = f.events(screen);
-        f.backend->setCollection("/event/reservations", {});
-        f.backend->dropNext("/event/reservations", -1);
+        f.backend().setCollection("/event/reservations", {});
+        f.backend().dropNext("/event/reservations", -1);
         f.queue({{"nomEvenement", "Gala Akwaba"}});
         QTRY_COMPARE(f.events(screen), QStringList{"Gala Akwaba"} + firstRead);
 
@@ -151,14 +151,14 @@ private slots:
     void refreshKeepsRowsWhileQueueChangeShowsProgress() {
         ReservationsScreen* screen = f.openList();
         SETTLE(screen);
-        f.backend->delayNext(300, "/event/reservations");
+        f.backend().delayNext(300, "/event/reservations");
         QTest::keyClick(screen, Qt::Key_F5);
         QCOMPARE(screen->bodyState(), QStringLiteral("list"));
-        QTRY_COMPARE(f.backend->count("/event/reservations", "GET"), 2);
+        QTRY_COMPARE(f.backend().count("/event/reservations", "GET"), 2);
         QCOMPARE(screen->bodyState(), QStringLiteral("list"));
         QTRY_COMPARE(screen->cards().size(), 3);
 
-        f.backend->delayNext(300, "/event/reservations");
+        f.backend().delayNext(300, "/event/reservations");
         f.queue({{"nomEvenement", "Gala Akwaba"}});
         QCOMPARE(screen->bodyState(), QStringLiteral("loading"));
         QTRY_COMPARE(screen->cards().size(), 4);
@@ -173,11 +173,11 @@ private slots:
                                                              {"calendrier", "calendrier"}};
         for (const auto& [name, page] : actions) {
             QTest::mouseClick(screen->findChild<QToolButton*>(name), Qt::LeftButton);
-            QCOMPARE(qobject_cast<QLabel*>(f.nav->currentPage())->text(), page);
-            f.nav->pop();
+            QCOMPARE(qobject_cast<QLabel*>(f.nav()->currentPage())->text(), page);
+            f.nav()->pop();
         }
         QTest::mouseClick(screen->findChild<QToolButton*>("nouvelleReservationAction"), Qt::LeftButton);
-        QVERIFY(qobject_cast<ReservationFormScreen*>(f.nav->currentPage()));
+        QVERIFY(qobject_cast<ReservationFormScreen*>(f.nav()->currentPage()));
     }
 };
 

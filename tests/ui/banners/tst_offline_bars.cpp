@@ -1,8 +1,7 @@
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "platform/connectivity.h"
-#include "support/fake_backend.h"
-#include "support/test_env.h"
+#include "support/app_fixture.h"
 #include "ui/banners/offline_banner.h"
 #include "ui/banners/pending_sync_bar.h"
 #include "ui/widgets/snack_bar.h"
@@ -15,8 +14,8 @@ using testenv::await;
 class TstOfflineBars : public QObject {
     Q_OBJECT
 
-    testenv::Platform env;
-    std::unique_ptr<FakeBackend> backend;
+    testenv::AppFixture f;
+    testenv::Platform& env = f.env;
     std::unique_ptr<QWidget> window;
 
     void queueWrites(int n) {
@@ -39,17 +38,12 @@ class TstOfflineBars : public QObject {
 
 private slots:
     void init() {
-        env = testenv::installMemoryPlatform();
-        ProviderContainer::resetGlobal();
-        backend = std::make_unique<FakeBackend>();
-        backend->configureApp();
-        backend->setCollection("/event/reservations", {});
-        backend->signIn();
+        f.start({.requireAuth = false});
+        f.backend().setCollection("/event/reservations", {});
     }
     void cleanup() {
         window.reset();
-        backend.reset();
-        ProviderContainer::resetGlobal();
+        f.stop();
     }
 
     void pendingBarAbsentWithEmptyQueue() {
@@ -82,7 +76,7 @@ private slots:
         QTest::mouseClick(bar, Qt::LeftButton);
         QVERIFY(SnackBar::current());
         QCOMPARE(SnackBar::current()->text(), "Hors-ligne : synchronisation au retour du réseau.");
-        QCOMPARE(backend->requests().size(), 0);
+        QCOMPARE(f.backend().requests().size(), 0);
     }
 
     void tapOnlineReplays() {
@@ -91,13 +85,13 @@ private slots:
         QTest::mouseClick(bar, Qt::LeftButton);
         QTRY_VERIFY(SnackBar::current() && SnackBar::current()->text().contains("synchronisée"));
         QCOMPARE(SnackBar::current()->text(), "3 action(s) synchronisée(s) ✓");
-        QCOMPARE(backend->count("/event/reservations", "POST"), 3);
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), 3);
         QVERIFY(!bar->isVisible());
     }
 
     void tapWithNothingSentSaysSyncIsUnderWay() {
         queueWrites(1);
-        backend->dropNext("/event/reservations");
+        f.backend().dropNext("/event/reservations");
         auto* bar = show<PendingSyncBar>();
         QTest::mouseClick(bar, Qt::LeftButton);
         QTRY_VERIFY(SnackBar::current());

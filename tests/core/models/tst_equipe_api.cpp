@@ -5,8 +5,7 @@
 #include "core/providers/provider_container.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
-#include "support/fake_organization.h"
-#include "support/test_env.h"
+#include "support/app_fixture.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -16,49 +15,42 @@ using testenv::await;
 class TstEquipeApi : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeOrganizationBackend> fake;
+    testenv::AppFixture f;
 
 private slots:
-    void init() {
-        testenv::installMemoryPlatform();
-        ProviderContainer::resetGlobal();
-        fake = std::make_unique<FakeOrganizationBackend>(true);
-    }
-    void cleanup() {
-        fake.reset();
-        ProviderContainer::resetGlobal();
-    }
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
 
     void listsMembersInOrder() {
-        fake->backend.setCollection("/event/equipe",
-                                    QJsonArray{QJsonObject{{"id", 7}, {"nom", "B"}, {"role", "x"}},
-                                               QJsonObject{{"id", "a"}, {"nom", "A"}}});
+        f.backend().setCollection("/event/equipe",
+                                  QJsonArray{QJsonObject{{"id", 7}, {"nom", "B"}, {"role", "x"}},
+                                             QJsonObject{{"id", "a"}, {"nom", "A"}}});
         const auto membres = await(EquipeApi(apiClient()).lister());
         QCOMPARE(membres.size(), 2);
         QCOMPARE(membres[0].id, QStringLiteral("7"));
         QCOMPARE(membres[0].role, EmployeeRole::serveur);
         QCOMPARE(membres[1].nom, QStringLiteral("A"));
 
-        fake->backend.answerNext(FakeResponse::json(QJsonArray{1}), "/event/equipe");
+        f.backend().answerNext(FakeResponse::json(QJsonArray{1}), "/event/equipe");
         QVERIFY_THROWS_EXCEPTION(FormatError, await(EquipeApi(apiClient()).lister()));
-        fake->backend.answerNext(FakeResponse::json(QJsonObject{}), "/event/equipe");
+        f.backend().answerNext(FakeResponse::json(QJsonObject{}), "/event/equipe");
         QVERIFY_THROWS_EXCEPTION(FormatError, await(EquipeApi(apiClient()).lister()));
     }
 
     void changesRoleAndRemoves() {
-        fake->backend.setCollection("/event/equipe",
-                                    QJsonArray{QJsonObject{{"id", "m/1"}, {"role", "serveur"}}});
+        f.backend().setCollection("/event/equipe",
+                                  QJsonArray{QJsonObject{{"id", "m/1"}, {"role", "serveur"}}});
         await(EquipeApi(apiClient()).modifierRole("m/1", EmployeeRole::comptable));
-        QCOMPARE(fake->backend.lastRequest().method, QByteArray("PATCH"));
-        QCOMPARE(fake->backend.lastRequest().rawPath, QStringLiteral("/api/v1/event/equipe/m%2F1"));
-        QCOMPARE(fake->backend.lastRequest().jsonObject(), QJsonObject({{"role", "comptable"}}));
+        QCOMPARE(f.backend().lastRequest().method, QByteArray("PATCH"));
+        QCOMPARE(f.backend().lastRequest().rawPath, QStringLiteral("/api/v1/event/equipe/m%2F1"));
+        QCOMPARE(f.backend().lastRequest().jsonObject(), QJsonObject({{"role", "comptable"}}));
         await(EquipeApi(apiClient()).supprimer("m/1"));
-        QCOMPARE(fake->backend.lastRequest().method, QByteArray("DELETE"));
-        QVERIFY(fake->backend.collection("/event/equipe").isEmpty());
+        QCOMPARE(f.backend().lastRequest().method, QByteArray("DELETE"));
+        QVERIFY(f.backend().collection("/event/equipe").isEmpty());
     }
 
     void invitationIsStoredWithNormalisedCode() {
-        fake->backend.route("POST", "/event/equipe/invitations", [](const FakeRequest&) {
+        f.backend().route("POST", "/event/equipe/invitations", [](const FakeRequest&) {
             return FakeResponse::json(QJsonObject{{"code", "  tav-ab12 "}}, 201);
         });
         EquipeApi api(apiClient());
@@ -66,7 +58,7 @@ private slots:
         const Invitation inv =
             await(api.creerInvitation({"Awa", EmployeeRole::serveur, "   ", "esp-1", "Salle A"}));
         QCOMPARE(inv.code, QStringLiteral("TAV-AB12"));
-        QCOMPARE(fake->backend.lastRequest().jsonObject(),
+        QCOMPARE(f.backend().lastRequest().jsonObject(),
                  QJsonObject({{"nom", "Awa"}, {"role", "serveur"}, {"espaceId", "esp-1"}}));
         QVERIFY(!inv.telephone);
         QVERIFY(!inv.used);
@@ -74,7 +66,7 @@ private slots:
         QCOMPARE(inv.createdAt.secsTo(inv.expiresAt), 2592000);
 
         await(api.creerInvitation({"Koffi", EmployeeRole::caissier, " 07 00 ", {}, {}}));
-        QCOMPARE(fake->backend.lastRequest().jsonObject().value("telephone"), QJsonValue("07 00"));
+        QCOMPARE(f.backend().lastRequest().jsonObject().value("telephone"), QJsonValue("07 00"));
         const auto stored = employee_model::loadInvitations();
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored[0].code, QStringLiteral("TAV-AB12"));
@@ -90,10 +82,10 @@ private slots:
     void failedInvitationStoresNothing() {
         QFETCH(bool, refused);
         if (refused)
-            fake->backend.failNext(422, "/event/equipe/invitations");
+            f.backend().failNext(422, "/event/equipe/invitations");
         else
-            fake->backend.answerNext(FakeResponse::json(QJsonObject{{"code", 12}}),
-                                     "/event/equipe/invitations");
+            f.backend().answerNext(FakeResponse::json(QJsonObject{{"code", 12}}),
+                                   "/event/equipe/invitations");
         try {
             await(EquipeApi(apiClient()).creerInvitation({"Awa", EmployeeRole::serveur, {}, {}, {}}));
             QFAIL("no failure");
@@ -127,10 +119,10 @@ private slots:
     void unreadableListsFail() {
         platform::preferences().setString(employee_model::kEmployeesKey, "[{\"id\":\"1\"}]");
         QVERIFY_THROWS_EXCEPTION(FormatError, await(providers().readFuture(employeesProvider)));
-        fake->backend.answerNext(FakeResponse::json(QJsonObject{}), "/event/equipe");
+        f.backend().answerNext(FakeResponse::json(QJsonObject{}), "/event/equipe");
         QVERIFY_THROWS_EXCEPTION(FormatError, await(providers().readFuture(equipeProvider)));
         QTest::qWait(300);
-        QCOMPARE(fake->backend.count("/event/equipe", "GET"), 1);
+        QCOMPARE(f.backend().count("/event/equipe", "GET"), 1);
     }
 };
 

@@ -5,8 +5,7 @@
 #include "core/session/session_start.h"
 #include "platform/credential_store.h"
 #include "platform/preference_store.h"
-#include "support/fake_backend.h"
-#include "support/test_env.h"
+#include "support/app_fixture.h"
 
 #include <QTest>
 
@@ -15,8 +14,8 @@ using testenv::await;
 class TstSessionOwnership : public QObject {
     Q_OBJECT
 
-    testenv::Platform env;
-    std::unique_ptr<FakeBackend> backend;
+    testenv::AppFixture f;
+    testenv::Platform& env = f.env;
 
     std::shared_ptr<OfflineQueueNotifier> queue() {
         return providers().read(pendingWritesProvider.notifier());
@@ -40,16 +39,10 @@ class TstSessionOwnership : public QObject {
 
 private slots:
     void init() {
-        env = testenv::installMemoryPlatform();
-        ProviderContainer::resetGlobal();
-        backend = std::make_unique<FakeBackend>();
-        backend->configureApp();
-        backend->setCollection("/event/reservations", {});
+        f.start({.signedIn = false, .requireAuth = false});
+        f.backend().setCollection("/event/reservations", {});
     }
-    void cleanup() {
-        backend.reset();
-        ProviderContainer::resetGlobal();
-    }
+    void cleanup() { f.stop(); }
 
     void signOutClearsAtOnce() {
         signedInWithUnsentWork();
@@ -76,22 +69,22 @@ private slots:
         QVERIFY(session::deviceListsHeld());
         // Nothing is sent while no session holds the lists.
         QCOMPARE(await(queue()->synchroniser()), 0);
-        QCOMPARE(backend->requests().size(), 0);
+        QCOMPARE(f.backend().requests().size(), 0);
 
         await(session::openSession(identifier, "a2", "r2"));
         QVERIFY(!session::deviceListsHeld());
         QCOMPARE(env.preferences->getString("session_account"),
                  std::optional<QString>(identifier.trimmed().toLower()));
         if (sameAccount) {
-            QTRY_COMPARE(backend->count("/event/reservations", "POST"), 2);
+            QTRY_COMPARE(f.backend().count("/event/reservations", "POST"), 2);
             QTRY_COMPARE(providers().read(pendingCountProvider), 0);
-            QCOMPARE(backend->lastRequest().bearer(), "a2");
+            QCOMPARE(f.backend().lastRequest().bearer(), "a2");
             QVERIFY(env.preferences->contains("devis_list"));
         } else {
             QCOMPARE(keys(), (QStringList{"session_account", "stay_connected"}));
             QCOMPARE(providers().read(pendingCountProvider), 0);
             QCOMPARE(await(queue()->synchroniser()), 0);
-            QCOMPARE(backend->requests().size(), 0);
+            QCOMPARE(f.backend().requests().size(), 0);
         }
         QCOMPARE(env.credentials->peek("access_token"), std::optional<QString>("a2"));
     }
