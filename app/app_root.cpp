@@ -9,12 +9,11 @@
 #include "core/session/impersonation_notifier.h"
 #include "core/session/push_service.h"
 #include "core/session/session_events.h"
-#include "features/auth/screens/login_screen.h"
-#include "features/main/main_routes.h"
 #include "features/pos/pos_session.h"
 #include "features/splash/screens/splash_screen.h"
 #include "ui/navigation/navigator.h"
-#include "ui/navigation/session_routes.h"
+#include "ui/navigation/route_names.h"
+#include "ui/navigation/routes.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/theme_mode_notifier.h"
 #include "ui/widgets/icon_label.h"
@@ -51,8 +50,7 @@ namespace app_root {
 void installSessionExpiredHandler() {
     ApiClient::setOnSessionExpired([] {
         PosSessions::instance().vider();
-        if (Navigator* navigator = navigatorKey())
-            navigator->replaceAll(new LoginScreen);
+        routes::replaceAll(route::login);
     });
 }
 
@@ -62,7 +60,6 @@ void setFloatingLayerFactory(LayerFactory factory) {
 
 QWidget* start() {
     installSessionExpiredHandler();
-    main_screen::installRoutes();
     app_wiring::install();
     // Nothing of one account's values held in memory crosses to the next session.
     QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared,
@@ -157,8 +154,7 @@ void ImpersonationWrap::quitImpersonation() {
         } catch (const std::exception&) {
             co_return;
         }
-        if (Navigator* navigator = navigatorKey())
-            navigator->replaceAll(session_routes::create(session_routes::Page::Main));
+        routes::replaceAll(route::main);
     }(this);
 }
 

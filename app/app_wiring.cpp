@@ -1,16 +1,17 @@
 #include "app_wiring.h"
 
-#include "core/providers/provider_container.h"
-#include "features/main/main_pages.h"
-#include "features/reservations/reservations_provider.h"
-#include "features/reservations/screens/reservations_screen.h"
+#include "features/auth/auth_routes.h"
+#include "features/legal/legal_routes.h"
+#include "features/main/main_routes.h"
+#include "features/reservations/reservations_routes.h"
 
 namespace app_wiring {
 
 void install() {
-    main_pages::registerPage(MainTab::reservations, [] { return new ReservationsScreen; });
-    // Queued creations that reached the backend show up as its records.
-    main_pages::addRefreshAfterSync([] { providers().invalidate(reservationsProvider); });
+    auth_routes::install();
+    legal_routes::install();
+    main_routes::install();
+    reservations_routes::install();
 }
 
 } // namespace app_wiring

@@ -1,7 +1,8 @@
 #pragma once
 
-// Plugs each feature's pages and refreshes into the screens that open them.
-// Features never reach into one another; the application puts them together here.
+// Registers every feature's routes (pages, hub entries, checks and refreshes),
+// once at start. Features never reach into one another: they open each other's
+// pages by route name.
 namespace app_wiring {
 void install();
 }

@@ -4,6 +4,7 @@
 #include "core/api/token_storage.h"
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation_notifier.h"
+#include "features/auth/auth_routes.h"
 #include "features/auth/screens/login_screen.h"
 #include "features/pos/pos_models.h"
 #include "features/pos/pos_session.h"
@@ -14,6 +15,7 @@
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "ui/navigation/navigator.h"
+#include "ui/navigation/route_names.h"
 #include "ui/theme/app_colors.h"
 
 #include <QCoroTimer>
@@ -62,6 +64,8 @@ private slots:
     void init() {
         f.start({.signedIn = false});
         app_root::installSessionExpiredHandler();
+        auth_routes::install();
+        testenv::addStandInPage(route::main, "MainScreen");
     }
     void cleanup() {
         app.reset();

@@ -5,12 +5,10 @@
 #include "core/permissions/employee_role.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session_events.h"
-#include "features/main/main_pages.h"
 #include "features/pos/pos_session.h"
-#include "features/reservations/screens/reservations_screen.h"
 #include "platform/preference_store.h"
 #include "ui/navigation/navigator.h"
-#include "ui/navigation/session_routes.h"
+#include "ui/navigation/routes.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_theme.h"
 
@@ -28,14 +26,20 @@ void resetProcessState() {
     emit SessionEvents::instance().sessionCleared();
     PosSessions::instance().resetForNewProcess();
     ProviderContainer::resetGlobal();
-    main_pages::reset();
-    session_routes::reset();
-    ReservationsScreen::pages() = {};
+    routes::reset();
     app_root::setFloatingLayerFactory({});
     ApiClient::setOnSessionExpired({});
     AppColors::setGlobalDark(true);
     if (AppTheme::appliedColors())
         AppTheme::apply(AppTheme::dark());
+}
+
+void addStandInPage(const QString& route, const QString& objectName) {
+    routes::add(route, [objectName] {
+        auto* page = new QWidget;
+        page->setObjectName(objectName);
+        return page;
+    });
 }
 
 AppFixture::~AppFixture() {

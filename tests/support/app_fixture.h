@@ -17,6 +17,10 @@ namespace testenv {
 // Refuses to run while a navigator from an earlier test is still alive.
 void resetProcessState();
 
+// Registers an empty page named `objectName` under `route`, standing in for a
+// page the test does not look into (the main screen behind a sign-in...).
+void addStandInPage(const QString& route, const QString& objectName);
+
 // The set-up every screen test shares: the in-memory platform, a fresh process
 // state, the fake backend (with its organisation side) on 127.0.0.1 which the
 // application now talks to, optionally a signed-in session, and a navigator

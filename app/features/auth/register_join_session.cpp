@@ -2,8 +2,8 @@
 
 #include "core/session/push_service.h"
 #include "core/session/session_start.h"
-#include "features/main/screens/main_screen.h"
-#include "ui/navigation/navigator.h"
+#include "ui/navigation/route_names.h"
+#include "ui/navigation/routes.h"
 
 #include <QJsonObject>
 
@@ -28,8 +28,7 @@ QCoro::Task<> finish(QPointer<QWidget> screen) {
     co_await PushService::registerTokenNow();
     if (!screen)
         co_return;
-    if (Navigator* nav = navigatorKey())
-        nav->replaceAll(new MainScreen);
+    routes::replaceAll(route::main);
 }
 
 } // namespace register_join

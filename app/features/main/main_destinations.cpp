@@ -1,19 +1,21 @@
 #include "features/main/main_destinations.h"
 
+#include "ui/navigation/route_names.h"
+
 namespace main_screen {
 
 const MainTabInfo& infoOf(MainTab tab) {
     static const QList<MainTabInfo> infos{
-        {MainTab::accueil, QStringLiteral("Accueil"), 0xe88a},
-        {MainTab::caisse, QStringLiteral("Caisse"), 0xf17e},
-        {MainTab::reservations, QStringLiteral("Réservations"), 0xe614},
-        {MainTab::espaces, QStringLiteral("Espaces"), 0xea40},
-        {MainTab::plus, QStringLiteral("Plus"), 0xe9b0},
-        {MainTab::controle, QStringLiteral("Contrôle"), 0xf206},
-        {MainTab::commande, QStringLiteral("Commande"), 0xf206},
-        {MainTab::profil, QStringLiteral("Profil"), 0xe7fd},
-        {MainTab::finance, QStringLiteral("Finance"), 0xe850},
-        {MainTab::terrain, QStringLiteral("Terrain"), 0xea3c},
+        {MainTab::accueil, QStringLiteral("Accueil"), 0xe88a, route::tab::accueil},
+        {MainTab::caisse, QStringLiteral("Caisse"), 0xf17e, route::tab::caisse},
+        {MainTab::reservations, QStringLiteral("Réservations"), 0xe614, route::tab::reservations},
+        {MainTab::espaces, QStringLiteral("Espaces"), 0xea40, route::tab::espaces},
+        {MainTab::plus, QStringLiteral("Plus"), 0xe9b0, route::tab::plus},
+        {MainTab::controle, QStringLiteral("Contrôle"), 0xf206, route::tab::controle},
+        {MainTab::commande, QStringLiteral("Commande"), 0xf206, route::tab::commande},
+        {MainTab::profil, QStringLiteral("Profil"), 0xe7fd, route::tab::profil},
+        {MainTab::finance, QStringLiteral("Finance"), 0xe850, route::tab::finance},
+        {MainTab::terrain, QStringLiteral("Terrain"), 0xea3c, route::tab::terrain},
     };
     return infos[static_cast<int>(tab)];
 }

@@ -27,6 +27,7 @@ struct MainTabInfo {
     MainTab tab;
     QString label;
     char32_t icon; // Material icon code point
+    QString route; // the route of the page it shows (route_names.h)
 };
 
 namespace main_screen {

@@ -1,20 +1,13 @@
 #include "features/main/main_routes.h"
 
-#include "features/auth/screens/join_screen.h"
-#include "features/auth/screens/register_screen.h"
-#include "features/legal/screens/legal_screens.h"
 #include "features/main/screens/main_screen.h"
-#include "ui/navigation/session_routes.h"
+#include "ui/navigation/route_names.h"
+#include "ui/navigation/routes.h"
 
-namespace main_screen {
+namespace main_routes {
 
-void installRoutes() {
-    using session_routes::Page;
-    session_routes::setFactory(Page::Main, [] { return new MainScreen; });
-    session_routes::setFactory(Page::Registration, [] { return new RegisterScreen; });
-    session_routes::setFactory(Page::JoinTeam, [] { return new InvitationScreen; });
-    session_routes::setFactory(Page::PrivacyPolicy, [] { return new PrivacyPolicyScreen; });
-    session_routes::setFactory(Page::Terms, [] { return new TermsScreen; });
+void install() {
+    routes::add(route::main, [] { return new MainScreen; });
 }
 
-} // namespace main_screen
+} // namespace main_routes

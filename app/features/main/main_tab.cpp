@@ -6,9 +6,9 @@
 const NotifierProvider<TabNotifier> mainTabProvider{{.outlivesSession = true}};
 const NotifierProvider<WebHubNotifier> webHubScreenProvider{{.outlivesSession = true}};
 
-void WebHubNotifier::show(const main_pages::HubEntry& entry) {
+void WebHubNotifier::show(const routes::hub::Entry& entry) {
     static quint64 serial = 0;
-    setState(HubPage{entry.title, entry.build, ++serial});
+    setState(HubPage{entry.title, entry.route, entry.args, ++serial});
 }
 
 namespace main_screen {

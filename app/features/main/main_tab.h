@@ -2,7 +2,7 @@
 
 #include "core/providers/provider.h"
 #include "features/main/main_destinations.h"
-#include "features/main/main_pages.h"
+#include "ui/navigation/routes.h"
 
 #include <optional>
 
@@ -19,14 +19,15 @@ extern const NotifierProvider<TabNotifier> mainTabProvider;
 // The hub page shown inside the main screen on wide windows, or none.
 struct HubPage {
     QString title;
-    main_pages::PageFactory build;
+    QString route;
+    routes::Args args;
     quint64 serial = 0; // tells two choices of the same entry apart
     bool operator==(const HubPage& other) const { return serial == other.serial; }
 };
 class WebHubNotifier : public Notifier<std::optional<HubPage>> {
 public:
     std::optional<HubPage> build() override { return std::nullopt; }
-    void show(const main_pages::HubEntry& entry);
+    void show(const routes::hub::Entry& entry);
     void clear() { setState(std::nullopt); }
 };
 extern const NotifierProvider<WebHubNotifier> webHubScreenProvider;

@@ -2,6 +2,7 @@
 #include "core/api/token_storage.h"
 #include "core/permissions/employee_role.h"
 #include "features/auth/screens/join_screen.h"
+#include "features/main/main_routes.h"
 #include "platform/preference_store.h"
 
 class TstJoin : public QObject {
@@ -19,6 +20,7 @@ class TstJoin : public QObject {
 private slots:
     void init() {
         f.start(AuthScreenFixture::kSignedOut);
+        main_routes::install();
         screen = f.open(new InvitationScreen);
     }
     void cleanup() { f.stop(); }

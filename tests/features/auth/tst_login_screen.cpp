@@ -4,7 +4,8 @@
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "ui/navigation/navigator.h"
-#include "ui/navigation/session_routes.h"
+#include "ui/navigation/route_names.h"
+#include "ui/navigation/routes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -50,6 +51,7 @@ private slots:
         f.start({.signedIn = false, .requireAuth = false, .window = {600, 800}});
         f.backend().addAccount({"awa@tavik.ci", "Mot de passe ", true, {}});
         f.backend().addAccount({"CaisseDemo", "demo1234", false, {}});
+        testenv::addStandInPage(route::main, "MainScreen");
         screen = f.openAlone(new LoginScreen);
     }
     void cleanup() { f.stop(); }
@@ -231,7 +233,7 @@ private slots:
     }
 
     void linksOpenTheirPages() {
-        session_routes::setFactory(session_routes::Page::JoinTeam, [] {
+        routes::add(route::joinTeam, [] {
             auto* page = new QWidget;
             page->setObjectName("JoinTeamScreen");
             return page;
@@ -241,7 +243,6 @@ private slots:
                 button->click();
         QCOMPARE(f.nav()->depth(), 2);
         QCOMPARE(f.nav()->currentPage()->objectName(), "JoinTeamScreen");
-        session_routes::setFactory(session_routes::Page::JoinTeam, {});
     }
 };
 

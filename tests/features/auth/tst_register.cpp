@@ -1,6 +1,8 @@
 #include "auth_screen_fixture.h"
 #include "features/auth/screens/register_screen.h"
+#include "features/legal/legal_routes.h"
 #include "features/legal/screens/legal_screens.h"
+#include "features/main/main_routes.h"
 #include "features/profile/screens/business_activity_sector_card.h"
 
 #include "platform/preference_store.h"
@@ -39,6 +41,8 @@ class TstRegister : public QObject {
 private slots:
     void init() {
         f.start(AuthScreenFixture::kSignedOut);
+        main_routes::install();
+        legal_routes::install();
         screen = f.open(new RegisterScreen);
     }
     void cleanup() { f.stop(); }

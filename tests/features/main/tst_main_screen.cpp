@@ -11,6 +11,8 @@
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "ui/navigation/navigator.h"
+#include "ui/navigation/route_names.h"
+#include "ui/navigation/routes.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_bar.h"
 
@@ -79,8 +81,8 @@ private slots:
         f.backend().setCollection("/event/reservations", {});
         g_refreshes = 0;
         g_updateChecks = 0;
-        main_pages::addRefreshAfterSync([] { ++g_refreshes; });
-        main_pages::setUpdateCheck([](QWidget* context) {
+        routes::hooks::addRefreshAfterSync([] { ++g_refreshes; });
+        routes::hooks::setUpdateCheck([](QWidget* context) {
             if (qobject_cast<MainScreen*>(context))
                 ++g_updateChecks;
         });
@@ -283,14 +285,14 @@ private slots:
     // tabs again and widening brings the hub page back.
     void hubPageInsideWideShell() {
         int built = 0;
-        main_pages::setHubSections([&built](const std::optional<FeatureMap>&) {
-            main_pages::HubEntry equipe{0xe7ef, "Mon équipe", [&built] {
-                                            ++built;
-                                            auto* page = new QWidget;
-                                            page->setObjectName("teamPage");
-                                            return page;
-                                        }};
-            return QList<main_pages::HubSection>{{"Compte", {equipe}}};
+        routes::add("equipe", [&built] {
+            ++built;
+            auto* page = new QWidget;
+            page->setObjectName("teamPage");
+            return page;
+        });
+        routes::hub::setSource([](const std::optional<FeatureMap>&) {
+            return QList<routes::hub::Section>{{"Compte", {{0xe7ef, "Mon équipe", "equipe", {}}}}};
         });
         MainScreen* screen = open(1200);
         QVERIFY(settled(screen));
@@ -315,23 +317,21 @@ private slots:
         QVERIFY(!providers().read(webHubScreenProvider));
         QCOMPARE(screen->currentPage(), screen->pageOf(MainTab::caisse));
         QVERIFY(sideRows(screen)[1]->isCurrent());
-        main_pages::setHubSections({});
     }
 
     void waiterHasNoHubEntries() {
-        main_pages::setHubSections([](const std::optional<FeatureMap>&) {
-            return QList<main_pages::HubSection>{
-                {"Aide", {{0xe80c, "Académie", [] { return new QWidget; }}}}};
+        routes::add("academie", [] { return new QWidget; });
+        routes::hub::setSource([](const std::optional<FeatureMap>&) {
+            return QList<routes::hub::Section>{{"Aide", {{0xe80c, "Académie", "academie", {}}}}};
         });
         storeRole("serveur");
         MainScreen* screen = open(1200);
         QVERIFY(settled(screen));
         QVERIFY(!screen->sideBar()->findChild<SideItem*>("sideHubItem"));
-        main_pages::setHubSections({});
     }
 
     void registeredPagesAndThemeRebuild() {
-        main_pages::registerPage(MainTab::espaces, [] {
+        routes::add(route::tab::espaces, [] {
             auto* page = new QWidget;
             page->setObjectName("espacesPage");
             return page;
@@ -347,7 +347,6 @@ private slots:
         QCOMPARE(screen->pageOf(MainTab::espaces)->objectName(), QStringLiteral("espacesPage"));
         AppColors::setGlobalDark(true);
         AppTheme::apply(AppTheme::dark());
-        main_pages::registerPage(MainTab::espaces, {});
     }
 
     // The role is read afresh when the session changes.

@@ -1,6 +1,8 @@
 #include "core/format/money_formatter.h"
 #include "features/reservations/screens/reservation_form_screen.h"
 #include "reservations_fixture.h"
+#include "ui/navigation/route_names.h"
+#include "ui/navigation/routes.h"
 #include "ui/widgets/error_view.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -72,10 +74,10 @@ private slots:
 
     void queuedRowOpensNothing_backendRowOpensDetailAndReloads() {
         QString opened;
-        ReservationsScreen::pages().detail = [&opened](const QString& id, const QString& reference) {
-            opened = id + " " + reference;
+        routes::add(route::reservationDetail, [&opened](const routes::Args& args) {
+            opened = args.value("id").toString() + " " + args.value("reference").toString();
             return new QLabel("détail");
-        };
+        });
         f.queue({{"nomEvenement", "Gala Akwaba"}});
         ReservationsScreen* screen = f.openList();
         SETTLE(screen);
@@ -165,8 +167,8 @@ private slots:
     }
 
     void barActionsOpenTheirPages() {
-        ReservationsScreen::pages().calendrier = [] { return new QLabel("calendrier"); };
-        ReservationsScreen::pages().bookingLink = [] { return new QLabel("liens"); };
+        routes::add(route::reservationsCalendar, [] { return new QLabel("calendrier"); });
+        routes::add(route::bookingLinks, [] { return new QLabel("liens"); });
         ReservationsScreen* screen = f.openList();
         SETTLE(screen);
         const QList<std::pair<const char*, QString>> actions{{"lienReservation", "liens"},

@@ -8,6 +8,8 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "ui/navigation/navigator.h"
+#include "ui/navigation/route_names.h"
+#include "ui/navigation/routes.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
@@ -36,8 +38,6 @@ constexpr char32_t kVisibility = 0xe8f4;
 constexpr char32_t kVisibilityOff = 0xe8f5;
 constexpr char32_t kErrorOutline = 0xe001;
 const QColor kMarketingOrange(0xFF, 0x66, 0x00);
-
-using Page = session_routes::Page;
 
 // The application icon, from the assets when present, else its monogram on `tile`.
 QPixmap appIcon(int size, const QColor& tile, const QColor& ink) {
@@ -188,26 +188,26 @@ QWidget* LoginScreen::buildLinks(bool wide) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     const QString variant = wide ? QStringLiteral("text") : QStringLiteral("outlined");
-    for (auto [text, page] : {std::pair{QStringLiteral("Créer un compte"), Page::Registration},
-                              std::pair{QStringLiteral("J'ai un code d'invitation"), Page::JoinTeam}}) {
+    for (auto [text, page] : {std::pair{QStringLiteral("Créer un compte"), route::registration},
+                              std::pair{QStringLiteral("J'ai un code d'invitation"), route::joinTeam}}) {
         auto* button = new QPushButton(text, links);
         button->setProperty("variant", variant);
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(wide ? 36 : 48);
-        connect(button, &QPushButton::clicked, this, [this, page] { open(page); });
+        connect(button, &QPushButton::clicked, this, [page] { routes::open(page); });
         column->addWidget(button);
     }
     auto* legal = new QHBoxLayout;
     legal->addStretch();
-    for (auto [text, page] : {std::pair{QStringLiteral("Confidentialité"), Page::PrivacyPolicy},
-                              std::pair{QStringLiteral("Conditions"), Page::Terms}}) {
-        if (page == Page::Terms)
+    for (auto [text, page] : {std::pair{QStringLiteral("Confidentialité"), route::privacyPolicy},
+                              std::pair{QStringLiteral("Conditions"), route::terms}}) {
+        if (page == route::terms)
             legal->addWidget(new QLabel(QStringLiteral("·"), links));
         auto* link = new QPushButton(text, links);
         link->setProperty("variant", QStringLiteral("text"));
         link->setCursor(Qt::PointingHandCursor);
         link->setStyleSheet(QStringLiteral("font-size: 12px; padding: 4px 6px;"));
-        connect(link, &QPushButton::clicked, this, [this, page] { open(page); });
+        connect(link, &QPushButton::clicked, this, [page] { routes::open(page); });
         legal->addWidget(link);
     }
     legal->addStretch();
@@ -462,14 +462,6 @@ bool LoginScreen::validate() {
     return !identifierMissing && !passwordMissing;
 }
 
-void LoginScreen::open(Page page) {
-    Navigator* navigator = navigatorKey();
-    if (!navigator)
-        return;
-    if (QWidget* target = session_routes::create(page))
-        navigator->push(target);
-}
-
 QCoro::Task<> LoginScreen::_ssoSubmit() {
     if (m_busy || !validate())
         co_return;
@@ -488,11 +480,10 @@ QCoro::Task<> LoginScreen::_ssoSubmit() {
         co_await PushService::registerTokenNow();
         Navigator* navigator = navigatorKey();
         if (self && navigator) {
-            QWidget* main = session_routes::create(Page::Main);
             if (navigator->currentPage() == self)
-                navigator->replace(main);
+                routes::replace(route::main);
             else
-                navigator->replaceAll(main);
+                routes::replaceAll(route::main);
         }
     } catch (...) {
         failure = auth_api::failureMessage(std::current_exception());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/navigation/session_routes.h"
 #include "ui/theme/app_colors.h"
 
 #include <QCoroTask>
@@ -52,7 +51,6 @@ private:
     void applyNarrowMargins();
     void refresh();
     bool validate();
-    void open(session_routes::Page page);
     QCoro::Task<> _ssoSubmit();
 
     QStackedWidget* m_layouts;

@@ -4,11 +4,12 @@
 #include "core/modules/organization_api.h"
 #include "core/permissions/current_role.h"
 #include "features/auth/register_join_session.h"
-#include "features/legal/screens/legal_screens.h"
 #include "features/profile/screens/business_activity_sector_card.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/palette_style.h"
 #include "ui/navigation/navigator.h"
+#include "ui/navigation/route_names.h"
+#include "ui/navigation/routes.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
 
@@ -138,10 +139,7 @@ RegisterScreen::RegisterScreen(QWidget* parent)
     auto* link = new QPushButton(QStringLiteral("conditions d'utilisation"), body);
     setStyleProperty(link, "variant", QStringLiteral("text"));
     link->setCursor(Qt::PointingHandCursor);
-    connect(link, &QPushButton::clicked, this, [] {
-        if (Navigator* nav = navigatorKey())
-            nav->push(new TermsScreen);
-    });
+    connect(link, &QPushButton::clicked, this, [] { routes::open(route::terms); });
     termsRow->addWidget(m_terms);
     termsRow->addWidget(accept);
     termsRow->addWidget(link);

@@ -10,6 +10,7 @@
 #include "ui/banners/pending_sync_bar.h"
 #include "ui/kit/palette_style.h"
 #include "ui/theme/app_fonts.h"
+#include "ui/widgets/app_bar.h"
 #include "ui/widgets/progress_ring.h"
 
 #include <QDir>
@@ -91,6 +92,21 @@ protected:
 private:
     Qt::Edge m_edge;
 };
+
+// The page a destination shows: its route's, else its title over an empty body.
+QWidget* createPage(MainTab tab) {
+    const MainTabInfo& info = main_screen::infoOf(tab);
+    if (QWidget* page = routes::create(info.route))
+        return page;
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("placeholderPage"));
+    page->setWindowTitle(info.label);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AppBar(info.label, page));
+    layout->addStretch(1);
+    return page;
+}
 
 } // namespace
 
@@ -274,10 +290,10 @@ MainScreen::MainScreen(QWidget* parent)
                  m_hub = hub;
                  if (m_hubWidget)
                      delete m_hubWidget;
-                 if (m_hub && m_hub->build) {
-                     m_hubWidget = m_hub->build();
+                 if (m_hub)
+                     m_hubWidget = routes::create(m_hub->route, m_hub->args);
+                 if (m_hubWidget)
                      m_content->addWidget(m_hubWidget);
-                 }
                  applyLayout();
              },
              {.fireImmediately = true});
@@ -291,7 +307,7 @@ MainScreen::MainScreen(QWidget* parent)
     // Queued writes that left the queue changed the lists they belong to.
     c.listen(pendingCountProvider, this, [](const std::optional<int>& previous, int next) {
         if (next < previous.value_or(0))
-            main_pages::refreshAfterSync();
+            routes::hooks::refreshAfterSync();
     });
     // The till sales not yet sent: no badge while the count loads or when it fails.
     c.listen(ventesNonSyncProvider, this,
@@ -350,7 +366,7 @@ void MainScreen::rebuildPages() {
         delete page;
     m_pages.clear();
     for (MainTab tab : std::as_const(m_tabs)) {
-        QWidget* page = main_pages::createPage(tab);
+        QWidget* page = createPage(tab);
         m_pageStack->addWidget(page);
         m_pages.append(page);
     }
@@ -389,9 +405,9 @@ void MainScreen::rebuildBars() {
 }
 
 void MainScreen::rebuildSideHub() {
-    const QList<main_pages::HubSection> sections =
-        m_tabs.contains(MainTab::plus) ? main_pages::hubSections(feature_flags::loaded(m_features))
-                                       : QList<main_pages::HubSection>();
+    const QList<routes::hub::Section> sections =
+        m_tabs.contains(MainTab::plus) ? routes::hub::sections(feature_flags::loaded(m_features))
+                                       : QList<routes::hub::Section>();
     // Rebuilt only when the titles change, so rows keep their state otherwise.
     QStringList before, after;
     for (const auto& s : std::as_const(m_hubSections)) {
@@ -489,7 +505,7 @@ void MainScreen::afterFirstFrame() {
         return;
     if (!PosSessions::instance().connecte())
         PosSessions::instance().marquerConnecte();
-    main_pages::runUpdateCheckOnce(this);
+    routes::hooks::runUpdateCheckOnce(this);
 }
 
 void MainScreen::changeEvent(QEvent* event) {

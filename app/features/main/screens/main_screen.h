@@ -116,7 +116,7 @@ private:
     QList<MainTab> m_tabs;
     QList<QWidget*> m_pages;
     std::optional<QList<MainTab>> m_builtTabs;
-    QList<main_pages::HubSection> m_hubSections;
+    QList<routes::hub::Section> m_hubSections;
     QPointer<QWidget> m_hubWidget;
 
     QStackedWidget* m_root;    // loading ring, shell

@@ -6,6 +6,8 @@
 #include "features/reservations/screens/reservation_card.h"
 #include "features/reservations/screens/reservation_form_screen.h"
 #include "ui/navigation/navigator.h"
+#include "ui/navigation/route_names.h"
+#include "ui/navigation/routes.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_bar.h"
@@ -37,11 +39,6 @@ QToolButton* barAction(char32_t icon, const QString& tooltip, QWidget* parent) {
 
 } // namespace
 
-ReservationsScreen::Pages& ReservationsScreen::pages() {
-    static Pages hooks;
-    return hooks;
-}
-
 ReservationsScreen::ReservationsScreen(QWidget* parent)
     : QWidget(parent), m_body(new QStackedWidget(this)), m_loading(new QWidget),
       m_error(new ErrorView(QStringLiteral("Erreur de chargement"))), m_empty(new ReservationsEmptyState),
@@ -61,14 +58,8 @@ ReservationsScreen::ReservationsScreen(QWidget* parent)
     bar->addAction(link);
     bar->addAction(calendar);
     bar->addAction(add);
-    connect(link, &QToolButton::clicked, this, [] {
-        if (pages().bookingLink && Navigator::instance())
-            Navigator::instance()->push(pages().bookingLink());
-    });
-    connect(calendar, &QToolButton::clicked, this, [] {
-        if (pages().calendrier && Navigator::instance())
-            Navigator::instance()->push(pages().calendrier());
-    });
+    connect(link, &QToolButton::clicked, this, [] { routes::open(route::bookingLinks); });
+    connect(calendar, &QToolButton::clicked, this, [] { routes::open(route::reservationsCalendar); });
     connect(add, &QToolButton::clicked, this, [this] { _openForm(); });
     layout->addWidget(bar);
 
@@ -241,13 +232,13 @@ QCoro::Task<> ReservationsScreen::_openDetail(QJsonObject record) {
                                     "détail disponible une fois envoyée."));
         co_return;
     }
-    Navigator* nav = Navigator::instance();
-    if (!nav || !pages().detail)
+    if (!routes::has(route::reservationDetail))
         co_return;
     QPointer<ReservationsScreen> self(this);
-    co_await nav->pushForResult(
-        pages().detail(reservation_record::text(record, QStringLiteral("id"), {}),
-                       reservation_record::text(record, QStringLiteral("reference"))));
+    const routes::Args args{
+        {QStringLiteral("id"), reservation_record::text(record, QStringLiteral("id"), {})},
+        {QStringLiteral("reference"), reservation_record::text(record, QStringLiteral("reference"))}};
+    co_await routes::openForResult(route::reservationDetail, args);
     if (self)
         _refresh();
 }

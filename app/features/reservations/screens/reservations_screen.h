@@ -23,15 +23,6 @@ class ReservationsEmptyState;
 class ReservationsScreen : public QWidget {
     Q_OBJECT
 public:
-    // The pages this list opens that live elsewhere. Each one unset leaves its
-    // action without effect.
-    struct Pages {
-        std::function<QWidget*()> bookingLink;
-        std::function<QWidget*()> calendrier;
-        std::function<QWidget*(const QString& id, const QString& reference)> detail;
-    };
-    static Pages& pages();
-
     explicit ReservationsScreen(QWidget* parent = nullptr);
     ~ReservationsScreen() override;
 

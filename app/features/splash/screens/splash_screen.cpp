@@ -1,12 +1,12 @@
 #include "features/splash/screens/splash_screen.h"
 
 #include "core/api/token_storage.h"
-#include "features/auth/screens/login_screen.h"
 #include "features/splash/splash_outlines.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "ui/navigation/navigator.h"
-#include "ui/navigation/session_routes.h"
+#include "ui/navigation/route_names.h"
+#include "ui/navigation/routes.h"
 #include "ui/theme/app_colors.h"
 #include "ui/widgets/progress_ring.h"
 
@@ -140,7 +140,7 @@ QCoro::Task<> SplashScreen::checkSession() {
     Navigator* navigator = navigatorKey();
     if (!self || !navigator || navigator->currentPage() != self)
         co_return;
-    navigator->replace(signedIn ? session_routes::create(session_routes::Page::Main) : new LoginScreen);
+    routes::replace(signedIn ? route::main : route::login);
 }
 
 #include "splash_screen.moc"

@@ -1,0 +1,6 @@
+#pragma once
+
+// The sign-in, registration and joining pages, under their route names.
+namespace auth_routes {
+void install();
+}

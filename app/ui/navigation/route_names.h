@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// The names pages are registered and opened under (routes.h). A feature opens
+// another's page by one of these names and never includes its screens.
+namespace route {
+
+// The start-up and sign-in flows.
+inline const QString login = QStringLiteral("login");               // the sign-in page
+inline const QString main = QStringLiteral("main");                 // the signed-in main screen
+inline const QString registration = QStringLiteral("registration"); // "Créer un compte"
+inline const QString joinTeam = QStringLiteral("joinTeam");         // "J'ai un code d'invitation"
+inline const QString privacyPolicy = QStringLiteral("privacyPolicy");
+inline const QString terms = QStringLiteral("terms");
+
+// Reservations.
+inline const QString reservationDetail = QStringLiteral("reservations/detail"); // args "id", "reference"
+inline const QString reservationsCalendar = QStringLiteral("reservations/calendar");
+inline const QString bookingLinks = QStringLiteral("reservations/bookingLinks");
+
+} // namespace route
+
+// The page each main-screen destination shows. A destination without one shows
+// its title over an empty body.
+namespace route::tab {
+inline const QString accueil = QStringLiteral("main/accueil");
+inline const QString caisse = QStringLiteral("main/caisse");
+inline const QString reservations = QStringLiteral("main/reservations");
+inline const QString espaces = QStringLiteral("main/espaces");
+inline const QString plus = QStringLiteral("main/plus");
+inline const QString controle = QStringLiteral("main/controle");
+inline const QString commande = QStringLiteral("main/commande");
+inline const QString profil = QStringLiteral("main/profil");
+inline const QString finance = QStringLiteral("main/finance");
+inline const QString terrain = QStringLiteral("main/terrain");
+} // namespace route::tab
