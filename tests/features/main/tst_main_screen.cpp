@@ -1,3 +1,4 @@
+#include "core/api/token_storage.h"
 #include "core/modules/features_providers.h"
 #include "core/offline/offline_queue.h"
 #include "core/permissions/current_role.h"
@@ -7,6 +8,8 @@
 #include "features/pos/pos_session.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
+#include "features/reservations/reservations_routes.h"
+#include "features/reservations/screens/reservations_screen.h"
 #include "platform/connectivity.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
@@ -66,6 +69,19 @@ class TstMainScreen : public QObject {
             if (item->tab())
                 rows << item;
         return rows;
+    }
+    // One hub section, "Compte", whose entry "Mon équipe" opens the page "teamPage".
+    void addTeamHubEntry(int* built = nullptr) {
+        routes::add("equipe", [built] {
+            if (built)
+                ++*built;
+            auto* page = new QWidget;
+            page->setObjectName("teamPage");
+            return page;
+        });
+        routes::hub::setSource([](const std::optional<FeatureMap>&) {
+            return QList<routes::hub::Section>{{"Compte", {{0xe7ef, "Mon équipe", "equipe", {}}}}};
+        });
     }
     void queueWrites(int n) {
         auto queue = providers().read(pendingWritesProvider.notifier());
@@ -285,15 +301,7 @@ private slots:
     // tabs again and widening brings the hub page back.
     void hubPageInsideWideShell() {
         int built = 0;
-        routes::add("equipe", [&built] {
-            ++built;
-            auto* page = new QWidget;
-            page->setObjectName("teamPage");
-            return page;
-        });
-        routes::hub::setSource([](const std::optional<FeatureMap>&) {
-            return QList<routes::hub::Section>{{"Compte", {{0xe7ef, "Mon équipe", "equipe", {}}}}};
-        });
+        addTeamHubEntry(&built);
         MainScreen* screen = open(1200);
         QVERIFY(settled(screen));
         QLabel* section = screen->sideBar()->findChild<QLabel*>("sideSectionTitle");
@@ -347,6 +355,73 @@ private slots:
         QCOMPARE(screen->pageOf(MainTab::espaces)->objectName(), QStringLiteral("espacesPage"));
         AppColors::setGlobalDark(true);
         AppTheme::apply(AppTheme::dark());
+    }
+
+    // Only the destination in view has its page after sign-in, so a long list
+    // behind another destination is neither asked for nor built; a page is built
+    // when first chosen and kept.
+    void pagesBuiltWhenFirstShown() {
+        reservations_routes::install();
+        QJsonArray many;
+        for (int i = 0; i < 3000; ++i)
+            many.append(
+                QJsonObject{{"id", QString::number(i)}, {"statut", "OPTION"}, {"nomEvenement", "Gala"}});
+        f.backend().setCollection("/event/reservations", many);
+        MainScreen* screen = open(600);
+        QVERIFY(settled(screen));
+        QVERIFY(screen->builtPage(MainTab::accueil));
+        QCOMPARE(screen->currentPage(), screen->builtPage(MainTab::accueil));
+        for (MainTab tab : {MainTab::caisse, MainTab::reservations, MainTab::espaces, MainTab::plus})
+            QVERIFY(!screen->builtPage(tab));
+        QVERIFY(!screen->findChild<ReservationsScreen*>());
+        QCOMPARE(f.backend().count("/event/reservations", "GET"), 0);
+
+        QTest::mouseClick(bottomItems(screen)[2], Qt::LeftButton);
+        auto* reservations = qobject_cast<ReservationsScreen*>(screen->builtPage(MainTab::reservations));
+        QVERIFY(reservations);
+        QCOMPARE(screen->currentPage(), reservations);
+        QTRY_COMPARE(f.backend().count("/event/reservations", "GET"), 1);
+        QTest::mouseClick(bottomItems(screen)[0], Qt::LeftButton);
+        QTest::mouseClick(bottomItems(screen)[2], Qt::LeftButton);
+        QCOMPARE(screen->currentPage(), reservations);
+        QCOMPARE(screen->findChildren<ReservationsScreen*>().size(), 1);
+        QVERIFY(!screen->builtPage(MainTab::espaces));
+    }
+
+    // The wide shell shows a hub page only to the account and the role that chose it.
+    void hubPageStaysWithItsAccountAndRole_data() {
+        QTest::addColumn<bool>("newAccount"); // else: the role changes to one without "Plus"
+        QTest::newRow("another account") << true;
+        QTest::newRow("role without Plus") << false;
+    }
+    void hubPageStaysWithItsAccountAndRole() {
+        QFETCH(bool, newAccount);
+        addTeamHubEntry();
+        MainScreen* screen = open(1200);
+        QVERIFY(settled(screen));
+        QTest::mouseClick(screen->sideBar()->findChild<SideItem*>("sideHubItem"), Qt::LeftButton);
+        QCOMPARE(screen->currentPage()->objectName(), QStringLiteral("teamPage"));
+
+        if (newAccount) {
+            // Sign-out, then another account signs in on the same process.
+            await(TokenStorage::clear(session::ClearMode::Full));
+            providers().resetSession();
+            f.signIn();
+            screen = open(1200);
+            QVERIFY(settled(screen));
+            QVERIFY(screen->sideBar()->findChild<SideItem*>("sideHubItem"));
+        } else {
+            current_role::signedIn(EmployeeRole::serveur);
+            QTRY_COMPARE(labels(bottomItems(screen)), QStringList({"Caisse", "Commande", "Profil"}));
+        }
+        QVERIFY(!providers().read(webHubScreenProvider));
+        QVERIFY(!screen->findChild<QWidget*>("teamPage"));
+        QCOMPARE(screen->currentPage(),
+                 screen->builtPage(screen->destinations().at(screen->selectedPosition())));
+        int marked = 0;
+        for (SideItem* row : sideRows(screen))
+            marked += row->isCurrent();
+        QCOMPARE(marked, 1);
     }
 
     // The role is read afresh when the session changes.

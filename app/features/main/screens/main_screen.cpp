@@ -267,6 +267,9 @@ MainScreen::MainScreen(QWidget* parent)
     m_root->addWidget(shell);
 
     ProviderContainer& c = providers();
+    // A main screen opens for a new session (a sign-in, the start or end of an
+    // impersonation): a hub page chosen before belongs to another account.
+    c.read(webHubScreenProvider.notifier())->clear();
     c.listen(currentRoleProvider, this,
              [this](const AsyncValue<std::optional<EmployeeRole>>& role) {
                  m_role = role;
@@ -330,9 +333,20 @@ int MainScreen::selectedPosition() const {
     return std::clamp(m_tab, 0, int(m_tabs.size()) - 1);
 }
 
-QWidget* MainScreen::pageOf(MainTab tab) const {
-    const qsizetype at = m_tabs.indexOf(tab);
-    return at >= 0 && at < m_pages.size() ? m_pages[at] : nullptr;
+QWidget* MainScreen::pageOf(MainTab tab) {
+    if (!m_tabs.contains(tab))
+        return nullptr;
+    if (QWidget* page = builtPage(tab))
+        return page;
+    QWidget* page = createPage(tab);
+    m_pageStack->addWidget(page);
+    m_pages[tab] = page;
+    return page;
+}
+
+QWidget* MainScreen::builtPage(MainTab tab) const {
+    const auto it = m_pages.find(tab);
+    return it != m_pages.end() ? it->second : nullptr;
 }
 
 QWidget* MainScreen::currentPage() const {
@@ -352,23 +366,30 @@ void MainScreen::refresh() {
     m_tabs = main_screen::_destinationsPour(role, feature_flags::loaded(m_features));
     m_root->setCurrentIndex(1);
     rebuildPages();
+    // The hub page belongs to the "Plus" destination: a role without it never shows one.
+    if (m_hub && !m_tabs.contains(MainTab::plus))
+        providers().read(webHubScreenProvider.notifier())->clear();
     rebuildBars();
     applySelection();
     applyLayout();
 }
 
+// Pages are built when first shown (applySelection): a page may hold a long
+// list, and building them all at sign-in would hold up the first frame. A new
+// theme drops them all; a new list drops those of destinations it no longer has.
 void MainScreen::rebuildPages() {
-    if (m_builtTabs == m_tabs && m_dark == AppColors::globalDark())
+    const bool themeChanged = m_dark != AppColors::globalDark();
+    if (m_builtTabs == m_tabs && !themeChanged)
         return;
     m_builtTabs = m_tabs;
     m_dark = AppColors::globalDark();
-    for (QWidget* page : std::as_const(m_pages))
-        delete page;
-    m_pages.clear();
-    for (MainTab tab : std::as_const(m_tabs)) {
-        QWidget* page = createPage(tab);
-        m_pageStack->addWidget(page);
-        m_pages.append(page);
+    for (auto it = m_pages.begin(); it != m_pages.end();) {
+        if (themeChanged || !m_tabs.contains(it->first)) {
+            delete it->second;
+            it = m_pages.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
@@ -457,8 +478,8 @@ void MainScreen::choose(int position) {
 
 void MainScreen::applySelection() {
     const int selected = selectedPosition();
-    if (selected >= 0 && selected < m_pages.size())
-        m_pageStack->setCurrentWidget(m_pages[selected]);
+    if (selected >= 0)
+        m_pageStack->setCurrentWidget(pageOf(m_tabs[selected]));
     for (int i = 0; i < m_navItems.size(); ++i)
         m_navItems[i]->setCurrent(i == selected);
     const bool hubShown = m_wide && m_hubWidget;

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
+#include <map>
 #include <optional>
 
 class QScrollArea;
@@ -79,8 +80,12 @@ public:
     const QList<MainTab>& destinations() const { return m_tabs; }
     // The selected position, clamped to the list.
     int selectedPosition() const;
-    // The page shown for a destination of the current list, or null.
-    QWidget* pageOf(MainTab tab) const;
+    // The page of a destination of the current list (built now when it was not
+    // yet), or null when the list has no such destination.
+    QWidget* pageOf(MainTab tab);
+    // The page of a destination when it has been built, else null. A page is
+    // built when first shown and kept until the list or the theme changes.
+    QWidget* builtPage(MainTab tab) const;
     // The page in view: the hub page on a wide window when one is chosen, else
     // the selected destination's page.
     QWidget* currentPage() const;
@@ -114,7 +119,7 @@ private:
     bool m_framed = false;
 
     QList<MainTab> m_tabs;
-    QList<QWidget*> m_pages;
+    std::map<MainTab, QWidget*> m_pages;
     std::optional<QList<MainTab>> m_builtTabs;
     QList<routes::hub::Section> m_hubSections;
     QPointer<QWidget> m_hubWidget;
