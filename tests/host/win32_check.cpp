@@ -128,18 +128,58 @@ void checkResources() {
           "manifest: per-monitor v2, asInvoker, Windows 10 and 11");
 }
 
+// A registry value as it stood before the checks, so that they can put it back.
+struct SavedValue {
+    bool keyPresent = false;
+    bool present = false;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    bool operator==(const SavedValue&) const = default;
+};
+
+SavedValue readValue(const wchar_t* key, const wchar_t* name) {
+    SavedValue saved;
+    HKEY opened = nullptr;
+    saved.keyPresent = RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) == ERROR_SUCCESS;
+    if (!saved.keyPresent)
+        return saved;
+    DWORD size = 0;
+    if (RegQueryValueExW(opened, name, nullptr, &saved.type, nullptr, &size) == ERROR_SUCCESS) {
+        saved.data.resize(size);
+        saved.present =
+            RegQueryValueExW(opened, name, nullptr, &saved.type, saved.data.data(), &size) == ERROR_SUCCESS;
+        saved.data.resize(saved.present ? size : 0);
+    }
+    RegCloseKey(opened);
+    return saved;
+}
+
+void restoreValue(const wchar_t* key, const wchar_t* name, const SavedValue& saved) {
+    if (saved.present)
+        RegSetKeyValueW(HKEY_CURRENT_USER, key, name, saved.type, saved.data.data(),
+                        static_cast<DWORD>(saved.data.size()));
+    else
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, key, name);
+    if (!saved.keyPresent)
+        RegDeleteKeyW(HKEY_CURRENT_USER, key); // only when the checks created it (and it is empty)
+}
+
+// Changes the user's own theme setting, then puts it back as it was.
 void checkThemeSetting() {
     const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme");
+    const wchar_t* name = L"AppsUseLightTheme";
+    const SavedValue before = readValue(key, name);
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, key, name);
     check(!win32::ReadAppsUseLightTheme().has_value(), "theme: a missing setting reads as none");
-    const auto readAfterWriting = [key](DWORD value) {
-        RegSetKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme", REG_DWORD, &value, sizeof(value));
+    const auto readAfterWriting = [key, name](DWORD value) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, key, name, REG_DWORD, &value, sizeof(value));
         return win32::ReadAppsUseLightTheme();
     };
     check(readAfterWriting(0) == false && readAfterWriting(1) == true, "theme: 0 is dark, 1 is light");
-    RegSetKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme", REG_SZ, L"0", 4);
+    RegSetKeyValueW(HKEY_CURRENT_USER, key, name, REG_SZ, L"0", 4);
     check(!win32::ReadAppsUseLightTheme().has_value(), "theme: a setting that is not a number reads as none");
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme");
+    restoreValue(key, name, before);
+    check(readValue(key, name) == before, "theme: the user's setting is put back as it was");
 }
 
 void checkScaledRectangle() {
