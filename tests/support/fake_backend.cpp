@@ -1,8 +1,8 @@
 #include "support/fake_backend.h"
 
 #include "core/api/api_config.h"
-#include "core/api/json_text.h"
 #include "core/api/token_storage.h"
+#include "core/json/json_text.h"
 #include "support/test_env.h"
 
 #include <QTest>

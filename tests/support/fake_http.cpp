@@ -1,6 +1,6 @@
 #include "support/fake_http.h"
 
-#include "core/api/json_text.h"
+#include "core/json/json_text.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>

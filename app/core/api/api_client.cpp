@@ -1,8 +1,8 @@
 #include "core/api/api_client.h"
 
 #include "core/api/api_config.h"
-#include "core/api/json_text.h"
 #include "core/api/token_storage.h"
+#include "core/json/json_text.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
@@ -283,15 +283,22 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::_tryRefresh() {
     }
 }
 
-QJsonValue ApiClient::_handle(const Answer& answer) {
-    const QString text = decodeBody(answer.body, answer.contentType);
-    QJsonValue value;
+QCoro::Task<ApiClient::Answer> ApiClient::exchange(QUrl url, RequestSender send,
+                                                   std::chrono::milliseconds timeout) {
+    co_return (co_await d->exchange(std::move(url), std::move(send), timeout, false)).answer;
+}
+
+QJsonValue ApiClient::_decode(const Answer& answer) {
     try {
-        value = json_text::read(text);
+        return json_text::read(decodeBody(answer.body, answer.contentType));
     } catch (const DecodeException&) {
         throw DecodeException(
             QStringLiteral("Réponse du serveur illisible (HTTP %1)").arg(answer.status).toStdString());
     }
+}
+
+QJsonValue ApiClient::_handle(const Answer& answer) {
+    const QJsonValue value = _decode(answer);
     if (answer.status >= 200 && answer.status <= 299)
         return value;
     throw ApiException(answer.status, errorMessage(value));

@@ -68,6 +68,14 @@ public:
         QByteArray body;
         QByteArray contentType;
     };
+    // One request and its answer, whatever the status, without bearer token or
+    // renewal: the exchange every call of this client makes, offered to hosts
+    // other than the backend (the marketplace's sign-in). A failure without an
+    // HTTP answer throws NetworkException.
+    QCoro::Task<Answer> exchange(QUrl url, RequestSender send, std::chrono::milliseconds timeout);
+    // The body's JSON, read in the charset its Content-Type names; undefined
+    // when empty. Throws DecodeException when it is not JSON.
+    static QJsonValue _decode(const Answer& answer);
     // The decoded JSON of a 2xx answer; throws ApiException for any other status,
     // DecodeException when a non-empty body is not JSON (whatever the status).
     static QJsonValue _handle(const Answer& answer);

@@ -4,23 +4,14 @@
 #include "core/api/api_config.h"
 #include "core/api/api_exception.h"
 
-#include <QCoroNetworkReply>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <memory>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
 namespace auth_api {
 
 namespace {
-
-struct AppTokenAnswer {
-    int status = 0;
-    QString token;
-};
 
 bool hasResult(const QJsonValue& v) {
     return !v.isUndefined() && !v.isNull();
@@ -46,60 +37,39 @@ SessionTokens tokensOf(const QJsonValue& result) {
 }
 
 // The "token" of the marketplace's 200 answer (empty when absent).
-QString appTokenOf(const QByteArray& body) {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+QString appTokenOf(const ApiClient::Answer& site) {
+    QJsonValue answer;
+    try {
+        answer = ApiClient::_decode(site);
+    } catch (const DecodeException&) {
+        // Not JSON: reported below as no object.
+    }
+    if (!answer.isObject())
         throw DecodeException("la réponse de Tavikplace n'est pas un objet JSON");
-    const QJsonValue token = doc.object().value(u"token"_s);
+    const QJsonValue token = answer.toObject().value(u"token"_s);
     if (!token.isUndefined() && !token.isString())
         throw DecodeException("le jeton de Tavikplace n'est pas un texte");
     return token.toString();
 }
 
-// Outlives every reply it makes (a reply finishes inside its manager's care).
-QNetworkAccessManager& marketplaceNetwork() {
-    static QNetworkAccessManager* manager = new QNetworkAccessManager;
-    return *manager;
-}
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-
-// One direct request to the marketplace: no bearer token, no renewal, no cache.
-QCoro::Task<AppTokenAnswer> requestAppToken(QString login, QString password) {
+QUrl appTokenUrl() {
     QUrl url = ApiConfig::marketplaceHost();
     url.setPath(url.path().chopped(url.path().endsWith(QLatin1Char('/')) ? 1 : 0) +
                 QString::fromLatin1(kAppTokenPath));
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Accept", "application/json");
-    request.setTransferTimeout(int(kMarketplaceTimeout.count()));
-    const QByteArray body = QJsonDocument(credentialsBody(login, password)).toJson(QJsonDocument::Compact);
-
-    const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(marketplaceNetwork().post(request, body));
-    co_await reply.get();
-
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // Codes below 200 are transport and proxy failures: whatever arrived is not an answer.
-    if ((error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) || !status.isValid())
-        throw NetworkException(reply->errorString(), error == QNetworkReply::OperationCanceledError ||
-                                                         error == QNetworkReply::TimeoutError);
-    AppTokenAnswer answer{status.toInt(), {}};
-    if (answer.status == 200)
-        answer.token = appTokenOf(reply->readAll());
-    co_return answer;
+    return url;
 }
 
 } // namespace
 
 QCoro::Task<SessionTokens> signIn(ApiClient& api, QString identifier, QString password) {
-    const AppTokenAnswer site = co_await requestAppToken(identifier, password);
+    // A direct request to the marketplace: no bearer token, no renewal, no cache.
+    const ApiClient::Answer site = co_await api.exchange(
+        appTokenUrl(), ApiClient::sender("POST", credentialsBody(identifier, password)), kMarketplaceTimeout);
+    // Only a 200 is read: any other answer's body (often a web page) does not matter.
+    const QString token = site.status == 200 ? appTokenOf(site) : QString();
     QJsonValue result;
-    if (site.status == 200 && !site.token.isEmpty())
-        result = co_await api.post(QStringLiteral("/auth/app-token-exchange"), exchangeBody(site.token),
+    if (!token.isEmpty())
+        result = co_await api.post(QStringLiteral("/auth/app-token-exchange"), exchangeBody(token),
                                    kBackendTimeout);
     if (!hasResult(result) && site.status != 400 && site.status != 401)
         result = co_await api.post(QStringLiteral("/auth/app-login"), credentialsBody(identifier, password),

@@ -1,6 +1,6 @@
 #include "features/espaces/espace_record.h"
 
-#include "core/api/json_text.h"
+#include "core/json/json_text.h"
 
 namespace espace_record {
 

@@ -1,6 +1,6 @@
 #include "features/reservations/reservation_record.h"
 
-#include "core/api/json_text.h"
+#include "core/json/json_text.h"
 
 #include <QJsonValue>
 #include <QLocale>

@@ -11,6 +11,7 @@
 #include <QTest>
 
 using testenv::await;
+using namespace std::chrono_literals;
 
 namespace {
 const QString kEspaces = QStringLiteral("/event/espaces");
@@ -231,6 +232,26 @@ private slots:
         await(client.get(kEspaces));
         QCOMPARE(backend->lastRequest().header("Authorization"),
                  QByteArray("Bearer ") + stored("access_token")->toUtf8());
+    }
+
+    // The bare exchange (the marketplace's sign-in uses it): no bearer token, no
+    // renewal on a 401, any status and body handed back as received.
+    void exchangeCarriesNoTokenAndKeepsTheAnswer() {
+        backend->signIn();
+        backend->routeAbsolute("POST", "/ailleurs", [](const FakeRequest&) {
+            return FakeResponse::raw(401, "<html>non</html>", "text/html; charset=utf-8");
+        });
+        QUrl url = backend->origin();
+        url.setPath("/ailleurs");
+        ApiClient client;
+        const ApiClient::Answer answer =
+            await(client.exchange(url, ApiClient::sender("POST", QJsonObject{{"login", "a"}}), 5s));
+        QCOMPARE(answer.status, 401);
+        QCOMPARE(answer.body, QByteArray("<html>non</html>"));
+        QVERIFY(!backend->lastRequest().hasHeader("Authorization"));
+        QCOMPARE(backend->lastRequest().jsonObject(), (QJsonObject{{"login", "a"}}));
+        QCOMPARE(backend->count("/auth/refresh"), 0);
+        QVERIFY_THROWS_EXCEPTION(DecodeException, ApiClient::_decode(answer));
     }
 
     void methodsAndBodies() {
