@@ -214,6 +214,7 @@ QMenu::item { padding: 6px 16px; border-radius: 6px; }
 QMenu::item:selected { background: @goldTint; }
 QListView, QTreeView, QTableView { background: @card; color: @text; alternate-background-color: @surface;
     selection-background-color: @goldTint; selection-color: @text; }
+ListView { background: transparent; }
 QHeaderView::section { background: @surface; color: @muted; border: none; padding: 6px; font-weight: 600; }
 QCheckBox, QRadioButton { color: @text; spacing: 8px; }
 QCalendarWidget QWidget#qt_calendar_navigationbar { background: @gold; }

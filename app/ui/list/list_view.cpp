@@ -1,0 +1,277 @@
+#include "ui/list/list_view.h"
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int kSectionPadding = 8; // above and below a section title
+
+} // namespace
+
+// Sizes and paints the rows by asking the view, which asks the painter.
+class ListView::Delegate : public QStyledItemDelegate {
+public:
+    explicit Delegate(ListView& view) : QStyledItemDelegate(&view), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        return m_view.itemSize(index.row());
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        m_view.paintItem(*painter, option.rect, index.row());
+    }
+
+private:
+    ListView& m_view;
+};
+
+ListView::ListView(QWidget* parent) : QListView(parent), m_delegate(new Delegate(*this)) {
+    setItemDelegate(m_delegate);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUniformItemSizes(true);
+    setLayoutMode(QListView::SinglePass);
+    setResizeMode(QListView::Adjust);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+}
+
+ListView::~ListView() = default;
+
+void ListView::setListModel(ListModel* model) {
+    m_model = model;
+    setModel(model);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_pressedRow = -1;
+        m_hoveredRow = -1;
+        // Sections change the rows' heights.
+        setUniformItemSizes(!m_model->hasSections());
+    });
+}
+
+void ListView::setGrid(bool grid) {
+    m_grid = grid;
+    setFlow(grid ? QListView::LeftToRight : QListView::TopToBottom);
+    setWrapping(grid);
+    setPadding(m_padding);
+    layOutAgain();
+}
+
+void ListView::setRowGap(int gap) {
+    m_gap = gap;
+    layOutAgain();
+}
+
+void ListView::setPadding(const QMargins& padding) {
+    m_padding = padding;
+    // The top stays put; the sides of a list are inside its rows (so that the
+    // scroll bar keeps to the edge), those of a grid around its cells.
+    setViewportMargins(m_grid ? padding.left() : 0, padding.top(), m_grid ? padding.right() : 0, 0);
+    layOutAgain();
+}
+
+void ListView::setMaxRowWidth(int width) {
+    m_maxWidth = width;
+    viewport()->update();
+}
+
+int ListView::sectionHeight() const {
+    if (m_sectionHeight < 0)
+        m_sectionHeight =
+            QFontMetrics(RowCanvas::font(font(), 13, QFont::DemiBold)).height() + 2 * kSectionPadding;
+    return m_sectionHeight;
+}
+
+QSize ListView::itemSize(int row) const {
+    if (!m_rowSize.isValid())
+        m_rowSize = rowSize(font());
+    if (m_grid) {
+        // As many cells of at least the painter's width as fit, sharing the
+        // width the view lays its items out in (less the scroll bar it may need).
+        int room = maximumViewportSize().width();
+        if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded)
+            room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+        // The view wraps a cell that reaches the last pixel of its width.
+        const int columns = std::max(1, (room - 1) / std::max(1, m_rowSize.width() + m_gap));
+        return {std::max(1, (room - 1) / columns), m_rowSize.height() + m_gap};
+    }
+    const int header =
+        m_model && m_model->hasSections() && !m_model->sectionAt(row).isNull() ? sectionHeight() : 0;
+    return {1, header + m_rowSize.height() + m_gap};
+}
+
+QRect ListView::paintBox(const QRect& item, int row) const {
+    QRect box = item;
+    if (m_model && m_model->hasSections() && !m_model->sectionAt(row).isNull())
+        box.setTop(box.top() + sectionHeight());
+    box.setBottom(box.bottom() - m_gap);
+    if (m_grid) // half a gap on each side of a cell
+        return box.adjusted(m_gap / 2, 0, -(m_gap - m_gap / 2), 0);
+    if (m_maxWidth > 0 && box.width() > m_maxWidth)
+        box = QRect(box.left() + (box.width() - m_maxWidth) / 2, box.top(), m_maxWidth, box.height());
+    return box.adjusted(m_padding.left(), 0, -m_padding.right(), 0);
+}
+
+void ListView::paintItem(QPainter& painter, const QRect& item, int row) const {
+    const QRect box = paintBox(item, row);
+    const QString section = m_model->hasSections() ? m_model->sectionAt(row) : QString();
+    const RowCanvas::State state{.hovered = row == m_hoveredRow,
+                                 .pressed = row == m_pressedRow,
+                                 .focused = m_keyboard && hasFocus() && currentIndex().row() == row};
+    painter.save();
+    RowCanvas canvas(painter, box, *this, state);
+    if (!section.isNull()) {
+        const QRect title(box.left() + 4, item.top(), box.width() - 8, sectionHeight());
+        canvas.text("section", title, section, RowCanvas::font(font(), 13, QFont::DemiBold),
+                    canvas.colors().textMuted);
+    }
+    paintRow(canvas, row);
+    painter.restore();
+}
+
+QRect ListView::rowRect(int row) const {
+    if (!m_model || row < 0 || row >= count())
+        return {};
+    return paintBox(visualRect(m_model->index(row)), row);
+}
+
+RowCanvas::Recording ListView::paintedRow(int row, RowCanvas::State state) const {
+    RowCanvas::Recording recording;
+    if (!m_model || row < 0 || row >= count())
+        return recording;
+    // Where the row is laid out, so that the boxes drawn are in the viewport's coordinates.
+    const QRect item = visualRect(m_model->index(row));
+    if (item.isEmpty())
+        return recording;
+    QImage image(item.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(-item.topLeft());
+    RowCanvas canvas(painter, paintBox(item, row), *this, state, &recording);
+    paintRow(canvas, row);
+    return recording;
+}
+
+int ListView::rowAtPoint(const QPoint& pos) const {
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || !rowRect(index.row()).contains(pos))
+        return -1;
+    return index.row();
+}
+
+void ListView::layOutAgain() {
+    m_rowSize = QSize();
+    m_sectionHeight = -1;
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
+void ListView::setHoveredRow(int row) {
+    if (row == m_hoveredRow)
+        return;
+    const int previous = std::exchange(m_hoveredRow, row);
+    if (previous >= 0 && previous < count())
+        viewport()->update(visualRect(m_model->index(previous)));
+    if (row >= 0)
+        viewport()->update(visualRect(m_model->index(row)));
+    viewport()->setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void ListView::setPressedRow(int row) {
+    const int previous = std::exchange(m_pressedRow, row);
+    if (previous >= 0 && previous < count())
+        viewport()->update(visualRect(m_model->index(previous)));
+    if (row >= 0)
+        viewport()->update(visualRect(m_model->index(row)));
+}
+
+void ListView::mousePressEvent(QMouseEvent* event) {
+    m_keyboard = false;
+    QListView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        setPressedRow(rowAtPoint(event->position().toPoint()));
+}
+
+void ListView::mouseReleaseEvent(QMouseEvent* event) {
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int pressed = m_pressedRow;
+    setPressedRow(-1);
+    const int row = rowAtPoint(event->position().toPoint());
+    if (row >= 0 && row == pressed)
+        emit rowActivated(row);
+}
+
+void ListView::mouseMoveEvent(QMouseEvent* event) {
+    QListView::mouseMoveEvent(event);
+    setHoveredRow(rowAtPoint(event->position().toPoint()));
+}
+
+void ListView::leaveEvent(QEvent* event) {
+    QListView::leaveEvent(event);
+    setHoveredRow(-1);
+}
+
+void ListView::keyPressEvent(QKeyEvent* event) {
+    m_keyboard = true;
+    const QModelIndex current = currentIndex();
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (current.isValid()) {
+            emit rowActivated(current.row());
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QListView::keyPressEvent(event);
+    if (currentIndex().isValid())
+        viewport()->update();
+}
+
+void ListView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    if (m_grid)
+        layOutAgain();
+}
+
+void ListView::changeEvent(QEvent* event) {
+    QListView::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+        layOutAgain();
+        break;
+    case QEvent::PaletteChange:
+        // Painters read the palette at paint time.
+        viewport()->update();
+        break;
+    default:
+        break;
+    }
+}
+
+void ListView::updateGeometries() {
+    QListView::updateGeometries();
+    // The bottom room scrolls with the rows.
+    if (m_padding.bottom() > 0 && count() > 0) {
+        QScrollBar* bar = verticalScrollBar();
+        const int content = contentsSize().height() + m_padding.bottom();
+        bar->setRange(0, std::max(0, content - viewport()->height()));
+        bar->setPageStep(viewport()->height());
+    }
+}

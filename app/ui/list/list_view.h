@@ -1,0 +1,129 @@
+#pragma once
+
+#include "ui/list/list_model.h"
+#include "ui/list/row_canvas.h"
+
+#include <QListView>
+#include <QMargins>
+#include <memory>
+
+class QPainter;
+
+// A list (or a grid) of painted rows on Qt's model/view: no widget per row, so
+// ten thousand rows cost a model and the rows on screen cost one paint each.
+// Rows are as high as their painter asks from the view's font; hover, press
+// and the keyboard's current row reach the painter; a click on a row, or
+// Enter / Return / Space on the current one, emits rowActivated.
+//
+// Features use RecordList<Record> below; this base holds what does not depend
+// on the record type.
+class ListView : public QListView {
+    Q_OBJECT
+public:
+    explicit ListView(QWidget* parent = nullptr);
+    ~ListView() override;
+
+    ListModel* listModel() const { return m_model; }
+    int count() const { return m_model ? m_model->rowCount() : 0; }
+
+    // Rows laid out left to right in cells that wrap (product grids): the
+    // painter's size is then the smallest cell, widened to fill the width.
+    void setGrid(bool grid);
+    bool isGrid() const { return m_grid; }
+    // Space below each row (right of each cell too, in a grid).
+    void setRowGap(int gap);
+    // Room around the rows; the bottom room scrolls with them (e.g. for a
+    // floating button).
+    void setPadding(const QMargins& padding);
+    // The column of rows, side padding included, is at most this wide and
+    // centred beyond it (0: no limit).
+    void setMaxRowWidth(int width);
+
+    // The painted box of a shown row, in the viewport's coordinates.
+    QRect rowRect(int row) const;
+    // Paints one row off screen and returns what its painter drew, by name,
+    // with boxes in the viewport's coordinates. Empty before the view is laid out.
+    RowCanvas::Recording paintedRow(int row, RowCanvas::State state = {}) const;
+
+signals:
+    void rowActivated(int row);
+
+protected:
+    // Implemented by RecordList<Record>.
+    virtual QSize rowSize(const QFont& font) const = 0;
+    virtual void paintRow(RowCanvas& canvas, int row) const = 0;
+
+    void setListModel(ListModel* model);
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void updateGeometries() override;
+
+private:
+    class Delegate;
+    friend class Delegate;
+
+    QSize itemSize(int row) const;
+    int sectionHeight() const;
+    // The painted box within an item's rect.
+    QRect paintBox(const QRect& item, int row) const;
+    void paintItem(QPainter& painter, const QRect& item, int row) const;
+    // The shown row whose painted box holds `pos` (viewport coordinates), or -1.
+    int rowAtPoint(const QPoint& pos) const;
+    void layOutAgain();
+    void setHoveredRow(int row);
+    void setPressedRow(int row);
+
+    ListModel* m_model = nullptr;
+    Delegate* m_delegate;
+    bool m_grid = false;
+    int m_gap = 0;
+    int m_maxWidth = 0;
+    QMargins m_padding;
+    int m_pressedRow = -1;
+    int m_hoveredRow = -1;
+    bool m_keyboard = false; // the current row was reached with the keyboard
+    mutable QSize m_rowSize; // from the painter, for the view's font
+    mutable int m_sectionHeight = -1;
+};
+
+// How one kind of record is drawn.
+template <class Record> class RowPainter {
+public:
+    virtual ~RowPainter() = default;
+    // The height of every row from the view's font (a grid: the smallest cell;
+    // a list ignores the width). Asked again after a change of font.
+    virtual QSize size(const QFont& font) const = 0;
+    virtual void paint(RowCanvas& canvas, const Record& record) const = 0;
+};
+
+// A list of records drawn by a RowPainter.
+//
+//   auto* list = new RecordList<QJsonObject>(std::make_unique<ReservationRowPainter>(), this);
+//   list->setRowGap(12);
+//   list->model().setRecords(rows);
+//   connect(list, &ListView::rowActivated, this, [list](int row) { open(list->record(row)); });
+template <class Record> class RecordList : public ListView {
+public:
+    explicit RecordList(std::unique_ptr<const RowPainter<Record>> painter, QWidget* parent = nullptr)
+        : ListView(parent), m_painter(std::move(painter)), m_records(new RecordListModel<Record>(this)) {
+        setListModel(m_records);
+    }
+
+    RecordListModel<Record>& model() const { return *m_records; }
+    const Record& record(int row) const { return m_records->at(row); }
+    const RowPainter<Record>& painter() const { return *m_painter; }
+
+protected:
+    QSize rowSize(const QFont& font) const override { return m_painter->size(font); }
+    void paintRow(RowCanvas& canvas, int row) const override { m_painter->paint(canvas, m_records->at(row)); }
+
+private:
+    std::unique_ptr<const RowPainter<Record>> m_painter;
+    RecordListModel<Record>* m_records;
+};

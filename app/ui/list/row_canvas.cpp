@@ -1,0 +1,108 @@
+#include "ui/list/row_canvas.h"
+
+#include "ui/theme/app_fonts.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QWidget>
+#include <cmath>
+
+RowCanvas::RowCanvas(QPainter& painter, const QRect& rect, const QWidget& view, State state,
+                     Recording* recording)
+    : m_painter(painter), m_rect(rect), m_view(view), m_colors(AppColors::of(&view)), m_state(state),
+      m_recording(recording) {}
+
+QFont RowCanvas::font(TextStyle style) const {
+    return font(m_view.font(), style);
+}
+
+QFont RowCanvas::font(const QFont& base, TextStyle style) {
+    // The sizes of the application style sheet's text styles.
+    switch (style) {
+    case TextStyle::DisplayMedium:
+        return font(base, 28, QFont::ExtraBold);
+    case TextStyle::TitleLarge:
+        return font(base, 20, QFont::Bold);
+    case TextStyle::TitleMedium:
+        return font(base, 14, QFont::DemiBold);
+    case TextStyle::BodyLarge:
+        return font(base, 14, QFont::Normal);
+    case TextStyle::BodyMedium:
+        return font(base, 13, QFont::Normal);
+    case TextStyle::BodySmall:
+        break;
+    }
+    return font(base, 12, QFont::Normal);
+}
+
+QFont RowCanvas::font(const QFont& base, int pixelSize, QFont::Weight weight) {
+    QFont f = base;
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+
+QString RowCanvas::oneLine(const QString& text) {
+    QString line = text;
+    for (QChar& c : line) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r' || u == u'\t' || u == 0x2028 || u == 0x2029 || u == 0x0B || u == 0x0C)
+            c = QLatin1Char(' ');
+    }
+    return line;
+}
+
+int RowCanvas::textWidth(const QFont& font, const QString& text) {
+    // Rounded up: a box of this width holds the text without eliding it.
+    return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(oneLine(text))));
+}
+
+QRect RowCanvas::text(const char* name, const QRect& box, const QString& text, const QFont& font,
+                      const QColor& color, Qt::Alignment alignment) {
+    const QFontMetrics metrics(font);
+    const QString shown = metrics.elidedText(oneLine(text), Qt::ElideRight, std::max(0, box.width()));
+    QRect drawn;
+    if (!shown.isEmpty()) {
+        const int width = std::min(box.width(), textWidth(font, shown));
+        const QRect line =
+            QStyle::alignedRect(Qt::LeftToRight, alignment, QSize(width, metrics.height()), box);
+        m_painter.setFont(font);
+        m_painter.setPen(color);
+        // drawText with a string never reads it as rich text.
+        m_painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        drawn = line;
+    }
+    keep(name, shown, color, drawn);
+    return drawn;
+}
+
+void RowCanvas::icon(const char* name, const QRect& box, char32_t codepoint, int pixelSize,
+                     const QColor& color) {
+    m_painter.setFont(materialIconFont(pixelSize));
+    m_painter.setPen(color);
+    m_painter.drawText(box, Qt::AlignCenter, materialIcon(codepoint));
+    keep(name, materialIcon(codepoint), color, box);
+}
+
+void RowCanvas::panel(const QRectF& box, qreal radius, const QColor& fill, const QColor& border) {
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing);
+    if (border.isValid()) {
+        // A one-pixel line centred on the half pixel stays crisp.
+        m_painter.setPen(QPen(border, 1));
+        m_painter.setBrush(fill);
+        m_painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    } else {
+        m_painter.setPen(Qt::NoPen);
+        m_painter.setBrush(fill);
+        m_painter.drawRoundedRect(box, radius, radius);
+    }
+    m_painter.restore();
+}
+
+void RowCanvas::keep(const char* name, const QString& text, const QColor& color, const QRect& rect) {
+    if (m_recording && *name)
+        m_recording->insert(QString::fromLatin1(name), Drawn{text, color, rect});
+}

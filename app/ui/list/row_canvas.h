@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ui/theme/app_colors.h"
+#include "ui/theme/app_theme.h"
+
+#include <QColor>
+#include <QFont>
+#include <QMap>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+// What a row painter draws with: the row's box and state, the palette of the
+// theme applied at paint time (so a theme change repaints in the new colours)
+// and helpers that draw data as plain text on one line, cut with an ellipsis
+// to the room it is given: a name or an amount never pushes a row out of view.
+//
+// Each helper takes a name ("" for none); when the canvas records, it keeps what it drew
+// under that name (the text as shown, its colour and box), which is how tests
+// read a painted row.
+class RowCanvas {
+public:
+    struct Drawn {
+        QString text;
+        QColor color;
+        QRect rect;
+    };
+    using Recording = QMap<QString, Drawn>;
+
+    struct State {
+        bool hovered = false;
+        bool pressed = false;
+        bool focused = false; // the current row, reached with the keyboard
+    };
+
+    RowCanvas(QPainter& painter, const QRect& rect, const QWidget& view, State state,
+              Recording* recording = nullptr);
+
+    QPainter& painter() const { return m_painter; }
+    // The row's box: the item less the gap below it, the list's side padding and
+    // its widest row.
+    const QRect& rect() const { return m_rect; }
+    const AppColorsData& colors() const { return m_colors; }
+    const State& state() const { return m_state; }
+    const QWidget& view() const { return m_view; }
+
+    // The view's font at one of the theme's text sizes, as the style sheet
+    // gives them to labels.
+    QFont font(TextStyle style) const;
+    static QFont font(const QFont& base, TextStyle style);
+    static QFont font(const QFont& base, int pixelSize, QFont::Weight weight);
+
+    // One line of `text`, plain, elided at the right to `box`'s width, aligned
+    // in the box. Returns the box of the text as drawn (empty for no text).
+    QRect text(const char* name, const QRect& box, const QString& text, const QFont& font,
+               const QColor& color, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+    // A Material icon of `pixelSize`, centred in `box`.
+    void icon(const char* name, const QRect& box, char32_t codepoint, int pixelSize, const QColor& color);
+    // A rounded panel; no border when `border` is invalid.
+    void panel(const QRectF& box, qreal radius, const QColor& fill, const QColor& border = QColor());
+
+    // The width `text` takes on one line in `font`.
+    static int textWidth(const QFont& font, const QString& text);
+    // `text` as one line: line and paragraph breaks and tabs become spaces.
+    static QString oneLine(const QString& text);
+
+private:
+    void keep(const char* name, const QString& text, const QColor& color, const QRect& rect);
+
+    QPainter& m_painter;
+    QRect m_rect;
+    const QWidget& m_view;
+    AppColorsData m_colors;
+    State m_state;
+    Recording* m_recording;
+};

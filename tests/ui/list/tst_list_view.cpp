@@ -1,0 +1,236 @@
+#include "support/test_env.h"
+#include "ui/list/list_view.h"
+#include "ui/theme/app_theme.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+struct Item {
+    QString name;
+    QString group;
+};
+
+// Draws a card with the item's name, and notes the state each item was last
+// painted in.
+class ItemPainter : public RowPainter<Item> {
+public:
+    mutable QMap<QString, RowCanvas::State> painted;
+
+    QSize size(const QFont& font) const override { return {150, QFontMetrics(font).height() + 20}; }
+    void paint(RowCanvas& canvas, const Item& item) const override {
+        canvas.panel(canvas.rect(), 8, canvas.colors().card);
+        canvas.text("name", canvas.rect().adjusted(10, 0, -10, 0), item.name,
+                    canvas.font(TextStyle::BodyMedium), canvas.colors().textPrimary);
+        painted[item.name] = canvas.state();
+    }
+};
+
+QList<Item> items(int count) {
+    QList<Item> list;
+    for (int i = 0; i < count; ++i)
+        list.append({QStringLiteral("Article %1").arg(i), QStringLiteral("Jour %1").arg(i / 3)});
+    return list;
+}
+
+struct Shown {
+    ItemPainter* painter = new ItemPainter;
+    RecordList<Item> list{std::unique_ptr<ItemPainter>(painter)};
+
+    explicit Shown(const QList<Item>& records, QSize size = {400, 300}) {
+        list.resize(size);
+        list.model().setRecords(records);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+    }
+    QString name(int row) const { return list.paintedRow(row).value(QStringLiteral("name")).text; }
+};
+
+int paintsOf(QWidget* widget, const std::function<void()>& action) {
+    struct Counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    widget->installEventFilter(&counter);
+    action();
+    QCoreApplication::processEvents();
+    widget->removeEventFilter(&counter);
+    return counter.paints;
+}
+
+} // namespace
+
+class TstListView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { testenv::installMemoryPlatform(); }
+    void cleanup() { AppTheme::apply(AppTheme::dark()); }
+
+    void rowsAreTheRecordsInOrder() {
+        Shown shown(items(5000));
+        QCOMPARE(shown.list.count(), 5000);
+        QCOMPARE(shown.name(0), QStringLiteral("Article 0"));
+        QCOMPARE(shown.name(4999), QStringLiteral("Article 4999"));
+        QCOMPARE(shown.list.record(17).name, QStringLiteral("Article 17"));
+        // One widget for the list, whatever the number of rows.
+        QVERIFY(shown.list.findChildren<QWidget*>().size() < 10);
+        // Only rows on screen are painted.
+        shown.painter->painted.clear();
+        shown.list.viewport()->repaint();
+        QVERIFY(shown.painter->painted.size() < 20);
+        QVERIFY(shown.painter->painted.contains(QStringLiteral("Article 0")));
+        shown.list.scrollToBottom();
+        QVERIFY(shown.list.viewport()->rect().contains(shown.list.rowRect(4999)));
+    }
+
+    void rowHeightFollowsTheFont() {
+        Shown shown(items(3));
+        const int before = shown.list.rowRect(0).height();
+        QCOMPARE(before, QFontMetrics(shown.list.font()).height() + 20);
+        QFont bigger = shown.list.font();
+        bigger.setPixelSize(40);
+        shown.list.setFont(bigger);
+        QTRY_COMPARE(shown.list.rowRect(0).height(), QFontMetrics(bigger).height() + 20);
+        QVERIFY(shown.list.rowRect(1).top() >= shown.list.rowRect(0).bottom());
+    }
+
+    void textIsElidedToTheRow_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("whole");
+        const QString hostile = QStringLiteral("<img src=/etc/x.png><b>X</b>");
+        QTest::newRow("fits") << "Salle Akwaba" << 400 << true;
+        QTest::newRow("markup is shown as typed") << hostile << 400 << true;
+        QTest::newRow("span is no style") << "<span style='font-size:60px'>Awa</span>" << 500 << true;
+        QTest::newRow("ampersand entity") << "Kone &amp; fils" << 400 << true;
+        QTest::newRow("very long") << QString(5000, QLatin1Char('W')) << 400 << false;
+        QTest::newRow("narrow") << "Anniversaire de Yao" << 60 << false;
+    }
+    void textIsElidedToTheRow() {
+        QFETCH(QString, name);
+        QFETCH(int, width);
+        QFETCH(bool, whole);
+        Shown shown({{name, {}}}, QSize(width, 200));
+        const RowCanvas::Drawn drawn = shown.list.paintedRow(0).value(QStringLiteral("name"));
+        const QRect row = shown.list.rowRect(0);
+        QVERIFY(row.right() < shown.list.viewport()->width());
+        QVERIFY(row.contains(drawn.rect) || drawn.rect.isEmpty());
+        if (whole) {
+            QCOMPARE(drawn.text, name);
+        } else {
+            QVERIFY(drawn.text.endsWith(QChar(0x2026)));
+            QVERIFY(name.startsWith(drawn.text.chopped(1)));
+        }
+    }
+
+    void oneLineWhateverTheBreaks() {
+        Shown shown({{QStringLiteral("Gala\nAkwaba\u2028fin"), {}}});
+        QCOMPARE(shown.name(0), QStringLiteral("Gala Akwaba fin"));
+    }
+
+    void themeChangeRepaintsInTheNewColours() {
+        AppTheme::apply(AppTheme::dark());
+        Shown shown(items(3));
+        const QPoint inside = shown.list.rowRect(0).center() + QPoint(0, 8);
+        QCOMPARE(shown.list.viewport()->grab().toImage().pixelColor(inside), AppColorsData::darkSet().card);
+        const int paints = paintsOf(shown.list.viewport(), [] { AppTheme::apply(AppTheme::light()); });
+        QVERIFY(paints > 0);
+        QCOMPARE(shown.list.viewport()->grab().toImage().pixelColor(inside), AppColorsData::lightSet().card);
+        QCOMPARE(shown.list.paintedRow(0).value(QStringLiteral("name")).color,
+                 AppColorsData::lightSet().textPrimary);
+    }
+
+    void clickHoverAndKeyboard() {
+        Shown shown(items(20));
+        QSignalSpy activated(&shown.list, &ListView::rowActivated);
+        QWidget* viewport = shown.list.viewport();
+
+        QTest::mouseMove(viewport, shown.list.rowRect(2).center());
+        QTRY_VERIFY(shown.painter->painted.value(QStringLiteral("Article 2")).hovered);
+        QVERIFY(!shown.painter->painted.value(QStringLiteral("Article 1")).hovered);
+
+        QTest::mousePress(viewport, Qt::LeftButton, {}, shown.list.rowRect(2).center());
+        QTRY_VERIFY(shown.painter->painted.value(QStringLiteral("Article 2")).pressed);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, shown.list.rowRect(2).center());
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.at(0).at(0).toInt(), 2);
+
+        // Pressed on one row, released on another: no activation.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, shown.list.rowRect(0).center());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, shown.list.rowRect(1).center());
+        QCOMPARE(activated.size(), 1);
+
+        shown.list.setFocus();
+        QTest::keyClick(&shown.list, Qt::Key_Down);
+        const int current = shown.list.currentIndex().row();
+        QTRY_VERIFY(shown.painter->painted.value(shown.list.record(current).name).focused);
+        for (auto key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            QTest::keyClick(&shown.list, key);
+        QCOMPARE(activated.size(), 4);
+        QCOMPARE(activated.at(3).at(0).toInt(), current);
+    }
+
+    void filterShowsTheRecordsItKeeps() {
+        Shown shown(items(3000));
+        shown.list.model().setFilter([](const Item& item) { return item.name.endsWith(QLatin1Char('7')); });
+        QCOMPARE(shown.list.count(), 300);
+        QCOMPARE(shown.list.record(0).name, QStringLiteral("Article 7"));
+        QCOMPARE(shown.name(1), QStringLiteral("Article 17"));
+        QCOMPARE(shown.list.model().records().size(), 3000);
+        shown.list.model().setFilter({});
+        QCOMPARE(shown.list.count(), 3000);
+        QCOMPARE(shown.name(1), QStringLiteral("Article 1"));
+    }
+
+    void sectionsHeadRunsOfEqualKeys() {
+        Shown shown(items(7));
+        shown.list.model().setSections([](const Item& item) { return item.group; });
+        const ListModel& model = *shown.list.listModel();
+        QStringList titles;
+        for (int row = 0; row < 7; ++row)
+            titles << model.sectionAt(row);
+        QCOMPARE(titles, QStringList({"Jour 0", {}, {}, "Jour 1", {}, {}, "Jour 2"}));
+        QCOMPARE(model.index(3).data(ListModel::SectionRole).toString(), QStringLiteral("Jour 1"));
+        // A row that opens a section is drawn below its title.
+        QTRY_VERIFY(shown.list.rowRect(3).top() - shown.list.rowRect(2).bottom() > 10);
+        QCOMPARE(shown.list.rowRect(1).top() - shown.list.rowRect(0).bottom(), 1);
+    }
+
+    void gridFillsTheWidthWithCells() {
+        Shown shown(items(10), QSize(700, 400));
+        shown.list.setRowGap(8);
+        shown.list.setGrid(true);
+        // Cells of at least 150 + 8: four fit in 700, less a scroll bar.
+        QTRY_COMPARE(shown.list.rowRect(1).top(), shown.list.rowRect(0).top());
+        QVERIFY(shown.list.rowRect(1).left() > shown.list.rowRect(0).right());
+        QCOMPARE(shown.list.rowRect(4).left(), shown.list.rowRect(0).left());
+        QCOMPARE(shown.list.rowRect(1).left() - shown.list.rowRect(0).right() - 1, 8);
+        QVERIFY(shown.list.rowRect(4).top() > shown.list.rowRect(0).bottom());
+        QVERIFY(shown.list.rowRect(3).right() < shown.list.viewport()->width());
+        QVERIFY(shown.list.rowRect(0).width() >= 150);
+    }
+
+    void paddingWidthAndBottomRoom() {
+        Shown shown(items(100), QSize(1200, 300));
+        shown.list.setPadding(QMargins(16, 8, 16, 88));
+        shown.list.setMaxRowWidth(760);
+        shown.list.setRowGap(12);
+        QTRY_COMPARE(shown.list.rowRect(0).width(), 760 - 32);
+        QVERIFY(std::abs(shown.list.rowRect(0).center().x() - shown.list.viewport()->width() / 2) <= 1);
+        shown.list.verticalScrollBar()->setValue(shown.list.verticalScrollBar()->maximum());
+        // The last row clears the bottom room.
+        QCOMPARE(shown.list.viewport()->height() - shown.list.rowRect(99).bottom() - 1, 88 + 12);
+    }
+};
+
+QTEST_MAIN(TstListView)
+#include "tst_list_view.moc"
