@@ -4,7 +4,9 @@
 
 // The one currency format: whole units, digits in groups of three separated by
 // a narrow no-break space, then a no-break space and the caller's symbol
-// ("FCFA", "F", or "" when the unit is printed apart).
+// ("FCFA", "F", or "" when the unit is printed apart). From 10^15 on, an
+// amount is written as a power of ten, e.g. "1,8e308 FCFA", so that no amount
+// is longer than a few characters.
 class MoneyFormatter {
 public:
     explicit MoneyFormatter(QString symbol) : m_symbol(std::move(symbol)) {}

@@ -55,9 +55,18 @@ struct ReservationsFixture : testenv::AppFixture {
 
     static QStringList events(const ReservationsScreen* screen) {
         QStringList names;
-        for (const ReservationCard* card : screen->cards())
-            names << card->record().value("nomEvenement").toString();
+        for (const QJsonObject& record : screen->records())
+            names << record.value("nomEvenement").toString();
         return names;
+    }
+
+    // What the card at `row` draws, by name.
+    static RowCanvas::Recording card(const ReservationsScreen* screen, int row) {
+        return screen->list()->paintedRow(row);
+    }
+    static void clickCard(const ReservationsScreen* screen, int row) {
+        QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {},
+                          screen->list()->rowRect(row).center());
     }
 
     static QPushButton* chip(const ReservationsScreen* screen, const QString& label) {

@@ -4,9 +4,9 @@
 #include "ui/theme/app_colors.h"
 
 #include <QJsonDocument>
-#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -14,9 +14,21 @@ QJsonObject json(const char* text) {
     return QJsonDocument::fromJson(text).object();
 }
 
-QString textOf(const ReservationCard& card, const char* name) {
-    auto* label = card.findChild<QLabel*>(QLatin1String(name));
-    return label ? label->text() : QStringLiteral("<absent>");
+// A list showing the given records, laid out and on screen.
+struct OneList {
+    ReservationList list{std::make_unique<ReservationCard>()};
+
+    OneList(const QList<QJsonObject>& records, QSize size) {
+        list.resize(size);
+        list.model().setRecords(records);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+    }
+};
+
+QString textOf(const RowCanvas::Recording& card, const char* name) {
+    return card.contains(QLatin1String(name)) ? card.value(QLatin1String(name)).text
+                                              : QStringLiteral("<absent>");
 }
 
 } // namespace
@@ -63,11 +75,11 @@ private slots:
         QFETCH(QString, pill);
         QFETCH(QColor, colour);
         QFETCH(QStringList, facts);
-        ReservationCard card(record);
-        card.resize(700, 160);
-        card.show();
+        OneList one({record}, QSize(700, 400));
+        const RowCanvas::Recording card = one.list.paintedRow(0);
         QCOMPARE(textOf(card, "pill"), pill);
-        QCOMPARE(card.colour(), colour);
+        QCOMPARE(ReservationCard::colour(record, AppColors::of()), colour);
+        QCOMPARE(card.value("pill").color, colour);
         const char* names[] = {"nomEvenement", "clientNom", "date",     "invites",
                                "badges",       "montant",   "espaceNom"};
         for (int i = 0; i < facts.size(); ++i)
@@ -75,13 +87,22 @@ private slots:
     }
 
     void wholeCardIsOneTapTarget() {
-        ReservationCard card(json(R"({"id":"r1","nomEvenement":"Gala"})"));
-        card.resize(600, 140);
-        card.show();
-        QSignalSpy tapped(&card, &ReservationCard::tapped);
-        QTest::mouseClick(card.findChild<QLabel*>(QStringLiteral("montant")), Qt::LeftButton);
-        QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(590, 130));
+        OneList one({json(R"({"id":"r1","nomEvenement":"Gala"})"), json(R"({"id":"r2"})")}, QSize(600, 400));
+        one.list.setRowGap(12);
+        ListView& list = one.list;
+        QSignalSpy tapped(&list, &ListView::rowActivated);
+        const QRect card = list.rowRect(0);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          list.paintedRow(0).value("montant").rect.center());
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, card.bottomRight() - QPoint(10, 10));
         QCOMPARE(tapped.size(), 2);
+        QCOMPARE(tapped.at(1).at(0).toInt(), 0);
+        // The gap between two cards is no card.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(card.center().x(), card.bottom() + 6));
+        QCOMPARE(tapped.size(), 2);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.rowRect(1).center());
+        QCOMPARE(tapped.size(), 3);
+        QCOMPARE(tapped.at(2).at(0).toInt(), 1);
     }
 };
 

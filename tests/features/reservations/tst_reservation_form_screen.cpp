@@ -89,9 +89,9 @@ class TstReservationFormScreen : public QObject {
     }
     QStringList pendingEvents() {
         QStringList names;
-        for (const ReservationCard* card : list->cards())
-            if (card->record().value("_pending").toBool())
-                names << card->record().value("nomEvenement").toString();
+        for (const QJsonObject& record : list->records())
+            if (record.value("_pending").toBool())
+                names << record.value("nomEvenement").toString();
         return names;
     }
 
@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(SnackBar::current()->text(), kQueued);
         QCOMPARE(f.backend().count("/event/reservations", "POST"), offline ? 0 : 1);
         QTRY_COMPARE(f.events(list).value(0), QStringLiteral("Gala Akwaba"));
-        QCOMPARE(list->cards().at(0)->findChild<QLabel*>("pill")->text(), QStringLiteral("À synchroniser"));
+        QCOMPARE(f.card(list, 0)["pill"].text, QStringLiteral("À synchroniser"));
         QCOMPARE(f.events(list).size(), 4);
         QList<PendingWrite> queued = storedQueue();
         QCOMPARE(queued.size(), 1);

@@ -56,15 +56,17 @@ private slots:
         SETTLE(screen);
         QCOMPARE(f.events(screen),
                  QStringList({"Gala Akwaba", "—", "Anniversaire Yao", "Mariage Koné", "Séminaire Orange"}));
-        const QList<ReservationCard*> cards = screen->cards();
-        for (ReservationCard* pending : cards.mid(0, 2)) {
-            QCOMPARE(pending->findChild<QLabel*>("pill")->text(), QStringLiteral("À synchroniser"));
-            QCOMPARE(pending->colour(), AppColors::gold());
-            QCOMPARE(pending->findChild<QLabel*>("espaceNom")->text(), QString());
-            QVERIFY(!pending->findChild<QLabel*>("badges"));
+        const QList<QJsonObject> records = screen->records();
+        for (int row : {0, 1}) {
+            const RowCanvas::Recording pending = f.card(screen, row);
+            QCOMPARE(pending["pill"].text, QStringLiteral("À synchroniser"));
+            QCOMPARE(ReservationCard::colour(records[row], AppColors::of()), AppColors::gold());
+            QCOMPARE(pending["pill"].color, AppColors::gold());
+            QCOMPARE(pending["espaceNom"].text, QString());
+            QVERIFY(!pending.contains("badges"));
         }
-        QCOMPARE(cards[1]->findChild<QLabel*>("montant")->text(), moneyFormatter("FCFA").format(0));
-        QCOMPARE(cards[2]->findChild<QLabel*>("pill")->text(), QStringLiteral("Option"));
+        QCOMPARE(f.card(screen, 1)["montant"].text, moneyFormatter("FCFA").format(0));
+        QCOMPARE(f.card(screen, 2)["pill"].text, QStringLiteral("Option"));
 
         QTest::mouseClick(f.chip(screen, "Option"), Qt::LeftButton);
         QTRY_COMPARE(f.events(screen), QStringList({"Gala Akwaba", "—", "Anniversaire Yao"}));
@@ -82,7 +84,7 @@ private slots:
         ReservationsScreen* screen = f.openList();
         SETTLE(screen);
 
-        QTest::mouseClick(screen->cards().at(0), Qt::LeftButton);
+        f.clickCard(screen, 0);
         QVERIFY(SnackBar::current());
         QCOMPARE(SnackBar::current()->text(),
                  QStringLiteral(
@@ -90,7 +92,7 @@ private slots:
         QCOMPARE(f.nav()->depth(), 1);
 
         f.backend().clearRequests();
-        QTest::mouseClick(screen->cards().at(1), Qt::LeftButton);
+        f.clickCard(screen, 1);
         QCOMPARE(opened, QStringLiteral("r1 KRV-r1"));
         QCOMPARE(f.nav()->depth(), 2);
         f.nav()->pop();
@@ -128,7 +130,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(screen->bodyState(), QStringLiteral("error"), 10000);
         auto* error = screen->findChild<ErrorView*>();
         QCOMPARE(error->message(), QStringLiteral("Erreur de chargement"));
-        QVERIFY(screen->cards().isEmpty()); // queued rows go with the list
+        QVERIFY(screen->records().isEmpty()); // queued rows go with the list
 
         f.backend().clearFaults();
         QTest::mouseClick(error->retryButton(), Qt::LeftButton);
@@ -158,12 +160,60 @@ private slots:
         QCOMPARE(screen->bodyState(), QStringLiteral("list"));
         QTRY_COMPARE(f.backend().count("/event/reservations", "GET"), 2);
         QCOMPARE(screen->bodyState(), QStringLiteral("list"));
-        QTRY_COMPARE(screen->cards().size(), 3);
+        QTRY_COMPARE(screen->records().size(), 3);
 
         f.backend().delayNext(300, "/event/reservations");
         f.queue({{"nomEvenement", "Gala Akwaba"}});
         QCOMPARE(screen->bodyState(), QStringLiteral("loading"));
-        QTRY_COMPARE(screen->cards().size(), 4);
+        QTRY_COMPARE(screen->records().size(), 4);
+    }
+
+    void thousandsOfRowsBuildNoWidgetPerRow() {
+        ReservationsScreen* screen = f.openList();
+        SETTLE(screen);
+        const qsizetype widgets = screen->findChildren<QWidget*>().size();
+        const char* statuts[] = {"OPTION", "CONFIRME", "TERMINE", "ANNULE"};
+        QJsonArray many;
+        for (int i = 0; i < 3000; ++i)
+            many.append(
+                f.reservation(QString::number(i), statuts[i % 4], QStringLiteral("Événement %1").arg(i)));
+        f.backend().setCollection("/event/reservations", many);
+        QTest::keyClick(screen, Qt::Key_F5);
+        QTRY_COMPARE(screen->records().size(), 3000);
+        QCOMPARE(screen->findChildren<QWidget*>().size(), widgets);
+        QCOMPARE(f.card(screen, 2999)["nomEvenement"].text, QStringLiteral("Événement 2999"));
+
+        // Each chip lists its status among the 3,000.
+        for (const auto& [chip, statut] :
+             {std::pair{"Confirmées", "CONFIRME"}, {"Annulées", "ANNULE"}, {"Toutes", ""}}) {
+            QTest::mouseClick(f.chip(screen, chip), Qt::LeftButton);
+            SETTLE(screen);
+            QTRY_COMPARE(screen->records().size(), *statut ? 750 : 3000);
+            for (const QJsonObject& record : screen->records())
+                QVERIFY(!*statut || record.value("statut").toString() == QLatin1String(statut));
+            QCOMPARE(screen->findChildren<QWidget*>().size(), widgets);
+        }
+    }
+
+    void dataIsShownAsTypedAndFitsItsRow() {
+        QJsonObject hostile = f.reservation("h1", "<b>LITIGE</b>", "<img src=/etc/x.png><b>X</b>");
+        hostile["client"] = QJsonObject{{"nom", "<span style='font-size:60px'>Awa</span>"}};
+        hostile["espace"] = QJsonObject{{"nom", QString(3000, QLatin1Char('W'))}};
+        hostile["montantTotal"] = 1e308;
+        f.backend().setCollection("/event/reservations", QJsonArray{hostile});
+        f.nav()->resize(700, 800);
+        ReservationsScreen* screen = f.openList();
+        SETTLE(screen);
+        const RowCanvas::Recording card = f.card(screen, 0);
+        QCOMPARE(card["nomEvenement"].text, QStringLiteral("<img src=/etc/x.png><b>X</b>"));
+        QCOMPARE(card["clientNom"].text, QStringLiteral("<span style='font-size:60px'>Awa</span>"));
+        QCOMPARE(card["pill"].text, QStringLiteral("<b>LITIGE</b>"));
+        QCOMPARE(card["montant"].text, moneyFormatter("FCFA").format(1e308));
+        QVERIFY(card["espaceNom"].text.endsWith(QChar(0x2026)));
+        const QRect row = screen->list()->rowRect(0);
+        QVERIFY(row.right() < screen->list()->viewport()->width());
+        for (const auto& drawn : card)
+            QVERIFY2(row.contains(drawn.rect) || drawn.rect.isEmpty(), qPrintable(drawn.text));
     }
 
     void barActionsOpenTheirPages() {

@@ -4,174 +4,127 @@
 #include "features/reservations/reservation_record.h"
 #include "features/reservations/screens/icons.h"
 #include "ui/theme/app_fonts.h"
-#include "ui/theme/app_theme.h"
 #include "ui/widgets/empty_view.h"
-#include "ui/widgets/icon_label.h"
 
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMouseEvent>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// One line of text cut with an ellipsis to the width it is given.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(const QString& name, const QString& text, TextStyle style, QWidget* parent)
-        : QLabel(parent), m_full(text) {
-        setObjectName(name);
-        setTextStyle(this, style);
-        setToolTip(text);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setText(text);
-    }
+// The card's boxes, from the fonts of its texts.
+struct Metrics {
+    QFont title, small, pill, amount;
+    int titleHeight, smallHeight, pillHeight;
+    int header, facts, place; // the heights of the three rows
 
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-    }
+    static constexpr int kPadX = 16, kPadY = 14, kRowGap = 10, kTile = 44;
 
-private:
-    QString m_full;
+    explicit Metrics(const QFont& base)
+        : title(RowCanvas::font(base, TextStyle::TitleMedium)),
+          small(RowCanvas::font(base, TextStyle::BodySmall)), pill(RowCanvas::font(base, 11, QFont::Bold)),
+          amount(RowCanvas::font(base, 14, QFont::ExtraBold)), titleHeight(QFontMetrics(title).height()),
+          smallHeight(QFontMetrics(small).height()), pillHeight(QFontMetrics(pill).height() + 6),
+          header(std::max({kTile, titleHeight + 2 + smallHeight, pillHeight})),
+          facts(std::max({14, smallHeight, QFontMetrics(amount).height()})),
+          place(std::max(18, smallHeight)) {}
+
+    int height() const { return 2 * kPadY + header + kRowGap + facts + kRowGap + place; }
 };
 
-QLabel* label(const QString& name, const QString& text, TextStyle style, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    setTextStyle(l, style);
-    return l;
+QColor tint(QColor colour, int alpha) {
+    colour.setAlpha(alpha);
+    return colour;
 }
 
-// An icon followed by a short muted text.
-QHBoxLayout* fact(char32_t icon, QLabel* text, QWidget* parent) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(4);
-    row->addWidget(new IconLabel(icon, 14, &AppColorsData::textMuted, parent));
-    row->addWidget(text);
-    return row;
-}
-
-QString tint(const QColor& colour, int alpha) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(alpha);
+// A square of `size` centred vertically in `row`, starting at `x`.
+QRect square(int x, const QRect& row, int size) {
+    return {x, row.top() + (row.height() - size) / 2, size, size};
 }
 
 } // namespace
 
-ReservationCard::ReservationCard(const QJsonObject& record, QWidget* parent)
-    : QFrame(parent), m_record(record) {
+QSize ReservationCard::size(const QFont& font) const {
+    return {320, Metrics(font).height()};
+}
+
+QColor ReservationCard::colour(const QJsonObject& record, const AppColorsData& colors) {
     using namespace reservation_record;
-    setProperty("card", true);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    return isPending(record) ? colors.gold : colors.*statutStyle(statut(record)).colour;
+}
 
+void ReservationCard::paint(RowCanvas& canvas, const QJsonObject& record) const {
+    using namespace reservation_record;
+    const Metrics m(canvas.view().font());
+    const AppColorsData& c = canvas.colors();
+    const RowCanvas::State& state = canvas.state();
     const bool pending = isPending(record);
-    const StatutStyle style = statutStyle(statut(record));
-    m_colour = pending ? &AppColorsData::gold : style.colour;
-    const QColor colour = AppColors::of(this).*m_colour;
-    const QString nomEvenement = text(record, QStringLiteral("nomEvenement"));
-    setAccessibleName(nomEvenement);
+    const QColor colour = ReservationCard::colour(record, c);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 14);
-    layout->setSpacing(10);
+    const QRect card = canvas.rect();
+    const QColor fill = state.pressed ? lerpColor(c.card, c.textPrimary, 0.06) : c.card;
+    const QColor border = state.focused ? c.gold : state.hovered ? tint(c.gold, 0x80) : c.border;
+    canvas.panel(card, 16, fill, border);
+    const QRect inner = card.adjusted(Metrics::kPadX, Metrics::kPadY, -Metrics::kPadX, -Metrics::kPadY);
 
     // Header: type tile, event over client, status pill.
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
-    auto* tile = new QFrame(this);
-    tile->setFixedSize(44, 44);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(tint(colour, 40)));
-    auto* tileLayout = new QHBoxLayout(tile);
-    tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(
-        new IconLabel(typeIcon(text(record, QStringLiteral("typeEvenement"), {})), 22, colour, tile), 0,
-        Qt::AlignCenter);
-    header->addWidget(tile);
-    auto* names = new QVBoxLayout;
-    names->setSpacing(2);
-    names->addWidget(
-        new ElidedLabel(QStringLiteral("nomEvenement"), nomEvenement, TextStyle::TitleMedium, this));
-    names->addWidget(new ElidedLabel(QStringLiteral("clientNom"), text(client(record), QStringLiteral("nom")),
-                                     TextStyle::BodySmall, this));
-    header->addLayout(names, 1);
-    auto* pill = new QLabel(this);
-    pill->setObjectName(QStringLiteral("pill"));
-    pill->setText(pending ? QStringLiteral("À synchroniser") : style.label);
-    pill->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 3px 10px; "
-                                       "font-size: 11px; font-weight: 700;")
-                            .arg(colour.name(), tint(colour, 38)));
-    if (pending) {
-        auto* pillRow = new QHBoxLayout;
-        pillRow->setSpacing(4);
-        pillRow->addWidget(new IconLabel(icons::sync, 14, colour, this));
-        pillRow->addWidget(pill);
-        header->addLayout(pillRow);
-        header->setAlignment(pillRow, Qt::AlignTop);
-    } else {
-        header->addWidget(pill, 0, Qt::AlignTop);
-    }
-    layout->addLayout(header);
+    const QRect header(inner.left(), inner.top(), inner.width(), m.header);
+    const QRect tile = square(header.left(), header, Metrics::kTile);
+    canvas.panel(tile, 12, tint(colour, 40));
+    canvas.icon("type", tile, typeIcon(text(record, QStringLiteral("typeEvenement"), {})), 22, colour);
 
-    // Facts: start day, guests, badges, then the total.
-    auto* facts = new QHBoxLayout;
-    facts->setSpacing(14);
+    const QString pillText = pending ? QStringLiteral("À synchroniser") : statutStyle(statut(record)).label;
+    // A status outside the table is the backend's own text: it gets at most a third of the row.
+    const int pillWidth = std::min(RowCanvas::textWidth(m.pill, pillText) + 20, header.width() / 3);
+    const QRect pill(header.right() + 1 - pillWidth, header.top(), pillWidth, m.pillHeight);
+    canvas.panel(pill, 10, tint(colour, 38));
+    canvas.text("pill", pill.adjusted(10, 0, -10, 0), pillText, m.pill, colour, Qt::AlignCenter);
+    int namesRight = pill.left() - 12;
+    if (pending) {
+        const QRect sync(pill.left() - 4 - 14, pill.top() + (pill.height() - 14) / 2, 14, 14);
+        canvas.icon("sync", sync, icons::sync, 14, colour);
+        namesRight = sync.left() - 12;
+    }
+    const int namesLeft = tile.right() + 1 + 12;
+    const int namesTop = header.top() + (header.height() - (m.titleHeight + 2 + m.smallHeight)) / 2;
+    canvas.text("nomEvenement", QRect(namesLeft, namesTop, namesRight - namesLeft, m.titleHeight),
+                text(record, QStringLiteral("nomEvenement")), m.title, c.textPrimary);
+    canvas.text("clientNom",
+                QRect(namesLeft, namesTop + m.titleHeight + 2, namesRight - namesLeft, m.smallHeight),
+                text(client(record), QStringLiteral("nom")), m.small, c.textMuted);
+
+    // Facts: start day, guests, badges, then the total at the right.
+    const QRect facts(inner.left(), header.bottom() + 1 + Metrics::kRowGap, inner.width(), m.facts);
+    const QString total =
+        moneyFormatter(QStringLiteral("FCFA")).format(amount(record, QStringLiteral("montantTotal")));
+    const int totalWidth = std::min(RowCanvas::textWidth(m.amount, total), facts.width() / 2);
+    const QRect totalBox(facts.right() + 1 - totalWidth, facts.top(), totalWidth, facts.height());
+    canvas.text("montant", totalBox, total, m.amount, c.gold, Qt::AlignRight | Qt::AlignVCenter);
+    int x = facts.left();
+    const int factsEnd = totalBox.left() - 14;
+    auto fact = [&](const char* name, char32_t icon, const QString& value) {
+        if (x + 18 >= factsEnd)
+            return;
+        canvas.icon("", square(x, facts, 14), icon, 14, c.textMuted);
+        const QRect box(x + 18, facts.top(),
+                        std::min(RowCanvas::textWidth(m.small, value), factsEnd - x - 18), facts.height());
+        x = canvas.text(name, box, value, m.small, c.textMuted).right() + 1 + 14;
+    };
     if (const auto debut = localDateTime(record, QStringLiteral("dateDebut")))
-        facts->addLayout(fact(icons::calendarToday,
-                              label(QStringLiteral("date"), formatDay(*debut), TextStyle::BodySmall, this),
-                              this));
-    facts->addLayout(fact(icons::people,
-                          label(QStringLiteral("invites"),
-                                QStringLiteral("%1 inv.").arg(integer(record, QStringLiteral("nbInvites"))),
-                                TextStyle::BodySmall, this),
-                          this));
+        fact("date", icons::calendarToday, formatDay(*debut));
+    fact("invites", icons::people,
+         QStringLiteral("%1 inv.").arg(integer(record, QStringLiteral("nbInvites"))));
     if (const int count = badges(record); count > 0)
-        facts->addLayout(fact(icons::qrCode,
-                              label(QStringLiteral("badges"), QStringLiteral("%1 badges").arg(count),
-                                    TextStyle::BodySmall, this),
-                              this));
-    facts->addStretch();
-    auto* montant = new QLabel(
-        moneyFormatter(QStringLiteral("FCFA")).format(amount(record, QStringLiteral("montantTotal"))), this);
-    montant->setObjectName(QStringLiteral("montant"));
-    montant->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 800; font-size: 14px;").arg(AppColors::of(this).gold.name()));
-    facts->addWidget(montant);
-    layout->addLayout(facts);
+        fact("badges", icons::qrCode, QStringLiteral("%1 badges").arg(count));
 
     // Space.
-    auto* place = new QHBoxLayout;
-    place->setSpacing(6);
-    place->addWidget(new IconLabel(icons::domain, 14, &AppColorsData::textMuted, this));
-    const QString espaceNom = text(espace(record), QStringLiteral("nom"));
-    auto* space = new ElidedLabel(QStringLiteral("espaceNom"), espaceNom, TextStyle::BodySmall, this);
-    place->addWidget(space, 1);
-    place->addWidget(new IconLabel(icons::chevronRight, 18, &AppColorsData::textMuted, this));
-    layout->addLayout(place);
-}
-
-QColor ReservationCard::colour() const {
-    return AppColors::of(this).*m_colour;
-}
-
-void ReservationCard::mouseReleaseEvent(QMouseEvent* event) {
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit tapped();
-}
-
-void ReservationCard::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-        emit tapped();
-    else
-        QFrame::keyPressEvent(event);
+    const QRect place(inner.left(), facts.bottom() + 1 + Metrics::kRowGap, inner.width(), m.place);
+    canvas.icon("", square(place.left(), place, 14), icons::domain, 14, c.textMuted);
+    const QRect chevron = square(place.right() + 1 - 18, place, 18);
+    canvas.icon("", chevron, icons::chevronRight, 18, c.textMuted);
+    const int spaceLeft = place.left() + 14 + 6;
+    canvas.text("espaceNom", QRect(spaceLeft, place.top(), chevron.left() - 6 - spaceLeft, place.height()),
+                text(espace(record), QStringLiteral("nom")), m.small, c.textMuted);
 }
 
 ReservationsEmptyState::ReservationsEmptyState(QWidget* parent) : QWidget(parent) {

@@ -1,39 +1,27 @@
 #pragma once
 
+#include "ui/list/list_view.h"
 #include "ui/theme/app_colors.h"
 
 #include <QColor>
-#include <QFrame>
 #include <QJsonObject>
 #include <QWidget>
 
-class QLabel;
-
-// One reservation in the list: type icon, event and client, status pill (or
-// "À synchroniser" for a queued creation), start day, guests, badges, total,
-// and the space. The whole card is one tap target.
-// Its labels carry object names: "nomEvenement", "clientNom", "pill", "date",
-// "invites", "badges", "montant", "espaceNom".
-class ReservationCard : public QFrame {
-    Q_OBJECT
+// One reservation in the list, painted: type tile, event over client, status
+// pill (or a sync icon and "À synchroniser" for a queued creation), start day,
+// guests, badges, total, and the space. The whole card is one tap target.
+// What it draws carries the names "nomEvenement", "clientNom", "pill", "date",
+// "invites", "badges", "montant", "espaceNom" (see ListView::paintedRow).
+class ReservationCard : public RowPainter<QJsonObject> {
 public:
-    explicit ReservationCard(const QJsonObject& record, QWidget* parent = nullptr);
+    QSize size(const QFont& font) const override;
+    void paint(RowCanvas& canvas, const QJsonObject& record) const override;
 
-    const QJsonObject& record() const { return m_record; }
     // The card's colour: the accent for a queued creation, else the status colour.
-    QColor colour() const;
-
-signals:
-    void tapped();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    QJsonObject m_record;
-    QColor AppColorsData::*m_colour;
+    static QColor colour(const QJsonObject& record, const AppColorsData& colors);
 };
+
+using ReservationList = RecordList<QJsonObject>;
 
 // The list's empty view: "Aucune réservation" and a "Nouvelle réservation" button.
 class ReservationsEmptyState : public QWidget {

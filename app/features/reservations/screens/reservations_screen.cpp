@@ -14,7 +14,6 @@
 #include "ui/widgets/error_view.h"
 #include "ui/widgets/icon_label.h"
 #include "ui/widgets/progress_ring.h"
-#include "ui/widgets/responsive_body.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QHBoxLayout>
@@ -42,7 +41,7 @@ QToolButton* barAction(char32_t icon, const QString& tooltip, QWidget* parent) {
 ReservationsScreen::ReservationsScreen(QWidget* parent)
     : QWidget(parent), m_body(new QStackedWidget(this)), m_loading(new QWidget),
       m_error(new ErrorView(QStringLiteral("Erreur de chargement"))), m_empty(new ReservationsEmptyState),
-      m_list(new QWidget), m_cards(new QVBoxLayout), m_fab(new QPushButton(this)) {
+      m_list(new ReservationList(std::make_unique<ReservationCard>())), m_fab(new QPushButton(this)) {
     setWindowTitle(QStringLiteral("Réservations"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -98,17 +97,14 @@ ReservationsScreen::ReservationsScreen(QWidget* parent)
     connect(m_error, &ErrorView::retry, this, &ReservationsScreen::_refresh);
     connect(m_empty, &ReservationsEmptyState::create, this, [this] { _openForm(); });
 
-    m_cards->setContentsMargins(16, 8, 16, 88); // room for the floating button
-    m_cards->setSpacing(12);
-    auto* column = new QWidget;
-    column->setLayout(m_cards);
-    auto* listLayout = new QVBoxLayout(m_list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(m_list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(new ResponsiveBody(column, 760));
-    listLayout->addWidget(scroll);
+    m_list->setObjectName(QStringLiteral("reservations"));
+    m_list->setRowGap(12);
+    m_list->setPadding(QMargins(16, 8, 16, 88)); // room for the floating button
+    m_list->setMaxRowWidth(760);
+    m_list->model().setText([](const QJsonObject& record) {
+        return reservation_record::text(record, QStringLiteral("nomEvenement"));
+    });
+    connect(m_list, &ListView::rowActivated, this, [this](int row) { _openDetail(m_list->record(row)); });
 
     m_body->addWidget(m_loading);
     m_body->addWidget(m_error);
@@ -142,13 +138,12 @@ void ReservationsScreen::resizeEvent(QResizeEvent* event) {
     m_fab->raise();
 }
 
-QList<ReservationCard*> ReservationsScreen::cards() const {
-    QList<ReservationCard*> shown;
+QList<QJsonObject> ReservationsScreen::records() const {
     if (m_body->currentWidget() != m_list)
-        return shown;
-    for (int i = 0; i < m_cards->count(); ++i)
-        if (auto* card = qobject_cast<ReservationCard*>(m_cards->itemAt(i)->widget()))
-            shown << card;
+        return {};
+    QList<QJsonObject> shown;
+    for (int row = 0; row < m_list->count(); ++row)
+        shown << m_list->record(row);
     return shown;
 }
 
@@ -196,24 +191,19 @@ void ReservationsScreen::_show(const AsyncValue<QJsonArray>& value) {
         if (value.value().isEmpty()) {
             m_body->setCurrentWidget(m_empty);
         } else {
-            showCards(value.value());
+            showRows(value.value());
             m_body->setCurrentWidget(m_list);
         }
         break;
     }
 }
 
-void ReservationsScreen::showCards(const QJsonArray& rows) {
-    while (QLayoutItem* item = m_cards->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const QJsonValue& row : rows) {
-        auto* card = new ReservationCard(row.toObject());
-        connect(card, &ReservationCard::tapped, this, [this, card] { _openDetail(card->record()); });
-        m_cards->addWidget(card);
-    }
-    m_cards->addStretch();
+void ReservationsScreen::showRows(const QJsonArray& rows) {
+    QList<QJsonObject> records;
+    records.reserve(rows.size());
+    for (const QJsonValue& row : rows)
+        records.append(row.toObject());
+    m_list->model().setRecords(std::move(records));
 }
 
 QCoro::Task<> ReservationsScreen::_openForm() {

@@ -13,12 +13,11 @@
 class ErrorView;
 class QPushButton;
 class QStackedWidget;
-class QVBoxLayout;
-class ReservationCard;
 class ReservationsEmptyState;
+template <class Record> class RecordList;
 
 // The reservations list: five status chips, the cards of the chosen status
-// (queued creations first), and the ways into the creation form, the calendar,
+// (queued creations first) painted by one list view, and the ways into the creation form, the calendar,
 // the booking links and a reservation's detail.
 class ReservationsScreen : public QWidget {
     Q_OBJECT
@@ -27,8 +26,10 @@ public:
     ~ReservationsScreen() override;
 
     std::optional<QString> selectedStatut() const { return m_selected; }
-    // The cards shown now, in order (none while loading or on error).
-    QList<ReservationCard*> cards() const;
+    // The records listed now, in order (none while loading or on error).
+    QList<QJsonObject> records() const;
+    // The painted list of cards.
+    RecordList<QJsonObject>* list() const { return m_list; }
     // The body shown now: "loading", "error", "empty" or "list".
     QString bodyState() const;
 
@@ -42,7 +43,7 @@ protected:
 
 private:
     void _show(const AsyncValue<QJsonArray>& value);
-    void showCards(const QJsonArray& rows);
+    void showRows(const QJsonArray& rows);
 
     std::optional<QString> m_selected;
     Subscription m_subscription;
@@ -52,7 +53,6 @@ private:
     QWidget* m_loading;
     ErrorView* m_error;
     ReservationsEmptyState* m_empty;
-    QWidget* m_list;
-    QVBoxLayout* m_cards;
+    RecordList<QJsonObject>* m_list;
     QPushButton* m_fab;
 };
