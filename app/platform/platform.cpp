@@ -3,6 +3,7 @@
 #include "platform/desktop_url_launcher.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/network_connectivity.h"
+#include "platform/print_service.h"
 #include "platform/share_service.h"
 #include "platform/sqlite_preference_store.h"
 #include "platform/system_clipboard.h"
@@ -50,8 +51,10 @@ Slot<Connectivity, NetworkConnectivity> g_connectivity;
 Slot<UrlLauncher, DesktopUrlLauncher> g_urlLauncher;
 Slot<Clipboard, SystemClipboard> g_clipboard;
 Slot<ShareService, ShareService> g_share;
+Slot<PrintService, DialogPrintService> g_printer;
 
 void releaseAll() {
+    g_printer.release();
     g_share.release();
     g_clipboard.release();
     g_urlLauncher.release();
@@ -104,6 +107,13 @@ ShareService& share() {
 }
 void setShare(std::unique_ptr<ShareService> share) {
     g_share.set(std::move(share));
+}
+
+PrintService& printer() {
+    return g_printer.get();
+}
+void setPrinter(std::unique_ptr<PrintService> printer) {
+    g_printer.set(std::move(printer));
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@ class Connectivity;
 class UrlLauncher;
 class Clipboard;
 class ShareService;
+class PrintService;
 
 // Process-wide access to the platform services. Each is created on first use
 // with its real implementation; tests install their own before using the app.
@@ -30,5 +31,8 @@ void setClipboard(std::unique_ptr<Clipboard> clipboard);
 
 ShareService& share();
 void setShare(std::unique_ptr<ShareService> share);
+
+PrintService& printer();
+void setPrinter(std::unique_ptr<PrintService> printer);
 
 } // namespace platform

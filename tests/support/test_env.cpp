@@ -5,6 +5,7 @@
 #include "platform/credential_store.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
+#include "platform/print_service.h"
 #include "platform/share_service.h"
 #include "platform/url_launcher.h"
 
@@ -30,13 +31,16 @@ Platform installMemoryPlatform() {
         d->offered << name;
         return d->cancel ? QString() : QDir(d->folder.path()).filePath(name);
     });
-    Platform p{prefs.get(), creds.get(), connectivity.get(), urls.get(), clipboard.get(), share.get(), d};
+    auto printer = std::make_unique<RecordingPrintService>();
+    Platform p{prefs.get(), creds.get(), connectivity.get(), urls.get(), clipboard.get(),
+               share.get(), d,           printer.get()};
     platform::setPreferences(std::move(prefs));
     platform::setCredentials(std::move(creds));
     platform::setConnectivity(std::move(connectivity));
     platform::setUrlLauncher(std::move(urls));
     platform::setClipboard(std::move(clipboard));
     platform::setShare(std::move(share));
+    platform::setPrinter(std::move(printer));
     return p;
 }
 

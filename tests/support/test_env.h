@@ -13,6 +13,7 @@ class ManualConnectivity;
 class RecordingUrlLauncher;
 class MemoryClipboard;
 class ShareService;
+class RecordingPrintService;
 
 // Puts the process on in-memory platform services and a private data folder,
 // so a test never touches the user's real preferences, keychain, clipboard or
@@ -33,8 +34,9 @@ struct Platform {
     ManualConnectivity* connectivity; // online until told otherwise
     RecordingUrlLauncher* urls;
     MemoryClipboard* clipboard;
-    ShareService* share;    // texts go to `clipboard`, files through `saveDialog`
-    SaveDialog* saveDialog; // fresh at each install
+    ShareService* share;            // texts go to `clipboard`, files through `saveDialog`
+    SaveDialog* saveDialog;         // fresh at each install
+    RecordingPrintService* printer; // prints into PDF bytes
 };
 
 Platform installMemoryPlatform();

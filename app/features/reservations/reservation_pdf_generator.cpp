@@ -1,0 +1,485 @@
+#include "features/reservations/reservation_pdf_generator.h"
+
+#include "core/errors.h"
+#include "core/format/money_formatter.h"
+#include "features/reservations/reservation_record.h"
+#include "ui/documents/document_error.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QJsonValue>
+#include <QLocale>
+#include <QPainter>
+#include <QRegularExpression>
+#include <cmath>
+
+using namespace doc;
+
+namespace {
+
+const QColor kAccent(0xFF, 0x66, 0x00);
+const QColor kDark(0x0A, 0x0A, 0x0F);
+const QColor kMuted(0x66, 0x66, 0x80);
+const QColor kRule(0xDD, 0xDD, 0xEE);
+const QColor kBox(0xF5, 0xF5, 0xF0);
+const QColor kDue(0xEF, 0x44, 0x44);
+const QColor kSettled(0x22, 0xC5, 0x5E);
+const QColor kNetRow(0xFF, 0xF8, 0xDC);
+
+constexpr qreal kMargin = 48;
+// Set in Noto Sans, the contract with every row is a little taller than an A4
+// page: it is drawn up to 15 % smaller to stay on one page, and only longer
+// content (a very long address) continues on a second one.
+constexpr qreal kMinScale = 0.85;
+using reservation_record::kNone;
+
+// --- Reading the record strictly -------------------------------------------
+
+// The value of a key, none when absent or null. A value of another type
+// than `type` fails the document, naming the key by its `path`.
+std::optional<QJsonValue> present(const QJsonObject& object, const QString& key, const QString& path,
+                                  QJsonValue::Type type) {
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (value.type() != type) {
+        const QString kind = type == QJsonValue::String   ? QStringLiteral("texte")
+                             : type == QJsonValue::Double ? QStringLiteral("nombre")
+                                                          : QStringLiteral("objet");
+        throw FormatError(QStringLiteral("Valeur invalide pour « %1 » : %2 attendu").arg(path, kind));
+    }
+    return value;
+}
+
+std::optional<QString> optText(const QJsonObject& object, const QString& key, const QString& path) {
+    const std::optional<QJsonValue> value = present(object, key, path, QJsonValue::String);
+    return value ? std::optional<QString>(value->toString()) : std::nullopt;
+}
+
+QString textOr(const QJsonObject& object, const QString& key, const QString& path, const QString& fallback) {
+    return optText(object, key, path).value_or(fallback);
+}
+
+QJsonObject objectOf(const QJsonObject& object, const QString& key) {
+    return present(object, key, key, QJsonValue::Object).value_or(QJsonObject()).toObject();
+}
+
+std::optional<double> optNumber(const QJsonObject& object, const QString& key, const QString& path) {
+    const std::optional<QJsonValue> value = present(object, key, path, QJsonValue::Double);
+    return value ? std::optional<double>(value->toDouble()) : std::nullopt;
+}
+
+// A number written plainly: 150, 12.5.
+QString plainNumber(double value) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
+    return QString::number(value, 'f', 6).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+QString money(double amount) {
+    return moneyFormatter(QStringLiteral("FCFA")).format(amount);
+}
+
+QString today() {
+    return QLocale(QLocale::French, QLocale::France)
+        .toString(QDate::currentDate(), QStringLiteral("dd MMMM yyyy"));
+}
+
+QString formatIso(const QString& iso, const QString& pattern) {
+    if (iso.isEmpty())
+        return kNone;
+    const QDateTime when = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!when.isValid())
+        return kNone;
+    return QLocale(QLocale::French, QLocale::France).toString(when.toLocalTime(), pattern);
+}
+
+// Everything both documents read, with its stand-ins.
+struct Facts {
+    QString reference;
+    QJsonObject client;
+    QJsonObject espace;
+    QString clientNom;
+    QString clientTelephone;
+    std::optional<QString> clientEmail;
+    QString typeLabel;
+    QString nomEvenement;
+    QString dateDebut;
+    QString dateFin;
+    std::optional<double> nbInvites;
+    double total = 0;
+    double acompte = 0;
+    double caution = 0;
+};
+
+Facts read(const QJsonObject& resa) {
+    Facts f;
+    f.reference =
+        textOr(resa, QStringLiteral("reference"), QStringLiteral("reference"), QStringLiteral("REF-???"));
+    f.client = objectOf(resa, QStringLiteral("client"));
+    f.espace = objectOf(resa, QStringLiteral("espace"));
+    f.clientNom = textOr(f.client, QStringLiteral("nom"), QStringLiteral("client.nom"), kNone);
+    f.clientTelephone =
+        textOr(f.client, QStringLiteral("telephone"), QStringLiteral("client.telephone"), kNone);
+    f.clientEmail = optText(f.client, QStringLiteral("email"), QStringLiteral("client.email"));
+    const std::optional<QString> type =
+        optText(resa, QStringLiteral("typeEvenement"), QStringLiteral("typeEvenement"));
+    f.typeLabel = type ? reservation_record::typeLabel(*type) : kNone;
+    f.nomEvenement = textOr(resa, QStringLiteral("nomEvenement"), QStringLiteral("nomEvenement"), kNone);
+    f.dateDebut = textOr(resa, QStringLiteral("dateDebut"), QStringLiteral("dateDebut"), {});
+    f.dateFin = textOr(resa, QStringLiteral("dateFin"), QStringLiteral("dateFin"), {});
+    f.nbInvites = optNumber(resa, QStringLiteral("nbInvites"), QStringLiteral("nbInvites"));
+    f.total = optNumber(resa, QStringLiteral("montantTotal"), QStringLiteral("montantTotal")).value_or(0);
+    f.acompte = optNumber(resa, QStringLiteral("acompteVerse"), QStringLiteral("acompteVerse")).value_or(0);
+    f.caution = optNumber(resa, QStringLiteral("cautionVersee"), QStringLiteral("cautionVersee")).value_or(0);
+    return f;
+}
+
+// --- Blocks shared by both documents ----------------------------------------
+
+TextStyle style(DocFace face, qreal size, const QColor& color, qreal letterSpacing = 0) {
+    TextStyle s;
+    s.face = face;
+    s.size = size;
+    s.color = color;
+    s.letterSpacing = letterSpacing;
+    return s;
+}
+
+TextStyle bold(qreal size, const QColor& color, qreal letterSpacing = 0) {
+    return style(DocFace::NotoBold, size, color, letterSpacing);
+}
+TextStyle regular(qreal size, const QColor& color) {
+    return style(DocFace::NotoRegular, size, color);
+}
+TextStyle italic(qreal size, const QColor& color) {
+    return style(DocFace::NotoItalic, size, color);
+}
+
+Box::Style infoBoxStyle(qreal padding) {
+    Box::Style s;
+    s.padding = QMarginsF(padding, padding, padding, padding);
+    s.fill = kBox;
+    s.border = kRule;
+    s.borderWidth = 0.5;
+    s.radius = 4;
+    return s;
+}
+
+BlockPtr infoBox(QList<BlockPtr> children, qreal padding = 11) {
+    return box(column(std::move(children)), infoBoxStyle(padding));
+}
+
+BlockPtr headerBand() {
+    Box::Style band;
+    band.padding = QMarginsF(20, 13, 20, 13);
+    band.fill = kAccent;
+    return box(row({natural(text(QStringLiteral("TAVIK EVENT"), bold(17, Qt::black, 1.5))),
+                    natural(text(QStringLiteral("Gestion d'espaces événementiels"), italic(8.5, Qt::black)))},
+                   12, Row::Main::SpaceBetween, Row::Cross::Center),
+               band);
+}
+
+BlockPtr centred(const QString& line, const TextStyle& s) {
+    return text(line, s, Qt::AlignHCenter);
+}
+
+BlockPtr _sectionTitle(const QString& title) {
+    const BlockPtr bar =
+        figure(3, 13, [](QPainter& painter, const QRectF& rect) { painter.fillRect(rect, kAccent); });
+    return keptWithNext(
+        std::make_shared<Row>(QList<Row::Item>{fixed(bar, 3), flex(text(title, bold(9.5, kDark, 0.3)))}, 8,
+                              Row::Main::Start, Row::Cross::Center));
+}
+
+BlockPtr _infoRow(const QString& label, const QString& value, const QColor& valueColor = kDark) {
+    return column(
+        {row({fixed(text(label, regular(8.5, kMuted)), 92), flex(text(value, bold(8.5, valueColor)))}),
+         space(4)});
+}
+
+BlockPtr _clause(const QString& number, const QString& clause) {
+    TextStyle body = regular(8.5, kDark);
+    body.lineSpacing = 1.5;
+    return row({fixed(text(number, regular(8.5, kAccent)), 16), flex(text(clause, body))});
+}
+
+BlockPtr _payRow(const QString& label, const QString& line) {
+    const BlockPtr dot = figure(5, 12, [](QPainter& painter, const QRectF& rect) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kAccent);
+        const qreal d = rect.width();
+        painter.drawEllipse(QRectF(rect.left(), rect.center().y() - d / 2, d, d));
+    });
+    return row({fixed(dot, 5),
+                flex(spans({{label + QStringLiteral(" : "), bold(9, kDark)}, {line, regular(9, kMuted)}}))},
+               8);
+}
+
+BlockPtr _tableCell(const QString& line, bool isHeader = false, Qt::Alignment align = Qt::AlignLeft,
+                    const QString& sub = {}, const std::optional<QColor>& textColor = std::nullopt,
+                    DocFace face = DocFace::NotoRegular) {
+    const TextStyle main = isHeader ? bold(8, Qt::white, 0.5) : style(face, 10, textColor.value_or(kDark));
+    if (sub.isEmpty())
+        return text(line, main, align);
+    return column({text(line, main, align), text(sub, style(face, 7.5, kMuted), align)});
+}
+
+// --- The contract -----------------------------------------------------------
+
+BlockPtr parties(const Facts& f, const QString& ownerName) {
+    const BlockPtr bailleur =
+        infoBox({text(QStringLiteral("BAILLEUR"), bold(8.5, kAccent, 0.8)), space(5),
+                 _infoRow(QStringLiteral("Nom"), ownerName),
+                 _infoRow(QStringLiteral("Qualité"), QStringLiteral("Propriétaire / Gérant"))});
+    QList<BlockPtr> locataire{text(QStringLiteral("LOCATAIRE"), bold(8.5, kDark, 0.8)), space(5),
+                              _infoRow(QStringLiteral("Nom"), f.clientNom),
+                              _infoRow(QStringLiteral("Téléphone"), f.clientTelephone)};
+    if (f.clientEmail)
+        locataire.append(_infoRow(QStringLiteral("Email"), *f.clientEmail));
+    return row({flex(bailleur), flex(infoBox(locataire))}, 12);
+}
+
+BlockPtr espaceLoue(const Facts& f) {
+    const QString nom = textOr(f.espace, QStringLiteral("nom"), QStringLiteral("espace.nom"), kNone);
+    const std::optional<QString> adresse =
+        optText(f.espace, QStringLiteral("adresse"), QStringLiteral("espace.adresse"));
+    const std::optional<QString> commune =
+        optText(f.espace, QStringLiteral("commune"), QStringLiteral("espace.commune"));
+    const std::optional<double> capacite =
+        optNumber(f.espace, QStringLiteral("capaciteMax"), QStringLiteral("espace.capaciteMax"));
+    QList<BlockPtr> rows{_infoRow(QStringLiteral("Nom"), nom)};
+    if (!adresse)
+        rows.append(_infoRow(QStringLiteral("Commune"), commune.value_or(kNone)));
+    else
+        rows.append(_infoRow(QStringLiteral("Adresse"),
+                             *adresse + QStringLiteral(", ") + commune.value_or(QString())));
+    rows.append(_infoRow(QStringLiteral("Capacité maximale"),
+                         (capacite ? plainNumber(*capacite) : kNone) + QStringLiteral(" personnes")));
+    return infoBox(rows);
+}
+
+BlockPtr evenement(const Facts& f) {
+    using reservation_pdf_generator::_fmtDatetime;
+    return infoBox(
+        {_infoRow(QStringLiteral("Type"), f.typeLabel),
+         _infoRow(QStringLiteral("Nom de l'événement"), f.nomEvenement),
+         _infoRow(QStringLiteral("Date de début"), _fmtDatetime(f.dateDebut)),
+         _infoRow(QStringLiteral("Date de fin"), _fmtDatetime(f.dateFin)),
+         _infoRow(QStringLiteral("Nombre d'invités"),
+                  (f.nbInvites ? plainNumber(*f.nbInvites) : kNone) + QStringLiteral(" personnes"))});
+}
+
+BlockPtr conditionsFinancieres(const Facts& f) {
+    const double due = f.total - f.acompte;
+    QList<BlockPtr> rows{
+        _infoRow(QStringLiteral("Montant total"), money(f.total)),
+        _infoRow(QStringLiteral("Acompte versé"), money(f.acompte)),
+        _infoRow(QStringLiteral("Solde à régler"), money(due > 0 ? due : 0), due > 0 ? kDue : kSettled)};
+    if (f.caution > 0)
+        rows.append(_infoRow(QStringLiteral("Caution"), money(f.caution)));
+    return infoBox(rows);
+}
+
+BlockPtr conditionsGenerales() {
+    static const QStringList clauses{
+        QStringLiteral(
+            "Le locataire s'engage à respecter le règlement intérieur et la capacité d'accueil maximale "
+            "autorisée."),
+        QStringLiteral(
+            "Tout dommage causé aux équipements ou aux locaux sera à la charge du locataire et déduit de "
+            "la caution versée."),
+        QStringLiteral(
+            "L'annulation doit être notifiée dans les délais prévus. Passé ce délai, l'acompte versé "
+            "reste acquis au bailleur."),
+        QStringLiteral(
+            "L'accès à l'espace est autorisé uniquement pendant les heures convenues. Tout dépassement "
+            "fera l'objet d'une facturation supplémentaire."),
+        QStringLiteral(
+            "Le bailleur décline toute responsabilité pour les dommages causés aux personnes ou aux biens "
+            "des invités lors de l'événement."),
+    };
+    QList<BlockPtr> rows;
+    for (qsizetype i = 0; i < clauses.size(); ++i)
+        rows.append(_clause(QString::number(i + 1) + QLatin1Char('.'), clauses[i]));
+    return box(column(rows, 4), infoBoxStyle(11));
+}
+
+BlockPtr signatureColumn(const QString& heading, BlockPtr above, const QString& name) {
+    return column({centred(heading, bold(8.5, kMuted)), std::move(above), rule(kDark, 0.5), space(4),
+                   centred(name, regular(8.5, kDark))});
+}
+
+BlockPtr signatures(const Facts& f, const QString& ownerName,
+                    const std::optional<QByteArray>& signatureBytes) {
+    BlockPtr tenantSpace = space(26);
+    if (signatureBytes) {
+        const QImage image = QImage::fromData(*signatureBytes, "PNG");
+        if (image.isNull())
+            throw DocumentException(QStringLiteral("Signature illisible"));
+        tenantSpace = column({space(3), std::make_shared<Picture>(image, 44), space(3)});
+    }
+    return row({flex(signatureColumn(QStringLiteral("Signature du Bailleur"), space(26), ownerName)),
+                flex(signatureColumn(QStringLiteral("Signature du Locataire"), tenantSpace, f.clientNom))},
+               40, Row::Main::Start, Row::Cross::Center);
+}
+
+// --- The invoice ------------------------------------------------------------
+
+BlockPtr factureHeader(const Facts& f) {
+    QString numero = f.reference;
+    numero.replace(QStringLiteral("KRV-"), QStringLiteral("FAC-"));
+    const BlockPtr left =
+        column({text(QStringLiteral("FACTURE"), bold(24, kDark, 1)), space(5),
+                text(QStringLiteral("N° ") + numero, bold(11, kAccent)), space(2),
+                text(QStringLiteral("Date : ") + today(), regular(9.5, kMuted)),
+                text(QStringLiteral("Réf. réservation : ") + f.reference, regular(9, kMuted))});
+    QList<BlockPtr> billed{text(QStringLiteral("FACTURER À"), bold(7.5, kAccent, 0.8)), space(5),
+                           text(f.clientNom, bold(11, kDark)), space(2),
+                           text(QStringLiteral("Tél : ") + f.clientTelephone, regular(9, kMuted))};
+    if (f.clientEmail) {
+        billed.append(space(2));
+        billed.append(text(*f.clientEmail, regular(8.5, kMuted)));
+    }
+    return row({flex(left), fixed(infoBox(billed, 12), 185)}, 16, Row::Main::SpaceBetween, Row::Cross::Top);
+}
+
+BlockPtr lignes(const Facts& f) {
+    using reservation_pdf_generator::_fmtDateShort;
+    const QString espaceNom = textOr(f.espace, QStringLiteral("nom"), QStringLiteral("espace.nom"), kNone);
+    QList<Table::Row> rows;
+    rows.append({{_tableCell(QStringLiteral("DÉSIGNATION"), true),
+                  _tableCell(QStringLiteral("MONTANT"), true, Qt::AlignRight)},
+                 kDark});
+    rows.append({{_tableCell(QStringLiteral("Location d'espace — ") + espaceNom, false, Qt::AlignLeft,
+                             QStringLiteral("Événement : ") + f.nomEvenement + QStringLiteral("  ·  ") +
+                                 _fmtDateShort(f.dateDebut)),
+                  _tableCell(money(f.total), false, Qt::AlignRight)}});
+    if (f.acompte > 0)
+        rows.append({{_tableCell(QStringLiteral("Acompte versé (déjà réglé)")),
+                      _tableCell(QStringLiteral("- ") + money(f.acompte), false, Qt::AlignRight, {}, kDue)}});
+    if (f.caution > 0)
+        rows.append({{_tableCell(QStringLiteral("Caution versée")),
+                      _tableCell(money(f.caution), false, Qt::AlignRight)}});
+    const double net = std::max(0.0, f.total - f.acompte);
+    rows.append({{_tableCell(QStringLiteral("NET À PAYER"), false, Qt::AlignLeft, {}, std::nullopt,
+                             DocFace::NotoBold),
+                  _tableCell(money(net), false, Qt::AlignRight, {}, kAccent, DocFace::NotoBold)},
+                 kNetRow});
+    Table::Style tableStyle;
+    tableStyle.ratios = {3, 1.6};
+    tableStyle.cellPadding = QMarginsF(10, 9, 10, 9);
+    tableStyle.rule = kRule;
+    return std::make_shared<Table>(rows, tableStyle);
+}
+
+BlockPtr modesPaiement() {
+    return infoBox(
+        {text(QStringLiteral("MODES DE PAIEMENT ACCEPTÉS"), bold(8.5, kDark, 0.4)), space(9),
+         column({_payRow(QStringLiteral("Wave"), QStringLiteral("Transfert via l'application Wave")),
+                 _payRow(QStringLiteral("Orange Money"), QStringLiteral("Transfert Orange Money (*144#)")),
+                 _payRow(QStringLiteral("MTN Mobile Money"), QStringLiteral("Transfert MTN Money (*126#)")),
+                 _payRow(QStringLiteral("Espèces / Virement"),
+                         QStringLiteral("Paiement en liquide ou virement bancaire"))},
+                4)},
+        14);
+}
+
+void requireFonts() {
+    document_fonts::require({DocFace::NotoBold, DocFace::NotoRegular, DocFace::NotoItalic});
+}
+
+} // namespace
+
+Document ReservationPdfGenerator::contrat(const QJsonObject& resa, const QString& ownerName,
+                                          const std::optional<QByteArray>& signatureBytes) {
+    requireFonts();
+    const Facts f = read(resa);
+    const BlockPtr body = column({
+        headerBand(),
+        space(18),
+        centred(QStringLiteral("CONTRAT DE LOCATION D'ESPACE ÉVÉNEMENTIEL"), bold(12.5, kDark, 0.4)),
+        space(5),
+        centred(QStringLiteral("Référence : ") + f.reference, regular(9.5, kMuted)),
+        centred(QStringLiteral("Fait à Abidjan le ") + today(), italic(9, kMuted)),
+        space(14),
+        rule(kRule),
+        space(12),
+        _sectionTitle(QStringLiteral("ARTICLE 1 – PARTIES CONTRACTANTES")),
+        space(8),
+        parties(f, ownerName),
+        space(12),
+        _sectionTitle(QStringLiteral("ARTICLE 2 – ESPACE LOUÉ")),
+        space(8),
+        espaceLoue(f),
+        space(12),
+        _sectionTitle(QStringLiteral("ARTICLE 3 – ÉVÉNEMENT")),
+        space(8),
+        evenement(f),
+        space(12),
+        _sectionTitle(QStringLiteral("ARTICLE 4 – CONDITIONS FINANCIÈRES")),
+        space(8),
+        conditionsFinancieres(f),
+        space(12),
+        _sectionTitle(QStringLiteral("ARTICLE 5 – CONDITIONS GÉNÉRALES")),
+        space(8),
+        conditionsGenerales(),
+        flexible(),
+        keptWithNext(std::make_shared<Rule>(kRule)),
+        space(10),
+        signatures(f, ownerName, signatureBytes),
+    });
+    return Document(PageSpec::a4(kMargin).shrinkingTo(kMinScale), QStringLiteral("Contrat — ") + f.reference,
+                    body);
+}
+
+Document ReservationPdfGenerator::facture(const QJsonObject& resa) {
+    requireFonts();
+    const Facts f = read(resa);
+    const BlockPtr body = column({
+        headerBand(),
+        space(24),
+        factureHeader(f),
+        space(28),
+        lignes(f),
+        space(28),
+        modesPaiement(),
+        flexible(),
+        keptWithNext(std::make_shared<Rule>(kRule)),
+        space(8),
+        centred(QStringLiteral("Merci pour votre confiance !"), bold(11.5, kAccent)),
+        space(4),
+        centred(QStringLiteral("TAVIK EVENT — Gestion d'espaces événementiels en Côte d'Ivoire"),
+                italic(8, kMuted)),
+    });
+    return Document(PageSpec::a4(kMargin).shrinkingTo(kMinScale), QStringLiteral("Facture — ") + f.reference,
+                    body);
+}
+
+QCoro::Task<QByteArray> ReservationPdfGenerator::generateContrat(QJsonObject resa, QString ownerName,
+                                                                 std::optional<QByteArray> signatureBytes) {
+    co_return contrat(resa, ownerName, signatureBytes).toPdf();
+}
+
+QCoro::Task<QByteArray> ReservationPdfGenerator::generateFacture(QJsonObject resa) {
+    co_return facture(resa).toPdf();
+}
+
+namespace reservation_pdf_generator {
+
+QString _fmtDatetime(const QString& iso) {
+    return formatIso(iso, QStringLiteral("dd MMM yyyy · HH:mm"));
+}
+
+QString _fmtDateShort(const QString& iso) {
+    return formatIso(iso, QStringLiteral("dd MMM yyyy"));
+}
+
+QString fileName(const QString& prefix, const QJsonObject& resa) {
+    const QJsonValue reference = resa.value(QStringLiteral("reference"));
+    const QString stem = reference.isString() ? reference.toString().toLower() : QStringLiteral("resa");
+    return prefix + QLatin1Char('_') + stem + QStringLiteral(".pdf");
+}
+
+} // namespace reservation_pdf_generator

@@ -1,0 +1,66 @@
+#include "ui/documents/document_export.h"
+
+#include "core/errors.h"
+#include "platform/platform.h"
+#include "platform/print_service.h"
+#include "platform/share_service.h"
+
+#include <QPointer>
+
+DocumentExport::DocumentExport(Generator generator, QString fileName, QObject* parent)
+    : QObject(parent), m_generator(std::move(generator)), m_fileName(std::move(fileName)) {}
+
+void DocumentExport::start() {
+    if (m_started)
+        return;
+    m_started = true;
+    generate();
+}
+
+QCoro::Task<> DocumentExport::generate() {
+    QPointer<DocumentExport> self(this);
+    const Generator generator = m_generator;
+    Document document;
+    QByteArray bytes;
+    QString error;
+    try {
+        document = co_await generator();
+        bytes = document.toPdf();
+    } catch (...) {
+        error = errorMessage(std::current_exception());
+    }
+    // A result that arrives after the export has gone is dropped.
+    if (!self)
+        co_return;
+    if (error.isEmpty()) {
+        m_document = std::move(document);
+        m_bytes = std::move(bytes);
+        m_state = State::Ready;
+    } else {
+        m_error = error;
+        m_state = State::Failed;
+    }
+    emit stateChanged(m_state);
+}
+
+std::optional<QString> DocumentExport::share() const {
+    if (m_state != State::Ready)
+        return std::nullopt;
+    try {
+        platform::share().shareData(m_bytes, m_fileName);
+    } catch (...) {
+        return errorMessage(std::current_exception());
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> DocumentExport::print(const QString& jobName) const {
+    if (m_state != State::Ready)
+        return std::nullopt;
+    try {
+        platform::printer().print(jobName, m_document.proposedLayout(), m_document.drawer());
+    } catch (...) {
+        return errorMessage(std::current_exception());
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,225 @@
+// The rental contract's PDF: time to build it (layout, fonts, encoding) and
+// the peak memory of a process that builds it, against a bare QPdfWriter that
+// draws the same texts in the same fonts at fixed places, with no layout.
+// Each kind runs in a process of its own, so that its peak memory is its own;
+// a process that only loads the fonts gives the floor both stand on.
+// Usage: bench_contract_pdf [runs, default 50]
+#include "features/reservations/reservation_pdf_generator.h"
+#include "ui/documents/document_fonts.h"
+#include "ui/theme/app_fonts.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+QJsonObject record() {
+    return QJsonObject{
+        {"id", "r1"},
+        {"reference", "KRV-2025-0042"},
+        {"client", QJsonObject{{"nom", "Aïcha Koné"},
+                               {"telephone", "+225 07 08 09 10 11"},
+                               {"email", "aicha@exemple.ci"}}},
+        {"espace", QJsonObject{{"nom", "Salle Akwaba"},
+                               {"adresse", "Rue des Jardins"},
+                               {"commune", "Cocody"},
+                               {"capaciteMax", 300}}},
+        {"typeEvenement", "mariage"},
+        {"nomEvenement", "Mariage Koné"},
+        {"dateDebut", "2025-06-14T16:00:00Z"},
+        {"dateFin", "2025-06-15T02:00:00Z"},
+        {"nbInvites", 250},
+        {"montantTotal", 1500000},
+        {"acompteVerse", 500000},
+        {"cautionVersee", 100000},
+    };
+}
+
+// The contract's texts, each with its face and size.
+struct Line {
+    DocFace face;
+    qreal size;
+    QString text;
+};
+
+QList<Line> contractLines() {
+    const auto b = DocFace::NotoBold;
+    const auto r = DocFace::NotoRegular;
+    const auto i = DocFace::NotoItalic;
+    return {
+        {b, 17, "TAVIK EVENT"},
+        {i, 8.5, "Gestion d'espaces événementiels"},
+        {b, 12.5, "CONTRAT DE LOCATION D'ESPACE ÉVÉNEMENTIEL"},
+        {r, 9.5, "Référence : KRV-2025-0042"},
+        {i, 9, "Fait à Abidjan le 14 juin 2025"},
+        {b, 9.5, "ARTICLE 1 – PARTIES CONTRACTANTES"},
+        {b, 8.5, "BAILLEUR"},
+        {r, 8.5, "Nom"},
+        {b, 8.5, "Yao Kouassi"},
+        {r, 8.5, "Qualité"},
+        {b, 8.5, "Propriétaire / Gérant"},
+        {b, 8.5, "LOCATAIRE"},
+        {r, 8.5, "Nom"},
+        {b, 8.5, "Aïcha Koné"},
+        {r, 8.5, "Téléphone"},
+        {b, 8.5, "+225 07 08 09 10 11"},
+        {r, 8.5, "Email"},
+        {b, 8.5, "aicha@exemple.ci"},
+        {b, 9.5, "ARTICLE 2 – ESPACE LOUÉ"},
+        {r, 8.5, "Nom"},
+        {b, 8.5, "Salle Akwaba"},
+        {r, 8.5, "Adresse"},
+        {b, 8.5, "Rue des Jardins, Cocody"},
+        {r, 8.5, "Capacité maximale"},
+        {b, 8.5, "300 personnes"},
+        {b, 9.5, "ARTICLE 3 – ÉVÉNEMENT"},
+        {r, 8.5, "Type"},
+        {b, 8.5, "Mariage"},
+        {r, 8.5, "Nom de l'événement"},
+        {b, 8.5, "Mariage Koné"},
+        {r, 8.5, "Date de début"},
+        {b, 8.5, "14 juin 2025 · 18:00"},
+        {r, 8.5, "Date de fin"},
+        {b, 8.5, "15 juin 2025 · 04:00"},
+        {r, 8.5, "Nombre d'invités"},
+        {b, 8.5, "250 personnes"},
+        {b, 9.5, "ARTICLE 4 – CONDITIONS FINANCIÈRES"},
+        {r, 8.5, "Montant total"},
+        {b, 8.5, "1 500 000 FCFA"},
+        {r, 8.5, "Acompte versé"},
+        {b, 8.5, "500 000 FCFA"},
+        {r, 8.5, "Solde à régler"},
+        {b, 8.5, "1 000 000 FCFA"},
+        {r, 8.5, "Caution"},
+        {b, 8.5, "100 000 FCFA"},
+        {b, 9.5, "ARTICLE 5 – CONDITIONS GÉNÉRALES"},
+        {r, 8.5,
+         "1. Le locataire s'engage à respecter le règlement intérieur et la capacité d'accueil maximale "
+         "autorisée."},
+        {r, 8.5,
+         "2. Tout dommage causé aux équipements ou aux locaux sera à la charge du locataire et déduit de "
+         "la caution versée."},
+        {r, 8.5,
+         "3. L'annulation doit être notifiée dans les délais prévus. Passé ce délai, l'acompte versé reste "
+         "acquis au bailleur."},
+        {r, 8.5, "4. L'accès à l'espace est autorisé uniquement pendant les heures convenues."},
+        {r, 8.5, "Tout dépassement fera l'objet d'une facturation supplémentaire."},
+        {r, 8.5,
+         "5. Le bailleur décline toute responsabilité pour les dommages causés aux personnes ou aux biens"},
+        {r, 8.5, "des invités lors de l'événement."},
+        {b, 8.5, "Signature du Bailleur"},
+        {b, 8.5, "Signature du Locataire"},
+        {r, 8.5, "Yao Kouassi"},
+        {r, 8.5, "Aïcha Koné"},
+    };
+}
+
+// The same texts drawn one under the other by a bare painter on a PDF writer.
+QByteArray barePdf(const QList<Line>& lines) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(48, 48, 48, 48), QPageLayout::Point);
+        QPainter painter(&writer);
+        const qreal k = writer.resolution() / 72.0;
+        painter.fillRect(QRectF(0, 0, writer.width(), 50 * k), QColor(0xFF, 0x66, 0x00));
+        qreal y = 0;
+        for (const Line& line : lines) {
+            painter.setFont(document_fonts::font(line.face, line.size));
+            painter.setPen(QColor(0x0A, 0x0A, 0x0F));
+            y += line.size * 1.2 * k;
+            painter.drawText(QPointF(0, y), line.text);
+        }
+    }
+    return buffer.data();
+}
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+long peakKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// One kind, in this process: prints "<median ms> <peak KB> <bytes>".
+int child(const QString& kind, int runs) {
+    document_fonts::require({DocFace::NotoBold, DocFace::NotoRegular, DocFace::NotoItalic});
+    const QJsonObject resa = record();
+    const QList<Line> lines = contractLines();
+    QList<double> times;
+    qsizetype size = 0;
+    for (int i = 0; i < runs + 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray pdf;
+        if (kind == QLatin1String("contract"))
+            pdf = ReservationPdfGenerator::contrat(resa, QStringLiteral("Yao Kouassi")).toPdf();
+        else if (kind == QLatin1String("bare"))
+            pdf = barePdf(lines);
+        if (i >= 3) // the first runs warm the font caches
+            times.append(timer.nsecsElapsed() / 1e6);
+        size = pdf.size();
+    }
+    std::printf("%.3f %ld %lld\n", kind == QLatin1String("fonts") ? 0.0 : median(times), peakKb(),
+                static_cast<long long>(size));
+    return 0;
+}
+
+struct Result {
+    double ms = 0;
+    long peakKb = 0;
+    long long bytes = 0;
+};
+
+Result run(const QString& kind, int runs) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--child"), kind, QString::number(runs)});
+    if (!process.waitForFinished(600000) || process.exitCode() != 0) {
+        std::fprintf(stderr, "the %s run failed\n", qPrintable(kind));
+        std::exit(2);
+    }
+    const QStringList parts = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char(' '));
+    return {parts.value(0).toDouble(), parts.value(1).toLong(), parts.value(2).toLongLong()};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 4 && args[1] == QLatin1String("--child"))
+        return child(args[2], args[3].toInt());
+    const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : 50;
+
+    const Result fonts = run(QStringLiteral("fonts"), 0);
+    const Result contract = run(QStringLiteral("contract"), runs);
+    const Result bare = run(QStringLiteral("bare"), runs);
+    std::printf(
+        "contract PDF (median of %d): %.2f ms, %lld bytes; bare QPdfWriter, same texts: %.2f ms, %lld bytes; "
+        "ratio %.2f\n",
+        runs, contract.ms, contract.bytes, bare.ms, bare.bytes, contract.ms / bare.ms);
+    std::printf("peak memory: contract %.1f MB, bare %.1f MB, fonts loaded only %.1f MB; above the fonts: "
+                "contract %.1f MB, bare %.1f MB\n",
+                contract.peakKb / 1024.0, bare.peakKb / 1024.0, fonts.peakKb / 1024.0,
+                (contract.peakKb - fonts.peakKb) / 1024.0, (bare.peakKb - fonts.peakKb) / 1024.0);
+    return 0;
+}

@@ -1,0 +1,398 @@
+#include "core/errors.h"
+#include "core/format/money_formatter.h"
+#include "features/reservations/reservation_pdf_generator.h"
+#include "support/pdf_probe.h"
+#include "support/test_env.h"
+#include "ui/documents/document_error.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QImage>
+#include <QJsonArray>
+#include <QLocale>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+QString fcfa(double amount) {
+    return moneyFormatter(QStringLiteral("FCFA")).format(amount);
+}
+
+QJsonObject resa() {
+    return QJsonObject{
+        {"id", "r1"},
+        {"reference", "KRV-2025-0042"},
+        {"statut", "CONFIRME"},
+        {"client", QJsonObject{{"nom", "Aïcha Koné"},
+                               {"telephone", "+225 07 08 09 10 11"},
+                               {"email", "aicha@exemple.ci"}}},
+        {"espace", QJsonObject{{"nom", "Salle Akwaba"},
+                               {"adresse", "Rue des Jardins"},
+                               {"commune", "Cocody"},
+                               {"capaciteMax", 300}}},
+        {"typeEvenement", "mariage"},
+        {"nomEvenement", "Mariage Koné"},
+        {"dateDebut", "2025-06-14T16:00:00Z"},
+        {"dateFin", "2025-06-15T02:00:00Z"},
+        {"nbInvites", 250},
+        {"montantTotal", 1500000},
+        {"acompteVerse", 500000},
+        {"cautionVersee", 0},
+    };
+}
+
+QJsonObject with(QJsonObject object, const QString& key, const QJsonValue& value) {
+    if (value.isUndefined())
+        object.remove(key);
+    else
+        object.insert(key, value);
+    return object;
+}
+
+// The text without any space: pdftotext lays the page out with runs of
+// spaces and reads letter-spaced titles as separate letters.
+QString flat(const QString& text) {
+    QString out = text;
+    out.remove(QRegularExpression(QStringLiteral("[\\s\\x{00A0}\\x{202F}]")));
+    return out;
+}
+
+QString flatMoney(double amount) {
+    return flat(fcfa(amount));
+}
+
+QByteArray signaturePng(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        // A heavy mark, easy to find on the rendered page.
+        QPainter p(&image);
+        p.fillRect(QRect(3, 3, width - 6, height - 6), Qt::black);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+QString today() {
+    return QLocale(QLocale::French, QLocale::France)
+        .toString(QDate::currentDate(), QStringLiteral("dd MMMM yyyy"));
+}
+
+} // namespace
+
+class TstReservationPdfGenerator : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { testenv::installMemoryPlatform(); }
+
+    // The contract as a viewer reads it: one A4 page, its title, every fact
+    // of the record, the amounts in the fr_CI format, the bundled fonts.
+    void contract() {
+        const QByteArray bytes =
+            testenv::wait(ReservationPdfGenerator::generateContrat(resa(), QStringLiteral("Yao Kouassi")));
+        const PdfProbe pdf(bytes);
+        QCOMPARE(pdf.pages(), 1);
+        QVERIFY2(pdf.info(QStringLiteral("Page size")).contains(QStringLiteral("(A4)")),
+                 qPrintable(pdf.info(QStringLiteral("Page size"))));
+        QCOMPARE(pdf.info(QStringLiteral("Title")), QStringLiteral("Contrat — KRV-2025-0042"));
+        const QString text = flat(pdf.text());
+        const QStringList expected{
+            "TAVIK EVENT",
+            "Gestion d'espaces événementiels",
+            "CONTRAT DE LOCATION D'ESPACE ÉVÉNEMENTIEL",
+            "Référence : KRV-2025-0042",
+            "Fait à Abidjan le " + today(),
+            "ARTICLE 1 – PARTIES CONTRACTANTES",
+            "BAILLEUR",
+            "Yao Kouassi",
+            "Propriétaire / Gérant",
+            "LOCATAIRE",
+            "Aïcha Koné",
+            "+225 07 08 09 10 11",
+            "aicha@exemple.ci",
+            "ARTICLE 2 – ESPACE LOUÉ",
+            "Rue des Jardins, Cocody",
+            "300 personnes",
+            "ARTICLE 3 – ÉVÉNEMENT",
+            "Mariage Koné",
+            "250 personnes",
+            "ARTICLE 4 – CONDITIONS FINANCIÈRES",
+            "Montant total " + flatMoney(1500000),
+            "Acompte versé " + flatMoney(500000),
+            "Solde à régler " + flatMoney(1000000),
+            "ARTICLE 5 – CONDITIONS GÉNÉRALES",
+            "Signature du Bailleur",
+            "Signature du Locataire",
+        };
+        for (const QString& line : expected)
+            QVERIFY2(text.contains(flat(line)), qPrintable(line));
+        QVERIFY(!text.contains(QStringLiteral("Caution")));
+        // The fr_CI format: groups of three, narrow no-break spaces.
+        QCOMPARE(fcfa(1500000), QStringLiteral("1\u202F500\u202F000\u00A0FCFA"));
+        QVERIFY(pdf.text().contains(QRegularExpression(QStringLiteral("1\\s500\\s000\\sFCFA"))));
+        // Dates in local time, in French.
+        const QString start =
+            QLocale(QLocale::French, QLocale::France)
+                .toString(QDateTime::fromString("2025-06-14T16:00:00Z", Qt::ISODate).toLocalTime(),
+                          QStringLiteral("dd MMM yyyy · HH:mm"));
+        QVERIFY2(text.contains(flat(start)), qPrintable(start));
+        // The five clauses, whole.
+        QVERIFY(text.contains(
+            flat("Le bailleur décline toute responsabilité pour les dommages causés aux personnes "
+                 "ou aux biens des invités lors de l'événement.")));
+        for (const PdfProbe::Font& font : pdf.fonts()) {
+            QVERIFY2(font.embedded, qPrintable(font.name));
+            QVERIFY2(font.name.startsWith(QStringLiteral("NotoSans-")), qPrintable(font.name));
+        }
+        QVERIFY(pdf.images().isEmpty());
+    }
+
+    void invoice() {
+        const QByteArray bytes = testenv::wait(
+            ReservationPdfGenerator::generateFacture(with(resa(), QStringLiteral("cautionVersee"), 200000)));
+        const PdfProbe pdf(bytes);
+        QCOMPARE(pdf.pages(), 1);
+        QVERIFY(pdf.info(QStringLiteral("Page size")).contains(QStringLiteral("(A4)")));
+        QCOMPARE(pdf.info(QStringLiteral("Title")), QStringLiteral("Facture — KRV-2025-0042"));
+        const QString text = flat(pdf.text());
+        const QStringList expected{
+            "FACTURE",
+            "N° FAC-2025-0042",
+            "Date : " + today(),
+            "Réf. réservation : KRV-2025-0042",
+            "FACTURER À",
+            "Tél : +225 07 08 09 10 11",
+            "aicha@exemple.ci",
+            "DÉSIGNATION",
+            "MONTANT",
+            "Location d'espace — Salle Akwaba",
+            "Acompte versé (déjà réglé)",
+            "- " + flatMoney(500000),
+            "Caution versée " + flatMoney(200000),
+            // The security deposit is information only: the net is T − A.
+            "NET À PAYER " + flatMoney(1000000),
+            "MODES DE PAIEMENT ACCEPTÉS",
+            "Orange Money : Transfert Orange Money (*144#)",
+            "MTN Mobile Money : Transfert MTN Money (*126#)",
+            "Merci pour votre confiance !",
+            "TAVIK EVENT — Gestion d'espaces événementiels en Côte d'Ivoire",
+        };
+        for (const QString& line : expected)
+            QVERIFY2(text.contains(flat(line)), qPrintable(line));
+        for (const PdfProbe::Font& font : pdf.fonts())
+            QVERIFY2(font.embedded && font.name.startsWith(QStringLiteral("NotoSans-")),
+                     qPrintable(font.name));
+    }
+
+    // Missing or unusual values, in both documents.
+    void edgeCases_data() {
+        QTest::addColumn<QJsonObject>("record");
+        QTest::addColumn<QStringList>("contractHas");
+        QTest::addColumn<QStringList>("contractLacks");
+        QTest::addColumn<QStringList>("invoiceHas");
+        QTest::addColumn<QStringList>("invoiceLacks");
+
+        QTest::newRow("no reference")
+            << with(resa(), "reference", QJsonValue::Undefined) << QStringList{"Référence : REF-???"}
+            << QStringList{} << QStringList{"N° REF-???", "Réf. réservation : REF-???"} << QStringList{};
+        QTest::newRow("reference without KRV-")
+            << with(resa(), "reference", "ABC-7") << QStringList{"Référence : ABC-7"} << QStringList{}
+            << QStringList{"N° ABC-7"} << QStringList{"FAC-"};
+        QTest::newRow("deposit above the total")
+            << with(with(resa(), "montantTotal", 100000), "acompteVerse", 150000)
+            << QStringList{"Solde à régler " + flatMoney(0)} << QStringList{}
+            << QStringList{"- " + flatMoney(150000), "NET À PAYER " + flatMoney(0)} << QStringList{};
+        QTest::newRow("no deposit") << with(resa(), "acompteVerse", 0)
+                                    << QStringList{"Acompte versé " + flatMoney(0)} << QStringList{}
+                                    << QStringList{"NET À PAYER " + flatMoney(1500000)}
+                                    << QStringList{"Acompte versé"};
+        QTest::newRow("security deposit")
+            << with(resa(), "cautionVersee", 75000) << QStringList{"Caution " + flatMoney(75000)}
+            << QStringList{}
+            << QStringList{"Caution versée " + flatMoney(75000), "NET À PAYER " + flatMoney(1000000)}
+            << QStringList{};
+        QTest::newRow("client without email")
+            << with(resa(), "client", QJsonObject{{"nom", "Awa"}, {"telephone", "0102"}})
+            << QStringList{"Awa"} << QStringList{"Email"} << QStringList{"Tél : 0102"} << QStringList{"@"};
+        QTest::newRow("client with a null email")
+            << with(resa(), "client", QJsonObject{{"nom", "Awa"}, {"email", QJsonValue::Null}})
+            << QStringList{"Téléphone —"} << QStringList{"Email"} << QStringList{"Tél : —"} << QStringList{};
+        QTest::newRow("client with an empty email")
+            << with(resa(), "client", QJsonObject{{"nom", "Awa"}, {"email", ""}}) << QStringList{"Email"}
+            << QStringList{} << QStringList{} << QStringList{};
+        QTest::newRow("no client") << with(resa(), "client", QJsonValue::Undefined)
+                                   << QStringList{"Nom —", "Téléphone —"} << QStringList{"Email"}
+                                   << QStringList{"Tél : —"} << QStringList{};
+        QTest::newRow("address without commune")
+            << with(resa(), "espace", QJsonObject{{"nom", "Rooftop"}, {"adresse", "Boulevard VGE"}})
+            << QStringList{"Adresse Boulevard VGE,", "Capacité maximale — personnes"}
+            << QStringList{"Commune"} << QStringList{"Location d'espace — Rooftop"} << QStringList{};
+        QTest::newRow("no address") << with(resa(), "espace",
+                                            QJsonObject{{"nom", "Rooftop"}, {"commune", "Marcory"}})
+                                    << QStringList{"Commune Marcory"} << QStringList{"Adresse"}
+                                    << QStringList{} << QStringList{};
+        QTest::newRow("type outside the table")
+            << with(resa(), "typeEvenement", "gala") << QStringList{"Type gala"} << QStringList{}
+            << QStringList{} << QStringList{};
+        QTest::newRow("known type") << resa() << QStringList{"Type Mariage"} << QStringList{} << QStringList{}
+                                    << QStringList{};
+        QTest::newRow("start that is not a date")
+            << with(resa(), "dateDebut", "demain") << QStringList{"Date de début —"} << QStringList{}
+            << QStringList{"Événement : Mariage Koné · —"} << QStringList{};
+        QTest::newRow("no guests nor dates")
+            << with(
+                   with(with(resa(), "nbInvites", QJsonValue::Undefined), "dateDebut", QJsonValue::Undefined),
+                   "dateFin", QJsonValue::Undefined)
+            << QStringList{"Nombre d'invités — personnes", "Date de début —", "Date de fin —"}
+            << QStringList{} << QStringList{} << QStringList{};
+        QTest::newRow("hostile name, kept as text")
+            << with(resa(), "client", QJsonObject{{"nom", "<img src=/etc/x.png><b>X</b>"}})
+            << QStringList{"<img src=/etc/x.png><b>X</b>"} << QStringList{}
+            << QStringList{"<img src=/etc/x.png><b>X</"} << QStringList{};
+    }
+    void edgeCases() {
+        QFETCH(QJsonObject, record);
+        QFETCH(QStringList, contractHas);
+        QFETCH(QStringList, contractLacks);
+        QFETCH(QStringList, invoiceHas);
+        QFETCH(QStringList, invoiceLacks);
+        const QString contract =
+            flat(PdfProbe(ReservationPdfGenerator::contrat(record, "Yao").toPdf()).text());
+
+        const QString invoice = flat(PdfProbe(ReservationPdfGenerator::facture(record).toPdf()).text());
+        for (const QString& s : contractHas)
+            QVERIFY2(contract.contains(flat(s)), qPrintable("contract lacks " + s));
+        for (const QString& s : contractLacks)
+            QVERIFY2(!contract.contains(flat(s)), qPrintable("contract has " + s));
+        for (const QString& s : invoiceHas)
+            QVERIFY2(invoice.contains(flat(s)), qPrintable("invoice lacks " + s));
+        for (const QString& s : invoiceLacks)
+            QVERIFY2(!invoice.contains(flat(s)), qPrintable("invoice has " + s));
+    }
+
+    // A wrongly typed value fails the whole generation with its key named.
+    void wrongKindsFail_data() {
+        QTest::addColumn<QJsonObject>("record");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("client not a map") << with(resa(), "client", "Awa") << "client";
+        QTest::newRow("space not a map") << with(resa(), "espace", QJsonArray{}) << "espace";
+        QTest::newRow("reference not a text") << with(resa(), "reference", 42) << "reference";
+        QTest::newRow("date not a text") << with(resa(), "dateFin", 1718380800) << "dateFin";
+        QTest::newRow("amount not a number") << with(resa(), "montantTotal", "1500000") << "montantTotal";
+        QTest::newRow("email not a text")
+            << with(resa(), "client", QJsonObject{{"nom", "Awa"}, {"email", true}}) << "client.email";
+    }
+    void wrongKindsFail() {
+        QFETCH(QJsonObject, record);
+        QFETCH(QString, key);
+        for (const bool contract : {true, false}) {
+            try {
+                if (contract)
+                    testenv::wait(ReservationPdfGenerator::generateContrat(record, "Yao"));
+                else
+                    testenv::wait(ReservationPdfGenerator::generateFacture(record));
+                QFAIL("the generation should fail");
+            } catch (const FormatError& e) {
+                QVERIFY2(QString::fromUtf8(e.what()).contains("« " + key + " »"), e.what());
+            }
+        }
+    }
+
+    // The signed contract carries the signature picture above the tenant's
+    // line; without one, blank space stands there.
+    void signedContract() {
+        const QByteArray png = signaturePng(240, 90);
+        const PdfProbe signedPdf(ReservationPdfGenerator::contrat(resa(), "Yao", png).toPdf());
+        QCOMPARE(signedPdf.pages(), 1);
+        QCOMPARE(signedPdf.images(), QList<QSize>{QSize(240, 90)});
+        const PdfProbe unsignedPdf(ReservationPdfGenerator::contrat(resa(), "Yao").toPdf());
+        QVERIFY(unsignedPdf.images().isEmpty());
+        // The mark shows on the rendered page, in the tenant's column at the bottom.
+        const QImage page = signedPdf.render(1, 72);
+        int dark = 0;
+        for (int y = page.height() * 3 / 4; y < page.height(); ++y)
+            for (int x = page.width() / 2; x < page.width(); ++x)
+                dark += qGray(page.pixel(x, y)) < 80 ? 1 : 0;
+        const QImage blank = unsignedPdf.render(1, 72);
+        int blankDark = 0;
+        for (int y = blank.height() * 3 / 4; y < blank.height(); ++y)
+            for (int x = blank.width() / 2; x < blank.width(); ++x)
+                blankDark += qGray(blank.pixel(x, y)) < 80 ? 1 : 0;
+        QVERIFY2(dark > blankDark + 500, qPrintable(QStringLiteral("%1 vs %2").arg(dark).arg(blankDark)));
+    }
+
+    void unreadableSignatureFails() {
+        QVERIFY_THROWS_EXCEPTION(DocumentException,
+                                 ReservationPdfGenerator::contrat(resa(), "Yao", QByteArray("not a png")));
+    }
+
+    // Content taller than the page continues on a second page rather than
+    // being cut off: every word of a very long address is printed, and the
+    // signatures follow.
+    void longContentContinues() {
+        QStringList words;
+        for (int i = 1; i <= 900; ++i)
+            words << QStringLiteral("lot%1").arg(i, 4, 10, QLatin1Char('0'));
+        const QJsonObject record =
+            with(resa(), "espace",
+                 QJsonObject{{"nom", "Salle"}, {"adresse", words.join(' ')}, {"commune", "Bingerville"}});
+        const PdfProbe pdf(ReservationPdfGenerator::contrat(record, "Yao").toPdf());
+        QVERIFY2(pdf.pages() >= 2, qPrintable(QString::number(pdf.pages())));
+        const QString text = flat(pdf.text());
+        static const QRegularExpression lot(QStringLiteral("lot\\d{4}"));
+        QStringList found;
+        for (auto it = lot.globalMatch(text); it.hasNext();)
+            found << it.next().captured();
+        QCOMPARE(found, words);
+        QVERIFY(text.contains(QStringLiteral("Bingerville")));
+        QVERIFY(text.contains(flat("Le bailleur décline toute responsabilité")));
+        QVERIFY(flat(pdf.text(pdf.pages())).contains(flat("Signature du Locataire")));
+    }
+
+    void dateFormats_data() {
+        QTest::addColumn<QString>("iso");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("UTC") << "2025-01-10T21:00:00.000Z" << true;
+        QTest::newRow("offset") << "2025-03-30T01:30:00+00:00" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("not a date") << "10/01/2025" << false;
+    }
+    void dateFormats() {
+        QFETCH(QString, iso);
+        QFETCH(bool, valid);
+        const QLocale fr(QLocale::French, QLocale::France);
+        const QDateTime local = QDateTime::fromString(iso, Qt::ISODateWithMs).toLocalTime();
+        QCOMPARE(reservation_pdf_generator::_fmtDatetime(iso),
+                 valid ? fr.toString(local, QStringLiteral("dd MMM yyyy · HH:mm")) : QStringLiteral("—"));
+        QCOMPARE(reservation_pdf_generator::_fmtDateShort(iso),
+                 valid ? fr.toString(local, QStringLiteral("dd MMM yyyy")) : QStringLiteral("—"));
+    }
+
+    void fileNames_data() {
+        QTest::addColumn<QJsonObject>("record");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("contract") << resa() << "contrat"
+                                  << "contrat_krv-2025-0042.pdf";
+        QTest::newRow("invoice") << resa() << "facture"
+                                 << "facture_krv-2025-0042.pdf";
+        QTest::newRow("signed, no reference")
+            << with(resa(), "reference", QJsonValue::Undefined) << "contrat_signe"
+            << "contrat_signe_resa.pdf";
+    }
+    void fileNames() {
+        QFETCH(QJsonObject, record);
+        QFETCH(QString, prefix);
+        QFETCH(QString, name);
+        QCOMPARE(reservation_pdf_generator::fileName(prefix, record), name);
+    }
+};
+
+QTEST_MAIN(TstReservationPdfGenerator)
+#include "tst_reservation_pdf_generator.moc"

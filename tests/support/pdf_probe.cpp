@@ -1,0 +1,107 @@
+// Results as UTF-8 texts.
+#define ZX_USE_UTF8
+#include "support/pdf_probe.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <ZXing/ReadBarcode.h>
+#include <stdexcept>
+
+PdfProbe::PdfProbe(const QByteArray& pdf) : m_pdf(pdf) {
+    static QTemporaryDir dir;
+    static int counter = 0;
+    m_path = dir.filePath(QStringLiteral("probe_%1.pdf").arg(++counter));
+    QFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+        throw std::runtime_error("cannot write the PDF to read it back");
+}
+
+QString PdfProbe::run(const QString& program, QStringList arguments) const {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        throw std::runtime_error(program.toStdString() + " did not finish");
+    if (process.exitCode() != 0)
+        throw std::runtime_error(program.toStdString() +
+                                 " failed: " + process.readAllStandardError().toStdString());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString PdfProbe::text(int page) const {
+    QStringList args{QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8")};
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+             << QString::number(page);
+    args << m_path << QStringLiteral("-");
+    return run(QStringLiteral("pdftotext"), args);
+}
+
+QString PdfProbe::info(const QString& field) const {
+    const QString out =
+        run(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), m_path});
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(field + QLatin1Char(':')))
+            return line.mid(field.size() + 1).trimmed();
+    }
+    return {};
+}
+
+int PdfProbe::pages() const {
+    return info(QStringLiteral("Pages")).toInt();
+}
+
+QList<PdfProbe::Font> PdfProbe::fonts() const {
+    const QStringList lines =
+        run(QStringLiteral("pdffonts"), {m_path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QList<Font> fonts;
+    // name, type (one or two words), encoding, emb, sub, uni, object ID
+    static const QRegularExpression row(
+        QStringLiteral("^(\\S+)\\s+.*\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$"));
+    for (const QString& line : lines.mid(2)) {
+        const QRegularExpressionMatch m = row.match(line);
+        if (!m.hasMatch())
+            continue;
+        QString name = m.captured(1);
+        name.remove(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")));
+        fonts.append({name, m.captured(2) == QLatin1String("yes")});
+    }
+    return fonts;
+}
+
+QList<QSize> PdfProbe::images() const {
+    const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), m_path})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QList<QSize> sizes;
+    for (const QString& line : lines.mid(2)) {
+        const QStringList cols = line.simplified().split(QLatin1Char(' '));
+        if (cols.size() > 4 && cols[2] == QLatin1String("image"))
+            sizes.append(QSize(cols[3].toInt(), cols[4].toInt()));
+    }
+    return sizes;
+}
+
+QImage PdfProbe::render(int page, int dpi) const {
+    QTemporaryDir out;
+    const QString prefix = QDir(out.path()).filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                     QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                     QString::number(page), QStringLiteral("-singlefile"), m_path, prefix});
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+QList<PdfProbe::Qr> PdfProbe::decodeQr(const QImage& image) {
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                                static_cast<int>(grey.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryHarder(true);
+    QList<Qr> codes;
+    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints))
+        if (result.isValid())
+            codes.append({QString::fromStdString(result.text()), QString::fromStdString(result.ecLevel())});
+    return codes;
+}

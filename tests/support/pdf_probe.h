@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Reads a PDF with an independent reader (poppler's command-line tools), the
+// way a customer's viewer would, and decodes QR codes with ZXing.
+//
+//   const PdfProbe pdf(bytes);
+//   QCOMPARE(pdf.info("Page size"), "595.276 x 841.89 pts (A4)");
+//   QVERIFY(pdf.text().contains("FACTURE"));
+class PdfProbe {
+public:
+    explicit PdfProbe(const QByteArray& pdf);
+
+    // The text of every page, or of page `page` (from 1), laid out as on paper.
+    QString text(int page = 0) const;
+    // One field of pdfinfo ("Pages", "Title", "Page size", ...).
+    QString info(const QString& field) const;
+    int pages() const;
+    // pdffonts: one entry per font, its name without the subset tag, and
+    // whether it is embedded.
+    struct Font {
+        QString name;
+        bool embedded;
+    };
+    QList<Font> fonts() const;
+    // pdfimages -list: width and height of each picture.
+    QList<QSize> images() const;
+    // The page rendered by pdftoppm at `dpi`.
+    QImage render(int page, int dpi = 150) const;
+
+    // The QR codes ZXing finds in a picture: their text and error-correction
+    // level ("L", "M", "Q", "H").
+    struct Qr {
+        QString text;
+        QString level;
+    };
+    static QList<Qr> decodeQr(const QImage& image);
+
+private:
+    QString run(const QString& program, QStringList arguments) const;
+
+    QString m_path;
+    QByteArray m_pdf;
+};
