@@ -5,6 +5,7 @@
 #include "core/json/json_text.h"
 #include "support/test_env.h"
 
+#include <QJsonDocument>
 #include <QTest>
 
 namespace {
@@ -285,9 +286,18 @@ const FakeBackend::Account* FakeBackend::findAccount(const QString& login) const
     return nullptr;
 }
 
-FakeBackend::Tokens FakeBackend::issueTokens() {
+FakeBackend::Tokens FakeBackend::issueTokens(const QString& subject) {
     const int n = ++m_counter;
     Tokens tokens{QStringLiteral("access-%1").arg(n), QStringLiteral("refresh-%1").arg(n)};
+    if (!subject.isEmpty()) {
+        const QByteArray payload =
+            QJsonDocument(QJsonObject{{QStringLiteral("sub"), subject}})
+                .toJson(QJsonDocument::Compact)
+                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        tokens.access += QLatin1Char('.') + QString::fromLatin1(payload) + QStringLiteral(".fake");
+        m_subjects.insert(tokens.access, subject);
+        m_subjects.insert(tokens.refresh, subject); // a renewal keeps the subject
+    }
     m_access.insert(tokens.access);
     m_refresh.insert(tokens.refresh);
     return tokens;
@@ -316,7 +326,8 @@ void FakeBackend::allowAnonymous(const QByteArray& method, const QString& patter
 }
 
 FakeResponse FakeBackend::tokensFor(const Account& account) {
-    const Tokens tokens = issueTokens();
+    const QJsonValue id = account.user.value(QStringLiteral("id"));
+    const Tokens tokens = issueTokens(id.isString() ? id.toString() : json_text::plain(id));
     QJsonObject user = account.user;
     if (user.isEmpty())
         user.insert(QStringLiteral("email"), account.login);
@@ -333,7 +344,7 @@ void FakeBackend::installBuiltIns() {
         const QString refresh = request.jsonObject().value(QStringLiteral("refreshToken")).toString();
         if (!m_refresh.remove(refresh))
             return FakeResponse::error(401, QStringLiteral("Session invalide"));
-        const Tokens tokens = issueTokens();
+        const Tokens tokens = issueTokens(m_subjects.value(refresh));
         return FakeResponse::json(QJsonObject{{QStringLiteral("accessToken"), tokens.access},
                                               {QStringLiteral("refreshToken"), tokens.refresh}});
     });

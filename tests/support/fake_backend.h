@@ -78,9 +78,18 @@ public:
         QString refresh;
     };
     void addAccount(const Account& account);
-    Tokens issueTokens();
+    // With a subject, the access token is shaped as a JWT whose payload carries
+    // it as "sub" (accounts get their user's "id").
+    Tokens issueTokens(const QString& subject = {});
     // Issues a pair and stores it with TokenStorage::save.
     Tokens signIn();
+    QList<Account>& accounts() { return m_accounts; }
+    // Whether `access` is an access token the backend accepts now.
+    bool acceptsToken(const QString& access) const { return m_access.contains(access); }
+    // The subject a token was issued for; empty when none.
+    QString subjectOf(const QString& access) const { return m_subjects.value(access); }
+    // This access token is refused from now on (a sign-out).
+    void revokeAccess(const QString& access) { m_access.remove(access); }
     // Every access token issued so far is refused from now on (refresh tokens stay valid).
     void expireAccessTokens();
     void revokeRefreshTokens();
@@ -147,6 +156,7 @@ private:
     QList<Route> m_anonymous;
     QList<Account> m_accounts;
     QSet<QString> m_access;
+    QMap<QString, QString> m_subjects; // access or refresh token -> subject
     QSet<QString> m_refresh;
     QSet<QString> m_appTokens;
     QMap<QString, QByteArray> m_images;

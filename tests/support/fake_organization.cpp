@@ -101,7 +101,9 @@ FakeOrganization::FakeOrganization(FakeBackend& backend) : m_backend(backend) {
                 member.insert(QStringLiteral("telephone"), body.value(QLatin1String("telephone")));
             members[i] = member;
             m_backend.setCollection(kEquipe, members);
-            const FakeBackend::Tokens tokens = m_backend.issueTokens();
+            // The member's session names the member's account, as a sign-in of it would.
+            const FakeBackend::Tokens tokens =
+                m_backend.issueTokens(member.value(QLatin1String("id")).toString());
             return FakeResponse::json(QJsonObject{{"accessToken", tokens.access},
                                                   {"refreshToken", tokens.refresh},
                                                   {"role", member.value(QLatin1String("role"))}});

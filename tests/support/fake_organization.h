@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/fake_account.h"
 #include "support/fake_backend.h"
 
 #include <QJsonObject>
@@ -18,7 +19,8 @@
 //   PUT  /organization/sectors {"sectors": [...]}          -> the same; 400 for an unknown or empty list
 //   GET  /event/equipe, PATCH and DELETE /event/equipe/<id> (the "/event/equipe" collection)
 //   POST /event/equipe/invitations {"nom","role",...}      -> {"code": "TAV-XXXX", ...}, a PENDING member
-//   POST /event/equipe/rejoindre {"code","telephone"?}     -> tokens and "role" (no bearer needed);
+//   POST /event/equipe/rejoindre {"code","telephone"?}     -> tokens and "role" (no bearer needed), the
+//                                                            access token's "sub" the member's id;
 //                                                            404 for an unknown or used code
 class FakeOrganization {
 public:
@@ -38,8 +40,9 @@ private:
     int m_codes = 0;
 };
 
-// A fake backend with its organisation, which the application now talks to,
-// requiring a bearer token as the real backend does.
+// A fake backend with its organisation and the signed-in account's routes,
+// which the application now talks to, requiring a bearer token as the real
+// backend does.
 // With `signedIn`, a valid token pair is stored as after a sign-in.
 struct FakeOrganizationBackend {
     explicit FakeOrganizationBackend(bool signedIn = false) {
@@ -50,4 +53,5 @@ struct FakeOrganizationBackend {
     }
     FakeBackend backend;
     FakeOrganization org{backend};
+    FakeAccounts accounts{backend};
 };

@@ -5,11 +5,14 @@
 //   TAVIK_API_BASE_URL=http://127.0.0.1:8765/api/v1 TAVIK_MARKETPLACE_HOST=http://127.0.0.1:8765 scripts/run
 //
 // Demo accounts:
-//   demo@tavik.ci / demo1234    a Tavikplace account (marketplace token, then exchange)
-//   caisse.demo   / demo1234    an application account (application sign-in)
+//   demo@tavik.ci  / demo1234   a Tavikplace account (marketplace token, then exchange): the owner
+//   admin@tavik.ci / demo1234   a Tavikplace account of a platform administrator
+//   caisse.demo    / demo1234   an application account: a cashier of the team
 // Data lives in memory and is lost when the program stops.
+#include "demo_accounts.h"
 #include "demo_organization.h"
 #include "demo_reservations.h"
+#include "support/fake_account.h"
 #include "support/fake_backend.h"
 #include "support/fake_organization.h"
 
@@ -17,19 +20,6 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QTextStream>
-
-namespace {
-
-void seed(FakeBackend& backend) {
-    backend.addAccount({"demo@tavik.ci", "demo1234", true,
-                        QJsonObject{{"id", "u-demo"}, {"email", "demo@tavik.ci"}, {"nom", "Aya Kouassi"}}});
-    backend.addAccount({"caisse.demo", "demo1234", false,
-                        QJsonObject{{"id", "u-caisse"}, {"nom", "Moussa Traoré"}, {"role", "caissier"}}});
-
-    // Spaces and reservations come from seedReservations().
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
@@ -54,9 +44,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     backend.setRequireAuth(true);
-    seed(backend);
     seedReservations(backend);
     FakeOrganization organization(backend);
+    FakeAccounts accounts(backend);
+    seedAccounts(backend, accounts);
     const QStringList codes = seedOrganization(organization);
 
     QTextStream out(stdout);
@@ -64,7 +55,9 @@ int main(int argc, char* argv[]) {
         << "  TAVIK_API_BASE_URL=" << backend.baseUrl().toString() << Qt::endl
         << "  TAVIK_MARKETPLACE_HOST=" << backend.origin().toString() << Qt::endl
         << "  TAVIK_IMAGE_HOST_API=" << backend.origin().toString() << Qt::endl
-        << "Comptes : demo@tavik.ci / demo1234 (Tavikplace), caisse.demo / demo1234 (application)" << Qt::endl
+        << "Comptes : demo@tavik.ci / demo1234 (Tavikplace), admin@tavik.ci / demo1234 (Tavikplace, "
+           "administrateur), caisse.demo / demo1234 (application, caissier)"
+        << Qt::endl
         << "Codes d'invitation (serveur, caissier, sécurité) : " << codes.join(QStringLiteral(", "))
         << Qt::endl;
     return app.exec();

@@ -42,6 +42,54 @@ std::optional<EmployeeRole> fromName(const QString& text) {
     return std::nullopt;
 }
 
+namespace {
+
+struct RoleLook {
+    const char* label;
+    const char* emoji;
+    QRgb color;
+};
+
+RoleLook look(EmployeeRole role) {
+    switch (role) {
+    case EmployeeRole::securite:
+        return {"Sécurité", "🛡️", 0xFFEF4444};
+    case EmployeeRole::caissier:
+        return {"Caissier", "💳", 0xFF3B82F6};
+    case EmployeeRole::serveur:
+        return {"Serveur", "🍽️", 0xFF06B6D4};
+    case EmployeeRole::receptionniste:
+        return {"Réceptionniste", "📋", 0xFF8B5CF6};
+    case EmployeeRole::technicien:
+        return {"Technicien", "🔧", 0xFFF59E0B};
+    case EmployeeRole::comptable:
+        return {"Comptable", "📊", 0xFF10B981};
+    case EmployeeRole::manager:
+        return {"Manager", "👔", 0xFF6366F1};
+    case EmployeeRole::gerant:
+        return {"Gérant", "👑", 0xFFF59E0B};
+    }
+    return {"", "", 0xFF888899};
+}
+
+} // namespace
+
+QString label(EmployeeRole role) {
+    return QString::fromUtf8(look(role).label);
+}
+
+QString emoji(EmployeeRole role) {
+    return QString::fromUtf8(look(role).emoji);
+}
+
+QColor color(EmployeeRole role) {
+    return QColor::fromRgba(look(role).color);
+}
+
+QString display(EmployeeRole role) {
+    return emoji(role) + QLatin1Char(' ') + label(role);
+}
+
 } // namespace employee_role
 
 namespace employee_model {

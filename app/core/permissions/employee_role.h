@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -28,6 +29,13 @@ std::optional<EmployeeRole> fromName(const QString& name);
 inline EmployeeRole fromNameOr(const QString& text, EmployeeRole fallback) {
     return fromName(text).value_or(fallback);
 }
+
+// How a role is shown in the team's lists: its French label, its emoji and its colour.
+QString label(EmployeeRole role);
+QString emoji(EmployeeRole role);
+QColor color(EmployeeRole role);
+// Emoji, a space and the label ("💳 Caissier").
+QString display(EmployeeRole role);
 
 } // namespace employee_role
 

@@ -5,6 +5,9 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <exception>
 
 namespace session {
@@ -37,11 +40,13 @@ void clearPreferences(ClearMode mode) {
         std::rethrow_exception(failure);
 }
 
-bool beginSession(const QString& identifier) {
+bool beginSession(const QString& identifier, const std::optional<QString>& accountId) {
     PreferenceStore& prefs = platform::preferences();
-    const QString account = normaliseIdentifier(identifier);
+    const QString typed = normaliseIdentifier(identifier);
+    const QString account = accountId ? QStringLiteral("id:") + *accountId : typed;
     const auto owner = prefs.getString(kAccount);
-    const bool kept = !owner || *owner == account;
+    // Lists held under the identifier (before the backend named the account) stay this account's.
+    const bool kept = !owner || *owner == account || *owner == typed;
     if (!kept) {
         clearPreferences(ClearMode::Full);
         emit SessionEvents::instance().sessionCleared();
@@ -53,6 +58,27 @@ bool beginSession(const QString& identifier) {
 
 bool deviceListsHeld() {
     return platform::preferences().getBool(kHeld).value_or(false);
+}
+
+std::optional<QString> accountIdOf(const QJsonValue& answer, const QString& accessToken) {
+    const QJsonValue id = answer[QLatin1String("user")][QLatin1String("id")];
+    if (id.isString() && !id.toString().trimmed().isEmpty())
+        return id.toString().trimmed();
+    if (id.isDouble())
+        return QString::number(id.toInteger(), 10);
+    const QList<QByteArray> parts = accessToken.toLatin1().split('.');
+    if (parts.size() != 3)
+        return std::nullopt;
+    const auto payload = QByteArray::fromBase64Encoding(
+        parts[1], QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!payload)
+        return std::nullopt;
+    const QJsonValue sub = QJsonDocument::fromJson(*payload).object().value(QLatin1String("sub"));
+    if (sub.isString() && !sub.toString().trimmed().isEmpty())
+        return sub.toString().trimmed();
+    if (sub.isDouble())
+        return QString::number(sub.toInteger(), 10);
+    return std::nullopt;
 }
 
 QString normaliseIdentifier(const QString& typed) {

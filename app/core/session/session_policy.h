@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QString>
+#include <optional>
 
 // Who owns the lists kept on the device, and what goes when a session ends.
 //
@@ -24,10 +26,18 @@ enum class ClearMode {
 void clearPreferences(ClearMode mode);
 
 // Call when a sign-in, registration or team join has succeeded, before its tokens
-// are stored, with the identifier the user typed. Lists held for another account
-// are cleared first (and the in-memory values reset). Returns true when the lists
-// already on the device were kept for this account.
-bool beginSession(const QString& identifier);
+// are stored, with the identifier the user typed (or the invitation code used)
+// and the account id the backend gave, when it gave one. The account is known
+// by that id when there is one, so a team member who joined with a single-use
+// code and later signs in is the same account; else by the identifier. Lists
+// held for another account are cleared first (and the in-memory values reset).
+// Returns true when the lists already on the device were kept for this account.
+bool beginSession(const QString& identifier, const std::optional<QString>& accountId = std::nullopt);
+
+// The account a session answer names: the "id" of its "user" object (a text or
+// a number), else the subject ("sub") of the access token when it is a JWT
+// that carries one; none when neither is there.
+std::optional<QString> accountIdOf(const QJsonValue& answer, const QString& accessToken);
 
 // Whether the device holds the lists of an ended session, waiting for its next start.
 bool deviceListsHeld();

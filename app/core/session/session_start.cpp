@@ -6,8 +6,9 @@
 
 namespace session {
 
-QCoro::Task<> openSession(QString identifier, QString accessToken, QString refreshToken) {
-    const bool kept = beginSession(identifier);
+QCoro::Task<> openSession(QString identifier, QString accessToken, QString refreshToken,
+                          std::optional<QString> accountId) {
+    const bool kept = beginSession(identifier, accountId);
     co_await TokenStorage::save(accessToken, refreshToken);
     if (kept)
         offline_queue::replayInBackground();

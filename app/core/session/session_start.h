@@ -2,13 +2,16 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <optional>
 
 namespace session {
 
 // Opens the session that a sign-in, registration or team join obtained, with
-// the identifier the user typed: the device-held lists of another account are
-// cleared first, then both tokens are stored; the writes queued by this same
-// account in an earlier session are then replayed without waiting.
-QCoro::Task<> openSession(QString identifier, QString accessToken, QString refreshToken);
+// the identifier the user typed and the account id the backend gave (see
+// beginSession): the device-held lists of another account are cleared first,
+// then both tokens are stored; the writes queued by this same account in an
+// earlier session are then replayed without waiting.
+QCoro::Task<> openSession(QString identifier, QString accessToken, QString refreshToken,
+                          std::optional<QString> accountId = std::nullopt);
 
 } // namespace session

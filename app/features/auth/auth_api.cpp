@@ -33,7 +33,7 @@ SessionTokens tokensOf(const QJsonValue& result) {
     const QString access = o.value(u"accessToken"_s).toString();
     if (access.isEmpty())
         throw SignInFailure("Le serveur n'a pas ouvert de session. Réessayez dans un instant.");
-    return SessionTokens{access, o.value(u"refreshToken"_s).toString()};
+    return SessionTokens{access, o.value(u"refreshToken"_s).toString(), o};
 }
 
 // The "token" of the marketplace's 200 answer (empty when absent).
@@ -75,6 +75,10 @@ QCoro::Task<SessionTokens> signIn(ApiClient& api, QString identifier, QString pa
         result = co_await api.post(QStringLiteral("/auth/app-login"), credentialsBody(identifier, password),
                                    kBackendTimeout);
     co_return tokensOf(result);
+}
+
+std::optional<EmployeeRole> roleOf(const QJsonObject& answer) {
+    return employee_role::fromName(answer.value(u"user"_s).toObject().value(u"role"_s).toString());
 }
 
 QString failureMessage(const std::exception_ptr& failure) {

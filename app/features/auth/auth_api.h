@@ -1,16 +1,20 @@
 #pragma once
 
+#include "core/permissions/employee_role.h"
+
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QString>
 #include <chrono>
 #include <exception>
 
 class ApiClient;
 
-// The two tokens of a new session.
+// The two tokens of a new session, and the backend's whole answer.
 struct SessionTokens {
     QString access;
     QString refresh;
+    QJsonObject answer;
 };
 
 // Sign-in with a marketplace account (its app token exchanged by the backend),
@@ -31,6 +35,10 @@ class SignInFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The role the answer gives the account ("role" of its "user" object, by exact
+// name); none for the organisation's own account, and for a name that is no role.
+std::optional<EmployeeRole> roleOf(const QJsonObject& answer);
 
 // The text shown to the user for a failed sign-in.
 QString failureMessage(const std::exception_ptr& failure);

@@ -1,6 +1,7 @@
 #include "features/auth/register_join_session.h"
 
 #include "core/session/push_service.h"
+#include "core/session/session_policy.h"
 #include "core/session/session_start.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -20,7 +21,8 @@ Tokens tokensOf(const QJsonValue& answer) {
 
 QCoro::Task<Tokens> storeSession(QString identifier, QJsonValue answer) {
     const Tokens tokens = tokensOf(answer);
-    co_await session::openSession(identifier, tokens.access, tokens.refresh);
+    co_await session::openSession(identifier, tokens.access, tokens.refresh,
+                                  session::accountIdOf(answer, tokens.access));
     co_return tokens;
 }
 

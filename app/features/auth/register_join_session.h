@@ -28,7 +28,8 @@ struct Tokens {
 // Throws MissingSessionError when the answer holds no non-empty "accessToken".
 Tokens tokensOf(const QJsonValue& answer);
 
-// Starts the session of `identifier` on the device and stores its tokens.
+// Starts the session of `identifier` on the device and stores its tokens; the
+// account is known by the id the answer gives when it gives one.
 QCoro::Task<Tokens> storeSession(QString identifier, QJsonValue answer);
 
 // Registers the device for push messages, then, when `screen` is still shown,

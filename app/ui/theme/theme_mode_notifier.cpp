@@ -4,9 +4,28 @@
 #include "platform/preference_store.h"
 #include "ui/theme/app_theme.h"
 
+#include <QCoreApplication>
 #include <QTimer>
+#include <vector>
+
+namespace {
+
+// Every notifier alive, oldest first.
+std::vector<ThemeModeNotifier*>& alive() {
+    static std::vector<ThemeModeNotifier*> notifiers;
+    return notifiers;
+}
+
+ThemeModeNotifier& ensureNotifier() {
+    if (ThemeModeNotifier* n = ThemeModeNotifier::instance())
+        return *n;
+    return *new ThemeModeNotifier(QCoreApplication::instance());
+}
+
+} // namespace
 
 ThemeModeNotifier::ThemeModeNotifier(QObject* parent, Start start) : QObject(parent) {
+    alive().push_back(this);
     AppColors::setGlobalDark(true);
     if (start == Start::WhenAsked) {
         AppTheme::applyHoldingStyleSheet(AppTheme::dark());
@@ -14,6 +33,14 @@ ThemeModeNotifier::ThemeModeNotifier(QObject* parent, Start start) : QObject(par
     }
     AppTheme::apply(AppTheme::dark());
     QTimer::singleShot(0, this, &ThemeModeNotifier::completeStart);
+}
+
+ThemeModeNotifier::~ThemeModeNotifier() {
+    std::erase(alive(), this);
+}
+
+ThemeModeNotifier* ThemeModeNotifier::instance() {
+    return alive().empty() ? nullptr : alive().back();
 }
 
 void ThemeModeNotifier::completeStart() {
@@ -49,3 +76,23 @@ void ThemeModeNotifier::_show(bool dark) {
     AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light(), AppTheme::kTransition);
     emit changed(mode);
 }
+
+ThemeMode ThemeModeState::build() {
+    ThemeModeNotifier& notifier = ensureNotifier();
+    std::weak_ptr<ThemeModeState> self = std::static_pointer_cast<ThemeModeState>(keepAlive());
+    const QMetaObject::Connection followed =
+        QObject::connect(&notifier, &ThemeModeNotifier::changed, [self](ThemeMode mode) {
+            if (auto state = self.lock())
+                state->setState(mode);
+        });
+    ref().onDispose([followed] { QObject::disconnect(followed); });
+    return notifier.state();
+}
+
+void ThemeModeState::setDark(bool dark) {
+    ThemeModeNotifier& notifier = ensureNotifier();
+    notifier.setDark(dark);
+    setState(notifier.state());
+}
+
+const NotifierProvider<ThemeModeState> themeModeProvider{{.outlivesSession = true}};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/providers/provider.h"
+
 #include <QObject>
 
 enum class ThemeMode { Dark, Light };
@@ -19,6 +21,10 @@ public:
     enum class Start { Soon, WhenAsked };
 
     explicit ThemeModeNotifier(QObject* parent = nullptr, Start start = Start::Soon);
+    ~ThemeModeNotifier() override;
+
+    // The notifier made last and still alive (the root's), or null.
+    static ThemeModeNotifier* instance();
 
     // Applies what was held back, then shows the stored choice unless the user
     // has chosen meanwhile.
@@ -39,3 +45,12 @@ private:
     ThemeMode m_state = ThemeMode::Dark;
     bool m_userChose = false;
 };
+
+// The theme mode as the screens reach it: follows the root's notifier and
+// switches it (one is made, owned by the application, when there is none).
+class ThemeModeState : public Notifier<ThemeMode> {
+public:
+    ThemeMode build() override;
+    void setDark(bool dark);
+};
+extern const NotifierProvider<ThemeModeState> themeModeProvider;

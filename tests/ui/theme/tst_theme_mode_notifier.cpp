@@ -100,6 +100,35 @@ private slots:
         QCOMPARE(m_prefs->getBool(kKey), std::optional<bool>(true));
     }
 
+    // Screens reach the root's notifier through the provider, both ways.
+    void providerFollowsAndSwitchesTheRoot() {
+        ProviderContainer::resetGlobal();
+        ThemeModeNotifier root;
+        QTest::qWait(20);
+        QCOMPARE(providers().read(themeModeProvider), ThemeMode::Dark);
+        providers().read(themeModeProvider.notifier())->setDark(false);
+        QCOMPARE(root.state(), ThemeMode::Light);
+        QCOMPARE(providers().read(themeModeProvider), ThemeMode::Light);
+        QCOMPARE(m_prefs->getBool(kKey), std::optional<bool>(false));
+        root.setDark(true);
+        QCOMPARE(providers().read(themeModeProvider), ThemeMode::Dark);
+        // The theme outlives the session.
+        providers().resetSession();
+        QCOMPARE(providers().read(themeModeProvider), ThemeMode::Dark);
+        ProviderContainer::resetGlobal();
+    }
+
+    void providerWithoutRootMakesOne() {
+        ProviderContainer::resetGlobal();
+        QVERIFY(!ThemeModeNotifier::instance());
+        providers().read(themeModeProvider.notifier())->setDark(false);
+        QVERIFY(ThemeModeNotifier::instance());
+        QCOMPARE(ThemeModeNotifier::instance()->state(), ThemeMode::Light);
+        QVERIFY(!AppColors::globalDark());
+        delete ThemeModeNotifier::instance();
+        ProviderContainer::resetGlobal();
+    }
+
     void themeCarriesFontsAndLooks() {
         // Found beside the library itself, without help from the environment.
         qunsetenv("TAVIK_DATA_DIR");

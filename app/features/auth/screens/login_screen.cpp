@@ -1,6 +1,7 @@
 #include "features/auth/screens/login_screen.h"
 
 #include "core/api/api_client.h"
+#include "core/permissions/current_role.h"
 #include "core/session/push_service.h"
 #include "core/session/session_policy.h"
 #include "core/session/session_start.h"
@@ -475,7 +476,10 @@ QCoro::Task<> LoginScreen::_ssoSubmit() {
     std::optional<QString> failure;
     try {
         const SessionTokens tokens = co_await auth_api::signIn(apiClient(), identifier, password);
-        co_await session::openSession(identifier, tokens.access, tokens.refresh);
+        co_await session::openSession(identifier, tokens.access, tokens.refresh,
+                                      session::accountIdOf(tokens.answer, tokens.access));
+        // A team member signing in again gets the member's navigation, not the owner's.
+        current_role::signedIn(auth_api::roleOf(tokens.answer));
         platform::preferences().setBool(QStringLiteral("stay_connected"), stayConnected);
         co_await PushService::registerTokenNow();
         Navigator* navigator = navigatorKey();

@@ -1,0 +1,80 @@
+#include "features/profile/sign_out.h"
+
+#include "core/api/api_client.h"
+#include "core/api/token_storage.h"
+#include "core/offline/offline_queue.h"
+#include "features/pos/pos_session.h"
+#include "features/pos/pos_sync_service.h"
+#include "features/profile/account_api.h"
+
+namespace sign_out {
+
+namespace {
+
+QString counted(int n, const QString& one, const QString& many) {
+    return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many);
+}
+
+} // namespace
+
+QCoro::Task<UnsentWork> unsentWork(ProviderContainer& container) {
+    UnsentWork work;
+    try {
+        work.ecritures = static_cast<int>((co_await container.readFuture(pendingWritesProvider)).size());
+    } catch (const std::exception&) {
+        // An unreadable queue has nothing that could be sent.
+    }
+    try {
+        work.ventes = container.read(posSyncServiceProvider)->nombreNonSynchronisees();
+    } catch (const std::exception&) {
+        // Unreadable sales likewise.
+    }
+    co_return work;
+}
+
+QCoro::Task<UnsentWork> sendUnsentWork(ProviderContainer& container) {
+    try {
+        const std::shared_ptr<OfflineQueueNotifier> queue = container.read(pendingWritesProvider.notifier());
+        co_await queue->synchroniser();
+    } catch (const std::exception&) {
+        // What could not be sent stays queued and is counted below.
+    }
+    try {
+        const std::shared_ptr<VentesNonSyncNotifier> ventes =
+            container.read(ventesNonSyncProvider.notifier());
+        co_await ventes->synchroniser();
+    } catch (const std::exception&) {
+        // Likewise for the sales.
+    }
+    co_return co_await unsentWork(container);
+}
+
+QString unsentText(const UnsentWork& work) {
+    QStringList parts;
+    if (work.ventes > 0)
+        parts << counted(work.ventes, QStringLiteral("vente de caisse"), QStringLiteral("ventes de caisse"));
+    if (work.ecritures > 0)
+        parts << counted(work.ecritures, QStringLiteral("modification"), QStringLiteral("modifications"));
+    if (parts.isEmpty())
+        return {};
+    const bool one = work.ventes + work.ecritures == 1;
+    return parts.join(QStringLiteral(" et ")) + (one ? QStringLiteral(" n'a pas encore été envoyée.")
+                                                     : QStringLiteral(" n'ont pas encore été envoyées."));
+}
+
+QCoro::Task<> signOut() {
+    try {
+        AccountApi api(apiClient());
+        co_await api.logout();
+    } catch (const std::exception&) {
+        // The backend may be out of reach or refuse: the device signs out anyway.
+    }
+    try {
+        co_await TokenStorage::clear(session::ClearMode::Full);
+    } catch (const std::exception&) {
+        // Whatever could be removed is gone; the session is over.
+    }
+    PosSessions::instance().vider();
+}
+
+} // namespace sign_out

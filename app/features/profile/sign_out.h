@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+class ProviderContainer;
+
+// Ending the session from the profile. The device's unsent work (till sales
+// not yet pushed to the ledger, writes queued while offline) would be lost by
+// a sign-out: it is counted first, so the user can send it or knowingly drop it.
+namespace sign_out {
+
+struct UnsentWork {
+    int ventes = 0;    // till sales and cancellations not yet pushed
+    int ecritures = 0; // writes waiting in the offline queue
+    bool any() const { return ventes > 0 || ecritures > 0; }
+    bool operator==(const UnsentWork&) const = default;
+};
+
+// What is waiting now; a list that cannot be read counts as empty.
+QCoro::Task<UnsentWork> unsentWork(ProviderContainer& container);
+// Sends what waits (the queue, then the till sales) and counts what is left.
+// Failures leave the work in place; they are not thrown.
+QCoro::Task<UnsentWork> sendUnsentWork(ProviderContainer& container);
+// "2 ventes de caisse et 1 modification n'ont pas encore été envoyées." (empty when nothing waits)
+QString unsentText(const UnsentWork& work);
+
+// Ends the session: POST "/auth/logout" (any failure ignored), then the
+// tokens and every preference but the kept ones are removed, then every till's
+// open orders are emptied. Never throws.
+QCoro::Task<> signOut();
+
+} // namespace sign_out

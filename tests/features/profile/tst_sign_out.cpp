@@ -1,0 +1,126 @@
+#include "core/api/token_storage.h"
+#include "core/offline/offline_queue.h"
+#include "core/providers/provider_container.h"
+#include "features/pos/pos_fixtures.h"
+#include "features/pos/pos_session.h"
+#include "features/pos/pos_storage.h"
+#include "features/profile/sign_out.h"
+#include "platform/connectivity.h"
+#include "platform/credential_store.h"
+#include "platform/preference_store.h"
+#include "support/fake_organization.h"
+#include "support/test_env.h"
+
+#include <QTest>
+
+using testenv::await;
+
+namespace {
+const QString kLedger = QStringLiteral("/event/finance/transactions");
+}
+
+class TstSignOut : public QObject {
+    Q_OBJECT
+
+    testenv::Platform env;
+    std::unique_ptr<FakeOrganizationBackend> fake;
+
+    // Two writes queued offline and one till sale not pushed to the ledger.
+    void unsentWork() {
+        fake->backend.setCollection("/event/reservations", {});
+        fake->backend.setCollection(kLedger, {});
+        const auto queue = providers().read(pendingWritesProvider.notifier());
+        for (const char* name : {"Mariage", "Gala"})
+            await(queue->enqueue(PendingWrite::create(
+                "POST", "/event/reservations", QJsonObject{{"nomEvenement", name}}, name, "reservation")));
+        pos_models::saveCaisses({{"c1", "Bar", "2025-03-01T09:00:00.000"}});
+        env.preferences->setBool("pos_sync_historique_migre", true);
+        pos_models::saveVentesCaisse("c1", {pos_fixtures::vente("v1")});
+    }
+
+private slots:
+    void init() {
+        env = testenv::installMemoryPlatform();
+        ProviderContainer::resetGlobal();
+        fake = std::make_unique<FakeOrganizationBackend>(true);
+    }
+    void cleanup() {
+        PosSessions::instance().vider();
+        fake.reset();
+        ProviderContainer::resetGlobal();
+    }
+
+    void text_data() {
+        QTest::addColumn<int>("ventes");
+        QTest::addColumn<int>("ecritures");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing") << 0 << 0 << "";
+        QTest::newRow("one sale") << 1 << 0 << "1 vente de caisse n'a pas encore été envoyée.";
+        QTest::newRow("one write") << 0 << 1 << "1 modification n'a pas encore été envoyée.";
+        QTest::newRow("both") << 3 << 1
+                              << "3 ventes de caisse et 1 modification n'ont pas encore été envoyées.";
+        QTest::newRow("writes") << 0 << 2 << "2 modifications n'ont pas encore été envoyées.";
+    }
+    void text() {
+        QFETCH(int, ventes);
+        QFETCH(int, ecritures);
+        QFETCH(QString, text);
+        QCOMPARE(sign_out::unsentText({ventes, ecritures}), text);
+    }
+
+    void countsAndSendsTheUnsentWork() {
+        unsentWork();
+        QCOMPARE(await(sign_out::unsentWork(providers())), (sign_out::UnsentWork{1, 2}));
+
+        // Offline nothing leaves, and nothing is lost.
+        env.connectivity->setOffline(true);
+        fake->backend.dropNext(kLedger, -1);
+        QCOMPARE(await(sign_out::sendUnsentWork(providers())), (sign_out::UnsentWork{1, 2}));
+        QCOMPARE(fake->backend.count("/event/reservations", "POST"), 0);
+
+        env.connectivity->setOffline(false);
+        fake->backend.clearFaults();
+        fake->backend.clearRequests();
+        QCOMPARE(await(sign_out::sendUnsentWork(providers())), (sign_out::UnsentWork{0, 0}));
+        QCOMPARE(fake->backend.count("/event/reservations", "POST"), 2);
+        QCOMPARE(fake->backend.count(kLedger, "POST"), 1);
+    }
+
+    void signOutEndsTheSessionEverywhere_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("online") << "online";
+        QTest::newRow("unreachable") << "drop";
+        QTest::newRow("refuses") << "500";
+    }
+    void signOutEndsTheSessionEverywhere() {
+        QFETCH(QString, backend);
+        const QString token = env.credentials->peek("access_token").value();
+        env.preferences->setBool("app_theme_dark", false);
+        env.preferences->setBool("stay_connected", true);
+        env.preferences->setString("current_employee_role", "caissier");
+        PosSessions::instance().ouvrir({"c1", "Bar", "2025-03-01T09:00:00.000"});
+        PosSessions::instance().changed();
+        if (backend == "drop")
+            fake->backend.dropNext("/auth/logout");
+        else if (backend == "500")
+            fake->backend.failNext(500, "/auth/logout");
+
+        await(sign_out::signOut());
+
+        const FakeRequest logout = fake->backend.requestsTo("/auth/logout", "POST").value(0);
+        QCOMPARE(logout.bearer(), token);
+        QCOMPARE(logout.jsonObject(), QJsonObject());
+        QCOMPARE(logout.body, QByteArray("{}"));
+        QVERIFY(!env.credentials->peek("access_token"));
+        QVERIFY(!env.credentials->peek("refresh_token"));
+        QStringList kept = env.preferences->keys();
+        kept.sort();
+        QCOMPARE(kept, (QStringList{"app_theme_dark", "stay_connected"}));
+        QVERIFY(PosSessions::instance().sessions().isEmpty());
+        if (backend == "online")
+            QVERIFY(!fake->backend.acceptsToken(token));
+    }
+};
+
+QTEST_MAIN(TstSignOut)
+#include "tst_sign_out.moc"
