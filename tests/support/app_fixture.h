@@ -60,6 +60,7 @@ public:
     Platform env;
     FakeBackend& backend() const { return m_backend->backend; }
     FakeOrganization& org() const { return m_backend->org; }
+    FakeAccounts& accounts() const { return m_backend->accounts; }
 
     // The window, built on first use (a test of the application's root builds its own).
     Navigator* nav() const;

@@ -2,7 +2,7 @@
 #include "core/models/org_branding.h"
 #include "core/permissions/platform_admin.h"
 #include "core/providers/provider_container.h"
-#include "support/fake_organization.h"
+#include "support/app_fixture.h"
 #include "support/test_env.h"
 
 #include <QTest>
@@ -14,33 +14,26 @@ Q_DECLARE_METATYPE(FakeResponse)
 class TstOrgBranding : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeOrganizationBackend> fake;
+    testenv::AppFixture f;
 
 private slots:
-    void init() {
-        testenv::installMemoryPlatform();
-        ProviderContainer::resetGlobal();
-        fake = std::make_unique<FakeOrganizationBackend>(true);
-    }
-    void cleanup() {
-        fake.reset();
-        ProviderContainer::resetGlobal();
-    }
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
 
     void savedLogoIsReadAgain() {
         QCOMPARE(org_branding::logoUrl(await(providers().readFuture(orgBrandingProvider))), QString());
         await(payout_api::saveOrgLogo(providers(), "https://img.example/logo.jpg"));
-        const FakeRequest put = fake->backend.requestsTo("/organization/branding", "PUT").value(0);
+        const FakeRequest put = f.backend().requestsTo("/organization/branding", "PUT").value(0);
         QCOMPARE(put.jsonObject(), QJsonObject({{"logoUrl", "https://img.example/logo.jpg"}}));
         QCOMPARE(org_branding::logoUrl(await(providers().readFuture(orgBrandingProvider))),
                  QStringLiteral("https://img.example/logo.jpg"));
-        QCOMPARE(fake->backend.count("/organization/branding", "GET"), 2);
+        QCOMPARE(f.backend().count("/organization/branding", "GET"), 2);
     }
 
     void refusedSaveIsRaisedAndKeepsTheBranding() {
-        fake->accounts.branding = {{"logoUrl", "https://img.example/old.jpg"}};
+        f.accounts().branding = {{"logoUrl", "https://img.example/old.jpg"}};
         await(providers().readFuture(orgBrandingProvider));
-        fake->backend.failNext(422, "/organization/branding");
+        f.backend().failNext(422, "/organization/branding");
         QVERIFY_THROWS_EXCEPTION(ApiException, await(payout_api::saveOrgLogo(providers(), "x")));
         QCOMPARE(org_branding::logoUrl(providers().read(orgBrandingProvider).value()),
                  QStringLiteral("https://img.example/old.jpg"));
@@ -48,15 +41,15 @@ private slots:
 
     // The next organisation never sees this one's logo.
     void brandingGoesWithTheSession() {
-        fake->accounts.branding = {{"logoUrl", "https://img.example/a.jpg"}};
+        f.accounts().branding = {{"logoUrl", "https://img.example/a.jpg"}};
         await(providers().readFuture(orgBrandingProvider));
         providers().resetSession();
-        fake->accounts.branding = {};
+        f.accounts().branding = {};
         QCOMPARE(org_branding::logoUrl(await(providers().readFuture(orgBrandingProvider))), QString());
     }
 
     void answerThatIsNoObjectFails() {
-        fake->backend.answerNext(FakeResponse::json(QJsonArray{}), "/organization/branding");
+        f.backend().answerNext(FakeResponse::json(QJsonArray{}), "/organization/branding");
         QVERIFY_THROWS_EXCEPTION(FormatError, await(providers().readFuture(orgBrandingProvider)));
     }
 
@@ -75,14 +68,14 @@ private slots:
     void platformAdmin() {
         QFETCH(FakeResponse, answer);
         QFETCH(bool, admin);
-        fake->backend.answerNext(answer, "/auth/me");
+        f.backend().answerNext(answer, "/auth/me");
         QCOMPARE(await(providers().readFuture(isPlatformAdminProvider)), admin);
     }
 
     void platformAdminFromTheAccount() {
-        fake->accounts.meIsPlatformAdmin = true;
+        f.accounts().meIsPlatformAdmin = true;
         QCOMPARE(await(providers().readFuture(isPlatformAdminProvider)), true);
-        fake->backend.dropNext("/auth/me");
+        f.backend().dropNext("/auth/me");
         providers().invalidate(isPlatformAdminProvider);
         QCOMPARE(await(providers().readFuture(isPlatformAdminProvider)), false);
     }

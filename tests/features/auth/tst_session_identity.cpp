@@ -20,7 +20,7 @@ class TstSessionIdentity : public QObject {
 
     void signIn(const QString& login, const QString& password) {
         auto* screen = new LoginScreen;
-        f.window->replaceAll(screen);
+        f.openAlone(screen);
         screen->findChild<QLineEdit*>("identifiant")->setText(login);
         screen->findChild<QLineEdit*>("motDePasse")->setText(password);
         QTest::mouseClick(screen->findChild<QPushButton*>("seConnecter"), Qt::LeftButton);
@@ -30,7 +30,7 @@ class TstSessionIdentity : public QObject {
         return f.env.preferences->getString(employee_model::kCurrentRoleKey);
     }
     QString memberId(const QString& code) const {
-        for (const QJsonValue& v : f.fake->backend.collection("/event/equipe"))
+        for (const QJsonValue& v : f.backend().collection("/event/equipe"))
             if (v["code"].toString() == code)
                 return v["id"].toString();
         return {};
@@ -44,9 +44,8 @@ class TstSessionIdentity : public QObject {
     // A cashier joins with a fresh code, queues two writes, and the session
     // then ends on its own (the backend refuses the renewal). Gives the code.
     QString joinWithTwoWritesThenExpire() {
-        const QString code = f.fake->org.invite("Moussa", "caissier");
-        auto* join = new InvitationScreen;
-        f.window->push(join);
+        const QString code = f.org().invite("Moussa", "caissier");
+        auto* join = f.open(new InvitationScreen);
         f.type(join, "Code d'invitation", code);
         f.submit(join);
         [&] { QVERIFY(f.mainScreenOpened()); }();
@@ -56,19 +55,19 @@ class TstSessionIdentity : public QObject {
     }
     // The backend refuses the renewal: the session ends on its own.
     void sessionExpires() {
-        f.fake->backend.expireAccessTokens();
-        f.fake->backend.revokeRefreshTokens();
+        f.backend().expireAccessTokens();
+        f.backend().revokeRefreshTokens();
         QVERIFY_THROWS_EXCEPTION(ApiException, await(apiClient().get("/event/equipe")));
         QVERIFY(!f.token("access_token"));
     }
 
 private slots:
     void init() {
-        main_screen::installRoutes();
-        f.open<QWidget>();
-        f.fake->backend.setCollection("/event/reservations", {});
+        f.start(AuthScreenFixture::kSignedOut);
+        main_routes::install();
+        f.backend().setCollection("/event/reservations", {});
     }
-    void cleanup() { f.close(); }
+    void cleanup() { f.stop(); }
 
     // A team member who signs in again gets the member's destinations.
     void signInStoresTheRoleOfTheAnswer_data() {
@@ -89,7 +88,7 @@ private slots:
         QFETCH(QStringList, tabs);
         // Left by an earlier member on this device.
         f.env.preferences->setString(employee_model::kCurrentRoleKey, "securite");
-        f.fake->backend.addAccount({"compte", "demo1234", false, user});
+        f.backend().addAccount({"compte", "demo1234", false, user});
         signIn("compte", "demo1234");
         QCOMPARE(storedRole().value_or(QString()), role);
         QTRY_COMPARE(f.tabsShown(), tabs);
@@ -101,21 +100,20 @@ private slots:
         const QString code = joinWithTwoWritesThenExpire();
         QCOMPARE(providers().read(pendingCountProvider), 2);
 
-        f.fake->backend.addAccount(
-            {"moussa", "demo1234", false, {{"id", memberId(code)}, {"role", "caissier"}}});
+        f.backend().addAccount({"moussa", "demo1234", false, {{"id", memberId(code)}, {"role", "caissier"}}});
         signIn("moussa", "demo1234");
-        QTRY_COMPARE(f.fake->backend.count("/event/reservations", "POST"), 2);
+        QTRY_COMPARE(f.backend().count("/event/reservations", "POST"), 2);
         QTRY_COMPARE(providers().read(pendingCountProvider), 0);
     }
 
     void anotherAccountDoesNotGetIt() {
         joinWithTwoWritesThenExpire();
 
-        f.fake->backend.addAccount({"awa", "demo1234", false, {{"id", "someone-else"}}});
+        f.backend().addAccount({"awa", "demo1234", false, {{"id", "someone-else"}}});
         signIn("awa", "demo1234");
         QTRY_COMPARE(providers().read(pendingCountProvider), 0);
         QTest::qWait(100);
-        QCOMPARE(f.fake->backend.count("/event/reservations", "POST"), 0);
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
     }
 };
 

@@ -8,7 +8,7 @@
 #include "platform/connectivity.h"
 #include "platform/credential_store.h"
 #include "platform/preference_store.h"
-#include "support/fake_organization.h"
+#include "support/app_fixture.h"
 #include "support/test_env.h"
 
 #include <QTest>
@@ -22,13 +22,13 @@ const QString kLedger = QStringLiteral("/event/finance/transactions");
 class TstSignOut : public QObject {
     Q_OBJECT
 
-    testenv::Platform env;
-    std::unique_ptr<FakeOrganizationBackend> fake;
+    testenv::AppFixture f;
+    testenv::Platform& env = f.env;
 
     // Two writes queued offline and one till sale not pushed to the ledger.
     void unsentWork() {
-        fake->backend.setCollection("/event/reservations", {});
-        fake->backend.setCollection(kLedger, {});
+        f.backend().setCollection("/event/reservations", {});
+        f.backend().setCollection(kLedger, {});
         const auto queue = providers().read(pendingWritesProvider.notifier());
         for (const char* name : {"Mariage", "Gala"})
             await(queue->enqueue(PendingWrite::create(
@@ -39,16 +39,8 @@ class TstSignOut : public QObject {
     }
 
 private slots:
-    void init() {
-        env = testenv::installMemoryPlatform();
-        ProviderContainer::resetGlobal();
-        fake = std::make_unique<FakeOrganizationBackend>(true);
-    }
-    void cleanup() {
-        PosSessions::instance().vider();
-        fake.reset();
-        ProviderContainer::resetGlobal();
-    }
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
 
     void text_data() {
         QTest::addColumn<int>("ventes");
@@ -74,16 +66,16 @@ private slots:
 
         // Offline nothing leaves, and nothing is lost.
         env.connectivity->setOffline(true);
-        fake->backend.dropNext(kLedger, -1);
+        f.backend().dropNext(kLedger, -1);
         QCOMPARE(await(sign_out::sendUnsentWork(providers())), (sign_out::UnsentWork{1, 2}));
-        QCOMPARE(fake->backend.count("/event/reservations", "POST"), 0);
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
 
         env.connectivity->setOffline(false);
-        fake->backend.clearFaults();
-        fake->backend.clearRequests();
+        f.backend().clearFaults();
+        f.backend().clearRequests();
         QCOMPARE(await(sign_out::sendUnsentWork(providers())), (sign_out::UnsentWork{0, 0}));
-        QCOMPARE(fake->backend.count("/event/reservations", "POST"), 2);
-        QCOMPARE(fake->backend.count(kLedger, "POST"), 1);
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), 2);
+        QCOMPARE(f.backend().count(kLedger, "POST"), 1);
     }
 
     void signOutEndsTheSessionEverywhere_data() {
@@ -101,13 +93,13 @@ private slots:
         PosSessions::instance().ouvrir({"c1", "Bar", "2025-03-01T09:00:00.000"});
         PosSessions::instance().changed();
         if (backend == "drop")
-            fake->backend.dropNext("/auth/logout");
+            f.backend().dropNext("/auth/logout");
         else if (backend == "500")
-            fake->backend.failNext(500, "/auth/logout");
+            f.backend().failNext(500, "/auth/logout");
 
         await(sign_out::signOut());
 
-        const FakeRequest logout = fake->backend.requestsTo("/auth/logout", "POST").value(0);
+        const FakeRequest logout = f.backend().requestsTo("/auth/logout", "POST").value(0);
         QCOMPARE(logout.bearer(), token);
         QCOMPARE(logout.jsonObject(), QJsonObject());
         QCOMPARE(logout.body, QByteArray("{}"));
@@ -118,7 +110,7 @@ private slots:
         QCOMPARE(kept, (QStringList{"app_theme_dark", "stay_connected"}));
         QVERIFY(PosSessions::instance().sessions().isEmpty());
         if (backend == "online")
-            QVERIFY(!fake->backend.acceptsToken(token));
+            QVERIFY(!f.backend().acceptsToken(token));
     }
 };
 
