@@ -35,3 +35,25 @@ inline const QString profil = QStringLiteral("main/profil");
 inline const QString finance = QStringLiteral("main/finance");
 inline const QString terrain = QStringLiteral("main/terrain");
 } // namespace route::tab
+
+// The "Plus" hub's entries and the profile's rows.
+namespace route {
+inline const QString academie = QStringLiteral("academie");
+inline const QString pipeline = QStringLiteral("crm/pipeline");
+inline const QString optionsCatalogue = QStringLiteral("ventesAdd/options");
+inline const QString documentForm = QStringLiteral("documents/form"); // args "kind": "decharge" or "recu"
+inline const QString team = QStringLiteral("employees/team");
+inline const QString modules = QStringLiteral("settings/modules");
+inline const QString monActivite = QStringLiteral("settings/monActivite");
+inline const QString wallet = QStringLiteral("payout/wallet");
+inline const QString compteReception = QStringLiteral("payout/compteReception");
+inline const QString mesMontants = QStringLiteral("payout/mesMontants");
+inline const QString walletAdmin = QStringLiteral("payout/walletAdmin");
+inline const QString montantsAReverser = QStringLiteral("payout/montantsAReverser");
+inline const QString adminConsole = QStringLiteral("admin/console");
+inline const QString promotions = QStringLiteral("promotions");
+inline const QString disputes = QStringLiteral("disputes");
+inline const QString profile = QStringLiteral("profile");
+inline const QString devisList = QStringLiteral("devis/list");
+inline const QString billetterie = QStringLiteral("billetterie");
+} // namespace route

@@ -217,6 +217,8 @@ QListView, QTreeView, QTableView { background: @card; color: @text; alternate-ba
 ListView { background: transparent; }
 QHeaderView::section { background: @surface; color: @muted; border: none; padding: 6px; font-weight: 600; }
 QCheckBox, QRadioButton { color: @text; spacing: 8px; }
+QLabel[hubTitle="true"] { font-size: 26px; font-weight: 800; color: @text; }
+QLabel[hubSection="true"] { font-size: 12px; font-weight: 700; color: @muted; }
 QCalendarWidget QWidget#qt_calendar_navigationbar { background: @gold; }
 QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton { color: #ffffff; font-weight: 600; }
 QCalendarWidget QAbstractItemView { background: @card; color: @text; selection-background-color: @gold;
