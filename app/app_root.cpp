@@ -7,8 +7,8 @@
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation_notifier.h"
-#include "core/session/push_service.h"
 #include "core/session/session_events.h"
+#include "features/notifications/push_service.h"
 #include "features/pos/pos_session.h"
 #include "features/splash/screens/splash_screen.h"
 #include "ui/navigation/navigator.h"
@@ -64,7 +64,7 @@ QWidget* start() {
     // Nothing of one account's values held in memory crosses to the next session.
     QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared,
                      [] { providers().resetSession(); });
-    PushService::init();
+    PushService::init(providers());
     auto* root = new TavikEventApp;
     // The device store and the network are not needed to show the splash screen.
     root->afterFirstFrame([] {

@@ -2,11 +2,15 @@
 
 #include "app_root.h"
 #include "core/api/api_client.h"
+#include "core/clock.h"
 #include "core/permissions/employee_role.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session_events.h"
+#include "features/notifications/booking_alert.h"
 #include "features/pos/pos_session.h"
+#include "platform/local_notifications.h"
 #include "platform/preference_store.h"
+#include "platform/push_messaging.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/routes.h"
 #include "ui/theme/app_colors.h"
@@ -30,6 +34,13 @@ void resetProcessState() {
     app_root::setFloatingLayerFactory({});
     ApiClient::setOnSessionExpired({});
     AppColors::setGlobalDark(true);
+    // The system clock, no alert showing, and the desktop's own push, local
+    // notifications and haptics (none of which works).
+    app_clock::setClock(nullptr);
+    BookingAlert::reset();
+    platform::setPushMessaging(nullptr);
+    platform::setLocalNotifications(nullptr);
+    platform::setHaptics(nullptr);
     if (AppTheme::appliedColors())
         AppTheme::apply(AppTheme::dark());
 }

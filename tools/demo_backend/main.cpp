@@ -10,10 +10,12 @@
 //   caisse.demo    / demo1234   an application account: a cashier of the team
 // Data lives in memory and is lost when the program stops.
 #include "demo_accounts.h"
+#include "demo_dashboard.h"
 #include "demo_organization.h"
 #include "demo_reservations.h"
 #include "support/fake_account.h"
 #include "support/fake_backend.h"
+#include "support/fake_dashboard.h"
 #include "support/fake_organization.h"
 
 #include <QCommandLineParser>
@@ -49,6 +51,8 @@ int main(int argc, char* argv[]) {
     FakeAccounts accounts(backend);
     seedAccounts(backend, accounts);
     const QStringList codes = seedOrganization(organization);
+    FakeDashboard dashboard(backend);
+    seedDashboard(backend, dashboard);
 
     QTextStream out(stdout);
     out << "Serveur de démonstration : " << backend.baseUrl().toString() << Qt::endl

@@ -1,8 +1,8 @@
 #include "features/auth/register_join_session.h"
 
-#include "core/session/push_service.h"
 #include "core/session/session_policy.h"
 #include "core/session/session_start.h"
+#include "features/notifications/push_service.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
 

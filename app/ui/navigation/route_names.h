@@ -19,6 +19,21 @@ inline const QString reservationDetail = QStringLiteral("reservations/detail"); 
 inline const QString reservationsCalendar = QStringLiteral("reservations/calendar");
 inline const QString bookingLinks = QStringLiteral("reservations/bookingLinks");
 
+// Quotes, prospects and disputes (args "id").
+inline const QString devisDetail = QStringLiteral("devis/detail");
+inline const QString prospectDetail = QStringLiteral("crm/prospectDetail");
+inline const QString disputeDetail = QStringLiteral("disputes/detail");
+
+// Pages the dashboard opens.
+inline const QString notifications = QStringLiteral("notifications");
+inline const QString espaceForm = QStringLiteral("espaces/form"); // closes with true once a space is created
+inline const QString posHome = QStringLiteral("pos/home");
+inline const QString bilan = QStringLiteral("bilan");
+inline const QString menuScan = QStringLiteral("commandeTable/scan");
+inline const QString menuHub = QStringLiteral("commandeTable/hub"); // args "espaceId", "espaceNom"
+inline const QString menuCommandes = QStringLiteral("commandeTable/commandes"); // args "espaceId"
+inline const QString qrGate = QStringLiteral("qrGate");
+
 } // namespace route
 
 // The page each main-screen destination shows. A destination without one shows

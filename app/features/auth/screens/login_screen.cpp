@@ -2,10 +2,10 @@
 
 #include "core/api/api_client.h"
 #include "core/permissions/current_role.h"
-#include "core/session/push_service.h"
 #include "core/session/session_policy.h"
 #include "core/session/session_start.h"
 #include "features/auth/auth_api.h"
+#include "features/notifications/push_service.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "ui/navigation/navigator.h"

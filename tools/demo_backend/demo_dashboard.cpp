@@ -1,0 +1,72 @@
+#include "demo_dashboard.h"
+
+#include "support/fake_backend.h"
+#include "support/fake_dashboard.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <algorithm>
+
+namespace {
+
+QDateTime startOf(const QJsonObject& reservation) {
+    return QDateTime::fromString(reservation.value("dateDebut").toString(), Qt::ISODateWithMs).toLocalTime();
+}
+
+bool cancelled(const QJsonObject& reservation) {
+    return reservation.value("statut").toString() == QLatin1String("ANNULE");
+}
+
+} // namespace
+
+void seedDashboard(FakeBackend& backend, FakeDashboard& dashboard) {
+    dashboard.version = {{"latestCode", QString::fromLatin1(TAVIK_BUILD_NUMBER).toInt()},
+                         {"minCode", 1},
+                         {"latestName", QString::fromLatin1(TAVIK_VERSION)},
+                         {"notes", "Version actuelle de Tavik Event."},
+                         {"windowsUrl", "https://tavik.ci/telecharger/tavik-event.exe"}};
+    dashboard.pushTest = {{"message", "Notification de test envoyée."},
+                          {"firebaseReady", false},
+                          {"deviceTokens", 0},
+                          {"ok", false}};
+
+    // The figures follow the reservations, so a new one shows on the next refresh.
+    backend.route("GET", "/event/reservations/dashboard", [&backend](const FakeRequest&) {
+        const QJsonArray all = backend.collection("/event/reservations");
+        const QDate today = QDate::currentDate();
+        const QDateTime now = QDateTime::currentDateTime();
+        QJsonArray aujourdhui;
+        QList<QJsonObject> prochaines;
+        for (const QJsonValue& value : all) {
+            const QJsonObject r = value.toObject();
+            const QDateTime debut = startOf(r);
+            if (debut.date() == today && !cancelled(r))
+                aujourdhui.append(r);
+            if (debut >= now && !cancelled(r))
+                prochaines.append(r);
+        }
+        std::sort(prochaines.begin(), prochaines.end(),
+                  [](const QJsonObject& a, const QJsonObject& b) { return startOf(a) < startOf(b); });
+        QJsonArray upcoming;
+        for (const QJsonObject& r : prochaines.first(std::min<qsizetype>(prochaines.size(), 5)))
+            upcoming.append(r);
+        return FakeResponse::json(QJsonObject{{"totalReservations", all.size()},
+                                              {"reservationsAujourdhui", aujourdhui},
+                                              {"prochaines", upcoming}});
+    });
+    backend.route("GET", "/event/finance/summary", [&backend](const FakeRequest&) {
+        double entrees = 0;
+        double enAttente = 0;
+        for (const QJsonValue& value : backend.collection("/event/reservations")) {
+            const QJsonObject r = value.toObject();
+            if (cancelled(r))
+                continue;
+            const double total = r.value("montantTotal").toDouble();
+            const double acompte = r.value("acompteVerse").toDouble();
+            entrees += acompte;
+            enAttente += std::max(0.0, total - acompte);
+        }
+        return FakeResponse::json(
+            QJsonObject{{"entrees", entrees}, {"sorties", 185000}, {"enAttente", enAttente}});
+    });
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+class FakeBackend;
+class FakeDashboard;
+
+// The demo organisation's home tab: dashboard figures and the finance summary
+// computed from the reservations as they stand, the push test and the version
+// routes.
+void seedDashboard(FakeBackend& backend, FakeDashboard& dashboard);
