@@ -2,6 +2,7 @@
 
 #include "support/fake_account.h"
 #include "support/fake_backend.h"
+#include "support/fake_reservations.h"
 
 #include <QJsonObject>
 #include <QSet>
@@ -54,4 +55,5 @@ struct FakeOrganizationBackend {
     FakeBackend backend;
     FakeOrganization org{backend};
     FakeAccounts accounts{backend};
+    FakeReservations reservations{backend};
 };

@@ -58,6 +58,24 @@ struct Demo {
     int badges;
 };
 
+// The deposit already paid, as one or two recorded payments.
+QJsonArray payments(const Demo& d, const QDateTime& today) {
+    QJsonArray list;
+    if (d.acompte <= 0)
+        return list;
+    const int first = d.acompte > 300000 ? d.acompte / 2 : d.acompte;
+    list.append(QJsonObject{{"libelle", "Acompte"},
+                            {"montant", first},
+                            {"modePaiement", "mobile_money"},
+                            {"datePaiement", utc(today.addDays(-20).addSecs(10 * 3600))}});
+    if (first < d.acompte)
+        list.append(QJsonObject{{"libelle", "Complément d'acompte"},
+                                {"montant", d.acompte - first},
+                                {"modePaiement", "virement"},
+                                {"datePaiement", utc(today.addDays(-6).addSecs(15 * 3600))}});
+    return list;
+}
+
 } // namespace
 
 void seedReservations(FakeBackend& backend) {
@@ -107,8 +125,8 @@ void seedReservations(FakeBackend& backend) {
             {"nbInvites", d.invites},
             {"montantTotal", d.montant},
             {"acompteVerse", d.acompte},
-            {"cautionVersee", 0},
-            {"transactions", QJsonArray{}},
+            {"cautionVersee", d.statut == QLatin1String("CONFIRME") ? 100000 : 0},
+            {"transactions", payments(d, today)},
             {"_count", QJsonObject{{"badges", d.badges}}},
         });
     }

@@ -17,6 +17,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_dashboard.h"
 #include "support/fake_organization.h"
+#include "support/fake_reservations.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -50,6 +51,8 @@ int main(int argc, char* argv[]) {
     FakeOrganization organization(backend);
     FakeAccounts accounts(backend);
     seedAccounts(backend, accounts);
+    // The detail's status changes and the payments recorded against a reservation.
+    FakeReservations reservations(backend);
     const QStringList codes = seedOrganization(organization);
     FakeDashboard dashboard(backend);
     seedDashboard(backend, dashboard);

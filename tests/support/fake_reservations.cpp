@@ -1,0 +1,71 @@
+#include "support/fake_reservations.h"
+
+#include "support/fake_backend.h"
+
+#include <QJsonArray>
+#include <functional>
+
+namespace {
+
+const QString kReservations = QStringLiteral("/event/reservations");
+const QString kTransactions = QStringLiteral("/event/finance/transactions");
+
+// Applies `change` to the reservation `id`; false when there is none.
+bool updateReservation(FakeBackend& backend, const QString& id,
+                       const std::function<void(QJsonObject&)>& change) {
+    QJsonArray items = backend.collection(kReservations);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QJsonObject record = items[i].toObject();
+        if (record.value(QLatin1String("id")).toString() != id)
+            continue;
+        change(record);
+        items[i] = record;
+        backend.setCollection(kReservations, items);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+FakeReservations::FakeReservations(FakeBackend& backend) : m_backend(backend) {
+    if (backend.collection(kTransactions).isEmpty())
+        backend.setCollection(kTransactions, {});
+
+    backend.route(
+        "PATCH", QStringLiteral("/event/reservations/:id/statut"), [this](const FakeRequest& request) {
+            static const QStringList statuts{QStringLiteral("OPTION"), QStringLiteral("CONFIRME"),
+                                             QStringLiteral("TERMINE"), QStringLiteral("ANNULE")};
+            const QString statut = request.jsonObject().value(QLatin1String("statut")).toString();
+            if (!statuts.contains(statut))
+                return FakeResponse::error(400, QStringLiteral("Statut invalide"));
+            const QString id = request.params.value(QStringLiteral("id"));
+            if (!updateReservation(m_backend, id,
+                                   [&](QJsonObject& r) { r.insert(QStringLiteral("statut"), statut); }))
+                return FakeResponse::error(404, QStringLiteral("Réservation introuvable"));
+            return FakeResponse::json(m_backend.item(kReservations, id));
+        });
+
+    backend.route("POST", kTransactions, [this](const FakeRequest& request) {
+        const QJsonObject body = request.jsonObject();
+        if (body.value(QLatin1String("libelle")).toString().isNull() ||
+            !body.value(QLatin1String("montant")).isDouble())
+            return FakeResponse::error(400, QStringLiteral("Libellé et montant requis"));
+        const QString reservation = body.value(QLatin1String("reservationId")).toString();
+        if (!reservation.isEmpty() && m_backend.item(kReservations, reservation).isEmpty())
+            return FakeResponse::error(404, QStringLiteral("Réservation introuvable"));
+        const QJsonObject created = m_backend.add(kTransactions, body);
+        if (!reservation.isEmpty()) {
+            updateReservation(m_backend, reservation, [&](QJsonObject& r) {
+                QJsonArray list = r.value(QLatin1String("transactions")).toArray();
+                list.append(QJsonObject{{"id", created.value(QLatin1String("id"))},
+                                        {"libelle", body.value(QLatin1String("libelle"))},
+                                        {"montant", body.value(QLatin1String("montant"))},
+                                        {"modePaiement", body.value(QLatin1String("modePaiement"))},
+                                        {"datePaiement", body.value(QLatin1String("datePaiement"))}});
+                r.insert(QStringLiteral("transactions"), list);
+            });
+        }
+        return FakeResponse::json(created, 201);
+    });
+}

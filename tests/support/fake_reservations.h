@@ -1,0 +1,22 @@
+#pragma once
+
+class FakeBackend;
+
+// The reservation side of the fake backend, beyond the generic
+// "/event/reservations" collection (list, read, create). It installs its
+// routes on the backend and must outlive its use.
+//
+//   PATCH /event/reservations/<id>/statut     {"statut"} -> the record with its new status;
+//                                               400 for a status outside OPTION, CONFIRME,
+//                                               TERMINE, ANNULE; 404 for an unknown id
+//   POST  /event/finance/transactions         -> 201, kept in "/event/finance/transactions";
+//                                               one with a "reservationId" is added to that
+//                                               record's "transactions" (400 without
+//                                               "libelle" or a number "montant")
+class FakeReservations {
+public:
+    explicit FakeReservations(FakeBackend& backend);
+
+private:
+    FakeBackend& m_backend;
+};
