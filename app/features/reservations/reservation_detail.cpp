@@ -1,0 +1,138 @@
+#include "features/reservations/reservation_detail.h"
+
+#include "core/api/api_client.h"
+#include "core/errors.h"
+#include "features/reservations/reservation_record.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+
+const FutureProviderFamily<QJsonObject, QString> reservationDetailProvider{
+    [](Ref, QString id) -> QCoro::Task<QJsonObject> {
+        const QString path = QStringLiteral("/event/reservations/") + pathSegment(id);
+        const QJsonValue answer = co_await apiClient().getCached(path);
+        if (!answer.isObject())
+            throw FormatError(QStringLiteral("Réponse inattendue du serveur"));
+        co_return answer.toObject();
+    },
+    {.autoDispose = true}};
+
+QCoro::Task<> ReservationDetailApi::changerStatut(QString id, QString statut) {
+    const QString path = QStringLiteral("/event/reservations/%1/statut").arg(pathSegment(id));
+    QJsonObject body;
+    body.insert(QStringLiteral("statut"), statut);
+    co_await m_client.patch(path, body);
+}
+
+QCoro::Task<> ReservationDetailApi::ajouterPaiement(QJsonObject transaction) {
+    co_await m_client.post(QStringLiteral("/event/finance/transactions"), transaction);
+}
+
+QCoro::Task<QString> ReservationDetailApi::utilisateurId() {
+    const QJsonValue me = co_await m_client.get(QStringLiteral("/auth/me"));
+    const QJsonValue id = me.toObject().value(QStringLiteral("id"));
+    if (!id.isString())
+        throw FormatError(QStringLiteral("Utilisateur inconnu"));
+    co_return id.toString();
+}
+
+QCoro::Task<QString> ReservationDetailApi::nomProprietaire() {
+    try {
+        const QJsonValue me = co_await m_client.get(QStringLiteral("/auth/me"));
+        const QJsonValue nom = me.toObject().value(QStringLiteral("nom"));
+        if (nom.isString())
+            co_return nom.toString();
+    } catch (...) {
+        // Offline, refused or malformed: the contract still opens.
+    }
+    co_return reservation_detail::kProprietaire;
+}
+
+namespace reservation_detail {
+
+const QStringList& statuts() {
+    static const QStringList codes{QStringLiteral("OPTION"), QStringLiteral("CONFIRME"),
+                                   QStringLiteral("TERMINE"), QStringLiteral("ANNULE")};
+    return codes;
+}
+
+const QList<ModePaiement>& modesPaiement() {
+    static const QList<ModePaiement> modes{
+        {QStringLiteral("especes"), QStringLiteral("Espèces")},
+        {QStringLiteral("virement"), QStringLiteral("Virement")},
+        {QStringLiteral("mobile_money"), QStringLiteral("Mobile Money")},
+        {QStringLiteral("carte"), QStringLiteral("Carte")},
+        {QStringLiteral("cheque"), QStringLiteral("Chèque")},
+    };
+    return modes;
+}
+
+QString modeLabel(const QString& code) {
+    if (code.isEmpty())
+        return reservation_record::kNone;
+    for (const ModePaiement& mode : modesPaiement())
+        if (mode.code == code)
+            return mode.label;
+    return code;
+}
+
+QJsonObject paiement(const QString& libelle, const QString& montant, const QString& modePaiement,
+                     const QString& reservationId, const QString& userId, const QDateTime& now) {
+    bool ok = false;
+    const double value = montant.toDouble(&ok);
+    if (!ok)
+        throw FormatError(QStringLiteral("Montant invalide : « %1 »").arg(montant));
+    return QJsonObject{
+        {QStringLiteral("libelle"), libelle.trimmed()},
+        {QStringLiteral("type"), QStringLiteral("ENTREE")},
+        {QStringLiteral("categorie"), QStringLiteral("reservation")},
+        {QStringLiteral("montant"), value},
+        {QStringLiteral("modePaiement"), modePaiement},
+        {QStringLiteral("reservationId"), reservationId},
+        {QStringLiteral("datePaiement"), now.toUTC().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("recordedByUserId"), userId},
+    };
+}
+
+QString staffLogin(const QJsonObject& resa) {
+    const QString reference =
+        reservation_record::text(resa, QStringLiteral("reference"), QStringLiteral("REF")).toLower();
+    QString login = QStringLiteral("staff_");
+    for (const QChar c : reference)
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+            (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            login += c;
+    return login;
+}
+
+QString staffPin() {
+    QString pin;
+    for (int i = 0; i < 6; ++i)
+        pin += QChar(QLatin1Char('0').unicode() + QRandomGenerator::system()->bounded(10));
+    return pin;
+}
+
+QString staffInvitation(const QJsonObject& resa, const QString& login, const QString& pin) {
+    using reservation_record::text;
+    QStringList lines{
+        QStringLiteral("*Invitation Personnel – Tavik Event*"),
+        QString(),
+        QStringLiteral("Bonjour,"),
+        QString(),
+        QStringLiteral("Vous êtes invité(e) à rejoindre l'équipe pour :"),
+        QStringLiteral("*Événement :* ") +
+            text(resa, QStringLiteral("nomEvenement"), QStringLiteral("l'événement")),
+        QStringLiteral("*Lieu :* ") + text(reservation_record::espace(resa), QStringLiteral("nom")),
+    };
+    if (const std::optional<QDateTime> debut =
+            reservation_record::localDateTime(resa, QStringLiteral("dateDebut")))
+        lines << QStringLiteral("*Date :* ") + QLocale(QLocale::French, QLocale::France)
+                                                   .toString(*debut, QStringLiteral("dd MMM yyyy 'à' HH:mm"));
+    lines << QString() << QStringLiteral("*Identifiants provisoires*") << QStringLiteral("Login : ") + login
+          << QStringLiteral("Code PIN : ") + pin << QString()
+          << QStringLiteral("Présentez ces identifiants à l'entrée le jour J.") << QString()
+          << QStringLiteral("_Tavik Event_");
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace reservation_detail

@@ -1,0 +1,253 @@
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/errors.h"
+#include "core/providers/provider_container.h"
+#include "features/reservations/reservation_detail.h"
+#include "support/app_fixture.h"
+#include "support/fake_reservations.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+QJsonObject record(const QString& id) {
+    return {{"id", id},
+            {"reference", "KRV-2025-0042"},
+            {"statut", "OPTION"},
+            {"nomEvenement", "Mariage Koné"},
+            {"espace", QJsonObject{{"nom", "Salle Akwaba"}}},
+            {"dateDebut", "2025-06-14T16:00:00Z"}};
+}
+
+} // namespace
+
+class TstReservationDetail : public QObject {
+    Q_OBJECT
+
+    testenv::AppFixture f;
+    std::unique_ptr<FakeReservations> m_reservations;
+
+private slots:
+    void init() {
+        f.start({.manualRetries = true});
+        m_reservations = std::make_unique<FakeReservations>(f.backend());
+        f.backend().setCollection("/event/reservations", QJsonArray{record("r1"), record("a/b?c")});
+    }
+    void cleanup() {
+        m_reservations.reset();
+        f.stop();
+    }
+
+    // The id goes into the path as one encoded segment.
+    void detailReadByItsId_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("rawPath");
+        QTest::newRow("plain") << "r1"
+                               << "/api/v1/event/reservations/r1";
+        QTest::newRow("slash and question mark") << "a/b?c"
+                                                 << "/api/v1/event/reservations/a%2Fb%3Fc";
+    }
+    void detailReadByItsId() {
+        QFETCH(QString, id);
+        QFETCH(QString, rawPath);
+        const QJsonObject loaded = testenv::wait(providers().readFuture(reservationDetailProvider(id)));
+        QCOMPARE(loaded.value("id").toString(), id);
+        QCOMPARE(f.backend().lastRequest().rawPath, rawPath);
+    }
+
+    // Without the backend the last copy answers; without a copy, the failure.
+    void detailFromTheStoredCopyOffline() {
+        testenv::wait(providers().readFuture(reservationDetailProvider(QStringLiteral("r1"))));
+        providers().invalidate(reservationDetailProvider);
+        f.backend().failNext(503, "/event/reservations/r1");
+        const QJsonObject copy =
+            testenv::wait(providers().readFuture(reservationDetailProvider(QStringLiteral("r1"))));
+        QCOMPARE(copy.value("reference").toString(), QStringLiteral("KRV-2025-0042"));
+        f.backend().failNext(404, "/event/reservations/zz");
+        QVERIFY_THROWS_EXCEPTION(ApiException, testenv::wait(providers().readFuture(
+                                                   reservationDetailProvider(QStringLiteral("zz")))));
+    }
+
+    void detailThatIsNotAnObjectFails() {
+        f.backend().answerNext(FakeResponse::json(QJsonArray{}), "/event/reservations/r1");
+        QVERIFY_THROWS_EXCEPTION(FormatError, testenv::wait(providers().readFuture(
+                                                  reservationDetailProvider(QStringLiteral("r1")))));
+    }
+
+    void statusChange() {
+        ReservationDetailApi api(apiClient());
+        testenv::wait(api.changerStatut(QStringLiteral("r1"), QStringLiteral("CONFIRME")));
+        const FakeRequest request = f.backend().lastRequest();
+        QCOMPARE(request.method, QByteArray("PATCH"));
+        QCOMPARE(request.path, QStringLiteral("/api/v1/event/reservations/r1/statut"));
+        QCOMPARE(request.jsonObject(), QJsonObject({{"statut", "CONFIRME"}}));
+        QCOMPARE(f.backend().item("/event/reservations", "r1").value("statut").toString(),
+                 QStringLiteral("CONFIRME"));
+        f.backend().failNext(500, "/statut");
+        try {
+            testenv::wait(api.changerStatut(QStringLiteral("r1"), QStringLiteral("ANNULE")));
+            QFAIL("should fail");
+        } catch (const ApiException& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("ApiException(500): Erreur simulée"));
+        }
+    }
+
+    // The landlord's name: the user's "nom", else "Propriétaire" whatever went wrong.
+    void ownerName_data() {
+        QTest::addColumn<QJsonValue>("me");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("named") << QJsonValue(QJsonObject{{"id", "u1"}, {"nom", "Aya Kouassi"}}) << 0
+                               << "Aya Kouassi";
+        QTest::newRow("no nom") << QJsonValue(QJsonObject{{"id", "u1"}}) << 0 << "Propriétaire";
+        QTest::newRow("nom not a text") << QJsonValue(QJsonObject{{"nom", 12}}) << 0 << "Propriétaire";
+        QTest::newRow("refused") << QJsonValue() << 403 << "Propriétaire";
+        QTest::newRow("server error") << QJsonValue() << 500 << "Propriétaire";
+    }
+    void ownerName() {
+        QFETCH(QJsonValue, me);
+        QFETCH(int, failure);
+        QFETCH(QString, name);
+        m_reservations->me = me.toObject();
+        if (failure)
+            f.backend().failNext(failure, "/auth/me");
+        QCOMPARE(testenv::wait(ReservationDetailApi(apiClient()).nomProprietaire()), name);
+    }
+
+    void ownerNameOffline() {
+        f.backend().dropNext("/auth/me");
+        QCOMPARE(testenv::wait(ReservationDetailApi(apiClient()).nomProprietaire()),
+                 QStringLiteral("Propriétaire"));
+    }
+
+    void userId() {
+        QCOMPARE(testenv::wait(ReservationDetailApi(apiClient()).utilisateurId()), QStringLiteral("user-1"));
+        m_reservations->me = QJsonObject{{"nom", "Sans id"}};
+        QVERIFY_THROWS_EXCEPTION(FormatError,
+                                 testenv::wait(ReservationDetailApi(apiClient()).utilisateurId()));
+    }
+
+    void paymentBody_data() {
+        QTest::addColumn<QString>("libelle");
+        QTest::addColumn<QString>("montant");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("sentLibelle");
+        QTest::newRow("whole") << "Acompte"
+                               << "150000" << 150000.0 << "Acompte";
+        QTest::newRow("with a fraction") << "Solde"
+                                         << "2500.75" << 2500.75 << "Solde";
+        QTest::newRow("spaces only") << "   "
+                                     << "10" << 10.0 << "";
+        QTest::newRow("trimmed") << "  Caution "
+                                 << "5" << 5.0 << "Caution";
+    }
+    void paymentBody() {
+        QFETCH(QString, libelle);
+        QFETCH(QString, montant);
+        QFETCH(double, amount);
+        QFETCH(QString, sentLibelle);
+        const QDateTime now(QDate(2025, 6, 1), QTime(9, 30), Qt::UTC);
+        const QJsonObject body = reservation_detail::paiement(
+            libelle, montant, QStringLiteral("mobile_money"), "r1", "user-1", now);
+        QCOMPARE(body, QJsonObject({{"libelle", sentLibelle},
+                                    {"type", "ENTREE"},
+                                    {"categorie", "reservation"},
+                                    {"montant", amount},
+                                    {"modePaiement", "mobile_money"},
+                                    {"reservationId", "r1"},
+                                    {"datePaiement", "2025-06-01T09:30:00.000Z"},
+                                    {"recordedByUserId", "user-1"}}));
+    }
+
+    void paymentAmountThatDoesNotRead_data() {
+        QTest::addColumn<QString>("montant");
+        QTest::newRow("lone point") << ".";
+        QTest::newRow("two points") << "1.2.3";
+    }
+    void paymentAmountThatDoesNotRead() {
+        QFETCH(QString, montant);
+        try {
+            reservation_detail::paiement("Acompte", montant, "especes", "r1", "u");
+            QFAIL("should fail");
+        } catch (const FormatError& e) {
+            QVERIFY(QString::fromUtf8(e.what()).contains(montant));
+        }
+    }
+
+    void modes() {
+        QStringList codes;
+        for (const auto& mode : reservation_detail::modesPaiement())
+            codes << mode.code;
+        QCOMPARE(codes, QStringList({"especes", "virement", "mobile_money", "carte", "cheque"}));
+        QCOMPARE(reservation_detail::modeLabel("cheque"), QStringLiteral("Chèque"));
+        QCOMPARE(reservation_detail::modeLabel("crypto"), QStringLiteral("crypto"));
+        QCOMPARE(reservation_detail::modeLabel(""), QStringLiteral("—"));
+    }
+
+    void staffLogin_data() {
+        QTest::addColumn<QJsonValue>("reference");
+        QTest::addColumn<QString>("login");
+        QTest::newRow("capitals, digits, hyphens") << QJsonValue("KRV-2025-0042") << "staff_krv20250042";
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << "staff_ref";
+        QTest::newRow("accents and markup") << QJsonValue("<b>Réf é</b>") << "staff_brfb";
+    }
+    void staffLogin() {
+        QFETCH(QJsonValue, reference);
+        QFETCH(QString, login);
+        QJsonObject resa = record("r1");
+        if (reference.isUndefined())
+            resa.remove("reference");
+        else
+            resa["reference"] = reference;
+        QCOMPARE(reservation_detail::staffLogin(resa), login);
+    }
+
+    void staffPin() {
+        QSet<QString> pins;
+        static const QRegularExpression sixDigits(QStringLiteral("^\\d{6}$"));
+        for (int i = 0; i < 50; ++i) {
+            const QString pin = reservation_detail::staffPin();
+            QVERIFY2(sixDigits.match(pin).hasMatch(), qPrintable(pin));
+            pins.insert(pin);
+        }
+        QVERIFY(pins.size() > 40); // a new draw at each tap
+    }
+
+    void staffInvitation_data() {
+        QTest::addColumn<QJsonObject>("resa");
+        QTest::addColumn<QStringList>("lines");
+        const QString date =
+            QLocale(QLocale::French, QLocale::France)
+                .toString(QDateTime::fromString("2025-06-14T16:00:00Z", Qt::ISODate).toLocalTime(),
+                          QStringLiteral("dd MMM yyyy 'à' HH:mm"));
+        const QStringList head{"*Invitation Personnel – Tavik Event*", "", "Bonjour,", "",
+                               "Vous êtes invité(e) à rejoindre l'équipe pour :"};
+        const QStringList tail{"",
+                               "*Identifiants provisoires*",
+                               "Login : staff_x",
+                               "Code PIN : 123456",
+                               "",
+                               "Présentez ces identifiants à l'entrée le jour J.",
+                               "",
+                               "_Tavik Event_"};
+        QTest::newRow("with a date") << record("r1")
+                                     << head +
+                                            QStringList{"*Événement :* Mariage Koné", "*Lieu :* Salle Akwaba",
+                                                        "*Date :* " + date} +
+                                            tail;
+        QTest::newRow("no date, no event, no space")
+            << QJsonObject{{"id", "r2"}}
+            << head + QStringList{"*Événement :* l'événement", "*Lieu :* —"} + tail;
+    }
+    void staffInvitation() {
+        QFETCH(QJsonObject, resa);
+        QFETCH(QStringList, lines);
+        QCOMPARE(reservation_detail::staffInvitation(resa, "staff_x", "123456").split('\n'), lines);
+    }
+};
+
+QTEST_MAIN(TstReservationDetail)
+#include "tst_reservation_detail.moc"
