@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <ctime>
 
 namespace testenv {
 
@@ -42,6 +43,12 @@ Platform installMemoryPlatform() {
     platform::setShare(std::move(share));
     platform::setPrinter(std::move(printer));
     return p;
+}
+
+bool useTimeZone(const char* zone) {
+    qputenv("TZ", zone);
+    tzset();
+    return true;
 }
 
 } // namespace testenv

@@ -41,6 +41,10 @@ struct Platform {
 
 Platform installMemoryPlatform();
 
+// Puts the process in the time zone `zone` ("Europe/Paris"): call it before
+// the application object exists, e.g. from a static initializer.
+bool useTimeZone(const char* zone);
+
 // Runs a task to its end in a nested event loop and returns its result or
 // throws its failure. (QCoro::waitFor loses a failure and never returns.)
 template <typename T> T wait(QCoro::Task<T> task) {

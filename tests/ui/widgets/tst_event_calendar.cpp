@@ -5,15 +5,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <ctime>
 
 // A time zone with daylight saving: 30 March 2025 is 23 hours long there, so
 // stepping by 24 hours from a midnight would skip the last day of March.
-static const bool g_paris = [] {
-    qputenv("TZ", "Europe/Paris");
-    tzset();
-    return true;
-}();
+static const bool g_paris = testenv::useTimeZone("Europe/Paris");
 
 Q_DECLARE_METATYPE(EventCalendar::Format)
 
