@@ -28,9 +28,21 @@ QCoro::Task<> ReservationDetailApi::ajouterPaiement(QJsonObject transaction) {
     co_await m_client.post(QStringLiteral("/event/finance/transactions"), transaction);
 }
 
+namespace {
+
+// The signed-in user in an answer of "/auth/me": its "user" object, or the
+// answer itself when it has none.
+QJsonObject userOf(const QJsonValue& answer) {
+    const QJsonObject object = answer.toObject();
+    const QJsonValue user = object.value(QStringLiteral("user"));
+    return user.isObject() ? user.toObject() : object;
+}
+
+} // namespace
+
 QCoro::Task<QString> ReservationDetailApi::utilisateurId() {
     const QJsonValue me = co_await m_client.get(QStringLiteral("/auth/me"));
-    const QJsonValue id = me.toObject().value(QStringLiteral("id"));
+    const QJsonValue id = userOf(me).value(QStringLiteral("id"));
     if (!id.isString())
         throw FormatError(QStringLiteral("Utilisateur inconnu"));
     co_return id.toString();
@@ -38,10 +50,15 @@ QCoro::Task<QString> ReservationDetailApi::utilisateurId() {
 
 QCoro::Task<QString> ReservationDetailApi::nomProprietaire() {
     try {
-        const QJsonValue me = co_await m_client.get(QStringLiteral("/auth/me"));
-        const QJsonValue nom = me.toObject().value(QStringLiteral("nom"));
+        const QJsonObject user = userOf(co_await m_client.get(QStringLiteral("/auth/me")));
+        const QJsonValue nom = user.value(QStringLiteral("nom"));
         if (nom.isString())
             co_return nom.toString();
+        const QString joined = QString(user.value(QStringLiteral("firstName")).toString() + QLatin1Char(' ') +
+                                       user.value(QStringLiteral("lastName")).toString())
+                                   .trimmed();
+        if (!joined.isEmpty())
+            co_return joined;
     } catch (...) {
         // Offline, refused or malformed: the contract still opens.
     }

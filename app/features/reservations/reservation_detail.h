@@ -24,10 +24,12 @@ public:
     QCoro::Task<> changerStatut(QString id, QString statut);
     // POST "/event/finance/transactions".
     QCoro::Task<> ajouterPaiement(QJsonObject transaction);
-    // The signed-in user's "id" from "/auth/me"; FormatError when it has no text id.
+    // The signed-in user's "id" from "/auth/me" (its "user" object, or the
+    // answer itself without one); FormatError when it has no text id.
     QCoro::Task<QString> utilisateurId();
-    // The signed-in user's "nom" from "/auth/me", printed on contracts as the
-    // landlord; "Propriétaire" when it cannot be read, whatever the failure.
+    // The signed-in user's name from "/auth/me", printed on contracts as the
+    // landlord: its "nom", else its first and last names; "Propriétaire" when
+    // it has neither or cannot be read, whatever the failure.
     QCoro::Task<QString> nomProprietaire();
 
 private:

@@ -4,7 +4,6 @@
 #include "core/providers/provider_container.h"
 #include "features/reservations/reservation_detail.h"
 #include "support/app_fixture.h"
-#include "support/fake_reservations.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -28,18 +27,13 @@ class TstReservationDetail : public QObject {
     Q_OBJECT
 
     testenv::AppFixture f;
-    std::unique_ptr<FakeReservations> m_reservations;
 
 private slots:
     void init() {
         f.start({.manualRetries = true});
-        m_reservations = std::make_unique<FakeReservations>(f.backend());
         f.backend().setCollection("/event/reservations", QJsonArray{record("r1"), record("a/b?c")});
     }
-    void cleanup() {
-        m_reservations.reset();
-        f.stop();
-    }
+    void cleanup() { f.stop(); }
 
     // The id goes into the path as one encoded segment.
     void detailReadByItsId_data() {
@@ -95,37 +89,56 @@ private slots:
         }
     }
 
-    // The landlord's name: the user's "nom", else "Propriétaire" whatever went wrong.
+    // The landlord's name: the user's "nom", else the first and last names,
+    // else "Propriétaire" whatever went wrong. The user is the answer's "user"
+    // object, or the answer itself.
     void ownerName_data() {
         QTest::addColumn<QJsonValue>("me");
         QTest::addColumn<int>("failure");
         QTest::addColumn<QString>("name");
-        QTest::newRow("named") << QJsonValue(QJsonObject{{"id", "u1"}, {"nom", "Aya Kouassi"}}) << 0
-                               << "Aya Kouassi";
-        QTest::newRow("no nom") << QJsonValue(QJsonObject{{"id", "u1"}}) << 0 << "Propriétaire";
+        QTest::newRow("user with nom")
+            << QJsonValue(QJsonObject{{"user", QJsonObject{{"id", "u1"}, {"nom", "Aya Kouassi"}}}}) << 0
+            << "Aya Kouassi";
+        QTest::newRow("user with first and last names")
+            << QJsonValue(QJsonObject{{"user", QJsonObject{{"firstName", "Awa"}, {"lastName", "Koné"}}}}) << 0
+            << "Awa Koné";
+        QTest::newRow("nom at the top")
+            << QJsonValue(QJsonObject{{"id", "u1"}, {"nom", "Yao"}}) << 0 << "Yao";
+        QTest::newRow("no name") << QJsonValue(QJsonObject{{"user", QJsonObject{{"id", "u1"}}}}) << 0
+                                 << "Propriétaire";
         QTest::newRow("nom not a text") << QJsonValue(QJsonObject{{"nom", 12}}) << 0 << "Propriétaire";
-        QTest::newRow("refused") << QJsonValue() << 403 << "Propriétaire";
-        QTest::newRow("server error") << QJsonValue() << 500 << "Propriétaire";
+        QTest::newRow("refused") << QJsonValue(QJsonObject{}) << 403 << "Propriétaire";
+        QTest::newRow("server error") << QJsonValue(QJsonObject{}) << 500 << "Propriétaire";
     }
     void ownerName() {
         QFETCH(QJsonValue, me);
         QFETCH(int, failure);
         QFETCH(QString, name);
-        m_reservations->me = me.toObject();
+        f.backend().route("GET", "/auth/me", [me](const FakeRequest&) { return FakeResponse::json(me); });
         if (failure)
             f.backend().failNext(failure, "/auth/me");
         QCOMPARE(testenv::wait(ReservationDetailApi(apiClient()).nomProprietaire()), name);
     }
 
-    void ownerNameOffline() {
+    // Against the fake account: {"user": {...}, "isPlatformAdmin": ...}.
+    void ownerNameOfTheSignedInAccount() {
+        f.accounts().me = QJsonObject{{"id", "me"}, {"firstName", "Awa"}, {"lastName", "Koné"}};
+        QCOMPARE(testenv::wait(ReservationDetailApi(apiClient()).nomProprietaire()),
+                 QStringLiteral("Awa Koné"));
         f.backend().dropNext("/auth/me");
         QCOMPARE(testenv::wait(ReservationDetailApi(apiClient()).nomProprietaire()),
                  QStringLiteral("Propriétaire"));
     }
 
     void userId() {
-        QCOMPARE(testenv::wait(ReservationDetailApi(apiClient()).utilisateurId()), QStringLiteral("user-1"));
-        m_reservations->me = QJsonObject{{"nom", "Sans id"}};
+        QCOMPARE(testenv::wait(ReservationDetailApi(apiClient()).utilisateurId()), QStringLiteral("me"));
+        f.backend().route("GET", "/auth/me", [](const FakeRequest&) {
+            return FakeResponse::json(QJsonObject{{"id", "u-top"}});
+        });
+        QCOMPARE(testenv::wait(ReservationDetailApi(apiClient()).utilisateurId()), QStringLiteral("u-top"));
+        f.backend().route("GET", "/auth/me", [](const FakeRequest&) {
+            return FakeResponse::json(QJsonObject{{"user", QJsonObject{{"nom", "Sans id"}}}});
+        });
         QVERIFY_THROWS_EXCEPTION(FormatError,
                                  testenv::wait(ReservationDetailApi(apiClient()).utilisateurId()));
     }
