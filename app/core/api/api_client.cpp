@@ -51,6 +51,17 @@ QString decodeBody(const QByteArray& body, const QByteArray& contentType) {
     return QString::fromLatin1(body);
 }
 
+// Whether decodeBody reads this answer as UTF-8.
+bool isUtf8(const QByteArray& contentType) {
+    const QList<QByteArray> parts = contentType.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray param = parts[i].trimmed().toLower();
+        if (param.startsWith("charset="))
+            return param == "charset=utf-8" || param == "charset=\"utf-8\"" || param == "charset=utf8";
+    }
+    return parts.value(0).trimmed().toLower() == "application/json";
+}
+
 bool present(const QJsonValue& value) {
     return !value.isUndefined() && !value.isNull();
 }
@@ -124,7 +135,9 @@ struct ApiClient::Private {
                                    timedOut);
         }
         sent.answer.status = status.toInt();
-        sent.answer.body = reply->readAll();
+        // In one piece: reading a long answer bit by bit copies it over and over.
+        sent.answer.body = reply->read(reply->bytesAvailable());
+        sent.answer.body += reply->readAll();
         sent.answer.contentType = reply->rawHeader("Content-Type");
         co_return sent;
     }
@@ -142,9 +155,12 @@ QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query) {
     const QString key = QStringLiteral("apicache_") + _cacheKeyFor(path, query);
     std::exception_ptr failure;
     try {
-        const QJsonValue result = co_await get(path, query);
+        const Answer answer = co_await answerOf(_uri(path, query), sender("GET"), true, kDefaultTimeout);
+        const QJsonValue result = _handle(answer);
         try {
-            platform::preferences().setString(key, json_text::write(result));
+            // The answer's own text: writing the value out again would cost
+            // more than reading it did.
+            platform::preferences().setString(key, decodeBody(answer.body, answer.contentType));
         } catch (const StorageException&) {
             // The copy is a convenience; the fresh answer stands.
         }
@@ -205,6 +221,11 @@ ApiClient::RequestSender ApiClient::sender(QByteArray method, std::optional<QJso
 
 QCoro::Task<QJsonValue> ApiClient::run(QUrl url, RequestSender send, bool retryOn401,
                                        std::chrono::milliseconds timeout) {
+    co_return _handle(co_await answerOf(std::move(url), std::move(send), retryOn401, timeout));
+}
+
+QCoro::Task<ApiClient::Answer> ApiClient::answerOf(QUrl url, RequestSender send, bool retryOn401,
+                                                   std::chrono::milliseconds timeout) {
     Private::Sent sent = co_await d->exchange(url, send, timeout, true);
     if (sent.answer.status == 401 && retryOn401) {
         switch (co_await renewAfter401(sent.token)) {
@@ -218,7 +239,7 @@ QCoro::Task<QJsonValue> ApiClient::run(QUrl url, RequestSender send, bool retryO
             throw ApiException(503, kUnstable);
         }
     }
-    co_return _handle(sent.answer);
+    co_return std::move(sent.answer);
 }
 
 // One renewal at a time: a 401 that arrives while one runs waits for it, and a
@@ -290,6 +311,15 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(QUrl url, RequestSender send,
 
 QJsonValue ApiClient::_decode(const Answer& answer) {
     try {
+        // UTF-8, what the backend sends, is read as it came, without a copy in
+        // UTF-16 and back; a byte-order mark or a broken sequence takes the
+        // decoder's road.
+        if (isUtf8(answer.contentType)) {
+            try {
+                return json_text::read(answer.body);
+            } catch (const DecodeException&) {
+            }
+        }
         return json_text::read(decodeBody(answer.body, answer.contentType));
     } catch (const DecodeException&) {
         throw DecodeException(

@@ -94,6 +94,9 @@ private:
     struct Private;
     QCoro::Task<QJsonValue> run(QUrl url, RequestSender send, bool retryOn401,
                                 std::chrono::milliseconds timeout);
+    // The answer that run decodes, after the renewal a 401 may call for.
+    QCoro::Task<Answer> answerOf(QUrl url, RequestSender send, bool retryOn401,
+                                 std::chrono::milliseconds timeout);
     QCoro::Task<RefreshResult> renewAfter401(QString tokenSent);
     QCoro::Task<RefreshResult> renew();
 

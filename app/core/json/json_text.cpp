@@ -7,9 +7,18 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace json_text {
+
+namespace {
+
+bool isJsonSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+} // namespace
 
 QString write(const QJsonValue& value) {
     if (value.isUndefined())
@@ -26,9 +35,17 @@ QString write(const QJsonValue& value) {
 QJsonValue read(const QByteArray& utf8) {
     if (utf8.isEmpty())
         return QJsonValue(QJsonValue::Undefined);
+    QJsonParseError error;
+    // An object or a list is read as it is: no copy of a long answer.
+    const qsizetype first = std::find_if_not(utf8.cbegin(), utf8.cend(), isJsonSpace) - utf8.cbegin();
+    if (first < utf8.size() && (utf8[first] == '{' || utf8[first] == '[')) {
+        const QJsonDocument doc = QJsonDocument::fromJson(utf8, &error);
+        if (error.error != QJsonParseError::NoError)
+            throw DecodeException("Réponse du serveur illisible (JSON invalide)");
+        return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    }
     // Wrapping lets the parser accept a scalar at the top level; a text such as
     // "1,2" becomes a two-element array and is refused below.
-    QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson("[" + utf8 + "]", &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
         throw DecodeException("Réponse du serveur illisible (JSON invalide)");

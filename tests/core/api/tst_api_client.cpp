@@ -58,27 +58,42 @@ private slots:
         QVERIFY(await(client.post("/vide")).isUndefined());
     }
 
-    // The body is read in the charset the answer names, else UTF-8 for JSON, else Latin-1.
+    // The body is read in the charset the answer names, else UTF-8 for JSON, else Latin-1;
+    // the stored copy of a cached read reads back the same.
     void charset_data() {
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        const QString cafe = QStringLiteral("café");
         QTest::newRow("json without charset")
-            << QByteArray("application/json") << QByteArray("\"caf\xc3\xa9\"");
+            << QByteArray("application/json") << QByteArray("\"caf\xc3\xa9\"") << cafe;
         QTest::newRow("named latin-1")
-            << QByteArray("application/json; charset=ISO-8859-1") << QByteArray("\"caf\xe9\"");
+            << QByteArray("application/json; charset=ISO-8859-1") << QByteArray("\"caf\xe9\"") << cafe;
         QTest::newRow("quoted utf-8")
-            << QByteArray("text/plain; charset=\"utf-8\"") << QByteArray("\"caf\xc3\xa9\"");
-        QTest::newRow("other type without charset") << QByteArray("text/plain") << QByteArray("\"caf\xe9\"");
+            << QByteArray("text/plain; charset=\"utf-8\"") << QByteArray("\"caf\xc3\xa9\"") << cafe;
+        QTest::newRow("other type without charset")
+            << QByteArray("text/plain") << QByteArray("\"caf\xe9\"") << cafe;
         QTest::newRow("unknown charset")
-            << QByteArray("text/html; charset=x-nope") << QByteArray("\"caf\xe9\"");
+            << QByteArray("text/html; charset=x-nope") << QByteArray("\"caf\xe9\"") << cafe;
+        QTest::newRow("utf-8 after a byte-order mark") << QByteArray("application/json; charset=utf-8")
+                                                       << QByteArray("\xef\xbb\xbf[\"caf\xc3\xa9\"]") << cafe;
+        QTest::newRow("broken utf-8 sequence") << QByteArray("application/json; charset=utf-8")
+                                               << QByteArray("[\"caf\xc3\"]") << QStringLiteral("caf\uFFFD");
     }
     void charset() {
         QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, body);
+        QFETCH(QString, text);
         backend->route("GET", "/texte",
                        [=](const FakeRequest&) { return FakeResponse::raw(200, body, contentType); });
         ApiClient client;
-        QCOMPARE(await(client.get("/texte")).toString(), QStringLiteral("café"));
+        const auto read = [](const QJsonValue& value) {
+            return value.isArray() ? value.toArray().first().toString() : value.toString();
+        };
+        QCOMPARE(read(await(client.get("/texte"))), text);
+        QCOMPARE(read(await(client.getCached("/texte"))), text);
+        backend->dropNext("/texte");
+        QCOMPARE(read(await(client.getCached("/texte"))), text);
     }
 
     void errorMessage_data() {
