@@ -55,12 +55,13 @@ void ListView::setListModel(ListModel* model) {
         m_pressedRow = -1;
         m_hoveredRow = -1;
         // Sections change the rows' heights.
-        setUniformItemSizes(!m_model->hasSections());
+        setUniformItemSizes(!opensSections());
     });
 }
 
 void ListView::setGrid(bool grid) {
     m_grid = grid;
+    setUniformItemSizes(!opensSections());
     setFlow(grid ? QListView::LeftToRight : QListView::TopToBottom);
     setWrapping(grid);
     setPadding(m_padding);
@@ -92,6 +93,14 @@ int ListView::sectionHeight() const {
     return m_sectionHeight;
 }
 
+bool ListView::opensSections() const {
+    return !m_grid && m_model && m_model->hasSections();
+}
+
+bool ListView::opensSection(int row) const {
+    return opensSections() && !m_model->sectionAt(row).isNull();
+}
+
 QSize ListView::itemSize(int row) const {
     if (!m_rowSize.isValid())
         m_rowSize = rowSize(font());
@@ -105,14 +114,13 @@ QSize ListView::itemSize(int row) const {
         const int columns = std::max(1, (room - 1) / std::max(1, m_rowSize.width() + m_gap));
         return {std::max(1, (room - 1) / columns), m_rowSize.height() + m_gap};
     }
-    const int header =
-        m_model && m_model->hasSections() && !m_model->sectionAt(row).isNull() ? sectionHeight() : 0;
+    const int header = opensSection(row) ? sectionHeight() : 0;
     return {1, header + m_rowSize.height() + m_gap};
 }
 
 QRect ListView::paintBox(const QRect& item, int row) const {
     QRect box = item;
-    if (m_model && m_model->hasSections() && !m_model->sectionAt(row).isNull())
+    if (opensSection(row))
         box.setTop(box.top() + sectionHeight());
     box.setBottom(box.bottom() - m_gap);
     if (m_grid) // half a gap on each side of a cell
@@ -124,7 +132,7 @@ QRect ListView::paintBox(const QRect& item, int row) const {
 
 void ListView::paintItem(QPainter& painter, const QRect& item, int row) const {
     const QRect box = paintBox(item, row);
-    const QString section = m_model->hasSections() ? m_model->sectionAt(row) : QString();
+    const QString section = opensSection(row) ? m_model->sectionAt(row) : QString();
     const RowCanvas::State state{.hovered = row == m_hoveredRow,
                                  .pressed = row == m_pressedRow,
                                  .focused = m_keyboard && hasFocus() && currentIndex().row() == row};

@@ -28,6 +28,7 @@ public:
 
     // Rows laid out left to right in cells that wrap (product grids): the
     // painter's size is then the smallest cell, widened to fill the width.
+    // A grid shows no section titles.
     void setGrid(bool grid);
     bool isGrid() const { return m_grid; }
     // Space below each row (right of each cell too, in a grid).
@@ -68,6 +69,9 @@ private:
     class Delegate;
     friend class Delegate;
 
+    // Section titles head rows in a list, not in a grid.
+    bool opensSections() const;
+    bool opensSection(int row) const;
     QSize itemSize(int row) const;
     int sectionHeight() const;
     // The painted box within an item's rect.

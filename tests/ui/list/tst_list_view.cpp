@@ -179,6 +179,16 @@ private slots:
         QCOMPARE(activated.at(3).at(0).toInt(), current);
     }
 
+    void newRecordsKeepTheScrollPosition() {
+        Shown shown(items(200));
+        QScrollBar* bar = shown.list.verticalScrollBar();
+        bar->setValue(1000);
+        shown.list.model().setRecords(items(210));
+        QTRY_COMPARE(shown.list.count(), 210);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 1000);
+    }
+
     void filterShowsTheRecordsItKeeps() {
         Shown shown(items(3000));
         shown.list.model().setFilter([](const Item& item) { return item.name.endsWith(QLatin1Char('7')); });
