@@ -1,15 +1,59 @@
 #include "core/errors.h"
 
+#include "core/api/api_exception.h"
+
+namespace {
+
+const QString& generic() {
+    static const QString text = QStringLiteral("Une erreur est survenue");
+    return text;
+}
+
+QString ownText(const std::exception& e) {
+    const QString text = QString::fromUtf8(e.what());
+    return text.isEmpty() ? generic() : text;
+}
+
+} // namespace
+
 QString errorMessage(std::exception_ptr error) {
-    const QString generic = QStringLiteral("Une erreur est survenue");
     if (!error)
-        return generic;
+        return generic();
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        const QString text = QString::fromUtf8(e.what());
-        return text.isEmpty() ? generic : text;
+        return ownText(e);
     } catch (...) {
-        return generic;
+        return generic();
     }
+}
+
+QString userMessage(std::exception_ptr error, const FailureTexts& texts) {
+    if (!error)
+        return texts.other.value_or(generic());
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        if (const auto it = texts.byStatus.constFind(e.statusCode()); it != texts.byStatus.cend())
+            return *it;
+        if (texts.refusal == FailureTexts::Refusal::TextForm)
+            return e.toString();
+        return e.message().isEmpty() ? generic() : e.message();
+    } catch (const NetworkException& e) {
+        if (e.timedOut() && texts.timedOut)
+            return *texts.timedOut;
+        return texts.network.value_or(ownText(e));
+    } catch (const DecodeException& e) {
+        return texts.unreadable ? *texts.unreadable : texts.other.value_or(ownText(e));
+    } catch (const FormatError& e) {
+        return texts.unreadable ? *texts.unreadable : texts.other.value_or(ownText(e));
+    } catch (const std::exception& e) {
+        return texts.other.value_or(ownText(e));
+    } catch (...) {
+        return texts.other.value_or(generic());
+    }
+}
+
+QString erreurMessage(std::exception_ptr error) {
+    return QStringLiteral("Erreur : ") + errorMessage(std::move(error));
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 // Data that does not have the expected shape (a JSON answer or a stored record
@@ -16,3 +18,32 @@ public:
 // The text of a failure, as screens show it after "Erreur : ": the exception's
 // own text, or a generic sentence when it carries none.
 QString errorMessage(std::exception_ptr error);
+
+// What a screen says for the failures it words its own way. Anything left
+// unset falls back to the failure's own text.
+struct FailureTexts {
+    // How a backend refusal (ApiException) without a text of its own reads.
+    enum class Refusal {
+        Message,  // the backend's message alone
+        TextForm, // "ApiException(<status>): <message>"
+    };
+    Refusal refusal = Refusal::Message;
+    QHash<int, QString> byStatus = {}; // a refusal with this status
+    std::optional<QString> network = {}; // no answer: unreachable, dropped or timed out
+    std::optional<QString> timedOut = {};   // a time-out, before `network`
+    std::optional<QString> unreadable = {}; // an answer or record of the wrong shape (DecodeException, FormatError)
+    std::optional<QString> other = {};      // any other failure, and `unreadable` when that is unset
+};
+
+// The one mapping from a failure to the user's text. It goes by the failure's
+// type (ApiException and its status, NetworkException timed out or not,
+// DecodeException, FormatError, any other) and never reads its text:
+//   ApiException        texts.byStatus[status], else its message or its text form
+//   NetworkException    texts.timedOut (time-outs), texts.network, else its own text
+//   DecodeException,
+//   FormatError         texts.unreadable, else as anything else
+//   anything else       texts.other, else its own text ("Une erreur est survenue" when it has none)
+QString userMessage(std::exception_ptr error, const FailureTexts& texts = {});
+
+// "Erreur : " and the failure's own text, as the snack bars of most actions say it.
+QString erreurMessage(std::exception_ptr error);

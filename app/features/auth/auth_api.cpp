@@ -27,7 +27,7 @@ QJsonObject exchangeBody(const QString& token) {
 
 SessionTokens tokensOf(const QJsonValue& result) {
     if (!hasResult(result))
-        throw SignInFailure("401 Identifiants Tavikplace incorrects");
+        throw ApiException(401, QStringLiteral("Identifiants Tavikplace incorrects"));
     // A success without an access token opens no session.
     const QJsonObject o = result.toObject();
     const QString access = o.value(u"accessToken"_s).toString();
@@ -81,27 +81,18 @@ std::optional<EmployeeRole> roleOf(const QJsonObject& answer) {
     return employee_role::fromName(answer.value(u"user"_s).toObject().value(u"role"_s).toString());
 }
 
+const FailureTexts& failureTexts() {
+    static const FailureTexts texts{
+        .refusal = FailureTexts::Refusal::TextForm,
+        .byStatus = {{401, QStringLiteral("Identifiants Tavikplace incorrects")}},
+        .network = QStringLiteral(
+            "Le serveur met du temps à répondre (démarrage). Patientez quelques secondes puis réessayez."),
+    };
+    return texts;
+}
+
 QString failureMessage(const std::exception_ptr& failure) {
-    QString text;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        text = e.toString();
-    } catch (const NetworkException& e) {
-        text = QStringLiteral("%1: %2").arg(e.timedOut() ? u"TimeoutException"_s : u"SocketException"_s,
-                                            QString::fromUtf8(e.what()));
-    } catch (const std::exception& e) {
-        text = QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-    } catch (...) {
-        text = QStringLiteral("Exception: Une erreur est survenue");
-    }
-    if (text.contains(u"401"_s) || text.contains(u"incorrect"_s) || text.contains(u"invalide"_s))
-        return QStringLiteral("Identifiants Tavikplace incorrects");
-    if (text.contains(u"TimeoutException"_s) || text.contains(u"SocketException"_s))
-        return QStringLiteral(
-            "Le serveur met du temps à répondre (démarrage). Patientez quelques secondes puis réessayez.");
-    const qsizetype at = text.indexOf(QLatin1String("Exception: "));
-    return at < 0 ? text : text.remove(at, 11);
+    return userMessage(failure, failureTexts());
 }
 
 } // namespace auth_api

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors.h"
 #include "core/permissions/employee_role.h"
 
 #include <QCoroTask>
@@ -40,7 +41,10 @@ public:
 // name); none for the organisation's own account, and for a name that is no role.
 std::optional<EmployeeRole> roleOf(const QJsonObject& answer);
 
-// The text shown to the user for a failed sign-in.
+// How a failed sign-in reads: refused credentials (a 401, also when no step
+// gave a session) "Identifiants Tavikplace incorrects"; no answer the
+// slow-server text; another refusal its text form; anything else its own text.
+const FailureTexts& failureTexts();
 QString failureMessage(const std::exception_ptr& failure);
 
 } // namespace auth_api

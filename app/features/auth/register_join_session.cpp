@@ -10,6 +10,26 @@
 
 namespace register_join {
 
+const FailureTexts& registrationFailureTexts() {
+    static const FailureTexts texts{
+        .refusal = FailureTexts::Refusal::TextForm,
+        .byStatus = {{409, QStringLiteral("Un compte existe déjà avec cet email. Connectez-vous.")}},
+        .network = QStringLiteral("Le serveur met du temps à répondre (démarrage). Réessayez."),
+    };
+    return texts;
+}
+
+const FailureTexts& joinFailureTexts() {
+    static const QString invalid = QStringLiteral("Code invalide, expiré ou désactivé.");
+    static const QString connection = QStringLiteral("Connexion impossible. Vérifiez votre réseau et réessayez.");
+    static const FailureTexts texts{
+        .byStatus = {{400, invalid}, {404, invalid}},
+        .network = connection,
+        .other = connection,
+    };
+    return texts;
+}
+
 Tokens tokensOf(const QJsonValue& answer) {
     const QJsonObject object = answer.toObject();
     Tokens tokens{object.value(QLatin1String("accessToken")).toString(),

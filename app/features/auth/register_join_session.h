@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors.h"
+
 #include <QCoroTask>
 #include <QJsonValue>
 #include <QPointer>
@@ -20,6 +22,13 @@ class MissingSessionError : public std::runtime_error {
 public:
     MissingSessionError() : std::runtime_error("Réponse du serveur sans session. Réessayez.") {}
 };
+
+// How a failed registration reads: an account already there (409), a slow or
+// missing server, another refusal as its text form, anything else its own text.
+const FailureTexts& registrationFailureTexts();
+// How a failed joining reads: a code refused (400, 404), another refusal's
+// message, anything else the connection text.
+const FailureTexts& joinFailureTexts();
 
 struct Tokens {
     QString access;

@@ -1,19 +1,85 @@
 #include "ui/kit/form_widgets.h"
 
-#include "ui/kit/palette_style.h"
+#include "ui/kit/plain_text.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/icon_label.h"
 #include "ui/widgets/progress_ring.h"
 
-#include "ui/widgets/app_bar.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 namespace {
 constexpr char32_t kErrorOutline = 0xe001;
 }
+
+InlineError::InlineError(bool withIcon, QWidget* parent) : QFrame(parent), m_text(plainLabel({}, this)) {
+    setProperty("inlineError", QStringLiteral("box"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(8);
+    if (withIcon)
+        layout->addWidget(new IconLabel(kErrorOutline, 18, &AppColorsData::error, this), 0, Qt::AlignTop);
+    m_text->setWordWrap(true);
+    layout->addWidget(m_text, 1);
+    hide();
+}
+
+void InlineError::setLook(Look look) {
+    setStyleProperty(this, "inlineError", look == Look::Box ? QStringLiteral("box") : QStringLiteral("plain"));
+    layout()->setContentsMargins(look == Look::Box ? QMargins(12, 10, 12, 10) : QMargins(0, 4, 0, 4));
+}
+
+QString InlineError::text() const {
+    return m_text->text();
+}
+
+void InlineError::setText(const QString& text) {
+    m_text->setText(text);
+    setVisible(!text.isEmpty());
+}
+
+BusyButton::BusyButton(const QString& text, int height, QWidget* parent)
+    : QPushButton(text, parent), m_label(text), m_ring(new ProgressRing(20, 2, Qt::white, this)) {
+    if (height > 0)
+        setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 0, 16, 0);
+    layout->addWidget(m_ring, 0, Qt::AlignCenter);
+    m_ring->hide();
+}
+
+void BusyButton::setBusy(bool busy) {
+    m_busy = busy;
+    apply();
+}
+
+void BusyButton::setLook(Look look) {
+    m_look = look;
+    layout()->setAlignment(m_ring, look == Look::Centre ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    apply();
+}
+
+void BusyButton::setLabel(const QString& text, const QIcon& icon) {
+    m_label = text;
+    m_icon = icon;
+    apply();
+}
+
+void BusyButton::apply() {
+    setEnabled(!m_busy);
+    const QString variant = property("variant").toString();
+    const bool filled = variant.isEmpty() || variant == QLatin1String("danger");
+    m_ring->setColor(filled ? QColor(Qt::white) : QColor());
+    setText(m_busy && m_look == Look::Centre ? QString() : m_label);
+    setIcon(m_busy ? QIcon() : m_icon);
+    m_ring->setVisible(m_busy);
+}
+
+#include "ui/widgets/app_bar.h"
+
+#include <QScrollArea>
 
 QVBoxLayout* scrollingPage(QWidget* page, const QString& title) {
     page->setWindowTitle(title);
@@ -30,55 +96,10 @@ QVBoxLayout* scrollingPage(QWidget* page, const QString& title) {
     return column;
 }
 
-ErrorBox::ErrorBox(bool withIcon, QWidget* parent) : QFrame(parent), m_text(new QLabel(this)) {
-    setObjectName(QStringLiteral("errorBox"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->setSpacing(8);
-    if (withIcon)
-        layout->addWidget(new IconLabel(kErrorOutline, 18, &AppColorsData::error, this), 0, Qt::AlignTop);
-    m_text->setWordWrap(true);
-    layout->addWidget(m_text, 1);
-    followPalette(this, [](const AppColorsData& c) {
-        return QStringLiteral("QFrame#errorBox { background: %1; border: 1px solid %2; border-radius: 10px; }"
-                              "QFrame#errorBox QLabel { color: %3; font-size: 13px; }")
-            .arg(cssColor(withAlpha(c.error, 0.10)), cssColor(withAlpha(c.error, 0.35)), cssColor(c.error));
-    });
-    hide();
-}
-
-QString ErrorBox::text() const {
-    return m_text->text();
-}
-
-void ErrorBox::setText(const QString& text) {
-    m_text->setText(text);
-    setVisible(!text.isEmpty());
-}
-
-BusyButton::BusyButton(const QString& text, int height, QWidget* parent)
-    : QPushButton(text, parent), m_label(text), m_ring(new ProgressRing(20, 2, Qt::white, this)) {
-    setFixedHeight(height);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_ring, 0, Qt::AlignCenter);
-    m_ring->hide();
-}
-
-void BusyButton::setBusy(bool busy) {
-    m_busy = busy;
-    setEnabled(!busy);
-    setText(busy ? QString() : m_label);
-    m_ring->setVisible(busy);
-}
-
 QLabel* fieldErrorLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
+    QLabel* label = plainLabel({}, parent);
     label->setObjectName(QStringLiteral("fieldError"));
-    followPalette(label, [](const AppColorsData& c) {
-        return QStringLiteral("color: %1; font-size: 12px;").arg(cssColor(c.error));
-    });
+    label->setProperty("fieldError", true);
     label->hide();
     return label;
 }

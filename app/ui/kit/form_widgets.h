@@ -7,41 +7,56 @@ class QLabel;
 class QVBoxLayout;
 class ProgressRing;
 
-// Lays out a pushed page: the app bar with `title` (also the window title),
-// then a scrolling column, which is returned for the page's content.
+// Older helpers, until every screen is on PageScaffold and CaptionedField.
 QVBoxLayout* scrollingPage(QWidget* page, const QString& title);
+QLabel* fieldErrorLabel(QWidget* parent);
+void setFieldError(QLabel* label, const QString& message);
 
-// A failure shown in a form: a box tinted with the palette's error colour,
-// with an error icon and the text. Hidden while it has no text.
-class ErrorBox : public QFrame {
+// A failure shown in a form: the text in the error colour, with an error icon
+// when asked, in a box tinted with the error colour or on the page itself.
+// Hidden while it has no text. Styled by the application style sheet
+// (inlineError="box" or "plain").
+class InlineError : public QFrame {
     Q_OBJECT
 public:
-    explicit ErrorBox(bool withIcon, QWidget* parent = nullptr);
+    enum class Look { Box, Plain };
+
+    explicit InlineError(bool withIcon, QWidget* parent = nullptr);
 
     QString text() const;
     void setText(const QString& text);
     void clear() { setText({}); }
+    void setLook(Look look);
 
 private:
     QLabel* m_text;
 };
+using ErrorBox = InlineError;
 
-// A form's main button: while busy it is disabled and shows a small spinner
-// in place of its label.
+// A form's button that shows its work: while busy it is disabled and a small
+// ring turns in place of its label (Look::Centre) or of its icon, the label
+// staying (Look::Leading). The ring is white on a filled button and in the
+// accent colour on a text or outlined one.
 class BusyButton : public QPushButton {
     Q_OBJECT
 public:
-    BusyButton(const QString& text, int height, QWidget* parent = nullptr);
+    enum class Look { Centre, Leading };
+
+    // A height of 0 leaves the height to the style.
+    explicit BusyButton(const QString& text, int height = 0, QWidget* parent = nullptr);
 
     bool isBusy() const { return m_busy; }
     void setBusy(bool busy);
+    void setLook(Look look);
+    // The label and icon shown while not busy.
+    void setLabel(const QString& text, const QIcon& icon = {});
 
 private:
+    void apply();
+
     QString m_label;
+    QIcon m_icon;
     ProgressRing* m_ring;
+    Look m_look = Look::Centre;
     bool m_busy = false;
 };
-
-// The message a field's validator gives, under the field; hidden while empty.
-QLabel* fieldErrorLabel(QWidget* parent);
-void setFieldError(QLabel* label, const QString& message);

@@ -217,6 +217,27 @@ bool Navigator::pop(const QVariant& result) {
     return true;
 }
 
+std::ptrdiff_t Navigator::routeOf(const QWidget* widget) const {
+    for (; widget; widget = widget->parentWidget())
+        for (std::size_t i = 0; i < m_routes.size(); ++i)
+            if (m_routes[i]->widget == widget)
+                return static_cast<std::ptrdiff_t>(i);
+    return -1;
+}
+
+bool Navigator::close(QWidget* widget, const QVariant& result) {
+    const std::ptrdiff_t index = routeOf(widget);
+    if (index <= 0)
+        return false;
+    const auto at = static_cast<std::size_t>(index);
+    // Top first, as they would be popped.
+    for (std::size_t i = m_routes.size(); i-- > at + 1;)
+        removeRoute(i, {});
+    removeRoute(at, result);
+    refresh();
+    return true;
+}
+
 void Navigator::replace(QWidget* page) {
     const std::size_t before = m_routes.size();
     addRoute(page, Kind::Page, false);

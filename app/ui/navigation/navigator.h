@@ -19,6 +19,7 @@ struct RouteResult;
 //   const QVariant saved = co_await Navigator::instance()->pushForResult(new EspaceFormScreen);
 //   const QVariant choice = co_await Navigator::instance()->showBottomSheet(picker);
 //   Navigator::instance()->pop(true);  // closes the top route, sheet or page
+//   Navigator::instance()->close(this, true);  // closes this page, and whatever stands above it
 class Navigator : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +35,13 @@ public:
     QCoro::Task<QVariant> pushForResult(QWidget* page);
     // Closes the top route with a result. Refused (false) when it is the only route.
     bool pop(const QVariant& result = {});
+    // Closes the route that shows `widget` (a page, an overlay's content, or a
+    // widget inside one) with a result, after the routes above it, which close
+    // without one: a page that closes itself never closes a picker opened over
+    // it instead. Refused (false) when `widget` is on no route or on the first one.
+    bool close(QWidget* widget, const QVariant& result = {});
+    // Whether `widget` is on a route (also beneath others).
+    bool contains(const QWidget* widget) const { return routeOf(widget) >= 0; }
     // The top route gives way to the page.
     void replace(QWidget* page);
     // The page becomes the only route.
@@ -64,6 +72,7 @@ private:
 
     std::shared_ptr<RouteResult> addRoute(QWidget* widget, Kind kind, bool dismissible);
     void removeRoute(std::size_t index, const QVariant& result);
+    std::ptrdiff_t routeOf(const QWidget* widget) const;
     void dismiss(QWidget* host);
     void onWidgetDestroyed(QObject* widget);
     void sweep();

@@ -98,6 +98,14 @@ QStringList AppFonts::load() {
     return registerFonts([](const QString&) { return true; });
 }
 
+QFont AppFonts::textFont(int pixelSize) {
+    QFont font(kTextFamily);
+    // A glyph missing from Noto Sans (🎫, 🌙, 👤 …) comes from the emoji font.
+    font.setFamilies({kTextFamily, kEmojiFamily});
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
 QStringList AppFonts::loadTextFaces() {
     // Each file costs a parse of the whole font: the other faces wait for load().
     return registerFonts([](const QString& file) {

@@ -7,11 +7,15 @@
 #include <QStringList>
 
 // The fonts shipped in the assets folder beside the application library:
-// Noto Sans for text and the Material icon font.
+// Noto Sans for text, Noto Color Emoji for the emoji in texts (a fallback of
+// the text font: the application font names both) and the Material icon font.
 class AppFonts {
 public:
     static inline const QString kTextFamily = QStringLiteral("Noto Sans");
     static inline const QString kIconFamily = QStringLiteral("Material Icons");
+    static inline const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
+    // The text font with its emoji fallback, as the application sets it.
+    static QFont textFont(int pixelSize);
 
     // The folder "quorvel_assets", found beside the library itself, else under
     // TAVIK_DATA_DIR, else in "data" beside the program. Empty when none exists.

@@ -43,9 +43,7 @@ void prepareApplication() {
     g_styleReady = true;
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
-    QFont font(AppFonts::kTextFamily);
-    font.setPixelSize(13);
-    QApplication::setFont(font);
+    QApplication::setFont(AppFonts::textFont(13));
 }
 
 const AppColorsData& colorsOrGlobal(const std::optional<AppColorsData>& colors) {
@@ -159,6 +157,8 @@ QString AppTheme::styleSheet(const AppColorsData& c, bool dark) {
     // Colours that the two themes set apart from the palette.
     const QColor pickerMuted = dark ? QColor::fromRgba(0xFF9A9AB0) : c.textMuted;
     const QColor appBarShadow = dark ? QColor(0, 0, 0, 0) : QColor(0, 0, 0, 0x1A);
+    // Panels that keep the light palette whatever the theme.
+    const AppColorsData& light = AppColorsData::lightSet();
 
     QString s = QStringLiteral(R"(
 QMainWindow, QDialog { background: @bg; }
@@ -166,11 +166,43 @@ QFrame[card="true"] { background: @card; border: 1px solid @border; border-radiu
 QFrame[appBar="true"] { background: @surface; border: none; border-bottom: 1px solid @appBarShadow; }
 QFrame[appBar="true"] QLabel#appBarTitle { font-size: 17px; font-weight: 600; color: @text; }
 QLabel[textStyle="displayMedium"] { font-size: 28px; font-weight: 800; color: @text; }
+QLabel[textStyle="headlineSmall"] { font-size: 24px; font-weight: 800; color: @text; }
 QLabel[textStyle="titleLarge"] { font-size: 20px; font-weight: 700; color: @text; }
+QLabel[textStyle="titleSmall"] { font-size: 15px; font-weight: 700; color: @text; }
 QLabel[textStyle="titleMedium"] { font-size: 14px; font-weight: 600; color: @text; }
 QLabel[textStyle="bodyLarge"] { font-size: 14px; color: @text; }
 QLabel[textStyle="bodyMedium"] { font-size: 13px; color: @text; }
+QLabel[textStyle="bodyMuted"] { font-size: 13px; color: @muted; }
 QLabel[textStyle="bodySmall"] { font-size: 12px; color: @muted; }
+QLabel[textStyle="sectionTitle"] { font-size: 13px; font-weight: 700; color: @gold; }
+QFrame[inlineError="box"] { background: @errorTint; border: 1px solid @errorBorder; border-radius: 10px; }
+QFrame[inlineError] QLabel { color: @error; font-size: 13px; }
+QLabel[fieldError="true"] { color: @error; font-size: 12px; }
+QFrame[card="accent"] { background: @goldTint10; border: 1px solid @goldBorder; border-radius: 16px; }
+QFrame[divider="true"] { background: @border; border: none; }
+QLabel[reading="true"] { font-size: 13.5px; }
+QLineEdit#codeInvitation { font-size: 24px; font-weight: 700; }
+QFrame[panel="brand"] { background: #ff6600; }
+QFrame[panel="brand"] QLabel { color: #ffffff; }
+QFrame[panel="brand"] QScrollArea, QWidget#brandFeatures { background: transparent; }
+QLabel#brandName { font-size: 20px; font-weight: 800; }
+QLabel#brandHeadline { font-size: 30px; font-weight: 800; }
+QLabel#brandLead { font-size: 15px; color: rgba(255, 255, 255, 230); }
+QFrame#brandSquare { background: rgba(255, 255, 255, 46); border-radius: 10px; }
+QLabel#brandFeature { font-weight: 700; }
+QLabel#brandFeatureText { font-size: 13px; color: rgba(255, 255, 255, 204); }
+QLabel#brandFooter { font-size: 12px; color: rgba(255, 255, 255, 191); }
+QFrame[panel="light"] { background: #ffffff; }
+QFrame[panel="light"] QLabel, QFrame[panel="light"] QCheckBox { color: @lightText; }
+QFrame[panel="light"] QLineEdit { background: @lightSurface; color: @lightText; border: 1px solid @lightBorder;
+    border-radius: 10px; padding: 8px 12px; }
+QFrame[panel="light"] QLineEdit:focus { border: 1px solid @lightGold; }
+QFrame[panel="light"] QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid @lightBorder;
+    border-radius: 4px; background: #ffffff; }
+QFrame[panel="light"] QCheckBox::indicator:checked { background: @lightGold; border-color: @lightGold; }
+QFrame[panel="light"] QLabel[fieldError="true"], QFrame[panel="light"] QFrame[inlineError] QLabel { color: @error; }
+QLabel#lightHeading { font-size: 26px; font-weight: 800; }
+QFrame[panel="light"] QLabel#lightLead { color: @lightMuted; }
 QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox {
     background: @surface; color: @text; border: 1px solid @border; border-radius: 12px;
     padding: 8px 12px; font-size: 14px; selection-background-color: @gold; selection-color: #ffffff; }
@@ -178,7 +210,8 @@ QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, 
     border: 1px solid @gold; }
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBox:disabled,
 QComboBox:disabled { color: @muted; }
-QComboBox::drop-down { border: none; width: 24px; }
+QComboBox::drop-down { border: none; width: 28px; }
+QComboBox[placeholderShown="true"] { color: @muted; }
 QComboBox QAbstractItemView { background: @card; color: @text; border: 1px solid @border;
     selection-background-color: @goldTint; selection-color: @text; }
 QPushButton { background: @gold; color: #ffffff; border: none; border-radius: 12px; padding: 10px 18px;
@@ -191,6 +224,7 @@ QPushButton[variant="text"]:hover { background: @goldTint; }
 QPushButton[variant="outlined"] { background: transparent; color: @gold; border: 1px solid @gold; }
 QPushButton[variant="outlined"]:hover { background: @goldTint; }
 QPushButton[variant="danger"] { background: @error; color: #ffffff; }
+QPushButton[dense="true"] { font-size: 12px; padding: 4px 6px; }
 QPushButton[variant="text"]:disabled, QPushButton[variant="outlined"]:disabled {
     background: transparent; color: @muted; border-color: @border; }
 QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; color: @text; }
@@ -231,7 +265,16 @@ QCalendarWidget QAbstractItemView:disabled { color: @pickerMuted; }
         {"@pickerMuted", pickerMuted},
         {"@goldPressed", c.gold.darker(112)},
         {"@goldHover", c.gold.lighter(110)},
+        {"@lightSurface", light.surface},
+        {"@lightBorder", light.border},
+        {"@lightMuted", light.textMuted},
+        {"@lightText", light.textPrimary},
+        {"@lightGold", light.gold},
+        {"@goldBorder", withAlpha(c.gold, 0x4D)},
+        {"@goldTint10", withAlpha(c.gold, 0x1A)},
         {"@goldTint", withAlpha(c.gold, 0x1F)},
+        {"@errorBorder", withAlpha(c.error, 0x59)},
+        {"@errorTint", withAlpha(c.error, 0x1A)},
         {"@textTint", withAlpha(c.textPrimary, 0x14)},
         {"@surface", c.surface},
         {"@border", c.border},
@@ -286,7 +329,8 @@ void setStyleProperty(QWidget* widget, const char* name, const QVariant& value) 
 }
 
 void setTextStyle(QWidget* widget, TextStyle style) {
-    static const char* const names[] = {"displayMedium", "titleLarge", "titleMedium",
-                                        "bodyLarge",     "bodyMedium", "bodySmall"};
+    static const char* const names[] = {"displayMedium", "headlineSmall", "titleLarge", "titleSmall",
+                                        "titleMedium",   "bodyLarge",     "bodyMedium", "bodyMuted",
+                                        "bodySmall",     "sectionTitle"};
     setStyleProperty(widget, "textStyle", QString::fromLatin1(names[static_cast<int>(style)]));
 }

@@ -22,6 +22,11 @@ struct AppThemeData {
 //   QLabel        textStyle (see setTextStyle)      the theme's text sizes
 //   QPushButton   variant="text"|"outlined"|"danger" (default: filled accent)
 //   QFrame        appBar="true", title QLabel#appBarTitle
+//   QFrame        inlineError="box"|"plain"        a failure shown in a form (its QLabel in the error colour)
+//   QLabel        fieldError="true"                 a field's error line
+//   QComboBox     placeholderShown="true"          nothing chosen: the placeholder in the muted colour
+//   QFrame        panel="brand"|"light"            the sign-in's marketing panel, and a panel that keeps
+//                                                  the light palette whatever the theme
 class AppTheme {
 public:
     static AppThemeData dark();
@@ -48,7 +53,18 @@ public:
     static std::optional<AppColorsData> appliedColors();
 };
 
-enum class TextStyle { DisplayMedium, TitleLarge, TitleMedium, BodyLarge, BodyMedium, BodySmall };
+enum class TextStyle {
+    DisplayMedium,
+    HeadlineSmall,
+    TitleLarge,
+    TitleSmall,
+    TitleMedium,
+    BodyLarge,
+    BodyMedium,
+    BodyMuted,
+    BodySmall,
+    SectionTitle, // a form's section heading, in the accent colour
+};
 
 // Gives a label one of the theme's text styles.
 void setTextStyle(QWidget* widget, TextStyle style);

@@ -26,6 +26,7 @@ AppBar::AppBar(const QString& title, QWidget* parent)
     m_leading->setAccessibleName(QStringLiteral("Retour"));
     m_leading->hide();
     m_title->setObjectName(QStringLiteral("appBarTitle"));
+    m_title->setTextFormat(Qt::PlainText);
     m_actions->setSpacing(4);
     layout->addWidget(m_leading);
     layout->addSpacing(8);

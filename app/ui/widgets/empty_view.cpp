@@ -15,6 +15,7 @@ EmptyView::EmptyView(char32_t icon, const QString& title, const QString& subtitl
     layout->addWidget(new IconLabel(icon, 56, &AppColorsData::textMuted, this), 0, Qt::AlignHCenter);
     layout->addSpacing(8);
     for (QLabel* label : {m_title, m_subtitle}) {
+        label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         layout->addWidget(label);

@@ -19,6 +19,7 @@ ErrorView::ErrorView(const QString& message, QWidget* parent)
     layout->setSpacing(12);
     layout->addStretch();
     layout->addWidget(new IconLabel(kErrorOutline, 48, &AppColorsData::error, this), 0, Qt::AlignHCenter);
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -12,6 +12,10 @@ public:
     ProgressRing(int diameter, double strokeWidth, const QColor& color, QWidget* parent = nullptr);
 
     QSize sizeHint() const override { return {m_diameter, m_diameter}; }
+    void setColor(const QColor& color) {
+        m_color = color;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override;

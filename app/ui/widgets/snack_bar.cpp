@@ -48,6 +48,7 @@ QColor colorOf(SnackKind kind) {
 
 SnackBar::SnackBar(const QString& text, const QColor& background, QWidget* host)
     : QWidget(host), m_label(new QLabel(text, this)), m_background(background) {
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
     m_label->setStyleSheet(QStringLiteral("color: #ffffff; font-size: 14px; background: transparent;"));
     auto* layout = new QVBoxLayout(this);

@@ -166,6 +166,47 @@ private slots:
         QVERIFY(m_nav->pop(7));
         QCOMPARE(QCoro::waitFor(sheet), QVariant(7));
     }
+
+    // A page closes its own route, and whatever stands above it, never
+    // only the top one.
+    void closeTakesTheGivenRouteAndWhatIsAbove() {
+        QPointer<QWidget> form = page(QStringLiteral("form"));
+        auto* field = new QLabel(QStringLiteral("champ"), form);
+        auto formResult = m_nav->pushForResult(form);
+        QPointer<QWidget> picker = page(QStringLiteral("picker"));
+        auto pickerResult = m_nav->showDialog(picker);
+        QCOMPARE(m_nav->currentOverlay(), picker.data());
+        QVERIFY(m_nav->contains(field));
+
+        QVERIFY(m_nav->close(field, 7)); // a widget inside the page stands for it
+        QCOMPARE(m_nav->depth(), 1);
+        QCOMPARE(m_nav->currentPage(), m_home);
+        QCOMPARE(m_nav->currentOverlay(), nullptr);
+        QCOMPARE(QCoro::waitFor(pickerResult), QVariant());
+        QCOMPARE(QCoro::waitFor(formResult), QVariant(7));
+        QVERIFY(!m_nav->contains(form));
+        QTRY_VERIFY(form.isNull() && picker.isNull());
+
+        // Nothing to close: a widget on no route, or the first route.
+        QLabel stray;
+        QVERIFY(!m_nav->close(&stray));
+        QVERIFY(!m_nav->close(m_home));
+        QCOMPARE(m_nav->depth(), 1);
+    }
+
+    void closeOfAnOverlayLeavesThePage() {
+        QWidget* form = page(QStringLiteral("form"));
+        m_nav->push(form);
+        auto* sheet = page(QStringLiteral("sheet"));
+        auto sheetResult = m_nav->showBottomSheet(sheet);
+        auto* dialog = page(QStringLiteral("dialog"));
+        auto dialogResult = m_nav->showDialog(dialog);
+        QVERIFY(m_nav->close(sheet, QStringLiteral("ok")));
+        QCOMPARE(QCoro::waitFor(sheetResult), QVariant(QStringLiteral("ok")));
+        QCOMPARE(QCoro::waitFor(dialogResult), QVariant());
+        QCOMPARE(m_nav->currentPage(), form);
+        QCOMPARE(m_nav->currentOverlay(), nullptr);
+    }
 };
 
 QTEST_MAIN(TstNavigator)

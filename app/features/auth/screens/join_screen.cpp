@@ -18,18 +18,6 @@ namespace {
 
 constexpr char32_t kGroup = 0xe7ef;
 
-QString joinError(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        if (e.statusCode() == 404 || e.statusCode() == 400)
-            return QStringLiteral("Code invalide, expiré ou désactivé.");
-        return e.message();
-    } catch (...) {
-        return QStringLiteral("Connexion impossible. Vérifiez votre réseau et réessayez.");
-    }
-}
-
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     setTextStyle(label, TextStyle::TitleMedium);
@@ -150,7 +138,7 @@ QCoro::Task<> InvitationScreen::_rejoindre() {
     }
     if (failure) {
         if (self) {
-            setError(joinError(failure));
+            setError(userMessage(failure, register_join::joinFailureTexts()));
             setBusy(false);
         }
         co_return;

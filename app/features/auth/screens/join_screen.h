@@ -6,7 +6,7 @@
 #include <optional>
 
 class BusyButton;
-class ErrorBox;
+class InlineError;
 class QLineEdit;
 
 // Upper-cases what is typed, leaving the cursor where it is.
@@ -37,7 +37,7 @@ private:
 
     QLineEdit* m_code;
     QLineEdit* m_phone;
-    ErrorBox* m_errorBox;
+    InlineError* m_errorBox;
     BusyButton* m_submit;
     bool m_busy = false;
     std::optional<QString> m_error;

@@ -43,30 +43,6 @@ QWidget* field(const QString& label, QLineEdit* edit, QLabel* error, QWidget* pa
     return box;
 }
 
-// The text of a failed creation.
-QString creationError(const std::exception_ptr& failure) {
-    QString text;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        text = e.toString();
-    } catch (const NetworkException&) {
-        return QStringLiteral("Le serveur met du temps à répondre (démarrage). Réessayez.");
-    } catch (const std::exception& e) {
-        text = QString::fromUtf8(e.what());
-    } catch (...) {
-        text = QStringLiteral("Une erreur est survenue");
-    }
-    const qsizetype at = text.indexOf(QLatin1String("Exception: "));
-    if (at >= 0)
-        text.remove(at, 11);
-    if (text.contains(QStringLiteral("existe déjà")) || text.contains(QLatin1String("409")))
-        return QStringLiteral("Un compte existe déjà avec cet email. Connectez-vous.");
-    if (text.contains(QLatin1String("Timeout")) || text.contains(QLatin1String("Socket")))
-        return QStringLiteral("Le serveur met du temps à répondre (démarrage). Réessayez.");
-    return text;
-}
-
 } // namespace
 
 RegisterScreen::RegisterScreen(QWidget* parent)
@@ -232,7 +208,7 @@ QCoro::Task<> RegisterScreen::_submit() {
     }
     if (failure) {
         if (self) {
-            setError(creationError(failure));
+            setError(userMessage(failure, register_join::registrationFailureTexts()));
             setBusy(false);
         }
         co_return;

@@ -5,7 +5,7 @@
 #include <optional>
 
 class BusyButton;
-class ErrorBox;
+class InlineError;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -43,7 +43,7 @@ private:
     QLabel* m_passwordError;
     QList<SectorCard*> m_sectorCards;
     QCheckBox* m_terms;
-    ErrorBox* m_errorBox;
+    InlineError* m_errorBox;
     BusyButton* m_submit;
     QVBoxLayout* m_column;
 

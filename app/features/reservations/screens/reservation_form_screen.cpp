@@ -1,6 +1,7 @@
 #include "features/reservations/screens/reservation_form_screen.h"
 
 #include "core/api/api_client.h"
+#include "core/errors.h"
 #include "core/offline/offline_queue.h"
 #include "features/espaces/espace_record.h"
 #include "features/reservations/reservation_draft.h"
@@ -11,7 +12,6 @@
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_bar.h"
-#include "ui/widgets/error_text.h"
 #include "ui/widgets/icon_label.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/responsive_body.h"
@@ -396,10 +396,8 @@ QCoro::Task<> ReservationFormScreen::_submit() {
             if (nav && nav->currentPage() == self.data())
                 nav->pop(true);
         }
-    } catch (const ApiException& e) {
-        failure = cleanErrorText(e.toString());
-    } catch (const std::exception& e) {
-        failure = cleanErrorText(QString::fromUtf8(e.what()));
+    } catch (...) {
+        failure = userMessage(std::current_exception());
     }
     if (!self)
         co_return;

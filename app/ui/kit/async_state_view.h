@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/providers/async_value.h"
+
+#include <QStackedWidget>
+#include <functional>
+
+class EmptyView;
+class ErrorView;
+
+// What a page or a list shows of something it loads: a turning ring while it
+// loads, the failure with its error icon and "Réessayer" (the retry signal),
+// an empty view, or the content.
+//
+//   auto* states = new AsyncStateView(list);
+//   states->setEmpty(icons::event, u"Aucune réservation"_s);
+//   connect(states, &AsyncStateView::retry, this, &Screen::reload);
+//   states->show(value, [](const QJsonArray& rows) { return rows.isEmpty(); });
+class AsyncStateView : public QStackedWidget {
+    Q_OBJECT
+public:
+    enum class State { Loading, Error, Empty, Content };
+
+    explicit AsyncStateView(QWidget* content, QWidget* parent = nullptr);
+
+    State state() const { return m_state; }
+    QWidget* content() const { return m_content; }
+    ErrorView* errorView() const { return m_error; }
+    // The failure shown, empty unless in the error state.
+    QString errorText() const;
+
+    void showLoading();
+    void showError(const QString& message);
+    void showEmpty();
+    void showContent();
+    // What the empty state shows (nothing until set).
+    void setEmpty(char32_t icon, const QString& title, const QString& subtitle = {});
+
+    // Follows an async value: loading, its failure (its own text), or its
+    // data, which counts as empty when `isEmpty` says so.
+    template <class T> void show(const AsyncValue<T>& value, std::function<bool(const T&)> isEmpty = {}) {
+        switch (value.display()) {
+        case AsyncDisplay::Loading:
+            showLoading();
+            return;
+        case AsyncDisplay::Error:
+            showError(value.errorMessage());
+            return;
+        case AsyncDisplay::Data:
+            if (isEmpty && isEmpty(value.value()))
+                showEmpty();
+            else
+                showContent();
+        }
+    }
+
+signals:
+    void retry();
+    void stateChanged(AsyncStateView::State state);
+
+private:
+    void setState(State state, QWidget* shown);
+
+    QWidget* m_loading;
+    ErrorView* m_error;
+    QWidget* m_emptySlot;
+    EmptyView* m_empty = nullptr;
+    QWidget* m_content;
+    State m_state = State::Loading;
+};

@@ -1,0 +1,92 @@
+#include "ui/kit/captioned_field.h"
+
+#include "ui/kit/plain_text.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+CaptionedField::CaptionedField(const QString& caption, QWidget* input, Check check, QWidget* parent)
+    : QWidget(parent), m_input(input), m_caption(textLabel(caption, TextStyle::BodySmall, this)),
+      m_error(plainLabel({}, this)), m_check(std::move(check)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    m_caption->setBuddy(input);
+    m_caption->setVisible(!caption.isEmpty());
+    if (input->accessibleName().isEmpty())
+        input->setAccessibleName(caption);
+    const QString name = input->objectName();
+    m_error->setObjectName(name.isEmpty() ? QStringLiteral("fieldError") : name + QStringLiteral("Erreur"));
+    m_error->setProperty("fieldError", true);
+    m_error->setWordWrap(true);
+    m_error->hide();
+    layout->addWidget(m_caption);
+    layout->addWidget(input);
+    layout->addWidget(m_error);
+    followInput();
+}
+
+void CaptionedField::followInput() {
+    const auto changed = [this] { recheck(); };
+    if (auto* edit = qobject_cast<QLineEdit*>(m_input))
+        connect(edit, &QLineEdit::textChanged, this, changed);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(m_input))
+        connect(plain, &QPlainTextEdit::textChanged, this, changed);
+    else if (auto* rich = qobject_cast<QTextEdit*>(m_input))
+        connect(rich, &QTextEdit::textChanged, this, changed);
+    else if (auto* combo = qobject_cast<QComboBox*>(m_input))
+        connect(combo, &QComboBox::currentIndexChanged, this, changed);
+    else if (auto* spin = qobject_cast<QSpinBox*>(m_input))
+        connect(spin, &QSpinBox::valueChanged, this, changed);
+    else if (auto* decimal = qobject_cast<QDoubleSpinBox*>(m_input))
+        connect(decimal, &QDoubleSpinBox::valueChanged, this, changed);
+    else if (auto* button = qobject_cast<QAbstractButton*>(m_input))
+        connect(button, &QAbstractButton::toggled, this, changed);
+}
+
+void CaptionedField::setCheck(Check check) {
+    m_check = std::move(check);
+}
+
+void CaptionedField::setErrorName(const QString& objectName) {
+    m_error->setObjectName(objectName);
+}
+
+bool CaptionedField::validate() {
+    setError(m_check ? m_check() : QString());
+    return m_error->isHidden();
+}
+
+QString CaptionedField::error() const {
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
+void CaptionedField::setError(const QString& message) {
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+}
+
+void CaptionedField::recheck() {
+    // The form does not check while the user types: a message only goes away.
+    if (!m_error->isHidden() && m_check && m_check().isEmpty())
+        setError({});
+}
+
+namespace checks {
+
+CaptionedField::Check required(const QLineEdit* edit, const QString& message) {
+    return [edit, message] { return edit->text().trimmed().isEmpty() ? message : QString(); };
+}
+
+CaptionedField::Check chosen(const QComboBox* box, const QString& message) {
+    return [box, message] { return box->currentIndex() < 0 ? message : QString(); };
+}
+
+} // namespace checks

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+// One form field: its caption above (none when empty), the input, and under it
+// the error line of its check, hidden while empty (styled fieldError="true";
+// named "<input's object name>Erreur", or "fieldError" for an unnamed input).
+// After a failed check, each change of the input checks again and the line
+// clears once the field is fixed.
+//
+//   auto* name = new CaptionedField(u"Nom du client"_s, edit, [edit] {
+//       return edit->text().trimmed().isEmpty() ? u"Champ requis"_s : QString();
+//   });
+class CaptionedField : public QWidget {
+    Q_OBJECT
+public:
+    using Check = std::function<QString()>; // the message, empty when the field passes
+
+    CaptionedField(const QString& caption, QWidget* input, Check check = {}, QWidget* parent = nullptr);
+    CaptionedField(const QString& caption, QWidget* input, QWidget* parent)
+        : CaptionedField(caption, input, {}, parent) {}
+
+    QWidget* input() const { return m_input; }
+    QLabel* caption() const { return m_caption; }
+    QLabel* errorLine() const { return m_error; }
+
+    void setCheck(Check check);
+    bool hasCheck() const { return static_cast<bool>(m_check); }
+    void setErrorName(const QString& objectName);
+
+    // Runs the check and shows its message; true when the field passes.
+    bool validate();
+    // The message shown, empty when none.
+    QString error() const;
+    void setError(const QString& message);
+    // Checks again after a change; clears the message once the field passes.
+    void recheck();
+
+private:
+    void followInput();
+
+    QWidget* m_input;
+    QLabel* m_caption;
+    QLabel* m_error;
+    Check m_check;
+};
+
+// The usual checks: `message` while the field is blank (spaces count as
+// blank) or while nothing is chosen.
+namespace checks {
+CaptionedField::Check required(const QLineEdit* edit, const QString& message);
+CaptionedField::Check chosen(const QComboBox* box, const QString& message);
+} // namespace checks

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ui/theme/app_theme.h"
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// Labels of the kit. Their text is always plain: Qt guesses rich text for a
+// label by default, which would let a name from the data ("<img src=...>",
+// "<span style=...>") show a local image or restyle the screen.
+QLabel* plainLabel(const QString& text = {}, QWidget* parent = nullptr);
+// A plain, word-wrapped label in one of the theme's text styles.
+QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent = nullptr);

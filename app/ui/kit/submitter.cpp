@@ -1,0 +1,85 @@
+#include "ui/kit/submitter.h"
+
+#include "ui/kit/form.h"
+#include "ui/kit/form_widgets.h"
+#include "ui/navigation/navigator.h"
+
+Submitter::Submitter(QWidget* page) : QObject(page), m_page(page) {}
+
+void Submitter::addButton(BusyButton* button) {
+    m_buttons.append(button);
+    button->setBusy(m_busy);
+}
+
+void Submitter::setBusy(bool busy) {
+    m_busy = busy;
+    for (const QPointer<BusyButton>& button : std::as_const(m_buttons))
+        if (button)
+            button->setBusy(busy);
+    emit busyChanged(busy);
+}
+
+void Submitter::showError(const QString& text) {
+    if (m_errorView)
+        m_errorView->setText(text);
+}
+
+QString Submitter::errorText() const {
+    return m_errorView && !m_errorView->isHidden() ? m_errorView->text() : QString();
+}
+
+QCoro::Task<bool> Submitter::run(Work work) {
+    if (m_busy)
+        co_return false;
+    if (m_form && !m_form->validate())
+        co_return false;
+    if (m_check) {
+        if (const QString problem = m_check(); !problem.isEmpty()) {
+            showError(problem);
+            co_return false;
+        }
+    }
+    // This object goes with the page: after an await only `self` may be read.
+    QPointer<Submitter> self(this);
+    setBusy(true);
+    showError({});
+    std::exception_ptr failure;
+    bool closed = false;
+    try {
+        co_await work();
+    } catch (const PageClosed&) {
+        closed = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || closed || !self->pageOpen())
+        co_return !failure && !closed;
+    setBusy(false);
+    if (!failure)
+        co_return true;
+    const QString text = userMessage(failure, m_texts);
+    if (m_onFailure)
+        m_onFailure(text, failure);
+    else
+        showError(text);
+    co_return false;
+}
+
+QCoro::Task<> Submitter::step(QCoro::Task<> task) {
+    QPointer<QWidget> page = m_page;
+    co_await std::move(task);
+    if (!isOpen(page))
+        throw PageClosed();
+}
+
+bool Submitter::isOpen(const QPointer<QWidget>& page) {
+    if (!page)
+        return false;
+    const Navigator* nav = Navigator::instance();
+    return !nav || nav->contains(page);
+}
+
+bool Submitter::closePage(const QVariant& result) {
+    Navigator* nav = Navigator::instance();
+    return m_page && nav && nav->close(m_page, result);
+}

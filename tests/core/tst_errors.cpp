@@ -1,0 +1,144 @@
+#include "core/api/api_exception.h"
+#include "core/errors.h"
+#include "features/auth/auth_api.h"
+#include "features/auth/register_join_session.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(std::exception_ptr)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCredentials = u"Identifiants Tavikplace incorrects"_s;
+const QString kSlowSignIn =
+    u"Le serveur met du temps à répondre (démarrage). Patientez quelques secondes puis réessayez."_s;
+const QString kSlow = u"Le serveur met du temps à répondre (démarrage). Réessayez."_s;
+const QString kAccountExists = u"Un compte existe déjà avec cet email. Connectez-vous."_s;
+const QString kInvalidCode = u"Code invalide, expiré ou désactivé."_s;
+const QString kConnection = u"Connexion impossible. Vérifiez votre réseau et réessayez."_s;
+
+template <class E, class... Args> std::exception_ptr failure(Args&&... args) {
+    return std::make_exception_ptr(E(std::forward<Args>(args)...));
+}
+
+const FailureTexts& textsNamed(const QString& name) {
+    static const FailureTexts plain;
+    static const FailureTexts textForm{.refusal = FailureTexts::Refusal::TextForm};
+    static const FailureTexts everything{.byStatus = {{404, u"Introuvable"_s}},
+                                         .network = u"Hors ligne"_s,
+                                         .timedOut = u"Trop lent"_s,
+                                         .unreadable = u"Réponse illisible"_s,
+                                         .other = u"Autre"_s};
+    if (name == "signIn")
+        return auth_api::failureTexts();
+    if (name == "registration")
+        return register_join::registrationFailureTexts();
+    if (name == "join")
+        return register_join::joinFailureTexts();
+    if (name == "textForm")
+        return textForm;
+    if (name == "everything")
+        return everything;
+    return plain;
+}
+
+} // namespace
+
+class TstErrors : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The failure's type and status choose the text; its words never do.
+    void userMessage_data() {
+        QTest::addColumn<QString>("texts");
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<QString>("shown");
+
+        const auto refusal = [](int status, const char* message) {
+            return failure<ApiException>(status, QString::fromUtf8(message));
+        };
+        const auto timeout = failure<NetworkException>(u"Operation canceled"_s, true);
+        const auto dropped = failure<NetworkException>(u"Connection refused"_s, false);
+        const auto undecodable = failure<DecodeException>("réponse illisible du serveur");
+        const auto badRecord = failure<FormatError>("liste attendue");
+        const auto logic = failure<std::logic_error>("état inattendu");
+        const auto empty = failure<std::runtime_error>("");
+
+        QTest::newRow("plain: refusal is its message") << "" << refusal(409, "Créneau déjà pris") << "Créneau déjà pris";
+        QTest::newRow("plain: a refusal without message") << "" << refusal(500, "") << "Une erreur est survenue";
+        QTest::newRow("plain: time-out") << "" << timeout << "TimeoutException: Operation canceled";
+        QTest::newRow("plain: dropped") << "" << dropped << "SocketException: Connection refused";
+        QTest::newRow("plain: undecodable") << "" << undecodable << "réponse illisible du serveur";
+        QTest::newRow("plain: bad record") << "" << badRecord << "liste attendue";
+        QTest::newRow("plain: other") << "" << logic << "état inattendu";
+        QTest::newRow("plain: other without text") << "" << empty << "Une erreur est survenue";
+        QTest::newRow("plain: no failure") << "" << std::exception_ptr() << "Une erreur est survenue";
+        QTest::newRow("text form") << "textForm" << refusal(409, "Créneau déjà pris")
+                                   << "ApiException(409): Créneau déjà pris";
+        QTest::newRow("every text: status") << "everything" << refusal(404, "x") << "Introuvable";
+        QTest::newRow("every text: other status") << "everything" << refusal(403, "Interdit") << "Interdit";
+        QTest::newRow("every text: time-out") << "everything" << timeout << "Trop lent";
+        QTest::newRow("every text: dropped") << "everything" << dropped << "Hors ligne";
+        QTest::newRow("every text: undecodable") << "everything" << undecodable << "Réponse illisible";
+        QTest::newRow("every text: bad record") << "everything" << badRecord << "Réponse illisible";
+        QTest::newRow("every text: other") << "everything" << logic << "Autre";
+
+        // Sign-in.
+        QTest::newRow("sign-in: 401") << "signIn" << refusal(401, "Jeton Tavikplace invalide") << kCredentials;
+        QTest::newRow("sign-in: wrong amount is no credential")
+            << "signIn" << refusal(400, "Montant incorrect") << "ApiException(400): Montant incorrect";
+        QTest::newRow("sign-in: 'invalide' in a 422")
+            << "signIn" << refusal(422, "Valeur invalide") << "ApiException(422): Valeur invalide";
+        QTest::newRow("sign-in: message naming 401")
+            << "signIn" << refusal(500, "Erreur 401 en amont") << "ApiException(500): Erreur 401 en amont";
+        QTest::newRow("sign-in: 409") << "signIn" << refusal(409, "Compte suspendu jusqu'au 12 mars")
+                                      << "ApiException(409): Compte suspendu jusqu'au 12 mars";
+        QTest::newRow("sign-in: time-out") << "signIn" << timeout << kSlowSignIn;
+        QTest::newRow("sign-in: unreachable") << "signIn" << dropped << kSlowSignIn;
+        QTest::newRow("sign-in: undecodable") << "signIn" << undecodable << "réponse illisible du serveur";
+        QTest::newRow("sign-in: no session")
+            << "signIn"
+            << failure<auth_api::SignInFailure>("Le serveur n'a pas ouvert de session. Réessayez dans un instant.")
+            << "Le serveur n'a pas ouvert de session. Réessayez dans un instant.";
+        QTest::newRow("sign-in: text naming a timeout")
+            << "signIn" << logic << "état inattendu";
+
+        // Registration.
+        QTest::newRow("registration: 409") << "registration" << refusal(409, "Conflit") << kAccountExists;
+        QTest::newRow("registration: 'existe déjà' in a 400")
+            << "registration" << refusal(400, "Ce téléphone existe déjà")
+            << "ApiException(400): Ce téléphone existe déjà";
+        QTest::newRow("registration: 500") << "registration" << refusal(500, "Panne")
+                                           << "ApiException(500): Panne";
+        QTest::newRow("registration: time-out") << "registration" << timeout << kSlow;
+        QTest::newRow("registration: unreachable") << "registration" << dropped << kSlow;
+        QTest::newRow("registration: no session")
+            << "registration" << std::make_exception_ptr(register_join::MissingSessionError())
+            << "Réponse du serveur sans session. Réessayez.";
+
+        // Joining a team.
+        QTest::newRow("join: 404") << "join" << refusal(404, "Code inconnu") << kInvalidCode;
+        QTest::newRow("join: 400") << "join" << refusal(400, "Code expiré") << kInvalidCode;
+        QTest::newRow("join: 403") << "join" << refusal(403, "Équipe complète") << "Équipe complète";
+        QTest::newRow("join: unreachable") << "join" << dropped << kConnection;
+        QTest::newRow("join: undecodable") << "join" << undecodable << kConnection;
+    }
+    void userMessage() {
+        QFETCH(QString, texts);
+        QFETCH(std::exception_ptr, error);
+        QTEST(::userMessage(error, textsNamed(texts)), "shown");
+    }
+
+    void erreurMessageUsesTheOwnText() {
+        QCOMPARE(erreurMessage(failure<ApiException>(409, u"Créneau déjà pris"_s)),
+                 u"Erreur : ApiException(409): Créneau déjà pris"_s);
+        QCOMPARE(erreurMessage(failure<NetworkException>(u"Connection refused"_s, false)),
+                 u"Erreur : SocketException: Connection refused"_s);
+        QCOMPARE(erreurMessage(std::exception_ptr()), u"Erreur : Une erreur est survenue"_s);
+    }
+};
+
+QTEST_MAIN(TstErrors)
+#include "tst_errors.moc"

@@ -1,0 +1,459 @@
+#include "core/api/api_client.h"
+#include "core/providers/provider_container.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+#include "ui/kit/async_state_view.h"
+#include "ui/kit/captioned_field.h"
+#include "ui/kit/form.h"
+#include "ui/kit/form_widgets.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/page_scaffold.h"
+#include "ui/kit/password_field.h"
+#include "ui/kit/plain_text.h"
+#include "ui/kit/sheet_scaffold.h"
+#include "ui/kit/submitter.h"
+#include "ui/navigation/navigator.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/empty_view.h"
+#include "ui/widgets/error_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kImage = u"<img src=/etc/x.png><b>X</b>"_s;
+const QString kSpan = u"<span style=\"font-size:40px;color:red\">Awa</span>"_s;
+
+// Sends one notch of the wheel over `widget`.
+void wheel(QWidget* widget, int notches = -1) {
+    const QPointF at = QRectF(widget->rect()).center();
+    QWheelEvent event(at, widget->mapToGlobal(at), {}, {0, 120 * notches}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+QCoro::Task<> sleep(int ms) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(ms);
+    co_await timer;
+}
+
+// A page on a navigator, above a first page.
+struct PageOnNavigator {
+    std::unique_ptr<Navigator> nav = std::make_unique<Navigator>();
+    QWidget* page = new QWidget;
+    PageOnNavigator() {
+        nav->resize(500, 600);
+        nav->push(new QWidget);
+        nav->push(page);
+        nav->show();
+    }
+};
+
+} // namespace
+
+class TstKit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        testenv::installMemoryPlatform();
+        ProviderContainer::resetGlobal();
+    }
+
+    // What the user sees is the literal text, whatever it holds.
+    void textIsPlainByDefault_data() {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("text");
+        for (const char* widget : {"plainLabel", "textLabel", "caption", "inlineError", "errorView",
+                                   "emptyView", "appBar", "sheetTitle"}) {
+            QTest::addRow("%s image", widget) << widget << kImage;
+            QTest::addRow("%s span", widget) << widget << kSpan;
+        }
+    }
+    void textIsPlainByDefault() {
+        QFETCH(QString, widget);
+        QFETCH(QString, text);
+        QWidget host;
+        QLabel* label = nullptr;
+        if (widget == "plainLabel")
+            label = plainLabel(text, &host);
+        else if (widget == "textLabel")
+            label = textLabel(text, TextStyle::TitleLarge, &host);
+        else if (widget == "caption")
+            label = (new CaptionedField(text, new QLineEdit, &host))->caption();
+        else if (widget == "inlineError")
+            (new InlineError(true, &host))->setText(text);
+        else if (widget == "errorView")
+            new ErrorView(text, &host);
+        else if (widget == "emptyView")
+            new EmptyView(0xe614, text, text, &host);
+        else if (widget == "appBar")
+            new AppBar(text, &host);
+        else if (widget == "sheetTitle")
+            label = (new SheetScaffold(text, &host))->title();
+        if (!label)
+            for (QLabel* l : host.findChildren<QLabel*>())
+                if (l->text() == text)
+                    label = l;
+        QVERIFY(label);
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        // The tags take room as characters: nothing was read as markup.
+        label->setWordWrap(false);
+        QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(text) * 9 / 10);
+    }
+
+    void wheelOverClosedDropDownScrollsThePage() {
+        QScrollArea scroll;
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        auto* types = new DropDown;
+        types->addItems({"Anniversaire", "Corporate", "Mariage"});
+        types->setCurrentIndex(0);
+        column->addWidget(types);
+        column->addSpacing(2000);
+        scroll.setWidget(body);
+        scroll.setWidgetResizable(true);
+        scroll.resize(300, 300);
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        wheel(types);
+        wheel(types);
+        QCOMPARE(types->currentText(), u"Anniversaire"_s);
+        QVERIFY(scroll.verticalScrollBar()->value() > 0);
+        // Even with the focus: only the open list changes it.
+        types->setFocus();
+        wheel(types);
+        QCOMPARE(types->currentIndex(), 0);
+    }
+
+    void wheelChangesANumberFieldOnlyOnceFocused() {
+        QScrollArea scroll;
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        auto* guests = new NumberField;
+        guests->setRange(0, 1000);
+        guests->setValue(25);
+        auto* other = new QLineEdit;
+        column->addWidget(other);
+        column->addWidget(guests);
+        column->addSpacing(2000);
+        scroll.setWidget(body);
+        scroll.setWidgetResizable(true);
+        scroll.resize(300, 300);
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        other->setFocus();
+        wheel(guests);
+        QCOMPARE(guests->value(), 25);
+        QVERIFY(scroll.verticalScrollBar()->value() > 0);
+        QCOMPARE(guests->focusPolicy(), Qt::StrongFocus); // the wheel gives no focus
+        guests->setFocus();
+        QTRY_VERIFY(guests->hasFocus());
+        wheel(guests, 1);
+        QCOMPARE(guests->value(), 26);
+    }
+
+    void dropDownMarksItsPlaceholder() {
+        DropDown types;
+        types.setPlaceholderText("Type d'événement");
+        types.addItems({"Mariage", "Gala"});
+        types.setCurrentIndex(-1);
+        QCOMPARE(types.property("placeholderShown").toBool(), true);
+        types.setCurrentIndex(1);
+        QCOMPARE(types.property("placeholderShown").toBool(), false);
+        types.setCurrentIndex(-1);
+        QCOMPARE(types.property("placeholderShown").toBool(), true);
+    }
+
+    void errorLineClearsOnceFixed_data() {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("text") << "text";
+        QTest::newRow("drop-down") << "dropDown";
+    }
+    void errorLineClearsOnceFixed() {
+        QFETCH(QString, input);
+        QWidget host;
+        auto* edit = new QLineEdit;
+        auto* combo = new DropDown;
+        combo->addItems({"Salle Akwaba", "Rooftop Lagune"});
+        combo->setCurrentIndex(-1);
+        CaptionedField* field = nullptr;
+        if (input == "text") {
+            field = new CaptionedField("Nom du client", edit, &host);
+            field->setCheck([edit] { return edit->text().trimmed().isEmpty() ? u"Champ requis"_s : QString(); });
+        } else {
+            field = new CaptionedField("Espace", combo, &host);
+            field->setCheck([combo] { return combo->currentIndex() < 0 ? u"Sélectionnez un espace"_s : QString(); });
+        }
+        field->setErrorName("champErreur");
+        QCOMPARE(field->error(), QString());
+        // Nothing is checked while typing before the first submit.
+        edit->setText(" ");
+        QCOMPARE(field->error(), QString());
+        edit->clear();
+        QVERIFY(!field->validate());
+        QVERIFY(!field->error().isEmpty());
+        QCOMPARE(host.findChild<QLabel*>("champErreur"), field->errorLine());
+        if (input == "text") {
+            QTest::keyClicks(edit, " "); // still blank: the message stays
+            QCOMPARE(field->error(), u"Champ requis"_s);
+            QTest::keyClicks(edit, "Awa");
+        } else {
+            combo->setCurrentIndex(1);
+        }
+        QCOMPARE(field->error(), QString());
+        QVERIFY(field->errorLine()->isHidden());
+    }
+
+    void submitScrollsToTheFirstFieldInError() {
+        QWidget page;
+        auto* scaffold = new PageScaffold(&page, "Formulaire");
+        Form form;
+        QList<QLineEdit*> edits;
+        for (int i = 0; i < 12; ++i) {
+            auto* edit = new QLineEdit;
+            edit->setText("rempli");
+            edits << edit;
+            auto* field = form.add(new CaptionedField(QString("Champ %1").arg(i), edit));
+            field->setCheck([edit] { return edit->text().isEmpty() ? u"Requis"_s : QString(); });
+            scaffold->column()->addWidget(field);
+        }
+        page.resize(400, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        edits[9]->clear();
+        edits[11]->clear();
+        QCOMPARE(scaffold->scrollArea()->verticalScrollBar()->value(), 0);
+        QVERIFY(!form.validate());
+        QCOMPARE(form.fields()[9]->error(), u"Requis"_s);
+        QCOMPARE(form.fields()[11]->error(), u"Requis"_s);
+        QScrollArea* scroll = scaffold->scrollArea();
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        const QRect shown = QRect(form.fields()[9]->mapTo(scroll->viewport(), QPoint()), form.fields()[9]->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown), "the first field in error is in view");
+    }
+
+    void pagePaddingFollowsWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("responsive");
+        QTest::addColumn<int>("narrowForm");
+        QTest::newRow("narrow") << 400 << 20 << 24;
+        QTest::newRow("640") << 640 << 20 << 24;
+        QTest::newRow("720") << 720 << 60 << 24;
+        QTest::newRow("1000") << 1000 << 200 << 280;
+    }
+    void pagePaddingFollowsWidth() {
+        QFETCH(int, width);
+        QTEST(PageScaffold::Padding{}.sideFor(width), "responsive");
+        QTEST(PageScaffold::Padding::narrowForm().sideFor(width), "narrowForm");
+        QCOMPARE(PageScaffold::Padding::fixed(20).sideFor(width), 20);
+    }
+
+    void asyncStateViewShowsEachState() {
+        auto* content = new QLabel("contenu");
+        AsyncStateView states(content);
+        states.setEmpty(0xe614, "Aucune réservation", "Créez la première");
+        states.resize(300, 300);
+        states.show();
+        QCOMPARE(states.state(), AsyncStateView::State::Loading);
+        QVERIFY(!content->isVisible());
+
+        int retries = 0;
+        connect(&states, &AsyncStateView::retry, &states, [&] { ++retries; });
+        states.show(AsyncValue<int>::fromError(std::make_exception_ptr(ApiException(500, "Serveur indisponible"))));
+        QCOMPARE(states.state(), AsyncStateView::State::Error);
+        QCOMPARE(states.errorText(), u"ApiException(500): Serveur indisponible"_s);
+        QPushButton* retry = states.errorView()->retryButton();
+        QVERIFY(retry->isVisible());
+        QCOMPARE(retry->text(), u"Réessayer"_s);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QCOMPARE(retries, 1);
+
+        const auto empty = [](const int& n) { return n == 0; };
+        states.show<int>(AsyncValue<int>::fromData(0), empty);
+        QCOMPARE(states.state(), AsyncStateView::State::Empty);
+        QVERIFY(states.findChild<EmptyView*>()->isVisible());
+        QCOMPARE(states.findChild<EmptyView*>()->title(), u"Aucune réservation"_s);
+        states.show<int>(AsyncValue<int>::fromData(3), empty);
+        QCOMPARE(states.state(), AsyncStateView::State::Content);
+        QVERIFY(content->isVisible());
+        QCOMPARE(states.errorText(), QString());
+        states.show(AsyncValue<int>::loading());
+        QCOMPARE(states.state(), AsyncStateView::State::Loading);
+    }
+
+    void passwordEyeShowsAndMasks() {
+        PasswordField field;
+        QVERIFY(field.isObscured());
+        QCOMPARE(field.echoMode(), QLineEdit::Password);
+        QCOMPARE(field.findChild<QAction*>("afficherMotDePasse"), field.eye());
+        field.eye()->trigger();
+        QCOMPARE(field.echoMode(), QLineEdit::Normal);
+        const QImage shown = field.eye()->icon().pixmap(20).toImage();
+        field.eye()->trigger();
+        QCOMPARE(field.echoMode(), QLineEdit::Password);
+        QVERIFY(field.eye()->icon().pixmap(20).toImage() != shown);
+    }
+
+    // A second press while busy sends nothing; the buttons show busy meanwhile.
+    void submitterLetsOneRunThrough() {
+        FakeBackend backend;
+        backend.configureApp();
+        backend.setCollection("/event/reservations", {});
+        PageOnNavigator p;
+        auto* button = new BusyButton("Créer", 0, p.page);
+        auto* error = new InlineError(true, p.page);
+        auto* submit = new Submitter(p.page);
+        submit->addButton(button);
+        submit->setErrorView(error);
+        int started = 0;
+        int finished = 0;
+        const auto press = [&] {
+            submit->run([&]() -> QCoro::Task<> {
+                ++started;
+                co_await submit->step(apiClient().post("/event/reservations", QJsonObject{{"nom", "Gala"}}));
+                ++finished;
+            });
+        };
+        backend.delayNext(200, "/event/reservations");
+        press();
+        QVERIFY(submit->isBusy());
+        QVERIFY(button->isBusy());
+        QVERIFY(!button->isEnabled());
+        press();
+        QTest::mouseClick(button, Qt::LeftButton); // disabled: nothing
+        QTRY_COMPARE(finished, 1);
+        QCOMPARE(started, 1);
+        QCOMPARE(backend.count("/event/reservations", "POST"), 1);
+        QVERIFY(!submit->isBusy());
+        QVERIFY(button->isEnabled());
+
+        // A refusal becomes the error text, and the next run clears it.
+        backend.failNext(409, "/event/reservations");
+        press();
+        QTRY_VERIFY(!submit->isBusy());
+        QCOMPARE(submit->errorText(), u"Erreur simulée"_s);
+        press();
+        QCOMPARE(submit->errorText(), QString());
+        QTRY_COMPARE(finished, 2);
+    }
+
+    void submitterChecksBeforeRunning() {
+        PageOnNavigator p;
+        auto* edit = new QLineEdit(p.page);
+        auto* error = new InlineError(true, p.page);
+        Form form;
+        form.add(new CaptionedField("Nom", edit, p.page))->setCheck([edit] {
+            return edit->text().isEmpty() ? u"Requis"_s : QString();
+        });
+        auto* submit = new Submitter(p.page);
+        submit->setForm(&form);
+        submit->setErrorView(error);
+        bool choiceMade = false;
+        submit->setCheck([&] { return choiceMade ? QString() : u"Veuillez choisir votre métier."_s; });
+        int runs = 0;
+        const auto work = [&]() -> QCoro::Task<> {
+            ++runs;
+            co_return;
+        };
+        submit->run(work);
+        QCOMPARE(form.fields()[0]->error(), u"Requis"_s);
+        QCOMPARE(submit->errorText(), QString()); // the page's check waits for the fields
+        edit->setText("Awa");
+        submit->run(work);
+        QCOMPARE(submit->errorText(), u"Veuillez choisir votre métier."_s);
+        choiceMade = true;
+        submit->run(work);
+        QTRY_COMPARE(runs, 1);
+        QCOMPARE(submit->errorText(), QString());
+    }
+
+    // The page closes while the work awaits: the work stops at its next step
+    // and nothing of the page is touched, also when the await then fails.
+    void pageClosedDuringAwait_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("answered") << false;
+        QTest::newRow("failed") << true;
+    }
+    void pageClosedDuringAwait() {
+        QFETCH(bool, fails);
+        PageOnNavigator p;
+        QPointer<QWidget> page = p.page;
+        auto* submit = new Submitter(p.page);
+        QPointer<InlineError> error = new InlineError(true, p.page);
+        submit->setErrorView(error);
+        bool afterStep = false;
+        bool ended = false;
+        [](Submitter* submit, bool fails, bool* afterStep, bool* ended) -> QCoro::Task<> {
+            co_await submit->run([=]() -> QCoro::Task<> {
+                co_await submit->step([fails]() -> QCoro::Task<> {
+                    co_await sleep(100);
+                    if (fails)
+                        throw ApiException(500, "Erreur simulée");
+                }());
+                *afterStep = true;
+            });
+            *ended = true;
+        }(submit, fails, &afterStep, &ended);
+        QVERIFY(p.nav->close(p.page));
+        QVERIFY(!submit->pageOpen());
+        QTRY_VERIFY(ended);
+        QVERIFY(!afterStep);
+        QTRY_VERIFY(!page);
+        QVERIFY(!error);
+        QCOMPARE(p.nav->depth(), 1);
+    }
+
+    void sheetClosesItsOwnRoute() {
+        PageOnNavigator p;
+        auto* sheet = new SheetScaffold("Nouvel équipement");
+        QPushButton* save = sheet->addAction("Enregistrer", {});
+        QObject::connect(save, &QPushButton::clicked, sheet, [sheet] { sheet->close(42); });
+        std::optional<QVariant> result;
+        [](SheetScaffold* sheet, std::optional<QVariant>* out) -> QCoro::Task<> {
+            *out = co_await sheet->openAsSheet();
+        }(sheet, &result);
+        QCOMPARE(p.nav->currentOverlay(), sheet);
+        // A dialog opened above it stays: the sheet's close takes it away too.
+        [](Navigator* nav) -> QCoro::Task<> { co_await nav->showDialog(new QLabel("au-dessus")); }(p.nav.get());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(result->toInt(), 42);
+        QCOMPARE(p.nav->currentOverlay(), nullptr);
+        QCOMPARE(p.nav->currentPage(), p.page);
+    }
+
+    // Emoji in the system's texts come from the bundled colour font, not as empty boxes.
+    void emojiDrawInColour() {
+        QVERIFY(AppFonts::load().contains(AppFonts::kEmojiFamily));
+        QLabel label(u"🎫 Billet 🌙 Soirée 👤 Awa"_s);
+        label.setFont(AppFonts::textFont(28));
+        label.adjustSize();
+        const QImage image = label.grab().toImage();
+        image.save(QDir::temp().filePath(u"tavik_kit_emoji.png"_s));
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                coloured += QColor(image.pixel(x, y)).hsvSaturation() > 100 ? 1 : 0;
+        QVERIFY2(coloured > 100, qPrintable(QString::number(coloured)));
+    }
+};
+
+QTEST_MAIN(TstKit)
+#include "tst_kit.moc"
