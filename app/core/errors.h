@@ -28,11 +28,12 @@ struct FailureTexts {
         TextForm, // "ApiException(<status>): <message>"
     };
     Refusal refusal = Refusal::Message;
-    QHash<int, QString> byStatus = {}; // a refusal with this status
-    std::optional<QString> network = {}; // no answer: unreachable, dropped or timed out
-    std::optional<QString> timedOut = {};   // a time-out, before `network`
-    std::optional<QString> unreadable = {}; // an answer or record of the wrong shape (DecodeException, FormatError)
-    std::optional<QString> other = {};      // any other failure, and `unreadable` when that is unset
+    QHash<int, QString> byStatus = {};    // a refusal with this status
+    std::optional<QString> network = {};  // no answer: unreachable, dropped or timed out
+    std::optional<QString> timedOut = {}; // a time-out, before `network`
+    std::optional<QString> unreadable =
+        {}; // an answer or record of the wrong shape (DecodeException, FormatError)
+    std::optional<QString> other = {}; // any other failure, and `unreadable` when that is unset
 };
 
 // The one mapping from a failure to the user's text. It goes by the failure's

@@ -66,8 +66,10 @@ private slots:
         const auto logic = failure<std::logic_error>("état inattendu");
         const auto empty = failure<std::runtime_error>("");
 
-        QTest::newRow("plain: refusal is its message") << "" << refusal(409, "Créneau déjà pris") << "Créneau déjà pris";
-        QTest::newRow("plain: a refusal without message") << "" << refusal(500, "") << "Une erreur est survenue";
+        QTest::newRow("plain: refusal is its message")
+            << "" << refusal(409, "Créneau déjà pris") << "Créneau déjà pris";
+        QTest::newRow("plain: a refusal without message")
+            << "" << refusal(500, "") << "Une erreur est survenue";
         QTest::newRow("plain: time-out") << "" << timeout << "TimeoutException: Operation canceled";
         QTest::newRow("plain: dropped") << "" << dropped << "SocketException: Connection refused";
         QTest::newRow("plain: undecodable") << "" << undecodable << "réponse illisible du serveur";
@@ -86,7 +88,8 @@ private slots:
         QTest::newRow("every text: other") << "everything" << logic << "Autre";
 
         // Sign-in.
-        QTest::newRow("sign-in: 401") << "signIn" << refusal(401, "Jeton Tavikplace invalide") << kCredentials;
+        QTest::newRow("sign-in: 401")
+            << "signIn" << refusal(401, "Jeton Tavikplace invalide") << kCredentials;
         QTest::newRow("sign-in: wrong amount is no credential")
             << "signIn" << refusal(400, "Montant incorrect") << "ApiException(400): Montant incorrect";
         QTest::newRow("sign-in: 'invalide' in a 422")
@@ -100,18 +103,19 @@ private slots:
         QTest::newRow("sign-in: undecodable") << "signIn" << undecodable << "réponse illisible du serveur";
         QTest::newRow("sign-in: no session")
             << "signIn"
-            << failure<auth_api::SignInFailure>("Le serveur n'a pas ouvert de session. Réessayez dans un instant.")
+            << failure<auth_api::SignInFailure>(
+                   "Le serveur n'a pas ouvert de session. Réessayez dans un instant.")
             << "Le serveur n'a pas ouvert de session. Réessayez dans un instant.";
-        QTest::newRow("sign-in: text naming a timeout")
-            << "signIn" << logic << "état inattendu";
+        QTest::newRow("sign-in: other failure") << "signIn" << logic << "état inattendu";
 
         // Registration.
         QTest::newRow("registration: 409") << "registration" << refusal(409, "Conflit") << kAccountExists;
-        QTest::newRow("registration: 'existe déjà' in a 400")
-            << "registration" << refusal(400, "Ce téléphone existe déjà")
-            << "ApiException(400): Ce téléphone existe déjà";
-        QTest::newRow("registration: 500") << "registration" << refusal(500, "Panne")
-                                           << "ApiException(500): Panne";
+        QTest::newRow("registration: the backend says 'existe déjà'")
+            << "registration" << refusal(400, "Cet email existe déjà") << kAccountExists;
+        QTest::newRow("registration: 409 in another failure's text")
+            << "registration" << failure<std::runtime_error>("erreur 409 en amont") << "erreur 409 en amont";
+        QTest::newRow("registration: 500")
+            << "registration" << refusal(500, "Panne") << "ApiException(500): Panne";
         QTest::newRow("registration: time-out") << "registration" << timeout << kSlow;
         QTest::newRow("registration: unreachable") << "registration" << dropped << kSlow;
         QTest::newRow("registration: no session")
@@ -128,7 +132,10 @@ private slots:
     void userMessage() {
         QFETCH(QString, texts);
         QFETCH(std::exception_ptr, error);
-        QTEST(::userMessage(error, textsNamed(texts)), "shown");
+        if (texts == "registration")
+            QTEST(register_join::registrationFailureText(error), "shown");
+        else
+            QTEST(::userMessage(error, textsNamed(texts)), "shown");
     }
 
     void erreurMessageUsesTheOwnText() {

@@ -1,5 +1,6 @@
 #include "features/auth/register_join_session.h"
 
+#include "core/api/api_exception.h"
 #include "core/session/session_policy.h"
 #include "core/session/session_start.h"
 #include "features/notifications/push_service.h"
@@ -19,9 +20,22 @@ const FailureTexts& registrationFailureTexts() {
     return texts;
 }
 
+QString registrationFailureText(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+        // The backend's own message, never the failure's text form.
+        if (e.message().contains(QStringLiteral("existe déjà")))
+            return registrationFailureTexts().byStatus.value(409);
+    } catch (...) {
+    }
+    return userMessage(failure, registrationFailureTexts());
+}
+
 const FailureTexts& joinFailureTexts() {
     static const QString invalid = QStringLiteral("Code invalide, expiré ou désactivé.");
-    static const QString connection = QStringLiteral("Connexion impossible. Vérifiez votre réseau et réessayez.");
+    static const QString connection =
+        QStringLiteral("Connexion impossible. Vérifiez votre réseau et réessayez.");
     static const FailureTexts texts{
         .byStatus = {{400, invalid}, {404, invalid}},
         .network = connection,

@@ -23,9 +23,11 @@ public:
     MissingSessionError() : std::runtime_error("Réponse du serveur sans session. Réessayez.") {}
 };
 
-// How a failed registration reads: an account already there (409), a slow or
-// missing server, another refusal as its text form, anything else its own text.
+// How a failed registration reads: an account already there (a 409, or a
+// refusal whose backend message says "existe déjà"), a slow or missing
+// server, another refusal as its text form, anything else its own text.
 const FailureTexts& registrationFailureTexts();
+QString registrationFailureText(std::exception_ptr failure);
 // How a failed joining reads: a code refused (400, 404), another refusal's
 // message, anything else the connection text.
 const FailureTexts& joinFailureTexts();

@@ -15,7 +15,7 @@ class ErrorView;
 //   auto* states = new AsyncStateView(list);
 //   states->setEmpty(icons::event, u"Aucune réservation"_s);
 //   connect(states, &AsyncStateView::retry, this, &Screen::reload);
-//   states->show(value, [](const QJsonArray& rows) { return rows.isEmpty(); });
+//   states->follow(value, [](const QJsonArray& rows) { return rows.isEmpty(); });
 class AsyncStateView : public QStackedWidget {
     Q_OBJECT
 public:
@@ -38,7 +38,7 @@ public:
 
     // Follows an async value: loading, its failure (its own text), or its
     // data, which counts as empty when `isEmpty` says so.
-    template <class T> void show(const AsyncValue<T>& value, std::function<bool(const T&)> isEmpty = {}) {
+    template <class T> void follow(const AsyncValue<T>& value, std::function<bool(const T&)> isEmpty = {}) {
         switch (value.display()) {
         case AsyncDisplay::Loading:
             showLoading();

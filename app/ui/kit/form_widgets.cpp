@@ -24,8 +24,14 @@ InlineError::InlineError(bool withIcon, QWidget* parent) : QFrame(parent), m_tex
     hide();
 }
 
+InlineError::InlineError(const QString& objectName, Look look, bool withIcon) : InlineError(withIcon) {
+    setObjectName(objectName);
+    setLook(look);
+}
+
 void InlineError::setLook(Look look) {
-    setStyleProperty(this, "inlineError", look == Look::Box ? QStringLiteral("box") : QStringLiteral("plain"));
+    setStyleProperty(this, "inlineError",
+                     look == Look::Box ? QStringLiteral("box") : QStringLiteral("plain"));
     layout()->setContentsMargins(look == Look::Box ? QMargins(12, 10, 12, 10) : QMargins(0, 4, 0, 4));
 }
 
@@ -35,6 +41,7 @@ QString InlineError::text() const {
 
 void InlineError::setText(const QString& text) {
     m_text->setText(text);
+    m_text->setVisible(!text.isEmpty());
     setVisible(!text.isEmpty());
 }
 
@@ -48,6 +55,12 @@ BusyButton::BusyButton(const QString& text, int height, QWidget* parent)
     layout->setContentsMargins(16, 0, 16, 0);
     layout->addWidget(m_ring, 0, Qt::AlignCenter);
     m_ring->hide();
+}
+
+BusyButton::BusyButton(const QString& text, const QString& objectName, const QIcon& icon) : BusyButton(text) {
+    setObjectName(objectName);
+    m_icon = icon;
+    setLook(Look::Leading);
 }
 
 void BusyButton::setBusy(bool busy) {
@@ -75,36 +88,4 @@ void BusyButton::apply() {
     setText(m_busy && m_look == Look::Centre ? QString() : m_label);
     setIcon(m_busy ? QIcon() : m_icon);
     m_ring->setVisible(m_busy);
-}
-
-#include "ui/widgets/app_bar.h"
-
-#include <QScrollArea>
-
-QVBoxLayout* scrollingPage(QWidget* page, const QString& title) {
-    page->setWindowTitle(title);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(title, page));
-    auto* scroll = new QScrollArea(page);
-    scroll->setWidgetResizable(true);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    scroll->setWidget(body);
-    layout->addWidget(scroll, 1);
-    return column;
-}
-
-QLabel* fieldErrorLabel(QWidget* parent) {
-    QLabel* label = plainLabel({}, parent);
-    label->setObjectName(QStringLiteral("fieldError"));
-    label->setProperty("fieldError", true);
-    label->hide();
-    return label;
-}
-
-void setFieldError(QLabel* label, const QString& message) {
-    label->setText(message);
-    label->setVisible(!message.isEmpty());
 }

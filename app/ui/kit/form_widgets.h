@@ -4,13 +4,7 @@
 #include <QPushButton>
 
 class QLabel;
-class QVBoxLayout;
 class ProgressRing;
-
-// Older helpers, until every screen is on PageScaffold and CaptionedField.
-QVBoxLayout* scrollingPage(QWidget* page, const QString& title);
-QLabel* fieldErrorLabel(QWidget* parent);
-void setFieldError(QLabel* label, const QString& message);
 
 // A failure shown in a form: the text in the error colour, with an error icon
 // when asked, in a box tinted with the error colour or on the page itself.
@@ -22,11 +16,13 @@ public:
     enum class Look { Box, Plain };
 
     explicit InlineError(bool withIcon, QWidget* parent = nullptr);
+    InlineError(const QString& objectName, Look look, bool withIcon = true);
 
     QString text() const;
     void setText(const QString& text);
     void clear() { setText({}); }
     void setLook(Look look);
+    QLabel* label() const { return m_text; }
 
 private:
     QLabel* m_text;
@@ -44,6 +40,8 @@ public:
 
     // A height of 0 leaves the height to the style.
     explicit BusyButton(const QString& text, int height = 0, QWidget* parent = nullptr);
+    // A button named `objectName` showing `icon` before its text, the ring in its place while busy.
+    BusyButton(const QString& text, const QString& objectName, const QIcon& icon);
 
     bool isBusy() const { return m_busy; }
     void setBusy(bool busy);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QWheelEvent>
 
@@ -45,7 +46,9 @@ public:
     }
 
 private:
-    void paint() { m_action->setIcon(materialQIcon(m_icon, m_edit->palette().color(QPalette::PlaceholderText), 18)); }
+    void paint() {
+        m_action->setIcon(materialQIcon(m_icon, m_edit->palette().color(QPalette::PlaceholderText), 18));
+    }
 
     QLineEdit* m_edit;
     char32_t m_icon;
@@ -67,7 +70,8 @@ DropDown::DropDown(QWidget* parent) : QComboBox(parent) {
     followChoice();
 }
 
-DropDown::DropDown(const QString& objectName, const QString& placeholder, QWidget* parent) : DropDown(parent) {
+DropDown::DropDown(const QString& objectName, const QString& placeholder, QWidget* parent)
+    : DropDown(parent) {
     setObjectName(objectName);
     setPlaceholderText(placeholder);
     setCurrentIndex(-1);
@@ -115,4 +119,10 @@ void acceptDigitsOnly(QLineEdit* edit, bool decimal) {
     edit->setInputMethodHints(decimal ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
     edit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(decimal ? QStringLiteral("[0-9.]*") : QStringLiteral("[0-9]*")), edit));
+}
+
+void setVisibleLines(QPlainTextEdit* edit, int minLines, int maxLines) {
+    const int line = edit->fontMetrics().lineSpacing();
+    edit->setMinimumHeight(minLines * line + 24);
+    edit->setMaximumHeight(maxLines * line + 24);
 }

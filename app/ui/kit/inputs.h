@@ -5,6 +5,7 @@
 
 class QAbstractSpinBox;
 class QLineEdit;
+class QPlainTextEdit;
 
 // A drop-down that keeps its value under the mouse wheel while it is closed:
 // the wheel scrolls the page instead. It shows its arrow, and its placeholder
@@ -40,3 +41,6 @@ void acceptDigitsOnly(QLineEdit* edit, bool decimal = false);
 // A text field named `objectName`, with a Material icon at its leading end
 // drawn in the placeholder colour (it follows the palette).
 QLineEdit* iconLineEdit(const QString& objectName, char32_t icon);
+
+// A multi-line field `minLines` high, growing to `maxLines`.
+void setVisibleLines(QPlainTextEdit* edit, int minLines, int maxLines);

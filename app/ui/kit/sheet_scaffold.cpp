@@ -36,20 +36,22 @@ QPushButton* SheetScaffold::addAction(QPushButton* button) {
 }
 
 QCoro::Task<QVariant> SheetScaffold::openAsSheet(bool dismissible) {
-    Navigator* nav = Navigator::instance();
-    if (!nav) {
-        deleteLater();
-        co_return QVariant();
-    }
-    co_return co_await nav->showBottomSheet(this, dismissible);
+    return open(true, dismissible);
 }
 
 QCoro::Task<QVariant> SheetScaffold::openAsDialog(bool dismissible) {
+    return open(false, dismissible);
+}
+
+QCoro::Task<QVariant> SheetScaffold::open(bool sheet, bool dismissible) {
     Navigator* nav = Navigator::instance();
     if (!nav) {
         deleteLater();
         co_return QVariant();
     }
+    // One await per branch: GCC 12 mishandles a task chosen inside the awaited expression.
+    if (sheet)
+        co_return co_await nav->showBottomSheet(this, dismissible);
     co_return co_await nav->showDialog(this, dismissible);
 }
 

@@ -37,6 +37,8 @@ public:
     bool close(const QVariant& result = {});
 
 private:
+    QCoro::Task<QVariant> open(bool sheet, bool dismissible);
+
     QLabel* m_title;
     QVBoxLayout* m_column;
     QHBoxLayout* m_actions;

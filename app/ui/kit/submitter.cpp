@@ -28,6 +28,16 @@ QString Submitter::errorText() const {
     return m_errorView && !m_errorView->isHidden() ? m_errorView->text() : QString();
 }
 
+QCoro::Task<bool> Submitter::refused() {
+    co_return false;
+}
+
+std::optional<QString> Submitter::shownError() const {
+    if (!m_errorView || m_errorView->isHidden())
+        return std::nullopt;
+    return m_errorView->text();
+}
+
 QCoro::Task<bool> Submitter::run(Work work) {
     if (m_busy)
         co_return false;
@@ -65,11 +75,14 @@ QCoro::Task<bool> Submitter::run(Work work) {
     co_return false;
 }
 
-QCoro::Task<> Submitter::step(QCoro::Task<> task) {
-    QPointer<QWidget> page = m_page;
-    co_await std::move(task);
-    if (!isOpen(page))
+void Submitter::Guard::check() const {
+    if (!pageOpen())
         throw PageClosed();
+}
+
+bool Submitter::Guard::closePage(const QVariant& result) const {
+    Navigator* nav = Navigator::instance();
+    return pageOpen() && nav && nav->close(m_page, result);
 }
 
 bool Submitter::isOpen(const QPointer<QWidget>& page) {
@@ -80,6 +93,5 @@ bool Submitter::isOpen(const QPointer<QWidget>& page) {
 }
 
 bool Submitter::closePage(const QVariant& result) {
-    Navigator* nav = Navigator::instance();
-    return m_page && nav && nav->close(m_page, result);
+    return guard().closePage(result);
 }

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class BusyButton;
 class Form;
@@ -20,16 +21,18 @@ class InlineError;
 //   shows in the inline error; nothing runs while either answers;
 // - a failure becomes the user's text through userMessage() and the page's
 //   FailureTexts, shown in the inline error (or handed to onFailure);
-// - after the page is gone nothing of it is touched. Inside the work, await
-//   with step() to stop there when the page closed meanwhile.
+// - after the page is gone nothing of it is touched. The work is a coroutine
+//   that takes its values by value (the page may be gone after any await);
+//   after an await, guard.check() stops it there when the page has closed.
 //
-//   m_submit = new Submitter(this);
-//   m_submit->addButton(button);
-//   m_submit->setErrorView(error);
-//   m_submit->run([this]() -> QCoro::Task<> {
-//       co_await m_submit->step(api.create(draft));
-//       m_submit->closePage(true);
-//   });
+//   QCoro::Task<> create(Submitter::Guard guard, ReservationDraft draft) {
+//       co_await api.create(draft);
+//       guard.check();
+//       guard.closePage(true);
+//   }
+//   QCoro::Task<bool> Screen::_submit() {   // not a coroutine itself: see run()
+//       return m_submit->run([guard = m_submit->guard(), d = draft()] { return create(guard, d); });
+//   }
 class Submitter : public QObject {
     Q_OBJECT
 public:
@@ -56,29 +59,40 @@ public:
     QWidget* page() const { return m_page; }
 
     // Runs `work` unless busy or refused by the checks. Resolves with whether
-    // it ran to its end.
+    // it ran to its end. Call it from a plain function, not inside a co_await:
+    // GCC 12 destroys a temporary argument of an awaited call twice.
     QCoro::Task<bool> run(Work work);
+    // A run that did not start, for a page that refuses before calling run().
+    static QCoro::Task<bool> refused();
 
     // Shows a problem in the inline error (empty clears it).
     void showError(const QString& text);
+    // The text the inline error shows: empty, or none, while hidden.
     QString errorText() const;
-
-    // Awaits `task`, then stops the run quietly when the page has closed.
-    template <class T> QCoro::Task<T> step(QCoro::Task<T> task) {
-        QPointer<QWidget> page = m_page;
-        T value = co_await std::move(task);
-        if (!isOpen(page))
-            throw PageClosed();
-        co_return value;
-    }
-    QCoro::Task<> step(QCoro::Task<> task);
+    std::optional<QString> shownError() const;
 
     // Closes the page's own route with `result`, and whatever stands above it
     // (a picker still open), never another page.
     bool closePage(const QVariant& result = {});
 
-    // Thrown by step() when the page closed during the await.
+    // Thrown by Guard::check() when the page has closed: the run ends quietly.
     struct PageClosed {};
+
+    // What a work keeps of its page across awaits: a weak handle.
+    class Guard {
+    public:
+        explicit Guard(QPointer<QWidget> page) : m_page(std::move(page)) {}
+        QWidget* page() const { return m_page; }
+        bool pageOpen() const { return isOpen(m_page); }
+        // Throws PageClosed unless the page is still open.
+        void check() const;
+        // closePage() of the page, when still open.
+        bool closePage(const QVariant& result = {}) const;
+
+    private:
+        QPointer<QWidget> m_page;
+    };
+    Guard guard() const { return Guard(m_page); }
 
 signals:
     void busyChanged(bool busy);

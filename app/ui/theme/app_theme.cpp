@@ -179,6 +179,10 @@ QFrame[inlineError="box"] { background: @errorTint; border: 1px solid @errorBord
 QFrame[inlineError] QLabel { color: @error; font-size: 13px; }
 QLabel[fieldError="true"] { color: @error; font-size: 12px; }
 QFrame[card="accent"] { background: @goldTint10; border: 1px solid @goldBorder; border-radius: 16px; }
+QFrame#sectorCard { background: @card; border: 1px solid @border; border-radius: 14px; }
+QFrame#sectorCard[selected="true"] { background: @goldTint10; border: 2px solid @gold; }
+QFrame#sectorCard QLabel#sectorLabel { color: @text; font-size: 14px; font-weight: 700; }
+QFrame#sectorCard QLabel#sectorDescription { color: @muted; font-size: 12px; }
 QFrame[divider="true"] { background: @border; border: none; }
 QLabel[reading="true"] { font-size: 13.5px; }
 QLineEdit#codeInvitation { font-size: 24px; font-weight: 700; }

@@ -6,11 +6,15 @@
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/snack_bar.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -362,6 +366,77 @@ private slots:
         fillValid(form);
         submit(form);
         QCOMPARE(message(form, "espace"), QStringLiteral("Sélectionnez un espace"));
+    }
+
+    // The creation is answered while the date picker is open: the form closes
+    // with the picker, one reservation reached the backend, the list reloads.
+    void answerWhilePickerIsOpenClosesTheForm() {
+        ReservationFormScreen* form = openForm();
+        fillValid(form);
+        QPointer<ReservationFormScreen> guard(form);
+        f.backend().delayNext(300, "/event/reservations");
+        f.backend().clearRequests();
+        submit(form);
+        QVERIFY(form->isBusy());
+        QTest::mouseClick(field<QPushButton>(form, "fin"), Qt::LeftButton);
+        QVERIFY(qobject_cast<DatePickerPanel*>(f.nav()->currentOverlay()));
+        QTRY_COMPARE(f.nav()->depth(), 1);
+        QCOMPARE(f.nav()->currentOverlay(), nullptr);
+        QCOMPARE(f.nav()->currentPage(), list);
+        QTRY_VERIFY(f.events(list).contains("Gala Akwaba"));
+        QTRY_VERIFY(!guard);
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), 1);
+        QCOMPARE(f.backend().collection("/event/reservations").size(), 4);
+    }
+
+    // Text from the data and from the backend shows as written.
+    void hostileTextsShowAsWritten() {
+        const QString image = "<img src=/etc/x.png><b>X</b>";
+        const QString span = "<span style='font-size:40px;color:red'>Refus</span>";
+        f.backend().setCollection("/event/espaces", QJsonArray{QJsonObject{{"id", "esp-1"}, {"nom", image}}});
+        ReservationFormScreen* form = openForm();
+        QCOMPARE(field<QComboBox>(form, "espace")->itemText(0), image);
+        fillValid(form);
+        field<QComboBox>(form, "espace")->setCurrentIndex(0);
+        type(form, "clientNom", image);
+        f.backend().answerNext(FakeResponse::error(400, span), "/event/reservations");
+        submit(form);
+        QTRY_COMPARE(form->errorText(), span);
+        QCOMPARE(f.backend().requestsTo("/event/reservations", "POST").at(0).jsonObject().value("clientNom"),
+                 QJsonValue(image));
+        for (QLabel* label : form->findChildren<QLabel*>())
+            QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->text()));
+    }
+
+    // Submitting shows every message and brings the first field in error into view.
+    void submitScrollsToTheFirstError() {
+        f.nav()->resize(500, 400);
+        ReservationFormScreen* form = openForm();
+        fillValid(form);
+        field<QLineEdit>(form, "clientNom")->clear();
+        auto* scroll = form->findChild<QScrollArea*>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        submit(form);
+        QCOMPARE(message(form, "clientNom"), QStringLiteral("Champ requis"));
+        auto* edit = field<QLineEdit>(form, "clientNom");
+        const QRect shown(edit->mapTo(scroll->viewport(), QPoint()), edit->size());
+        QVERIFY(scroll->viewport()->rect().contains(shown));
+        // The message goes once the field is filled again.
+        type(form, "clientNom", "Awa");
+        QCOMPARE(message(form, "clientNom"), QString());
+    }
+
+    void wheelLeavesTheChoicesAlone() {
+        ReservationFormScreen* form = openForm();
+        auto* types = field<QComboBox>(form, "typeEvenement");
+        types->setCurrentIndex(0);
+        const QString chosen = types->currentText();
+        const QPointF at = QRectF(types->rect()).center();
+        QWheelEvent notch(at, types->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(types, &notch);
+        QCOMPARE(types->currentText(), chosen);
+        QVERIFY(!notch.isAccepted()); // it goes on to the page
     }
 };
 

@@ -1,7 +1,6 @@
 #include "core/api/api_client.h"
 #include "core/providers/provider_container.h"
-#include "support/fake_backend.h"
-#include "support/test_env.h"
+#include "support/app_fixture.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form.h"
@@ -20,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoroTimer>
 #include <QDir>
 #include <QJsonObject>
 #include <QLabel>
@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -37,12 +38,29 @@ namespace {
 const QString kImage = u"<img src=/etc/x.png><b>X</b>"_s;
 const QString kSpan = u"<span style=\"font-size:40px;color:red\">Awa</span>"_s;
 
-// Sends one notch of the wheel over `widget`.
-void wheel(QWidget* widget, int notches = -1) {
+// Sends notches of the wheel over `widget`; true when the widget took them
+// (an event left unaccepted goes on to the page, which scrolls).
+bool wheel(QWidget* widget, int notches = -1) {
     const QPointF at = QRectF(widget->rect()).center();
     QWheelEvent event(at, widget->mapToGlobal(at), {}, {0, 120 * notches}, Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
+    return event.isAccepted();
+}
+
+// A creation that checks its page after the await, counting where it went.
+QCoro::Task<> postGala(Submitter::Guard guard, int* started, int* finished) {
+    ++*started;
+    const QString path = u"/event/reservations"_s;
+    const QJsonObject body{{u"nom"_s, u"Gala"_s}};
+    co_await apiClient().post(path, body);
+    guard.check();
+    ++*finished;
+}
+
+QCoro::Task<> count(int* runs) {
+    ++*runs;
+    co_return;
 }
 
 QCoro::Task<> sleep(int ms) {
@@ -52,28 +70,39 @@ QCoro::Task<> sleep(int ms) {
     co_await timer;
 }
 
-// A page on a navigator, above a first page.
-struct PageOnNavigator {
-    std::unique_ptr<Navigator> nav = std::make_unique<Navigator>();
-    QWidget* page = new QWidget;
-    PageOnNavigator() {
-        nav->resize(500, 600);
-        nav->push(new QWidget);
-        nav->push(page);
-        nav->show();
-    }
-};
+QCoro::Task<> waitThenMaybeFail(bool fails) {
+    co_await sleep(100);
+    if (fails)
+        throw ApiException(500, u"Erreur simulée"_s);
+}
+
+QCoro::Task<> markAfterCheck(Submitter::Guard guard, bool fails, bool* afterCheck) {
+    co_await waitThenMaybeFail(fails);
+    guard.check();
+    *afterCheck = true;
+}
+
+QCoro::Task<> awaitEnd(QCoro::Task<bool> run, bool* ended) {
+    co_await std::move(run);
+    *ended = true;
+}
 
 } // namespace
 
 class TstKit : public QObject {
     Q_OBJECT
 
-private slots:
-    void init() {
-        testenv::installMemoryPlatform();
-        ProviderContainer::resetGlobal();
+    testenv::AppFixture f;
+    // A page on the window, above a first page.
+    QWidget* openPage() {
+        QWidget* page = f.open(new QWidget);
+        f.show();
+        return page;
     }
+
+private slots:
+    void init() { f.start({.requireAuth = false}); }
+    void cleanup() { f.stop(); }
 
     // What the user sees is the literal text, whatever it holds.
     void textIsPlainByDefault_data() {
@@ -118,54 +147,40 @@ private slots:
         QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(text) * 9 / 10);
     }
 
-    void wheelOverClosedDropDownScrollsThePage() {
-        QScrollArea scroll;
-        auto* body = new QWidget;
-        auto* column = new QVBoxLayout(body);
+    // The wheel over a closed drop-down or an unfocused number field leaves
+    // them as they are and goes on to the page.
+    void wheelLeavesClosedChoicesAlone() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
         auto* types = new DropDown;
         types->addItems({"Anniversaire", "Corporate", "Mariage"});
         types->setCurrentIndex(0);
-        column->addWidget(types);
-        column->addSpacing(2000);
-        scroll.setWidget(body);
-        scroll.setWidgetResizable(true);
-        scroll.resize(300, 300);
-        scroll.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
-        wheel(types);
-        wheel(types);
-        QCOMPARE(types->currentText(), u"Anniversaire"_s);
-        QVERIFY(scroll.verticalScrollBar()->value() > 0);
-        // Even with the focus: only the open list changes it.
-        types->setFocus();
-        wheel(types);
-        QCOMPARE(types->currentIndex(), 0);
-    }
-
-    void wheelChangesANumberFieldOnlyOnceFocused() {
-        QScrollArea scroll;
-        auto* body = new QWidget;
-        auto* column = new QVBoxLayout(body);
         auto* guests = new NumberField;
         guests->setRange(0, 1000);
         guests->setValue(25);
         auto* other = new QLineEdit;
-        column->addWidget(other);
-        column->addWidget(guests);
-        column->addSpacing(2000);
-        scroll.setWidget(body);
-        scroll.setWidgetResizable(true);
-        scroll.resize(300, 300);
-        scroll.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        for (QWidget* w :
+             {static_cast<QWidget*>(types), static_cast<QWidget*>(guests), static_cast<QWidget*>(other)})
+            layout->addWidget(w);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         other->setFocus();
-        wheel(guests);
+        QVERIFY(!wheel(types));
+        QVERIFY(!wheel(types));
+        QCOMPARE(types->currentText(), u"Anniversaire"_s);
+        QVERIFY(!wheel(guests));
         QCOMPARE(guests->value(), 25);
-        QVERIFY(scroll.verticalScrollBar()->value() > 0);
-        QCOMPARE(guests->focusPolicy(), Qt::StrongFocus); // the wheel gives no focus
+        // The wheel gives them no focus.
+        QCOMPARE(types->focusPolicy(), Qt::StrongFocus);
+        QCOMPARE(guests->focusPolicy(), Qt::StrongFocus);
+        // A focused number field takes the wheel; a drop-down only in its open list.
+        types->setFocus();
+        QVERIFY(!wheel(types));
+        QCOMPARE(types->currentIndex(), 0);
         guests->setFocus();
         QTRY_VERIFY(guests->hasFocus());
-        wheel(guests, 1);
+        QVERIFY(wheel(guests, 1));
         QCOMPARE(guests->value(), 26);
     }
 
@@ -196,10 +211,12 @@ private slots:
         CaptionedField* field = nullptr;
         if (input == "text") {
             field = new CaptionedField("Nom du client", edit, &host);
-            field->setCheck([edit] { return edit->text().trimmed().isEmpty() ? u"Champ requis"_s : QString(); });
+            field->setCheck(
+                [edit] { return edit->text().trimmed().isEmpty() ? u"Champ requis"_s : QString(); });
         } else {
             field = new CaptionedField("Espace", combo, &host);
-            field->setCheck([combo] { return combo->currentIndex() < 0 ? u"Sélectionnez un espace"_s : QString(); });
+            field->setCheck(
+                [combo] { return combo->currentIndex() < 0 ? u"Sélectionnez un espace"_s : QString(); });
         }
         field->setErrorName("champErreur");
         QCOMPARE(field->error(), QString());
@@ -245,7 +262,8 @@ private slots:
         QCOMPARE(form.fields()[11]->error(), u"Requis"_s);
         QScrollArea* scroll = scaffold->scrollArea();
         QVERIFY(scroll->verticalScrollBar()->value() > 0);
-        const QRect shown = QRect(form.fields()[9]->mapTo(scroll->viewport(), QPoint()), form.fields()[9]->size());
+        const QRect shown =
+            QRect(form.fields()[9]->mapTo(scroll->viewport(), QPoint()), form.fields()[9]->size());
         QVERIFY2(scroll->viewport()->rect().contains(shown), "the first field in error is in view");
     }
 
@@ -276,7 +294,8 @@ private slots:
 
         int retries = 0;
         connect(&states, &AsyncStateView::retry, &states, [&] { ++retries; });
-        states.show(AsyncValue<int>::fromError(std::make_exception_ptr(ApiException(500, "Serveur indisponible"))));
+        states.follow(
+            AsyncValue<int>::fromError(std::make_exception_ptr(ApiException(500, "Serveur indisponible"))));
         QCOMPARE(states.state(), AsyncStateView::State::Error);
         QCOMPARE(states.errorText(), u"ApiException(500): Serveur indisponible"_s);
         QPushButton* retry = states.errorView()->retryButton();
@@ -286,15 +305,15 @@ private slots:
         QCOMPARE(retries, 1);
 
         const auto empty = [](const int& n) { return n == 0; };
-        states.show<int>(AsyncValue<int>::fromData(0), empty);
+        states.follow<int>(AsyncValue<int>::fromData(0), empty);
         QCOMPARE(states.state(), AsyncStateView::State::Empty);
         QVERIFY(states.findChild<EmptyView*>()->isVisible());
         QCOMPARE(states.findChild<EmptyView*>()->title(), u"Aucune réservation"_s);
-        states.show<int>(AsyncValue<int>::fromData(3), empty);
+        states.follow<int>(AsyncValue<int>::fromData(3), empty);
         QCOMPARE(states.state(), AsyncStateView::State::Content);
         QVERIFY(content->isVisible());
         QCOMPARE(states.errorText(), QString());
-        states.show(AsyncValue<int>::loading());
+        states.follow(AsyncValue<int>::loading());
         QCOMPARE(states.state(), AsyncStateView::State::Loading);
     }
 
@@ -313,23 +332,19 @@ private slots:
 
     // A second press while busy sends nothing; the buttons show busy meanwhile.
     void submitterLetsOneRunThrough() {
-        FakeBackend backend;
-        backend.configureApp();
+        FakeBackend& backend = f.backend();
         backend.setCollection("/event/reservations", {});
-        PageOnNavigator p;
-        auto* button = new BusyButton("Créer", 0, p.page);
-        auto* error = new InlineError(true, p.page);
-        auto* submit = new Submitter(p.page);
+        QWidget* page = openPage();
+        auto* button = new BusyButton("Créer", 0, page);
+        auto* error = new InlineError(true, page);
+        auto* submit = new Submitter(page);
         submit->addButton(button);
         submit->setErrorView(error);
         int started = 0;
         int finished = 0;
         const auto press = [&] {
-            submit->run([&]() -> QCoro::Task<> {
-                ++started;
-                co_await submit->step(apiClient().post("/event/reservations", QJsonObject{{"nom", "Gala"}}));
-                ++finished;
-            });
+            submit->run(
+                [guard = submit->guard(), s = &started, e = &finished] { return postGala(guard, s, e); });
         };
         backend.delayNext(200, "/event/reservations");
         press();
@@ -355,23 +370,20 @@ private slots:
     }
 
     void submitterChecksBeforeRunning() {
-        PageOnNavigator p;
-        auto* edit = new QLineEdit(p.page);
-        auto* error = new InlineError(true, p.page);
+        QWidget* page = openPage();
+        auto* edit = new QLineEdit(page);
+        auto* error = new InlineError(true, page);
         Form form;
-        form.add(new CaptionedField("Nom", edit, p.page))->setCheck([edit] {
+        form.add(new CaptionedField("Nom", edit, page))->setCheck([edit] {
             return edit->text().isEmpty() ? u"Requis"_s : QString();
         });
-        auto* submit = new Submitter(p.page);
+        auto* submit = new Submitter(page);
         submit->setForm(&form);
         submit->setErrorView(error);
         bool choiceMade = false;
         submit->setCheck([&] { return choiceMade ? QString() : u"Veuillez choisir votre métier."_s; });
         int runs = 0;
-        const auto work = [&]() -> QCoro::Task<> {
-            ++runs;
-            co_return;
-        };
+        const auto work = [&runs] { return count(&runs); };
         submit->run(work);
         QCOMPARE(form.fields()[0]->error(), u"Requis"_s);
         QCOMPARE(submit->errorText(), QString()); // the page's check waits for the fields
@@ -393,50 +405,41 @@ private slots:
     }
     void pageClosedDuringAwait() {
         QFETCH(bool, fails);
-        PageOnNavigator p;
-        QPointer<QWidget> page = p.page;
-        auto* submit = new Submitter(p.page);
-        QPointer<InlineError> error = new InlineError(true, p.page);
+        QPointer<QWidget> page = openPage();
+        auto* submit = new Submitter(page);
+        QPointer<InlineError> error = new InlineError(true, page);
         submit->setErrorView(error);
         bool afterStep = false;
         bool ended = false;
-        [](Submitter* submit, bool fails, bool* afterStep, bool* ended) -> QCoro::Task<> {
-            co_await submit->run([=]() -> QCoro::Task<> {
-                co_await submit->step([fails]() -> QCoro::Task<> {
-                    co_await sleep(100);
-                    if (fails)
-                        throw ApiException(500, "Erreur simulée");
-                }());
-                *afterStep = true;
-            });
-            *ended = true;
-        }(submit, fails, &afterStep, &ended);
-        QVERIFY(p.nav->close(p.page));
+        awaitEnd(submit->run([guard = submit->guard(), fails, a = &afterStep] {
+            return markAfterCheck(guard, fails, a);
+        }),
+                 &ended);
+        QVERIFY(f.nav()->close(page));
         QVERIFY(!submit->pageOpen());
         QTRY_VERIFY(ended);
         QVERIFY(!afterStep);
         QTRY_VERIFY(!page);
         QVERIFY(!error);
-        QCOMPARE(p.nav->depth(), 1);
+        QCOMPARE(f.nav()->depth(), 1);
     }
 
     void sheetClosesItsOwnRoute() {
-        PageOnNavigator p;
+        QWidget* page = openPage();
         auto* sheet = new SheetScaffold("Nouvel équipement");
-        QPushButton* save = sheet->addAction("Enregistrer", {});
-        QObject::connect(save, &QPushButton::clicked, sheet, [sheet] { sheet->close(42); });
+        QCOMPARE(sheet->addAction("Enregistrer", {})->parent(), sheet);
         std::optional<QVariant> result;
         [](SheetScaffold* sheet, std::optional<QVariant>* out) -> QCoro::Task<> {
             *out = co_await sheet->openAsSheet();
         }(sheet, &result);
-        QCOMPARE(p.nav->currentOverlay(), sheet);
-        // A dialog opened above it stays: the sheet's close takes it away too.
-        [](Navigator* nav) -> QCoro::Task<> { co_await nav->showDialog(new QLabel("au-dessus")); }(p.nav.get());
-        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(f.nav()->currentOverlay(), sheet);
+        // A dialog opened above it: the sheet's close takes it away too.
+        [](Navigator* nav) -> QCoro::Task<> { co_await nav->showDialog(new QLabel("au-dessus")); }(f.nav());
+        QVERIFY(sheet->close(42));
         QTRY_VERIFY(result.has_value());
         QCOMPARE(result->toInt(), 42);
-        QCOMPARE(p.nav->currentOverlay(), nullptr);
-        QCOMPARE(p.nav->currentPage(), p.page);
+        QCOMPARE(f.nav()->currentOverlay(), nullptr);
+        QCOMPARE(f.nav()->currentPage(), page);
     }
 
     // Emoji in the system's texts come from the bundled colour font, not as empty boxes.

@@ -5,9 +5,9 @@
 #include <QWidget>
 #include <optional>
 
-class BusyButton;
 class InlineError;
 class QLineEdit;
+class Submitter;
 
 // Upper-cases what is typed, leaving the cursor where it is.
 class UpperCaseFormatter : public QValidator {
@@ -24,21 +24,16 @@ class InvitationScreen : public QWidget {
 public:
     explicit InvitationScreen(QWidget* parent = nullptr);
 
-    bool isBusy() const { return m_busy; }
-    std::optional<QString> errorText() const { return m_error; }
+    bool isBusy() const;
+    std::optional<QString> errorText() const;
 
-    QCoro::Task<> _rejoindre();
+    QCoro::Task<bool> _rejoindre();
 
     static constexpr int kCodeLength = 8;
 
 private:
-    void setBusy(bool busy);
-    void setError(std::optional<QString> error);
-
     QLineEdit* m_code;
     QLineEdit* m_phone;
-    InlineError* m_errorBox;
-    BusyButton* m_submit;
-    bool m_busy = false;
-    std::optional<QString> m_error;
+    InlineError* m_error;
+    Submitter* m_submit;
 };

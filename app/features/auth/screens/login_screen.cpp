@@ -8,6 +8,13 @@
 #include "features/notifications/push_service.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
+#include "ui/kit/captioned_field.h"
+#include "ui/kit/form.h"
+#include "ui/kit/form_widgets.h"
+#include "ui/kit/page_scaffold.h"
+#include "ui/kit/password_field.h"
+#include "ui/kit/plain_text.h"
+#include "ui/kit/submitter.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -15,9 +22,7 @@
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/icon_label.h"
-#include "ui/widgets/progress_ring.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFrame>
@@ -26,7 +31,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -35,9 +39,6 @@
 
 namespace {
 
-constexpr char32_t kVisibility = 0xe8f4;
-constexpr char32_t kVisibilityOff = 0xe8f5;
-constexpr char32_t kErrorOutline = 0xe001;
 const QColor kMarketingOrange(0xFF, 0x66, 0x00);
 
 // The application icon, from the assets when present, else its monogram on `tile`.
@@ -82,27 +83,49 @@ QIcon marketplaceBadge() {
     return QIcon(pixmap);
 }
 
-QLabel* label(const QString& text, const QString& style, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setStyleSheet(style);
-    l->setWordWrap(true);
-    return l;
-}
-
 QLabel* iconTile(int size, const QColor& tile, const QColor& ink, QWidget* parent) {
-    auto* l = new QLabel(parent);
+    QLabel* l = plainLabel({}, parent);
     l->setPixmap(appIcon(size, tile, ink));
     l->setFixedSize(size, size);
     return l;
 }
 
-} // namespace
-
-template <class W> W* LoginScreen::themed(W* widget, Style style) {
-    widget->setStyleSheet(style(AppColors::of(this)));
-    m_themed.emplace_back(widget, std::move(style));
-    return widget;
+// A label of the marketing panel, styled by its object name.
+QLabel* brandLabel(const QString& text, const char* name, QWidget* parent) {
+    QLabel* l = plainLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setWordWrap(true);
+    return l;
 }
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setProperty("divider", true);
+    line->setFixedHeight(1);
+    return line;
+}
+
+// Signs in, opens the session and, when the screen is still shown, the main
+// screen in place of it. Everything it needs is passed by value: the screen
+// may be gone after any await.
+QCoro::Task<> signInAndOpen(Submitter::Guard guard, QString identifier, QString password, bool stay) {
+    const SessionTokens tokens = co_await auth_api::signIn(apiClient(), identifier, password);
+    co_await session::openSession(identifier, tokens.access, tokens.refresh,
+                                  session::accountIdOf(tokens.answer, tokens.access));
+    // A team member signing in again gets the member's navigation, not the owner's.
+    current_role::signedIn(auth_api::roleOf(tokens.answer));
+    platform::preferences().setBool(QStringLiteral("stay_connected"), stay);
+    co_await PushService::registerTokenNow();
+    Navigator* navigator = navigatorKey();
+    if (!navigator || !guard.pageOpen())
+        co_return;
+    if (navigator->currentPage() == guard.page())
+        routes::replace(route::main);
+    else
+        routes::replaceAll(route::main);
+}
+
+} // namespace
 
 LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("LoginScreen"));
@@ -115,7 +138,14 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(m_layouts);
     applyLayout(false);
-    refresh();
+}
+
+bool LoginScreen::isBusy() const {
+    return m_submit->isBusy();
+}
+
+std::optional<QString> LoginScreen::errorText() const {
+    return m_submit->shownError();
 }
 
 QWidget* LoginScreen::buildForm() {
@@ -124,62 +154,56 @@ QWidget* LoginScreen::buildForm() {
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
+    m_checks = new Form(this);
 
-    const auto errorStyle = [](const AppColorsData& c) {
-        return QStringLiteral("color: %1; font-size: 12px;").arg(c.error.name());
-    };
     m_identifier = new QLineEdit(form);
     m_identifier->setObjectName(QStringLiteral("identifiant"));
     m_identifier->setPlaceholderText(QStringLiteral("Email ou nom d'utilisateur"));
     m_identifier->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     m_identifier->setMinimumHeight(44);
-    column->addWidget(m_identifier);
-    m_identifierError = themed(label({}, {}, form), errorStyle);
-    m_identifierError->setObjectName(QStringLiteral("identifiantErreur"));
-    column->addWidget(m_identifierError);
+    m_identifierField = m_checks->add(new CaptionedField({}, m_identifier, form));
+    m_identifierField->setErrorName(QStringLiteral("identifiantErreur"));
+    m_identifierField->setCheck([this] {
+        if (!m_identifier->text().trimmed().isEmpty())
+            return QString();
+        return m_wide ? QStringLiteral("Entrez votre identifiant")
+                      : QStringLiteral("Renseignez votre email ou nom d'utilisateur");
+    });
+    column->addWidget(m_identifierField);
 
-    m_password = new QLineEdit(form);
+    m_password = new PasswordField(form);
     m_password->setObjectName(QStringLiteral("motDePasse"));
     m_password->setPlaceholderText(QStringLiteral("Mot de passe"));
     m_password->setMinimumHeight(44);
-    m_eye = m_password->addAction(QIcon(), QLineEdit::TrailingPosition);
-    m_eye->setObjectName(QStringLiteral("afficherMotDePasse"));
-    connect(m_eye, &QAction::triggered, this, [this] {
-        m_obscure = !m_obscure;
-        refresh();
+    m_passwordField = m_checks->add(new CaptionedField({}, m_password, form));
+    m_passwordField->setErrorName(QStringLiteral("motDePasseErreur"));
+    m_passwordField->setCheck([this] {
+        if (!m_password->text().isEmpty())
+            return QString();
+        return m_wide ? QStringLiteral("Entrez votre mot de passe") : QStringLiteral("Mot de passe requis");
     });
-    column->addWidget(m_password);
-    m_passwordError = themed(label({}, {}, form), errorStyle);
-    m_passwordError->setObjectName(QStringLiteral("motDePasseErreur"));
-    column->addWidget(m_passwordError);
+    column->addWidget(m_passwordField);
 
     m_stay = new QCheckBox(QStringLiteral("Rester connecté"), form);
     m_stay->setObjectName(QStringLiteral("resterConnecte"));
     m_stay->setChecked(true);
-    connect(m_stay, &QCheckBox::toggled, this, [this](bool on) { m_stayConnected = on; });
     column->addWidget(m_stay);
 
-    m_errorBox = new QFrame(form);
-    m_errorBox->setObjectName(QStringLiteral("loginErrorBox"));
-    auto* errorRow = new QHBoxLayout(m_errorBox);
-    errorRow->setContentsMargins(10, 8, 10, 8);
-    errorRow->addWidget(new IconLabel(kErrorOutline, 18, &AppColorsData::error, m_errorBox), 0, Qt::AlignTop);
-    m_errorLabel = themed(label({}, {}, m_errorBox), [](const AppColorsData& c) {
-        return QStringLiteral("color: %1;").arg(c.error.name());
-    });
-    m_errorLabel->setObjectName(QStringLiteral("loginError"));
-    errorRow->addWidget(m_errorLabel, 1);
-    column->addWidget(m_errorBox);
+    m_error = new InlineError(true, form);
+    m_error->setObjectName(QStringLiteral("loginErrorBox"));
+    column->addWidget(m_error);
 
-    m_submit = new QPushButton(form);
-    m_submit->setObjectName(QStringLiteral("seConnecter"));
-    m_submit->setCursor(Qt::PointingHandCursor);
-    m_submit->setIconSize(QSize(22, 22));
-    connect(m_submit, &QPushButton::clicked, this, [this] { _ssoSubmit(); });
-    connect(m_password, &QLineEdit::returnPressed, m_submit, &QPushButton::click);
-    column->addWidget(m_submit);
-    m_spinner = new ProgressRing(20, 2, Qt::white, m_submit);
-    m_spinner->hide();
+    m_button = new BusyButton({}, 56, form);
+    m_button->setObjectName(QStringLiteral("seConnecter"));
+    m_button->setIconSize(QSize(22, 22));
+    column->addWidget(m_button);
+    m_submit = new Submitter(this);
+    m_submit->addButton(m_button);
+    m_submit->setForm(m_checks);
+    m_submit->setErrorView(m_error);
+    m_submit->setFailureTexts(auth_api::failureTexts());
+    connect(m_button, &QPushButton::clicked, this, [this] { _ssoSubmit(); });
+    connect(m_password, &QLineEdit::returnPressed, m_button, &QPushButton::click);
     return form;
 }
 
@@ -203,11 +227,11 @@ QWidget* LoginScreen::buildLinks(bool wide) {
     for (auto [text, page] : {std::pair{QStringLiteral("Confidentialité"), route::privacyPolicy},
                               std::pair{QStringLiteral("Conditions"), route::terms}}) {
         if (page == route::terms)
-            legal->addWidget(new QLabel(QStringLiteral("·"), links));
+            legal->addWidget(plainLabel(QStringLiteral("·"), links));
         auto* link = new QPushButton(text, links);
         link->setProperty("variant", QStringLiteral("text"));
+        link->setProperty("dense", true);
         link->setCursor(Qt::PointingHandCursor);
-        link->setStyleSheet(QStringLiteral("font-size: 12px; padding: 4px 6px;"));
         connect(link, &QPushButton::clicked, this, [page] { routes::open(page); });
         legal->addWidget(link);
     }
@@ -226,36 +250,23 @@ QWidget* LoginScreen::buildNarrow() {
     m_narrowColumn->setSpacing(10);
     m_narrowColumn->addSpacing(24);
     m_narrowColumn->addWidget(iconTile(72, kMarketingOrange, Qt::white, page), 0, Qt::AlignHCenter);
-    const auto textStyle = [](const char* css) {
-        return [css](const AppColorsData& c) { return QString::fromLatin1(css).arg(c.textPrimary.name()); };
-    };
-    const auto mutedStyle = [](const AppColorsData& c) {
-        return QStringLiteral("color: %1;").arg(c.textMuted.name());
-    };
-    auto* name = themed(label(QStringLiteral("Tavik Event"), {}, page),
-                        textStyle("font-size: 24px; font-weight: 800; color: %1;"));
+    QLabel* name = textLabel(QStringLiteral("Tavik Event"), TextStyle::HeadlineSmall, page);
     name->setAlignment(Qt::AlignHCenter);
     m_narrowColumn->addWidget(name);
-    auto* tagline = themed(label(QStringLiteral("Gérez vos espaces événementiels"), {}, page), mutedStyle);
+    QLabel* tagline =
+        textLabel(QStringLiteral("Gérez vos espaces événementiels"), TextStyle::BodyMuted, page);
     tagline->setAlignment(Qt::AlignHCenter);
     m_narrowColumn->addWidget(tagline);
     m_narrowColumn->addSpacing(16);
-    m_narrowColumn->addWidget(themed(label(QStringLiteral("Connexion"), {}, page),
-                                     textStyle("font-size: 20px; font-weight: 700; color: %1;")));
+    m_narrowColumn->addWidget(textLabel(QStringLiteral("Connexion"), TextStyle::TitleLarge, page));
     m_narrowSlot = new QVBoxLayout;
     m_narrowColumn->addLayout(m_narrowSlot);
 
-    auto* divider = new QHBoxLayout;
-    for (int i = 0; i < 2; ++i) {
-        auto* line = new QFrame(page);
-        line->setFrameShape(QFrame::HLine);
-        themed(line,
-               [](const AppColorsData& c) { return QStringLiteral("color: %1;").arg(c.border.name()); });
-        divider->addWidget(line, 1);
-        if (i == 0)
-            divider->addWidget(themed(label(QStringLiteral("ou"), {}, page), mutedStyle));
-    }
-    m_narrowColumn->addLayout(divider);
+    auto* or_ = new QHBoxLayout;
+    or_->addWidget(divider(page), 1, Qt::AlignVCenter);
+    or_->addWidget(textLabel(QStringLiteral("ou"), TextStyle::BodyMuted, page));
+    or_->addWidget(divider(page), 1, Qt::AlignVCenter);
+    m_narrowColumn->addLayout(or_);
     m_narrowColumn->addWidget(buildLinks(false));
     m_narrowColumn->addStretch();
     scroll->setWidget(page);
@@ -271,27 +282,23 @@ QWidget* LoginScreen::buildWide() {
 
     auto* marketing = new QFrame(wide);
     marketing->setObjectName(QStringLiteral("loginMarketing"));
-    marketing->setStyleSheet(
-        QStringLiteral("QFrame#loginMarketing { background: %1; } QLabel { color: white; }")
-            .arg(kMarketingOrange.name()));
+    marketing->setProperty("panel", QStringLiteral("brand"));
     auto* panel = new QVBoxLayout(marketing);
     panel->setContentsMargins(48, 40, 48, 24);
     panel->setSpacing(14);
     auto* brand = new QHBoxLayout;
     brand->addWidget(iconTile(46, Qt::white, kMarketingOrange, marketing));
-    brand->addWidget(
-        label(QStringLiteral("Tavik Event"), QStringLiteral("font-size: 20px; font-weight: 800;"), marketing),
-        1);
+    brand->addWidget(brandLabel(QStringLiteral("Tavik Event"), "brandName", marketing), 1);
     panel->addLayout(brand);
     panel->addSpacing(12);
-    panel->addWidget(label(QStringLiteral("La plateforme tout-en-un\nde vos espaces événementiels"),
-                           QStringLiteral("font-size: 30px; font-weight: 800;"), marketing));
-    panel->addWidget(label(QStringLiteral("Gérez réservations, caisse, commandes et clients depuis un seul "
-                                          "espace — au bureau comme sur le terrain."),
-                           QStringLiteral("font-size: 15px; color: rgba(255,255,255,0.9);"), marketing));
+    panel->addWidget(brandLabel(QStringLiteral("La plateforme tout-en-un\nde vos espaces événementiels"),
+                                "brandHeadline", marketing));
+    panel->addWidget(brandLabel(QStringLiteral("Gérez réservations, caisse, commandes et clients depuis un "
+                                               "seul espace — au bureau comme sur le terrain."),
+                                "brandLead", marketing));
 
     auto* features = new QWidget;
-    features->setStyleSheet(QStringLiteral("background: transparent;"));
+    features->setObjectName(QStringLiteral("brandFeatures"));
     auto* featureColumn = new QVBoxLayout(features);
     featureColumn->setContentsMargins(0, 8, 0, 8);
     featureColumn->setSpacing(14);
@@ -311,17 +318,16 @@ QWidget* LoginScreen::buildWide() {
         auto* line = new QHBoxLayout;
         line->setSpacing(12);
         auto* square = new QFrame(features);
+        square->setObjectName(QStringLiteral("brandSquare"));
         square->setFixedSize(40, 40);
-        square->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.18); border-radius: 10px;"));
         auto* squareLayout = new QVBoxLayout(square);
         squareLayout->setContentsMargins(0, 0, 0, 0);
         squareLayout->addWidget(new IconLabel(f.icon, 22, QColor(Qt::white), square), 0, Qt::AlignCenter);
         line->addWidget(square);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(label(QString::fromUtf8(f.title), QStringLiteral("font-weight: 700;"), features));
-        texts->addWidget(label(QString::fromUtf8(f.subtitle),
-                               QStringLiteral("color: rgba(255,255,255,0.8); font-size: 13px;"), features));
+        texts->addWidget(brandLabel(QString::fromUtf8(f.title), "brandFeature", features));
+        texts->addWidget(brandLabel(QString::fromUtf8(f.subtitle), "brandFeatureText", features));
         line->addLayout(texts, 1);
         featureColumn->addLayout(line);
     }
@@ -329,29 +335,18 @@ QWidget* LoginScreen::buildWide() {
     auto* featureScroll = new QScrollArea(marketing);
     featureScroll->setWidgetResizable(true);
     featureScroll->setFrameShape(QFrame::NoFrame);
-    featureScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     featureScroll->viewport()->setAutoFillBackground(false);
     featureScroll->setWidget(features);
     panel->addWidget(featureScroll, 1);
-    panel->addWidget(label(QStringLiteral("© Tavik — vos espaces, vos équipes, vos clients."),
-                           QStringLiteral("font-size: 12px; color: rgba(255,255,255,0.75);"), marketing));
+    panel->addWidget(brandLabel(QStringLiteral("© Tavik — vos espaces, vos équipes, vos clients."),
+                                "brandFooter", marketing));
     row->addWidget(marketing, 5);
 
     // The form panel keeps the light palette whatever the theme.
-    const AppColorsData light = AppColorsData::lightSet();
     auto* formPanel = new QFrame(wide);
     formPanel->setObjectName(QStringLiteral("loginFormPanel"));
-    formPanel->setStyleSheet(
-        QStringLiteral(
-            "QFrame#loginFormPanel { background: #ffffff; }"
-            "QFrame#loginFormPanel QLabel, QFrame#loginFormPanel QCheckBox { color: %1; }"
-            "QFrame#loginFormPanel QLineEdit { background: %2; color: %1; border: 1px solid %3;"
-            " border-radius: 10px; padding: 8px 12px; }"
-            "QFrame#loginFormPanel QCheckBox::indicator { width: 16px; height: 16px;"
-            " border: 1px solid %3; border-radius: 4px; background: #ffffff; }"
-            "QFrame#loginFormPanel QCheckBox::indicator:checked { background: %4; border-color: %4; }")
-            .arg(light.textPrimary.name(), light.surface.name(), light.border.name(), light.gold.name()));
-    formPanel->setPalette(AppTheme::palette(light));
+    formPanel->setProperty("panel", QStringLiteral("light"));
+    formPanel->setPalette(AppTheme::palette(AppColorsData::lightSet()));
     auto* centre = new QVBoxLayout(formPanel);
     centre->setContentsMargins(32, 24, 32, 24);
     centre->addStretch();
@@ -360,11 +355,8 @@ QWidget* LoginScreen::buildWide() {
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setSpacing(10);
-    boxColumn->addWidget(label(
-        QStringLiteral("Bon retour"),
-        QStringLiteral("font-size: 26px; font-weight: 800; color: %1;").arg(light.textPrimary.name()), box));
-    boxColumn->addWidget(label(QStringLiteral("Connectez-vous à votre espace"),
-                               QStringLiteral("color: %1;").arg(light.textMuted.name()), box));
+    boxColumn->addWidget(brandLabel(QStringLiteral("Bon retour"), "lightHeading", box));
+    boxColumn->addWidget(brandLabel(QStringLiteral("Connectez-vous à votre espace"), "lightLead", box));
     boxColumn->addSpacing(12);
     m_wideSlot = new QVBoxLayout;
     boxColumn->addLayout(m_wideSlot);
@@ -383,39 +375,13 @@ void LoginScreen::applyLayout(bool wide) {
     m_wide = wide;
     (wide ? m_wideSlot : m_narrowSlot)->addWidget(m_form);
     m_layouts->setCurrentIndex(wide ? 1 : 0);
-    m_submit->setMinimumHeight(wide ? 52 : 56);
-    m_submit->setMaximumHeight(wide ? 52 : 56);
+    m_button->setFixedHeight(wide ? 52 : 56);
+    m_button->setLabel(wide ? QStringLiteral("Se connecter") : QStringLiteral("Se connecter avec Tavikplace"),
+                       wide ? QIcon() : marketplaceBadge());
+    m_error->setLook(wide ? InlineError::Look::Plain : InlineError::Look::Box);
     // The validators' messages belong to the layout that asked for them.
-    m_identifierError->clear();
-    m_passwordError->clear();
-    restyle();
-}
-
-void LoginScreen::restyle() {
-    const AppColorsData colors = AppColors::of(this);
-    for (const auto& [widget, style] : m_themed)
-        if (widget)
-            widget->setStyleSheet(style(colors));
-    QColor tint = colors.error;
-    tint.setAlpha(30);
-    m_errorBox->setStyleSheet(
-        m_wide ? QStringLiteral("QFrame#loginErrorBox { background: transparent; }")
-               : QStringLiteral("QFrame#loginErrorBox { background: %1; border-radius: 10px; }")
-                     .arg(tint.name(QColor::HexArgb)));
-    refresh();
-}
-
-bool LoginScreen::event(QEvent* event) {
-    // The narrow layout follows the theme, also while it changes.
-    if (event->type() == QEvent::ApplicationPaletteChange)
-        restyle();
-    return QWidget::event(event);
-}
-
-void LoginScreen::applyNarrowMargins() {
-    const int w = width();
-    const int side = w > 720 ? (w - 440) / 2 : 24;
-    m_narrowColumn->setContentsMargins(side, 0, side, 24);
+    m_identifierField->setError({});
+    m_passwordField->setError({});
 }
 
 void LoginScreen::resizeEvent(QResizeEvent* event) {
@@ -423,78 +389,15 @@ void LoginScreen::resizeEvent(QResizeEvent* event) {
     const bool wide = width() >= kWideFrom;
     if (wide != m_wide)
         applyLayout(wide);
-    applyNarrowMargins();
-    m_spinner->move((m_submit->width() - m_spinner->width()) / 2,
-                    (m_submit->height() - m_spinner->height()) / 2);
+    const int side = PageScaffold::Padding::narrowForm().sideFor(width());
+    m_narrowColumn->setContentsMargins(side, 0, side, 24);
 }
 
-void LoginScreen::refresh() {
-    m_password->setEchoMode(m_obscure ? QLineEdit::Password : QLineEdit::Normal);
-    const QColor eyeColor = m_wide ? AppColorsData::lightSet().textMuted : AppColors::of(this).textMuted;
-    m_eye->setIcon(materialQIcon(m_obscure ? kVisibility : kVisibilityOff, eyeColor, 20));
-    m_identifierError->setVisible(!m_identifierError->text().isEmpty());
-    m_passwordError->setVisible(!m_passwordError->text().isEmpty());
-    m_errorBox->setVisible(m_error.has_value());
-    m_errorLabel->setText(m_error.value_or(QString()));
-    m_submit->setEnabled(!m_busy);
-    m_spinner->setVisible(m_busy);
-    m_spinner->move((m_submit->width() - m_spinner->width()) / 2,
-                    (m_submit->height() - m_spinner->height()) / 2);
-    if (m_busy) {
-        m_submit->setText({});
-        m_submit->setIcon({});
-    } else {
-        m_submit->setText(m_wide ? QStringLiteral("Se connecter")
-                                 : QStringLiteral("Se connecter avec Tavikplace"));
-        m_submit->setIcon(m_wide ? QIcon() : marketplaceBadge());
-    }
-}
-
-bool LoginScreen::validate() {
-    const bool identifierMissing = m_identifier->text().trimmed().isEmpty();
-    const bool passwordMissing = m_password->text().isEmpty();
-    m_identifierError->setText(!identifierMissing ? QString()
-                               : m_wide           ? QStringLiteral("Entrez votre identifiant")
-                                        : QStringLiteral("Renseignez votre email ou nom d'utilisateur"));
-    m_passwordError->setText(!passwordMissing ? QString()
-                             : m_wide         ? QStringLiteral("Entrez votre mot de passe")
-                                              : QStringLiteral("Mot de passe requis"));
-    refresh();
-    return !identifierMissing && !passwordMissing;
-}
-
-QCoro::Task<> LoginScreen::_ssoSubmit() {
-    if (m_busy || !validate())
-        co_return;
-    QPointer<LoginScreen> self(this);
-    m_busy = true;
-    m_error.reset();
-    refresh();
+QCoro::Task<bool> LoginScreen::_ssoSubmit() {
     const QString identifier = session::normaliseIdentifier(m_identifier->text());
     const QString password = m_password->text();
-    const bool stayConnected = m_stayConnected;
-    std::optional<QString> failure;
-    try {
-        const SessionTokens tokens = co_await auth_api::signIn(apiClient(), identifier, password);
-        co_await session::openSession(identifier, tokens.access, tokens.refresh,
-                                      session::accountIdOf(tokens.answer, tokens.access));
-        // A team member signing in again gets the member's navigation, not the owner's.
-        current_role::signedIn(auth_api::roleOf(tokens.answer));
-        platform::preferences().setBool(QStringLiteral("stay_connected"), stayConnected);
-        co_await PushService::registerTokenNow();
-        Navigator* navigator = navigatorKey();
-        if (self && navigator) {
-            if (navigator->currentPage() == self)
-                routes::replace(route::main);
-            else
-                routes::replaceAll(route::main);
-        }
-    } catch (...) {
-        failure = auth_api::failureMessage(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    m_error = failure;
-    refresh();
+    const bool stay = m_stay->isChecked();
+    return m_submit->run([guard = m_submit->guard(), identifier, password, stay] {
+        return signInAndOpen(guard, identifier, password, stay);
+    });
 }

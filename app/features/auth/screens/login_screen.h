@@ -1,23 +1,19 @@
 #pragma once
 
-#include "ui/theme/app_colors.h"
-
 #include <QCoroTask>
-#include <QPointer>
 #include <QWidget>
-#include <functional>
 #include <optional>
-#include <utility>
-#include <vector>
 
+class BusyButton;
+class CaptionedField;
+class Form;
+class InlineError;
+class PasswordField;
 class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class QStackedWidget;
-class QAction;
 class QVBoxLayout;
-class ProgressRing;
+class Submitter;
 
 // The page of a user without a session: sign-in with a marketplace or an
 // application account, and the ways to registration, joining a team and the
@@ -30,28 +26,20 @@ public:
 
     static constexpr int kWideFrom = 900;
     bool isWide() const { return m_wide; }
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
     // The error shown above the main button, or none.
-    std::optional<QString> errorText() const { return m_error; }
+    std::optional<QString> errorText() const;
 
 protected:
-    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    using Style = std::function<QString(const AppColorsData&)>;
-    // A widget whose style sheet is built from the palette and rebuilt when the theme changes.
-    template <class W> W* themed(W* widget, Style style);
-    void restyle();
     QWidget* buildForm();
     QWidget* buildNarrow();
     QWidget* buildWide();
     QWidget* buildLinks(bool wide);
     void applyLayout(bool wide);
-    void applyNarrowMargins();
-    void refresh();
-    bool validate();
-    QCoro::Task<> _ssoSubmit();
+    QCoro::Task<bool> _ssoSubmit();
 
     QStackedWidget* m_layouts;
     QWidget* m_form;
@@ -59,20 +47,13 @@ private:
     QVBoxLayout* m_narrowColumn;
     QVBoxLayout* m_wideSlot;
     QLineEdit* m_identifier;
-    QLabel* m_identifierError;
-    QLineEdit* m_password;
-    QAction* m_eye;
-    QLabel* m_passwordError;
+    CaptionedField* m_identifierField;
+    PasswordField* m_password;
+    CaptionedField* m_passwordField;
     QCheckBox* m_stay;
-    QWidget* m_errorBox;
-    QLabel* m_errorLabel;
-    QPushButton* m_submit;
-    ProgressRing* m_spinner;
-
-    std::vector<std::pair<QPointer<QWidget>, Style>> m_themed;
+    InlineError* m_error;
+    BusyButton* m_button;
+    Form* m_checks;
+    Submitter* m_submit;
     bool m_wide = false;
-    bool m_obscure = true;
-    bool m_stayConnected = true;
-    bool m_busy = false;
-    std::optional<QString> m_error;
 };

@@ -5,187 +5,161 @@
 #include "core/permissions/current_role.h"
 #include "features/auth/register_join_session.h"
 #include "features/profile/screens/business_activity_sector_card.h"
+#include "ui/kit/captioned_field.h"
+#include "ui/kit/form.h"
 #include "ui/kit/form_widgets.h"
-#include "ui/kit/palette_style.h"
+#include "ui/kit/page_scaffold.h"
+#include "ui/kit/password_field.h"
+#include "ui/kit/plain_text.h"
+#include "ui/kit/submitter.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
-#include "ui/theme/app_fonts.h"
-#include "ui/theme/app_theme.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QJsonObject>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr char32_t kVisibility = 0xe8f4;
-constexpr char32_t kVisibilityOff = 0xe8f5;
+QString required(const QLineEdit* edit) {
+    return edit->text().trimmed().isEmpty() ? QStringLiteral("Requis") : QString();
+}
 
-QWidget* field(const QString& label, QLineEdit* edit, QLabel* error, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto* caption = new QLabel(label, box);
-    setTextStyle(caption, TextStyle::BodySmall);
-    edit->setAccessibleName(label);
-    layout->addWidget(caption);
-    layout->addWidget(edit);
-    if (error)
-        layout->addWidget(error);
-    return box;
+// Creates the account and opens its session, then records the sector and
+// opens the main screen when the page is still shown. Values are passed by
+// value: the page may be gone after any await.
+QCoro::Task<> createAccount(Submitter::Guard guard, QString email, QJsonObject body, QString sector) {
+    const QString path = QStringLiteral("/auth/register");
+    const QJsonValue answer = co_await apiClient().post(path, body, register_join::kRegisterTimeout);
+    co_await register_join::storeSession(email, answer);
+    current_role::signedIn(std::nullopt); // the new account is the organisation's own
+    try {
+        SectorsApi api(apiClient());
+        const QStringList chosen(sector);
+        co_await api.set(chosen);
+    } catch (...) {
+        // The account is open; the organisation keeps the sectors the backend gave it.
+    }
+    const QPointer<QWidget> screen = guard.pageOpen() ? guard.page() : nullptr;
+    co_await register_join::finish(screen);
 }
 
 } // namespace
 
 RegisterScreen::RegisterScreen(QWidget* parent)
-    : QWidget(parent), m_firstName(new QLineEdit(this)), m_lastName(new QLineEdit(this)),
-      m_email(new QLineEdit(this)), m_phone(new QLineEdit(this)), m_password(new QLineEdit(this)),
-      m_firstNameError(fieldErrorLabel(this)), m_emailError(fieldErrorLabel(this)),
-      m_passwordError(fieldErrorLabel(this)), m_terms(new QCheckBox(this)),
-      m_errorBox(new ErrorBox(false, this)),
-      m_submit(new BusyButton(QStringLiteral("Créer mon compte"), 52, this)) {
-    m_column = scrollingPage(this, QStringLiteral("Créer un compte"));
-    QWidget* body = m_column->parentWidget();
-    m_column->setContentsMargins(24, 20, 24, 32);
-    m_column->setSpacing(14);
+    : QWidget(parent), m_firstName(new QLineEdit), m_lastName(new QLineEdit), m_email(new QLineEdit),
+      m_phone(new QLineEdit), m_password(new PasswordField), m_terms(new QCheckBox),
+      m_error(new InlineError(false)), m_form(new Form(this)), m_submit(new Submitter(this)) {
+    auto* page = new PageScaffold(this, QStringLiteral("Créer un compte"),
+                                  {.padding = PageScaffold::Padding::narrowForm(), .spacing = 14});
+    QVBoxLayout* column = page->column();
+    QWidget* body = page->body();
 
-    auto* heading = new QLabel(QStringLiteral("Bienvenue sur Tavik Event"), body);
-    setTextStyle(heading, TextStyle::TitleLarge);
-    auto* intro = new QLabel(QStringLiteral("Créez votre compte pour gérer vos espaces, réservations et "
-                                            "commandes. Il est automatiquement synchronisé avec Tavikplace."),
-                             body);
-    intro->setWordWrap(true);
-    setTextStyle(intro, TextStyle::BodySmall);
-    m_column->addWidget(heading);
-    m_column->addWidget(intro);
+    column->addWidget(textLabel(QStringLiteral("Bienvenue sur Tavik Event"), TextStyle::TitleLarge, body));
+    column->addWidget(
+        textLabel(QStringLiteral("Créez votre compte pour gérer vos espaces, réservations et "
+                                 "commandes. Il est automatiquement synchronisé avec Tavikplace."),
+                  TextStyle::BodySmall, body));
 
     auto* names = new QHBoxLayout;
     names->setSpacing(12);
-    names->addWidget(field(QStringLiteral("Prénom *"), m_firstName, m_firstNameError, body), 1);
-    names->addWidget(field(QStringLiteral("Nom"), m_lastName, nullptr, body), 1, Qt::AlignTop);
-    m_column->addLayout(names);
+    auto* first = m_form->add(new CaptionedField(QStringLiteral("Prénom *"), m_firstName, body));
+    first->setCheck([this] { return required(m_firstName); });
+    names->addWidget(first, 1, Qt::AlignTop);
+    names->addWidget(new CaptionedField(QStringLiteral("Nom"), m_lastName, body), 1, Qt::AlignTop);
+    column->addLayout(names);
+
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_column->addWidget(field(QStringLiteral("Email *"), m_email, m_emailError, body));
-    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_column->addWidget(field(QStringLiteral("Téléphone (WhatsApp)"), m_phone, nullptr, body));
-
-    m_password->setEchoMode(QLineEdit::Password);
-    m_column->addWidget(field(QStringLiteral("Mot de passe *"), m_password, m_passwordError, body));
-    // The eye inside the field shows or masks the password.
-    auto* eye = m_password->addAction(materialQIcon(kVisibility, AppColors::of(this).textMuted, 20),
-                                      QLineEdit::TrailingPosition);
-    eye->setToolTip(QStringLiteral("Afficher le mot de passe"));
-    connect(eye, &QAction::triggered, this, [this, eye] {
-        m_obscure = !m_obscure;
-        m_password->setEchoMode(m_obscure ? QLineEdit::Password : QLineEdit::Normal);
-        eye->setIcon(
-            materialQIcon(m_obscure ? kVisibility : kVisibilityOff, AppColors::of(this).textMuted, 20));
+    auto* email = m_form->add(new CaptionedField(QStringLiteral("Email *"), m_email, body));
+    email->setCheck([this] {
+        const QString text = m_email->text().trimmed();
+        if (text.isEmpty())
+            return QStringLiteral("Requis");
+        if (!text.contains(QLatin1Char('@')) || !text.contains(QLatin1Char('.')))
+            return QStringLiteral("Email invalide");
+        return QString();
     });
+    column->addWidget(email);
+    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    column->addWidget(new CaptionedField(QStringLiteral("Téléphone (WhatsApp)"), m_phone, body));
+    auto* password = m_form->add(new CaptionedField(QStringLiteral("Mot de passe *"), m_password, body));
+    password->setCheck([this] {
+        return m_password->text().size() < 6 ? QStringLiteral("6 caractères minimum") : QString();
+    });
+    column->addWidget(password);
 
-    m_column->addSpacing(6);
-    auto* metier = new QLabel(QStringLiteral("Votre métier *"), body);
-    setTextStyle(metier, TextStyle::TitleMedium);
-    auto* metierLine = new QLabel(QStringLiteral("Les fonctions de l'application s'adaptent à votre activité "
-                                                 "(modifiable ensuite dans Profil)."),
-                                  body);
-    metierLine->setWordWrap(true);
-    setTextStyle(metierLine, TextStyle::BodySmall);
-    m_column->addWidget(metier);
-    m_column->addWidget(metierLine);
+    column->addSpacing(6);
+    column->addWidget(textLabel(QStringLiteral("Votre métier *"), TextStyle::TitleMedium, body));
+    column->addWidget(textLabel(QStringLiteral("Les fonctions de l'application s'adaptent à votre activité "
+                                               "(modifiable ensuite dans Profil)."),
+                                TextStyle::BodySmall, body));
     for (const SectorInfo& sector : sectors::all()) {
         auto* card = new SectorCard(sector, SectorCard::Mark::Radio, body);
         connect(card, &SectorCard::tapped, this, &RegisterScreen::chooseSector);
         m_sectorCards.append(card);
-        m_column->addWidget(card);
+        column->addWidget(card);
     }
 
     auto* termsRow = new QHBoxLayout;
     termsRow->setSpacing(4);
     m_terms->setAccessibleName(QStringLiteral("J'accepte les conditions d'utilisation"));
-    connect(m_terms, &QCheckBox::toggled, this, [this](bool on) { m_termsAccepted = on; });
-    auto* accept = new QLabel(QStringLiteral("J'accepte les "), body);
     auto* link = new QPushButton(QStringLiteral("conditions d'utilisation"), body);
-    setStyleProperty(link, "variant", QStringLiteral("text"));
+    link->setProperty("variant", QStringLiteral("text"));
     link->setCursor(Qt::PointingHandCursor);
     connect(link, &QPushButton::clicked, this, [] { routes::open(route::terms); });
     termsRow->addWidget(m_terms);
-    termsRow->addWidget(accept);
+    termsRow->addWidget(plainLabel(QStringLiteral("J'accepte les "), body));
     termsRow->addWidget(link);
     termsRow->addStretch();
-    m_column->addLayout(termsRow);
+    column->addLayout(termsRow);
 
-    m_column->addWidget(m_errorBox);
-    m_column->addWidget(m_submit);
-    connect(m_submit, &QPushButton::clicked, this, [this] { _submit(); });
+    column->addWidget(m_error);
+    auto* button = new BusyButton(QStringLiteral("Créer mon compte"), 52, body);
+    column->addWidget(button);
+    connect(button, &QPushButton::clicked, this, [this] { _submit(); });
     auto* back = new QPushButton(QStringLiteral("J'ai déjà un compte — Se connecter"), body);
-    setStyleProperty(back, "variant", QStringLiteral("text"));
+    back->setProperty("variant", QStringLiteral("text"));
     connect(back, &QPushButton::clicked, this, [] {
         if (Navigator* nav = navigatorKey())
             nav->pop();
     });
-    m_column->addWidget(back, 0, Qt::AlignHCenter);
-    m_column->addStretch();
+    column->addWidget(back, 0, Qt::AlignHCenter);
+    column->addStretch();
+
+    m_submit->addButton(button);
+    m_submit->setForm(m_form);
+    m_submit->setErrorView(m_error);
+    m_submit->setOnFailure([this](const QString&, std::exception_ptr failure) {
+        m_submit->showError(register_join::registrationFailureText(failure));
+    });
+    m_submit->setCheck([this] {
+        if (!m_sector)
+            return QStringLiteral("Veuillez choisir votre métier.");
+        if (!m_terms->isChecked())
+            return QStringLiteral("Veuillez accepter les conditions d'utilisation.");
+        return QString();
+    });
 }
 
-void RegisterScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const int w = window()->width();
-    const int side = w > 720 ? (w - 440) / 2 : 24;
-    m_column->setContentsMargins(side, 20, side, 32);
+bool RegisterScreen::isBusy() const {
+    return m_submit->isBusy();
+}
+
+std::optional<QString> RegisterScreen::errorText() const {
+    return m_submit->shownError();
 }
 
 void RegisterScreen::chooseSector(const QString& key) {
     m_sector = key;
-    for (SectorCard* card : m_sectorCards)
+    for (SectorCard* card : std::as_const(m_sectorCards))
         card->setSelected(card->key() == key);
 }
 
-bool RegisterScreen::validate() {
-    const QString email = m_email->text().trimmed();
-    setFieldError(m_firstNameError,
-                  m_firstName->text().trimmed().isEmpty() ? QStringLiteral("Requis") : QString());
-    setFieldError(m_emailError, email.isEmpty() ? QStringLiteral("Requis")
-                                : !(email.contains(QLatin1Char('@')) && email.contains(QLatin1Char('.')))
-                                    ? QStringLiteral("Email invalide")
-                                    : QString());
-    setFieldError(m_passwordError,
-                  m_password->text().size() < 6 ? QStringLiteral("6 caractères minimum") : QString());
-    return m_firstNameError->isHidden() && m_emailError->isHidden() && m_passwordError->isHidden();
-}
-
-void RegisterScreen::setBusy(bool busy) {
-    m_busy = busy;
-    m_submit->setBusy(busy);
-}
-
-void RegisterScreen::setError(std::optional<QString> error) {
-    m_error = std::move(error);
-    m_errorBox->setText(m_error.value_or(QString()));
-}
-
-QCoro::Task<> RegisterScreen::_submit() {
-    if (m_busy || !validate())
-        co_return;
-    if (!m_sector) {
-        setError(QStringLiteral("Veuillez choisir votre métier."));
-        co_return;
-    }
-    if (!m_termsAccepted) {
-        setError(QStringLiteral("Veuillez accepter les conditions d'utilisation."));
-        co_return;
-    }
-    setBusy(true);
-    setError(std::nullopt);
-    QPointer<RegisterScreen> self(this);
-
+QCoro::Task<bool> RegisterScreen::_submit() {
     const QString email = m_email->text().trimmed();
     QJsonObject body;
     body.insert(QStringLiteral("email"), email);
@@ -195,31 +169,7 @@ QCoro::Task<> RegisterScreen::_submit() {
         body.insert(QStringLiteral("lastName"), last);
     if (const QString phone = m_phone->text().trimmed(); !phone.isEmpty())
         body.insert(QStringLiteral("phone"), phone);
-    const QStringList chosen(*m_sector);
-
-    std::exception_ptr failure;
-    try {
-        const QJsonValue answer = co_await apiClient().post(QStringLiteral("/auth/register"), body,
-                                                            register_join::kRegisterTimeout);
-        co_await register_join::storeSession(email, answer);
-        current_role::signedIn(std::nullopt); // the new account is the organisation's own
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (self) {
-            setError(userMessage(failure, register_join::registrationFailureTexts()));
-            setBusy(false);
-        }
-        co_return;
-    }
-    try {
-        SectorsApi api(apiClient());
-        co_await api.set(chosen);
-    } catch (...) {
-        // The account is open; the organisation keeps the sectors the backend gave it.
-    }
-    co_await register_join::finish(self.data());
-    if (self)
-        setBusy(false);
+    return m_submit->run([guard = m_submit->guard(), email, body, sector = m_sector.value_or(QString())] {
+        return createAccount(guard, email, body, sector);
+    });
 }

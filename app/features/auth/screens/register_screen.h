@@ -4,13 +4,13 @@
 #include <QWidget>
 #include <optional>
 
-class BusyButton;
+class CaptionedField;
+class Form;
 class InlineError;
 class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QVBoxLayout;
 class SectorCard;
+class Submitter;
 
 // Creates an account with its organisation's first business sector, then
 // opens the main screen in place of every page.
@@ -19,37 +19,23 @@ class RegisterScreen : public QWidget {
 public:
     explicit RegisterScreen(QWidget* parent = nullptr);
 
-    bool isBusy() const { return m_busy; }
-    std::optional<QString> errorText() const { return m_error; }
+    bool isBusy() const;
+    std::optional<QString> errorText() const;
 
-    QCoro::Task<> _submit();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    QCoro::Task<bool> _submit();
 
 private:
-    bool validate();
     void chooseSector(const QString& key);
-    void setBusy(bool busy);
-    void setError(std::optional<QString> error);
 
     QLineEdit* m_firstName;
     QLineEdit* m_lastName;
     QLineEdit* m_email;
     QLineEdit* m_phone;
     QLineEdit* m_password;
-    QLabel* m_firstNameError;
-    QLabel* m_emailError;
-    QLabel* m_passwordError;
     QList<SectorCard*> m_sectorCards;
     QCheckBox* m_terms;
-    InlineError* m_errorBox;
-    BusyButton* m_submit;
-    QVBoxLayout* m_column;
-
-    bool m_obscure = true;
-    bool m_busy = false;
-    bool m_termsAccepted = false;
-    std::optional<QString> m_error;
+    InlineError* m_error;
+    Form* m_form;
+    Submitter* m_submit;
     std::optional<QString> m_sector;
 };

@@ -3,52 +3,42 @@
 #include "core/api/api_client.h"
 #include "core/modules/features_providers.h"
 #include "features/profile/screens/business_activity_sector_card.h"
+#include "ui/kit/async_state_view.h"
 #include "ui/kit/form_widgets.h"
-#include "ui/kit/palette_style.h"
+#include "ui/kit/page_scaffold.h"
+#include "ui/kit/plain_text.h"
+#include "ui/kit/submitter.h"
 #include "ui/navigation/navigator.h"
-#include "ui/theme/app_theme.h"
-#include "ui/widgets/app_bar.h"
-#include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QLabel>
-#include <QPointer>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+// Saves the sectors; the switches are read again and the page, when still
+// shown, closes with true.
+QCoro::Task<> saveSectors(Submitter::Guard guard, QStringList keys) {
+    SectorsApi api(apiClient());
+    co_await api.set(keys);
+    providers().invalidate(featuresProvider);
+    showSnackBar(QStringLiteral("Activité mise à jour ✓"), SnackKind::Success, kSnackDuration);
+    guard.closePage(true);
+}
+
+} // namespace
+
 MonActiviteScreen::MonActiviteScreen(QWidget* parent)
-    : QWidget(parent), m_stack(new QStackedWidget(this)), m_errorLabel(new QLabel(this)),
-      m_saveButton(new BusyButton(QStringLiteral("Enregistrer"), 52, this)) {
-    const QString title = QStringLiteral("Mon activité");
-    setWindowTitle(title);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(new AppBar(title, this));
-    page->addWidget(m_stack, 1);
-
-    auto* loading = new QWidget(m_stack);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new ProgressRing(28, 2.5, AppColors::of(this).gold, loading), 0,
-                             Qt::AlignCenter);
-    m_stack->addWidget(loading);
-
-    auto* scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(20, 20, 20, 28);
-    column->setSpacing(12);
-    auto* heading = new QLabel(QStringLiteral("Quels sont vos métiers ?"), body);
-    setTextStyle(heading, TextStyle::TitleLarge);
-    auto* line = new QLabel(QStringLiteral("Cochez un ou plusieurs secteurs. Les fonctions de l'application "
-                                           "s'activent aussitôt, sans réinstaller."),
-                            body);
-    line->setWordWrap(true);
-    setTextStyle(line, TextStyle::BodySmall);
-    column->addWidget(heading);
-    column->addWidget(line);
+    : QWidget(parent),
+      m_page(new PageScaffold(this, QStringLiteral("Mon activité"),
+                              {.padding = PageScaffold::Padding::fixed(20, 20, 28), .states = true})),
+      m_error(new InlineError(false)), m_submit(new Submitter(this)) {
+    QVBoxLayout* column = m_page->column();
+    QWidget* body = m_page->body();
+    column->addWidget(textLabel(QStringLiteral("Quels sont vos métiers ?"), TextStyle::TitleLarge, body));
+    column->addWidget(textLabel(QStringLiteral("Cochez un ou plusieurs secteurs. Les fonctions de "
+                                               "l'application s'activent aussitôt, sans réinstaller."),
+                                TextStyle::BodySmall, body));
     for (const SectorInfo& sector : sectors::all()) {
         const auto mark = sector.key == QLatin1String(sectors::kGeneral) ? SectorCard::Mark::Radio
                                                                          : SectorCard::Mark::CheckBox;
@@ -57,31 +47,38 @@ MonActiviteScreen::MonActiviteScreen(QWidget* parent)
         m_cards.append(card);
         column->addWidget(card);
     }
-    m_errorLabel->setParent(body);
-    m_errorLabel->setObjectName(QStringLiteral("activityError"));
-    m_errorLabel->setWordWrap(true);
-    followPalette(m_errorLabel, [](const AppColorsData& c) {
-        return QStringLiteral("color: %1; font-size: 13px;").arg(cssColor(c.error));
-    });
-    column->addWidget(m_errorLabel);
-    m_saveButton->setParent(body);
-    column->addWidget(m_saveButton);
+    m_error->setLook(InlineError::Look::Plain);
+    m_error->label()->setObjectName(QStringLiteral("activityError"));
+    column->addWidget(m_error);
+    auto* save = new BusyButton(QStringLiteral("Enregistrer"), 52, body);
+    column->addWidget(save);
     column->addStretch();
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { _save(); });
-    scroll->setWidget(body);
-    m_stack->addWidget(scroll);
+    connect(save, &QPushButton::clicked, this, [this] { _save(); });
 
-    refresh();
+    m_submit->addButton(save);
+    m_submit->setErrorView(m_error);
+    m_submit->setCheck([this] {
+        return m_selected.isEmpty() ? QStringLiteral("Choisissez au moins un secteur.") : QString();
+    });
+    m_submit->setOnFailure([this](const QString&, std::exception_ptr) {
+        m_submit->showError(QStringLiteral("Échec de l'enregistrement. Réessayez."));
+    });
+
+    m_page->states()->showLoading();
     _load();
 }
 
-void MonActiviteScreen::refresh() {
-    m_stack->setCurrentIndex(m_loading ? 0 : 1);
+bool MonActiviteScreen::isSaving() const {
+    return m_submit->isBusy();
+}
+
+std::optional<QString> MonActiviteScreen::errorText() const {
+    return m_submit->shownError();
+}
+
+void MonActiviteScreen::showSelection() {
     for (SectorCard* card : std::as_const(m_cards))
         card->setSelected(m_selected.contains(card->key()));
-    m_errorLabel->setText(m_error.value_or(QString()));
-    m_errorLabel->setVisible(m_error.has_value());
-    m_saveButton->setBusy(m_saving);
 }
 
 QCoro::Task<> MonActiviteScreen::_load() {
@@ -98,9 +95,10 @@ QCoro::Task<> MonActiviteScreen::_load() {
     if (loaded)
         m_selected = *loaded;
     else
-        m_error = QStringLiteral("Impossible de charger vos secteurs.");
+        m_submit->showError(QStringLiteral("Impossible de charger vos secteurs."));
     m_loading = false;
-    refresh();
+    showSelection();
+    m_page->states()->showContent();
 }
 
 void MonActiviteScreen::_toggle(const QString& key) {
@@ -114,40 +112,9 @@ void MonActiviteScreen::_toggle(const QString& key) {
         else
             m_selected.append(key);
     }
-    refresh();
+    showSelection();
 }
 
-QCoro::Task<> MonActiviteScreen::_save() {
-    if (m_saving)
-        co_return;
-    if (m_selected.isEmpty()) {
-        m_error = QStringLiteral("Choisissez au moins un secteur.");
-        refresh();
-        co_return;
-    }
-    m_saving = true;
-    m_error.reset();
-    refresh();
-    QPointer<MonActiviteScreen> self(this);
-    const QStringList keys = m_selected;
-    bool saved = false;
-    try {
-        SectorsApi api(apiClient());
-        co_await api.set(keys);
-        saved = true;
-    } catch (...) {
-    }
-    if (saved) {
-        providers().invalidate(featuresProvider);
-        showSnackBar(QStringLiteral("Activité mise à jour ✓"), SnackKind::Success, kSnackDuration);
-        if (self)
-            if (Navigator* nav = navigatorKey(); nav && nav->currentPage() == self)
-                nav->pop(true);
-    }
-    if (!self)
-        co_return;
-    if (!saved)
-        m_error = QStringLiteral("Échec de l'enregistrement. Réessayez.");
-    m_saving = false;
-    refresh();
+QCoro::Task<bool> MonActiviteScreen::_save() {
+    return m_submit->run([guard = m_submit->guard(), keys = m_selected] { return saveSectors(guard, keys); });
 }

@@ -5,10 +5,10 @@
 #include <QWidget>
 #include <optional>
 
-class BusyButton;
-class QLabel;
-class QStackedWidget;
+class InlineError;
+class PageScaffold;
 class SectorCard;
+class Submitter;
 
 // The organisation declares the trades it works in; the module switches are
 // read again once they change. Closes with the result true after a save.
@@ -20,23 +20,21 @@ public:
     // The selected keys, in selection order.
     const QStringList& selection() const { return m_selected; }
     bool isLoading() const { return m_loading; }
-    bool isSaving() const { return m_saving; }
-    std::optional<QString> errorText() const { return m_error; }
+    bool isSaving() const;
+    std::optional<QString> errorText() const;
 
     QCoro::Task<> _load();
     void _toggle(const QString& key);
-    QCoro::Task<> _save();
+    QCoro::Task<bool> _save();
 
 private:
-    void refresh();
+    void showSelection();
 
     QStringList m_selected;
     bool m_loading = true;
-    bool m_saving = false;
-    std::optional<QString> m_error;
 
-    QStackedWidget* m_stack;
+    PageScaffold* m_page;
     QList<SectorCard*> m_cards;
-    QLabel* m_errorLabel;
-    BusyButton* m_saveButton;
+    InlineError* m_error;
+    Submitter* m_submit;
 };

@@ -1,9 +1,9 @@
 #include "features/profile/screens/business_activity_sector_card.h"
 
-#include "ui/kit/palette_style.h"
+#include "ui/kit/plain_text.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/icon_label.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +23,7 @@ SectorCard::SectorCard(const SectorInfo& sector, Mark mark, QWidget* parent)
       m_markOff(
           new IconLabel(mark == Mark::Radio ? kRadioOff : kCheckOff, 22, &AppColorsData::textMuted, this)) {
     setObjectName(QStringLiteral("sectorCard"));
+    setProperty("selected", false);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(sector.label);
@@ -32,9 +33,9 @@ SectorCard::SectorCard(const SectorInfo& sector, Mark mark, QWidget* parent)
     row->addWidget(new IconLabel(sector.icon, 26, &AppColorsData::gold, this), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* label = new QLabel(sector.label, this);
+    QLabel* label = plainLabel(sector.label, this);
     label->setObjectName(QStringLiteral("sectorLabel"));
-    auto* description = new QLabel(sector.description, this);
+    QLabel* description = plainLabel(sector.description, this);
     description->setObjectName(QStringLiteral("sectorDescription"));
     description->setWordWrap(true);
     texts->addWidget(label);
@@ -43,17 +44,6 @@ SectorCard::SectorCard(const SectorInfo& sector, Mark mark, QWidget* parent)
     row->addWidget(m_markOn, 0, Qt::AlignVCenter);
     row->addWidget(m_markOff, 0, Qt::AlignVCenter);
     m_markOn->hide();
-    followPalette(this, [this](const AppColorsData& c) {
-        const QColor border = m_selected ? c.gold : c.border;
-        const QColor fill = m_selected ? withAlpha(c.gold, 0.10) : c.card;
-        return QStringLiteral(
-                   "QFrame#sectorCard { background: %1; border: %2px solid %3; border-radius: 14px; }"
-                   "QLabel#sectorLabel { color: %4; font-size: 14px; font-weight: 700; }"
-                   "QLabel#sectorDescription { color: %5; font-size: 12px; }")
-            .arg(cssColor(fill))
-            .arg(m_selected ? 2 : 1)
-            .arg(cssColor(border), cssColor(c.textPrimary), cssColor(c.textMuted));
-    });
 }
 
 void SectorCard::setSelected(bool selected) {
@@ -62,9 +52,7 @@ void SectorCard::setSelected(bool selected) {
     m_selected = selected;
     m_markOn->setVisible(selected);
     m_markOff->setVisible(!selected);
-    // Restyle with the new state.
-    QEvent change(QEvent::StyleChange);
-    QCoreApplication::sendEvent(this, &change);
+    setStyleProperty(this, "selected", selected);
 }
 
 void SectorCard::mouseReleaseEvent(QMouseEvent* event) {

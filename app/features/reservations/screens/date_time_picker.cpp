@@ -1,11 +1,14 @@
 #include "features/reservations/screens/date_time_picker.h"
 
+#include "features/reservations/screens/icons.h"
 #include "ui/navigation/navigator.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -25,13 +28,14 @@ void addButtons(QFrame* panel, QVBoxLayout* layout, std::function<QVariant()> re
     row->addWidget(cancel);
     row->addWidget(ok);
     layout->addLayout(row);
-    QObject::connect(cancel, &QPushButton::clicked, panel, [] {
+    // Each closes its own dialog, whatever stands above it.
+    QObject::connect(cancel, &QPushButton::clicked, panel, [panel] {
         if (Navigator* nav = Navigator::instance())
-            nav->pop();
+            nav->close(panel);
     });
-    QObject::connect(ok, &QPushButton::clicked, panel, [result = std::move(result)] {
+    QObject::connect(ok, &QPushButton::clicked, panel, [panel, result = std::move(result)] {
         if (Navigator* nav = Navigator::instance())
-            nav->pop(result());
+            nav->close(panel, result());
     });
 }
 
@@ -74,4 +78,32 @@ QCoro::Task<std::optional<QDateTime>> pickDateTime(QDateTime initial, QDate firs
         co_return std::nullopt;
     const QTime t = time.toTime();
     co_return QDateTime(day.toDate(), QTime(t.hour(), t.minute()), Qt::LocalTime);
+}
+
+DateTimeTile::DateTimeTile(const QString& objectName, Range range, QWidget* parent)
+    : QPushButton(parent), m_range(std::move(range)) {
+    setObjectName(objectName);
+    setProperty("variant", QStringLiteral("outlined"));
+    setIcon(materialQIcon(icons::event, AppColors::gold(), 18));
+    connect(this, &QPushButton::clicked, this, [this] { pick(); });
+    setValue(std::nullopt);
+}
+
+void DateTimeTile::setValue(std::optional<QDateTime> value) {
+    m_value = std::move(value);
+    setText(m_value ? QLocale(QLocale::French, QLocale::France)
+                          .toString(*m_value, QStringLiteral("dd MMM yyyy · HH:mm"))
+                    : QStringLiteral("Sélectionner"));
+}
+
+QCoro::Task<> DateTimeTile::pick() {
+    QPointer<DateTimeTile> self(this);
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto [first, last] = m_range(now);
+    const QDateTime initial = m_value.value_or(now);
+    const std::optional<QDateTime> chosen = co_await pickDateTime(initial, first, last);
+    if (!self || !chosen)
+        co_return;
+    setValue(chosen);
+    emit picked(*chosen);
 }

@@ -2,20 +2,16 @@
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QJsonArray>
 #include <QWidget>
-#include <functional>
 #include <optional>
-#include <vector>
 
-class ProgressRing;
-class QComboBox;
-class QLabel;
+class DateTimeTile;
+class DropDown;
+class Form;
+class PageScaffold;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
+class Submitter;
 struct ReservationDraft;
 
 // The page that creates a reservation by hand. It closes with true once the
@@ -31,72 +27,33 @@ class ReservationFormScreen : public QWidget {
     Q_OBJECT
 public:
     explicit ReservationFormScreen(QWidget* parent = nullptr);
-    ~ReservationFormScreen() override;
 
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
     bool isLoadingEspaces() const { return m_loadingEspaces; }
-    std::optional<QDateTime> debut() const { return m_debut; }
-    std::optional<QDateTime> fin() const { return m_fin; }
+    std::optional<QDateTime> debut() const;
+    std::optional<QDateTime> fin() const;
     QString errorText() const;
 
     QCoro::Task<> _loadEspaces();
-    QCoro::Task<> _pickDateTime(bool isStart);
-    QCoro::Task<> _submit();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    QCoro::Task<bool> _submit();
 
 private:
-    struct Check {
-        QLabel* message;
-        std::function<QString()> problem; // empty when the field passes
-    };
-
-    QWidget* _espaceDropdown();
-    QWidget* _typeDropdown();
-    QWidget* _field(QLineEdit*& edit, const QString& name, const QString& label, char32_t icon,
-                    bool required);
-    QWidget* _phone();
-    QWidget* _numField(QLineEdit*& edit, const QString& name, const QString& label, bool required,
-                       bool decimal);
-    QWidget* _dateTile(bool isStart);
-    QWidget* fieldBox(const QString& name, const QString& label, QWidget* input,
-                      std::function<QString()> problem = {});
-    QLineEdit* lineEdit(const QString& name, const QString& label, char32_t icon);
-    QWidget* buildForm();
-    void section(QVBoxLayout* layout, const QString& title);
-
-    bool validate();
     ReservationDraft draft() const;
-    void setBusy(bool busy);
-    void setError(const std::optional<QString>& error);
-    void showDates();
 
-    std::vector<Check> m_checks;
-    QStackedWidget* m_pages;
-    QVBoxLayout* m_column = nullptr;
-    QComboBox* m_espace = nullptr;
-    QComboBox* m_type = nullptr;
-    QLineEdit* m_clientNom = nullptr;
-    QLineEdit* m_telephone = nullptr;
-    QLineEdit* m_email = nullptr;
-    QLineEdit* m_nomEvenement = nullptr;
-    QLineEdit* m_nbInvites = nullptr;
-    QLineEdit* m_montant = nullptr;
-    QLineEdit* m_acompte = nullptr;
-    QPlainTextEdit* m_notes = nullptr;
-    QPushButton* m_debutTile = nullptr;
-    QPushButton* m_finTile = nullptr;
-    QWidget* m_errorBanner = nullptr;
-    QLabel* m_errorLabel = nullptr;
-    QPushButton* m_createAction;
-    ProgressRing* m_createActionRing;
-    QPushButton* m_createButton = nullptr;
-    ProgressRing* m_createButtonRing = nullptr;
-
-    QJsonArray m_espaces;
-    std::optional<QDateTime> m_debut;
-    std::optional<QDateTime> m_fin;
+    PageScaffold* m_page;
+    Form* m_form;
+    Submitter* m_submit;
+    DropDown* m_espace;
+    DropDown* m_type;
+    QLineEdit* m_clientNom;
+    QLineEdit* m_telephone;
+    QLineEdit* m_email;
+    QLineEdit* m_nomEvenement;
+    QLineEdit* m_nbInvites;
+    QLineEdit* m_montant;
+    QLineEdit* m_acompte;
+    QPlainTextEdit* m_notes;
+    DateTimeTile* m_debut;
+    DateTimeTile* m_fin;
     bool m_loadingEspaces = true;
-    bool m_busy = false;
 };
