@@ -23,14 +23,21 @@ QFont RowCanvas::font(const QFont& base, TextStyle style) {
     switch (style) {
     case TextStyle::DisplayMedium:
         return font(base, 28, QFont::ExtraBold);
+    case TextStyle::HeadlineSmall:
+        return font(base, 24, QFont::ExtraBold);
     case TextStyle::TitleLarge:
         return font(base, 20, QFont::Bold);
+    case TextStyle::TitleSmall:
+        return font(base, 15, QFont::Bold);
     case TextStyle::TitleMedium:
         return font(base, 14, QFont::DemiBold);
     case TextStyle::BodyLarge:
         return font(base, 14, QFont::Normal);
     case TextStyle::BodyMedium:
+    case TextStyle::BodyMuted:
         return font(base, 13, QFont::Normal);
+    case TextStyle::SectionTitle:
+        return font(base, 13, QFont::Bold);
     case TextStyle::BodySmall:
         break;
     }
