@@ -3,6 +3,8 @@
 #include "app_wiring.h"
 
 #include "core/api/api_client.h"
+#include "core/device_data/device_check.h"
+#include "core/device_data/device_data_events.h"
 #include "core/offline/connectivity_providers.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
@@ -10,6 +12,7 @@
 #include "core/session/session_events.h"
 #include "features/notifications/push_service.h"
 #include "features/pos/pos_session.h"
+#include "features/pos/pos_stored_lists.h"
 #include "features/splash/screens/splash_screen.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/route_names.h"
@@ -17,6 +20,7 @@
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/theme_mode_notifier.h"
 #include "ui/widgets/icon_label.h"
+#include "ui/widgets/snack_bar.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -56,6 +60,10 @@ void installSessionExpiredHandler() {
 
 void setFloatingLayerFactory(LayerFactory factory) {
     floatingLayerFactory() = std::move(factory);
+}
+
+QList<stored_lists::Kind> storedLists() {
+    return pending_queue::storedLists() + pos_models::storedLists();
 }
 
 QWidget* start() {
@@ -184,7 +192,12 @@ TavikEventApp::TavikEventApp(QWidget* parent) : QWidget(parent) {
     column->addWidget(m_wrap);
     m_navigator->push(new SplashScreen);
 
+    // What the device data lost is told before the first screen reads or writes it.
+    connect(&DeviceDataEvents::instance(), &DeviceDataEvents::reported, this,
+            &TavikEventApp::showDeviceDataLoss);
     afterFirstFrame([this, theme] {
+        device_data::checkAtStart(app_root::storedLists());
+        showDeviceDataLoss();
         theme->completeStart();
         m_wrap->followConnectivity();
         AppFonts::load();
@@ -210,6 +223,13 @@ bool TavikEventApp::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TavikEventApp::showDeviceDataLoss() {
+    if (!m_firstFrameShown)
+        return; // shown with the first frame
+    if (const std::optional<QString> message = DeviceDataEvents::instance().takeUnshown())
+        showSnackBar(*message, SnackKind::Warning, kDeviceDataMessageDuration, this);
 }
 
 void TavikEventApp::firstFrameShown() {

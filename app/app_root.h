@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/device_data/stored_lists.h"
+
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -23,6 +26,10 @@ void installSessionExpiredHandler();
 // The layer laid over every page (the till's floating bubble); none until set.
 using LayerFactory = std::function<QWidget*()>;
 void setFloatingLayerFactory(LayerFactory factory);
+
+// Every list kept on the device, with the reader of its entries: checked when
+// the root's first frame is on screen, before any screen reads them.
+QList<stored_lists::Kind> storedLists();
 
 } // namespace app_root
 
@@ -55,7 +62,9 @@ private:
 // The application's root: the navigator (first page: the splash screen) with
 // the floating layer above it, inside the banners' frame, in the chosen theme.
 // What the first frame does not show (the stored theme, the network state, the
-// fonts beyond the text faces) is set up once that frame is on screen.
+// fonts beyond the text faces) is set up once that frame is on screen; first of
+// all, the device store is opened and its lists checked, and what could not be
+// read is told in a snack bar.
 class TavikEventApp : public QWidget {
     Q_OBJECT
 public:
@@ -67,11 +76,14 @@ public:
     // Runs `work` just after the first frame is on screen (at once if it already is).
     void afterFirstFrame(std::function<void()> work);
 
+    static constexpr std::chrono::milliseconds kDeviceDataMessageDuration{12000};
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void firstFrameShown();
+    void showDeviceDataLoss();
 
     Navigator* m_navigator;
     ImpersonationWrap* m_wrap;

@@ -36,6 +36,10 @@ public:
     // or none to remove the key. Returns what was stored.
     using TextUpdate = std::function<std::optional<QString>(const std::optional<QString>&)>;
     virtual std::optional<QString> update(const QString& key, const TextUpdate& change) = 0;
+
+    // Where the store found on the device went when it could not be read as one
+    // and was moved aside whole (this store then started empty); none otherwise.
+    virtual std::optional<QString> setAsideFile() const { return std::nullopt; }
 };
 
 // In-memory store for unit tests.

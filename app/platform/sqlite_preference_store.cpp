@@ -1,6 +1,8 @@
 #include "platform/sqlite_preference_store.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,8 +18,20 @@ const QString kText = QStringLiteral("text");
 const QString kBool = QStringLiteral("bool");
 const QString kList = QStringLiteral("list");
 
+// The file is not a database, or its structure is damaged: opening it again
+// cannot help.
+class Unreadable : public StorageException {
+public:
+    using StorageException::StorageException;
+};
+
 [[noreturn]] void fail(const QString& what, const QSqlError& error) {
-    throw StorageException(QString(what + QStringLiteral(": ") + error.text()).toStdString());
+    const std::string text = QString(what + QStringLiteral(": ") + error.text()).toStdString();
+    // SQLITE_CORRUPT and SQLITE_NOTADB, with or without their extended codes.
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    if (code == 11 || code == 26)
+        throw Unreadable(text);
+    throw StorageException(text);
 }
 
 QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {}) {
@@ -29,6 +43,12 @@ QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& a
     if (!q.exec())
         fail(QStringLiteral("exécution"), q.lastError());
     return q;
+}
+
+// A null text would be bound as SQL NULL, which the value column refuses: the
+// empty text is stored instead, and read back as the empty text.
+QString nonNull(const QString& value) {
+    return value.isNull() ? QStringLiteral("") : value;
 }
 
 QString encodeList(const QStringList& list) {
@@ -64,12 +84,90 @@ private:
     bool m_done = false;
 };
 
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+const QStringList& journalSuffixes() {
+    static const QStringList suffixes{QStringLiteral("-wal"), QStringLiteral("-shm")};
+    return suffixes;
+}
+
+// The folder and the files readable by the user alone. The file is made before
+// SQLite opens it, so that it never exists with wider rights; SQLite gives its
+// journal files the rights of the database file.
+void makePrivate(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw StorageException(QStringLiteral("dossier impossible à créer : %1").arg(folder).toStdString());
+    QFile::setPermissions(folder, kOwnerOnly | QFileDevice::ExeOwner);
+    QFile file(path);
+    if (!file.exists() && !file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+        throw StorageException(
+            QStringLiteral("fichier impossible à créer : %1").arg(file.errorString()).toStdString());
+    file.close();
+    // A store made by an earlier version may be wider.
+    QFile::setPermissions(path, kOwnerOnly);
+    for (const QString& suffix : journalSuffixes())
+        if (QFile::exists(path + suffix))
+            QFile::setPermissions(path + suffix, kOwnerOnly);
+}
+
+// Moves the unreadable store and its journal files beside it, under a name no
+// earlier one has; gives the new name of the store file.
+QString setAside(const QString& path) {
+    const QString base = path + QStringLiteral(".illisible-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = base;
+    for (int n = 2; QFile::exists(target) || QFile::exists(target + QStringLiteral("-wal")); ++n)
+        target = base + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, target))
+        throw StorageException(
+            QStringLiteral("fichier illisible impossible à écarter : %1").arg(path).toStdString());
+    for (const QString& suffix : journalSuffixes())
+        if (QFile::exists(path + suffix))
+            QFile::rename(path + suffix, target + suffix);
+    return target;
+}
+
+// Whether the file is empty or starts with a sound SQLite header (its magic
+// text, page size, format versions and fixed payload fractions). Anything else
+// is set aside before SQLite opens it, so that SQLite changes nothing of it or
+// of its journal.
+bool looksLikeDatabase(const QString& path) {
+    QFile file(path);
+    if (!file.exists() || file.size() == 0)
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // SQLite says why
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3", 16)))
+        return false;
+    const auto byte = [&](int i) { return static_cast<unsigned char>(header.at(i)); };
+    const int pageSize = byte(16) << 8 | byte(17);
+    const bool pageSizeSound = pageSize == 1 || (pageSize >= 512 && (pageSize & (pageSize - 1)) == 0);
+    const bool versionsSound = (byte(18) == 1 || byte(18) == 2) && (byte(19) == 1 || byte(19) == 2);
+    return pageSizeSound && versionsSound && byte(21) == 64 && byte(22) == 32 && byte(23) == 32;
+}
+
 } // namespace
 
 SqlitePreferenceStore::SqlitePreferenceStore(const QString& path)
     : m_connection(QStringLiteral("prefs-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    if (!looksLikeDatabase(path))
+        m_setAside = setAside(path);
+    try {
+        open(path);
+    } catch (const Unreadable&) {
+        QSqlDatabase::database(m_connection, false).close();
+        m_setAside = setAside(path);
+        open(path);
+    }
+}
+
+void SqlitePreferenceStore::open(const QString& path) {
+    makePrivate(path);
+    auto db = QSqlDatabase::contains(m_connection)
+                  ? QSqlDatabase::database(m_connection, false)
+                  : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path);
     if (!db.open())
         fail(QStringLiteral("ouverture"), db.lastError());
@@ -77,6 +175,7 @@ SqlitePreferenceStore::SqlitePreferenceStore(const QString& path)
     exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
     exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
                             "type TEXT NOT NULL, value TEXT NOT NULL)"));
+    exec(db, QStringLiteral("SELECT 1 FROM prefs LIMIT 1"));
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
@@ -104,7 +203,7 @@ void SqlitePreferenceStore::write(const QString& key, const QString& type, const
     auto db = QSqlDatabase::database(m_connection, false);
     Transaction tx(db);
     exec(db, QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)"),
-         {key, type, value});
+         {key, type, nonNull(value)});
     tx.commit();
 }
 
@@ -171,7 +270,7 @@ std::optional<QString> SqlitePreferenceStore::update(const QString& key, const T
     auto next = change(current);
     if (next)
         exec(db, QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)"),
-             {key, kText, *next});
+             {key, kText, nonNull(*next)});
     else
         exec(db, QStringLiteral("DELETE FROM prefs WHERE key = ?"), {key});
     tx.commit();

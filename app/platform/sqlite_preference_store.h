@@ -5,10 +5,14 @@
 #include <QString>
 
 // The preference store on SQLite: one table (key, type, value), WAL journal,
-// every write one transaction, every value bound as a parameter.
+// every write one transaction, every value bound as a parameter. The store holds
+// client names, amounts, sales and PIN hashes: its folder and files are readable
+// by the user alone.
 class SqlitePreferenceStore : public PreferenceStore {
 public:
-    // Opens (creating when needed) the database file at `path`.
+    // Opens (creating when needed) the database file at `path`. A file that is
+    // not a database, or a damaged one, is renamed beside itself with the suffix
+    // ".illisible-<date>" (its journal files too) and a new, empty store is made.
     explicit SqlitePreferenceStore(const QString& path);
     ~SqlitePreferenceStore() override;
 
@@ -22,6 +26,7 @@ public:
     void setStringList(const QString& key, const QStringList& value) override;
     void remove(const QString& key) override;
     std::optional<QString> update(const QString& key, const TextUpdate& change) override;
+    std::optional<QString> setAsideFile() const override { return m_setAside; }
 
     // The default database file under the per-user data folder.
     static QString defaultPath();
@@ -33,5 +38,7 @@ private:
     };
     std::optional<Row> read(const QString& key) const;
     void write(const QString& key, const QString& type, const QString& value);
+    void open(const QString& path);
     QString m_connection;
+    std::optional<QString> m_setAside;
 };

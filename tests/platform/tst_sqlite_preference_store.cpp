@@ -1,9 +1,36 @@
 #include "platform/sqlite_preference_store.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+
+namespace {
+
+// The permission bits of a file or folder, as the system holds them.
+int mode(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
 
 class TstSqlitePreferenceStore : public QObject {
     Q_OBJECT
@@ -82,6 +109,102 @@ private slots:
             QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    }
+
+    // Client names, amounts and PIN hashes are readable by the user alone: the
+    // folder made for the store, the file and its journal files.
+    void filesAreThoseOfTheUserAlone() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("donnees/tavik"));
+        const QString path = folder + QStringLiteral("/p.sqlite");
+        {
+            SqlitePreferenceStore store(path);
+            store.setString(QStringLiteral("k"), QStringLiteral("v"));
+            QCOMPARE(mode(folder), 0700);
+            QCOMPARE(mode(path), 0600);
+            QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+            QCOMPARE(mode(path + QStringLiteral("-wal")), 0600);
+            QCOMPARE(mode(path + QStringLiteral("-shm")), 0600);
+        }
+        // A store left wider by an earlier version is narrowed when opened.
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther));
+        SqlitePreferenceStore store(path);
+        QCOMPARE(mode(folder), 0700);
+        QCOMPARE(mode(path), 0600);
+        QCOMPARE(store.getString(QStringLiteral("k")).value(), QStringLiteral("v"));
+    }
+
+    // A file that is not a store is set aside whole, beside itself, with its
+    // journal; the new store starts empty and works.
+    void unreadableFileIsSetAside_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("untouched"); // refused before SQLite opened it: its journal as it was
+        QTest::newRow("text") << QByteArray("ceci n'est pas une base de données\n").repeated(200) << true;
+        QTest::newRow("zeros") << QByteArray(8192, '\0') << true;
+        QByteArray header("SQLite format 3");
+        header.append('\0');
+        header.append(QByteArray(4080, '\x7f'));
+        QTest::newRow("damaged header") << header << true;
+        // A sound header, but the first page's tree is damaged: SQLite itself refuses it.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("model.sqlite"));
+        {
+            SqlitePreferenceStore model(path);
+            model.setString(QStringLiteral("k"), QStringLiteral("v"));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray damaged = file.readAll();
+        damaged.replace(100, 200, QByteArray(200, '\xff'));
+        QTest::newRow("damaged first page") << damaged << false;
+    }
+    void unreadableFileIsSetAside() {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.sqlite"));
+        writeFile(path, bytes);
+        writeFile(path + QStringLiteral("-wal"), QByteArray("journal"));
+
+        SqlitePreferenceStore store(path);
+        const std::optional<QString> aside = store.setAsideFile();
+        QVERIFY(aside);
+        QCOMPARE(QFileInfo(*aside).absolutePath(), QFileInfo(path).absolutePath());
+        QVERIFY(QFileInfo(*aside).fileName().startsWith(QStringLiteral("p.sqlite.illisible-")));
+        QCOMPARE(contents(*aside), bytes);
+        QFETCH(bool, untouched);
+        if (untouched)
+            QCOMPARE(contents(*aside + QStringLiteral("-wal")), QByteArray("journal"));
+        QCOMPARE(mode(path), 0600);
+        QVERIFY(store.keys().isEmpty());
+        store.setString(QStringLiteral("k"), QStringLiteral("v"));
+        QCOMPARE(store.getString(QStringLiteral("k")).value(), QStringLiteral("v"));
+
+        // The new store reads back as one; a second damaged file goes beside the first.
+        {
+            SqlitePreferenceStore again(path);
+            QVERIFY(!again.setAsideFile());
+        }
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+        writeFile(path, "encore illisible");
+        SqlitePreferenceStore second(path);
+        QVERIFY(second.setAsideFile());
+        QVERIFY(*second.setAsideFile() != *aside);
+        QCOMPARE(contents(*aside), bytes);
+        QCOMPARE(contents(*second.setAsideFile()), QByteArray("encore illisible"));
+    }
+
+    // The empty text (an answer with no body) is a value like any other.
+    void emptyTextIsStored() {
+        QTemporaryDir dir;
+        SqlitePreferenceStore store(dir.filePath(QStringLiteral("p.sqlite")));
+        store.setString(QStringLiteral("vide"), QString());
+        QCOMPARE(store.getString(QStringLiteral("vide")), std::optional<QString>(QStringLiteral("")));
+        store.update(QStringLiteral("aussi"), [](const auto&) { return std::optional<QString>(QString()); });
+        QCOMPARE(store.getString(QStringLiteral("aussi")), std::optional<QString>(QStringLiteral("")));
     }
 
     // Two stores open on one file (as a second process would) see each

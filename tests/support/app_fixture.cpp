@@ -3,6 +3,7 @@
 #include "app_root.h"
 #include "core/api/api_client.h"
 #include "core/clock.h"
+#include "core/device_data/device_data_events.h"
 #include "core/permissions/employee_role.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session_events.h"
@@ -33,6 +34,8 @@ void resetProcessState() {
     routes::reset();
     app_root::setFloatingLayerFactory({});
     ApiClient::setOnSessionExpired({});
+    ApiClient::setMaxAnswerBytes(ApiClient::kDefaultMaxAnswerBytes);
+    DeviceDataEvents::instance().takeUnshown();
     AppColors::setGlobalDark(true);
     // The system clock, no alert showing, and the desktop's own push, local
     // notifications and haptics (none of which works).

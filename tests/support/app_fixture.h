@@ -13,7 +13,8 @@ namespace testenv {
 
 // Puts every process-wide value back as a new process has it: a fresh provider
 // container, no routes, no till sessions, no impersonated name, no session
-// handler, the dark palette. The platform services are those installed last.
+// handler, no device data loss waiting to be told, the REST client's answer
+// limit, the dark palette. The platform services are those installed last.
 // Refuses to run while a navigator from an earlier test is still alive.
 void resetProcessState();
 

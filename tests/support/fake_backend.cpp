@@ -176,6 +176,7 @@ FakeHttpServer::Action FakeBackend::handle(FakeRequest& request) {
             continue;
         action.delayMs = it->delayMs;
         action.drop = it->kind == Fault::Kind::Drop;
+        action.dripMs = it->kind == Fault::Kind::Drip ? it->dripMs : 0;
         if (it->kind == Fault::Kind::Respond) {
             action.response = it->response;
             answered = true;
@@ -184,8 +185,19 @@ FakeHttpServer::Action FakeBackend::handle(FakeRequest& request) {
             m_faults.erase(it);
         break;
     }
-    if (!answered && !action.drop)
-        action.response = dispatch(request);
+    if (!answered && !action.drop) {
+        const QByteArray key = request.header("idempotency-key");
+        if (key.isEmpty()) {
+            action.response = dispatch(request);
+        } else if (auto it = m_idempotent.constFind(key); it != m_idempotent.constEnd()) {
+            action.response = *it;
+        } else {
+            action.response = dispatch(request);
+            // A server failure applied nothing: the same key may try again.
+            if (action.response.status < 500)
+                m_idempotent.insert(key, action.response);
+        }
+    }
     m_requests.append(request);
     emit requestReceived(request);
     return action;
@@ -421,11 +433,19 @@ void FakeBackend::failNext(int status, const QString& pathContains, int count) {
     answerNext(FakeResponse::error(status, QStringLiteral("Erreur simulée")), pathContains, count);
 }
 
-void FakeBackend::answerNext(const FakeResponse& response, const QString& pathContains, int count) {
-    Fault fault;
-    fault.response = response;
+namespace {
+FakeBackend::Fault faultOf(FakeBackend::Fault::Kind kind, const QString& pathContains, int count) {
+    FakeBackend::Fault fault;
+    fault.kind = kind;
     fault.pathContains = pathContains;
     fault.count = count;
+    return fault;
+}
+} // namespace
+
+void FakeBackend::answerNext(const FakeResponse& response, const QString& pathContains, int count) {
+    Fault fault = faultOf(Fault::Kind::Respond, pathContains, count);
+    fault.response = response;
     inject(fault);
 }
 
@@ -434,19 +454,18 @@ void FakeBackend::nonJsonNext(int status, const QString& pathContains, int count
 }
 
 void FakeBackend::dropNext(const QString& pathContains, int count) {
-    Fault fault;
-    fault.kind = Fault::Kind::Drop;
-    fault.pathContains = pathContains;
-    fault.count = count;
-    inject(fault);
+    inject(faultOf(Fault::Kind::Drop, pathContains, count));
 }
 
 void FakeBackend::delayNext(int ms, const QString& pathContains, int count) {
-    Fault fault;
-    fault.kind = Fault::Kind::Delay;
+    Fault fault = faultOf(Fault::Kind::Delay, pathContains, count);
     fault.delayMs = ms;
-    fault.pathContains = pathContains;
-    fault.count = count;
+    inject(fault);
+}
+
+void FakeBackend::dripNext(int msPerByte, const QString& pathContains, int count) {
+    Fault fault = faultOf(Fault::Kind::Drip, pathContains, count);
+    fault.dripMs = msPerByte;
     inject(fault);
 }
 
@@ -480,4 +499,8 @@ void FakeBackend::clearRequests() {
 
 bool FakeBackend::waitForRequests(int n, int timeoutMs) const {
     return QTest::qWaitFor([&] { return m_requests.size() >= n; }, timeoutMs);
+}
+
+int FakeBackend::closedConnections() const {
+    return m_server->closedConnections();
 }

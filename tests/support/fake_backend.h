@@ -29,6 +29,8 @@
 //   GET P (fields filtered by the query), POST P (201, assigns "id" when absent),
 //   GET/PUT/PATCH/DELETE P/<id> (PUT replaces, PATCH merges, DELETE answers 204).
 // Query keys that are no item's field ("page", "limit") do not filter.
+// A request with an "Idempotency-Key" header is applied once: a later request
+// with the same key gets the first one's answer again and changes nothing.
 // Built-in routes (each may be replaced with route()):
 //   POST /auth/refresh {"refreshToken"}           -> a new pair (the old refresh token is spent) or 401
 //   POST /auth/app-login {"login","password"}     -> {"accessToken","refreshToken","user"} or 401
@@ -104,13 +106,14 @@ public:
     // A fault applies to the next `count` requests (-1: all until cleared) whose full
     // path contains `pathContains` (empty: any) and whose method is `method` (empty: any).
     struct Fault {
-        enum class Kind { Respond, Drop, Delay };
+        enum class Kind { Respond, Drop, Delay, Drip };
         Kind kind = Kind::Respond;
         FakeResponse response; // Respond: the answer given instead of the normal one
         int delayMs = 0;       // waited before answering (Delay: then the normal answer)
         QString pathContains;
         QByteArray method;
         int count = 1;
+        int dripMs = 0; // Drip: the normal answer's body goes out one byte every dripMs
     };
     void inject(const Fault& fault);
     // Answers `status` with the backend's error shape and the message "Erreur simulée".
@@ -119,6 +122,7 @@ public:
     void nonJsonNext(int status = 502, const QString& pathContains = {}, int count = 1);
     void dropNext(const QString& pathContains = {}, int count = 1);
     void delayNext(int ms, const QString& pathContains = {}, int count = 1);
+    void dripNext(int msPerByte, const QString& pathContains = {}, int count = 1);
     void clearFaults();
 
     // --- Records --------------------------------------------------------------
@@ -129,6 +133,8 @@ public:
     void clearRequests();
     // Runs the event loop until `n` requests are recorded; false on time-out.
     bool waitForRequests(int n, int timeoutMs = 5000) const;
+    // Client connections that have ended so far, whichever side closed them.
+    int closedConnections() const;
     QByteArray uploadedImage(const QString& name) const { return m_images.value(name); }
 
 signals:
@@ -162,5 +168,6 @@ private:
     QMap<QString, QByteArray> m_images;
     QList<Fault> m_faults;
     QList<FakeRequest> m_requests;
+    QMap<QByteArray, FakeResponse> m_idempotent; // the answer given to each key
     int m_counter = 0;
 };

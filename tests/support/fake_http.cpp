@@ -160,6 +160,10 @@ void FakeHttpServer::accept() {
             connection->buffer += connection->socket->readAll();
             serve(connection.get());
         });
+        connect(socket, &QTcpSocket::disconnected, this, [this] {
+            ++m_closed;
+            emit connectionClosed();
+        });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }
@@ -178,7 +182,7 @@ void FakeHttpServer::serve(Connection* connection) {
                 drop(socket, connection);
                 return;
             }
-            answer(socket, connection, action.response, keepAlive);
+            answer(socket, connection, action.response, keepAlive, action.dripMs);
             continue;
         }
         connection->busy = true;
@@ -189,7 +193,7 @@ void FakeHttpServer::serve(Connection* connection) {
                 drop(socket, connection);
                 return;
             }
-            answer(socket, connection, action.response, keepAlive);
+            answer(socket, connection, action.response, keepAlive, action.dripMs);
             serve(connection);
         });
         return;
@@ -205,7 +209,7 @@ void FakeHttpServer::drop(QTcpSocket* socket, Connection* connection) {
 }
 
 void FakeHttpServer::answer(QTcpSocket* socket, Connection* connection, const FakeResponse& response,
-                            bool keepAlive) {
+                            bool keepAlive, int dripMs) {
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
     if (!response.contentType.isEmpty())
@@ -214,9 +218,31 @@ void FakeHttpServer::answer(QTcpSocket* socket, Connection* connection, const Fa
         head += name + ": " + value + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    socket->write(head + response.body);
-    if (!keepAlive) {
-        connection->busy = true; // nothing more on this connection
-        socket->disconnectFromHost();
+    if (dripMs <= 0 || response.body.isEmpty()) {
+        socket->write(head + response.body);
+        if (!keepAlive) {
+            connection->busy = true; // nothing more on this connection
+            socket->disconnectFromHost();
+        }
+        return;
     }
+    // The head at once, then the body byte by byte; the connection waits meanwhile.
+    socket->write(head);
+    connection->busy = true;
+    auto* timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket,
+            [this, socket, connection, timer, sent, body = response.body, keepAlive] {
+                socket->write(body.mid((*sent)++, 1));
+                if (*sent < body.size())
+                    return;
+                timer->deleteLater();
+                if (!keepAlive) {
+                    socket->disconnectFromHost();
+                    return;
+                }
+                connection->busy = false;
+                serve(connection);
+            });
+    timer->start(dripMs);
 }

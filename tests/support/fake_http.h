@@ -58,6 +58,7 @@ public:
         FakeResponse response;
         int delayMs = 0;
         bool drop = false; // break the connection off in the middle of the answer
+        int dripMs = 0;    // when set, the body goes out one byte every dripMs
     };
     using Handler = std::function<Action(FakeRequest&)>;
 
@@ -66,14 +67,21 @@ public:
 
     bool listen(quint16 port = 0);
     quint16 port() const;
+    // Connections that have ended so far, whichever side closed them.
+    int closedConnections() const { return m_closed; }
+
+signals:
+    void connectionClosed();
 
 private:
     struct Connection;
     void accept();
     void serve(Connection* connection);
     void drop(QTcpSocket* socket, Connection* connection);
-    void answer(QTcpSocket* socket, Connection* connection, const FakeResponse& response, bool keepAlive);
+    void answer(QTcpSocket* socket, Connection* connection, const FakeResponse& response, bool keepAlive,
+                int dripMs);
 
     Handler m_handler;
     QTcpServer* m_server;
+    int m_closed = 0;
 };

@@ -2,17 +2,20 @@
 
 #include "core/api/api_config.h"
 #include "core/api/token_storage.h"
+#include "core/errors.h"
 #include "core/json/json_text.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QTimer>
 #include <stdexcept>
 
 namespace {
@@ -96,6 +99,22 @@ signals:
     void finished(int result);
 };
 
+qint64& answerLimit() {
+    static qint64 limit = ApiClient::kDefaultMaxAnswerBytes;
+    return limit;
+}
+
+// Why a reply was cut short by the client itself.
+enum class CutShort { No, Deadline, Cancelled, TooLarge };
+
+NetworkException timedOutError() {
+    return NetworkException(QStringLiteral("le serveur n'a pas répondu à temps"), true);
+}
+
+NetworkException cancelledError() {
+    return NetworkException(QStringLiteral("requête abandonnée"), false);
+}
+
 } // namespace
 
 struct ApiClient::Private {
@@ -106,33 +125,71 @@ struct ApiClient::Private {
         QString token; // the access token the request carried
     };
 
-    // Sends once and waits for the answer. A failure without an HTTP answer
-    // throws NetworkException.
-    QCoro::Task<Sent> exchange(QUrl url, RequestSender send, std::chrono::milliseconds timeout,
-                               bool withToken) {
+    // Sends once and waits for the answer, until `deadline` at most. A failure
+    // without an HTTP answer throws NetworkException.
+    QCoro::Task<Sent> exchange(QUrl url, RequestSender send, QDeadlineTimer deadline, bool withToken,
+                               Cancellation cancel) {
         Sent sent;
         if (withToken)
             sent.token = (co_await TokenStorage::getAccess()).value_or(QString());
+        if (cancel.isCancelled())
+            throw cancelledError();
+        if (deadline.hasExpired())
+            throw timedOutError();
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setRawHeader("Accept", "application/json");
         if (!sent.token.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + sent.token.toUtf8());
-        request.setTransferTimeout(static_cast<int>(timeout.count()));
         std::unique_ptr<QNetworkReply, DeleteLater> reply(send(nam, request));
-        co_await reply.get();
 
+        // Shared with the handlers below, which the reply may outlive this frame to run.
+        auto cut = std::make_shared<CutShort>(CutShort::No);
+        QNetworkReply* raw = reply.get();
+        auto stop = [raw, cut](CutShort why) {
+            if (*cut == CutShort::No && !raw->isFinished()) {
+                *cut = why;
+                raw->abort();
+            }
+        };
+        if (!deadline.isForever()) {
+            auto* timer = new QTimer(raw);
+            timer->setSingleShot(true);
+            QObject::connect(timer, &QTimer::timeout, raw, [stop] { stop(CutShort::Deadline); });
+            timer->start(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 1)));
+        }
+        cancel.onCancel(raw, [stop] { stop(CutShort::Cancelled); });
+        const qint64 limit = answerLimit();
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, stop, limit] {
+            if (raw->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limit)
+                stop(CutShort::TooLarge);
+        });
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                         [stop, limit](qint64 received, qint64 total) {
+                             if (received > limit || total > limit)
+                                 stop(CutShort::TooLarge);
+                         });
+        co_await raw;
+
+        switch (*cut) {
+        case CutShort::Deadline:
+            throw timedOutError();
+        case CutShort::Cancelled:
+            throw cancelledError();
+        case CutShort::TooLarge:
+            throw AnswerTooLargeException(limit);
+        case CutShort::No:
+            break;
+        }
         const QNetworkReply::NetworkError error = reply->error();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         // Codes below 200 are transport and proxy failures: whatever arrived is not an answer.
         const bool transport = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
         if (transport || !status.isValid()) {
-            const bool timedOut =
-                error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
-            throw NetworkException(timedOut
-                                       ? QStringLiteral("le serveur n'a pas répondu à temps")
-                                       : QStringLiteral("serveur injoignable (%1)").arg(reply->errorString()),
-                                   timedOut);
+            if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+                throw timedOutError();
+            throw NetworkException(QStringLiteral("serveur injoignable (%1)").arg(reply->errorString()),
+                                   false);
         }
         sent.answer.status = status.toInt();
         // In one piece: reading a long answer bit by bit copies it over and over.
@@ -148,18 +205,25 @@ ApiClient::ApiClient(QObject* parent) : QObject(parent), d(std::make_unique<Priv
 ApiClient::~ApiClient() = default;
 
 QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryParams query) {
-    co_return co_await run(_uri(path, query), sender("GET"), true, kDefaultTimeout);
+    // Taken before the first suspension, while the computation that reads runs.
+    const Cancellation cancel = Cancellation::current();
+    co_return co_await run(_uri(path, query), sender("GET"), true, kDefaultTimeout, cancel);
 }
 
-QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query) {
+QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query, ShapeCheck check) {
+    const Cancellation cancel = Cancellation::current();
     const QString key = QStringLiteral("apicache_") + _cacheKeyFor(path, query);
     std::exception_ptr failure;
     try {
-        const Answer answer = co_await answerOf(_uri(path, query), sender("GET"), true, kDefaultTimeout);
+        const Answer answer =
+            co_await answerOf(_uri(path, query), sender("GET"), true, kDefaultTimeout, cancel);
         const QJsonValue result = _handle(answer);
+        if (check)
+            check(result);
         try {
-            // The answer's own text: writing the value out again would cost
-            // more than reading it did.
+            // The answer's own text: writing the value out again would cost more
+            // than reading it did. An empty answer is stored as the empty text and
+            // replaces the copy too.
             platform::preferences().setString(key, decodeBody(answer.body, answer.contentType));
         } catch (const StorageException&) {
             // The copy is a convenience; the fresh answer stands.
@@ -172,19 +236,33 @@ QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query) {
     } catch (...) {
         failure = std::current_exception();
     }
-    try {
-        if (const std::optional<QString> copy = platform::preferences().getString(key))
-            co_return json_text::read(*copy);
-    } catch (const std::exception&) {
-        // An unreadable copy counts as none.
+    if (!cancel.isCancelled()) {
+        try {
+            if (const std::optional<QString> copy = platform::preferences().getString(key)) {
+                const QJsonValue stored = json_text::read(*copy);
+                if (check)
+                    check(stored);
+                co_return stored;
+            }
+        } catch (const std::exception&) {
+            // An unreadable copy counts as none.
+        }
     }
     std::rethrow_exception(failure);
 }
 
+void ApiClient::expectList(const QJsonValue& answer) {
+    if (!answer.isArray())
+        throw FormatError(QStringLiteral("Réponse inattendue du serveur"));
+}
+
 QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonObject> body,
-                                        std::chrono::milliseconds timeout) {
+                                        std::chrono::milliseconds timeout, QString idempotencyKey) {
     const bool renewable = !path.startsWith(QLatin1String("/auth/"));
-    co_return co_await run(_uri(path), sender("POST", std::move(body)), renewable, timeout);
+    RequestSender send = sender("POST", std::move(body));
+    if (!idempotencyKey.isEmpty())
+        send = withIdempotencyKey(std::move(send), std::move(idempotencyKey));
+    co_return co_await run(_uri(path), std::move(send), renewable, timeout);
 }
 
 QCoro::Task<QJsonValue> ApiClient::put(QString path, QJsonObject body) {
@@ -204,6 +282,14 @@ QCoro::Task<QJsonValue> ApiClient::_requestWithRetry(QString path, RequestSender
     co_return co_await run(_uri(path), std::move(send), retryOn401, timeout);
 }
 
+ApiClient::RequestSender ApiClient::withIdempotencyKey(RequestSender send, QString key) {
+    return [send = std::move(send), key = key.toUtf8()](QNetworkAccessManager& nam,
+                                                        QNetworkRequest request) -> QNetworkReply* {
+        request.setRawHeader("Idempotency-Key", key);
+        return send(nam, std::move(request));
+    };
+}
+
 ApiClient::RequestSender ApiClient::sender(QByteArray method, std::optional<QJsonObject> body) {
     const QByteArray bytes = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
     return [method, bytes](QNetworkAccessManager& nam, QNetworkRequest request) -> QNetworkReply* {
@@ -220,18 +306,19 @@ ApiClient::RequestSender ApiClient::sender(QByteArray method, std::optional<QJso
 }
 
 QCoro::Task<QJsonValue> ApiClient::run(QUrl url, RequestSender send, bool retryOn401,
-                                       std::chrono::milliseconds timeout) {
-    co_return _handle(co_await answerOf(std::move(url), std::move(send), retryOn401, timeout));
+                                       std::chrono::milliseconds timeout, Cancellation cancel) {
+    co_return _handle(co_await answerOf(std::move(url), std::move(send), retryOn401, timeout, cancel));
 }
 
 QCoro::Task<ApiClient::Answer> ApiClient::answerOf(QUrl url, RequestSender send, bool retryOn401,
-                                                   std::chrono::milliseconds timeout) {
-    Private::Sent sent = co_await d->exchange(url, send, timeout, true);
+                                                   std::chrono::milliseconds timeout, Cancellation cancel) {
+    const QDeadlineTimer deadline(timeout);
+    Private::Sent sent = co_await d->exchange(url, send, deadline, true, cancel);
     if (sent.answer.status == 401 && retryOn401) {
         switch (co_await renewAfter401(sent.token)) {
         case RefreshResult::ok:
             // The replay's answer stands, whatever its status: one renewal per call.
-            sent = co_await d->exchange(url, send, timeout, true);
+            sent = co_await d->exchange(url, send, deadline, true, cancel);
             break;
         case RefreshResult::invalid:
             throw ApiException(401, kSessionExpired);
@@ -285,8 +372,9 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::_tryRefresh() {
         if (refresh.isEmpty())
             co_return RefreshResult::invalid;
         const QJsonObject body{{QStringLiteral("refreshToken"), refresh}};
-        const Private::Sent sent = co_await d->exchange(_uri(QStringLiteral("/auth/refresh")),
-                                                        sender("POST", body), kDefaultTimeout, false);
+        const Private::Sent sent =
+            co_await d->exchange(_uri(QStringLiteral("/auth/refresh")), sender("POST", body),
+                                 QDeadlineTimer(kDefaultTimeout), false, Cancellation());
         const int status = sent.answer.status;
         if (status == 401 || status == 403)
             co_return RefreshResult::invalid;
@@ -306,7 +394,9 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::_tryRefresh() {
 
 QCoro::Task<ApiClient::Answer> ApiClient::exchange(QUrl url, RequestSender send,
                                                    std::chrono::milliseconds timeout) {
-    co_return (co_await d->exchange(std::move(url), std::move(send), timeout, false)).answer;
+    co_return (
+        co_await d->exchange(std::move(url), std::move(send), QDeadlineTimer(timeout), false, Cancellation()))
+        .answer;
 }
 
 QJsonValue ApiClient::_decode(const Answer& answer) {
@@ -354,6 +444,14 @@ QString ApiClient::_cacheKeyFor(const QString& path, const QueryParams& query) {
     for (auto it = query.cbegin(); it != query.cend(); ++it)
         pairs << it.key() + QLatin1Char('=') + it.value();
     return path + QLatin1Char('?') + pairs.join(QLatin1Char('&'));
+}
+
+qint64 ApiClient::maxAnswerBytes() {
+    return answerLimit();
+}
+
+void ApiClient::setMaxAnswerBytes(qint64 bytes) {
+    answerLimit() = bytes;
 }
 
 void ApiClient::setOnSessionExpired(std::function<void()> handler) {

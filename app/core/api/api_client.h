@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/api_exception.h"
+#include "core/cancellation.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -24,26 +25,39 @@ using QueryParams = QMap<QString, QString>;
 // The one road to the backend. Every call builds its request afresh (so a
 // replay carries a renewed token), decodes the JSON answer or throws:
 //  - ApiException: the backend answered with an error status (or the renewal ended the session);
-//  - NetworkException: no network, connection refused or dropped, or time-out;
-//  - DecodeException: the answer is not JSON;
+//  - NetworkException: no network, connection refused or dropped, time-out, or a
+//    read given up because the computation that started it was dropped;
+//  - DecodeException: the answer is not JSON (AnswerTooLargeException: larger than
+//    maxAnswerBytes(), refused without being read);
 //  - ConfigException: the backend address setting is unusable;
 //  - CredentialException: the stored token cannot be read.
 // An empty answer (204, or 200 with no body) gives an undefined QJsonValue.
+// A call's time-out is a deadline for the whole call, renewal and replay
+// included: a server that answers slowly, byte by byte, fails at it too.
 // A 401 renews the session once and replays the call once. One renewal runs at
 // a time in the process: a 401 that arrives meanwhile waits for it and replays.
-// A client must outlive the calls it runs.
+// Reads (get, getCached) started inside a provider's computation end when that
+// computation is dropped (see Cancellation). A client must outlive the calls it runs.
 class ApiClient : public QObject {
 public:
     explicit ApiClient(QObject* parent = nullptr);
     ~ApiClient() override;
 
     QCoro::Task<QJsonValue> get(QString path, QueryParams query = {});
+    // Checks that an answer has the shape its reader expects; throws FormatError when not.
+    using ShapeCheck = std::function<void(const QJsonValue&)>;
     // As get, and keeps the last good answer on the device; answers from that copy
-    // when the request fails for any reason but a 401.
-    QCoro::Task<QJsonValue> getCached(QString path, QueryParams query = {});
+    // when the request fails for any reason but a 401. With `check`, an answer of
+    // another shape counts as a failure: it never replaces the copy.
+    QCoro::Task<QJsonValue> getCached(QString path, QueryParams query = {}, ShapeCheck check = {});
+    // The check of reads that answer a list.
+    static void expectList(const QJsonValue& answer);
     // Posts to paths under "/auth/" are never renewed: their 401 is an answer.
+    // A non-empty `idempotencyKey` is sent as the "Idempotency-Key" header, so
+    // that a backend applies a write sent again after a lost answer only once.
     QCoro::Task<QJsonValue> post(QString path, std::optional<QJsonObject> body = std::nullopt,
-                                 std::chrono::milliseconds timeout = kDefaultTimeout);
+                                 std::chrono::milliseconds timeout = kDefaultTimeout,
+                                 QString idempotencyKey = {});
     QCoro::Task<QJsonValue> put(QString path, QJsonObject body);
     QCoro::Task<QJsonValue> patch(QString path, std::optional<QJsonObject> body = std::nullopt);
     QCoro::Task<QJsonValue> del(QString path);
@@ -57,6 +71,8 @@ public:
     // Sends `method` ("GET", "POST", "PUT", "PATCH", "DELETE") with the JSON text of
     // `body` when there is one.
     static RequestSender sender(QByteArray method, std::optional<QJsonObject> body = std::nullopt);
+    // `send` with the "Idempotency-Key" header set to `key`.
+    static RequestSender withIdempotencyKey(RequestSender send, QString key);
 
     enum class RefreshResult { ok, invalid, transient };
     // One renewal attempt with the stored refresh token; stores the new pair on success.
@@ -90,13 +106,19 @@ public:
 
     static constexpr std::chrono::milliseconds kDefaultTimeout{30000};
 
+    // The largest answer read into memory, far above any real list; a larger
+    // one is refused (AnswerTooLargeException). Process-wide; tests lower it.
+    static constexpr qint64 kDefaultMaxAnswerBytes = 64 * 1024 * 1024;
+    static qint64 maxAnswerBytes();
+    static void setMaxAnswerBytes(qint64 bytes);
+
 private:
     struct Private;
     QCoro::Task<QJsonValue> run(QUrl url, RequestSender send, bool retryOn401,
-                                std::chrono::milliseconds timeout);
+                                std::chrono::milliseconds timeout, Cancellation cancel = {});
     // The answer that run decodes, after the renewal a 401 may call for.
     QCoro::Task<Answer> answerOf(QUrl url, RequestSender send, bool retryOn401,
-                                 std::chrono::milliseconds timeout);
+                                 std::chrono::milliseconds timeout, Cancellation cancel = {});
     QCoro::Task<RefreshResult> renewAfter401(QString tokenSent);
     QCoro::Task<RefreshResult> renew();
 

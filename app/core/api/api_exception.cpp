@@ -18,3 +18,18 @@ std::string networkText(const QString& message, bool timedOut) {
 
 NetworkException::NetworkException(const QString& message, bool timedOut)
     : std::runtime_error(networkText(message, timedOut)), m_timedOut(timedOut) {}
+
+namespace {
+QString sizeText(qint64 bytes) {
+    constexpr qint64 mega = 1024 * 1024;
+    return bytes >= mega && bytes % mega == 0 ? QStringLiteral("%1 Mo").arg(bytes / mega)
+                                              : QStringLiteral("%1 octets").arg(bytes);
+}
+} // namespace
+
+AnswerTooLargeException::AnswerTooLargeException(qint64 limitBytes)
+    : DecodeException(
+          QStringLiteral("Réponse du serveur trop volumineuse (plus de %1) : elle n'a pas été lue.")
+              .arg(sizeText(limitBytes))
+              .toStdString()),
+      m_limitBytes(limitBytes) {}

@@ -35,3 +35,13 @@ class DecodeException : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The answer was larger than any the program reads into memory: refused unread.
+class AnswerTooLargeException : public DecodeException {
+public:
+    explicit AnswerTooLargeException(qint64 limitBytes);
+    qint64 limitBytes() const { return m_limitBytes; }
+
+private:
+    qint64 m_limitBytes;
+};

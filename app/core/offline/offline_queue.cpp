@@ -32,17 +32,21 @@ private:
     quint64 m_session = 0;
 };
 
-// Sends one write. A write with any other method is not sent: it leaves the
-// queue as if it had been.
+// Sends one write, with its id as its idempotency key: a write whose answer was
+// lost (the program stopped, the network dropped) is sent again with the same
+// key, and the backend applies it once. A write with any other method is not
+// sent: it leaves the queue as if it had been.
 QCoro::Task<> send(ApiClient& api, const PendingWrite& write) {
-    if (write.method == QLatin1String("POST"))
-        co_await api._requestWithRetry(write.path, ApiClient::sender("POST", write.body),
-                                       !write.path.startsWith(QLatin1String("/auth/")),
-                                       ApiClient::kDefaultTimeout);
-    else if (write.method == QLatin1String("PATCH"))
-        co_await api._requestWithRetry(write.path, ApiClient::sender("PATCH", write.body));
-    else if (write.method == QLatin1String("DELETE"))
-        co_await api._requestWithRetry(write.path, ApiClient::sender("DELETE"));
+    const bool known = write.method == QLatin1String("POST") || write.method == QLatin1String("PATCH") ||
+                       write.method == QLatin1String("DELETE");
+    if (!known)
+        co_return;
+    const bool withBody = write.method != QLatin1String("DELETE");
+    ApiClient::RequestSender sender = ApiClient::withIdempotencyKey(
+        ApiClient::sender(write.method.toLatin1(), withBody ? write.body : std::nullopt), write.id);
+    const bool renewable =
+        !withBody || write.method != QLatin1String("POST") || !write.path.startsWith(QLatin1String("/auth/"));
+    co_await api._requestWithRetry(write.path, std::move(sender), renewable, ApiClient::kDefaultTimeout);
 }
 
 enum class Outcome { Sent, Dropped, Stop };
@@ -137,9 +141,13 @@ namespace offline_queue {
 
 QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
                                     std::optional<QJsonObject> body, QString label, QString kind) {
+    // Made first: its id goes with the first attempt too, so that a write that
+    // reached the backend without an answer is not applied again on the replay.
+    PendingWrite write = PendingWrite::create(QStringLiteral("POST"), path, body, label, kind);
     if (!container.read(isOfflineProvider)) {
         try {
-            const QJsonValue answer = co_await apiClient().post(path, body);
+            const QJsonValue answer =
+                co_await apiClient().post(path, body, ApiClient::kDefaultTimeout, write.id);
             co_return SendResult{answer, false};
         } catch (const ApiException&) {
             throw;
@@ -148,7 +156,7 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
         }
     }
     auto queue = container.read(pendingWritesProvider.notifier());
-    co_await queue->enqueue(PendingWrite::create(QStringLiteral("POST"), path, body, label, kind));
+    co_await queue->enqueue(std::move(write));
     co_return SendResult{QJsonValue(QJsonValue::Undefined), true};
 }
 

@@ -189,4 +189,9 @@ void settle() {
     platform::preferences().remove(settledKey());
 }
 
+QList<stored_lists::Kind> storedLists() {
+    return {{queueKey(), false, [](const QJsonValue& v) { return PendingWrite::fromJson(v).has_value(); }},
+            {settledKey(), false, [](const QJsonValue& v) { return v.isString(); }}};
+}
+
 } // namespace pending_queue

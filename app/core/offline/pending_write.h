@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/device_data/stored_lists.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -33,7 +35,9 @@ struct PendingWrite {
 // The stored form of the queue: a JSON array of writes, oldest first. Elements
 // that cannot be read stay in the array untouched (kept aside, never replayed),
 // so one damaged write neither blocks nor destroys the others. A stored text that
-// is not an array at all is kept as a single unreadable element.
+// is not an array at all is kept as a single unreadable element. The check at
+// start (storedLists()) moves damaged texts and elements to keys of their own
+// and keeps the readable writes of a damaged text in the queue.
 namespace pending_queue {
 
 inline constexpr auto kKey = "offline_write_queue";
@@ -55,5 +59,8 @@ void append(const PendingWrite& write);
 void markSettled(const QString& id);
 // Removes the writes dealt with from the stored queue, then forgets them.
 void settle();
+
+// The queue's lists, for the check of the device's lists at start.
+QList<stored_lists::Kind> storedLists();
 
 } // namespace pending_queue

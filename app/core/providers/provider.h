@@ -48,6 +48,7 @@
 //       ref.onDispose([c] { QObject::disconnect(c); });
 //   }, {.outlivesSession = true}};
 
+#include "core/cancellation.h"
 #include "core/providers/provider_container.h"
 
 #include <map>
@@ -314,8 +315,12 @@ protected:
               std::move(task), std::move(keep));
     }
     template <class F> void start(F&& makeTask, std::shared_ptr<void> keep = {}) {
+        // The reads this computation starts end when it is dropped.
+        const Cancellation reads = Cancellation::create();
+        this->disposeCallbacks.push_back([reads] { reads.cancel(); });
         QCoro::Task<T> task;
         try {
+            CancellationScope scope(reads);
             task = this->runCompute(makeTask);
         } catch (...) {
             fail(this->generation, std::current_exception());

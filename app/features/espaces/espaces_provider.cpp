@@ -1,13 +1,11 @@
 #include "features/espaces/espaces_provider.h"
 
 #include "core/api/api_client.h"
-#include "core/errors.h"
 
 const FutureProvider<QJsonArray> espacesProvider{
     [](Ref) -> QCoro::Task<QJsonArray> {
-        const QJsonValue answer = co_await apiClient().getCached(QStringLiteral("/event/espaces"));
-        if (!answer.isArray())
-            throw FormatError(QStringLiteral("Réponse inattendue du serveur"));
+        const QJsonValue answer =
+            co_await apiClient().getCached(QStringLiteral("/event/espaces"), {}, ApiClient::expectList);
         QJsonArray espaces;
         for (const QJsonValue& item : answer.toArray())
             if (item.isObject())

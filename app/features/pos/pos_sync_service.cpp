@@ -121,8 +121,11 @@ QCoro::Task<int> PosSyncService::_run() {
         for (const Vente& v : attente) {
             const bool annulation = v.synced || v.annule;
             const QJsonObject body = annulation ? corpsAnnulation(v) : corpsEntree(v);
+            // A push whose answer was lost (or whose mark was not stored before the
+            // program stopped) goes again with the same key: the ledger records it once.
+            const QString key = QStringLiteral("vente-") + body.value(QStringLiteral("reference")).toString();
             try {
-                co_await m_client.post(kTransactionsPath, body);
+                co_await m_client.post(kTransactionsPath, body, ApiClient::kDefaultTimeout, key);
             } catch (const std::exception&) {
                 break; // the rest of this till waits for the next run
             }

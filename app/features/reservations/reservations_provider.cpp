@@ -1,7 +1,6 @@
 #include "features/reservations/reservations_provider.h"
 
 #include "core/api/api_client.h"
-#include "core/errors.h"
 #include "core/offline/offline_queue.h"
 #include "features/reservations/reservation_draft.h"
 #include "features/reservations/reservation_record.h"
@@ -23,10 +22,8 @@ const FutureProviderFamily<QJsonArray, std::optional<QString>> reservationsProvi
         QueryParams query;
         if (statut)
             query.insert(QStringLiteral("statut"), *statut);
-        const QJsonValue answer =
-            co_await apiClient().getCached(QStringLiteral("/event/reservations"), query);
-        if (!answer.isArray())
-            throw FormatError(QStringLiteral("Réponse inattendue du serveur"));
+        const QJsonValue answer = co_await apiClient().getCached(QStringLiteral("/event/reservations"), query,
+                                                                 ApiClient::expectList);
         QJsonArray rows;
         if (listsQueued(statut))
             for (const PendingWrite& write : queued)

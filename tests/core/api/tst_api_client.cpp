@@ -1,13 +1,19 @@
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/api/token_storage.h"
+#include "core/errors.h"
+#include "core/providers/provider.h"
 #include "platform/credential_store.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
+#include "platform/sqlite_preference_store.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using testenv::await;
@@ -19,6 +25,22 @@ const QString kEspaces = QStringLiteral("/event/espaces");
 QJsonArray espaces() {
     return {QJsonObject{{"id", "1"}, {"nom", "Salle Akwaba"}}, QJsonObject{{"id", "2"}, {"nom", "Jardin"}}};
 }
+
+// What the spaces' reader accepts: a list of objects.
+void listOfRecords(const QJsonValue& answer) {
+    if (!answer.isArray())
+        throw FormatError(QStringLiteral("liste attendue"));
+    for (const QJsonValue& item : answer.toArray())
+        if (!item.isObject())
+            throw FormatError(QStringLiteral("élément qui n'est pas un objet"));
+}
+
+// A read of "/lent/<n>" by a provider that drops its value when nothing listens.
+const FutureProviderFamily<QJsonValue, int> slowReadProvider{[](Ref, int n) -> QCoro::Task<QJsonValue> {
+                                                                 co_return co_await apiClient().get(
+                                                                     QStringLiteral("/lent/%1").arg(n));
+                                                             },
+                                                             {.autoDispose = true}};
 } // namespace
 
 class TstApiClient : public QObject {
@@ -233,6 +255,174 @@ private slots:
             QVERIFY(
                 QString::fromUtf8(e.what()).startsWith(timedOut ? "TimeoutException" : "SocketException"));
         }
+    }
+
+    // --- Deadline, cancellation, size ------------------------------------------
+
+    // An answer that comes one byte at a time never counts as silence, yet the
+    // call fails at its deadline with the network error.
+    void drippingAnswerFailsAtTheDeadline() {
+        backend->route("GET", "/lent", [](const FakeRequest&) {
+            return FakeResponse::json(QJsonObject{{"texte", QString(200, QLatin1Char('x'))}});
+        });
+        backend->dripNext(50, "/lent");
+        ApiClient client;
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            await(client._requestWithRetry("/lent", ApiClient::sender("GET"), true,
+                                           std::chrono::milliseconds(600)));
+            QFAIL("no exception");
+        } catch (const NetworkException& e) {
+            QVERIFY(e.timedOut());
+            QCOMPARE(::errorMessage(std::current_exception()),
+                     QStringLiteral("TimeoutException: le serveur n'a pas répondu à temps"));
+        }
+        QVERIFY2(clock.elapsed() >= 550 && clock.elapsed() < 3000,
+                 qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // The deadline covers the whole call: a slow first answer leaves the replay
+    // after a renewal only what is left of it.
+    void deadlineCoversTheReplay() {
+        backend->setRequireAuth(true);
+        backend->signIn();
+        backend->expireAccessTokens();
+        backend->delayNext(400, kEspaces);
+        backend->delayNext(400, "/auth/refresh");
+        backend->delayNext(400, kEspaces);
+        ApiClient client;
+        QVERIFY_THROWS_EXCEPTION(NetworkException,
+                                 await(client._requestWithRetry(kEspaces, ApiClient::sender("GET"), true,
+                                                                std::chrono::milliseconds(1000))));
+        QCOMPARE(backend->count(kEspaces), 2);
+    }
+
+    // A read whose provider is dropped ends at once: its connection closes.
+    void disposedReadIsAborted() {
+        ProviderContainer::resetGlobal();
+        backend->route("GET", "/lent/:n",
+                       [](const FakeRequest&) { return FakeResponse::json(QJsonArray()); });
+        backend->delayNext(60000, "/lent");
+        auto screen = std::make_unique<QObject>();
+        providers().listen(slowReadProvider(1), screen.get(), [](const AsyncValue<QJsonValue>&) {});
+        QVERIFY(backend->waitForRequests(1));
+        const int closedBefore = backend->closedConnections();
+        QElapsedTimer clock;
+        clock.start();
+        screen.reset(); // the page goes
+        QTRY_COMPARE_WITH_TIMEOUT(backend->closedConnections(), closedBefore + 1, 3000);
+        QVERIFY(clock.elapsed() < 3000);
+        QVERIFY(!providers().exists(slowReadProvider(1)));
+    }
+
+    // Six stuck reads hold every connection to the host; once their pages are
+    // gone, a new read goes through at once.
+    void readAfterSixStuckReadsGoesThrough() {
+        ProviderContainer::resetGlobal();
+        backend->route("GET", "/lent/:n",
+                       [](const FakeRequest&) { return FakeResponse::json(QJsonArray()); });
+        backend->delayNext(60000, "/lent", 6);
+        auto screens = std::make_unique<QObject>();
+        for (int n = 1; n <= 6; ++n)
+            providers().listen(slowReadProvider(n), screens.get(), [](const AsyncValue<QJsonValue>&) {});
+        QVERIFY(backend->waitForRequests(6));
+        screens.reset();
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(await(apiClient().get(kEspaces)).toArray(), espaces());
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY(backend->closedConnections() >= 6);
+    }
+
+    // An answer larger than the limit is refused, also when its size is not
+    // announced; the limit is far above any real list.
+    void oversizedAnswerIsRefused_data() {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("drip");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("at the limit") << 2000 << false << false;
+        QTest::newRow("above, announced") << 2001 << false << true;
+        QTest::newRow("above, arriving slowly") << 2400 << true << true;
+    }
+    void oversizedAnswerIsRefused() {
+        QFETCH(int, bytes);
+        QFETCH(bool, drip);
+        QFETCH(bool, refused);
+        QCOMPARE(ApiClient::maxAnswerBytes(), qint64(64) * 1024 * 1024);
+        ApiClient::setMaxAnswerBytes(2000);
+        auto restore = qScopeGuard([] { ApiClient::setMaxAnswerBytes(ApiClient::kDefaultMaxAnswerBytes); });
+        const QString text(bytes - 2, QLatin1Char('a')); // with its quotes, `bytes` long
+        backend->route("GET", "/gros", [text](const FakeRequest&) { return FakeResponse::json(text); });
+        if (drip)
+            backend->dripNext(1, "/gros");
+        ApiClient client;
+        try {
+            QCOMPARE(await(client.get("/gros")).toString(), text);
+            QVERIFY(!refused);
+        } catch (const AnswerTooLargeException& e) {
+            QVERIFY(refused);
+            QCOMPARE(
+                QString::fromUtf8(e.what()),
+                QStringLiteral(
+                    "Réponse du serveur trop volumineuse (plus de 2000 octets) : elle n'a pas été lue."));
+        }
+        QCOMPARE(
+            QString::fromUtf8(AnswerTooLargeException(ApiClient::kDefaultMaxAnswerBytes).what()),
+            QStringLiteral("Réponse du serveur trop volumineuse (plus de 64 Mo) : elle n'a pas été lue."));
+    }
+
+    // --- Cached copies --------------------------------------------------------
+
+    // An answer of another shape than its reader expects never replaces the
+    // good copy: the read answers from the copy, now and offline later.
+    void wrongShapeKeepsTheCopy_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("object instead of a list") << QByteArray(R"({"statut":"maintenance"})");
+        QTest::newRow("list of texts") << QByteArray(R"(["Salle Akwaba","Jardin"])");
+        QTest::newRow("empty answer") << QByteArray();
+    }
+    void wrongShapeKeepsTheCopy() {
+        QFETCH(QByteArray, body);
+        ApiClient client;
+        QCOMPARE(await(client.getCached(kEspaces, {}, listOfRecords)).toArray(), espaces());
+        const QString key = "apicache_/event/espaces";
+        const std::optional<QString> copy = env.preferences->getString(key);
+
+        backend->answerNext(body.isEmpty() ? FakeResponse::empty(200)
+                                           : FakeResponse::raw(200, body, "application/json"),
+                            kEspaces);
+        QCOMPARE(await(client.getCached(kEspaces, {}, listOfRecords)).toArray(), espaces());
+        QCOMPARE(env.preferences->getString(key), copy);
+        backend->dropNext(kEspaces);
+        QCOMPARE(await(client.getCached(kEspaces, {}, listOfRecords)).toArray(), espaces());
+
+        // Without a copy, the shape's failure is the caller's.
+        env.preferences->remove(key);
+        backend->answerNext(FakeResponse::raw(200, R"({"a":1})", "application/json"), kEspaces);
+        QVERIFY_THROWS_EXCEPTION(FormatError, await(client.getCached(kEspaces, {}, listOfRecords)));
+        QVERIFY(!env.preferences->contains(key));
+    }
+
+    // An empty answer to a cached read replaces the copy on the device's real
+    // store: a later failed read gives that empty answer, not the stale list.
+    void emptyAnswerReplacesTheCopy_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("204") << 204;
+        QTest::newRow("200 without body") << 200;
+    }
+    void emptyAnswerReplacesTheCopy() {
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        platform::setPreferences(std::make_unique<SqlitePreferenceStore>(dir.filePath("prefs.sqlite")));
+        const QString key = "apicache_/event/espaces";
+        ApiClient client;
+        QCOMPARE(await(client.getCached(kEspaces)).toArray(), espaces());
+        backend->answerNext(FakeResponse::empty(status), kEspaces);
+        QVERIFY(await(client.getCached(kEspaces)).isUndefined());
+        QCOMPARE(platform::preferences().getString(key), std::optional<QString>(QStringLiteral("")));
+        backend->dropNext(kEspaces);
+        QVERIFY(await(client.getCached(kEspaces)).isUndefined());
     }
 
     void headers() {

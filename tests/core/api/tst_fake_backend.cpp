@@ -143,6 +143,48 @@ private slots:
         QCOMPARE(statusOf(client.get(kReservations)), 200);
         QCOMPARE(backend->count(kReservations, "GET"), 3);
     }
+
+    // A write sent again with the same key is applied once and answered as the
+    // first time; another key is another write; a server failure keeps nothing.
+    void idempotencyKeys() {
+        ApiClient client;
+        auto post = [&](const QString& name, const QString& key) {
+            return await(client.post(kReservations, QJsonObject{{"client", name}}, ApiClient::kDefaultTimeout,
+                                     key))
+                .toObject();
+        };
+        const QJsonObject first = post("Awa", "k1");
+        QCOMPARE(post("Awa", "k1"), first);
+        QCOMPARE(post("Autre corps, même clé", "k1"), first);
+        QCOMPARE(backend->collection(kReservations).size(), 3);
+        QCOMPARE(backend->requestsTo(kReservations, "POST").at(1).header("Idempotency-Key"),
+                 QByteArray("k1"));
+
+        QVERIFY(post("Awa", "k2").value("id") != first.value("id"));
+        QCOMPARE(backend->collection(kReservations).size(), 4);
+
+        backend->failNext(503, kReservations);
+        QCOMPARE(statusOf(client.post(kReservations, QJsonObject{{"client", "Ali"}},
+                                      ApiClient::kDefaultTimeout, "k3")),
+                 503);
+        post("Ali", "k3");
+        post("Ali", "k3");
+        QCOMPARE(backend->collection(kReservations).size(), 5);
+        // Without a key, every write counts.
+        post("Sans clé", {});
+        post("Sans clé", {});
+        QCOMPARE(backend->collection(kReservations).size(), 7);
+    }
+
+    // A dripping answer goes out one byte at a time, whole in the end.
+    void drippingAnswer() {
+        backend->dripNext(5, kReservations);
+        ApiClient client;
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(await(client.get(kReservations)).toArray().size(), 2);
+        QVERIFY(timer.elapsed() >= 5 * 100);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstFakeBackend)

@@ -331,6 +331,27 @@ private slots:
         QCOMPARE(providers().read(pendingCountProvider), 0);
     }
 
+    // Every attempt of a write carries its id as its idempotency key, the first
+    // one too: a write whose answer was lost is replayed with the same key.
+    void everyAttemptCarriesTheWriteId() {
+        f.backend().answerNext(FakeResponse::html(502), "/event/reservations");
+        QVERIFY(send("/event/reservations", "Mariage").queued);
+        const QString id = stored().at(0).id;
+        auto q = queue();
+        await(
+            q->enqueue(PendingWrite::create("PATCH", "/event/a/1", QJsonObject{{"nom", "x"}}, "", "autre")));
+        await(q->enqueue(PendingWrite::create("DELETE", "/event/a/1", std::nullopt, "", "autre")));
+        const QList<PendingWrite> writes = stored();
+        QCOMPARE(await(q->synchroniser()), 1); // the PATCH and DELETE meet a missing record: dropped
+        QStringList keys;
+        for (const FakeRequest& r : f.backend().requests())
+            keys << QString::fromLatin1(r.method + ' ' + r.header("Idempotency-Key"));
+        QCOMPARE(keys, (QStringList{"POST " + id, "POST " + id, "PATCH " + writes[1].id,
+                                    "DELETE " + writes[2].id}));
+
+        QCOMPARE(names(f.backend().collection("/event/reservations")), QStringList{"Mariage"});
+    }
+
     // A replay cut short by the program's end never sends again what it dealt with.
     void replayCutShortSendsNothingTwice() {
         enqueueAll({"/event/a", "/event/b"});

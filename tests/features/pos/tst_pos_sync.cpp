@@ -161,6 +161,30 @@ private slots:
         QCOMPARE(service->nombreNonSynchronisees(), 0);
     }
 
+    // Each push carries a key of its own, the same on every attempt: a run whose
+    // marks were lost (the program stopped first) sends again, and the ledger
+    // records each entry once.
+    void pushesAreAppliedOnce() {
+        tills({QStringLiteral("default")});
+        const QString id = QStringLiteral("default");
+        pos_models::ajouterVente(id, vente("1"));
+        pos_models::ajouterVente(id, vente("2"));
+        pos_models::marquerVentes(id, {{"2", {.annule = true}}});
+        const QString before = prefs->getString(QStringLiteral("pos_ventes_default")).value();
+        QCOMPARE(await(service->synchroniser()), 1);
+        pos_models::marquerVentes(id, {{"1", {.annule = true}}});
+        QCOMPARE(await(service->synchroniser()), 1);
+
+        // The first run's mark is lost: its entry goes again.
+        prefs->setString(QStringLiteral("pos_ventes_default"), before);
+        QCOMPARE(await(service->synchroniser()), 1);
+        QStringList keys;
+        for (const auto& r : backend->requestsTo(kLedger, "POST"))
+            keys << QString::fromUtf8(r.header("Idempotency-Key"));
+        QCOMPARE(keys, (QStringList{"vente-1", "vente-1-annulation", "vente-1"}));
+        QCOMPARE(backend->collection(kLedger).size(), 2);
+    }
+
     void cancellationLifecycle() {
         tills({QStringLiteral("default")});
         const QString id = QStringLiteral("default");

@@ -1,0 +1,38 @@
+#include "features/pos/pos_stored_lists.h"
+
+#include "features/pos/pos_models.h"
+#include "features/pos/pos_session.h"
+
+namespace pos_models {
+
+namespace {
+
+// Whether `value` reads as a T; the readers throw on any wrong field.
+template <typename T> bool readsAs(const QJsonValue& value) {
+    if (!value.isObject())
+        return false;
+    try {
+        T::fromJson(value.toObject());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+QList<stored_lists::Kind> storedLists() {
+    return {
+        {QStringLiteral("pos_caisses"), false, readsAs<Caisse>},
+        {QStringLiteral("pos_serveurs"), false, readsAs<Serveur>},
+        {QStringLiteral("pos_clients"), false, readsAs<PosClient>},
+        {QStringLiteral("pos_tables"), false, readsAs<TableResto>},
+        {QStringLiteral("pos_ventes"), false, readsAs<Vente>},
+        {QStringLiteral("pos_ventes_"), true, readsAs<Vente>},
+        {QStringLiteral("pos_produits"), false, readsAs<Produit>},
+        {QStringLiteral("pos_produits_"), true, readsAs<Produit>},
+        {QStringLiteral("pos_sessions_en_cours"), false, readsAs<PosSession>},
+    };
+}
+
+} // namespace pos_models

@@ -1,0 +1,5 @@
+# The program that tst_replay_killed starts and kills in the middle of a replay.
+add_executable(app_replay_helper ${CMAKE_CURRENT_LIST_DIR}/replay_helper.cpp)
+target_link_libraries(app_replay_helper PRIVATE test_support)
+target_compile_definitions(app_tst_replay_killed PRIVATE REPLAY_HELPER_PATH="$<TARGET_FILE:app_replay_helper>")
+add_dependencies(app_tst_replay_killed app_replay_helper)

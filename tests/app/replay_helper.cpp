@@ -1,0 +1,36 @@
+// Sends what waits on a device store file to the backend, as the program does
+// after a start, then exits: "queue" replays the offline queue, "ventes" pushes
+// the till's sales to the ledger. Run by tst_replay_killed, which kills it in
+// the middle of a write.
+//
+//   replay_helper queue|ventes <store file> <backend base URL>
+
+#include "core/api/api_client.h"
+#include "core/api/api_config.h"
+#include "core/offline/offline_queue.h"
+#include "core/providers/provider_container.h"
+#include "features/pos/pos_sync_service.h"
+#include "platform/platform.h"
+#include "platform/sqlite_preference_store.h"
+#include "support/test_env.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <QUrl>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4)
+        return 2;
+    testenv::installMemoryPlatform();
+    platform::setPreferences(std::make_unique<SqlitePreferenceStore>(args[2]));
+    ApiConfig::setBaseUrl(QUrl(args[3]));
+    int sent = 0;
+    if (args[1] == QLatin1String("queue"))
+        sent = testenv::await(providers().read(pendingWritesProvider.notifier())->synchroniser());
+    else
+        sent = testenv::await(PosSyncService(apiClient()).synchroniser());
+    QTextStream(stdout) << sent << Qt::endl;
+    return 0;
+}

@@ -1,0 +1,135 @@
+#include "core/offline/pending_write.h"
+#include "features/pos/pos_fixtures.h"
+#include "features/pos/pos_storage.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+#include "platform/sqlite_preference_store.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kReservations = QStringLiteral("/event/reservations");
+const QString kLedger = QStringLiteral("/event/finance/transactions");
+const QStringList kNames{"Mariage", "Baptême", "Séminaire"};
+
+// What each mode sends to, and how a record names the write it came from.
+QString pathOf(const QString& mode) {
+    return mode == "queue" ? kReservations : kLedger;
+}
+QString nameOf(const QString& mode, const QJsonValue& record) {
+    return record.toObject().value(mode == "queue" ? "nomEvenement" : "reference").toString();
+}
+
+// The writes waiting on the device: three queued reservations, or three sales.
+QStringList prepare(const QString& mode) {
+    if (mode == "queue") {
+        for (const QString& name : kNames)
+            pending_queue::append(PendingWrite::create(
+                "POST", kReservations, QJsonObject{{"nomEvenement", name}}, name, "reservation"));
+        return kNames;
+    }
+    pos_models::saveCaisses({Caisse{"default", "Caisse principale", "2025-03-01T08:00:00.000"}});
+    // Sales recorded with the sync in place: they wait for the ledger.
+    platform::preferences().setBool("pos_sync_historique_migre", true);
+    QStringList ids;
+    for (int n = 1; n <= 3; ++n) {
+        ids << QString::number(n);
+        pos_models::ajouterVente("default", pos_fixtures::vente(ids.last()));
+    }
+    return ids;
+}
+
+} // namespace
+
+class TstReplayKilled : public QObject {
+    Q_OBJECT
+
+    // Runs the helper on the store file until it ends on its own, or until
+    // `killAt` writes have reached the backend: then it is killed with SIGKILL
+    // while the backend holds that write's answer back.
+    void run(FakeBackend& backend, const QString& mode, const QString& file, int killAt) {
+        QProcess helper;
+        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        helper.start(REPLAY_HELPER_PATH, {mode, file, backend.baseUrl().toString()});
+        QVERIFY(helper.waitForStarted());
+        if (killAt > 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(backend.count(pathOf(mode), "POST"), killAt, 10000);
+            helper.kill();
+            QTRY_COMPARE(helper.state(), QProcess::NotRunning);
+            QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(helper.state(), QProcess::NotRunning, 20000);
+            QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(helper.exitCode(), 0);
+        }
+    }
+
+private slots:
+    // Killed while a write is in flight (the backend has applied it, its answer
+    // has not left), the replay sends that write again on the next start with
+    // the same key: the backend holds exactly one record for every write.
+    void oneRecordPerWrite_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("killAt");
+        for (const char* mode : {"queue", "ventes"})
+            for (int at = 1; at <= 3; ++at)
+                QTest::addRow("%s, killed during write %d", mode, at) << QString::fromLatin1(mode) << at;
+    }
+    void oneRecordPerWrite() {
+        QFETCH(QString, mode);
+        QFETCH(int, killAt);
+        testenv::installMemoryPlatform();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("prefs.sqlite");
+        platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
+        const QStringList expected = prepare(mode);
+        platform::setPreferences(std::make_unique<MemoryPreferenceStore>()); // the file is the helper's now
+
+        FakeBackend backend;
+        QVERIFY(backend.isListening());
+        backend.setCollection(pathOf(mode), {});
+        // The write to be killed in flight is applied at once; its answer waits.
+        const auto holdBack = [&] {
+            if (backend.count(pathOf(mode), "POST") == killAt - 1)
+                backend.delayNext(60000, pathOf(mode));
+        };
+        holdBack();
+        connect(&backend, &FakeBackend::requestReceived, this, holdBack);
+        run(backend, mode, file, killAt);
+        disconnect(&backend, &FakeBackend::requestReceived, this, nullptr);
+        backend.clearFaults();
+        run(backend, mode, file, 0);
+
+        QStringList records;
+        for (const QJsonValue& record : backend.collection(pathOf(mode)))
+            records << nameOf(mode, record);
+        QCOMPARE(records, expected);
+        // The write killed in flight went twice, with one key.
+        const QList<FakeRequest> posts = backend.requestsTo(pathOf(mode), "POST");
+        QVERIFY(posts.size() > expected.size());
+        QSet<QByteArray> keys;
+        for (const FakeRequest& post : posts) {
+            QVERIFY(!post.header("Idempotency-Key").isEmpty());
+            keys.insert(post.header("Idempotency-Key"));
+        }
+        QCOMPARE(keys.size(), expected.size());
+
+        // Nothing is left waiting on the device.
+        platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
+        if (mode == "queue") {
+            QVERIFY(pending_queue::load().isEmpty());
+        } else {
+            for (const Vente& v : pos_models::loadVentesCaisse("default"))
+                QVERIFY(v.synced);
+        }
+        platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstReplayKilled)
+#include "tst_replay_killed.moc"
