@@ -136,23 +136,16 @@ ImpersonationWrap::ImpersonationWrap(QWidget* child, QWidget* parent) : QWidget(
 }
 
 void ImpersonationWrap::followConnectivity() {
-    if (m_followsConnectivity)
-        return;
-    m_followsConnectivity = true;
-    providers().listen(isOfflineProvider, this,
-                       [this](bool offline) {
-                           m_isOffline = offline;
-                           refresh();
-                       },
-                       {.fireImmediately = true});
+    if (!m_isOffline.isBound())
+        m_isOffline.bind(this, isOfflineProvider, [this] { refresh(); });
 }
 
 void ImpersonationWrap::refresh() {
     const std::optional<QString>& name = ImpersonationNotifier::instance().name();
     m_impersonationText->setText(QStringLiteral("Vous voyez comme ") + name.value_or(QString()));
     m_impersonation->setVisible(name.has_value());
-    m_offline->setVisible(m_isOffline);
-    m_band->setVisible(name.has_value() || m_isOffline);
+    m_offline->setVisible(m_isOffline.value());
+    m_band->setVisible(name.has_value() || m_isOffline.value());
 }
 
 void ImpersonationWrap::quitImpersonation() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/device_data/stored_lists.h"
+#include "core/providers/provider_container.h"
 
 #include <QWidget>
 #include <chrono>
@@ -55,8 +56,7 @@ private:
     QWidget* m_impersonation;
     QLabel* m_impersonationText;
     QWidget* m_offline;
-    bool m_isOffline = false;
-    bool m_followsConnectivity = false;
+    Binding<bool> m_isOffline; // online until followConnectivity()
 };
 
 // The application's root: the navigator (first page: the splash screen) with

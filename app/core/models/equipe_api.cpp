@@ -1,24 +1,15 @@
 #include "core/models/equipe_api.h"
 
 #include "core/api/api_client.h"
-#include "core/models/record_json.h"
+#include "core/json/json_reader.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
 
 QCoro::Task<QList<EquipeMembre>> EquipeApi::lister() {
     const QJsonValue answer = co_await m_client.get(QStringLiteral("/event/equipe"));
     if (!answer.isArray())
         throw FormatError("liste de l'équipe illisible");
-    QList<EquipeMembre> membres;
-    for (const QJsonValue& v : answer.toArray()) {
-        if (!v.isObject())
-            throw FormatError("membre de l'équipe illisible");
-        membres.append(EquipeMembre::fromJson(v.toObject()));
-    }
-    co_return membres;
+    co_return json::readList<EquipeMembre>(answer.toArray(), "membre de l'équipe");
 }
 
 QCoro::Task<QJsonValue> EquipeApi::supprimer(QString id) {
@@ -43,8 +34,8 @@ QCoro::Task<Invitation> EquipeApi::creerInvitation(NouvelleInvitation demande) {
     QJsonObject body;
     body.insert(QStringLiteral("nom"), demande.nom);
     body.insert(QStringLiteral("role"), employee_role::name(demande.role));
-    record_json::putOptional(body, QStringLiteral("telephone"), telephone);
-    record_json::putOptional(body, QStringLiteral("espaceId"), demande.espaceId);
+    json::putIfSet(body, QStringLiteral("telephone"), telephone);
+    json::putIfSet(body, QStringLiteral("espaceId"), demande.espaceId);
     const QJsonValue answer = co_await m_client.post(QStringLiteral("/event/equipe/invitations"), body);
     const QJsonValue code = answer.toObject().value(QLatin1String("code"));
     if (!code.isString())

@@ -1,17 +1,33 @@
 #include "core/models/equipe_membre.h"
 
-#include "core/models/record_json.h"
+#include "core/json/json_fields.h"
 
-using namespace record_json;
+using json::field;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the backend sends: a value of another kind reads as absent.
+const json::Table<EquipeMembre> kMembre{
+    "EquipeMembre",
+    {
+        field(u"id"_s, &EquipeMembre::id, json::PlainText{}).orDefault(QString()),
+        field(u"nom"_s, &EquipeMembre::nom).orDefault(QString()),
+        field(u"code"_s, &EquipeMembre::code).orDefault(QString()),
+        field(u"statut"_s, &EquipeMembre::statut).orDefault(u"PENDING"_s),
+        field(u"role"_s, &EquipeMembre::role, employee_role::codec(EmployeeRole::serveur))
+            .orDefault(EmployeeRole::serveur),
+        field(u"telephone"_s, &EquipeMembre::telephone),
+        field(u"actif"_s, &EquipeMembre::actif).orDefault(true),
+    },
+    json::Mode::Lenient};
+
+} // namespace
 
 EquipeMembre EquipeMembre::fromJson(const QJsonObject& json) {
-    EquipeMembre m;
-    m.id = idText(json.value(QLatin1String("id")));
-    m.nom = stringOr(json, QStringLiteral("nom"), QString());
-    m.code = stringOr(json, QStringLiteral("code"), QString());
-    m.statut = stringOr(json, QStringLiteral("statut"), QStringLiteral("PENDING"));
-    m.role = employee_role::fromNameOr(json.value(QLatin1String("role")).toString(), EmployeeRole::serveur);
-    m.telephone = optionalString(json, QStringLiteral("telephone"));
-    m.actif = boolOr(json, QStringLiteral("actif"), true);
-    return m;
+    return kMembre.read(json);
+}
+
+QJsonObject EquipeMembre::toJson() const {
+    return kMembre.write(*this);
 }

@@ -18,4 +18,5 @@ struct EquipeMembre {
 
     bool estActif() const { return statut == QLatin1String("ACTIVE"); }
     static EquipeMembre fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
 };

@@ -1,84 +1,69 @@
 #include "core/models/invitation.h"
 
-#include "core/models/record_json.h"
+#include "core/json/json_fields.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+using json::field;
+using namespace Qt::StringLiterals;
 
-using namespace record_json;
+namespace {
+
+// Stored on the device: a value of another kind reads as absent.
+const json::Table<Invitation> kInvitation{
+    "Invitation",
+    {
+        field(u"code"_s, &Invitation::code),
+        field(u"nom"_s, &Invitation::nom),
+        field(u"role"_s, &Invitation::role, employee_role::codec(EmployeeRole::caissier))
+            .orDefault(EmployeeRole::caissier),
+        field(u"telephone"_s, &Invitation::telephone),
+        field(u"espaceId"_s, &Invitation::espaceId),
+        field(u"espaceNom"_s, &Invitation::espaceNom),
+        field(u"expiresAt"_s, &Invitation::expiresAt, json::LocalDateTime{}),
+        field(u"used"_s, &Invitation::used).orDefault(false),
+        field(u"createdAt"_s, &Invitation::createdAt, json::LocalDateTime{}),
+    },
+    json::Mode::Lenient};
+
+const json::Table<Employee> kEmployee{
+    "Employee",
+    {
+        field(u"id"_s, &Employee::id),
+        field(u"nom"_s, &Employee::nom),
+        field(u"role"_s, &Employee::role, employee_role::codec(EmployeeRole::caissier))
+            .orDefault(EmployeeRole::caissier),
+        field(u"espaceId"_s, &Employee::espaceId),
+        field(u"espaceNom"_s, &Employee::espaceNom),
+        field(u"email"_s, &Employee::email),
+        field(u"actif"_s, &Employee::actif).orDefault(true),
+        field(u"createdAt"_s, &Employee::createdAt, json::LocalDateTime{}),
+        field(u"invitationCode"_s, &Employee::invitationCode),
+    },
+    json::Mode::Lenient};
+
+} // namespace
 
 Invitation Invitation::fromJson(const QJsonObject& json) {
-    Invitation inv;
-    inv.code = requiredString(json, QStringLiteral("code"));
-    inv.nom = requiredString(json, QStringLiteral("nom"));
-    inv.role =
-        employee_role::fromNameOr(json.value(QLatin1String("role")).toString(), EmployeeRole::caissier);
-    inv.telephone = optionalString(json, QStringLiteral("telephone"));
-    inv.espaceId = optionalString(json, QStringLiteral("espaceId"));
-    inv.espaceNom = optionalString(json, QStringLiteral("espaceNom"));
-    inv.expiresAt = requiredDateTime(json, QStringLiteral("expiresAt"));
-    inv.used = boolOr(json, QStringLiteral("used"), false);
-    inv.createdAt = requiredDateTime(json, QStringLiteral("createdAt"));
-    return inv;
+    return kInvitation.read(json);
 }
 
 QJsonObject Invitation::toJson() const {
-    QJsonObject json{{QStringLiteral("code"), code},
-                     {QStringLiteral("nom"), nom},
-                     {QStringLiteral("role"), employee_role::name(role)}};
-    putOptional(json, QStringLiteral("telephone"), telephone);
-    putOptional(json, QStringLiteral("espaceId"), espaceId);
-    putOptional(json, QStringLiteral("espaceNom"), espaceNom);
-    json.insert(QStringLiteral("expiresAt"), localIso(expiresAt));
-    json.insert(QStringLiteral("used"), used);
-    json.insert(QStringLiteral("createdAt"), localIso(createdAt));
-    return json;
+    return kInvitation.write(*this);
 }
 
 Employee Employee::fromJson(const QJsonObject& json) {
-    Employee e;
-    e.id = requiredString(json, QStringLiteral("id"));
-    e.nom = requiredString(json, QStringLiteral("nom"));
-    e.role = employee_role::fromNameOr(json.value(QLatin1String("role")).toString(), EmployeeRole::caissier);
-    e.espaceId = optionalString(json, QStringLiteral("espaceId"));
-    e.espaceNom = optionalString(json, QStringLiteral("espaceNom"));
-    e.email = requiredString(json, QStringLiteral("email"));
-    e.actif = boolOr(json, QStringLiteral("actif"), true);
-    e.createdAt = requiredDateTime(json, QStringLiteral("createdAt"));
-    e.invitationCode = optionalString(json, QStringLiteral("invitationCode"));
-    return e;
+    return kEmployee.read(json);
 }
 
 QJsonObject Employee::toJson() const {
-    QJsonObject json{{QStringLiteral("id"), id},
-                     {QStringLiteral("nom"), nom},
-                     {QStringLiteral("role"), employee_role::name(role)}};
-    putOptional(json, QStringLiteral("espaceId"), espaceId);
-    putOptional(json, QStringLiteral("espaceNom"), espaceNom);
-    json.insert(QStringLiteral("email"), email);
-    json.insert(QStringLiteral("actif"), actif);
-    json.insert(QStringLiteral("createdAt"), localIso(createdAt));
-    putOptional(json, QStringLiteral("invitationCode"), invitationCode);
-    return json;
+    return kEmployee.write(*this);
 }
 
 namespace {
 
 template <typename Record> QList<Record> parseList(const std::optional<QString>& stored, const char* key) {
-    if (!stored)
-        return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
-    if (!doc.isArray())
-        throw FormatError(std::string("liste illisible : ") + key);
-    QList<Record> list;
-    for (const QJsonValue& v : doc.array()) {
-        if (!v.isObject())
-            throw FormatError(std::string("élément illisible : ") + key);
-        list.append(Record::fromJson(v.toObject()));
-    }
-    return list;
+    return stored ? json::parseList<Record>(*stored, key) : QList<Record>();
 }
 
 template <typename Record> QList<Record> loadList(const char* key) {
@@ -86,10 +71,7 @@ template <typename Record> QList<Record> loadList(const char* key) {
 }
 
 QString listText(const QList<Invitation>& list) {
-    QJsonArray array;
-    for (const Invitation& inv : list)
-        array.append(inv.toJson());
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    return json::compact(json::writeList(list));
 }
 
 } // namespace

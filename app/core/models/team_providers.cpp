@@ -8,9 +8,6 @@ const FutureProvider<QList<EquipeMembre>> equipeProvider{[](Ref) -> QCoro::Task<
                                                          },
                                                          {.autoDispose = true}};
 
-const Provider<std::shared_ptr<EquipeApi>> equipeApiProvider{
-    [](Ref) { return std::make_shared<EquipeApi>(apiClient()); }};
-
 QCoro::Task<QList<Invitation>> InvitationsNotifier::build() {
     co_return employee_model::loadInvitations();
 }

@@ -3,11 +3,8 @@
 #include "core/models/equipe_api.h"
 #include "core/providers/provider.h"
 
-#include <memory>
-
 // The team as the backend lists it (dropped when no screen watches it).
 extern const FutureProvider<QList<EquipeMembre>> equipeProvider;
-extern const Provider<std::shared_ptr<EquipeApi>> equipeApiProvider;
 
 // The invitations created on this device, newest last.
 class InvitationsNotifier : public AsyncNotifier<QList<Invitation>> {

@@ -6,12 +6,6 @@ const FutureProvider<FeatureMap> featuresProvider{
     [](Ref) -> QCoro::Task<FeatureMap> { co_return co_await organization::loadFeatures(apiClient()); },
     {.autoDispose = true}};
 
-const Provider<std::shared_ptr<FeaturesApi>> featuresApiProvider{
-    [](Ref) { return std::make_shared<FeaturesApi>(apiClient()); }};
-
-const Provider<std::shared_ptr<SectorsApi>> sectorsApiProvider{
-    [](Ref) { return std::make_shared<SectorsApi>(apiClient()); }};
-
 const FutureProvider<QString> primarySectorProvider{
     [](Ref) -> QCoro::Task<QString> { co_return co_await organization::loadPrimarySector(apiClient()); },
     {.autoDispose = true}};

@@ -4,14 +4,10 @@
 #include "core/modules/organization_api.h"
 #include "core/providers/provider.h"
 
-#include <memory>
-
 // The organisation's module switches; never fails (a failure gives the empty
 // map, every known module on). Screens that change a switch or the sectors
 // invalidate it.
 extern const FutureProvider<FeatureMap> featuresProvider;
-extern const Provider<std::shared_ptr<FeaturesApi>> featuresApiProvider;
-extern const Provider<std::shared_ptr<SectorsApi>> sectorsApiProvider;
 // The organisation's primary sector key; "general" on any failure.
 extern const FutureProvider<QString> primarySectorProvider;
 

@@ -1,5 +1,6 @@
 #include "core/offline/pending_write.h"
 
+#include "core/json/json_fields.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
@@ -17,12 +18,17 @@ qint64 nextId() {
     return last;
 }
 
-std::optional<QString> requiredText(const QJsonObject& o, const char* name) {
-    const QJsonValue v = o.value(QLatin1String(name));
-    if (!v.isString())
-        return std::nullopt;
-    return v.toString();
-}
+const json::Table<PendingWrite> kWrite{
+    "PendingWrite",
+    {
+        json::field(u"id"_s, &PendingWrite::id),
+        json::field(u"method"_s, &PendingWrite::method),
+        json::field(u"path"_s, &PendingWrite::path),
+        json::field(u"body"_s, &PendingWrite::body),
+        json::field(u"label"_s, &PendingWrite::label).orDefault(QString()),
+        json::field(u"kind"_s, &PendingWrite::kind).orDefault(u"autre"_s),
+        json::field(u"createdAt"_s, &PendingWrite::createdAt, json::LocalDateTime{}),
+    }};
 
 } // namespace
 
@@ -38,46 +44,17 @@ PendingWrite PendingWrite::create(QString method, QString path, std::optional<QJ
 }
 
 QJsonObject PendingWrite::toJson() const {
-    QJsonObject o{{u"id"_s, id},     {u"method"_s, method},
-                  {u"path"_s, path}, {u"label"_s, label},
-                  {u"kind"_s, kind}, {u"createdAt"_s, createdAt.toString(Qt::ISODateWithMs)}};
-    if (body)
-        o.insert(u"body"_s, *body);
-    return o;
+    return kWrite.write(*this);
 }
 
 std::optional<PendingWrite> PendingWrite::fromJson(const QJsonValue& value) {
     if (!value.isObject())
         return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const auto id = requiredText(o, "id");
-    const auto method = requiredText(o, "method");
-    const auto path = requiredText(o, "path");
-    const auto created = requiredText(o, "createdAt");
-    if (!id || !method || !path || !created)
+    try {
+        return kWrite.read(value.toObject());
+    } catch (const FormatError&) {
         return std::nullopt;
-    QDateTime createdAt = QDateTime::fromString(*created, Qt::ISODateWithMs);
-    if (!createdAt.isValid())
-        return std::nullopt;
-    std::optional<QJsonObject> body;
-    if (o.contains(u"body"_s)) {
-        const QJsonValue b = o.value(u"body"_s);
-        if (b.isObject())
-            body = b.toObject();
-        else if (!b.isNull())
-            return std::nullopt;
     }
-    const QJsonValue label = o.value(u"label"_s);
-    const QJsonValue kind = o.value(u"kind"_s);
-    if ((!label.isUndefined() && !label.isString()) || (!kind.isUndefined() && !kind.isString()))
-        return std::nullopt;
-    return PendingWrite{*id,
-                        *method,
-                        *path,
-                        std::move(body),
-                        label.toString(),
-                        kind.isString() ? kind.toString() : QStringLiteral("autre"),
-                        std::move(createdAt)};
 }
 
 namespace pending_queue {

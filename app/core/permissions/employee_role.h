@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/json_fields.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -28,6 +30,10 @@ QString name(EmployeeRole role);
 std::optional<EmployeeRole> fromName(const QString& name);
 inline EmployeeRole fromNameOr(const QString& text, EmployeeRole fallback) {
     return fromName(text).value_or(fallback);
+}
+// Stored and sent by name; an unknown name reads as `fallback`.
+inline json::Enum<EmployeeRole> codec(EmployeeRole fallback) {
+    return {&fromName, &name, fallback};
 }
 
 // How a role is shown in the team's lists: its French label, its emoji and its colour.

@@ -9,25 +9,29 @@
 //   const Provider<bool> isOfflineProvider{
 //       [](Ref ref) { return ref.watch(connectivityProvider).valueOr(false); }};
 //
-// A value loaded asynchronously, kept until invalidated:
-//   const FutureProvider<QJsonArray> espacesProvider{[](Ref) -> QCoro::Task<QJsonArray> {
-//       const QJsonValue answer = co_await apiClient().get(QStringLiteral("/event/espaces"));
-//       if (!answer.isArray())
-//           throw FormatError("liste attendue"); // not retried
-//       co_return answer.toArray();
-//   }};
-//   // in a screen (ends when the screen is destroyed):
-//   providers().listen(espacesProvider, this, [this](const AsyncValue<QJsonArray>& v) { show(v); },
-//                      {.fireImmediately = true});
+// A value loaded asynchronously (through the feature's API class), kept until
+// invalidated; a FormatError it throws is not retried:
+//   const FutureProvider<QList<EspaceRecord>> espacesProvider{
+//       [](Ref) -> QCoro::Task<QList<EspaceRecord>> {
+//           EspacesApi api(apiClient());
+//           co_return co_await api.lister();
+//       },
+//       {.autoDispose = true}};
+//   // in a screen: one call, the callback hears the value now and after each
+//   // change, until the screen is destroyed; m_espaces.value() is the latest
+//   m_espaces.bind(this, espacesProvider, [this] { show(); }); // a Binding member
 //   // elsewhere, waiting for the data: co_await providers().readFuture(espacesProvider)
 //
 // A family: one value per argument, each computed and cached on its own.
-//   const FutureProviderFamily<QJsonArray, std::optional<QString>> reservationsProvider{
-//       [](Ref ref, std::optional<QString> statut) -> QCoro::Task<QJsonArray> { ... },
+//   const FutureProviderFamily<QList<ReservationRecord>, std::optional<QString>> reservationsProvider{
+//       [](Ref ref, std::optional<QString> statut) -> QCoro::Task<QList<ReservationRecord>> { ... },
 //       {.autoDispose = true}};
 //   providers().read(reservationsProvider(QStringLiteral("OPTION")));
 //   providers().invalidate(reservationsProvider(std::nullopt)); // one member
 //   providers().invalidate(reservationsProvider);               // every member
+//   // a screen follows the member its filter names: m_rows.update() after a change of m_statut
+//   m_rows.bind(this, reservationsProvider, [this] { return m_statut; },
+//               [this](const AsyncValue<QList<ReservationRecord>>& rows) { show(rows); });
 //
 // A notifier: an object that holds a state and changes it.
 //   class ThemeModeNotifier : public Notifier<ThemeMode> {
@@ -236,10 +240,14 @@ public:
 };
 
 // A provider per argument: `family(arg)` is the member for `arg` (created on
-// first use, then the same object). Arg needs operator<.
+// first use, then the same object while it lives). A member goes once no
+// container holds its value and the event loop has turned: with autoDispose,
+// when nothing watches it, so a family keyed by ids does not grow for the life
+// of the process. Arg needs operator<.
 template <class P, class Arg> class Family : public detail::FamilyBase {
 public:
     using Member = P;
+    using Argument = Arg;
     using Compute = std::function<std::invoke_result_t<typename P::Compute, Ref>(Ref, Arg)>;
 
     explicit Family(Compute compute, ProviderOptions options = {})
@@ -251,8 +259,16 @@ public:
             auto member = std::make_unique<P>([this, arg](Ref ref) { return m_compute(std::move(ref), arg); },
                                               options(), this);
             it = m_members.emplace(arg, std::move(member)).first;
+            scheduleCollect(); // in case no container ever holds it
         }
         return *it->second;
+    }
+    // The members alive now.
+    qsizetype size() const { return qsizetype(m_members.size()); }
+
+protected:
+    void collect() const override {
+        std::erase_if(m_members, [](const auto& member) { return member.second->holders() == 0; });
     }
 
 private:

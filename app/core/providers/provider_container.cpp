@@ -56,8 +56,10 @@ Graph::Graph() = default;
 
 Graph::~Graph() {
     auto elements = std::exchange(m_elements, {});
-    for (auto& [provider, e] : elements)
+    for (auto& [provider, e] : elements) {
         unmount(*e);
+        released(*provider);
+    }
     for (auto& [provider, e] : elements) {
         e->dependencies.clear();
         e->dependents.clear();
@@ -66,8 +68,10 @@ Graph::~Graph() {
 
 std::shared_ptr<ElementBase> Graph::element(const ProviderBase& provider) {
     auto& slot = m_elements[&provider];
-    if (!slot)
+    if (!slot) {
         slot = provider.createElement(*this);
+        ++provider.m_holders;
+    }
     return slot;
 }
 
@@ -246,12 +250,33 @@ void Graph::dispose(ElementBase& e) {
     auto keep = e.shared_from_this();
     unmount(e);
     m_elements.erase(e.provider);
+    released(*e.provider);
     for (const auto& dependency : std::exchange(e.dependencies, {})) {
         eraseOne(dependency->dependents, &e);
         // Already on the deferred path: a provider only this one watched goes now.
         if (dependency->mounted && dependency->provider->options().autoDispose && !dependency->isActive())
             dispose(*dependency);
     }
+}
+
+void Graph::released(const ProviderBase& provider) {
+    if (--provider.m_holders == 0 && provider.family())
+        provider.family()->scheduleCollect();
+}
+
+void FamilyBase::scheduleCollect() const {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (m_collectPending || !app)
+        return;
+    m_collectPending = true;
+    // Families are defined at namespace scope: this one outlives the event loop.
+    QMetaObject::invokeMethod(
+        app,
+        [this] {
+            m_collectPending = false;
+            collect();
+        },
+        Qt::QueuedConnection);
 }
 
 void Graph::invalidate(const ProviderBase& provider) {

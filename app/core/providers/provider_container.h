@@ -11,6 +11,11 @@
 //   providers().read(p)              the value now (computed if needed)
 //   providers().readFuture(p)        for an async provider: waits for its data
 //   providers().listen(p, this, cb)  cb(value) after each change, until `this` dies
+//   m_value.bind(this, p, cb)        (a Binding member) cb(value) now and after each
+//                                    change, until `this` dies; m_value.value() is the latest
+//   m_rows.bind(this, family, [this] { return m_arg; }, cb)
+//                                    the same for the member m_arg names;
+//                                    m_rows.update() once m_arg changed
 //   providers().invalidate(p)        drop the value: recomputed on the next read,
 //                                    at once when something listens to or watches it
 //   providers().resetSession()       forget every value of the signed-in account
@@ -28,6 +33,7 @@
 #include <QCoroTask>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QScopeGuard>
 #include <chrono>
 #include <coroutine>
@@ -80,8 +86,17 @@ public:
     FamilyBase& operator=(const FamilyBase&) = delete;
     const ProviderOptions& options() const { return m_options; }
 
+    // Drops, once the event loop turns, the members no container holds a value
+    // of: a member reference stays good until then, or while a value lives.
+    void scheduleCollect() const;
+
+protected:
+    // Drops every member that no container holds.
+    virtual void collect() const = 0;
+
 private:
     ProviderOptions m_options;
+    mutable bool m_collectPending = false;
 };
 
 // A provider definition; its address is its identity in every container.
@@ -96,10 +111,14 @@ public:
     const ProviderOptions& options() const { return m_options; }
     const FamilyBase* family() const { return m_family; }
     virtual std::shared_ptr<ElementBase> createElement(Graph& graph) const = 0;
+    // How many containers hold a value (an element) of this provider.
+    int holders() const { return m_holders; }
 
 private:
+    friend class Graph;
     ProviderOptions m_options;
     const FamilyBase* m_family;
+    mutable int m_holders = 0;
 };
 
 // One computation of one element; a Ref is a handle on it.
@@ -231,6 +250,8 @@ public:
 private:
     void rebuild(ElementBase& e);
     void unmount(ElementBase& e);
+    // The provider has one element less in this graph.
+    static void released(const ProviderBase& provider);
 
     std::unordered_map<const ProviderBase*, std::shared_ptr<ElementBase>> m_elements;
     std::deque<std::weak_ptr<ElementBase>> m_queue;
@@ -297,6 +318,15 @@ template <class V, class F> std::function<void(const std::optional<V>&, const V&
     }
 }
 
+template <class V, class F> std::function<void(const V&)> adaptBound(F callback) {
+    if constexpr (std::is_invocable_v<F&, const V&>) {
+        return callback;
+    } else {
+        static_assert(std::is_invocable_v<F&>, "a bound callback takes (const V& value) or nothing");
+        return [callback = std::move(callback)](const V&) mutable { callback(); };
+    }
+}
+
 } // namespace detail
 
 // `provider.notifier()`: reads the notifier object of a notifier provider.
@@ -339,6 +369,62 @@ public:
 
 private:
     std::weak_ptr<detail::ListenerBase> m_listener;
+};
+
+class ProviderContainer;
+inline ProviderContainer& providers();
+template <class P, class Arg> class Family;
+
+// A screen's hold on one shared value, a member of the screen bound with one
+// call: its callback hears the value at once and after each change until the
+// context object (the screen) is destroyed, and value() is the latest. Bound to
+// a family, it follows the member that its argument names: call update() after
+// the argument changed. No copy of the value, no close in a destructor.
+//
+//   m_count.bind(this, pendingCountProvider, [this] { refresh(); }); // refresh() reads m_count.value()
+//   m_rows.bind(this, reservationsProvider, [this] { return m_statut; },
+//               [this](const AsyncValue<QList<ReservationRecord>>& rows) { show(rows); });
+template <class V> class Binding {
+public:
+    Binding() = default;
+
+    // Binds `context` to `provider`; `callback` takes `(const V& value)` or nothing.
+    template <class P, class F>
+    void bind(QObject* context, const P& provider, F callback, ProviderContainer& container = providers());
+    // Binds `context` to the member of `family` that `argument()` names.
+    template <class P, class Arg, class G, class F>
+    void bind(QObject* context, const Family<P, Arg>& family, G argument, F callback,
+              ProviderContainer& container = providers());
+    // The latest value. Before the first one (a screen binding several values
+    // hears the first before the others are bound) the type's empty value.
+    const V& value() const {
+        if (m_state && m_state->last)
+            return *m_state->last;
+        if constexpr (std::is_default_constructible_v<V>) {
+            static const V empty{};
+            return empty;
+        } else {
+            throw std::logic_error("binding without a value");
+        }
+    }
+    bool isBound() const { return m_state && m_state->subscription.isActive(); }
+    // Moves to the member the argument now names and calls back at once with its
+    // value; nothing happens when it names the same member.
+    void update() const {
+        if (m_state && m_state->follow)
+            m_state->follow();
+    }
+
+private:
+    friend class ProviderContainer;
+    struct State {
+        std::optional<V> last;
+        Subscription subscription;
+        const void* member = nullptr;
+        bool following = false;
+        std::function<void()> follow;
+    };
+    std::shared_ptr<State> m_state;
 };
 
 class ProviderContainer {
@@ -391,6 +477,11 @@ public:
     static std::chrono::milliseconds retryDelay(int retry);
 
 private:
+    template <class> friend class Binding;
+    template <class P>
+    void bindTo(Binding<typename P::Value>& binding, QObject* context, std::function<const P&()> member,
+                std::function<void(const typename P::Value&)> callback);
+
     std::unique_ptr<detail::Graph> m_graph;
 };
 
@@ -459,6 +550,60 @@ Subscription ProviderContainer::listen(const P& provider, QObject* context, F ca
     if (options.fireImmediately && e->value)
         listener->callback(std::nullopt, V(*e->value));
     return Subscription(listener);
+}
+
+template <class V>
+template <class P, class F>
+void Binding<V>::bind(QObject* context, const P& provider, F callback, ProviderContainer& container) {
+    container.bindTo<P>(
+        *this, context, [&provider]() -> const P& { return provider; },
+        detail::adaptBound<V>(std::move(callback)));
+}
+
+template <class V>
+template <class P, class Arg, class G, class F>
+void Binding<V>::bind(QObject* context, const Family<P, Arg>& family, G argument, F callback,
+                      ProviderContainer& container) {
+    container.bindTo<P>(
+        *this, context,
+        [&family, argument = std::move(argument)]() -> const P& { return family(argument()); },
+        detail::adaptBound<V>(std::move(callback)));
+}
+
+template <class P>
+void ProviderContainer::bindTo(Binding<typename P::Value>& binding, QObject* context,
+                               std::function<const P&()> member,
+                               std::function<void(const typename P::Value&)> callback) {
+    using V = typename P::Value;
+    using State = typename Binding<V>::State;
+    if (binding.m_state) // bound again: the earlier binding ends
+        binding.m_state->subscription.close();
+    binding.m_state = std::make_shared<State>();
+    std::weak_ptr<State> weak = binding.m_state;
+    binding.m_state->follow = [this, weak, guard = QPointer<QObject>(context), bound = context != nullptr,
+                               member = std::move(member), callback = std::move(callback)] {
+        auto state = weak.lock();
+        if (!state || state->following || (bound && !guard))
+            return;
+        const P& next = member();
+        if (state->member == &next && state->subscription.isActive())
+            return;
+        state->following = true;
+        auto done = qScopeGuard([&] { state->following = false; });
+        state->subscription.close();
+        state->member = &next;
+        state->subscription = listen(next, guard.data(),
+                                     [weak, callback](const V& value) {
+                                         if (auto s = weak.lock()) {
+                                             s->last = value;
+                                             callback(value);
+                                         }
+                                     },
+                                     {.fireImmediately = true});
+    };
+    if (context) // the context holds the binding until it is destroyed
+        QObject::connect(context, &QObject::destroyed, [state = binding.m_state] { Q_UNUSED(state); });
+    binding.m_state->follow();
 }
 
 template <class P> typename P::Value Ref::watch(const P& provider) const {

@@ -1,24 +1,27 @@
 #include "features/espaces/espace_record.h"
 
-#include "core/json/json_text.h"
+#include "core/json/json_fields.h"
 
-namespace espace_record {
+using json::field;
+using namespace Qt::StringLiterals;
 
-QString id(const QJsonObject& espace) {
-    // Identifiers may be numbers on some backends; read them as their digits.
-    const QJsonValue value = espace.value(QStringLiteral("id"));
-    if (value.isDouble())
-        return json_text::plain(value);
-    return value.toString();
+namespace {
+
+const json::Table<EspaceRecord> kEspace{
+    "EspaceRecord",
+    {
+        field(u"id"_s, &EspaceRecord::id, json::PlainText{}).orDefault(QString()),
+        field(u"nom"_s, &EspaceRecord::nom).orDefault(u"?"_s),
+        field(u"canal"_s, &EspaceRecord::canal).orDefault(QString()),
+    },
+    json::Mode::Lenient};
+
+} // namespace
+
+EspaceRecord EspaceRecord::fromJson(const QJsonObject& json) {
+    return kEspace.read(json);
 }
 
-QString nom(const QJsonObject& espace, const QString& fallback) {
-    const QJsonValue value = espace.value(QStringLiteral("nom"));
-    return value.isString() ? value.toString() : fallback;
+QJsonObject EspaceRecord::toJson() const {
+    return kEspace.write(*this);
 }
-
-bool isListing(const QJsonObject& espace) {
-    return espace.value(QStringLiteral("canal")).toString() == QLatin1String("tavik");
-}
-
-} // namespace espace_record

@@ -1,18 +1,20 @@
 #pragma once
 
-#include <QJsonArray>
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QString>
 
-// A space as the backend sends it (GET "/event/espaces"): a string-keyed JSON
-// map read key by key with a default. Pickers use only "id" and "nom".
-namespace espace_record {
+// A space as the backend sends it (GET "/event/espaces"), read leniently by its
+// field table: an absent key, or one of another kind, reads as the default here.
+// Pickers use only the id and the name.
+struct EspaceRecord {
+    QString id;                        // a number reads as its digits
+    QString nom = QStringLiteral("?"); // "?" when absent
+    QString canal;
 
-QString id(const QJsonObject& espace);
-// The name, or `fallback` when absent.
-QString nom(const QJsonObject& espace, const QString& fallback = QStringLiteral("?"));
-// "tavik" for a marketplace listing; any other value, or none, is a management space.
-bool isListing(const QJsonObject& espace);
+    // "tavik" for a marketplace listing; any other value, or none, is a management space.
+    bool isListing() const { return canal == QLatin1String("tavik"); }
 
-} // namespace espace_record
+    static EspaceRecord fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+    bool operator==(const EspaceRecord&) const = default;
+};

@@ -65,7 +65,132 @@ QString maintenant() {
 
 } // namespace pos_models
 
-using pos_models::enumName;
+using json::field;
+using pos_models::enumCodec;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Absent, or anything but a known name, reads as the enumeration's fallback.
+template <class R, class E> json::Field<R> enumField(QString key, E R::*member) {
+    return field(std::move(key), member, enumCodec<E>()).orDefault(PosEnumInfo<E>::fallback).lenient();
+}
+
+// Any number, of which the integer part is kept.
+struct Quantite {
+    using Type = int;
+    static constexpr const char* expected = "n'est pas une quantité";
+    std::optional<int> read(const QJsonValue& v) const {
+        const double q = v.toDouble();
+        if (!v.isDouble() || !std::isfinite(q) || std::abs(q) > 1e9)
+            return std::nullopt;
+        return static_cast<int>(std::trunc(q));
+    }
+    QJsonValue write(int q) const { return q; }
+};
+
+const json::Table<Remise> kRemise{"Remise",
+                                  {
+                                      field(u"estPourcentage"_s, &Remise::estPourcentage),
+                                      field(u"valeur"_s, &Remise::valeur),
+                                      enumField(u"motif"_s, &Remise::motif),
+                                      field(u"accordePar"_s, &Remise::accordePar),
+                                  }};
+
+const json::Table<PaiementLigne> kPaiementLigne{"PaiementLigne",
+                                                {
+                                                    enumField(u"mode"_s, &PaiementLigne::mode),
+                                                    field(u"montant"_s, &PaiementLigne::montant),
+                                                }};
+
+const json::Table<LigneVente> kLigneVente{"LigneVente",
+                                          {
+                                              field(u"nomProduit"_s, &LigneVente::nomProduit),
+                                              enumField(u"categorie"_s, &LigneVente::categorie),
+                                              field(u"prixUnitaire"_s, &LigneVente::prixUnitaire),
+                                              field(u"quantite"_s, &LigneVente::quantite),
+                                              field(u"qrCode"_s, &LigneVente::qrCode),
+                                          }};
+
+const json::Table<Vente> kVente{
+    "Vente",
+    {
+        field(u"id"_s, &Vente::id),
+        field(u"caisseId"_s, &Vente::caisseId),
+        field(u"serveurNom"_s, &Vente::serveurNom),
+        field(u"reservationId"_s, &Vente::reservationId),
+        field(u"clientNom"_s, &Vente::clientNom),
+        field(u"clientTel"_s, &Vente::clientTel),
+        field(u"lignes"_s, &Vente::lignes),
+        field(u"total"_s, &Vente::total),
+        field(u"totalBrut"_s, &Vente::totalBrut).orElse([](const Vente& v) { return v.total; }),
+        field(u"remise"_s, &Vente::remise),
+        field(u"recuWaSent"_s, &Vente::recuWaSent).orDefault(false),
+        field(u"paiementsMixtes"_s, &Vente::paiementsMixtes),
+        enumField(u"modePaiement"_s, &Vente::modePaiement),
+        field(u"createdAt"_s, &Vente::createdAt, json::IsoText{}),
+        field(u"annule"_s, &Vente::annule).orDefault(false).omitDefault(),
+        // Present but unknown reads as autre; absent stays without reason.
+        field(u"motifAnnulation"_s, &Vente::motifAnnulation, enumCodec<MotifAnnulation>()),
+        field(u"annuleLe"_s, &Vente::annuleLe, json::IsoText{}),
+        field(u"synced"_s, &Vente::synced).orDefault(false),
+        field(u"syncReversed"_s, &Vente::syncReversed).orDefault(false).omitDefault(),
+    }};
+
+const json::Table<Produit> kProduit{"Produit",
+                                    {
+                                        field(u"id"_s, &Produit::id),
+                                        field(u"nom"_s, &Produit::nom),
+                                        enumField(u"categorie"_s, &Produit::categorie),
+                                        field(u"prix"_s, &Produit::prix),
+                                        field(u"stock"_s, &Produit::stock),
+                                        field(u"imageUrl"_s, &Produit::imageUrl),
+                                    }};
+
+const json::Table<Caisse> kCaisse{"Caisse",
+                                  {
+                                      field(u"id"_s, &Caisse::id),
+                                      field(u"nom"_s, &Caisse::nom),
+                                      field(u"createdAt"_s, &Caisse::createdAt, json::IsoText{}),
+                                  }};
+
+const json::Table<Serveur> kServeur{"Serveur",
+                                    {
+                                        field(u"id"_s, &Serveur::id),
+                                        field(u"nom"_s, &Serveur::nom),
+                                        field(u"pinSalt"_s, &Serveur::pinSalt),
+                                        field(u"pinHash"_s, &Serveur::pinHash),
+                                    }};
+
+const json::Table<PosClient> kPosClient{"PosClient",
+                                        {
+                                            field(u"nom"_s, &PosClient::nom).orDefault(QString()),
+                                            field(u"tel"_s, &PosClient::tel).orDefault(QString()),
+                                        }};
+
+const json::Table<CmdLigne> kCmdLigne{"CmdLigne",
+                                      {
+                                          field(u"nomProduit"_s, &CmdLigne::nomProduit),
+                                          field(u"prixUnitaire"_s, &CmdLigne::prixUnitaire),
+                                          field(u"quantite"_s, &CmdLigne::quantite),
+                                          enumField(u"statut"_s, &CmdLigne::statut),
+                                      }};
+
+const json::Table<TableResto> kTableResto{"TableResto",
+                                          {
+                                              field(u"numero"_s, &TableResto::numero),
+                                              enumField(u"statut"_s, &TableResto::statut),
+                                              field(u"serveurId"_s, &TableResto::serveurId),
+                                              field(u"commande"_s, &TableResto::commande).orDefault({}),
+                                          }};
+
+const json::Table<LignePanier> kLignePanier{"LignePanier",
+                                            {
+                                                field(u"produit"_s, &LignePanier::produit),
+                                                field(u"quantite"_s, &LignePanier::quantite, Quantite{}),
+                                            }};
+
+} // namespace
 
 // ---- Remise
 
@@ -81,54 +206,31 @@ QString Remise::labelCourt() const {
 }
 
 Remise Remise::fromJson(const QJsonObject& json) {
-    JsonReader r(json, "Remise");
-    Remise out;
-    out.estPourcentage = r.flag(QStringLiteral("estPourcentage"));
-    out.valeur = r.real(QStringLiteral("valeur"));
-    out.motif = r.enumValue<MotifRemise>(QStringLiteral("motif"));
-    out.accordePar = r.optText(QStringLiteral("accordePar"));
-    return out;
+    return kRemise.read(json);
 }
 
 QJsonObject Remise::toJson() const {
-    QJsonObject o{{QStringLiteral("estPourcentage"), estPourcentage},
-                  {QStringLiteral("valeur"), valeur},
-                  {QStringLiteral("motif"), enumName(motif)}};
-    putIfSet(o, QStringLiteral("accordePar"), accordePar);
-    return o;
+    return kRemise.write(*this);
 }
 
 // ---- PaiementLigne
 
 PaiementLigne PaiementLigne::fromJson(const QJsonObject& json) {
-    JsonReader r(json, "PaiementLigne");
-    return {r.enumValue<ModePaiement>(QStringLiteral("mode")), r.real(QStringLiteral("montant"))};
+    return kPaiementLigne.read(json);
 }
 
 QJsonObject PaiementLigne::toJson() const {
-    return {{QStringLiteral("mode"), enumName(mode)}, {QStringLiteral("montant"), montant}};
+    return kPaiementLigne.write(*this);
 }
 
 // ---- LigneVente
 
 LigneVente LigneVente::fromJson(const QJsonObject& json) {
-    JsonReader r(json, "LigneVente");
-    LigneVente out;
-    out.nomProduit = r.text(QStringLiteral("nomProduit"));
-    out.categorie = r.enumValue<CategorieProduit>(QStringLiteral("categorie"));
-    out.prixUnitaire = r.real(QStringLiteral("prixUnitaire"));
-    out.quantite = r.integer(QStringLiteral("quantite"));
-    out.qrCode = r.optText(QStringLiteral("qrCode"));
-    return out;
+    return kLigneVente.read(json);
 }
 
 QJsonObject LigneVente::toJson() const {
-    QJsonObject o{{QStringLiteral("nomProduit"), nomProduit},
-                  {QStringLiteral("categorie"), enumName(categorie)},
-                  {QStringLiteral("prixUnitaire"), prixUnitaire},
-                  {QStringLiteral("quantite"), quantite}};
-    putIfSet(o, QStringLiteral("qrCode"), qrCode);
-    return o;
+    return kLigneVente.write(*this);
 }
 
 // ---- Vente
@@ -147,97 +249,31 @@ Vente Vente::copyWith(const Changes& c) const {
 }
 
 Vente Vente::fromJson(const QJsonObject& json) {
-    JsonReader r(json, "Vente");
-    Vente v;
-    v.id = r.text(QStringLiteral("id"));
-    v.caisseId = r.optText(QStringLiteral("caisseId"));
-    v.serveurNom = r.optText(QStringLiteral("serveurNom"));
-    v.reservationId = r.optText(QStringLiteral("reservationId"));
-    v.clientNom = r.optText(QStringLiteral("clientNom"));
-    v.clientTel = r.optText(QStringLiteral("clientTel"));
-    v.lignes = readRecords<LigneVente>(r.array(QStringLiteral("lignes")), "Vente.lignes");
-    v.total = r.real(QStringLiteral("total"));
-    v.totalBrut = r.optReal(QStringLiteral("totalBrut")).value_or(v.total);
-    if (auto remise = r.optObject(QStringLiteral("remise")))
-        v.remise = Remise::fromJson(*remise);
-    v.recuWaSent = r.optFlag(QStringLiteral("recuWaSent")).value_or(false);
-    if (auto mixtes = r.optArray(QStringLiteral("paiementsMixtes")))
-        v.paiementsMixtes = readRecords<PaiementLigne>(*mixtes, "Vente.paiementsMixtes");
-    v.modePaiement = r.enumValue<ModePaiement>(QStringLiteral("modePaiement"));
-    v.createdAt = r.dateTime(QStringLiteral("createdAt"));
-    v.annule = r.optFlag(QStringLiteral("annule")).value_or(false);
-    // Present but unknown reads as autre; absent stays without reason.
-    if (r.optText(QStringLiteral("motifAnnulation")))
-        v.motifAnnulation = r.enumValue<MotifAnnulation>(QStringLiteral("motifAnnulation"));
-    v.annuleLe = r.optDateTime(QStringLiteral("annuleLe"));
-    v.synced = r.optFlag(QStringLiteral("synced")).value_or(false);
-    v.syncReversed = r.optFlag(QStringLiteral("syncReversed")).value_or(false);
-    return v;
+    return kVente.read(json);
 }
 
 QJsonObject Vente::toJson() const {
-    QJsonObject o{{QStringLiteral("id"), id}};
-    putIfSet(o, QStringLiteral("caisseId"), caisseId);
-    putIfSet(o, QStringLiteral("serveurNom"), serveurNom);
-    putIfSet(o, QStringLiteral("reservationId"), reservationId);
-    putIfSet(o, QStringLiteral("clientNom"), clientNom);
-    putIfSet(o, QStringLiteral("clientTel"), clientTel);
-    o.insert(QStringLiteral("lignes"), writeRecords(lignes));
-    o.insert(QStringLiteral("total"), total);
-    o.insert(QStringLiteral("totalBrut"), totalBrut);
-    if (remise)
-        o.insert(QStringLiteral("remise"), remise->toJson());
-    o.insert(QStringLiteral("recuWaSent"), recuWaSent);
-    if (paiementsMixtes)
-        o.insert(QStringLiteral("paiementsMixtes"), writeRecords(*paiementsMixtes));
-    o.insert(QStringLiteral("modePaiement"), enumName(modePaiement));
-    o.insert(QStringLiteral("createdAt"), createdAt);
-    if (annule)
-        o.insert(QStringLiteral("annule"), true);
-    if (motifAnnulation)
-        o.insert(QStringLiteral("motifAnnulation"), enumName(*motifAnnulation));
-    putIfSet(o, QStringLiteral("annuleLe"), annuleLe);
-    o.insert(QStringLiteral("synced"), synced);
-    if (syncReversed)
-        o.insert(QStringLiteral("syncReversed"), true);
-    return o;
+    return kVente.write(*this);
 }
 
 // ---- Produit
 
 Produit Produit::fromJson(const QJsonObject& json) {
-    JsonReader r(json, "Produit");
-    Produit p;
-    p.id = r.text(QStringLiteral("id"));
-    p.nom = r.text(QStringLiteral("nom"));
-    p.categorie = r.enumValue<CategorieProduit>(QStringLiteral("categorie"));
-    p.prix = r.real(QStringLiteral("prix"));
-    p.stock = r.optInteger(QStringLiteral("stock"));
-    p.imageUrl = r.optText(QStringLiteral("imageUrl"));
-    return p;
+    return kProduit.read(json);
 }
 
 QJsonObject Produit::toJson() const {
-    QJsonObject o{{QStringLiteral("id"), id},
-                  {QStringLiteral("nom"), nom},
-                  {QStringLiteral("categorie"), enumName(categorie)},
-                  {QStringLiteral("prix"), prix}};
-    putIfSet(o, QStringLiteral("stock"), stock);
-    putIfSet(o, QStringLiteral("imageUrl"), imageUrl);
-    return o;
+    return kProduit.write(*this);
 }
 
 // ---- Caisse
 
 Caisse Caisse::fromJson(const QJsonObject& json) {
-    JsonReader r(json, "Caisse");
-    return {r.text(QStringLiteral("id")), r.text(QStringLiteral("nom")),
-            r.dateTime(QStringLiteral("createdAt"))};
+    return kCaisse.read(json);
 }
 
 QJsonObject Caisse::toJson() const {
-    return {
-        {QStringLiteral("id"), id}, {QStringLiteral("nom"), nom}, {QStringLiteral("createdAt"), createdAt}};
+    return kCaisse.write(*this);
 }
 
 // ---- Serveur
@@ -270,43 +306,36 @@ bool Serveur::verifierPin(const QString& pin) const {
     return constantTimeEquals(hashPin(pin, salt.decoded), hash.decoded);
 }
 
-Serveur Serveur::fromJson(const QJsonObject& json, bool* pinEnClair) {
-    JsonReader r(json, "Serveur");
-    Serveur s;
-    s.id = r.text(QStringLiteral("id"));
-    s.nom = r.text(QStringLiteral("nom"));
-    const auto hash = r.optText(QStringLiteral("pinHash"));
-    const auto clair = r.optText(QStringLiteral("pin"));
-    if (!hash && clair) {
-        s.definirPin(*clair);
-        if (pinEnClair)
-            *pinEnClair = true;
-        return s;
-    }
-    s.pinSalt = r.text(QStringLiteral("pinSalt"));
-    s.pinHash = r.text(QStringLiteral("pinHash"));
-    if (clair && pinEnClair)
-        *pinEnClair = true; // a stray clear copy beside the hash is dropped too
-    return s;
+Serveur Serveur::fromJson(const QJsonObject& stored, bool* pinEnClair) {
+    const json::Reader r(stored, "Serveur");
+    const auto clair = r.optText(u"pin"_s);
+    if (!clair)
+        return kServeur.read(stored);
+    // A stray clear copy beside the hash is dropped too.
+    if (pinEnClair)
+        *pinEnClair = true;
+    if (r.value(u"pinHash"_s))
+        return kServeur.read(stored);
+    Serveur hashed;
+    hashed.definirPin(*clair);
+    QJsonObject migrated = stored;
+    migrated.insert(u"pinSalt"_s, hashed.pinSalt);
+    migrated.insert(u"pinHash"_s, hashed.pinHash);
+    return kServeur.read(migrated);
 }
 
 QJsonObject Serveur::toJson() const {
-    return {{QStringLiteral("id"), id},
-            {QStringLiteral("nom"), nom},
-            {QStringLiteral("pinSalt"), pinSalt},
-            {QStringLiteral("pinHash"), pinHash}};
+    return kServeur.write(*this);
 }
 
 // ---- PosClient
 
 PosClient PosClient::fromJson(const QJsonObject& json) {
-    JsonReader r(json, "PosClient");
-    return {r.optText(QStringLiteral("nom")).value_or(QString()),
-            r.optText(QStringLiteral("tel")).value_or(QString())};
+    return kPosClient.read(json);
 }
 
 QJsonObject PosClient::toJson() const {
-    return {{QStringLiteral("nom"), nom}, {QStringLiteral("tel"), tel}};
+    return kPosClient.write(*this);
 }
 
 // ---- CmdLigne
@@ -318,16 +347,11 @@ CmdLigne CmdLigne::copyWith(StatutCmdLigne nouveau) const {
 }
 
 CmdLigne CmdLigne::fromJson(const QJsonObject& json) {
-    JsonReader r(json, "CmdLigne");
-    return {r.text(QStringLiteral("nomProduit")), r.real(QStringLiteral("prixUnitaire")),
-            r.integer(QStringLiteral("quantite")), r.enumValue<StatutCmdLigne>(QStringLiteral("statut"))};
+    return kCmdLigne.read(json);
 }
 
 QJsonObject CmdLigne::toJson() const {
-    return {{QStringLiteral("nomProduit"), nomProduit},
-            {QStringLiteral("prixUnitaire"), prixUnitaire},
-            {QStringLiteral("quantite"), quantite},
-            {QStringLiteral("statut"), enumName(statut)}};
+    return kCmdLigne.write(*this);
 }
 
 // ---- TableResto
@@ -350,33 +374,19 @@ TableResto TableResto::copyWith(std::optional<QList<CmdLigne>> nouvelleCommande,
 }
 
 TableResto TableResto::fromJson(const QJsonObject& json) {
-    JsonReader r(json, "TableResto");
-    TableResto t;
-    t.numero = r.integer(QStringLiteral("numero"));
-    t.statut = r.enumValue<StatutTable>(QStringLiteral("statut"));
-    t.serveurId = r.optText(QStringLiteral("serveurId"));
-    if (auto commande = r.optArray(QStringLiteral("commande")))
-        t.commande = readRecords<CmdLigne>(*commande, "TableResto.commande");
-    return t;
+    return kTableResto.read(json);
 }
 
 QJsonObject TableResto::toJson() const {
-    QJsonObject o{{QStringLiteral("numero"), numero}, {QStringLiteral("statut"), enumName(statut)}};
-    putIfSet(o, QStringLiteral("serveurId"), serveurId);
-    o.insert(QStringLiteral("commande"), writeRecords(commande));
-    return o;
+    return kTableResto.write(*this);
 }
 
 // ---- LignePanier
 
 LignePanier LignePanier::fromJson(const QJsonObject& json) {
-    JsonReader r(json, "LignePanier");
-    const double quantite = r.real(QStringLiteral("quantite"));
-    if (!std::isfinite(quantite) || std::abs(quantite) > 1e9)
-        r.fail(QStringLiteral("quantite"), "hors limites");
-    return {Produit::fromJson(r.object(QStringLiteral("produit"))), static_cast<int>(std::trunc(quantite))};
+    return kLignePanier.read(json);
 }
 
 QJsonObject LignePanier::toJson() const {
-    return {{QStringLiteral("produit"), produit.toJson()}, {QStringLiteral("quantite"), quantite}};
+    return kLignePanier.write(*this);
 }

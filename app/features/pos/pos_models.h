@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/pos/pos_json.h"
+#include "core/json/json_fields.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -106,6 +106,10 @@ template <typename E> std::optional<E> enumFromName(const QString& name) {
             return e.value;
     return std::nullopt;
 }
+// Stored by the value's name; an unknown name reads as the enumeration's fallback.
+template <typename E> json::Enum<E> enumCodec() {
+    return {&enumFromName<E>, &enumName<E>, PosEnumInfo<E>::fallback};
+}
 template <typename E> QList<E> enumValues() {
     QList<E> out;
     for (const auto& e : PosEnumInfo<E>::entries)
@@ -126,17 +130,6 @@ QString maintenant();
 QString horodatage(const QDateTime& t);
 
 } // namespace pos_models
-
-template <typename E> std::optional<E> JsonReader::optEnum(const QString& key) const {
-    auto v = value(key);
-    if (!v || !v->isString())
-        return std::nullopt;
-    return pos_models::enumFromName<E>(v->toString());
-}
-
-template <typename E> E JsonReader::enumValue(const QString& key) const {
-    return optEnum<E>(key).value_or(PosEnumInfo<E>::fallback);
-}
 
 struct Remise {
     bool estPourcentage = false;

@@ -12,6 +12,56 @@ namespace {
 const QString kSessionsKey = QStringLiteral("pos_sessions_en_cours");
 const QString kPositionKey = QStringLiteral("pos_bulle_position");
 
+using json::field;
+using namespace Qt::StringLiterals;
+
+// A cart stored as its lines, in order.
+struct Lignes {
+    using Type = Panier;
+    static constexpr const char* expected = "n'est pas une liste";
+    std::optional<Panier> read(const QJsonValue& v) const {
+        if (!v.isArray())
+            return std::nullopt;
+        Panier panier;
+        for (const auto& l : json::readList<LignePanier>(v.toArray(), "PosTicket.lignes"))
+            panier.set(l);
+        return panier;
+    }
+    QJsonValue write(const Panier& panier) const { return json::writeList(panier.lignes()); }
+};
+
+// Any number, of which the integer part is kept (the order shown; clamped once the orders are read).
+struct Position {
+    using Type = int;
+    static constexpr const char* expected = "n'est pas un nombre";
+    std::optional<int> read(const QJsonValue& v) const {
+        if (!v.isDouble())
+            return std::nullopt;
+        const double d = std::trunc(v.toDouble());
+        return static_cast<int>(std::clamp(std::isfinite(d) ? d : 0.0, -1e9, 1e9));
+    }
+    QJsonValue write(int i) const { return i; }
+};
+
+const json::Table<PosTicket> kTicket{"PosTicket",
+                                     {
+                                         field(u"label"_s, &PosTicket::label).orDefault(u"Commande"_s),
+                                         field(u"lignes"_s, &PosTicket::panier, Lignes{}).orDefault(Panier()),
+                                         field(u"remise"_s, &PosTicket::remise),
+                                         field(u"reservationId"_s, &PosTicket::reservationId),
+                                         field(u"reservationLabel"_s, &PosTicket::reservationLabel),
+                                         field(u"clientNom"_s, &PosTicket::clientNom),
+                                         field(u"clientTel"_s, &PosTicket::clientTel),
+                                     }};
+
+const json::Table<PosSession> kSession{"PosSession",
+                                       {
+                                           field(u"tickets"_s, &PosSession::tickets).orDefault({}),
+                                           field(u"caisse"_s, &PosSession::caisse),
+                                           field(u"serveur"_s, &PosSession::serveur),
+                                           field(u"idx"_s, &PosSession::idx, Position{}).orDefault(0),
+                                       }};
+
 } // namespace
 
 // ---- Panier
@@ -60,31 +110,11 @@ double PosTicket::totalNet() const {
 }
 
 PosTicket PosTicket::fromJson(const QJsonObject& json) {
-    JsonReader r(json, "PosTicket");
-    PosTicket t;
-    t.label = r.optText(QStringLiteral("label")).value_or(QStringLiteral("Commande"));
-    for (const auto& l : readRecords<LignePanier>(r.optArray(QStringLiteral("lignes")).value_or(QJsonArray()),
-                                                  "PosTicket.lignes"))
-        t.panier.set(l);
-    if (auto remise = r.optObject(QStringLiteral("remise")))
-        t.remise = Remise::fromJson(*remise);
-    t.reservationId = r.optText(QStringLiteral("reservationId"));
-    t.reservationLabel = r.optText(QStringLiteral("reservationLabel"));
-    t.clientNom = r.optText(QStringLiteral("clientNom"));
-    t.clientTel = r.optText(QStringLiteral("clientTel"));
-    return t;
+    return kTicket.read(json);
 }
 
 QJsonObject PosTicket::toJson() const {
-    QJsonObject o{{QStringLiteral("label"), label},
-                  {QStringLiteral("lignes"), writeRecords(panier.lignes())}};
-    if (remise)
-        o.insert(QStringLiteral("remise"), remise->toJson());
-    putIfSet(o, QStringLiteral("reservationId"), reservationId);
-    putIfSet(o, QStringLiteral("reservationLabel"), reservationLabel);
-    putIfSet(o, QStringLiteral("clientNom"), clientNom);
-    putIfSet(o, QStringLiteral("clientTel"), clientTel);
-    return o;
+    return kTicket.write(*this);
 }
 
 // ---- PosSession
@@ -118,26 +148,15 @@ double PosSession::total() const {
 }
 
 PosSession PosSession::fromJson(const QJsonObject& json) {
-    JsonReader r(json, "PosSession");
-    auto tickets = readRecords<PosTicket>(r.optArray(QStringLiteral("tickets")).value_or(QJsonArray()),
-                                          "PosSession.tickets");
-    auto caisse = Caisse::fromJson(r.object(QStringLiteral("caisse")));
-    std::optional<Serveur> serveur;
-    if (auto s = r.optObject(QStringLiteral("serveur")))
-        serveur = Serveur::fromJson(*s);
-    const double stored = std::trunc(r.optReal(QStringLiteral("idx")).value_or(0));
-    const int last = std::max<int>(0, tickets.size() - 1);
-    const int idx = static_cast<int>(std::clamp(std::isfinite(stored) ? stored : 0.0, 0.0, double(last)));
-    return PosSession(std::move(caisse), std::move(serveur), std::move(tickets), idx);
+    PosSession read{Caisse()};
+    kSession.readInto(json, read);
+    const int last = std::max<int>(0, read.tickets.size() - 1);
+    return PosSession(std::move(read.caisse), std::move(read.serveur), std::move(read.tickets),
+                      std::clamp(read.idx, 0, last));
 }
 
 QJsonObject PosSession::toJson() const {
-    QJsonObject o{{QStringLiteral("caisse"), caisse.toJson()}};
-    if (serveur)
-        o.insert(QStringLiteral("serveur"), serveur->toJson());
-    o.insert(QStringLiteral("tickets"), writeRecords(tickets));
-    o.insert(QStringLiteral("idx"), idx);
-    return o;
+    return kSession.write(*this);
 }
 
 // ---- PosSessions
@@ -180,7 +199,7 @@ void PosSessions::load() {
     // A damaged session is skipped; the others and the position are still restored.
     try {
         if (const auto text = platform::preferences().getString(kSessionsKey)) {
-            for (const auto& v : parseArray(*text, "PosSession")) {
+            for (const auto& v : json::parseArray(*text, "PosSession")) {
                 try {
                     if (!v.isObject())
                         throw FormatError("PosSession : élément qui n'est pas un objet");
@@ -301,7 +320,7 @@ void PosSessions::_persist() {
         if (s->aFinir())
             stored.append(s->toJson());
     try {
-        platform::preferences().setString(kSessionsKey, compactJson(stored));
+        platform::preferences().setString(kSessionsKey, json::compact(stored));
     } catch (const std::exception&) {
     }
 }

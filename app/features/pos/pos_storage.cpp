@@ -28,11 +28,11 @@ QString migratedKey(const QString& caisseId) {
 
 template <typename T> QList<T> loadList(const QString& key, const char* record) {
     const auto text = platform::preferences().getString(key);
-    return text ? parseRecords<T>(*text, record) : QList<T>();
+    return text ? json::parseList<T>(*text, record) : QList<T>();
 }
 
 template <typename T> void saveList(const QString& key, const QList<T>& list) {
-    platform::preferences().setString(key, compactJson(writeRecords(list)));
+    platform::preferences().setString(key, json::compact(json::writeList(list)));
 }
 
 // The stored text of a till's sales; for till "default" without its own list,
@@ -61,7 +61,7 @@ QList<Produit> produitsLocaux(const QString& caisseId) {
         text = prefs.getString(kProduitsLegacy);
     if (!text)
         return caisseId == kCaisseDefautId ? produitsDemo() : QList<Produit>();
-    return parseRecords<Produit>(*text, "Produit");
+    return json::parseList<Produit>(*text, "Produit");
 }
 
 QString clientKey(const PosClient& c) {
@@ -77,7 +77,7 @@ Produit produitFromAnswer(const QJsonValue& answer) {
 // Bodies and queries are built outside the coroutines: GCC 12 rejects braced
 // lists whose temporaries would live across a suspension.
 QJsonObject bulkImportBody(const QString& caisseId, const QList<Produit>& produits) {
-    return {{QStringLiteral("caisseId"), caisseId}, {QStringLiteral("produits"), writeRecords(produits)}};
+    return {{QStringLiteral("caisseId"), caisseId}, {QStringLiteral("produits"), json::writeList(produits)}};
 }
 
 QueryParams caisseQuery(const QString& caisseId) {
@@ -93,8 +93,8 @@ QJsonObject createBody(const QString& caisseId, const Produit& produit) {
                      {QStringLiteral("nom"), produit.nom},
                      {QStringLiteral("categorie"), enumName(produit.categorie)},
                      {QStringLiteral("prix"), produit.prix}};
-    putIfSet(body, QStringLiteral("stock"), produit.stock);
-    putIfSet(body, QStringLiteral("imageUrl"), produit.imageUrl);
+    json::putIfSet(body, QStringLiteral("stock"), produit.stock);
+    json::putIfSet(body, QStringLiteral("imageUrl"), produit.imageUrl);
     return body;
 }
 
@@ -114,12 +114,12 @@ QList<Produit> produitsFromAnswer(const QJsonValue& answer) {
 QList<Caisse> loadCaisses() {
     auto& prefs = platform::preferences();
     if (auto text = prefs.getString(kCaisses))
-        return parseRecords<Caisse>(*text, "Caisse");
+        return json::parseList<Caisse>(*text, "Caisse");
     const QList<Caisse> defaut{{kCaisseDefautId, QStringLiteral("Caisse principale"), maintenant()}};
     const auto stored = prefs.update(kCaisses, [&](const std::optional<QString>& current) {
-        return current ? current : std::optional<QString>(compactJson(writeRecords(defaut)));
+        return current ? current : std::optional<QString>(json::compact(json::writeList(defaut)));
     });
-    return parseRecords<Caisse>(stored.value_or(QString()), "Caisse");
+    return json::parseList<Caisse>(stored.value_or(QString()), "Caisse");
 }
 
 void saveCaisses(const QList<Caisse>& caisses) {
@@ -133,7 +133,7 @@ QList<Serveur> loadServeurs() {
         return {};
     auto decode = [](const QString& stored, bool* clair) {
         QList<Serveur> out;
-        for (const auto& v : parseArray(stored, "Serveur")) {
+        for (const auto& v : json::parseArray(stored, "Serveur")) {
             if (!v.isObject())
                 throw FormatError("Serveur : élément qui n'est pas un objet");
             out.append(Serveur::fromJson(v.toObject(), clair));
@@ -148,7 +148,7 @@ QList<Serveur> loadServeurs() {
     prefs.update(kServeurs, [&](const std::optional<QString>& current) -> std::optional<QString> {
         bool ignored = false;
         serveurs = current ? decode(*current, &ignored) : QList<Serveur>();
-        return compactJson(writeRecords(serveurs));
+        return json::compact(json::writeList(serveurs));
     });
     return serveurs;
 }
@@ -172,10 +172,10 @@ void upsertClient(const QString& nom, const std::optional<QString>& tel) {
     const QString key = clientKey(client);
     platform::preferences().update(
         kClients, [&](const std::optional<QString>& current) -> std::optional<QString> {
-            auto clients = current ? parseRecords<PosClient>(*current, "PosClient") : QList<PosClient>();
+            auto clients = current ? json::parseList<PosClient>(*current, "PosClient") : QList<PosClient>();
             clients.removeIf([&](const PosClient& c) { return clientKey(c) == key; });
             clients.prepend(client);
-            return compactJson(writeRecords(clients));
+            return json::compact(json::writeList(clients));
         });
 }
 
@@ -199,7 +199,7 @@ QList<Vente> loadVentesCaisse(const QString& caisseId) {
     if (!text && caisseId == kCaisseDefautId && prefs.contains(kVentesLegacy))
         text = prefs.update(
             key, [&](const std::optional<QString>& current) { return ventesText(caisseId, current); });
-    return text ? parseRecords<Vente>(*text, "Vente") : QList<Vente>();
+    return text ? json::parseList<Vente>(*text, "Vente") : QList<Vente>();
 }
 
 void saveVentesCaisse(const QString& caisseId, const QList<Vente>& ventes) {
@@ -244,7 +244,7 @@ void ajouterVente(const QString& caisseId, const Vente& vente) {
             return std::optional<QString>(QLatin1Char('[') + element + QLatin1Char(']'));
         if (auto appended = appendToArray(*text, element))
             return appended;
-        parseArray(*text, "Vente"); // throws: the text is no list
+        json::parseArray(*text, "Vente"); // throws: the text is no list
         return text;
     });
 }
@@ -254,7 +254,7 @@ void marquerVentes(const QString& caisseId, const QHash<QString, Vente::Changes>
         const auto text = ventesText(caisseId, current);
         if (!text)
             return text;
-        auto ventes = parseArray(*text, "Vente");
+        auto ventes = json::parseArray(*text, "Vente");
         bool changed = false;
         for (qsizetype i = 0; i < ventes.size(); ++i) {
             if (!ventes[i].isObject())
@@ -265,7 +265,7 @@ void marquerVentes(const QString& caisseId, const QHash<QString, Vente::Changes>
             ventes[i] = Vente::fromJson(ventes[i].toObject()).copyWith(*it).toJson();
             changed = true;
         }
-        return changed ? std::optional<QString>(compactJson(ventes)) : text;
+        return changed ? std::optional<QString>(json::compact(ventes)) : text;
     });
 }
 

@@ -24,7 +24,7 @@ QJsonObject corps(const Vente& v, const QString& libelle, const QString& type, c
                   {QStringLiteral("reference"), reference},
                   {QStringLiteral("datePaiement"), date},
                   {QStringLiteral("notes"), notes}};
-    putIfSet(o, QStringLiteral("reservationId"), v.reservationId);
+    json::putIfSet(o, QStringLiteral("reservationId"), v.reservationId);
     return o;
 }
 

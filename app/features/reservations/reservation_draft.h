@@ -41,9 +41,6 @@ public:
 
 namespace reservation_draft {
 
-inline constexpr auto kPath = "/event/reservations";
-inline constexpr auto kKind = "reservation";
-
 // A date-time as the backend takes it: UTC, ISO-8601 with milliseconds and "Z".
 QString utcText(const QDateTime& when);
 // The end that goes with a newly chosen start: the current end when it is at or

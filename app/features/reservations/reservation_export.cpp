@@ -1,6 +1,7 @@
 #include "features/reservations/reservation_export.h"
 
 #include "core/format/money_formatter.h"
+#include "core/json/json_fields.h"
 #include "features/reservations/reservation_pdf_generator.h"
 #include "features/reservations/reservation_record.h"
 #include "platform/platform.h"
@@ -8,23 +9,51 @@
 
 #include <algorithm>
 
+namespace {
+
+using json::field;
+using namespace Qt::StringLiterals;
+
+// What the message takes from the reservation's detail.
+struct Facts {
+    QString clientNom;
+    QString reference;
+    QString nomEvenement;
+    QString dateDebut;
+    double montantTotal = 0;
+    double acompteVerse = 0;
+};
+
+const json::Table<Facts> kFacts{
+    "Reservation",
+    {
+        field({u"client"_s, u"nom"_s}, &Facts::clientNom, json::PlainText{}).orDefault(QString()),
+        field(u"reference"_s, &Facts::reference, json::PlainText{}).orDefault(reservation_record::kNone),
+        field(u"nomEvenement"_s, &Facts::nomEvenement, json::PlainText{})
+            .orDefault(reservation_record::kNone),
+        field(u"dateDebut"_s, &Facts::dateDebut, json::PlainText{}).orDefault(QString()),
+        field(u"montantTotal"_s, &Facts::montantTotal, json::Amount{}).orDefault(0.0),
+        field(u"acompteVerse"_s, &Facts::acompteVerse, json::Amount{}).orDefault(0.0),
+    },
+    json::Mode::Lenient};
+
+} // namespace
+
 namespace reservation_export {
 
 QString whatsAppMessage(const QJsonObject& resa, const QString& title) {
-    using namespace reservation_record;
+    const Facts facts = kFacts.read(resa);
     const MoneyFormatter money = moneyFormatter(QStringLiteral("FCFA"));
-    const double total = amount(resa, QStringLiteral("montantTotal"));
-    const double solde = std::max(0.0, total - amount(resa, QStringLiteral("acompteVerse")));
+    const double solde = std::max(0.0, facts.montantTotal - facts.acompteVerse);
     const QStringList lines{
-        QStringLiteral("Bonjour ") + text(client(resa), QStringLiteral("nom"), QString()) + QLatin1Char(','),
+        QStringLiteral("Bonjour ") + facts.clientNom + QLatin1Char(','),
         QStringLiteral("Veuillez trouver ci-joint votre ") + title.toLower() +
             QStringLiteral(" Tavik Event."),
         QString(),
-        QStringLiteral("Référence : ") + text(resa, QStringLiteral("reference")),
-        QStringLiteral("Événement : ") + text(resa, QStringLiteral("nomEvenement")),
-        QStringLiteral("Date : ") +
-            reservation_pdf_generator::_fmtDateShort(text(resa, QStringLiteral("dateDebut"), QString())),
-        QStringLiteral("Montant total : ") + money.format(total),
+        QStringLiteral("Référence : ") + facts.reference,
+        QStringLiteral("Événement : ") + facts.nomEvenement,
+        QStringLiteral("Date : ") + reservation_pdf_generator::_fmtDateShort(facts.dateDebut),
+        QStringLiteral("Montant total : ") + money.format(facts.montantTotal),
         QStringLiteral("Solde restant : ") + money.format(solde),
         QString(),
         QStringLiteral("Pour toute question, n'hésitez pas à nous contacter."),

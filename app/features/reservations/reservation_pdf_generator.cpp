@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/format/money_formatter.h"
+#include "core/json/json_fields.h"
 #include "features/reservations/reservation_record.h"
 #include "ui/documents/document_error.h"
 
@@ -33,42 +34,6 @@ constexpr qreal kMargin = 48;
 constexpr qreal kMinScale = 0.85;
 using reservation_record::kNone;
 
-// --- Reading the record strictly -------------------------------------------
-
-// The value of a key, none when absent or null. A value of another type
-// than `type` fails the document, naming the key by its `path`.
-std::optional<QJsonValue> present(const QJsonObject& object, const QString& key, const QString& path,
-                                  QJsonValue::Type type) {
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (value.type() != type) {
-        const QString kind = type == QJsonValue::String   ? QStringLiteral("texte")
-                             : type == QJsonValue::Double ? QStringLiteral("nombre")
-                                                          : QStringLiteral("objet");
-        throw FormatError(QStringLiteral("Valeur invalide pour « %1 » : %2 attendu").arg(path, kind));
-    }
-    return value;
-}
-
-std::optional<QString> optText(const QJsonObject& object, const QString& key, const QString& path) {
-    const std::optional<QJsonValue> value = present(object, key, path, QJsonValue::String);
-    return value ? std::optional<QString>(value->toString()) : std::nullopt;
-}
-
-QString textOr(const QJsonObject& object, const QString& key, const QString& path, const QString& fallback) {
-    return optText(object, key, path).value_or(fallback);
-}
-
-QJsonObject objectOf(const QJsonObject& object, const QString& key) {
-    return present(object, key, key, QJsonValue::Object).value_or(QJsonObject()).toObject();
-}
-
-std::optional<double> optNumber(const QJsonObject& object, const QString& key, const QString& path) {
-    const std::optional<QJsonValue> value = present(object, key, path, QJsonValue::Double);
-    return value ? std::optional<double>(value->toDouble()) : std::nullopt;
-}
-
 // A number written plainly: 150, 12.5.
 QString plainNumber(double value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
@@ -94,15 +59,16 @@ QString formatIso(const QString& iso, const QString& pattern) {
     return QLocale(QLocale::French, QLocale::France).toString(when.toLocalTime(), pattern);
 }
 
-// Everything both documents read, with its stand-ins.
+// Everything both documents read, with its stand-ins. The record is read
+// strictly: a value of another kind than expected fails the document.
 struct Facts {
     QString reference;
-    QJsonObject client;
+    QJsonObject client; // read first, so that one of another kind is named as such
     QJsonObject espace;
     QString clientNom;
     QString clientTelephone;
     std::optional<QString> clientEmail;
-    QString typeLabel;
+    std::optional<QString> typeEvenement;
     QString nomEvenement;
     QString dateDebut;
     QString dateFin;
@@ -110,29 +76,44 @@ struct Facts {
     double total = 0;
     double acompte = 0;
     double caution = 0;
+    QString espaceNom;
+    std::optional<QString> espaceAdresse;
+    std::optional<QString> espaceCommune;
+    std::optional<double> espaceCapacite;
+
+    QString typeLabel() const {
+        return typeEvenement ? reservation_record::typeLabel(*typeEvenement) : kNone;
+    }
 };
 
+using json::field;
+using namespace Qt::StringLiterals;
+
+const json::Table<Facts> kFacts{
+    "Réservation",
+    {
+        field(u"reference"_s, &Facts::reference).orDefault(u"REF-???"_s),
+        field(u"client"_s, &Facts::client).orDefault(QJsonObject()),
+        field(u"espace"_s, &Facts::espace).orDefault(QJsonObject()),
+        field({u"client"_s, u"nom"_s}, &Facts::clientNom).orDefault(kNone),
+        field({u"client"_s, u"telephone"_s}, &Facts::clientTelephone).orDefault(kNone),
+        field({u"client"_s, u"email"_s}, &Facts::clientEmail),
+        field(u"typeEvenement"_s, &Facts::typeEvenement),
+        field(u"nomEvenement"_s, &Facts::nomEvenement).orDefault(kNone),
+        field(u"dateDebut"_s, &Facts::dateDebut).orDefault(QString()),
+        field(u"dateFin"_s, &Facts::dateFin).orDefault(QString()),
+        field(u"nbInvites"_s, &Facts::nbInvites),
+        field(u"montantTotal"_s, &Facts::total).orDefault(0.0),
+        field(u"acompteVerse"_s, &Facts::acompte).orDefault(0.0),
+        field(u"cautionVersee"_s, &Facts::caution).orDefault(0.0),
+        field({u"espace"_s, u"nom"_s}, &Facts::espaceNom).orDefault(kNone),
+        field({u"espace"_s, u"adresse"_s}, &Facts::espaceAdresse),
+        field({u"espace"_s, u"commune"_s}, &Facts::espaceCommune),
+        field({u"espace"_s, u"capaciteMax"_s}, &Facts::espaceCapacite),
+    }};
+
 Facts read(const QJsonObject& resa) {
-    Facts f;
-    f.reference =
-        textOr(resa, QStringLiteral("reference"), QStringLiteral("reference"), QStringLiteral("REF-???"));
-    f.client = objectOf(resa, QStringLiteral("client"));
-    f.espace = objectOf(resa, QStringLiteral("espace"));
-    f.clientNom = textOr(f.client, QStringLiteral("nom"), QStringLiteral("client.nom"), kNone);
-    f.clientTelephone =
-        textOr(f.client, QStringLiteral("telephone"), QStringLiteral("client.telephone"), kNone);
-    f.clientEmail = optText(f.client, QStringLiteral("email"), QStringLiteral("client.email"));
-    const std::optional<QString> type =
-        optText(resa, QStringLiteral("typeEvenement"), QStringLiteral("typeEvenement"));
-    f.typeLabel = type ? reservation_record::typeLabel(*type) : kNone;
-    f.nomEvenement = textOr(resa, QStringLiteral("nomEvenement"), QStringLiteral("nomEvenement"), kNone);
-    f.dateDebut = textOr(resa, QStringLiteral("dateDebut"), QStringLiteral("dateDebut"), {});
-    f.dateFin = textOr(resa, QStringLiteral("dateFin"), QStringLiteral("dateFin"), {});
-    f.nbInvites = optNumber(resa, QStringLiteral("nbInvites"), QStringLiteral("nbInvites"));
-    f.total = optNumber(resa, QStringLiteral("montantTotal"), QStringLiteral("montantTotal")).value_or(0);
-    f.acompte = optNumber(resa, QStringLiteral("acompteVerse"), QStringLiteral("acompteVerse")).value_or(0);
-    f.caution = optNumber(resa, QStringLiteral("cautionVersee"), QStringLiteral("cautionVersee")).value_or(0);
-    return f;
+    return kFacts.read(resa);
 }
 
 // --- Blocks shared by both documents ----------------------------------------
@@ -242,13 +223,10 @@ BlockPtr parties(const Facts& f, const QString& ownerName) {
 }
 
 BlockPtr espaceLoue(const Facts& f) {
-    const QString nom = textOr(f.espace, QStringLiteral("nom"), QStringLiteral("espace.nom"), kNone);
-    const std::optional<QString> adresse =
-        optText(f.espace, QStringLiteral("adresse"), QStringLiteral("espace.adresse"));
-    const std::optional<QString> commune =
-        optText(f.espace, QStringLiteral("commune"), QStringLiteral("espace.commune"));
-    const std::optional<double> capacite =
-        optNumber(f.espace, QStringLiteral("capaciteMax"), QStringLiteral("espace.capaciteMax"));
+    const QString& nom = f.espaceNom;
+    const std::optional<QString>& adresse = f.espaceAdresse;
+    const std::optional<QString>& commune = f.espaceCommune;
+    const std::optional<double>& capacite = f.espaceCapacite;
     QList<BlockPtr> rows{_infoRow(QStringLiteral("Nom"), nom)};
     if (!adresse)
         rows.append(_infoRow(QStringLiteral("Commune"), commune.value_or(kNone)));
@@ -263,7 +241,7 @@ BlockPtr espaceLoue(const Facts& f) {
 BlockPtr evenement(const Facts& f) {
     using reservation_pdf_generator::_fmtDatetime;
     return infoBox(
-        {_infoRow(QStringLiteral("Type"), f.typeLabel),
+        {_infoRow(QStringLiteral("Type"), f.typeLabel()),
          _infoRow(QStringLiteral("Nom de l'événement"), f.nomEvenement),
          _infoRow(QStringLiteral("Date de début"), _fmtDatetime(f.dateDebut)),
          _infoRow(QStringLiteral("Date de fin"), _fmtDatetime(f.dateFin)),
@@ -347,7 +325,7 @@ BlockPtr factureHeader(const Facts& f) {
 
 BlockPtr lignes(const Facts& f) {
     using reservation_pdf_generator::_fmtDateShort;
-    const QString espaceNom = textOr(f.espace, QStringLiteral("nom"), QStringLiteral("espace.nom"), kNone);
+    const QString& espaceNom = f.espaceNom;
     QList<Table::Row> rows;
     rows.append({{_tableCell(QStringLiteral("DÉSIGNATION"), true),
                   _tableCell(QStringLiteral("MONTANT"), true, Qt::AlignRight)},

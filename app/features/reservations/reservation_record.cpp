@@ -1,79 +1,49 @@
 #include "features/reservations/reservation_record.h"
 
-#include "core/json/json_text.h"
+#include "core/json/json_fields.h"
 
-#include <QJsonValue>
 #include <QLocale>
-#include <cmath>
-#include <limits>
 
-namespace reservation_record {
+using json::field;
+using namespace Qt::StringLiterals;
 
 namespace {
+
+const json::Table<ReservationRecord> kReservation{
+    "ReservationRecord",
+    {
+        field(u"id"_s, &ReservationRecord::id, json::PlainText{}).orDefault(QString()),
+        field(u"reference"_s, &ReservationRecord::reference, json::PlainText{})
+            .orDefault(reservation_record::kNone),
+        field(u"statut"_s, &ReservationRecord::statut, json::PlainText{}).orDefault(u"OPTION"_s),
+        field(u"typeEvenement"_s, &ReservationRecord::typeEvenement, json::PlainText{}).orDefault(QString()),
+        field(u"nomEvenement"_s, &ReservationRecord::nomEvenement, json::PlainText{})
+            .orDefault(reservation_record::kNone),
+        field({u"client"_s, u"nom"_s}, &ReservationRecord::clientNom, json::PlainText{})
+            .orDefault(reservation_record::kNone),
+        field({u"espace"_s, u"nom"_s}, &ReservationRecord::espaceNom, json::PlainText{})
+            .orDefault(reservation_record::kNone),
+        field(u"dateDebut"_s, &ReservationRecord::dateDebut, json::LocalDateTime{}),
+        field(u"nbInvites"_s, &ReservationRecord::nbInvites, json::Count{}).orDefault(0),
+        field(u"montantTotal"_s, &ReservationRecord::montantTotal, json::Amount{}).orDefault(0.0),
+        field({u"_count"_s, u"badges"_s}, &ReservationRecord::badges, json::Count{}).orDefault(0),
+        field(u"_pending"_s, &ReservationRecord::pending).orDefault(false),
+    },
+    json::Mode::Lenient};
+
 constexpr char32_t kEventIcon = 0xe878; // the generic event icon
+
 } // namespace
 
-QString text(const QJsonObject& record, const QString& key, const QString& fallback) {
-    const QJsonValue value = record.value(key);
-    if (value.isNull() || value.isUndefined())
-        return fallback;
-    return value.isString() ? value.toString() : json_text::plain(value);
+ReservationRecord ReservationRecord::fromJson(const QJsonObject& json) {
+    return kReservation.read(json);
 }
 
-double amount(const QJsonObject& record, const QString& key) {
-    const QJsonValue value = record.value(key);
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isString()) {
-        // Decimal columns may come as texts.
-        bool ok = false;
-        const double parsed = value.toString().trimmed().toDouble(&ok);
-        if (ok && std::isfinite(parsed))
-            return parsed;
-    }
-    return 0;
+QJsonObject ReservationRecord::toJson() const {
+    return kReservation.write(*this);
 }
 
-int integer(const QJsonObject& record, const QString& key) {
-    const double value = amount(record, key);
-    if (value >= std::numeric_limits<int>::max() || value <= std::numeric_limits<int>::min())
-        return 0;
-    return static_cast<int>(value);
-}
-
-std::optional<QDateTime> localDateTime(const QJsonObject& record, const QString& key) {
-    const QJsonValue value = record.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    QDateTime when = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-    if (!when.isValid())
-        return std::nullopt;
-    return when.toLocalTime();
-}
-
-QJsonObject object(const QJsonObject& record, const QString& key) {
-    return record.value(key).toObject();
-}
-
-QString statut(const QJsonObject& record) {
-    return text(record, QStringLiteral("statut"), QStringLiteral("OPTION"));
-}
-
-QJsonObject client(const QJsonObject& record) {
-    return object(record, QStringLiteral("client"));
-}
-
-QJsonObject espace(const QJsonObject& record) {
-    return object(record, QStringLiteral("espace"));
-}
-
-int badges(const QJsonObject& record) {
-    return integer(object(record, QStringLiteral("_count")), QStringLiteral("badges"));
-}
-
-bool isPending(const QJsonObject& record) {
-    return record.value(QStringLiteral("_pending")).toBool(false);
-}
+namespace reservation_record {
 
 StatutStyle statutStyle(const QString& statut) {
     if (statut == QLatin1String("OPTION"))

@@ -8,28 +8,33 @@
 #include <QString>
 #include <optional>
 
-// A reservation as the backend sends it: a string-keyed JSON map. Nothing keeps
-// a typed copy; every reader takes the keys it needs with these defaults.
 namespace reservation_record {
-
 inline const QString kNone = QStringLiteral("—");
+} // namespace reservation_record
 
-// A text key: `fallback` when absent or null; a number or flag by its plain text.
-QString text(const QJsonObject& record, const QString& key, const QString& fallback = kNone);
-// An amount: any number, or a text holding one; 0 otherwise.
-double amount(const QJsonObject& record, const QString& key);
-// A count read as an integer; 0 when absent or unreadable.
-int integer(const QJsonObject& record, const QString& key);
-// An ISO-8601 date-time key in local time; none when absent or unreadable.
-std::optional<QDateTime> localDateTime(const QJsonObject& record, const QString& key);
-// A nested object; empty when absent or not an object.
-QJsonObject object(const QJsonObject& record, const QString& key);
+// A reservation as the list shows it, read from the backend's record (GET
+// "/event/reservations") by its field table. What the backend sends is read
+// leniently: an absent key, or one of another kind, reads as the default here.
+struct ReservationRecord {
+    QString id;
+    QString reference = reservation_record::kNone;
+    QString statut = QStringLiteral("OPTION");
+    QString typeEvenement;
+    QString nomEvenement = reservation_record::kNone;
+    QString clientNom = reservation_record::kNone; // "client"."nom"
+    QString espaceNom = reservation_record::kNone; // "espace"."nom"
+    std::optional<QDateTime> dateDebut;            // in local time
+    int nbInvites = 0;
+    double montantTotal = 0; // a number, or a text holding one
+    int badges = 0;          // "_count"."badges"
+    bool pending = false;    // "_pending": a queued creation, not yet sent
 
-QString statut(const QJsonObject& record); // "OPTION" when absent
-QJsonObject client(const QJsonObject& record);
-QJsonObject espace(const QJsonObject& record);
-int badges(const QJsonObject& record); // _count.badges
-bool isPending(const QJsonObject& record);
+    static ReservationRecord fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+    bool operator==(const ReservationRecord&) const = default;
+};
+
+namespace reservation_record {
 
 struct StatutStyle {
     QString label;

@@ -2,8 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/offline/offline_queue.h"
-#include "features/reservations/reservation_draft.h"
-#include "features/reservations/reservation_record.h"
+#include "features/reservations/reservations_api.h"
 
 namespace {
 
@@ -13,24 +12,19 @@ bool listsQueued(const std::optional<QString>& statut) {
 
 } // namespace
 
-const FutureProviderFamily<QJsonArray, std::optional<QString>> reservationsProvider{
-    [](Ref ref, std::optional<QString> statut) -> QCoro::Task<QJsonArray> {
+const FutureProviderFamily<QList<ReservationRecord>, std::optional<QString>> reservationsProvider{
+    [](Ref ref, std::optional<QString> statut) -> QCoro::Task<QList<ReservationRecord>> {
         // Read first so that a change of the queue during the request reloads
         // too.
         const QList<PendingWrite> queued =
-            offline_queue::pendingOfKind(ref, QString::fromLatin1(reservation_draft::kKind));
-        QueryParams query;
-        if (statut)
-            query.insert(QStringLiteral("statut"), *statut);
-        const QJsonValue answer = co_await apiClient().getCached(QStringLiteral("/event/reservations"), query,
-                                                                 ApiClient::expectList);
-        QJsonArray rows;
+            offline_queue::pendingOfKind(ref, QString::fromLatin1(ReservationsApi::kKind));
+        ReservationsApi api(apiClient());
+        const QList<ReservationRecord> answer = co_await api.lister(statut);
+        QList<ReservationRecord> rows;
         if (listsQueued(statut))
             for (const PendingWrite& write : queued)
-                rows.append(reservations_screen::_pendingResaMap(write));
-        for (const QJsonValue& item : answer.toArray())
-            if (item.isObject())
-                rows.append(item);
+                rows.append(ReservationRecord::fromJson(reservations_screen::_pendingResaMap(write)));
+        rows.append(answer);
         co_return rows;
     },
     {.autoDispose = true}};

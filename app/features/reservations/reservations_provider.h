@@ -1,21 +1,23 @@
 #pragma once
 
 #include "core/providers/provider.h"
+#include "features/reservations/reservation_record.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <optional>
 
 struct PendingWrite;
 
-// The reservations to list for one status (none: every status), as records.
+// The reservations to list for one status (none: every status), read by
+// ReservationsApi::lister.
 // For every status and for "OPTION" the list opens with one row per queued
 // creation, in queue order, before the backend's records; it is computed again
 // whenever the offline queue changes. Each status is read and cached apart.
 //   providers().invalidate(reservationsProvider);            // every status
 //   watched providers().invalidate(reservationsProvider(std::nullopt));
-extern const FutureProviderFamily<QJsonArray, std::optional<QString>> reservationsProvider;
+extern const FutureProviderFamily<QList<ReservationRecord>, std::optional<QString>> reservationsProvider;
 
 namespace reservations_screen {
 

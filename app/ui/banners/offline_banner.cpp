@@ -31,8 +31,7 @@ OfflineBanner::OfflineBanner(QWidget* parent) : QWidget(parent), m_animation(new
     m_animation->setDuration(250);
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { setFixedHeight(v.toInt()); });
-    providers().listen(isOfflineProvider, this, [this](bool offline) { setOpen(offline); },
-                       {.fireImmediately = true});
+    Binding<bool>().bind(this, isOfflineProvider, [this](bool offline) { setOpen(offline); });
 }
 
 void OfflineBanner::setOpen(bool open) {

@@ -31,18 +31,8 @@ PendingSyncBar::PendingSyncBar(QWidget* parent) : QWidget(parent) {
     m_text->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 12px;"));
     row->addWidget(m_text, 1);
 
-    providers().listen(pendingCountProvider, this,
-                       [this](int n) {
-                           m_count = n;
-                           refresh();
-                       },
-                       {.fireImmediately = true});
-    providers().listen(isOfflineProvider, this,
-                       [this](bool offline) {
-                           m_offline = offline;
-                           refresh();
-                       },
-                       {.fireImmediately = true});
+    m_count.bind(this, pendingCountProvider, [this] { refresh(); });
+    m_offline.bind(this, isOfflineProvider, [this] { refresh(); });
 }
 
 QString PendingSyncBar::text() const {
@@ -50,10 +40,10 @@ QString PendingSyncBar::text() const {
 }
 
 void PendingSyncBar::refresh() {
-    setVisible(m_count > 0);
-    m_text->setText(QString::number(m_count) +
-                    (m_offline ? QStringLiteral(" action(s) en attente de réseau")
-                               : QStringLiteral(" action(s) à synchroniser — appuyez pour envoyer")));
+    setVisible(m_count.value() > 0);
+    m_text->setText(QString::number(m_count.value()) +
+                    (m_offline.value() ? QStringLiteral(" action(s) en attente de réseau")
+                                       : QStringLiteral(" action(s) à synchroniser — appuyez pour envoyer")));
 }
 
 void PendingSyncBar::paintEvent(QPaintEvent*) {
@@ -66,7 +56,7 @@ void PendingSyncBar::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PendingSyncBar::onTap() {
-    if (m_offline) {
+    if (m_offline.value()) {
         showSnackBar(QStringLiteral("Hors-ligne : synchronisation au retour du réseau."), SnackKind::Neutral,
                      std::chrono::seconds(4), this);
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/providers/provider_container.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -22,6 +24,6 @@ private:
     void onTap();
 
     QLabel* m_text;
-    int m_count = 0;
-    bool m_offline = false;
+    Binding<int> m_count;
+    Binding<bool> m_offline;
 };

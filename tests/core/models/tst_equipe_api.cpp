@@ -1,6 +1,6 @@
 #include "core/api/api_client.h"
+#include "core/errors.h"
 #include "core/models/equipe_api.h"
-#include "core/models/record_json.h"
 #include "core/models/team_providers.h"
 #include "core/providers/provider_container.h"
 #include "platform/platform.h"

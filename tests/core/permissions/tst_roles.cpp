@@ -1,6 +1,6 @@
+#include "core/errors.h"
 #include "core/models/equipe_membre.h"
 #include "core/models/invitation.h"
-#include "core/models/record_json.h"
 #include "core/permissions/employee_role.h"
 #include "core/permissions/role_personnel.h"
 #include "platform/platform.h"

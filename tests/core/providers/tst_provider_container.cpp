@@ -54,6 +54,10 @@ const ProviderFamily<QString, std::optional<QString>> statusFamily{[](Ref, std::
     return QStringLiteral("%1#%2").arg(name).arg(familyCalls.count(name));
 }};
 
+// Keyed by ids, as a family of records is.
+const ProviderFamily<QString, int> idFamily{[](Ref, int id) { return QStringLiteral("n°%1").arg(id); },
+                                            {.autoDispose = true}};
+
 int disposableComputes = 0;
 int disposableDisposals = 0;
 const Provider<int> disposableProvider{[](Ref ref) {
@@ -220,6 +224,107 @@ private slots:
         heard.sort();
         QCOMPARE(heard, (QStringList{QStringLiteral("OPTION#3"), QStringLiteral("tous#2")}));
         QVERIFY(!c.exists(statusFamily(QStringLiteral("CONFIRME"))));
+    }
+
+    // A family keyed by ids keeps only the members whose value something holds.
+    void familyMembersGoWithTheirValues() {
+        ProviderContainer c;
+        for (int id = 0; id < 1000; ++id)
+            c.listen(idFamily(id), nullptr, [](const QString&) {}).close();
+        QCOMPARE(c.read(idFamily(5000)), QStringLiteral("n°5000"));
+        QVERIFY(!c.exists(idFamily(6000))); // a member that never held a value
+        Subscription kept = c.listen(idFamily(7), nullptr, [](const QString&) {});
+        ProviderContainer other;
+        Subscription there = other.listen(idFamily(8), nullptr, [](const QString&) {});
+        QCOMPARE(idFamily.size(), 1002);
+        for (int i = 0; i < 3; ++i)
+            turnEventLoop();
+        QCOMPARE(idFamily.size(), 2); // 7 here, 8 in the other container
+        QCOMPARE(c.read(idFamily(7)), QStringLiteral("n°7"));
+
+        kept.close();
+        there.close();
+        for (int i = 0; i < 3; ++i)
+            turnEventLoop();
+        QCOMPARE(idFamily.size(), 0);
+        // A container that goes lets go of its members too.
+        {
+            ProviderContainer brief;
+            brief.listen(idFamily(9), nullptr, [](const QString&) {});
+        }
+        for (int i = 0; i < 3; ++i)
+            turnEventLoop();
+        QCOMPARE(idFamily.size(), 0);
+    }
+
+    // One call binds a screen: its callback hears the value now and after each
+    // change, follows the family argument, and ends with the screen.
+    void bindFollowsTheArgumentAndEndsWithItsContext() {
+        ProviderContainer c;
+        auto* screen = new QObject;
+        std::optional<QString> status;
+        QStringList heard;
+        Binding<QString> rows;
+        rows.bind(
+            screen, statusFamily, [&] { return status; }, [&](const QString& v) { heard << v; }, c);
+        QCOMPARE(heard, QStringList{"tous#1"});
+        QCOMPARE(rows.value(), QStringLiteral("tous#1"));
+        rows.update(); // the same argument
+        QCOMPARE(heard.size(), 1);
+
+        status = QStringLiteral("OPTION");
+        rows.update();
+        QCOMPARE(heard.last(), QStringLiteral("OPTION#1"));
+        QCOMPARE(rows.value(), QStringLiteral("OPTION#1"));
+        c.invalidate(statusFamily(std::nullopt)); // the member left: not heard
+        c.invalidate(statusFamily(status));
+        QCOMPARE(heard, (QStringList{"tous#1", "OPTION#1", "OPTION#2"}));
+
+        delete screen;
+        c.invalidate(statusFamily);
+        status.reset();
+        rows.update();
+        QCOMPARE(heard.size(), 3);
+        QVERIFY(!rows.isBound());
+    }
+
+    void bindWithoutKeepingTheHandle() {
+        ProviderContainer c;
+        QObject screen;
+        int calls = 0;
+        Binding<int> counter;
+        counter.bind(
+            &screen, counterProvider,
+            [&] {
+                QCOMPARE(counter.value(), 0);
+                ++calls;
+            },
+            c);
+        QCOMPARE(calls, 1);
+        int last = -1;
+        Binding<int>().bind(
+            &screen, counterProvider, [&](int v) { last = v; }, c); // held by the screen
+        c.read(counterProvider.notifier())->set(5);
+        QCOMPARE(counter.value(), 5);
+        QCOMPARE(calls, 2);
+        QCOMPARE(last, 5);
+    }
+
+    // A member the binding left goes once nothing else watches it.
+    void bindReleasesTheMemberItLeft() {
+        ProviderContainer c;
+        QObject screen;
+        int id = 1;
+        Binding<QString> b;
+        b.bind(
+            &screen, idFamily, [&] { return id; }, [](const QString&) {}, c);
+        id = 2;
+        b.update();
+        QCOMPARE(b.value(), QStringLiteral("n°2"));
+        for (int i = 0; i < 3; ++i)
+            turnEventLoop();
+        QCOMPARE(idFamily.size(), 1);
+        QVERIFY(c.exists(idFamily(2)));
     }
 
     void autoDisposeDropsUnusedValue_data() {

@@ -11,14 +11,14 @@
 
 namespace {
 
-QStringList names(const QJsonArray& espaces) {
+QStringList names(const QList<EspaceRecord>& espaces) {
     QStringList out;
-    for (const QJsonValue& v : espaces)
-        out << espace_record::id(v.toObject()) + ":" + espace_record::nom(v.toObject());
+    for (const EspaceRecord& e : espaces)
+        out << e.id + ":" + e.nom;
     return out;
 }
 
-QJsonArray read() {
+QList<EspaceRecord> read() {
     return testenv::await(providers().readFuture(espacesProvider));
 }
 
@@ -43,8 +43,8 @@ private slots:
     void listsSpacesInBackendOrder() {
         QCOMPARE(names(read()), QStringList({"esp-2:Rooftop Lagune", "7:?", "esp-1:Salle Akwaba"}));
         QCOMPARE(f.backend().lastRequest().apiPath, QStringLiteral("/event/espaces"));
-        QVERIFY(espace_record::isListing(read().at(0).toObject()));
-        QVERIFY(!espace_record::isListing(read().at(1).toObject()));
+        QVERIFY(read().at(0).isListing());
+        QVERIFY(!read().at(1).isListing());
     }
 
     void dropsItemsThatAreNotObjects() {

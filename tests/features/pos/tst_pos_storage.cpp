@@ -10,8 +10,8 @@ namespace {
 
 using pos_fixtures::vente;
 
-QString json(const QList<Vente>& ventes) {
-    return compactJson(writeRecords(ventes));
+QString storedText(const QList<Vente>& ventes) {
+    return json::compact(json::writeList(ventes));
 }
 
 } // namespace
@@ -53,7 +53,7 @@ private slots:
     }
 
     void legacySalesMoveToTheDefaultTill() {
-        const QString legacy = json({vente(QStringLiteral("1")), vente(QStringLiteral("2"))});
+        const QString legacy = storedText({vente(QStringLiteral("1")), vente(QStringLiteral("2"))});
         prefs->setString(QStringLiteral("pos_ventes"), legacy);
         const auto ventes = pos_models::loadVentesCaisse(QStringLiteral("default"));
         QCOMPARE(ventes.size(), 2);
@@ -98,7 +98,7 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::newRow("missing") << QString();
         QTest::newRow("empty") << QStringLiteral(" [ ]\n");
-        QTest::newRow("two sales") << json({vente("1"), vente("2")});
+        QTest::newRow("two sales") << storedText({vente("1"), vente("2")});
     }
     void recordingAppendsToTheStoredList() {
         QFETCH(QString, stored);

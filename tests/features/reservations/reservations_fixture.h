@@ -55,8 +55,8 @@ struct ReservationsFixture : testenv::AppFixture {
 
     static QStringList events(const ReservationsScreen* screen) {
         QStringList names;
-        for (const QJsonObject& record : screen->records())
-            names << record.value("nomEvenement").toString();
+        for (const ReservationRecord& record : screen->records())
+            names << record.nomEvenement;
         return names;
     }
 

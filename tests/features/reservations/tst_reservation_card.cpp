@@ -20,7 +20,10 @@ struct OneList {
 
     OneList(const QList<QJsonObject>& records, QSize size) {
         list.resize(size);
-        list.model().setRecords(records);
+        QList<ReservationRecord> rows;
+        for (const QJsonObject& record : records)
+            rows << ReservationRecord::fromJson(record);
+        list.model().setRecords(rows);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
     }
@@ -78,7 +81,7 @@ private slots:
         OneList one({record}, QSize(700, 400));
         const RowCanvas::Recording card = one.list.paintedRow(0);
         QCOMPARE(textOf(card, "pill"), pill);
-        QCOMPARE(ReservationCard::colour(record, AppColors::of()), colour);
+        QCOMPARE(ReservationCard::colour(ReservationRecord::fromJson(record), AppColors::of()), colour);
         QCOMPARE(card.value("pill").color, colour);
         const char* names[] = {"nomEvenement", "clientNom", "date",     "invites",
                                "badges",       "montant",   "espaceNom"};

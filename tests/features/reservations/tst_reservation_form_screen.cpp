@@ -93,9 +93,9 @@ class TstReservationFormScreen : public QObject {
     }
     QStringList pendingEvents() {
         QStringList names;
-        for (const QJsonObject& record : list->records())
-            if (record.value("_pending").toBool())
-                names << record.value("nomEvenement").toString();
+        for (const ReservationRecord& record : list->records())
+            if (record.pending)
+                names << record.nomEvenement;
         return names;
     }
 
@@ -347,6 +347,44 @@ private slots:
         QCOMPARE(f.nav()->depth(), 1);
         QCOMPARE(f.backend().count("/event/reservations", "GET"), 0);
         QVERIFY(storedQueue().isEmpty());
+    }
+
+    // After one good read, a form opened while the backend cannot answer offers
+    // the spaces of the last good copy, so that a reservation can still be made.
+    void spacesFromTheLastGoodCopy_data() {
+        QTest::addColumn<bool>("unreachable"); // else: the backend fails
+        QTest::newRow("backend unreachable: queued") << true;
+        QTest::newRow("spaces failing: created") << false;
+    }
+    void spacesFromTheLastGoodCopy() {
+        QFETCH(bool, unreachable);
+        ReservationFormScreen* form = openForm();
+        QCOMPARE(field<QComboBox>(form, "espace")->count(), 2);
+        QTest::mouseClick(form->findChild<AppBar*>()->leadingButton(), Qt::LeftButton);
+        QCOMPARE(f.nav()->depth(), 1);
+        QTest::qWait(20); // nothing holds the spaces any more
+
+        if (unreachable)
+            f.backend().dropNext("/event/", -1);
+        else
+            f.backend().failNext(500, "/event/espaces", -1);
+        f.backend().clearRequests();
+        form = openForm();
+        QCOMPARE(f.backend().count("/event/espaces", "GET"), 1);
+        auto* espace = field<QComboBox>(form, "espace");
+        QCOMPARE(espace->count(), 2);
+        QCOMPARE(espace->itemText(1), QStringLiteral("Rooftop Lagune"));
+        fillValid(form);
+        submit(form);
+        QTRY_COMPARE(f.nav()->depth(), 1);
+        const QList<PendingWrite> queued = storedQueue();
+        QCOMPARE(queued.size(), unreachable ? 1 : 0);
+        const QJsonObject sent =
+            unreachable ? *queued[0].body
+                        : f.backend().requestsTo("/event/reservations", "POST").value(0).jsonObject();
+        QCOMPARE(sent.value("espaceId"), QJsonValue("esp-2"));
+        if (unreachable)
+            QCOMPARE(SnackBar::current()->text(), kQueued);
     }
 
     void failedSpaceLoadLeavesAnEmptyChoice() {

@@ -36,7 +36,7 @@ private slots:
         QFETCH(QJsonObject, record);
         QFETCH(QString, label);
         QFETCH(Field, colour);
-        const StatutStyle style = statutStyle(statut(record));
+        const StatutStyle style = statutStyle(ReservationRecord::fromJson(record).statut);
         QCOMPARE(style.label, label);
         QVERIFY(style.colour == colour);
     }
@@ -65,28 +65,41 @@ private slots:
     }
 
     void defaultsAtRead() {
-        const QJsonObject empty;
-        QCOMPARE(text(empty, QStringLiteral("nomEvenement")), QStringLiteral("—"));
-        QCOMPARE(text(client(empty), QStringLiteral("nom")), QStringLiteral("—"));
-        QCOMPARE(amount(empty, QStringLiteral("montantTotal")), 0.0);
-        QCOMPARE(integer(empty, QStringLiteral("nbInvites")), 0);
-        QCOMPARE(badges(empty), 0);
-        QVERIFY(!isPending(empty));
-        QVERIFY(!localDateTime(empty, QStringLiteral("dateDebut")));
+        const ReservationRecord empty = ReservationRecord::fromJson({});
+        QCOMPARE(empty.nomEvenement, QStringLiteral("—"));
+        QCOMPARE(empty.clientNom, QStringLiteral("—"));
+        QCOMPARE(empty.montantTotal, 0.0);
+        QCOMPARE(empty.nbInvites, 0);
+        QCOMPARE(empty.badges, 0);
+        QVERIFY(!empty.pending);
+        QVERIFY(!empty.dateDebut);
 
-        const QJsonObject r = json(R"({"montantTotal":"250000.50","nbInvites":120.0,"_count":{"badges":1},
-                                       "client":"oops","dateDebut":"pas une date","_pending":true})");
-        QCOMPARE(amount(r, QStringLiteral("montantTotal")), 250000.5);
-        QCOMPARE(integer(r, QStringLiteral("nbInvites")), 120);
-        QCOMPARE(badges(r), 1);
-        QCOMPARE(client(r), QJsonObject());
-        QVERIFY(!localDateTime(r, QStringLiteral("dateDebut")));
-        QVERIFY(isPending(r));
+        const ReservationRecord r = ReservationRecord::fromJson(
+            json(R"({"montantTotal":"250000.50","nbInvites":120.0,"_count":{"badges":1},
+                                                 "client":"oops","dateDebut":"pas une date","_pending":true})"));
+        QCOMPARE(r.montantTotal, 250000.5);
+        QCOMPARE(r.nbInvites, 120);
+        QCOMPARE(r.badges, 1);
+        QCOMPARE(r.clientNom, QStringLiteral("—")); // "client" is no object
+        QVERIFY(!r.dateDebut);
+        QVERIFY(r.pending);
+    }
+
+    // The backend may send ids, references and texts as numbers.
+    void textsOfOtherKinds() {
+        const ReservationRecord r = ReservationRecord::fromJson(
+            json(R"({"id":42,"reference":null,"statut":7,"nomEvenement":true,"espace":{"nom":"Salle"}})"));
+        QCOMPARE(r.id, QStringLiteral("42"));
+        QCOMPARE(r.reference, QStringLiteral("—"));
+        QCOMPARE(r.statut, QStringLiteral("7"));
+        QCOMPARE(r.nomEvenement, QStringLiteral("true"));
+        QCOMPARE(r.espaceNom, QStringLiteral("Salle"));
+        QCOMPARE(ReservationRecord::fromJson(r.toJson()), r);
     }
 
     void startDayInLocalTime() {
-        const QJsonObject r = json(R"({"dateDebut":"2026-06-13T09:30:00.000Z"})");
-        const auto when = localDateTime(r, QStringLiteral("dateDebut"));
+        const auto when =
+            ReservationRecord::fromJson(json(R"({"dateDebut":"2026-06-13T09:30:00.000Z"})")).dateDebut;
         QVERIFY(when);
         QCOMPARE(when->timeSpec(), Qt::LocalTime);
         QCOMPARE(when->toUTC(), QDateTime(QDate(2026, 6, 13), QTime(9, 30), Qt::UTC));

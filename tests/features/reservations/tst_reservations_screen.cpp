@@ -56,7 +56,7 @@ private slots:
         SETTLE(screen);
         QCOMPARE(f.events(screen),
                  QStringList({"Gala Akwaba", "—", "Anniversaire Yao", "Mariage Koné", "Séminaire Orange"}));
-        const QList<QJsonObject> records = screen->records();
+        const QList<ReservationRecord> records = screen->records();
         for (int row : {0, 1}) {
             const RowCanvas::Recording pending = f.card(screen, row);
             QCOMPARE(pending["pill"].text, QStringLiteral("À synchroniser"));
@@ -189,8 +189,8 @@ private slots:
             QTest::mouseClick(f.chip(screen, chip), Qt::LeftButton);
             SETTLE(screen);
             QTRY_COMPARE(screen->records().size(), *statut ? 750 : 3000);
-            for (const QJsonObject& record : screen->records())
-                QVERIFY(!*statut || record.value("statut").toString() == QLatin1String(statut));
+            for (const ReservationRecord& record : screen->records())
+                QVERIFY(!*statut || record.statut == QLatin1String(statut));
             QCOMPARE(screen->findChildren<QWidget*>().size(), widgets);
         }
     }

@@ -270,36 +270,18 @@ MainScreen::MainScreen(QWidget* parent)
     // A main screen opens for a new session (a sign-in, the start or end of an
     // impersonation): a hub page chosen before belongs to another account.
     c.read(webHubScreenProvider.notifier())->clear();
-    c.listen(currentRoleProvider, this,
-             [this](const AsyncValue<std::optional<EmployeeRole>>& role) {
-                 m_role = role;
-                 refresh();
-             },
-             {.fireImmediately = true});
-    c.listen(featuresProvider, this,
-             [this](const AsyncValue<FeatureMap>& features) {
-                 m_features = features;
-                 refresh();
-             },
-             {.fireImmediately = true});
-    c.listen(mainTabProvider, this,
-             [this](int tab) {
-                 m_tab = tab;
-                 applySelection();
-             },
-             {.fireImmediately = true});
-    c.listen(webHubScreenProvider, this,
-             [this](const std::optional<HubPage>& hub) {
-                 m_hub = hub;
-                 if (m_hubWidget)
-                     delete m_hubWidget;
-                 if (m_hub)
-                     m_hubWidget = routes::create(m_hub->route, m_hub->args);
-                 if (m_hubWidget)
-                     m_content->addWidget(m_hubWidget);
-                 applyLayout();
-             },
-             {.fireImmediately = true});
+    m_role.bind(this, currentRoleProvider, [this] { refresh(); });
+    m_features.bind(this, featuresProvider, [this] { refresh(); });
+    m_tab.bind(this, mainTabProvider, [this] { applySelection(); });
+    m_hub.bind(this, webHubScreenProvider, [this](const std::optional<HubPage>& hub) {
+        if (m_hubWidget)
+            delete m_hubWidget;
+        if (hub)
+            m_hubWidget = routes::create(hub->route, hub->args);
+        if (m_hubWidget)
+            m_content->addWidget(m_hubWidget);
+        applyLayout();
+    });
     // The network coming back replays the queue, without waiting for it.
     c.listen(connectivityProvider, this,
              [](const std::optional<AsyncValue<bool>>& previous, const AsyncValue<bool>& next) {
@@ -324,13 +306,13 @@ MainScreen::MainScreen(QWidget* parent)
 MainScreen::~MainScreen() = default;
 
 bool MainScreen::isLoading() const {
-    return m_role.display() == AsyncDisplay::Loading;
+    return m_role.value().display() == AsyncDisplay::Loading;
 }
 
 int MainScreen::selectedPosition() const {
     if (m_tabs.isEmpty())
         return -1;
-    return std::clamp(m_tab, 0, int(m_tabs.size()) - 1);
+    return std::clamp(m_tab.value(), 0, int(m_tabs.size()) - 1);
 }
 
 QWidget* MainScreen::pageOf(MainTab tab) {
@@ -362,12 +344,13 @@ void MainScreen::refresh() {
     }
     // A role that failed to load shows the owner's destinations; switches not
     // loaded (or failed) count as on.
-    const std::optional<EmployeeRole> role = m_role.hasValue() ? m_role.value() : std::nullopt;
-    m_tabs = main_screen::_destinationsPour(role, feature_flags::loaded(m_features));
+    const AsyncValue<std::optional<EmployeeRole>> loaded = m_role.value();
+    const std::optional<EmployeeRole> role = loaded.hasValue() ? loaded.value() : std::nullopt;
+    m_tabs = main_screen::_destinationsPour(role, feature_flags::loaded(m_features.value()));
     m_root->setCurrentIndex(1);
     rebuildPages();
     // The hub page belongs to the "Plus" destination: a role without it never shows one.
-    if (m_hub && !m_tabs.contains(MainTab::plus))
+    if (m_hub.value() && !m_tabs.contains(MainTab::plus))
         providers().read(webHubScreenProvider.notifier())->clear();
     rebuildBars();
     applySelection();
@@ -427,7 +410,7 @@ void MainScreen::rebuildBars() {
 
 void MainScreen::rebuildSideHub() {
     const QList<routes::hub::Section> sections =
-        m_tabs.contains(MainTab::plus) ? routes::hub::sections(feature_flags::loaded(m_features))
+        m_tabs.contains(MainTab::plus) ? routes::hub::sections(feature_flags::loaded(m_features.value()))
                                        : QList<routes::hub::Section>();
     // Rebuilt only when the titles change, so rows keep their state otherwise.
     QStringList before, after;

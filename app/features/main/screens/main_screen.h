@@ -109,10 +109,10 @@ private:
     void afterFirstFrame();
     void choose(int position);
 
-    AsyncValue<std::optional<EmployeeRole>> m_role;
-    AsyncValue<FeatureMap> m_features;
-    int m_tab = 0;
-    std::optional<HubPage> m_hub;
+    Binding<AsyncValue<std::optional<EmployeeRole>>> m_role;
+    Binding<AsyncValue<FeatureMap>> m_features;
+    Binding<int> m_tab;
+    Binding<std::optional<HubPage>> m_hub;
     int m_badge = 0;
     bool m_wide = false;
     bool m_dark = true;

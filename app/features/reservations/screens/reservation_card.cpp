@@ -48,17 +48,17 @@ QSize ReservationCard::size(const QFont& font) const {
     return {320, Metrics(font).height()};
 }
 
-QColor ReservationCard::colour(const QJsonObject& record, const AppColorsData& colors) {
+QColor ReservationCard::colour(const ReservationRecord& record, const AppColorsData& colors) {
     using namespace reservation_record;
-    return isPending(record) ? colors.gold : colors.*statutStyle(statut(record)).colour;
+    return record.pending ? colors.gold : colors.*statutStyle(record.statut).colour;
 }
 
-void ReservationCard::paint(RowCanvas& canvas, const QJsonObject& record) const {
+void ReservationCard::paint(RowCanvas& canvas, const ReservationRecord& record) const {
     using namespace reservation_record;
     const Metrics m(canvas.view().font());
     const AppColorsData& c = canvas.colors();
     const RowCanvas::State& state = canvas.state();
-    const bool pending = isPending(record);
+    const bool pending = record.pending;
     const QColor colour = ReservationCard::colour(record, c);
 
     const QRect card = canvas.rect();
@@ -71,9 +71,9 @@ void ReservationCard::paint(RowCanvas& canvas, const QJsonObject& record) const 
     const QRect header(inner.left(), inner.top(), inner.width(), m.header);
     const QRect tile = square(header.left(), header, Metrics::kTile);
     canvas.panel(tile, 12, tint(colour, 40));
-    canvas.icon("type", tile, typeIcon(text(record, QStringLiteral("typeEvenement"), {})), 22, colour);
+    canvas.icon("type", tile, typeIcon(record.typeEvenement), 22, colour);
 
-    const QString pillText = pending ? QStringLiteral("À synchroniser") : statutStyle(statut(record)).label;
+    const QString pillText = pending ? QStringLiteral("À synchroniser") : statutStyle(record.statut).label;
     // A status outside the table is the backend's own text: it gets at most a third of the row.
     const int pillWidth = std::min(RowCanvas::textWidth(m.pill, pillText) + 20, header.width() / 3);
     const QRect pill(header.right() + 1 - pillWidth, header.top(), pillWidth, m.pillHeight);
@@ -88,15 +88,14 @@ void ReservationCard::paint(RowCanvas& canvas, const QJsonObject& record) const 
     const int namesLeft = tile.right() + 1 + 12;
     const int namesTop = header.top() + (header.height() - (m.titleHeight + 2 + m.smallHeight)) / 2;
     canvas.text("nomEvenement", QRect(namesLeft, namesTop, namesRight - namesLeft, m.titleHeight),
-                text(record, QStringLiteral("nomEvenement")), m.title, c.textPrimary);
+                record.nomEvenement, m.title, c.textPrimary);
     canvas.text("clientNom",
                 QRect(namesLeft, namesTop + m.titleHeight + 2, namesRight - namesLeft, m.smallHeight),
-                text(client(record), QStringLiteral("nom")), m.small, c.textMuted);
+                record.clientNom, m.small, c.textMuted);
 
     // Facts: start day, guests, badges, then the total at the right.
     const QRect facts(inner.left(), header.bottom() + 1 + Metrics::kRowGap, inner.width(), m.facts);
-    const QString total =
-        moneyFormatter(QStringLiteral("FCFA")).format(amount(record, QStringLiteral("montantTotal")));
+    const QString total = moneyFormatter(QStringLiteral("FCFA")).format(record.montantTotal);
     const int totalWidth = std::min(RowCanvas::textWidth(m.amount, total), facts.width() / 2);
     const QRect totalBox(facts.right() + 1 - totalWidth, facts.top(), totalWidth, facts.height());
     canvas.text("montant", totalBox, total, m.amount, c.gold, Qt::AlignRight | Qt::AlignVCenter);
@@ -110,11 +109,10 @@ void ReservationCard::paint(RowCanvas& canvas, const QJsonObject& record) const 
                         std::min(RowCanvas::textWidth(m.small, value), factsEnd - x - 18), facts.height());
         x = canvas.text(name, box, value, m.small, c.textMuted).right() + 1 + 14;
     };
-    if (const auto debut = localDateTime(record, QStringLiteral("dateDebut")))
+    if (const auto& debut = record.dateDebut)
         fact("date", icons::calendarToday, formatDay(*debut));
-    fact("invites", icons::people,
-         QStringLiteral("%1 inv.").arg(integer(record, QStringLiteral("nbInvites"))));
-    if (const int count = badges(record); count > 0)
+    fact("invites", icons::people, QStringLiteral("%1 inv.").arg(record.nbInvites));
+    if (const int count = record.badges; count > 0)
         fact("badges", icons::qrCode, QStringLiteral("%1 badges").arg(count));
 
     // Space.
@@ -124,7 +122,7 @@ void ReservationCard::paint(RowCanvas& canvas, const QJsonObject& record) const 
     canvas.icon("", chevron, icons::chevronRight, 18, c.textMuted);
     const int spaceLeft = place.left() + 14 + 6;
     canvas.text("espaceNom", QRect(spaceLeft, place.top(), chevron.left() - 6 - spaceLeft, place.height()),
-                text(espace(record), QStringLiteral("nom")), m.small, c.textMuted);
+                record.espaceNom, m.small, c.textMuted);
 }
 
 ReservationsEmptyState::ReservationsEmptyState(QWidget* parent) : QWidget(parent) {

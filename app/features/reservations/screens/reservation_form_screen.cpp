@@ -2,9 +2,9 @@
 
 #include "core/api/api_client.h"
 #include "core/offline/offline_queue.h"
-#include "features/espaces/espace_record.h"
-#include "features/reservations/reservation_draft.h"
+#include "features/espaces/espaces_provider.h"
 #include "features/reservations/reservation_record.h"
+#include "features/reservations/reservations_api.h"
 #include "features/reservations/screens/date_time_picker.h"
 #include "features/reservations/screens/icons.h"
 #include "ui/kit/async_state_view.h"
@@ -35,12 +35,8 @@ const QString kQueued = QStringLiteral("Réservation enregistrée hors-ligne —
 // Sends the creation, or queues it when the backend cannot be reached; then,
 // when the form is still open, closes it (and a picker left open over it).
 QCoro::Task<> createReservation(Submitter::Guard guard, ReservationDraft draft) {
-    const QJsonObject body = draft.creationRequest();
-    const QString path = QString::fromLatin1(reservation_draft::kPath);
-    const QString kind = QString::fromLatin1(reservation_draft::kKind);
-    const QString label = draft.label();
-    const offline_queue::SendResult result =
-        co_await offline_queue::sendOrQueue(providers(), path, body, label, kind);
+    ReservationsApi api(apiClient());
+    const offline_queue::SendResult result = co_await api.creer(std::move(draft));
     if (!guard.pageOpen())
         co_return;
     if (result.queued)
@@ -142,18 +138,18 @@ std::optional<QDateTime> ReservationFormScreen::fin() const {
 
 QCoro::Task<> ReservationFormScreen::_loadEspaces() {
     QPointer<ReservationFormScreen> self(this);
-    QJsonArray espaces;
+    QList<EspaceRecord> espaces;
     try {
-        // A direct read: the form wants the spaces as they are now.
-        espaces = (co_await apiClient().get(u"/event/espaces"_s)).toArray();
+        // Read afresh unless a screen holds them; offline, the last good copy,
+        // so that a reservation can still be queued.
+        espaces = co_await providers().readFuture(espacesProvider);
     } catch (...) {
         // No space to choose: the form cannot be sent, which says enough.
     }
     if (!self)
         co_return;
-    for (const QJsonValue& item : std::as_const(espaces))
-        if (item.isObject())
-            m_espace->addItem(espace_record::nom(item.toObject()), espace_record::id(item.toObject()));
+    for (const EspaceRecord& espace : std::as_const(espaces))
+        m_espace->addItem(espace.nom, espace.id);
     m_espace->setCurrentIndex(-1);
     m_loadingEspaces = false;
     m_page->states()->showContent();

@@ -101,9 +101,7 @@ ReservationsScreen::ReservationsScreen(QWidget* parent)
     m_list->setRowGap(12);
     m_list->setPadding(QMargins(16, 8, 16, 88)); // room for the floating button
     m_list->setMaxRowWidth(760);
-    m_list->model().setText([](const QJsonObject& record) {
-        return reservation_record::text(record, QStringLiteral("nomEvenement"));
-    });
+    m_list->model().setText([](const ReservationRecord& record) { return record.nomEvenement; });
     connect(m_list, &ListView::rowActivated, this, [this](int row) { _openDetail(m_list->record(row)); });
 
     m_body->addWidget(m_loading);
@@ -125,11 +123,10 @@ ReservationsScreen::ReservationsScreen(QWidget* parent)
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
     connect(refresh, &QShortcut::activated, this, &ReservationsScreen::_refresh);
 
+    m_rows.bind(
+        this, reservationsProvider, [this] { return m_selected; },
+        [this](const AsyncValue<QList<ReservationRecord>>& rows) { _show(rows); });
     _select(std::nullopt);
-}
-
-ReservationsScreen::~ReservationsScreen() {
-    m_subscription.close();
 }
 
 void ReservationsScreen::resizeEvent(QResizeEvent* event) {
@@ -138,10 +135,10 @@ void ReservationsScreen::resizeEvent(QResizeEvent* event) {
     m_fab->raise();
 }
 
-QList<QJsonObject> ReservationsScreen::records() const {
+QList<ReservationRecord> ReservationsScreen::records() const {
     if (m_body->currentWidget() != m_list)
         return {};
-    QList<QJsonObject> shown;
+    QList<ReservationRecord> shown;
     for (int row = 0; row < m_list->count(); ++row)
         shown << m_list->record(row);
     return shown;
@@ -165,21 +162,15 @@ void ReservationsScreen::_select(const std::optional<QString>& statut) {
         chip->setChecked(selected);
         setStyleProperty(chip, "variant", selected ? QVariant() : QVariant(QStringLiteral("outlined")));
     }
-    if (m_listening && statut == m_selected)
-        return;
     m_selected = statut;
-    m_subscription.close();
-    const auto& member = reservationsProvider(statut);
-    m_subscription = providers().listen(member, this, [this](const AsyncValue<QJsonArray>& v) { _show(v); });
-    m_listening = true;
-    _show(providers().read(member));
+    m_rows.update();
 }
 
 void ReservationsScreen::_refresh() {
     providers().invalidate(reservationsProvider(m_selected));
 }
 
-void ReservationsScreen::_show(const AsyncValue<QJsonArray>& value) {
+void ReservationsScreen::_show(const AsyncValue<QList<ReservationRecord>>& value) {
     switch (value.display()) {
     case AsyncDisplay::Loading:
         m_body->setCurrentWidget(m_loading);
@@ -191,19 +182,11 @@ void ReservationsScreen::_show(const AsyncValue<QJsonArray>& value) {
         if (value.value().isEmpty()) {
             m_body->setCurrentWidget(m_empty);
         } else {
-            showRows(value.value());
+            m_list->model().setRecords(value.value());
             m_body->setCurrentWidget(m_list);
         }
         break;
     }
-}
-
-void ReservationsScreen::showRows(const QJsonArray& rows) {
-    QList<QJsonObject> records;
-    records.reserve(rows.size());
-    for (const QJsonValue& row : rows)
-        records.append(row.toObject());
-    m_list->model().setRecords(std::move(records));
 }
 
 QCoro::Task<> ReservationsScreen::_openForm() {
@@ -216,8 +199,8 @@ QCoro::Task<> ReservationsScreen::_openForm() {
         _refresh();
 }
 
-QCoro::Task<> ReservationsScreen::_openDetail(QJsonObject record) {
-    if (reservation_record::isPending(record)) {
+QCoro::Task<> ReservationsScreen::_openDetail(ReservationRecord record) {
+    if (record.pending) {
         showSnackBar(QStringLiteral("Réservation en attente de synchronisation — "
                                     "détail disponible une fois envoyée."));
         co_return;
@@ -225,9 +208,8 @@ QCoro::Task<> ReservationsScreen::_openDetail(QJsonObject record) {
     if (!routes::has(route::reservationDetail))
         co_return;
     QPointer<ReservationsScreen> self(this);
-    const routes::Args args{
-        {QStringLiteral("id"), reservation_record::text(record, QStringLiteral("id"), {})},
-        {QStringLiteral("reference"), reservation_record::text(record, QStringLiteral("reference"))}};
+    const routes::Args args{{QStringLiteral("id"), record.id},
+                            {QStringLiteral("reference"), record.reference}};
     co_await routes::openForResult(route::reservationDetail, args);
     if (self)
         _refresh();

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "core/providers/provider.h"
+#include "features/reservations/reservation_record.h"
 
 #include <QCoroTask>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QList>
 #include <QWidget>
 #include <functional>
@@ -23,36 +22,33 @@ class ReservationsScreen : public QWidget {
     Q_OBJECT
 public:
     explicit ReservationsScreen(QWidget* parent = nullptr);
-    ~ReservationsScreen() override;
 
     std::optional<QString> selectedStatut() const { return m_selected; }
     // The records listed now, in order (none while loading or on error).
-    QList<QJsonObject> records() const;
+    QList<ReservationRecord> records() const;
     // The painted list of cards.
-    RecordList<QJsonObject>* list() const { return m_list; }
+    RecordList<ReservationRecord>* list() const { return m_list; }
     // The body shown now: "loading", "error", "empty" or "list".
     QString bodyState() const;
 
     void _select(const std::optional<QString>& statut);
     void _refresh();
     QCoro::Task<> _openForm();
-    QCoro::Task<> _openDetail(QJsonObject record);
+    QCoro::Task<> _openDetail(ReservationRecord record);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void _show(const AsyncValue<QJsonArray>& value);
-    void showRows(const QJsonArray& rows);
+    void _show(const AsyncValue<QList<ReservationRecord>>& value);
 
     std::optional<QString> m_selected;
-    Subscription m_subscription;
-    bool m_listening = false;
+    Binding<AsyncValue<QList<ReservationRecord>>> m_rows;
     QList<QPushButton*> m_chips;
     QStackedWidget* m_body;
     QWidget* m_loading;
     ErrorView* m_error;
     ReservationsEmptyState* m_empty;
-    RecordList<QJsonObject>* m_list;
+    RecordList<ReservationRecord>* m_list;
     QPushButton* m_fab;
 };

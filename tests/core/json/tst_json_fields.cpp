@@ -1,0 +1,234 @@
+#include "core/json/json_fields.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using json::field;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Couleur { rouge, vert, autre };
+
+std::optional<Couleur> couleurFromName(const QString& name) {
+    if (name == u"rouge")
+        return Couleur::rouge;
+    if (name == u"vert")
+        return Couleur::vert;
+    if (name == u"autre")
+        return Couleur::autre;
+    return std::nullopt;
+}
+
+QString couleurName(Couleur c) {
+    static const char* const names[] = {"rouge", "vert", "autre"};
+    return QString::fromLatin1(names[int(c)]);
+}
+
+struct Piece {
+    QString nom;
+    int nombre = 0;
+    std::optional<QString> note;
+    double prix = 0;
+    double prixBrut = 0;
+    bool vendu = false;
+    Couleur couleur = Couleur::autre;
+    QDateTime le;
+
+    static Piece fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+    bool operator==(const Piece&) const = default;
+};
+
+const json::Table<Piece> kPiece{
+    "Piece",
+    {
+        field(u"nom"_s, &Piece::nom),
+        field(u"nombre"_s, &Piece::nombre).orDefault(1),
+        field(u"note"_s, &Piece::note),
+        field(u"prix"_s, &Piece::prix),
+        field(u"prixBrut"_s, &Piece::prixBrut).orElse([](const Piece& p) { return p.prix; }),
+        field(u"vendu"_s, &Piece::vendu).orDefault(false).omitDefault(),
+        field(u"couleur"_s, &Piece::couleur,
+              json::Enum<Couleur>{&couleurFromName, &couleurName, Couleur::autre})
+            .orDefault(Couleur::autre)
+            .lenient(),
+        field(u"le"_s, &Piece::le, json::LocalDateTime{}),
+    }};
+
+Piece Piece::fromJson(const QJsonObject& json) {
+    return kPiece.read(json);
+}
+
+QJsonObject Piece::toJson() const {
+    return kPiece.write(*this);
+}
+
+// What a backend sends: read leniently, with a nested key.
+struct Ligne {
+    QString id;
+    QString client;
+    double montant = 0;
+    int invites = 0;
+    bool marque = false;
+};
+
+const json::Table<Ligne> kLigne{"Ligne",
+                                {
+                                    field(u"id"_s, &Ligne::id, json::PlainText{}),
+                                    field({u"client"_s, u"nom"_s}, &Ligne::client).orDefault(u"—"_s),
+                                    field(u"montant"_s, &Ligne::montant, json::Amount{}).orDefault(0.0),
+                                    field(u"invites"_s, &Ligne::invites, json::Count{}).orDefault(0),
+                                    field(u"marque"_s, &Ligne::marque).orDefault(false),
+                                },
+                                json::Mode::Lenient};
+
+QJsonObject obj(const QString& text) {
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+// The object of `fields` with a valid date added.
+QString dated(const QString& fields) {
+    return u"{"_s + fields + u",\"le\":\"2026-03-01T10:20:30.123\"}"_s;
+}
+
+} // namespace
+
+class TstJsonFields : public QObject {
+    Q_OBJECT
+
+private slots:
+    void unreadable_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("fault"); // part of the FormatError's text
+        QTest::newRow("required missing") << dated(R"("prix":1)") << "« nom » manquant";
+        QTest::newRow("required null") << dated(R"("nom":null,"prix":1)") << "« nom » manquant";
+        QTest::newRow("text as number") << dated(R"("nom":5,"prix":1)") << "« nom » n'est pas un texte";
+        QTest::newRow("number as text") << dated(R"("nom":"a","prix":"1")") << "« prix » n'est pas un nombre";
+        QTest::newRow("fractional integer")
+            << dated(R"("nom":"a","nombre":2.5,"prix":1)") << "« nombre » n'est pas un entier";
+        QTest::newRow("integer beyond int")
+            << dated(R"("nom":"a","nombre":3e9,"prix":1)") << "« nombre » n'est pas un entier";
+        QTest::newRow("optional of another type")
+            << dated(R"("nom":"a","note":[],"prix":1)") << "« note » n'est pas un texte";
+        QTest::newRow("flag as text")
+            << dated(R"("nom":"a","prix":1,"vendu":"oui")") << "« vendu » n'est pas un booléen";
+        QTest::newRow("not a date") << QString::fromUtf8(R"({"nom":"a","prix":1,"le":"hier"})")
+                                    << "« le » n'est pas une date";
+    }
+    void unreadable() {
+        QFETCH(QString, json);
+        QFETCH(QString, fault);
+        try {
+            Piece::fromJson(obj(json));
+            QFAIL("read");
+        } catch (const FormatError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(u"Piece : "_s + fault), e.what());
+        }
+    }
+
+    // What a stored record reads as, seen through what it writes back.
+    void defaults_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("absent keys take their defaults")
+            << dated(R"("nom":"a","prix":7)")
+            << dated(R"("nom":"a","nombre":1,"prix":7,"prixBrut":7,"couleur":"autre")");
+        QTest::newRow("nulls count as absent")
+            << dated(R"("nom":"a","nombre":null,"note":null,"prix":7,"prixBrut":null)")
+            << dated(R"("nom":"a","nombre":1,"prix":7,"prixBrut":7,"couleur":"autre")");
+        QTest::newRow("lenient field: unknown name and other type read as the fallback")
+            << dated(R"("nom":"a","prix":7,"couleur":4)")
+            << dated(R"("nom":"a","nombre":1,"prix":7,"prixBrut":7,"couleur":"autre")");
+        QTest::newRow("values kept, default-valued flag left out")
+            << dated(
+                   R"("nom":"a","nombre":3,"note":"n","prix":7,"prixBrut":9,"vendu":false,"couleur":"vert")")
+            << dated(R"("nom":"a","nombre":3,"note":"n","prix":7,"prixBrut":9,"couleur":"vert")");
+        const QDateTime utc(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+        const QString local = utc.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+        QTest::newRow("date in another zone written in local time")
+            << QString::fromUtf8(QJsonDocument(QJsonObject{{"nom", "a"},
+                                                           {"prix", 7},
+                                                           {"vendu", true},
+                                                           {"le", utc.toString(Qt::ISODateWithMs)}})
+                                     .toJson())
+            << QString::fromUtf8(QJsonDocument(QJsonObject{{"nom", "a"},
+                                                           {"nombre", 1},
+                                                           {"prix", 7},
+                                                           {"prixBrut", 7},
+                                                           {"vendu", true},
+                                                           {"couleur", "autre"},
+                                                           {"le", local}})
+                                     .toJson());
+    }
+    void defaults() {
+        QFETCH(QString, stored);
+        QFETCH(QString, written);
+        QCOMPARE(Piece::fromJson(obj(stored)).toJson(), obj(written));
+    }
+
+    void roundTripByValue() {
+        Piece p;
+        p.nom = u"Chaise"_s;
+        p.nombre = 4;
+        p.note = u"bois"_s;
+        p.prix = 12500;
+        p.prixBrut = 15000.5;
+        p.vendu = true;
+        p.couleur = Couleur::rouge;
+        p.le = QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30, 123));
+        QCOMPARE(Piece::fromJson(p.toJson()), p);
+        QCOMPARE(Piece::fromJson(obj(QString::fromUtf8(QJsonDocument(p.toJson()).toJson()))), p);
+    }
+
+    void lenientTable_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<double>("montant");
+        QTest::addColumn<int>("invites");
+        QTest::newRow("as sent") << R"({"id":"r1","client":{"nom":"Awa"},"montant":1500,"invites":20})"
+                                 << "r1"
+                                 << "Awa" << 1500.0 << 20;
+        QTest::newRow("numbers in other forms") << R"({"id":42,"montant":" 250000.50 ","invites":"12.9"})"
+                                                << "42"
+                                                << "—" << 250000.5 << 12;
+        QTest::newRow("other kinds read as absent")
+            << R"({"id":"r","client":"oops","montant":"beaucoup","invites":1e12,"marque":"oui"})"
+            << "r"
+            << "—" << 0.0 << 0;
+        QTest::newRow("nested null") << R"({"id":"r","client":{"nom":null}})"
+                                     << "r"
+                                     << "—" << 0.0 << 0;
+    }
+    void lenientTable() {
+        QFETCH(QString, json);
+        const Ligne l = kLigne.read(obj(json));
+        QTEST(l.id, "id");
+        QTEST(l.client, "client");
+        QTEST(l.montant, "montant");
+        QTEST(l.invites, "invites");
+        QVERIFY(!l.marque);
+    }
+
+    void lenientTableStillNeedsRequiredKeys() {
+        QVERIFY_THROWS_EXCEPTION(FormatError, kLigne.read(obj(R"({"client":{"nom":"Awa"}})")));
+    }
+
+    void nestedKeysAreWrittenAsObjects() {
+        const Ligne l{u"r1"_s, u"Awa"_s, 10, 2, true};
+        QCOMPARE(kLigne.write(l),
+                 obj(R"({"id":"r1","client":{"nom":"Awa"},"montant":10,"invites":2,"marque":true})"));
+    }
+
+    void storedListsReadWhole() {
+        const QList<Piece> none = json::parseList<Piece>(u"[]"_s, "Piece");
+        QVERIFY(none.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(FormatError, json::parseList<Piece>(u"{}"_s, "Piece"));
+        QVERIFY_THROWS_EXCEPTION(FormatError, json::parseList<Piece>(u"[1]"_s, "Piece"));
+        QVERIFY_THROWS_EXCEPTION(FormatError, json::parseList<Piece>(u"[{]"_s, "Piece"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstJsonFields)
+#include "tst_json_fields.moc"
