@@ -1,6 +1,7 @@
 #include "app_root.h"
 #include "core/device_data/device_data_events.h"
 #include "core/device_data/stored_lists.h"
+#include "core/json/json_reader.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "features/pos/pos_fixtures.h"
@@ -116,11 +117,11 @@ private slots:
             << QStringList{"1001", "1003"} << lists;
         QTest::newRow("queue that is no list") << kQueue << "{corrompu" << QStringList{} << lists;
 
-        const QString sales = compactJson(writeRecords(
+        const QString sales = json::compact(json::writeList(
             QList<Vente>{pos_fixtures::vente("v1"), pos_fixtures::vente("v2"), pos_fixtures::vente("v3")}));
         QTest::newRow("till sales cut inside the third")
             << kSales << cutInside(sales, "\"v3\"") << QStringList{"v1", "v2"} << lists;
-        QJsonArray wrongShape = writeRecords(
+        QJsonArray wrongShape = json::writeList(
             QList<Vente>{pos_fixtures::vente("v1"), pos_fixtures::vente("v2"), pos_fixtures::vente("v3")});
         QJsonObject second = wrongShape[1].toObject();
         second.insert("total", "mille");

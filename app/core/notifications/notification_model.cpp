@@ -1,12 +1,10 @@
 #include "core/notifications/notification_model.h"
 
 #include "core/clock.h"
-#include "core/errors.h"
-#include "core/json/json_text.h"
+#include "core/json/json_reader.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
-#include <QJsonArray>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -14,29 +12,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QList<AppNotification> decode(const QString& text) {
-    QJsonValue value;
-    try {
-        value = json_text::read(text);
-    } catch (const std::exception&) {
-        throw FormatError(u"Notifications : liste illisible"_s);
-    }
-    if (!value.isArray())
-        throw FormatError(u"Notifications : liste illisible"_s);
-    QList<AppNotification> list;
-    for (const QJsonValue& item : value.toArray()) {
-        if (!item.isObject())
-            throw FormatError(u"Notifications : élément qui n'est pas un objet"_s);
-        list.append(AppNotification::fromJson(item.toObject()));
-    }
-    return list;
+    return json::parseList<AppNotification>(text, "Notifications");
 }
 
 QString encode(const QList<AppNotification>& notifications) {
-    QJsonArray array;
-    for (const AppNotification& n :
-         notifications.first(std::min<qsizetype>(notifications.size(), notification_model::kMaxStored)))
-        array.append(n.toJson());
-    return json_text::write(array);
+    return json::compact(json::writeList(
+        notifications.first(std::min<qsizetype>(notifications.size(), notification_model::kMaxStored))));
 }
 
 AppNotification created(const NotifContent& content) {

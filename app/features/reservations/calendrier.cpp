@@ -1,7 +1,5 @@
 #include "features/reservations/calendrier.h"
 
-#include "features/reservations/reservation_record.h"
-
 #include <QLocale>
 
 namespace calendrier_screen {
@@ -10,25 +8,17 @@ namespace {
 constexpr int kMaxDays = 366;
 }
 
-DayMap _grouper(const QJsonArray& records, const std::optional<QString>& espaceId) {
-    using namespace reservation_record;
+DayMap _grouper(const QList<ReservationRecord>& records, const std::optional<QString>& espaceId) {
     DayMap days;
-    for (const QJsonValue& value : records) {
-        const QJsonObject record = value.toObject();
-        if (record.value(QStringLiteral("statut")).toString() == QLatin1String("ANNULE"))
+    for (const ReservationRecord& record : records) {
+        if (record.statut == QLatin1String("ANNULE"))
             continue;
-        if (espaceId) {
-            const QJsonValue id = espace(record).value(QStringLiteral("id"));
-            if (id.isUndefined() || id.isNull() ||
-                text(espace(record), QStringLiteral("id"), {}) != *espaceId)
-                continue;
-        }
-        const std::optional<QDateTime> debut = localDateTime(record, QStringLiteral("dateDebut"));
-        if (!debut)
+        if (espaceId && record.espaceId != espaceId)
             continue;
-        const QDate first = debut->date();
-        const std::optional<QDateTime> fin = localDateTime(record, QStringLiteral("dateFin"));
-        const QDate last = fin ? fin->date() : first;
+        if (!record.dateDebut)
+            continue;
+        const QDate first = record.dateDebut->date();
+        const QDate last = record.dateFin ? record.dateFin->date() : first;
         int placed = 0;
         for (QDate day = first; day <= last && placed < kMaxDays; day = day.addDays(1), ++placed)
             days[day].append(record);
@@ -36,8 +26,8 @@ DayMap _grouper(const QJsonArray& records, const std::optional<QString>& espaceI
     return days;
 }
 
-QColor AppColorsData::*_statutColor(const QJsonObject& record) {
-    const QString statut = reservation_record::statut(record);
+QColor AppColorsData::*_statutColor(const ReservationRecord& record) {
+    const QString& statut = record.statut;
     if (statut == QLatin1String("OPTION"))
         return &AppColorsData::warning;
     if (statut == QLatin1String("CONFIRME"))
@@ -45,8 +35,8 @@ QColor AppColorsData::*_statutColor(const QJsonObject& record) {
     return &AppColorsData::textMuted;
 }
 
-QString statutLabel(const QJsonObject& record) {
-    const QString statut = reservation_record::statut(record);
+QString statutLabel(const ReservationRecord& record) {
+    const QString& statut = record.statut;
     if (statut == QLatin1String("OPTION"))
         return QStringLiteral("Option");
     if (statut == QLatin1String("CONFIRME"))
@@ -72,15 +62,12 @@ QString jourCompte(int count) {
            (count >= 2 ? QStringLiteral("s") : QString());
 }
 
-QString horaires(const QJsonObject& record) {
-    const std::optional<QDateTime> debut =
-        reservation_record::localDateTime(record, QStringLiteral("dateDebut"));
-    if (!debut)
+QString horaires(const ReservationRecord& record) {
+    if (!record.dateDebut)
         return {};
-    QString times = debut->toString(QStringLiteral("HH:mm"));
-    if (const std::optional<QDateTime> fin =
-            reservation_record::localDateTime(record, QStringLiteral("dateFin")))
-        times += QStringLiteral(" – ") + fin->toString(QStringLiteral("HH:mm"));
+    QString times = record.dateDebut->toString(QStringLiteral("HH:mm"));
+    if (record.dateFin)
+        times += QStringLiteral(" – ") + record.dateFin->toString(QStringLiteral("HH:mm"));
     return times;
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/api/api_client.h"
 #include "core/errors.h"
+#include "core/json/json_fields.h"
+#include "core/json/json_text.h"
 #include "features/reservations/reservation_record.h"
 
 #include <QLocale>
@@ -36,6 +38,12 @@ QJsonObject userOf(const QJsonValue& answer) {
     const QJsonObject object = answer.toObject();
     const QJsonValue user = object.value(QStringLiteral("user"));
     return user.isObject() ? user.toObject() : object;
+}
+
+// A text of the record as a person reads it; `fallback` when absent or null.
+QString textOf(const QJsonObject& record, const QString& key, const QString& fallback) {
+    const QJsonValue value = record.value(key);
+    return value.isUndefined() || value.isNull() ? fallback : json_text::plain(value);
 }
 
 } // namespace
@@ -112,8 +120,7 @@ QJsonObject paiement(const QString& libelle, const QString& montant, const QStri
 }
 
 QString staffLogin(const QJsonObject& resa) {
-    const QString reference =
-        reservation_record::text(resa, QStringLiteral("reference"), QStringLiteral("REF")).toLower();
+    const QString reference = textOf(resa, QStringLiteral("reference"), QStringLiteral("REF")).toLower();
     QString login = QStringLiteral("staff_");
     for (const QChar c : reference)
         if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
@@ -130,7 +137,6 @@ QString staffPin() {
 }
 
 QString staffInvitation(const QJsonObject& resa, const QString& login, const QString& pin) {
-    using reservation_record::text;
     QStringList lines{
         QStringLiteral("*Invitation Personnel – Tavik Event*"),
         QString(),
@@ -138,11 +144,12 @@ QString staffInvitation(const QJsonObject& resa, const QString& login, const QSt
         QString(),
         QStringLiteral("Vous êtes invité(e) à rejoindre l'équipe pour :"),
         QStringLiteral("*Événement :* ") +
-            text(resa, QStringLiteral("nomEvenement"), QStringLiteral("l'événement")),
-        QStringLiteral("*Lieu :* ") + text(reservation_record::espace(resa), QStringLiteral("nom")),
+            textOf(resa, QStringLiteral("nomEvenement"), QStringLiteral("l'événement")),
+        QStringLiteral("*Lieu :* ") + textOf(resa.value(QStringLiteral("espace")).toObject(),
+                                             QStringLiteral("nom"), reservation_record::kNone),
     };
     if (const std::optional<QDateTime> debut =
-            reservation_record::localDateTime(resa, QStringLiteral("dateDebut")))
+            json::LocalDateTime{}.read(resa.value(QStringLiteral("dateDebut"))))
         lines << QStringLiteral("*Date :* ") + QLocale(QLocale::French, QLocale::France)
                                                    .toString(*debut, QStringLiteral("dd MMM yyyy 'à' HH:mm"));
     lines << QString() << QStringLiteral("*Identifiants provisoires*") << QStringLiteral("Login : ") + login

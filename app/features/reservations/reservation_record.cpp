@@ -23,7 +23,9 @@ const json::Table<ReservationRecord> kReservation{
             .orDefault(reservation_record::kNone),
         field({u"espace"_s, u"nom"_s}, &ReservationRecord::espaceNom, json::PlainText{})
             .orDefault(reservation_record::kNone),
+        field({u"espace"_s, u"id"_s}, &ReservationRecord::espaceId, json::PlainText{}),
         field(u"dateDebut"_s, &ReservationRecord::dateDebut, json::LocalDateTime{}),
+        field(u"dateFin"_s, &ReservationRecord::dateFin, json::LocalDateTime{}),
         field(u"nbInvites"_s, &ReservationRecord::nbInvites, json::Count{}).orDefault(0),
         field(u"montantTotal"_s, &ReservationRecord::montantTotal, json::Amount{}).orDefault(0.0),
         field({u"_count"_s, u"badges"_s}, &ReservationRecord::badges, json::Count{}).orDefault(0),

@@ -23,7 +23,9 @@ struct ReservationRecord {
     QString nomEvenement = reservation_record::kNone;
     QString clientNom = reservation_record::kNone; // "client"."nom"
     QString espaceNom = reservation_record::kNone; // "espace"."nom"
+    std::optional<QString> espaceId;               // "espace"."id"
     std::optional<QDateTime> dateDebut;            // in local time
+    std::optional<QDateTime> dateFin;              // in local time
     int nbInvites = 0;
     double montantTotal = 0; // a number, or a text holding one
     int badges = 0;          // "_count"."badges"

@@ -7,7 +7,8 @@ QCoro::Task<QList<ReservationRecord>> ReservationsApi::lister(std::optional<QStr
     QueryParams query;
     if (statut)
         query.insert(QStringLiteral("statut"), *statut);
-    const QJsonValue answer = co_await m_client.getCached(QString::fromLatin1(kPath), query, ApiClient::expectList);
+    const QJsonValue answer =
+        co_await m_client.getCached(QString::fromLatin1(kPath), query, ApiClient::expectList);
     co_return json::answerList<ReservationRecord>(answer);
 }
 

@@ -291,22 +291,17 @@ private slots:
     void bindWithoutKeepingTheHandle() {
         ProviderContainer c;
         QObject screen;
-        int calls = 0;
+        QList<int> seen;
         Binding<int> counter;
         counter.bind(
-            &screen, counterProvider,
-            [&] {
-                QCOMPARE(counter.value(), 0);
-                ++calls;
-            },
-            c);
-        QCOMPARE(calls, 1);
+            &screen, counterProvider, [&] { seen << counter.value(); }, c);
+        QCOMPARE(seen, QList<int>{0});
         int last = -1;
         Binding<int>().bind(
             &screen, counterProvider, [&](int v) { last = v; }, c); // held by the screen
         c.read(counterProvider.notifier())->set(5);
         QCOMPARE(counter.value(), 5);
-        QCOMPARE(calls, 2);
+        QCOMPARE(seen, (QList<int>{0, 5}));
         QCOMPARE(last, 5);
     }
 

@@ -19,12 +19,19 @@ QJsonObject resa(const QString& id, const QJsonValue& debut, const QJsonValue& f
     return r;
 }
 
+QList<ReservationRecord> records(std::initializer_list<QJsonObject> objects) {
+    QList<ReservationRecord> out;
+    for (const QJsonObject& object : objects)
+        out << ReservationRecord::fromJson(object);
+    return out;
+}
+
 // The days each record id is on.
 QMap<QString, QList<QDate>> daysOf(const calendrier_screen::DayMap& map) {
     QMap<QString, QList<QDate>> out;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
-        for (const QJsonObject& r : it.value())
-            out[r.value("id").toString()].append(it.key());
+        for (const ReservationRecord& r : it.value())
+            out[r.id].append(it.key());
     return out;
 }
 
@@ -78,7 +85,7 @@ private slots:
     void days() {
         QFETCH(QJsonObject, record);
         QFETCH(QList<QDate>, days);
-        QCOMPARE(daysOf(calendrier_screen::_grouper(QJsonArray{record}, std::nullopt)).value("a"), days);
+        QCOMPARE(daysOf(calendrier_screen::_grouper(records({record}), std::nullopt)).value("a"), days);
     }
 
     // With a space chosen, only its records; pending rows carry no space id.
@@ -87,15 +94,15 @@ private slots:
                             {"_pending", true},
                             {"dateDebut", "2025-05-02T10:00:00Z"},
                             {"espace", QJsonObject{{"nom", ""}}}};
-        const QJsonArray records{
-            resa("a", "2025-05-02T10:00:00Z", QJsonValue::Undefined, "OPTION", "esp-1"),
-            resa("b", "2025-05-02T12:00:00Z", QJsonValue::Undefined, "CONFIRME", "esp-2"), pending};
-        auto all = calendrier_screen::_grouper(records, std::nullopt);
+        const QList<ReservationRecord> list =
+            records({resa("a", "2025-05-02T10:00:00Z", QJsonValue::Undefined, "OPTION", "esp-1"),
+                     resa("b", "2025-05-02T12:00:00Z", QJsonValue::Undefined, "CONFIRME", "esp-2"), pending});
+        auto all = calendrier_screen::_grouper(list, std::nullopt);
         QCOMPARE(all.value(QDate(2025, 5, 2)).size(), 3);
-        QCOMPARE(all.value(QDate(2025, 5, 2)).at(2).value("id").toString(), QStringLiteral("pending_1"));
-        auto one = calendrier_screen::_grouper(records, QStringLiteral("esp-2"));
+        QCOMPARE(all.value(QDate(2025, 5, 2)).at(2).id, QStringLiteral("pending_1"));
+        auto one = calendrier_screen::_grouper(list, QStringLiteral("esp-2"));
         QCOMPARE(one.value(QDate(2025, 5, 2)).size(), 1);
-        QCOMPARE(one.value(QDate(2025, 5, 2)).first().value("id").toString(), QStringLiteral("b"));
+        QCOMPARE(one.value(QDate(2025, 5, 2)).first().id, QStringLiteral("b"));
     }
 
     void colours_data() {
@@ -120,8 +127,8 @@ private slots:
         const QMap<QString, QColor AppColorsData::*> fields{{"warning", &AppColorsData::warning},
                                                             {"success", &AppColorsData::success},
                                                             {"textMuted", &AppColorsData::textMuted}};
-        QVERIFY(calendrier_screen::_statutColor(record) == fields.value(field));
-        QCOMPARE(calendrier_screen::statutLabel(record), label);
+        QVERIFY(calendrier_screen::_statutColor(ReservationRecord::fromJson(record)) == fields.value(field));
+        QCOMPARE(calendrier_screen::statutLabel(ReservationRecord::fromJson(record)), label);
     }
 
     void texts() {
@@ -129,11 +136,14 @@ private slots:
         QCOMPARE(calendrier_screen::jourCompte(0), QStringLiteral("Aucun événement"));
         QCOMPARE(calendrier_screen::jourCompte(1), QStringLiteral("1 événement"));
         QCOMPARE(calendrier_screen::jourCompte(4), QStringLiteral("4 événements"));
-        QCOMPARE(calendrier_screen::horaires(resa("a", "2025-01-10T21:00:00Z", "2025-01-12T01:00:00Z")),
+        QCOMPARE(calendrier_screen::horaires(
+                     ReservationRecord::fromJson(resa("a", "2025-01-10T21:00:00Z", "2025-01-12T01:00:00Z"))),
                  QStringLiteral("22:00 – 02:00"));
-        QCOMPARE(calendrier_screen::horaires(resa("a", "2025-07-10T21:00:00Z", QJsonValue::Undefined)),
+        QCOMPARE(calendrier_screen::horaires(
+                     ReservationRecord::fromJson(resa("a", "2025-07-10T21:00:00Z", QJsonValue::Undefined))),
                  QStringLiteral("23:00"));
-        QCOMPARE(calendrier_screen::horaires(resa("a", QJsonValue::Undefined, QJsonValue::Undefined)),
+        QCOMPARE(calendrier_screen::horaires(
+                     ReservationRecord::fromJson(resa("a", QJsonValue::Undefined, QJsonValue::Undefined))),
                  QString());
     }
 };
