@@ -5,6 +5,7 @@
 // a process that only loads the fonts gives the floor both stand on.
 // Usage: bench_contract_pdf [runs, default 50]
 #include "features/reservations/reservation_pdf_generator.h"
+#include "features/reservations/sample_reservation.h"
 #include "ui/documents/document_fonts.h"
 #include "ui/theme/app_fonts.h"
 
@@ -22,28 +23,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QJsonObject record() {
-    return QJsonObject{
-        {"id", "r1"},
-        {"reference", "KRV-2025-0042"},
-        {"client", QJsonObject{{"nom", "Aïcha Koné"},
-                               {"telephone", "+225 07 08 09 10 11"},
-                               {"email", "aicha@exemple.ci"}}},
-        {"espace", QJsonObject{{"nom", "Salle Akwaba"},
-                               {"adresse", "Rue des Jardins"},
-                               {"commune", "Cocody"},
-                               {"capaciteMax", 300}}},
-        {"typeEvenement", "mariage"},
-        {"nomEvenement", "Mariage Koné"},
-        {"dateDebut", "2025-06-14T16:00:00Z"},
-        {"dateFin", "2025-06-15T02:00:00Z"},
-        {"nbInvites", 250},
-        {"montantTotal", 1500000},
-        {"acompteVerse", 500000},
-        {"cautionVersee", 100000},
-    };
-}
 
 // The contract's texts, each with its face and size.
 struct Line {
@@ -160,7 +139,7 @@ long peakKb() {
 // One kind, in this process: prints "<median ms> <peak KB> <bytes>".
 int child(const QString& kind, int runs) {
     document_fonts::require({DocFace::NotoBold, DocFace::NotoRegular, DocFace::NotoItalic});
-    const QJsonObject resa = record();
+    const QJsonObject resa = sampleReservation();
     const QList<Line> lines = contractLines();
     QList<double> times;
     qsizetype size = 0;

@@ -49,7 +49,11 @@ void AsyncStateView::showContent() {
 }
 
 void AsyncStateView::setEmpty(char32_t icon, const QString& title, const QString& subtitle) {
+    setEmptyWidget(new EmptyView(icon, title, subtitle));
+}
+
+void AsyncStateView::setEmptyWidget(QWidget* empty) {
     delete m_empty;
-    m_empty = new EmptyView(icon, title, subtitle, m_emptySlot);
+    m_empty = empty;
     m_emptySlot->layout()->addWidget(m_empty);
 }

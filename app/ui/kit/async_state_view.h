@@ -35,6 +35,8 @@ public:
     void showContent();
     // What the empty state shows (nothing until set).
     void setEmpty(char32_t icon, const QString& title, const QString& subtitle = {});
+    // A page's own empty state in place of the icon and titles.
+    void setEmptyWidget(QWidget* empty);
 
     // Follows an async value: loading, its failure (its own text), or its
     // data, which counts as empty when `isEmpty` says so.
@@ -64,7 +66,7 @@ private:
     QWidget* m_loading;
     ErrorView* m_error;
     QWidget* m_emptySlot;
-    EmptyView* m_empty = nullptr;
+    QWidget* m_empty = nullptr;
     QWidget* m_content;
     State m_state = State::Loading;
 };

@@ -12,13 +12,13 @@ constexpr char32_t kErrorOutline = 0xe001;
 }
 
 ErrorView::ErrorView(const QString& message, QWidget* parent)
-    : QWidget(parent), m_message(new QLabel(message, this)),
-      m_retry(new QPushButton(QStringLiteral("Réessayer"), this)) {
+    : QWidget(parent), m_icon(new IconLabel(kErrorOutline, 48, &AppColorsData::error, this)),
+      m_message(new QLabel(message, this)), m_retry(new QPushButton(QStringLiteral("Réessayer"), this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(12);
     layout->addStretch();
-    layout->addWidget(new IconLabel(kErrorOutline, 48, &AppColorsData::error, this), 0, Qt::AlignHCenter);
+    layout->addWidget(m_icon, 0, Qt::AlignHCenter);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
@@ -35,4 +35,8 @@ QString ErrorView::message() const {
 }
 void ErrorView::setMessage(const QString& message) {
     m_message->setText(message);
+}
+
+void ErrorView::setIcon(char32_t codepoint) {
+    m_icon->setCodepoint(codepoint);
 }

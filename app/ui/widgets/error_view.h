@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class IconLabel;
 class QLabel;
 class QPushButton;
 
@@ -14,11 +15,14 @@ public:
     QString message() const;
     void setMessage(const QString& message);
     QPushButton* retryButton() const { return m_retry; }
+    // The icon above the message (the error outline unless set).
+    void setIcon(char32_t codepoint);
 
 signals:
     void retry();
 
 private:
+    IconLabel* m_icon;
     QLabel* m_message;
     QPushButton* m_retry;
 };

@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "core/format/money_formatter.h"
 #include "features/reservations/reservation_pdf_generator.h"
+#include "features/reservations/sample_reservation.h"
 #include "support/pdf_probe.h"
 #include "support/test_env.h"
 #include "ui/documents/document_error.h"
@@ -18,29 +19,6 @@ namespace {
 
 QString fcfa(double amount) {
     return moneyFormatter(QStringLiteral("FCFA")).format(amount);
-}
-
-QJsonObject resa() {
-    return QJsonObject{
-        {"id", "r1"},
-        {"reference", "KRV-2025-0042"},
-        {"statut", "CONFIRME"},
-        {"client", QJsonObject{{"nom", "Aïcha Koné"},
-                               {"telephone", "+225 07 08 09 10 11"},
-                               {"email", "aicha@exemple.ci"}}},
-        {"espace", QJsonObject{{"nom", "Salle Akwaba"},
-                               {"adresse", "Rue des Jardins"},
-                               {"commune", "Cocody"},
-                               {"capaciteMax", 300}}},
-        {"typeEvenement", "mariage"},
-        {"nomEvenement", "Mariage Koné"},
-        {"dateDebut", "2025-06-14T16:00:00Z"},
-        {"dateFin", "2025-06-15T02:00:00Z"},
-        {"nbInvites", 250},
-        {"montantTotal", 1500000},
-        {"acompteVerse", 500000},
-        {"cautionVersee", 0},
-    };
 }
 
 QJsonObject with(QJsonObject object, const QString& key, const QJsonValue& value) {
@@ -94,8 +72,8 @@ private slots:
     // The contract as a viewer reads it: one A4 page, its title, every fact
     // of the record, the amounts in the fr_CI format, the bundled fonts.
     void contract() {
-        const QByteArray bytes =
-            testenv::wait(ReservationPdfGenerator::generateContrat(resa(), QStringLiteral("Yao Kouassi")));
+        const QByteArray bytes = testenv::wait(
+            ReservationPdfGenerator::generateContrat(sampleReservation(), QStringLiteral("Yao Kouassi")));
         const PdfProbe pdf(bytes);
         QCOMPARE(pdf.pages(), 1);
         QVERIFY2(pdf.info(QStringLiteral("Page size")).contains(QStringLiteral("(A4)")),
@@ -154,8 +132,8 @@ private slots:
     }
 
     void invoice() {
-        const QByteArray bytes = testenv::wait(
-            ReservationPdfGenerator::generateFacture(with(resa(), QStringLiteral("cautionVersee"), 200000)));
+        const QByteArray bytes = testenv::wait(ReservationPdfGenerator::generateFacture(
+            with(sampleReservation(), QStringLiteral("cautionVersee"), 200000)));
         const PdfProbe pdf(bytes);
         QCOMPARE(pdf.pages(), 1);
         QVERIFY(pdf.info(QStringLiteral("Page size")).contains(QStringLiteral("(A4)")));
@@ -199,60 +177,62 @@ private slots:
         QTest::addColumn<QStringList>("invoiceLacks");
 
         QTest::newRow("no reference")
-            << with(resa(), "reference", QJsonValue::Undefined) << QStringList{"Référence : REF-???"}
-            << QStringList{} << QStringList{"N° REF-???", "Réf. réservation : REF-???"} << QStringList{};
+            << with(sampleReservation(), "reference", QJsonValue::Undefined)
+            << QStringList{"Référence : REF-???"} << QStringList{}
+            << QStringList{"N° REF-???", "Réf. réservation : REF-???"} << QStringList{};
         QTest::newRow("reference without KRV-")
-            << with(resa(), "reference", "ABC-7") << QStringList{"Référence : ABC-7"} << QStringList{}
-            << QStringList{"N° ABC-7"} << QStringList{"FAC-"};
+            << with(sampleReservation(), "reference", "ABC-7") << QStringList{"Référence : ABC-7"}
+            << QStringList{} << QStringList{"N° ABC-7"} << QStringList{"FAC-"};
         QTest::newRow("deposit above the total")
-            << with(with(resa(), "montantTotal", 100000), "acompteVerse", 150000)
+            << with(with(sampleReservation(), "montantTotal", 100000), "acompteVerse", 150000)
             << QStringList{"Solde à régler " + flatMoney(0)} << QStringList{}
             << QStringList{"- " + flatMoney(150000), "NET À PAYER " + flatMoney(0)} << QStringList{};
-        QTest::newRow("no deposit") << with(resa(), "acompteVerse", 0)
+        QTest::newRow("no deposit") << with(sampleReservation(), "acompteVerse", 0)
                                     << QStringList{"Acompte versé " + flatMoney(0)} << QStringList{}
                                     << QStringList{"NET À PAYER " + flatMoney(1500000)}
                                     << QStringList{"Acompte versé"};
         QTest::newRow("security deposit")
-            << with(resa(), "cautionVersee", 75000) << QStringList{"Caution " + flatMoney(75000)}
+            << with(sampleReservation(), "cautionVersee", 75000) << QStringList{"Caution " + flatMoney(75000)}
             << QStringList{}
             << QStringList{"Caution versée " + flatMoney(75000), "NET À PAYER " + flatMoney(1000000)}
             << QStringList{};
         QTest::newRow("client without email")
-            << with(resa(), "client", QJsonObject{{"nom", "Awa"}, {"telephone", "0102"}})
+            << with(sampleReservation(), "client", QJsonObject{{"nom", "Awa"}, {"telephone", "0102"}})
             << QStringList{"Awa"} << QStringList{"Email"} << QStringList{"Tél : 0102"} << QStringList{"@"};
         QTest::newRow("client with a null email")
-            << with(resa(), "client", QJsonObject{{"nom", "Awa"}, {"email", QJsonValue::Null}})
+            << with(sampleReservation(), "client", QJsonObject{{"nom", "Awa"}, {"email", QJsonValue::Null}})
             << QStringList{"Téléphone —"} << QStringList{"Email"} << QStringList{"Tél : —"} << QStringList{};
         QTest::newRow("client with an empty email")
-            << with(resa(), "client", QJsonObject{{"nom", "Awa"}, {"email", ""}}) << QStringList{"Email"}
-            << QStringList{} << QStringList{} << QStringList{};
-        QTest::newRow("no client") << with(resa(), "client", QJsonValue::Undefined)
+            << with(sampleReservation(), "client", QJsonObject{{"nom", "Awa"}, {"email", ""}})
+            << QStringList{"Email"} << QStringList{} << QStringList{} << QStringList{};
+        QTest::newRow("no client") << with(sampleReservation(), "client", QJsonValue::Undefined)
                                    << QStringList{"Nom —", "Téléphone —"} << QStringList{"Email"}
                                    << QStringList{"Tél : —"} << QStringList{};
         QTest::newRow("address without commune")
-            << with(resa(), "espace", QJsonObject{{"nom", "Rooftop"}, {"adresse", "Boulevard VGE"}})
+            << with(sampleReservation(), "espace",
+                    QJsonObject{{"nom", "Rooftop"}, {"adresse", "Boulevard VGE"}})
             << QStringList{"Adresse Boulevard VGE,", "Capacité maximale — personnes"}
             << QStringList{"Commune"} << QStringList{"Location d'espace — Rooftop"} << QStringList{};
-        QTest::newRow("no address") << with(resa(), "espace",
+        QTest::newRow("no address") << with(sampleReservation(), "espace",
                                             QJsonObject{{"nom", "Rooftop"}, {"commune", "Marcory"}})
                                     << QStringList{"Commune Marcory"} << QStringList{"Adresse"}
                                     << QStringList{} << QStringList{};
         QTest::newRow("type outside the table")
-            << with(resa(), "typeEvenement", "gala") << QStringList{"Type gala"} << QStringList{}
+            << with(sampleReservation(), "typeEvenement", "gala") << QStringList{"Type gala"} << QStringList{}
             << QStringList{} << QStringList{};
-        QTest::newRow("known type") << resa() << QStringList{"Type Mariage"} << QStringList{} << QStringList{}
-                                    << QStringList{};
+        QTest::newRow("known type") << sampleReservation() << QStringList{"Type Mariage"} << QStringList{}
+                                    << QStringList{} << QStringList{};
         QTest::newRow("start that is not a date")
-            << with(resa(), "dateDebut", "demain") << QStringList{"Date de début —"} << QStringList{}
-            << QStringList{"Événement : Mariage Koné · —"} << QStringList{};
+            << with(sampleReservation(), "dateDebut", "demain") << QStringList{"Date de début —"}
+            << QStringList{} << QStringList{"Événement : Mariage Koné · —"} << QStringList{};
         QTest::newRow("no guests nor dates")
-            << with(
-                   with(with(resa(), "nbInvites", QJsonValue::Undefined), "dateDebut", QJsonValue::Undefined),
-                   "dateFin", QJsonValue::Undefined)
+            << with(with(with(sampleReservation(), "nbInvites", QJsonValue::Undefined), "dateDebut",
+                         QJsonValue::Undefined),
+                    "dateFin", QJsonValue::Undefined)
             << QStringList{"Nombre d'invités — personnes", "Date de début —", "Date de fin —"}
             << QStringList{} << QStringList{} << QStringList{};
         QTest::newRow("hostile name, kept as text")
-            << with(resa(), "client", QJsonObject{{"nom", "<img src=/etc/x.png><b>X</b>"}})
+            << with(sampleReservation(), "client", QJsonObject{{"nom", "<img src=/etc/x.png><b>X</b>"}})
             << QStringList{"<img src=/etc/x.png><b>X</b>"} << QStringList{}
             << QStringList{"<img src=/etc/x.png><b>X</"} << QStringList{};
     }
@@ -280,13 +260,15 @@ private slots:
     void wrongKindsFail_data() {
         QTest::addColumn<QJsonObject>("record");
         QTest::addColumn<QString>("key");
-        QTest::newRow("client not a map") << with(resa(), "client", "Awa") << "client";
-        QTest::newRow("space not a map") << with(resa(), "espace", QJsonArray{}) << "espace";
-        QTest::newRow("reference not a text") << with(resa(), "reference", 42) << "reference";
-        QTest::newRow("date not a text") << with(resa(), "dateFin", 1718380800) << "dateFin";
-        QTest::newRow("amount not a number") << with(resa(), "montantTotal", "1500000") << "montantTotal";
+        QTest::newRow("client not a map") << with(sampleReservation(), "client", "Awa") << "client";
+        QTest::newRow("space not a map") << with(sampleReservation(), "espace", QJsonArray{}) << "espace";
+        QTest::newRow("reference not a text") << with(sampleReservation(), "reference", 42) << "reference";
+        QTest::newRow("date not a text") << with(sampleReservation(), "dateFin", 1718380800) << "dateFin";
+        QTest::newRow("amount not a number")
+            << with(sampleReservation(), "montantTotal", "1500000") << "montantTotal";
         QTest::newRow("email not a text")
-            << with(resa(), "client", QJsonObject{{"nom", "Awa"}, {"email", true}}) << "client.email";
+            << with(sampleReservation(), "client", QJsonObject{{"nom", "Awa"}, {"email", true}})
+            << "client.email";
     }
     void wrongKindsFail() {
         QFETCH(QJsonObject, record);
@@ -308,10 +290,10 @@ private slots:
     // line; without one, blank space stands there.
     void signedContract() {
         const QByteArray png = signaturePng(240, 90);
-        const PdfProbe signedPdf(ReservationPdfGenerator::contrat(resa(), "Yao", png).toPdf());
+        const PdfProbe signedPdf(ReservationPdfGenerator::contrat(sampleReservation(), "Yao", png).toPdf());
         QCOMPARE(signedPdf.pages(), 1);
         QCOMPARE(signedPdf.images(), QList<QSize>{QSize(240, 90)});
-        const PdfProbe unsignedPdf(ReservationPdfGenerator::contrat(resa(), "Yao").toPdf());
+        const PdfProbe unsignedPdf(ReservationPdfGenerator::contrat(sampleReservation(), "Yao").toPdf());
         QVERIFY(unsignedPdf.images().isEmpty());
         // The mark shows on the rendered page, in the tenant's column at the bottom.
         const QImage page = signedPdf.render(1, 72);
@@ -328,8 +310,8 @@ private slots:
     }
 
     void unreadableSignatureFails() {
-        QVERIFY_THROWS_EXCEPTION(DocumentException,
-                                 ReservationPdfGenerator::contrat(resa(), "Yao", QByteArray("not a png")));
+        QVERIFY_THROWS_EXCEPTION(DocumentException, ReservationPdfGenerator::contrat(
+                                                        sampleReservation(), "Yao", QByteArray("not a png")));
     }
 
     // Content taller than the page continues on a second page rather than
@@ -340,7 +322,7 @@ private slots:
         for (int i = 1; i <= 900; ++i)
             words << QStringLiteral("lot%1").arg(i, 4, 10, QLatin1Char('0'));
         const QJsonObject record =
-            with(resa(), "espace",
+            with(sampleReservation(), "espace",
                  QJsonObject{{"nom", "Salle"}, {"adresse", words.join(' ')}, {"commune", "Bingerville"}});
         const PdfProbe pdf(ReservationPdfGenerator::contrat(record, "Yao").toPdf());
         QVERIFY2(pdf.pages() >= 2, qPrintable(QString::number(pdf.pages())));
@@ -378,12 +360,12 @@ private slots:
         QTest::addColumn<QJsonObject>("record");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("name");
-        QTest::newRow("contract") << resa() << "contrat"
+        QTest::newRow("contract") << sampleReservation() << "contrat"
                                   << "contrat_krv-2025-0042.pdf";
-        QTest::newRow("invoice") << resa() << "facture"
+        QTest::newRow("invoice") << sampleReservation() << "facture"
                                  << "facture_krv-2025-0042.pdf";
         QTest::newRow("signed, no reference")
-            << with(resa(), "reference", QJsonValue::Undefined) << "contrat_signe"
+            << with(sampleReservation(), "reference", QJsonValue::Undefined) << "contrat_signe"
             << "contrat_signe_resa.pdf";
     }
     void fileNames() {

@@ -5,6 +5,7 @@
 #include "features/reservations/screens/icons.h"
 #include "features/reservations/screens/reservation_card.h"
 #include "features/reservations/screens/reservation_form_screen.h"
+#include "ui/kit/async_state_view.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -12,8 +13,6 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/error_view.h"
-#include "ui/widgets/icon_label.h"
-#include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QHBoxLayout>
@@ -21,7 +20,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,9 +37,8 @@ QToolButton* barAction(char32_t icon, const QString& tooltip, QWidget* parent) {
 } // namespace
 
 ReservationsScreen::ReservationsScreen(QWidget* parent)
-    : QWidget(parent), m_body(new QStackedWidget(this)), m_loading(new QWidget),
-      m_error(new ErrorView(QStringLiteral("Erreur de chargement"))), m_empty(new ReservationsEmptyState),
-      m_list(new ReservationList(std::make_unique<ReservationCard>())), m_fab(new QPushButton(this)) {
+    : QWidget(parent), m_list(new ReservationList(std::make_unique<ReservationCard>())),
+      m_states(new AsyncStateView(m_list, this)), m_fab(new QPushButton(this)) {
     setWindowTitle(QStringLiteral("Réservations"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -85,17 +82,16 @@ ReservationsScreen::ReservationsScreen(QWidget* parent)
     chipsScroll->setWidget(chips);
     layout->addWidget(chipsScroll);
 
-    auto* loadingLayout = new QVBoxLayout(m_loading);
-    loadingLayout->addWidget(new ProgressRing(32, 3.5, QColor(), m_loading), 0, Qt::AlignCenter);
-    m_error->setObjectName(QStringLiteral("erreur"));
+    ErrorView* error = m_states->errorView();
+    error->setObjectName(QStringLiteral("erreur"));
     // A failed list is most often a lost connection.
-    for (QWidget* child : m_error->findChildren<QWidget*>())
-        if (auto* icon = dynamic_cast<IconLabel*>(child))
-            icon->setCodepoint(icons::wifiOff);
-    setStyleProperty(m_error->retryButton(), "variant", QStringLiteral("outlined"));
-    m_error->retryButton()->setIcon(materialQIcon(icons::refresh, AppColors::gold(), 18));
-    connect(m_error, &ErrorView::retry, this, &ReservationsScreen::_refresh);
-    connect(m_empty, &ReservationsEmptyState::create, this, [this] { _openForm(); });
+    error->setIcon(icons::wifiOff);
+    setStyleProperty(error->retryButton(), "variant", QStringLiteral("outlined"));
+    error->retryButton()->setIcon(materialQIcon(icons::refresh, AppColors::gold(), 18));
+    connect(m_states, &AsyncStateView::retry, this, &ReservationsScreen::_refresh);
+    auto* empty = new ReservationsEmptyState;
+    m_states->setEmptyWidget(empty);
+    connect(empty, &ReservationsEmptyState::create, this, [this] { _openForm(); });
 
     m_list->setObjectName(QStringLiteral("reservations"));
     m_list->setRowGap(12);
@@ -104,11 +100,7 @@ ReservationsScreen::ReservationsScreen(QWidget* parent)
     m_list->model().setText([](const ReservationRecord& record) { return record.nomEvenement; });
     connect(m_list, &ListView::rowActivated, this, [this](int row) { _openDetail(m_list->record(row)); });
 
-    m_body->addWidget(m_loading);
-    m_body->addWidget(m_error);
-    m_body->addWidget(m_empty);
-    m_body->addWidget(m_list);
-    layout->addWidget(m_body, 1);
+    layout->addWidget(m_states, 1);
 
     m_fab->setObjectName(QStringLiteral("fab"));
     m_fab->setAccessibleName(QStringLiteral("Nouvelle réservation"));
@@ -136,7 +128,7 @@ void ReservationsScreen::resizeEvent(QResizeEvent* event) {
 }
 
 QList<ReservationRecord> ReservationsScreen::records() const {
-    if (m_body->currentWidget() != m_list)
+    if (m_states->state() != AsyncStateView::State::Content)
         return {};
     QList<ReservationRecord> shown;
     for (int row = 0; row < m_list->count(); ++row)
@@ -145,13 +137,16 @@ QList<ReservationRecord> ReservationsScreen::records() const {
 }
 
 QString ReservationsScreen::bodyState() const {
-    QWidget* shown = m_body->currentWidget();
-    if (shown == m_error)
+    switch (m_states->state()) {
+    case AsyncStateView::State::Error:
         return QStringLiteral("error");
-    if (shown == m_empty)
+    case AsyncStateView::State::Empty:
         return QStringLiteral("empty");
-    if (shown == m_list)
+    case AsyncStateView::State::Content:
         return QStringLiteral("list");
+    case AsyncStateView::State::Loading:
+        break;
+    }
     return QStringLiteral("loading");
 }
 
@@ -171,22 +166,13 @@ void ReservationsScreen::_refresh() {
 }
 
 void ReservationsScreen::_show(const AsyncValue<QList<ReservationRecord>>& value) {
-    switch (value.display()) {
-    case AsyncDisplay::Loading:
-        m_body->setCurrentWidget(m_loading);
-        break;
-    case AsyncDisplay::Error:
-        m_body->setCurrentWidget(m_error);
-        break;
-    case AsyncDisplay::Data:
-        if (value.value().isEmpty()) {
-            m_body->setCurrentWidget(m_empty);
-        } else {
-            m_list->model().setRecords(value.value());
-            m_body->setCurrentWidget(m_list);
-        }
-        break;
+    if (value.display() == AsyncDisplay::Error) {
+        m_states->showError(QStringLiteral("Erreur de chargement"));
+        return;
     }
+    if (value.display() == AsyncDisplay::Data)
+        m_list->model().setRecords(value.value());
+    m_states->follow<QList<ReservationRecord>>(value, &QList<ReservationRecord>::isEmpty);
 }
 
 QCoro::Task<> ReservationsScreen::_openForm() {

@@ -9,10 +9,8 @@
 #include <functional>
 #include <optional>
 
-class ErrorView;
+class AsyncStateView;
 class QPushButton;
-class QStackedWidget;
-class ReservationsEmptyState;
 template <class Record> class RecordList;
 
 // The reservations list: five status chips, the cards of the chosen status
@@ -45,10 +43,7 @@ private:
     std::optional<QString> m_selected;
     Binding<AsyncValue<QList<ReservationRecord>>> m_rows;
     QList<QPushButton*> m_chips;
-    QStackedWidget* m_body;
-    QWidget* m_loading;
-    ErrorView* m_error;
-    ReservationsEmptyState* m_empty;
     RecordList<ReservationRecord>* m_list;
+    AsyncStateView* m_states;
     QPushButton* m_fab;
 };
