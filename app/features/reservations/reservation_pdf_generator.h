@@ -1,12 +1,15 @@
 #pragma once
 
 #include "ui/documents/document.h"
+#include "ui/documents/document_export.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
+
+class QWidget;
 
 // The rental contract and the invoice of one reservation record, as A4
 // documents set in the bundled Noto Sans. Building one reads the record's
@@ -24,6 +27,13 @@ public:
     static QCoro::Task<QByteArray> generateContrat(QJsonObject resa, QString ownerName,
                                                    std::optional<QByteArray> signatureBytes = std::nullopt);
     static QCoro::Task<QByteArray> generateFacture(QJsonObject resa);
+
+    // Opens the export sheet of one document over the current page and
+    // returns at once: the document is made by `generator` while the sheet
+    // shows, then offered to save, print or send as a WhatsApp text (the facts
+    // of `resa`). `context` is the page it is opened from.
+    static void showExportSheet(QWidget* context, DocumentExport::Generator generator, const QString& title,
+                                const QString& fileName, const QJsonObject& resa);
 };
 
 namespace reservation_pdf_generator {

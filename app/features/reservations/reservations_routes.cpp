@@ -2,6 +2,8 @@
 
 #include "core/providers/provider_container.h"
 #include "features/reservations/reservations_provider.h"
+#include "features/reservations/screens/calendrier_screen.h"
+#include "features/reservations/screens/reservation_detail_screen.h"
 #include "features/reservations/screens/reservations_screen.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -10,6 +12,11 @@ namespace reservations_routes {
 
 void install() {
     routes::add(route::tab::reservations, [] { return new ReservationsScreen; });
+    routes::add(route::reservationsCalendar, [] { return new CalendrierScreen; });
+    routes::add(route::reservationDetail, [](const routes::Args& args) {
+        return new ReservationDetailScreen(args.value(QStringLiteral("id")).toString(),
+                                           args.value(QStringLiteral("reference")).toString());
+    });
     // Queued creations that reached the backend show up as its records.
     routes::hooks::addRefreshAfterSync([] { providers().invalidate(reservationsProvider); });
 }

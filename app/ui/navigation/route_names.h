@@ -19,6 +19,22 @@ inline const QString reservationDetail = QStringLiteral("reservations/detail"); 
 inline const QString reservationsCalendar = QStringLiteral("reservations/calendar");
 inline const QString bookingLinks = QStringLiteral("reservations/bookingLinks");
 
+} // namespace route
+
+// The reservation detail's tabs that other features build, each given the
+// args "id" and "record" (empty at creation). The detail page sets the tab's
+// "reservationId" and "record" properties again each time the record loads;
+// a tab without a page shows a placeholder.
+namespace route::reservationTab {
+inline const QString badges = QStringLiteral("reservations/tab/badges");
+inline const QString personnel = QStringLiteral("reservations/tab/personnel");
+inline const QString prestataires = QStringLiteral("reservations/tab/prestataires");
+inline const QString billetterie = QStringLiteral("reservations/tab/billetterie");
+inline const QString rentabilite = QStringLiteral("reservations/tab/rentabilite");
+} // namespace route::reservationTab
+
+namespace route {
+
 // Quotes, prospects and disputes (args "id").
 inline const QString devisDetail = QStringLiteral("devis/detail");
 inline const QString prospectDetail = QStringLiteral("crm/prospectDetail");

@@ -2,6 +2,7 @@
 
 #include "features/reservations/reservation_record.h"
 #include "features/reservations/reservations_provider.h"
+#include "features/reservations/screens/bar_action.h"
 #include "features/reservations/screens/icons.h"
 #include "features/reservations/screens/reservation_card.h"
 #include "features/reservations/screens/reservation_form_screen.h"
@@ -22,19 +23,6 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QToolButton* barAction(char32_t icon, const QString& tooltip, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setFont(materialIconFont(24));
-    button->setText(materialIcon(icon));
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    return button;
-}
-
-} // namespace
 
 ReservationsScreen::ReservationsScreen(QWidget* parent)
     : QWidget(parent), m_list(new ReservationList(std::make_unique<ReservationCard>())),

@@ -1,0 +1,205 @@
+#include "features/reservations/screens/paiements_tab.h"
+
+#include "core/api/api_client.h"
+#include "core/format/money_formatter.h"
+#include "features/reservations/reservation_detail.h"
+#include "features/reservations/reservation_record.h"
+#include "features/reservations/screens/icons.h"
+#include "ui/kit/captioned_field.h"
+#include "ui/kit/form_widgets.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/plain_text.h"
+#include "ui/kit/submitter.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/widgets/empty_view.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QFontMetrics>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct RowMetrics {
+    QFont title, small, amount;
+    int titleHeight, smallHeight;
+    static constexpr int kPadX = 14, kPadY = 12, kTile = 40;
+
+    explicit RowMetrics(const QFont& base)
+        : title(RowCanvas::font(base, 14, QFont::DemiBold)),
+          small(RowCanvas::font(base, TextStyle::BodySmall)), amount(RowCanvas::font(base, 14, QFont::Bold)),
+          titleHeight(QFontMetrics(title).height()), smallHeight(QFontMetrics(small).height()) {}
+    int height() const { return 2 * kPadY + std::max(kTile, titleHeight + 2 + smallHeight); }
+};
+
+} // namespace
+
+QSize TransactionRow::size(const QFont& font) const {
+    return {280, RowMetrics(font).height()};
+}
+
+QString TransactionRow::details(const Paiement& p) {
+    const QString mode = reservation_detail::modeLabel(p.modePaiement.value_or(QString()));
+    const std::optional<QDateTime> when = p.datePaiement ? p.datePaiement : p.createdAt;
+    const QString date = when ? QLocale(QLocale::French, QLocale::France).toString(*when, u"dd MMM · HH:mm"_s)
+                              : reservation_record::kNone;
+    return mode + u" · "_s + date;
+}
+
+void TransactionRow::paint(RowCanvas& canvas, const Paiement& t) const {
+    const RowMetrics m(canvas.view().font());
+    const AppColorsData& c = canvas.colors();
+    const QRect card = canvas.rect();
+    canvas.panel(card, 12, c.card, c.border);
+    const QRect inner =
+        card.adjusted(RowMetrics::kPadX, RowMetrics::kPadY, -RowMetrics::kPadX, -RowMetrics::kPadY);
+    const QRect tile(inner.left(), inner.top() + (inner.height() - RowMetrics::kTile) / 2, RowMetrics::kTile,
+                     RowMetrics::kTile);
+    QColor tint = c.success;
+    tint.setAlphaF(0.10f);
+    canvas.panel(tile, 10, tint);
+    canvas.icon("fleche", tile, icons::arrowDownward, 20, c.success);
+
+    const QString amount = moneyFormatter(u"FCFA"_s).format(t.montant);
+    // The amount keeps its room; the texts beside it are cut.
+    const int amountWidth = std::min(RowCanvas::textWidth(m.amount, amount), inner.width() / 2);
+    const QRect amountBox(inner.right() + 1 - amountWidth, inner.top(), amountWidth, inner.height());
+    canvas.text("montant", amountBox, amount, m.amount, c.success, Qt::AlignRight | Qt::AlignVCenter);
+
+    const int left = tile.right() + 13;
+    const int textWidth = std::max(0, amountBox.left() - 12 - left);
+    const int top = inner.top() + (inner.height() - (m.titleHeight + 2 + m.smallHeight)) / 2;
+    canvas.text("libelle", QRect(left, top, textWidth, m.titleHeight), t.libelle, m.title, c.textPrimary);
+    canvas.text("details", QRect(left, top + m.titleHeight + 2, textWidth, m.smallHeight), details(t),
+                m.small, c.textMuted);
+}
+
+_PaiementsTab::_PaiementsTab(std::function<void()> refresh, QWidget* parent)
+    : QWidget(parent), m_refresh(std::move(refresh)), m_submit(new Submitter(this)),
+      m_libelle(iconLineEdit(u"libelle"_s, icons::label)), m_montant(iconLineEdit(u"montant"_s, icons::tag)),
+      m_mode(new DropDown(u"modePaiement"_s, u"Mode de paiement"_s)),
+      m_enregistrer(
+          new BusyButton(u"Enregistrer"_s, u"enregistrer"_s, materialQIcon(icons::add, Qt::white, 20))),
+      m_historique(textLabel(u"HISTORIQUE"_s, TextStyle::BodySmall)), m_body(new QStackedWidget(this)),
+      m_empty(new EmptyView(icons::receiptLong, u"Aucun paiement enregistré"_s)),
+      m_list(new RecordList<Paiement>(std::make_unique<TransactionRow>())) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 16, 0, 0);
+    layout->setSpacing(12);
+
+    // The form, in a card, as wide as the page's column.
+    auto* card = new QFrame;
+    card->setProperty("card", u"true"_s);
+    auto* form = new QVBoxLayout(card);
+    form->setContentsMargins(16, 16, 16, 16);
+    form->setSpacing(12);
+    QLabel* title = textLabel(u"ENREGISTRER UN PAIEMENT"_s, TextStyle::SectionTitle);
+    QFont spaced = title->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    title->setFont(spaced);
+    form->addWidget(title);
+    form->addWidget(new CaptionedField(u"Libellé"_s, m_libelle));
+    acceptDigitsOnly(m_montant, true);
+    m_montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    form->addWidget(new CaptionedField(u"Montant (FCFA)"_s, m_montant));
+    for (const auto& mode : reservation_detail::modesPaiement())
+        m_mode->addItem(materialQIcon(icons::creditCard, AppColors::textMuted(), 18), mode.label, mode.code);
+    m_mode->setCurrentIndex(0);
+    form->addWidget(new CaptionedField(u"Mode de paiement"_s, m_mode));
+    m_enregistrer->setLook(BusyButton::Look::Leading);
+    form->addWidget(m_enregistrer);
+    auto* formHost = new QWidget;
+    auto* formRow = new QHBoxLayout(formHost);
+    formRow->setContentsMargins(0, 0, 0, 0);
+    formRow->addWidget(card);
+    formHost->setMaximumWidth(640);
+    auto* centred = new QHBoxLayout;
+    centred->setContentsMargins(20, 0, 20, 0);
+    centred->addWidget(formHost);
+    layout->addLayout(centred);
+
+    setTextStyle(m_historique, TextStyle::BodyMuted);
+    QFont bold = m_historique->font();
+    bold.setBold(true);
+    m_historique->setFont(bold);
+    m_historique->setObjectName(u"historiqueTitre"_s);
+    m_historique->setMaximumWidth(640);
+    auto* historiqueRow = new QHBoxLayout;
+    historiqueRow->setContentsMargins(20, 4, 20, 0);
+    historiqueRow->addWidget(m_historique);
+    layout->addLayout(historiqueRow);
+
+    m_empty->setObjectName(u"aucunPaiement"_s);
+    m_list->setObjectName(u"historique"_s);
+    m_list->setRowGap(8);
+    // As wide as the form above it: 600 and its side margins, centred.
+    m_list->setPadding(QMargins(20, 0, 20, 16));
+    m_list->setMaxRowWidth(680);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_body->addWidget(m_empty);
+    m_body->addWidget(m_list);
+    layout->addWidget(m_body, 1);
+
+    m_submit->addButton(m_enregistrer);
+    m_submit->setOnFailure([](const QString&, std::exception_ptr failure) {
+        showSnackBar(erreurMessage(failure), SnackKind::Error);
+    });
+    connect(m_enregistrer, &QPushButton::clicked, this, [this] { _addPaiement(); });
+    setRecord({});
+}
+
+void _PaiementsTab::setRecord(const QJsonObject& record) {
+    m_record = record;
+    QList<Paiement> rows = ReservationFiche::paiements(record);
+    const bool none = rows.isEmpty();
+    m_list->model().setRecords(std::move(rows));
+    m_historique->setVisible(!none);
+    m_body->setCurrentWidget(none ? static_cast<QWidget*>(m_empty) : m_list);
+}
+
+QList<Paiement> _PaiementsTab::transactions() const {
+    QList<Paiement> shown;
+    for (int row = 0; row < m_list->count(); ++row)
+        shown << m_list->record(row);
+    return shown;
+}
+
+bool _PaiementsTab::isBusy() const {
+    return m_submit->isBusy();
+}
+
+namespace {
+
+QCoro::Task<> recordPaiement(Submitter::Guard guard, QString libelle, QString montant, QString mode,
+                             QString reservationId, std::function<void()> refresh, QLineEdit* libelleField,
+                             QLineEdit* montantField) {
+    ReservationDetailApi api(apiClient());
+    const QString userId = co_await api.utilisateurId();
+    const QJsonObject transaction =
+        reservation_detail::paiement(libelle, montant, mode, reservationId, userId);
+    co_await api.ajouterPaiement(transaction);
+    guard.check();
+    libelleField->clear();
+    montantField->clear();
+    if (refresh)
+        refresh();
+}
+
+} // namespace
+
+QCoro::Task<bool> _PaiementsTab::_addPaiement() {
+    // Both fields need a character; a label of spaces is sent as typed (trimmed).
+    if (m_libelle->text().isEmpty() || m_montant->text().isEmpty())
+        return Submitter::refused();
+    return m_submit->run(
+        [guard = m_submit->guard(), libelle = m_libelle->text(), montant = m_montant->text(),
+         mode = m_mode->currentData().toString(), id = ReservationFiche::fromJson(m_record).id,
+         refresh = m_refresh, l = m_libelle,
+         mt = m_montant] { return recordPaiement(guard, libelle, montant, mode, id, refresh, l, mt); });
+}

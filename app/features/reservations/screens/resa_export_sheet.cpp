@@ -1,0 +1,195 @@
+#include "features/reservations/screens/resa_export_sheet.h"
+
+#include "features/reservations/reservation_export.h"
+#include "features/reservations/reservation_pdf_generator.h"
+#include "features/reservations/screens/icons.h"
+#include "ui/kit/palette_style.h"
+#include "ui/kit/plain_text.h"
+#include "ui/navigation/navigator.h"
+#include "ui/widgets/action_tile.h"
+#include "ui/widgets/icon_label.h"
+#include "ui/widgets/progress_ring.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor kWhatsAppGreen(0x25, 0xD3, 0x66);
+
+QLabel* sized(QLabel* label, int pixelSize, int weight) {
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+_ResaExportSheet::_ResaExportSheet(DocumentExport::Generator generator, const QString& title,
+                                   const QString& fileName, const QJsonObject& resa, QWidget* parent)
+    : QFrame(parent), m_export(new DocumentExport(std::move(generator), fileName, this)), m_titleText(title),
+      m_resa(resa), m_states(new QStackedWidget(this)), m_error(plainLabel()) {
+    setObjectName(u"exportSheet"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 4, 20, 24);
+    layout->setSpacing(0);
+
+    auto* handle = new QFrame(this);
+    handle->setObjectName(u"dragHandle"_s);
+    handle->setFixedSize(36, 4);
+    followPalette(handle, [](const AppColorsData& c) {
+        return u"QFrame#dragHandle { background: %1; border-radius: 2px; }"_s.arg(cssColor(c.border));
+    });
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    layout->addSpacing(16);
+    QLabel* titleLabel = sized(textLabel(title, TextStyle::TitleMedium, this), 16, 800);
+    titleLabel->setObjectName(u"titre"_s);
+    layout->addWidget(titleLabel);
+    layout->addSpacing(4);
+    QLabel* name = sized(textLabel(fileName, TextStyle::BodyMuted, this), 11, 400);
+    name->setObjectName(u"fichier"_s);
+    layout->addWidget(name);
+    layout->addSpacing(20);
+
+    // Busy: the ring over its line.
+    auto* busy = new QWidget;
+    busy->setObjectName(u"generation"_s);
+    auto* busyLayout = new QVBoxLayout(busy);
+    busyLayout->setContentsMargins(0, 12, 0, 12);
+    busyLayout->addWidget(new ProgressRing(32, 3, QColor(), busy), 0, Qt::AlignHCenter);
+    busyLayout->addWidget(
+        sized(textLabel(u"Génération du PDF en cours…"_s, TextStyle::BodyMuted, busy), 13, 400), 0,
+        Qt::AlignHCenter);
+
+    // Failed: the error icon over the failure; nothing to retry but a new opening.
+    auto* failed = new QWidget;
+    failed->setObjectName(u"echec"_s);
+    auto* failedLayout = new QVBoxLayout(failed);
+    failedLayout->setContentsMargins(0, 8, 0, 8);
+    failedLayout->addWidget(new IconLabel(icons::errorOutline, 40, &AppColorsData::error, failed), 0,
+                            Qt::AlignHCenter);
+    m_error->setObjectName(u"erreur"_s);
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    sized(m_error, 13, 400);
+    followPalette(m_error,
+                  [](const AppColorsData& c) { return u"QLabel { color: %1; }"_s.arg(cssColor(c.error)); });
+    failedLayout->addWidget(m_error);
+
+    // Ready: the three ways out.
+    auto* actions = new QWidget;
+    actions->setObjectName(u"actions"_s);
+    auto* actionsLayout = new QVBoxLayout(actions);
+    actionsLayout->setContentsMargins(0, 0, 0, 0);
+    actionsLayout->setSpacing(10);
+    const ActionTile::Look look{.square = 44, .tint = 0.12, .iconSize = 22, .radius = 12};
+    struct TileSpec {
+        QString name;
+        char32_t icon;
+        QString label;
+        QString subtitle;
+        ActionTile::Accent accent;
+        void (_ResaExportSheet::*action)();
+    };
+    const TileSpec tiles[] = {
+        {u"partager"_s,
+         icons::share,
+         u"Partager"_s,
+         u"Email, Drive, Telegram…"_s,
+         {&AppColorsData::info, {}},
+         &_ResaExportSheet::_share},
+        {u"imprimer"_s,
+         icons::print,
+         u"Imprimer / Aperçu PDF"_s,
+         u"Imprimante locale ou PDF"_s,
+         {&AppColorsData::gold, {}},
+         &_ResaExportSheet::_print},
+        {u"whatsapp"_s,
+         icons::chat,
+         u"WhatsApp"_s,
+         u"Envoyer les informations clés du document"_s,
+         {nullptr, kWhatsAppGreen},
+         &_ResaExportSheet::_whatsApp},
+    };
+    for (const TileSpec& spec : tiles) {
+        auto* tile = new ActionTile(spec.icon, spec.label, spec.subtitle, spec.accent, icons::chevronRight,
+                                    look, actions);
+        tile->setObjectName(spec.name);
+        connect(tile, &ActionTile::activated, this, spec.action);
+        actionsLayout->addWidget(tile);
+    }
+
+    m_states->addWidget(busy);
+    m_states->addWidget(failed);
+    m_states->addWidget(actions);
+    layout->addWidget(m_states);
+
+    connect(m_export, &DocumentExport::stateChanged, this, &_ResaExportSheet::_show);
+    _show(m_export->state());
+    m_export->start();
+}
+
+void _ResaExportSheet::_show(DocumentExport::State state) {
+    switch (state) {
+    case DocumentExport::State::Busy:
+        m_states->setCurrentIndex(0);
+        break;
+    case DocumentExport::State::Failed:
+        m_error->setText(u"Erreur : "_s + m_export->errorText());
+        m_states->setCurrentIndex(1);
+        break;
+    case DocumentExport::State::Ready:
+        m_states->setCurrentIndex(2);
+        break;
+    }
+    // The stack takes the height of the page shown, so the sheet fits its content.
+    for (int i = 0; i < m_states->count(); ++i)
+        m_states->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == m_states->currentIndex()
+                                                                       ? QSizePolicy::Preferred
+                                                                       : QSizePolicy::Ignored);
+    m_states->adjustSize();
+    updateGeometry();
+}
+
+void _ResaExportSheet::closeSheet() {
+    if (Navigator* nav = Navigator::instance())
+        nav->close(this);
+}
+
+void _ResaExportSheet::_share() {
+    // The sheet is deleted once the event loop runs again: the save below ends before.
+    closeSheet();
+    if (const std::optional<QString> failure = m_export->share())
+        showSnackBar(u"Erreur partage : "_s + *failure, SnackKind::Error);
+}
+
+void _ResaExportSheet::_print() {
+    closeSheet();
+    if (const std::optional<QString> failure = m_export->print(u"Document"_s))
+        showSnackBar(u"Erreur impression : "_s + *failure, SnackKind::Error);
+}
+
+void _ResaExportSheet::_whatsApp() {
+    closeSheet();
+    if (!reservation_export::sendWhatsApp(m_resa, m_titleText))
+        showSnackBar(reservation_export::kWhatsAppUnavailable, SnackKind::Error);
+}
+
+void ReservationPdfGenerator::showExportSheet(QWidget* context, DocumentExport::Generator generator,
+                                              const QString& title, const QString& fileName,
+                                              const QJsonObject& resa) {
+    Q_UNUSED(context); // the one navigator shows it above the current page
+    Navigator* nav = Navigator::instance();
+    if (!nav)
+        return;
+    [](Navigator* n, QWidget* sheet) -> QCoro::Task<> {
+        co_await n->showBottomSheet(sheet);
+    }(nav, new _ResaExportSheet(std::move(generator), title, fileName, resa));
+}

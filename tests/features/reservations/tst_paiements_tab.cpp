@@ -1,0 +1,220 @@
+#include "core/format/money_formatter.h"
+#include "detail_fixture.h"
+#include "ui/kit/inputs.h"
+
+#include <QLineEdit>
+
+class TstPaiementsTab : public QObject {
+    Q_OBJECT
+
+    DetailFixture f;
+
+    // The detail page of `record`, loaded, on its "Paiements" tab.
+    _PaiementsTab* openTab(const QJsonObject& record = DetailFixture::full()) {
+        f.start(record);
+        ReservationDetailScreen* screen = f.openDetail();
+        if (!QTest::qWaitFor([screen] { return DetailFixture::loaded(screen); }, 10000))
+            return nullptr;
+        screen->view()->tabBar()->setCurrentIndex(1);
+        QTest::qWait(20);
+        return screen->view()->paiements();
+    }
+    static QLineEdit* field(_PaiementsTab* tab, const char* name) { return tab->findChild<QLineEdit*>(name); }
+    static QPushButton* save(_PaiementsTab* tab) { return tab->findChild<QPushButton*>("enregistrer"); }
+
+private slots:
+    void cleanup() { f.stop(); }
+
+    void paymentIsRecordedThenListed_data() {
+        QTest::addColumn<QString>("libelle");
+        QTest::addColumn<QString>("montant");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("sentLibelle");
+        QTest::addColumn<double>("sentMontant");
+        QTest::addColumn<QString>("sentMode");
+        QTest::newRow("whole amount, cash") << "Solde"
+                                            << "350000" << 0 << "Solde" << 350000.0 << "especes";
+        QTest::newRow("fraction kept, mobile money")
+            << "Acompte 2"
+            << "1500.5" << 2 << "Acompte 2" << 1500.5 << "mobile_money";
+        QTest::newRow("label of spaces sent empty") << "   "
+                                                    << "10" << 4 << "" << 10.0 << "cheque";
+    }
+    void paymentIsRecordedThenListed() {
+        QFETCH(QString, libelle);
+        QFETCH(QString, montant);
+        QFETCH(int, mode);
+        QFETCH(QString, sentLibelle);
+        QFETCH(double, sentMontant);
+        QFETCH(QString, sentMode);
+        _PaiementsTab* tab = openTab();
+        QVERIFY(tab);
+        QVERIFY(tab->findChild<QWidget*>("aucunPaiement")->isVisible());
+        QTest::keyClicks(field(tab, "libelle"), libelle);
+        QTest::keyClicks(field(tab, "montant"), montant);
+        auto* modes = tab->findChild<DropDown*>("modePaiement");
+        modes->setCurrentIndex(mode);
+        f.backend().clearRequests();
+        QTest::mouseClick(save(tab), Qt::LeftButton);
+        QTRY_COMPARE(tab->transactions().size(), 1);
+
+        QCOMPARE(f.backend().count("/auth/me", "GET"), 1);
+        QCOMPARE(f.backend().count("/event/finance/transactions", "POST"), 1);
+        QJsonObject sent;
+        for (const FakeRequest& request : f.backend().requests())
+            if (request.path.endsWith("/event/finance/transactions"))
+                sent = request.jsonObject();
+        QCOMPARE(sent.value("libelle").toString(), sentLibelle);
+        QCOMPARE(sent.value("montant").toDouble(), sentMontant);
+        QCOMPARE(sent.value("modePaiement").toString(), sentMode);
+        QCOMPARE(sent.value("type").toString(), QStringLiteral("ENTREE"));
+        QCOMPARE(sent.value("categorie").toString(), QStringLiteral("reservation"));
+        QCOMPARE(sent.value("reservationId").toString(), QStringLiteral("r1"));
+        QCOMPARE(sent.value("recordedByUserId").toString(), QStringLiteral("me"));
+        QVERIFY(QDateTime::fromString(sent.value("datePaiement").toString(), Qt::ISODateWithMs).isValid());
+
+        // Both fields emptied, the mode kept; the reloaded record lists the payment.
+        QCOMPARE(field(tab, "libelle")->text(), QString());
+        QCOMPARE(field(tab, "montant")->text(), QString());
+        QCOMPARE(modes->currentIndex(), mode);
+        QTRY_VERIFY(tab->list()->viewport()->width() > 300);
+        const RowCanvas::Recording row = tab->list()->paintedRow(0);
+        QCOMPARE(row["montant"].text, moneyFormatter("FCFA").format(sentMontant));
+        QVERIFY(row["details"].text.startsWith(modes->currentText() + " · "));
+        QVERIFY(tab->list()->isVisible());
+    }
+
+    void emptyFieldsDoNothing_data() {
+        QTest::addColumn<QString>("libelle");
+        QTest::addColumn<QString>("montant");
+        QTest::newRow("no label") << ""
+                                  << "100";
+        QTest::newRow("no amount") << "Acompte"
+                                   << "";
+    }
+    void emptyFieldsDoNothing() {
+        QFETCH(QString, libelle);
+        QFETCH(QString, montant);
+        _PaiementsTab* tab = openTab();
+        QVERIFY(tab);
+        QTest::keyClicks(field(tab, "libelle"), libelle);
+        QTest::keyClicks(field(tab, "montant"), montant);
+        f.backend().clearRequests();
+        QTest::mouseClick(save(tab), Qt::LeftButton);
+        QTest::qWait(100);
+        QCOMPARE(f.backend().requests().size(), 0);
+        QVERIFY(!SnackBar::current());
+    }
+
+    void failuresSayWhyAndKeepTheFields_data() {
+        QTest::addColumn<QString>("montant");
+        QTest::addColumn<QString>("fault"); // "", "me", "post", "offline"
+        QTest::newRow("lone point") << "."
+                                    << "";
+        QTest::newRow("two points") << "1.2.3"
+                                    << "";
+        QTest::newRow("me refused") << "100"
+                                    << "me";
+        QTest::newRow("ledger refused") << "100"
+                                        << "post";
+        QTest::newRow("offline") << "100"
+                                 << "offline";
+    }
+    void failuresSayWhyAndKeepTheFields() {
+        QFETCH(QString, montant);
+        QFETCH(QString, fault);
+        _PaiementsTab* tab = openTab();
+        QVERIFY(tab);
+        QTest::keyClicks(field(tab, "libelle"), "Acompte");
+        field(tab, "montant")->setText(montant);
+        if (fault == "me")
+            f.backend().failNext(500, "/auth/me");
+        else if (fault == "post")
+            f.backend().failNext(400, "/event/finance/transactions");
+        else if (fault == "offline")
+            f.backend().dropNext({}, -1);
+        f.backend().clearRequests();
+        QTest::mouseClick(save(tab), Qt::LeftButton);
+        QTRY_VERIFY(!tab->isBusy());
+        QVERIFY(SnackBar::current());
+        QVERIFY(SnackBar::current()->text().startsWith("Erreur : "));
+        QCOMPARE(SnackBar::current()->background(), AppColors::of().error);
+        QCOMPARE(field(tab, "libelle")->text(), QStringLiteral("Acompte"));
+        QCOMPARE(field(tab, "montant")->text(), montant);
+        if (fault != "post")
+            QCOMPARE(f.backend().count("/event/finance/transactions", "POST"), 0);
+        QVERIFY(save(tab)->isEnabled());
+    }
+
+    void amountTakesDigitsAndPointOnly() {
+        _PaiementsTab* tab = openTab();
+        QVERIFY(tab);
+        QTest::keyClicks(field(tab, "montant"), "1a2-3.5e");
+        QCOMPARE(field(tab, "montant")->text(), QStringLiteral("123.5"));
+    }
+
+    void historyShowsTheRecordsTransactions_data() {
+        QTest::addColumn<QJsonObject>("transaction");
+        QTest::addColumn<QString>("libelle");
+        QTest::addColumn<QString>("details");
+        const QLocale fr(QLocale::French, QLocale::France);
+        const QString paid = fr.toString(
+            QDateTime::fromString("2025-06-01T10:30:00Z", Qt::ISODate).toLocalTime(), "dd MMM · HH:mm");
+        const QString created = fr.toString(
+            QDateTime::fromString("2025-05-02T08:00:00Z", Qt::ISODate).toLocalTime(), "dd MMM · HH:mm");
+        QTest::newRow("known mode") << QJsonObject{{"libelle", "Acompte"},
+                                                   {"montant", 1000},
+                                                   {"modePaiement", "virement"},
+                                                   {"datePaiement", "2025-06-01T10:30:00Z"}}
+                                    << "Acompte"
+                                    << "Virement · " + paid;
+        QTest::newRow("unknown mode shows its code, creation date")
+            << QJsonObject{{"libelle", "X"}, {"modePaiement", "wave"}, {"createdAt", "2025-05-02T08:00:00Z"}}
+            << "X"
+            << "wave · " + created;
+        QTest::newRow("no label, no mode, no date") << QJsonObject{{"montant", 5}} << "—"
+                                                    << "— · —";
+        QTest::newRow("hostile label as typed")
+            << QJsonObject{{"libelle", "<img src=/etc/x.png><b>X</b>"}} << "<img src=/etc/x.png><b>X</b>"
+            << "— · —";
+    }
+    void historyShowsTheRecordsTransactions() {
+        QFETCH(QJsonObject, transaction);
+        QFETCH(QString, libelle);
+        QFETCH(QString, details);
+        QJsonObject record = DetailFixture::full();
+        record["transactions"] = QJsonArray{"pas un objet", transaction, 42};
+        _PaiementsTab* tab = openTab(record);
+        QVERIFY(tab);
+        QCOMPARE(tab->transactions().size(), 1);
+        QTRY_VERIFY(tab->list()->viewport()->width() > 300);
+        const RowCanvas::Recording row = tab->list()->paintedRow(0);
+        QCOMPARE(row["libelle"].text, libelle);
+        QCOMPARE(row["details"].text, details);
+    }
+
+    void thousandsOfPaymentsAreOneList() {
+        QJsonObject record = DetailFixture::full();
+        QJsonArray many;
+        for (int i = 0; i < 5000; ++i)
+            many.append(QJsonObject{{"libelle", QStringLiteral("Versement %1").arg(i)},
+                                    {"montant", 1000 + i},
+                                    {"modePaiement", "especes"},
+                                    {"datePaiement", "2025-06-01T10:30:00Z"}});
+        record["transactions"] = many;
+        _PaiementsTab* tab = openTab(record);
+        QVERIFY(tab);
+        QCOMPARE(tab->transactions().size(), 5000);
+        QTRY_VERIFY(tab->list()->viewport()->width() > 300);
+        QVERIFY(tab->findChildren<QWidget*>().size() < 100);
+        tab->list()->scrollToBottom();
+        QCOMPARE(tab->list()->paintedRow(4999)["libelle"].text, QStringLiteral("Versement 4999"));
+        QWidget* page = f.nav()->currentPage();
+        f.grab(page, "paiements");
+        f.nav()->resize(420, 760);
+        f.grab(page, "paiements-narrow");
+    }
+};
+
+QTEST_MAIN(TstPaiementsTab)
+#include "tst_paiements_tab.moc"

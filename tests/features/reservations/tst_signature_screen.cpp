@@ -1,0 +1,125 @@
+#include "detail_fixture.h"
+#include "features/reservations/screens/signature_screen.h"
+#include "support/pdf_probe.h"
+#include "ui/kit/form_widgets.h"
+#include "ui/widgets/signature_pad.h"
+
+class TstSignatureScreen : public QObject {
+    Q_OBJECT
+
+    DetailFixture f;
+
+    static void stroke(SignaturePad* pad) {
+        const QPoint from(pad->width() / 4, pad->height() / 2);
+        QTest::mousePress(pad, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(pad, from + QPoint(i * 12, (i % 3) * 8));
+        QTest::mouseRelease(pad, Qt::LeftButton, {}, from + QPoint(120, 8));
+    }
+    SignatureScreen* current() const { return qobject_cast<SignatureScreen*>(f.nav()->currentPage()); }
+
+private slots:
+    void cleanup() { f.stop(); }
+
+    void signedContractFromTheInfosTab_data() {
+        QTest::addColumn<bool>("meFails");
+        QTest::newRow("owner known") << false;
+        QTest::newRow("owner unreachable") << true;
+    }
+    void signedContractFromTheInfosTab() {
+        QFETCH(bool, meFails);
+        f.start();
+        f.accounts().me["nom"] = "Kouassi Immobilier";
+        ReservationDetailScreen* detail = f.openDetail();
+        LOADED(detail);
+        if (meFails)
+            f.backend().dropNext("/auth/me");
+        f.backend().delayNext(150, "/auth/me");
+        auto* launcher = detail->findChild<SignatureScreenLauncher*>("signature");
+        f.tap(launcher->tile());
+        QVERIFY(launcher->isBusy());
+        f.tap(launcher->tile()); // a second tap while the name is read opens nothing more
+        QTRY_VERIFY(current());
+        QVERIFY(!launcher->isBusy());
+        QCOMPARE(f.nav()->depth(), 2);
+        SignatureScreen* screen = current();
+        QCOMPARE(screen->findChild<QLabel*>("signataire")->text(), QStringLiteral("Awa Koné"));
+        QCOMPARE(screen->findChild<QLabel*>("evenement")->text(), QStringLiteral("Mariage Koné"));
+        QVERIFY(screen->pad()->isEmpty());
+        QVERIFY(!screen->validateButton()->isEnabled());
+        if (!meFails)
+            f.grab(screen, "signature-empty");
+
+        stroke(screen->pad());
+        QVERIFY(!screen->pad()->isEmpty());
+        QVERIFY(screen->validateButton()->isEnabled());
+        QTest::mouseClick(screen->findChild<QPushButton*>("effacer"), Qt::LeftButton);
+        QVERIFY(screen->pad()->isEmpty());
+        QVERIFY(!screen->validateButton()->isEnabled());
+        stroke(screen->pad());
+        if (!meFails) {
+            f.grab(screen, "signature-signed");
+            f.nav()->resize(420, 700);
+            f.grab(screen, "signature-narrow");
+        }
+
+        QTest::mouseClick(screen->validateButton(), Qt::LeftButton);
+        QTRY_VERIFY(f.sheet());
+        QCOMPARE(f.nav()->currentPage(), detail);
+        _ResaExportSheet* sheet = f.sheet();
+        QCOMPARE(sheet->title(), QStringLiteral("Contrat signé"));
+        QCOMPARE(sheet->findChild<QLabel*>("fichier")->text(),
+                 QStringLiteral("contrat_signe_krv-2025-0042.pdf"));
+        QTRY_COMPARE(sheet->document()->state(), DocumentExport::State::Ready);
+        const PdfProbe pdf(sheet->document()->bytes());
+        QCOMPARE(pdf.images().size(), 1); // the signature
+        QVERIFY(pdf.text().contains(meFails ? "Propriétaire" : "Kouassi Immobilier"));
+
+        // Saved where the user chooses.
+        f.tap(sheet->findChild<ActionTile*>("partager"));
+        QCOMPARE(f.env.saveDialog->offered, QStringList{"contrat_signe_krv-2025-0042.pdf"});
+        QVERIFY(QFile::exists(f.env.saveDialog->folder.filePath("contrat_signe_krv-2025-0042.pdf")));
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
+    }
+
+    void onSignedReceivesThePngBeforeTheSheet_data() {
+        QTest::addColumn<QJsonObject>("record");
+        QTest::addColumn<QString>("signer");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("full") << DetailFixture::full() << "Awa Koné"
+                              << "contrat_signe_krv-2025-0042.pdf";
+        QTest::newRow("no reference, no client") << QJsonObject{{"id", "q1"}, {"montantTotal", 1000}} << "—"
+                                                 << "contrat_signe_resa.pdf";
+        QTest::newRow("hostile name")
+            << QJsonObject{{"client", QJsonObject{{"nom", "<img src=/etc/x.png><b>X</b>"}}}}
+            << "<img src=/etc/x.png><b>X</b>"
+            << "contrat_signe_resa.pdf";
+    }
+    void onSignedReceivesThePngBeforeTheSheet() {
+        QFETCH(QJsonObject, record);
+        QFETCH(QString, signer);
+        QFETCH(QString, fileName);
+        f.start();
+        QByteArray received;
+        bool sheetOpenAtCall = true;
+        auto* screen = new SignatureScreen(record, "Propriétaire", [&](const QByteArray& png) {
+            received = png;
+            sheetOpenAtCall = f.sheet() != nullptr;
+        });
+        f.nav()->push(screen);
+        QTRY_VERIFY(screen->isVisible());
+        auto* name = screen->findChild<QLabel*>("signataire");
+        QCOMPARE(name->text(), signer);
+        QCOMPARE(name->textFormat(), Qt::PlainText);
+        stroke(screen->pad());
+        QTest::mouseClick(screen->validateButton(), Qt::LeftButton);
+        QVERIFY(!received.isEmpty());
+        QVERIFY(!sheetOpenAtCall);
+        QVERIFY(QImage::fromData(received, "PNG").width() > 100);
+        QTRY_VERIFY(f.sheet());
+        QCOMPARE(f.sheet()->findChild<QLabel*>("fichier")->text(), fileName);
+    }
+};
+
+QTEST_MAIN(TstSignatureScreen)
+#include "tst_signature_screen.moc"
