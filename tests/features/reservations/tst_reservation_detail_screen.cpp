@@ -1,5 +1,6 @@
 #include "core/format/money_formatter.h"
 #include "detail_fixture.h"
+#include "features/reservations/reservation_pdf_generator.h"
 #include "features/reservations/reservations_routes.h"
 #include "features/reservations/screens/status_pill.h"
 #include "support/pdf_probe.h"
@@ -9,6 +10,8 @@
 #include "ui/widgets/error_view.h"
 
 #include <QFile>
+#include <QTimer>
+#include <qcorotimer.h>
 
 class TstReservationDetailScreen : public QObject {
     Q_OBJECT
@@ -290,6 +293,50 @@ private slots:
         QTRY_VERIFY(f.sheet() && f.sheet()->document()->state() == DocumentExport::State::Ready);
         f.tap(f.sheet()->findChild<ActionTile*>("whatsapp"));
         QCOMPARE(SnackBar::current()->text(), QStringLiteral("WhatsApp non disponible sur cet appareil"));
+    }
+
+    void failedGenerationShowsOnlyTheError_data() {
+        QTest::addColumn<QJsonObject>("changes");
+        QTest::newRow("client that is not an object") << QJsonObject{{"client", "Awa"}};
+        QTest::newRow("total that is not a number") << QJsonObject{{"montantTotal", QJsonArray{1}}};
+    }
+    void failedGenerationShowsOnlyTheError() {
+        QFETCH(QJsonObject, changes);
+        QJsonObject record = DetailFixture::full();
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            record.insert(it.key(), it.value());
+        f.start(record);
+        ReservationDetailScreen* screen = f.openDetail();
+        LOADED(screen);
+        f.tap(screen->findChild<ActionTile*>("facture"));
+        QTRY_VERIFY(f.sheet());
+        QTRY_COMPARE(f.sheet()->document()->state(), DocumentExport::State::Failed);
+        QVERIFY(f.sheet()->findChild<QWidget*>("echec")->isVisible());
+        QVERIFY(f.sheet()->findChild<QLabel*>("erreur")->text().startsWith("Erreur : "));
+        QVERIFY(!f.sheet()->findChild<QWidget*>("actions")->isVisible());
+    }
+
+    // A document still being made when its sheet closes is dropped quietly.
+    void closingTheSheetDuringGenerationDropsTheDocument() {
+        f.start();
+        ReservationDetailScreen* screen = f.openDetail();
+        LOADED(screen);
+        ReservationPdfGenerator::showExportSheet(
+            screen,
+            []() -> QCoro::Task<Document> {
+                QTimer timer;
+                timer.start(200);
+                co_await timer;
+                co_return ReservationPdfGenerator::facture(DetailFixture::full());
+            },
+            "Facture", "facture_x.pdf", DetailFixture::full());
+        QTRY_VERIFY(f.sheet());
+        QVERIFY(f.sheet()->findChild<QWidget*>("generation")->isVisible());
+        f.nav()->pop();
+        QVERIFY(!f.sheet());
+        QTest::qWait(400);
+        QVERIFY(!SnackBar::current());
+        QCOMPARE(f.nav()->currentPage(), screen);
     }
 
     // A reference from the backend cannot lead the saved file out of its folder.
