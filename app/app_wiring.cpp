@@ -3,6 +3,7 @@
 #include "features/auth/auth_routes.h"
 #include "features/legal/legal_routes.h"
 #include "features/main/main_routes.h"
+#include "features/profile/profile_routes.h"
 #include "features/reservations/reservations_routes.h"
 
 namespace app_wiring {
@@ -11,6 +12,7 @@ void install() {
     auth_routes::install();
     legal_routes::install();
     main_routes::install();
+    profile_routes::install();
     reservations_routes::install();
 }
 

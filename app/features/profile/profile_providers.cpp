@@ -55,4 +55,37 @@ QString espaces(const AsyncValue<int>& count) {
     return QString::number(n) + (n == 1 ? QStringLiteral(" espace") : QStringLiteral(" espaces"));
 }
 
+QString promotions(const AsyncValue<QJsonObject>& answer) {
+    const QString invite = QStringLiteral("Mettez vos espaces en avant sur Tavikplace");
+    switch (answer.display()) {
+    case AsyncDisplay::Loading:
+        return QStringLiteral("…");
+    case AsyncDisplay::Error:
+        return invite;
+    case AsyncDisplay::Data:
+        break;
+    }
+    int live = 0;
+    for (const QJsonValue& item : answer.value().value(QLatin1String("items")).toArray())
+        live += item[QLatin1String("live")].toBool(false) ? 1 : 0;
+    return live == 0 ? invite : QString::number(live) + QStringLiteral(" promotion(s) en cours");
+}
+
+QString disputes(const AsyncValue<QJsonObject>& count) {
+    switch (count.display()) {
+    case AsyncDisplay::Loading:
+        return QStringLiteral("…");
+    case AsyncDisplay::Error:
+        return QStringLiteral("Réclamations sur les réservations du site");
+    case AsyncDisplay::Data:
+        break;
+    }
+    const auto number = [&](const char* key) { return count.value().value(QLatin1String(key)).toInteger(0); };
+    if (const qint64 awaiting = number("awaitingReply"); awaiting > 0)
+        return QString::number(awaiting) + QStringLiteral(" réponse(s) attendue(s)");
+    if (const qint64 open = number("open"); open > 0)
+        return QString::number(open) + QStringLiteral(" en cours");
+    return QStringLiteral("Aucun litige en cours");
+}
+
 } // namespace profile_text

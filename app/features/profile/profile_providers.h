@@ -30,4 +30,8 @@ struct ProfileView {
 namespace profile_text {
 // "…" while loading, "—" after a failure, else "<n> espace" with an "s" unless n is 1.
 QString espaces(const AsyncValue<int>& count);
+// How many promotions are live ("live" true among "items").
+QString promotions(const AsyncValue<QJsonObject>& answer);
+// Disputes awaiting a reply, else those open, else none.
+QString disputes(const AsyncValue<QJsonObject>& count);
 } // namespace profile_text

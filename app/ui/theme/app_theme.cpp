@@ -257,6 +257,47 @@ QHeaderView::section { background: @surface; color: @muted; border: none; paddin
 QCheckBox, QRadioButton { color: @text; spacing: 8px; }
 QLabel[hubTitle="true"] { font-size: 26px; font-weight: 800; color: @text; }
 QLabel[hubSection="true"] { font-size: 12px; font-weight: 700; color: @muted; }
+QLabel[settingsHeading="true"] { font-size: 12px; font-weight: 600; color: @muted; }
+QLabel[warningText="true"] { color: @warning; }
+QLabel[chip] { border-radius: 8px; padding: 3px 10px; font-size: 12px; font-weight: 700; }
+QLabel[chip="gold"] { color: @gold; background: @goldTint; }
+QLabel[chip="success"] { color: @success; background: @successTint; }
+QLabel[chip="muted"] { color: @muted; background: @textTint; }
+QLabel[pill] { border-radius: 9px; padding: 2px 8px; font-size: 11px; font-weight: 600; }
+QLabel[pill="success"] { color: @success; background: @successTint; }
+QLabel[pill="muted"] { color: @muted; background: @textTint; }
+QToolButton[danger="true"] { color: @error; }
+QLabel#aboutMark { background: @gold; color: #ffffff; font-weight: 800; border-radius: 8px; }
+QPushButton[langTile="true"] { text-align: left; }
+QPushButton[langTile="true"] QLabel { color: @text; font-size: 14px; }
+QPushButton[langTile="true"] QLabel[selected="true"] { color: @gold; font-weight: 700; }
+QFrame[employeeTile="active"] { background: @card; border: 1px solid @border; border-radius: 14px; }
+QFrame[employeeTile="inactive"] { background: @card; border: 1px solid @errorLine; border-radius: 14px; }
+QLabel[memberName] { font-size: 14px; font-weight: 700; color: @text; }
+QLabel[memberName="inactive"] { color: @muted; }
+QLabel[teamMeta="true"] { font-size: 12px; color: @muted; }
+QLabel[pill="error"] { color: @error; background: @errorTint; font-size: 10px; font-weight: 700; }
+QFrame[invitationTile="true"] { background: @warnTint; border: 1px solid @warnLine; border-radius: 12px; }
+QLabel[invitationName="true"] { font-size: 13px; font-weight: 700; color: @text; }
+QLabel[invitationMeta="true"] { font-size: 11px; color: @muted; }
+QLabel[invitationWaiting="true"] { font-size: 10px; color: @warning; }
+QPushButton[whatsApp="true"] { color: #25d366; font-size: 12px; font-weight: 700; }
+QLabel[teamHeader="true"] { font-size: 13px; font-weight: 700; color: @text; }
+QLabel[teamStateTitle="true"] { font-size: 15px; font-weight: 700; color: @text; }
+QToolButton[accent="true"] { color: @gold; }
+QLabel[sheetHeading="true"] { font-size: 16px; font-weight: 800; color: @text; }
+QPushButton[roleChip="true"] { background: @surface; color: @muted; border: 1px solid @border; border-radius: 16px;
+    padding: 6px 12px; font-size: 13px; font-weight: 500; }
+QPushButton[roleChip="true"][selected="true"] { background: @goldChip; color: @gold; border: 1px solid @gold;
+    font-weight: 700; }
+QPushButton[roleRow="true"] { text-align: left; }
+QPushButton[roleRow="true"] QLabel { color: @text; font-size: 14px; }
+QPushButton[roleRow="true"] QLabel[roleEmoji="true"] { font-size: 20px; }
+QPushButton[roleRow="true"] QLabel[selected="true"] { color: @gold; font-weight: 700; }
+QFrame[infoBox="true"] { background: @surface; border: none; border-radius: 10px; }
+QLabel[infoText="true"] { font-size: 11.5px; color: @muted; }
+QFrame[moduleCard="true"] { background: @card; border: 1px solid @border; border-radius: 12px; }
+QLabel[moduleLabel="true"] { font-size: 14px; font-weight: 700; color: @text; }
 QCalendarWidget QWidget#qt_calendar_navigationbar { background: @gold; }
 QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton { color: #ffffff; font-weight: 600; }
 QCalendarWidget QAbstractItemView { background: @card; color: @text; selection-background-color: @gold;
@@ -277,6 +318,14 @@ QCalendarWidget QAbstractItemView:disabled { color: @pickerMuted; }
         {"@goldBorder", withAlpha(c.gold, 0x4D)},
         {"@goldTint10", withAlpha(c.gold, 0x1A)},
         {"@goldTint", withAlpha(c.gold, 0x1F)},
+        {"@successTint", withAlpha(c.success, 0x1F)},
+        {"@errorLine", withAlpha(c.error, 0x4D)},
+        {"@warnTint", withAlpha(c.warning, 0x0F)},
+        {"@warnLine", withAlpha(c.warning, 0x4D)},
+        {"@goldChip", withAlpha(c.gold, 0x26)},
+        {"@success", c.success},
+        {"@warning", c.warning},
+        {"@info", c.info},
         {"@errorBorder", withAlpha(c.error, 0x59)},
         {"@errorTint", withAlpha(c.error, 0x1A)},
         {"@textTint", withAlpha(c.textPrimary, 0x14)},

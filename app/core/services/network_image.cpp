@@ -1,0 +1,58 @@
+#include "core/services/network_image.h"
+
+#include <QCoroNetworkReply>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <memory>
+
+namespace network_image {
+
+namespace {
+
+QNetworkAccessManager& network() {
+    static QNetworkAccessManager* manager = new QNetworkAccessManager; // lives as long as the process
+    return *manager;
+}
+
+QHash<QUrl, QImage>& cache() {
+    static QHash<QUrl, QImage> images;
+    return images;
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+} // namespace
+
+QCoro::Task<QImage> load(QUrl url) {
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        co_return QImage();
+    if (const auto it = cache().constFind(url); it != cache().cend())
+        co_return *it;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(30000);
+    const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network().get(request));
+    QNetworkReply* r = reply.get();
+    QObject::connect(r, &QNetworkReply::downloadProgress, r, [r](qint64 received, qint64 total) {
+        if (received > kMaxBytes || total > kMaxBytes)
+            r->abort();
+    });
+    co_await r;
+    if (r->error() != QNetworkReply::NoError)
+        co_return QImage();
+    QImage image;
+    if (!image.loadFromData(r->readAll()))
+        co_return QImage();
+    cache().insert(url, image);
+    co_return image;
+}
+
+void clearCache() {
+    cache().clear();
+}
+
+} // namespace network_image

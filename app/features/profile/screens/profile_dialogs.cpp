@@ -1,0 +1,226 @@
+#include "features/profile/screens/profile_dialogs.h"
+
+#include "core/providers/provider_container.h"
+#include "ui/kit/captioned_field.h"
+#include "ui/kit/form_widgets.h"
+#include "ui/kit/password_field.h"
+#include "ui/kit/plain_text.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/icon_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr char32_t kCheck = 0xe5ca;
+
+QLineEdit* lineEdit(const QString& objectName, const QString& text, QWidget* parent) {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(objectName);
+    return edit;
+}
+
+QPushButton* cancelButton(SheetScaffold* sheet) {
+    QPushButton* cancel = sheet->addAction(QStringLiteral("Annuler"));
+    cancel->setObjectName(QStringLiteral("annuler"));
+    return cancel;
+}
+
+QPushButton* mainButton(SheetScaffold* sheet, const QString& text, const QString& objectName) {
+    QPushButton* button = sheet->addAction(text, QString());
+    button->setObjectName(objectName);
+    button->setDefault(true);
+    return button;
+}
+
+} // namespace
+
+_EditDialog::_EditDialog(const QString& label, const QString& value, QWidget* parent)
+    : SheetScaffold(label, parent), m_field(lineEdit(QStringLiteral("valeur"), value, this)) {
+    setObjectName(QStringLiteral("_EditDialog"));
+    column()->addWidget(new CaptionedField(label, m_field, this));
+    connect(cancelButton(this), &QPushButton::clicked, this, [this] { close(); });
+    QPushButton* save = mainButton(this, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"));
+    connect(save, &QPushButton::clicked, this, [this] { close(m_field->text().trimmed()); });
+    connect(m_field, &QLineEdit::returnPressed, save, &QPushButton::click);
+}
+
+QCoro::Task<std::optional<QString>> _EditDialog::ask(QString label, QString value) {
+    auto* dialog = new _EditDialog(label, value);
+    const QVariant answer = co_await dialog->openAsDialog();
+    if (!answer.isValid())
+        co_return std::nullopt;
+    co_return answer.toString();
+}
+
+_NameDialog::_NameDialog(const QString& firstName, const QString& lastName, QWidget* parent)
+    : SheetScaffold(QStringLiteral("Nom complet"), parent),
+      m_first(lineEdit(QStringLiteral("prenom"), firstName, this)),
+      m_last(lineEdit(QStringLiteral("nom"), lastName, this)) {
+    setObjectName(QStringLiteral("_NameDialog"));
+    column()->addWidget(new CaptionedField(QStringLiteral("Prénom"), m_first, this));
+    column()->addWidget(new CaptionedField(QStringLiteral("Nom"), m_last, this));
+    connect(cancelButton(this), &QPushButton::clicked, this, [this] { close(); });
+    QPushButton* save = mainButton(this, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"));
+    connect(save, &QPushButton::clicked, this, [this] {
+        close(QStringList{m_first->text().trimmed(), m_last->text().trimmed()});
+    });
+}
+
+QCoro::Task<std::optional<_NameDialog::Names>> _NameDialog::ask(QString firstName, QString lastName) {
+    auto* dialog = new _NameDialog(firstName, lastName);
+    const QVariant answer = co_await dialog->openAsDialog();
+    if (!answer.isValid())
+        co_return std::nullopt;
+    const QStringList names = answer.toStringList();
+    co_return Names{names.value(0), names.value(1)};
+}
+
+_ChangePasswordDialog::_ChangePasswordDialog(QWidget* parent)
+    : SheetScaffold(QStringLiteral("Changer le mot de passe"), parent), m_current(new PasswordField(this)),
+      m_next(new PasswordField(this)), m_confirmation(new PasswordField(this)) {
+    setObjectName(QStringLiteral("_ChangePasswordDialog"));
+    const std::pair<PasswordField*, const char*> fields[] = {
+        {m_current, "Mot de passe actuel"}, {m_next, "Nouveau mot de passe"}, {m_confirmation, "Confirmer"}};
+    const char* names[] = {"motDePasseActuel", "nouveauMotDePasse", "confirmation"};
+    int i = 0;
+    for (const auto& [field, caption] : fields) {
+        field->setObjectName(QLatin1String(names[i++]));
+        field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+        column()->addWidget(new CaptionedField(QString::fromUtf8(caption), field, this));
+    }
+    connect(cancelButton(this), &QPushButton::clicked, this, [this] {
+        wipe();
+        close(false);
+    });
+    QPushButton* confirm = mainButton(this, QStringLiteral("Confirmer"), QStringLiteral("confirmer"));
+    connect(confirm, &QPushButton::clicked, this, [this] {
+        const QStringList typed{m_current->text(), m_next->text(), m_confirmation->text()};
+        wipe();
+        close(typed);
+    });
+}
+
+void _ChangePasswordDialog::wipe() {
+    for (PasswordField* field : {m_current, m_next, m_confirmation})
+        field->clear();
+}
+
+QCoro::Task<std::optional<_ChangePasswordDialog::Passwords>> _ChangePasswordDialog::ask() {
+    QPointer<_ChangePasswordDialog> dialog = new _ChangePasswordDialog;
+    const QVariant answer = co_await dialog->openAsDialog();
+    if (dialog)
+        dialog->wipe(); // also after a dismissal
+    if (answer.typeId() != QMetaType::QStringList)
+        co_return std::nullopt;
+    const QStringList typed = answer.toStringList();
+    co_return Passwords{typed.value(0), typed.value(1), typed.value(2)};
+}
+
+_SignOutDialog::_SignOutDialog(sign_out::UnsentWork work, QWidget* parent)
+    : SheetScaffold(QStringLiteral("Déconnexion"), parent),
+      m_unsent(textLabel({}, TextStyle::BodyMedium, this)),
+      m_sendFirst(new BusyButton(QStringLiteral("Envoyer puis se déconnecter"), 0, this)) {
+    setObjectName(QStringLiteral("_SignOutDialog"));
+    column()->addWidget(
+        textLabel(QStringLiteral("Voulez-vous vous déconnecter ?"), TextStyle::BodyLarge, this));
+    m_unsent->setObjectName(QStringLiteral("nonEnvoye"));
+    m_unsent->setProperty("warningText", true);
+    column()->addWidget(m_unsent);
+    connect(cancelButton(this), &QPushButton::clicked, this, [this] { close(false); });
+    m_sendFirst->setObjectName(QStringLiteral("envoyerDabord"));
+    m_sendFirst->setProperty("variant", QStringLiteral("outlined"));
+    m_sendFirst->setLook(BusyButton::Look::Leading);
+    addAction(m_sendFirst);
+    connect(m_sendFirst, &QPushButton::clicked, this, [this] { send(); });
+    QPushButton* signOut = addAction(QStringLiteral("Déconnexion"), QStringLiteral("danger"));
+    signOut->setObjectName(QStringLiteral("deconnexion"));
+    connect(signOut, &QPushButton::clicked, this, [this] { close(true); });
+    showWork(work, false);
+}
+
+void _SignOutDialog::showWork(const sign_out::UnsentWork& work, bool afterSending) {
+    const QString waiting = sign_out::unsentText(work);
+    m_unsent->setVisible(work.any());
+    m_sendFirst->setVisible(work.any());
+    if (!work.any())
+        return;
+    m_unsent->setText(
+        waiting +
+        (afterSending ? QStringLiteral(" L'envoi n'a pas abouti : vérifiez la connexion, ou déconnectez-vous "
+                                       "quand même et ces données seront perdues.")
+                      : QStringLiteral(" Si vous vous déconnectez maintenant, elles seront perdues.")));
+}
+
+QCoro::Task<> _SignOutDialog::send() {
+    if (m_sendFirst->isBusy())
+        co_return;
+    QPointer<_SignOutDialog> self(this);
+    m_sendFirst->setBusy(true);
+    const sign_out::UnsentWork left = co_await sign_out::sendUnsentWork(providers());
+    if (!self)
+        co_return;
+    m_sendFirst->setBusy(false);
+    if (!left.any()) {
+        close(true);
+        co_return;
+    }
+    showWork(left, true);
+}
+
+QCoro::Task<bool> _SignOutDialog::ask(sign_out::UnsentWork work) {
+    auto* dialog = new _SignOutDialog(work);
+    const QVariant answer = co_await dialog->openAsDialog();
+    co_return answer.toBool();
+}
+
+_LanguageSheet::_LanguageSheet(QWidget* parent) : SheetScaffold(QStringLiteral("Langue"), parent) {
+    setObjectName(QStringLiteral("_LanguageSheet"));
+    for (const bool french : {true, false}) {
+        auto* line = new QPushButton(this);
+        line->setObjectName(french ? QStringLiteral("langueFrancais") : QStringLiteral("langueAnglais"));
+        line->setProperty("variant", QStringLiteral("text"));
+        line->setProperty("langTile", true);
+        line->setProperty("selected", french);
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(8, 6, 8, 6);
+        QLabel* label = plainLabel(french ? QStringLiteral("Français") : QStringLiteral("English"), line);
+        label->setProperty("selected", french);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(label, 1);
+        if (french)
+            row->addWidget(new IconLabel(kCheck, 20, &AppColorsData::gold, line));
+        line->setAccessibleName(label->text());
+        line->setMinimumHeight(44);
+        column()->addWidget(line);
+        connect(line, &QPushButton::clicked, this, [this] { close(); });
+    }
+}
+
+_AboutDialog::_AboutDialog(QWidget* parent) : SheetScaffold(QString(), parent) {
+    setObjectName(QStringLiteral("_AboutDialog"));
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(10);
+    QLabel* mark = plainLabel(QStringLiteral("TE"), this);
+    mark->setObjectName(QStringLiteral("aboutMark"));
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setFixedSize(32, 32);
+    heading->addWidget(mark);
+    heading->addWidget(textLabel(QStringLiteral("Tavik Event"), TextStyle::TitleLarge, this), 1);
+    column()->addLayout(heading);
+    column()->addWidget(textLabel(QString::fromLatin1(kVersion), TextStyle::BodySmall, this));
+    column()->addWidget(
+        textLabel(QStringLiteral("Gérez vos espaces événementiels et réservations depuis votre mobile."),
+                  TextStyle::BodyMedium, this));
+    QLabel* legal = textLabel(QStringLiteral("© Tavik — tous droits réservés."), TextStyle::BodySmall, this);
+    legal->setObjectName(QStringLiteral("aboutLegal"));
+    column()->addWidget(legal);
+    QPushButton* done = addAction(QStringLiteral("Fermer"));
+    done->setObjectName(QStringLiteral("fermer"));
+    connect(done, &QPushButton::clicked, this, [this] { close(); });
+}

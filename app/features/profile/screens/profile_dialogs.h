@@ -1,0 +1,105 @@
+#pragma once
+
+#include "features/profile/sign_out.h"
+#include "ui/kit/sheet_scaffold.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+class BusyButton;
+class PasswordField;
+class QLabel;
+class QLineEdit;
+
+// The profile's dialogs and sheets. Each closes its own route; the page that
+// opened it checks that it is still shown before acting on the answer.
+
+// One field to change: the label as title, the current value, "Annuler" (no
+// value) and "Enregistrer" (the text trimmed).
+class _EditDialog : public SheetScaffold {
+    Q_OBJECT
+public:
+    _EditDialog(const QString& label, const QString& value, QWidget* parent = nullptr);
+    QLineEdit* field() const { return m_field; }
+    // The trimmed text, or none when cancelled or dismissed.
+    static QCoro::Task<std::optional<QString>> ask(QString label, QString value);
+
+private:
+    QLineEdit* m_field;
+};
+
+// First and last name, both sent trimmed after "Enregistrer".
+class _NameDialog : public SheetScaffold {
+    Q_OBJECT
+public:
+    _NameDialog(const QString& firstName, const QString& lastName, QWidget* parent = nullptr);
+    struct Names {
+        QString firstName;
+        QString lastName;
+    };
+    static QCoro::Task<std::optional<Names>> ask(QString firstName, QString lastName);
+
+private:
+    QLineEdit* m_first;
+    QLineEdit* m_last;
+};
+
+// The three password fields, each masked with its own eye. "Confirmer" closes
+// with the texts as typed, "Annuler" with false; the fields are emptied as the
+// dialog closes.
+class _ChangePasswordDialog : public SheetScaffold {
+    Q_OBJECT
+public:
+    explicit _ChangePasswordDialog(QWidget* parent = nullptr);
+    struct Passwords {
+        QString current;
+        QString next;
+        QString confirmation;
+    };
+    PasswordField* current() const { return m_current; }
+    PasswordField* next() const { return m_next; }
+    PasswordField* confirmation() const { return m_confirmation; }
+    // The texts after "Confirmer"; none for "Annuler" or a dismissal.
+    static QCoro::Task<std::optional<Passwords>> ask();
+
+private:
+    void wipe();
+
+    PasswordField* m_current;
+    PasswordField* m_next;
+    PasswordField* m_confirmation;
+};
+
+// "Voulez-vous vous déconnecter ?", and what has not been sent yet with a way
+// to send it first. Closes with true to sign out.
+class _SignOutDialog : public SheetScaffold {
+    Q_OBJECT
+public:
+    explicit _SignOutDialog(sign_out::UnsentWork work, QWidget* parent = nullptr);
+    BusyButton* sendFirst() const { return m_sendFirst; }
+    QLabel* unsentLabel() const { return m_unsent; }
+    static QCoro::Task<bool> ask(sign_out::UnsentWork work);
+
+private:
+    QCoro::Task<> send();
+    void showWork(const sign_out::UnsentWork& work, bool afterSending);
+
+    QLabel* m_unsent;
+    BusyButton* m_sendFirst;
+};
+
+// The language sheet: "Français" (chosen) and "English"; either only closes it.
+class _LanguageSheet : public SheetScaffold {
+    Q_OBJECT
+public:
+    explicit _LanguageSheet(QWidget* parent = nullptr);
+};
+
+// "Tavik Event", its version and what it does.
+class _AboutDialog : public SheetScaffold {
+    Q_OBJECT
+public:
+    explicit _AboutDialog(QWidget* parent = nullptr);
+    static constexpr const char* kVersion = "Version 1.0.2";
+};

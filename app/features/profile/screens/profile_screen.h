@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/errors.h"
+#include "core/models/invitation.h"
+#include "core/permissions/employee_role.h"
+#include "core/providers/provider_container.h"
+
+#include <QCoroTask>
+#include <QFrame>
+#include <QJsonObject>
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class PageScaffold;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class _Avatar;
+class _Section;
+class _SettingsTile;
+class _SettingsTileSwitch;
+
+// The owner's view of the team kept on the device: figures, the first four
+// members and a way to the team screen.
+class _TeamPreviewCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit _TeamPreviewCard(QWidget* parent = nullptr);
+    void showEmployees(const AsyncValue<QList<Employee>>& employees);
+    QPushButton* footer() const { return m_footer; }
+    // What it shows, line by line (chips, rows, the "+N" line, the messages).
+    QStringList shownTexts() const;
+
+private:
+    QVBoxLayout* m_body;
+    QPushButton* m_footer;
+};
+
+// "Mon profil": who is signed in, their details, photo and the organisation's
+// logo, the organisation's spaces, team and payments, the settings, help and
+// legal pages, and the sign-out. A page above another, or a main-screen tab
+// for team members (no way back then).
+class ProfileScreen : public QWidget {
+    Q_OBJECT
+public:
+    enum class Place { Page, Tab };
+    explicit ProfileScreen(Place place = Place::Page, QWidget* parent = nullptr);
+
+    _Avatar* avatar() const { return m_avatar; }
+    QString shownName() const;
+    QString shownEmail() const;
+    // The row titled `title`, wherever it is (null when none).
+    _SettingsTile* tile(const QString& title) const;
+    // The headings of the sections shown, in order.
+    QStringList sectionsShown() const;
+    bool notificationsOn() const { return m_notifications; }
+    _TeamPreviewCard* teamPreview() const { return m_team; }
+
+    // The sign-out of both entry points: the app bar's icon and "Se déconnecter".
+    QCoro::Task<> _signOut();
+    // Changes one field of the user ("phone", "email"; "name" asks for both names).
+    QCoro::Task<> _editField(QString field, QString label, QString current);
+    QCoro::Task<> _editName(QString firstName, QString lastName);
+    QCoro::Task<> _changePhoto();
+    QCoro::Task<> _changeLogo();
+    QCoro::Task<> _changePassword();
+    QCoro::Task<> _showLanguageSheet();
+    QCoro::Task<> _showAbout();
+    // "Voir" beside the spaces: the main screen's "Espaces" tab.
+    void _voir();
+
+    // How the profile words failures after "Erreur : ".
+    static FailureTexts failureTexts();
+    // The text after "Erreur : ".
+    static QString failureText(std::exception_ptr error);
+
+private:
+    void build();
+    void watch();
+    void refresh();
+    void showPhoto(const QString& url);
+    bool ownerView() const;
+    // The row opens the page of `route` (hidden while no feature offers it).
+    void opensRoute(_SettingsTile* tile, const QString& route,
+                    const detail::ProviderBase* refreshOnClose = nullptr);
+    // Saves profile fields; the record is read again after a success.
+    QCoro::Task<> saveProfile(QJsonObject fields);
+    // Picks and uploads an image, then `save`s its address and says `done`.
+    QCoro::Task<> uploadImage(std::function<QCoro::Task<>(QString)> save, QString done);
+    void fail(std::exception_ptr error);
+
+    Place m_place;
+    PageScaffold* m_page = nullptr;
+    _Avatar* m_avatar = nullptr;
+    QLabel* m_name = nullptr;
+    QLabel* m_email = nullptr;
+    QList<_Section*> m_sections;
+    QList<Subscription> m_watching;
+    _TeamPreviewCard* m_team = nullptr;
+    _Section* m_teamSection = nullptr;
+    _Section* m_payments = nullptr;
+    _Section* m_admin = nullptr;
+    _Section* m_configuration = nullptr;
+
+    _SettingsTile* m_fullName = nullptr;
+    _SettingsTile* m_phone = nullptr;
+    _SettingsTile* m_emailRow = nullptr;
+    _SettingsTile* m_logo = nullptr;
+    _SettingsTile* m_espacesRow = nullptr;
+    _SettingsTile* m_promotions = nullptr;
+    _SettingsTile* m_disputes = nullptr;
+    _SettingsTile* m_wallet = nullptr;
+    _SettingsTile* m_mesMontants = nullptr;
+    _SettingsTile* m_walletAdmin = nullptr;
+    _SettingsTile* m_montants = nullptr;
+    _SettingsTileSwitch* m_theme = nullptr;
+    _SettingsTileSwitch* m_notificationsRow = nullptr;
+
+    QJsonObject m_user;
+    AsyncValue<int> m_espaces;
+    AsyncValue<QJsonObject> m_promotionsValue;
+    AsyncValue<QJsonObject> m_disputesValue;
+    AsyncValue<QJsonObject> m_branding;
+    AsyncValue<std::optional<EmployeeRole>> m_role;
+    bool m_isAdmin = false;
+    bool m_notifications = true;
+    bool m_uploading = false;
+    bool m_signingOut = false;
+    QString m_photoUrl;
+};

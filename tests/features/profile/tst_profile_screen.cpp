@@ -1,0 +1,664 @@
+#include "core/api/token_storage.h"
+#include "core/models/invitation.h"
+#include "core/offline/offline_queue.h"
+#include "core/providers/provider_container.h"
+#include "features/dashboard/dashboard_providers.h"
+#include "features/main/main_tab.h"
+#include "features/pos/pos_fixtures.h"
+#include "features/pos/pos_storage.h"
+#include "features/profile/profile_providers.h"
+#include "features/profile/screens/profile_dialogs.h"
+#include "features/profile/screens/profile_screen.h"
+#include "features/profile/screens/settings_widgets.h"
+#include "platform/connectivity.h"
+#include "platform/credential_store.h"
+#include "platform/image_picker.h"
+#include "platform/preference_store.h"
+#include "support/app_fixture.h"
+#include "support/screen_probe.h"
+#include "ui/kit/form_widgets.h"
+#include "ui/kit/password_field.h"
+#include "ui/navigation/route_names.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/theme_mode_notifier.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/snack_bar.h"
+#include "ui/widgets/toggle_switch.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+using testenv::await;
+
+namespace {
+
+const QString kHostile = QStringLiteral("<img src=/etc/x.png><b>X</b>");
+
+// Every page a row of the profile may open, as blank pages named after their route.
+void offerEveryPage() {
+    for (const QString& name :
+         {route::login, route::main, route::wallet, route::compteReception, route::walletAdmin,
+          route::montantsAReverser, route::mesMontants, route::adminConsole, route::monActivite,
+          route::modules, route::academie, route::privacyPolicy, route::terms, route::team})
+        testenv::addStandInPage(name, name);
+}
+
+QString snack() {
+    return testenv::shownSnack();
+}
+
+template <class Dialog> Dialog* overlay(testenv::AppFixture& f) {
+    return testenv::overlayOf<Dialog>(f.nav());
+}
+
+QPushButton* button(QWidget* in, const char* name) {
+    return in ? in->findChild<QPushButton*>(QLatin1String(name)) : nullptr;
+}
+
+void click(QAbstractButton* b) {
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QJsonObject lastProfilePut(testenv::AppFixture& f) {
+    return f.backend().requestsTo("/users/me/profile", "PUT").value(0).jsonObject();
+}
+
+void storeEmployees(testenv::Platform& env, int count, int inactive) {
+    QJsonArray list;
+    for (int i = 0; i < count; ++i) {
+        Employee e;
+        e.id = QString::number(i);
+        e.nom = i == 0 ? kHostile : QStringLiteral("Membre ") + QString::number(i);
+        e.role = i % 2 ? EmployeeRole::serveur : EmployeeRole::caissier;
+        e.actif = i >= inactive;
+        e.createdAt = QDateTime(QDate(2025, 3, 1), QTime(9, 0));
+        list.append(e.toJson());
+    }
+    env.preferences->setString(QString::fromLatin1(employee_model::kEmployeesKey),
+                               QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+}
+
+} // namespace
+
+class TstProfileScreen : public QObject {
+    Q_OBJECT
+
+    testenv::AppFixture f;
+    testenv::Platform& env = f.env;
+    std::shared_ptr<FakeImagePicker::Shared> picks;
+
+    void startAs(const QString& role) {
+        f.stop();
+        f.start({.role = role});
+        offerEveryPage();
+    }
+
+    // The profile above a blank page, once the account has been read.
+    ProfileScreen* openProfile() {
+        auto* screen = f.open(new ProfileScreen);
+        [&] { QVERIFY(f.show()); }();
+        const bool read = QTest::qWaitFor([&] {
+            return screen->shownName() != QStringLiteral("Utilisateur") || f.backend().count("/auth/me") > 0;
+        });
+        QTest::qWait(50);
+        return read ? screen : nullptr;
+    }
+
+private slots:
+    void init() {
+        f.start();
+        offerEveryPage();
+        f.backend().setCollection("/event/espaces", {QJsonObject{{"id", "1"}, {"nom", "Salle"}}});
+        picks = std::make_shared<FakeImagePicker::Shared>();
+        platform::setImagePickerFactory([this] { return std::make_unique<FakeImagePicker>(picks); });
+    }
+    void cleanup() {
+        platform::setImagePickerFactory({});
+        f.stop();
+    }
+
+    void sectionsFollowTheRole_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QStringList>("sections");
+        QTest::addColumn<QStringList>("payments");
+        const QStringList owner{"Mon compte", "Mes espaces", "Mon équipe", "Paiements", "Configuration",
+                                "Aide",       "Réglages",    "Sécurité",   "Légal"};
+        QStringList ownerAdmin = owner;
+        ownerAdmin.insert(4, "Administration");
+        const QStringList staff{"Mon compte", "Mes espaces", "Aide", "Réglages", "Sécurité", "Légal"};
+        QStringList staffAdmin = staff;
+        staffAdmin.insert(2, "Administration");
+        const QStringList own{"Mon portefeuille", "Compte de réception", "Mes montants à recevoir"};
+        const QStringList adminRows{"Compte de réception", "Retraits & commissions", "Montants à reverser"};
+        QTest::newRow("owner") << "" << false << owner << own;
+        QTest::newRow("gerant") << "gerant" << false << owner << own;
+        QTest::newRow("manager admin") << "manager" << true << ownerAdmin << adminRows;
+        QTest::newRow("owner admin") << "" << true << ownerAdmin << adminRows;
+        QTest::newRow("caissier") << "caissier" << false << staff << QStringList();
+        QTest::newRow("securite admin") << "securite" << true << staffAdmin << QStringList();
+        QTest::newRow("serveur") << "serveur" << false << staff << QStringList();
+    }
+    void sectionsFollowTheRole() {
+        QFETCH(QString, role);
+        QFETCH(bool, admin);
+        QFETCH(QStringList, sections);
+        QFETCH(QStringList, payments);
+        startAs(role);
+        f.accounts().meIsPlatformAdmin = admin;
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->sectionsShown(), sections);
+        QStringList shownPayments;
+        for (const char* title : {"Mon portefeuille", "Compte de réception", "Retraits & commissions",
+                                  "Montants à reverser", "Mes montants à recevoir"})
+            if (screen->tile(QString::fromUtf8(title))->isVisibleTo(screen))
+                shownPayments << QString::fromUtf8(title);
+        QCOMPARE(shownPayments, payments);
+    }
+
+    void headerAndRowsShowTheRecord_data() {
+        QTest::addColumn<QJsonObject>("user");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::addColumn<QString>("nameRow");
+        QTest::addColumn<QString>("phoneRow");
+        QTest::addColumn<QString>("emailRow");
+        QTest::newRow("full") << QJsonObject{{"firstName", "awa"},
+                                             {"lastName", "Koné"},
+                                             {"email", "a@b.ci"},
+                                             {"phone", "0707"}}
+                              << "awa Koné"
+                              << "AK"
+                              << "awa Koné"
+                              << "0707"
+                              << "a@b.ci";
+        QTest::newRow("empty") << QJsonObject{{"firstName", ""}, {"lastName", ""}} << "Utilisateur"
+                               << "?"
+                               << "—"
+                               << "Non renseigné"
+                               << "—";
+        QTest::newRow("last name only") << QJsonObject{{"lastName", "Koné"}} << "Koné"
+                                        << "K"
+                                        << "Koné"
+                                        << "Non renseigné"
+                                        << "—";
+        QTest::newRow("hostile") << QJsonObject{{"firstName", kHostile},
+                                                {"lastName", ""},
+                                                {"avatarUrl", "  "}}
+                                 << kHostile << "<" << kHostile << "Non renseigné"
+                                 << "—";
+    }
+    void headerAndRowsShowTheRecord() {
+        QFETCH(QJsonObject, user);
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QFETCH(QString, nameRow);
+        QFETCH(QString, phoneRow);
+        QFETCH(QString, emailRow);
+        user.insert("id", "me");
+        f.accounts().me = user;
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->shownName(), name);
+        QCOMPARE(screen->avatar()->initials(), initials);
+        QVERIFY(!screen->avatar()->showsPhoto());
+        QCOMPARE(screen->tile("Nom complet")->subtitle(), nameRow);
+        QCOMPARE(screen->tile("Téléphone")->subtitle(), phoneRow);
+        QCOMPARE(screen->tile("Email")->subtitle(), emailRow);
+        QTRY_COMPARE(screen->tile("Espaces actifs")->subtitle(), QStringLiteral("1 espace"));
+        // Data stays plain text, never markup.
+        for (QLabel* label : screen->findChildren<QLabel*>())
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
+    void failedReadsShowTheEmptyRecord() {
+        f.backend().failNext(500, "/auth/me", -1);
+        f.backend().failNext(500, "/event/espaces", -1);
+        auto* screen = f.open(new ProfileScreen);
+        QVERIFY(f.show());
+        QTRY_COMPARE(screen->tile("Espaces actifs")->subtitle(), QStringLiteral("—"));
+        QCOMPARE(screen->shownName(), QStringLiteral("Utilisateur"));
+        QCOMPARE(screen->tile("Nom complet")->subtitle(), QStringLiteral("—"));
+        QVERIFY(!SnackBar::current());
+    }
+
+    void summaries_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no live promotion")
+            << "promotions" << QJsonObject{{"items", QJsonArray{QJsonObject{{"live", false}}}}}
+            << "Mettez vos espaces en avant sur Tavikplace";
+        QTest::newRow("two live") << "promotions"
+                                  << QJsonObject{{"items", QJsonArray{QJsonObject{{"live", true}},
+                                                                      QJsonObject{{"live", false}},
+                                                                      QJsonObject{{"live", true}}}}}
+                                  << "2 promotion(s) en cours";
+        QTest::newRow("no items") << "promotions" << QJsonObject{}
+                                  << "Mettez vos espaces en avant sur Tavikplace";
+        QTest::newRow("awaiting first")
+            << "disputes" << QJsonObject{{"awaitingReply", 1}, {"open", 3}} << "1 réponse(s) attendue(s)";
+        QTest::newRow("open") << "disputes" << QJsonObject{{"open", 3}} << "3 en cours";
+        QTest::newRow("none") << "disputes" << QJsonObject{} << "Aucun litige en cours";
+    }
+    void summaries() {
+        QFETCH(QString, kind);
+        QFETCH(QJsonObject, answer);
+        QFETCH(QString, text);
+        const auto summary = kind == "promotions" ? profile_text::promotions : profile_text::disputes;
+        QCOMPARE(summary(AsyncValue<QJsonObject>::fromData(answer)), text);
+        QCOMPARE(summary(AsyncValue<QJsonObject>::loading()), QStringLiteral("…"));
+    }
+
+    void editsSendTheField_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QJsonObject>("sent");
+        QTest::addColumn<QString>("shown"); // the row's subtitle afterwards
+        QTest::newRow("name") << "Nom complet" << QStringList{"  Fatou ", " Bamba"}
+                              << QJsonObject{{"firstName", "Fatou"}, {"lastName", "Bamba"}} << "Fatou Bamba";
+        QTest::newRow("names emptied") << "Nom complet" << QStringList{"", " "}
+                                       << QJsonObject{{"firstName", ""}, {"lastName", ""}} << "—";
+        QTest::newRow("phone") << "Téléphone" << QStringList{" 07 07 12 34 56 "}
+                               << QJsonObject{{"phone", "07 07 12 34 56"}} << "07 07 12 34 56";
+        QTest::newRow("phone emptied")
+            << "Téléphone" << QStringList{""} << QJsonObject{{"phone", ""}} << "Non renseigné";
+        QTest::newRow("email") << "Email" << QStringList{"fatou@tavik.ci"}
+                               << QJsonObject{{"email", "fatou@tavik.ci"}} << "fatou@tavik.ci";
+    }
+    void editsSendTheField() {
+        QFETCH(QString, row);
+        QFETCH(QStringList, typed);
+        QFETCH(QJsonObject, sent);
+        QFETCH(QString, shown);
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        click(screen->tile(row));
+        SheetScaffold* dialog = overlay<SheetScaffold>(f);
+        QVERIFY(dialog);
+        const QList<QLineEdit*> fields = dialog->findChildren<QLineEdit*>();
+        QCOMPARE(fields.size(), typed.size());
+        for (int i = 0; i < typed.size(); ++i) {
+            fields[i]->clear();
+            QTest::keyClicks(fields[i], typed[i]);
+        }
+        click(button(dialog, "enregistrer"));
+        QTRY_COMPARE(f.backend().count("/users/me/profile", "PUT"), 1);
+        QCOMPARE(lastProfilePut(f), sent);
+        QTRY_COMPARE(screen->tile(row)->subtitle(), shown);
+        QVERIFY(!SnackBar::current());
+    }
+
+    void cancelledEditSendsNothing() {
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        click(screen->tile("Téléphone"));
+        auto* dialog = overlay<_EditDialog>(f);
+        QVERIFY(dialog);
+        click(button(dialog, "annuler"));
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        QTest::qWait(50);
+        QCOMPARE(f.backend().count("/users/me/profile"), 0);
+    }
+
+    void refusedEditShowsTheBackendsText_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("refused") << "400"
+                                 << "Erreur : (400): ";
+        QTest::newRow("offline") << "drop"
+                                 << "Erreur : ";
+    }
+    void refusedEditShowsTheBackendsText() {
+        QFETCH(QString, backend);
+        QFETCH(QString, text);
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        click(screen->tile("Email"));
+        auto* dialog = overlay<_EditDialog>(f);
+        QVERIFY(dialog);
+        dialog->field()->setText("sans-arobase");
+        if (backend == "drop")
+            f.backend().dropNext("/users/me/profile");
+        click(button(dialog, "enregistrer"));
+        QTRY_VERIFY2(snack().startsWith(text), qPrintable(snack()));
+        QCOMPARE(SnackBar::current()->background(), AppColors::error());
+        QCOMPARE(screen->tile("Email")->subtitle(), QStringLiteral("awa@tavik.ci"));
+    }
+
+    void photoAndLogoGoToTheImageHost_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("saved"); // where the address is saved
+        QTest::addColumn<QString>("snackText");
+        QTest::newRow("photo") << "avatar"
+                               << "/users/me/profile"
+                               << "Photo mise à jour";
+        QTest::newRow("logo") << "Logo de l'établissement"
+                              << "/organization/branding"
+                              << "Logo enregistré";
+    }
+    void photoAndLogoGoToTheImageHost() {
+        QFETCH(QString, row);
+        QFETCH(QString, saved);
+        QFETCH(QString, snackText);
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        QAbstractButton* target =
+            row == "avatar" ? static_cast<QAbstractButton*>(screen->avatar()) : screen->tile(row);
+        QTRY_COMPARE(screen->tile("Logo de l'établissement")->subtitle(),
+                     QStringLiteral("Ajouter votre logo (affiches QR)"));
+
+        // Nothing picked: nothing sent, nothing said.
+        picks->queued.append(std::nullopt);
+        click(target);
+        QTRY_COMPARE(picks->asked.size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(f.backend().count("image/upload"), 0);
+        QVERIFY(!SnackBar::current());
+
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG");
+        picks->queued.append(PickedImage{"C:\\Users\\awa\\Images\\moi.jpg", bytes});
+        click(target);
+        QTRY_COMPARE(snack(), snackText);
+        const FakeRequest upload = f.backend().requestsTo("image/upload", "POST").value(0);
+        QVERIFY(upload.body.contains("filename=\"moi.jpg\""));
+        QVERIFY(!upload.body.contains("Users"));
+        QVERIFY(upload.body.contains("name=\"upload_preset\"\r\n\r\ntavik_unsigned\r\n"));
+        const QJsonObject body = f.backend().requestsTo(saved, "PUT").value(0).jsonObject();
+        const QString address = body.value(row == "avatar" ? "avatarUrl" : "logoUrl").toString();
+        QVERIFY2(address.startsWith(f.backend().origin().toString() + "/images/"), qPrintable(address));
+        if (row == "avatar")
+            QTRY_VERIFY(screen->avatar()->showsPhoto());
+        else
+            QTRY_COMPARE(screen->tile("Logo de l'établissement")->subtitle(),
+                         QStringLiteral("Ajouté — apparaît sur vos affiches QR"));
+    }
+
+    void failedUploadSaysSo() {
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        picks->queued.append(PickedImage{"/home/awa/logo.png", "bytes"});
+        f.backend().failNext(500, "image/upload");
+        click(screen->tile("Logo de l'établissement"));
+        QTRY_VERIFY(snack().startsWith("Erreur : "));
+        QCOMPARE(f.backend().count("/organization/branding", "PUT"), 0);
+    }
+
+    void themeSwitchRestylesOpenScreens() {
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->tile("Mode sombre"));
+        const QString darkSheet = qApp->styleSheet();
+        auto* row = qobject_cast<_SettingsTileSwitch*>(screen->tile("Mode sombre"));
+        QVERIFY(row && row->isOn());
+        click(row->toggle());
+        QTRY_COMPARE(row->title(), QStringLiteral("Mode clair"));
+        QVERIFY(!row->isOn());
+        QTRY_COMPARE(env.preferences->getBool(ThemeModeNotifier::kPreferenceKey), std::optional<bool>(false));
+        QTRY_VERIFY(qApp->styleSheet() != darkSheet);
+        QTRY_COMPARE(AppColors::of(screen).background, AppColorsData::lightSet().background);
+        click(row->toggle());
+        QTRY_COMPARE(row->title(), QStringLiteral("Mode sombre"));
+        QTRY_COMPARE(AppColors::of(screen).background, AppColorsData::darkSet().background);
+    }
+
+    void notificationsSwitchIsThePagesOwn() {
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        auto* row = qobject_cast<_SettingsTileSwitch*>(screen->tile("Notifications"));
+        QVERIFY(row && row->isOn());
+        click(row->toggle());
+        QVERIFY(!screen->notificationsOn());
+        QVERIFY(f.backend().requestsTo("notif").isEmpty());
+    }
+
+    void premiersPasComeBack() {
+        providers().read(premiersPasVisibleProvider.notifier())->masquer();
+        QVERIFY(!providers().read(premiersPasVisibleProvider));
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        click(screen->tile("Réafficher les Premiers pas"));
+        QVERIFY(providers().read(premiersPasVisibleProvider));
+        QCOMPARE(snack(), QStringLiteral("« Premiers pas » réaffiché sur l'accueil"));
+    }
+
+    void languageAndAboutChangeNothing() {
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        click(screen->tile("Langue"));
+        auto* sheet = overlay<_LanguageSheet>(f);
+        QVERIFY(sheet);
+        click(button(sheet, "langueAnglais"));
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        QCOMPARE(screen->tile("Langue")->subtitle(), QStringLiteral("Français"));
+        click(screen->tile("À propos"));
+        auto* about = overlay<_AboutDialog>(f);
+        QVERIFY(about);
+        QVERIFY(about->findChild<QLabel*>() != nullptr);
+        click(button(about, "fermer"));
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+    }
+
+    void teamPreview_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("inactive");
+        QTest::addColumn<QStringList>("chips");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("more");
+        QTest::newRow("none") << 0 << 0 << QStringList() << 0 << "";
+        QTest::newRow("five active") << 5 << 0 << QStringList{"5 Total", "5 Actifs"} << 4
+                                     << "+1 autres membres";
+        QTest::newRow("seven, two off")
+            << 7 << 2 << QStringList{"7 Total", "5 Actifs", "2 Inactifs"} << 4 << "+3 autres membres";
+        QTest::newRow("three") << 3 << 1 << QStringList{"3 Total", "2 Actifs", "1 Inactifs"} << 3 << "";
+    }
+    void teamPreview() {
+        QFETCH(int, count);
+        QFETCH(int, inactive);
+        QFETCH(QStringList, chips);
+        QFETCH(int, rows);
+        QFETCH(QString, more);
+        storeEmployees(env, count, inactive);
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        _TeamPreviewCard* card = screen->teamPreview();
+        QTRY_VERIFY(card->shownTexts().size() > 0);
+        const QStringList shown = card->shownTexts();
+        for (const QString& c : chips)
+            QVERIFY2(shown.contains(c), qPrintable(shown.join('|')));
+        QCOMPARE(card->findChildren<QWidget*>("employeeRow").size(), rows);
+        if (more.isEmpty())
+            QVERIFY(!card->findChild<QLabel*>("autresMembres"));
+        else
+            QCOMPARE(card->findChild<QLabel*>("autresMembres")->text(), more);
+        if (count == 0)
+            QVERIFY(shown.contains("Aucun employé pour l'instant"));
+        else
+            QVERIFY(shown.contains(kHostile));
+        click(card->footer());
+        QTRY_COMPARE(f.nav()->currentPage()->objectName(), route::team);
+    }
+
+    void voirLandsOnTheSpacesTab() {
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        QPointer<ProfileScreen> alive(screen);
+        click(screen->findChild<QPushButton*>("voir"));
+        QTRY_VERIFY(!alive || !f.nav()->contains(alive));
+        const QList<MainTab> tabs = main_screen::currentDestinations();
+        const int at = providers().read(mainTabProvider);
+        QVERIFY(at < tabs.size());
+        QCOMPARE(tabs[at], MainTab::espaces);
+    }
+
+    void passwordChange_data() {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("changed") << QStringList{"secret123", "nouveau-123", "nouveau-123"} << true
+                                 << "Mot de passe modifié avec succès";
+        QTest::newRow("trailing space") << QStringList{"secret123", "nouveau-123", "nouveau-123 "} << false
+                                        << "Les mots de passe ne correspondent pas";
+        QTest::newRow("wrong current")
+            << QStringList{"faux", "nouveau-123", "nouveau-123"} << true << "Erreur : (400): ";
+        QTest::newRow("all empty") << QStringList{"", "", ""} << true << "Erreur : (400): ";
+    }
+    void passwordChange() {
+        QFETCH(QStringList, typed);
+        QFETCH(bool, sent);
+        QFETCH(QString, text);
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        click(screen->tile("Changer le mot de passe"));
+        auto* dialog = overlay<_ChangePasswordDialog>(f);
+        QVERIFY(dialog);
+        QPointer<_ChangePasswordDialog> alive(dialog);
+        const QList<PasswordField*> fields{dialog->current(), dialog->next(), dialog->confirmation()};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(fields[i]->echoMode(), QLineEdit::Password);
+            QTest::keyClicks(fields[i], typed[i]);
+        }
+        click(button(dialog, "confirmer"));
+        // The typed passwords do not stay in the dialog.
+        for (PasswordField* field : fields)
+            QVERIFY(!alive || field->text().isEmpty());
+        QTRY_VERIFY2(snack().startsWith(text), qPrintable(snack()));
+        const QList<FakeRequest> requests = f.backend().requestsTo("/auth/change-password", "POST");
+        QCOMPARE(requests.size(), sent ? 1 : 0);
+        if (sent)
+            QCOMPARE(requests[0].jsonObject(),
+                     (QJsonObject{{"currentPassword", typed[0]}, {"newPassword", typed[1]}}));
+        // The session is kept.
+        QVERIFY(env.credentials->peek("access_token"));
+        QVERIFY(f.nav()->contains(screen));
+    }
+
+    void dismissedPasswordDialogSendsNothing() {
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        click(screen->tile("Changer le mot de passe"));
+        auto* dialog = overlay<_ChangePasswordDialog>(f);
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->current(), "x");
+        click(button(dialog, "annuler"));
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        QTest::qWait(50);
+        QCOMPARE(f.backend().count("/auth/change-password"), 0);
+    }
+
+    void signOut_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("unsent");
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("icon") << "deconnexionIcone" << false << false;
+        QTest::newRow("button") << "seDeconnecter" << false << false;
+        QTest::newRow("offline, unsent kept until told") << "seDeconnecter" << true << true;
+        QTest::newRow("button with unsent") << "seDeconnecter" << true << false;
+    }
+    void signOut() {
+        QFETCH(QString, entry);
+        QFETCH(bool, unsent);
+        QFETCH(bool, offline);
+        if (unsent) {
+            f.backend().setCollection("/event/reservations", {});
+            const auto queue = providers().read(pendingWritesProvider.notifier());
+            await(queue->enqueue(PendingWrite::create("POST", "/event/reservations",
+                                                      QJsonObject{{"nomEvenement", "Gala"}}, "Gala",
+                                                      "reservation")));
+        }
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        if (offline) {
+            env.connectivity->setOffline(true);
+            f.backend().dropNext({}, -1);
+        }
+        QAbstractButton* start = screen->findChild<QAbstractButton*>(entry);
+        click(start);
+        auto* dialog = overlay<_SignOutDialog>(f);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->unsentLabel()->isVisibleTo(dialog), unsent);
+        QCOMPARE(dialog->sendFirst()->isVisibleTo(dialog), unsent);
+        if (unsent)
+            QVERIFY(dialog->unsentLabel()->text().startsWith("1 modification n'a pas encore été envoyée."));
+
+        // "Annuler" changes nothing.
+        click(button(dialog, "annuler"));
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        QVERIFY(env.credentials->peek("access_token"));
+        QVERIFY(f.nav()->contains(screen));
+        QTest::qWait(300); // the closing dialog fades out
+
+        click(start);
+        dialog = overlay<_SignOutDialog>(f);
+        QVERIFY(dialog);
+        click(button(dialog, "deconnexion"));
+        QTRY_COMPARE(f.nav()->currentPage()->objectName(), route::login);
+        QVERIFY(!env.credentials->peek("access_token"));
+        // The sign-in page alone: nothing of the session lies beneath it.
+        QVERIFY(!f.nav()->close(f.nav()->currentPage()));
+        QCOMPARE(f.nav()->currentPage()->objectName(), route::login);
+        if (!offline)
+            QCOMPARE(f.backend().count("/auth/logout", "POST"), 1);
+    }
+
+    void sendFirstSendsTheUnsentWork() {
+        f.backend().setCollection("/event/reservations", {});
+        const auto queue = providers().read(pendingWritesProvider.notifier());
+        await(queue->enqueue(PendingWrite::create(
+            "POST", "/event/reservations", QJsonObject{{"nomEvenement", "Gala"}}, "Gala", "reservation")));
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        click(screen->findChild<QPushButton*>("seDeconnecter"));
+        auto* dialog = overlay<_SignOutDialog>(f);
+        QVERIFY(dialog);
+        click(dialog->sendFirst());
+        QTRY_COMPARE(f.nav()->currentPage()->objectName(), route::login);
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), 1);
+        QCOMPARE(f.backend().collection("/event/reservations").size(), 1);
+    }
+
+    void tabHasNoWayBack() {
+        startAs("caissier");
+        auto* screen = f.open(new ProfileScreen(ProfileScreen::Place::Tab));
+        QVERIFY(f.show());
+        QTRY_VERIFY(f.backend().count("/auth/me") > 0);
+        QVERIFY(!screen->findChild<AppBar*>()->leadingButton()->isVisibleTo(screen));
+    }
+
+    // Pictures for looking at the page: both themes, narrow.
+    void grabs() {
+        f.accounts().me.insert("firstName", kHostile);
+        storeEmployees(env, 6, 1);
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        f.nav()->resize(420, 1400);
+        for (const bool dark : {true, false}) {
+            providers().read(themeModeProvider.notifier())->setDark(dark);
+            QTest::qWait(400);
+            f.nav()->grab().save(QStringLiteral("/tmp/profile_%1.png").arg(dark ? "dark" : "light"));
+            screen->findChild<QScrollArea*>()->verticalScrollBar()->setValue(100000);
+            QTest::qWait(50);
+            f.nav()->grab().save(QStringLiteral("/tmp/profile_%1_end.png").arg(dark ? "dark" : "light"));
+            screen->findChild<QScrollArea*>()->verticalScrollBar()->setValue(0);
+        }
+    }
+};
+
+QTEST_MAIN(TstProfileScreen)
+#include "tst_profile_screen.moc"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ui/navigation/navigator.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QAbstractButton>
+#include <QString>
+#include <QTest>
+
+// What a screen test looks at beyond its own page: the snack bar shown and
+// the dialog or sheet on top.
+namespace testenv {
+
+// The text of the snack bar shown now, or empty.
+inline QString shownSnack() {
+    return SnackBar::current() ? SnackBar::current()->text() : QString();
+}
+
+// The overlay on top once it is a `Dialog` (waits up to 3 s), or null.
+template <class Dialog> Dialog* overlayOf(Navigator* nav) {
+    Dialog* shown = nullptr;
+    (void)QTest::qWaitFor([&] { return (shown = qobject_cast<Dialog*>(nav->currentOverlay())) != nullptr; },
+                          3000);
+    return shown;
+}
+
+} // namespace testenv
