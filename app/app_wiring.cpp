@@ -1,6 +1,7 @@
 #include "app_wiring.h"
 
 #include "features/auth/auth_routes.h"
+#include "features/employees/employees_routes.h"
 #include "features/legal/legal_routes.h"
 #include "features/main/main_routes.h"
 #include "features/profile/profile_routes.h"
@@ -10,6 +11,7 @@ namespace app_wiring {
 
 void install() {
     auth_routes::install();
+    employees_routes::install();
     legal_routes::install();
     main_routes::install();
     profile_routes::install();

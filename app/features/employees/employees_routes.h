@@ -1,0 +1,6 @@
+#pragma once
+
+// The team screen, under its route name.
+namespace employees_routes {
+void install();
+}
