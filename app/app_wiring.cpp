@@ -6,6 +6,7 @@
 #include "features/main/main_routes.h"
 #include "features/profile/profile_routes.h"
 #include "features/reservations/reservations_routes.h"
+#include "features/settings/settings_routes.h"
 
 namespace app_wiring {
 
@@ -16,6 +17,7 @@ void install() {
     main_routes::install();
     profile_routes::install();
     reservations_routes::install();
+    settings_routes::install();
 }
 
 } // namespace app_wiring
