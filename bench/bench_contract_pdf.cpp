@@ -4,6 +4,7 @@
 // Each kind runs in a process of its own, so that its peak memory is its own;
 // a process that only loads the fonts gives the floor both stand on.
 // Usage: bench_contract_pdf [runs, default 50]
+#include "bench_child.h"
 #include "features/reservations/reservation_pdf_generator.h"
 #include "features/reservations/sample_reservation.h"
 #include "ui/documents/document_fonts.h"
@@ -125,58 +126,19 @@ QByteArray barePdf(const QList<Line>& lines) {
     return buffer.data();
 }
 
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-long peakKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // One kind, in this process: prints "<median ms> <peak KB> <bytes>".
 int child(const QString& kind, int runs) {
     document_fonts::require({DocFace::NotoBold, DocFace::NotoRegular, DocFace::NotoItalic});
     const QJsonObject resa = sampleReservation();
     const QList<Line> lines = contractLines();
-    QList<double> times;
-    qsizetype size = 0;
-    for (int i = 0; i < runs + 3; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        QByteArray pdf;
+    // The first runs warm the font caches.
+    return bench::timeChild(runs, 3, [&] {
         if (kind == QLatin1String("contract"))
-            pdf = ReservationPdfGenerator::contrat(resa, QStringLiteral("Yao Kouassi")).toPdf();
-        else if (kind == QLatin1String("bare"))
-            pdf = barePdf(lines);
-        if (i >= 3) // the first runs warm the font caches
-            times.append(timer.nsecsElapsed() / 1e6);
-        size = pdf.size();
-    }
-    std::printf("%.3f %ld %lld\n", kind == QLatin1String("fonts") ? 0.0 : median(times), peakKb(),
-                static_cast<long long>(size));
-    return 0;
-}
-
-struct Result {
-    double ms = 0;
-    long peakKb = 0;
-    long long bytes = 0;
-};
-
-Result run(const QString& kind, int runs) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--child"), kind, QString::number(runs)});
-    if (!process.waitForFinished(600000) || process.exitCode() != 0) {
-        std::fprintf(stderr, "the %s run failed\n", qPrintable(kind));
-        std::exit(2);
-    }
-    const QStringList parts = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char(' '));
-    return {parts.value(0).toDouble(), parts.value(1).toLong(), parts.value(2).toLongLong()};
+            return ReservationPdfGenerator::contrat(resa, QStringLiteral("Yao Kouassi")).toPdf();
+        if (kind == QLatin1String("bare"))
+            return barePdf(lines);
+        return QByteArray(); // "fonts": the fonts loaded, nothing made
+    });
 }
 
 } // namespace
@@ -189,9 +151,9 @@ int main(int argc, char** argv) {
         return child(args[2], args[3].toInt());
     const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : 50;
 
-    const Result fonts = run(QStringLiteral("fonts"), 0);
-    const Result contract = run(QStringLiteral("contract"), runs);
-    const Result bare = run(QStringLiteral("bare"), runs);
+    const bench::Result fonts = bench::runChild(QStringLiteral("fonts"), 0);
+    const bench::Result contract = bench::runChild(QStringLiteral("contract"), runs);
+    const bench::Result bare = bench::runChild(QStringLiteral("bare"), runs);
     std::printf(
         "contract PDF (median of %d): %.2f ms, %lld bytes; bare QPdfWriter, same texts: %.2f ms, %lld bytes; "
         "ratio %.2f\n",

@@ -53,6 +53,13 @@ QPageLayout PageSpec::layout(qreal contentHeightPoints) const {
 Document::Document(PageSpec page, QString title, doc::BlockPtr body)
     : m_page(std::move(page)), m_title(std::move(title)), m_body(std::move(body)) {}
 
+Document Document::fixedPages(PageSpec page, QString title, int pageCount, PagePainter paintPage) {
+    Document document(std::move(page), std::move(title), nullptr);
+    document.m_pageCount = pageCount;
+    document.m_paintPage = std::move(paintPage);
+    return document;
+}
+
 qreal Document::fittingScale(const doc::Ctx& ctx, const QSizeF& page) const {
     const auto fits = [&](qreal scale) {
         return m_body->height(ctx, page.width() / scale) * scale <= page.height();
@@ -72,7 +79,7 @@ qreal Document::fittingScale(const doc::Ctx& ctx, const QSizeF& page) const {
 }
 
 int Document::draw(QPagedPaintDevice& device) const {
-    if (!m_body)
+    if (isNull())
         throw DocumentException(QStringLiteral("Document vide"));
     // A roll's page is as tall as the content, measured at the roll's width.
     QPageLayout layout = m_page.layout();
@@ -94,6 +101,17 @@ int Document::draw(QPagedPaintDevice& device) const {
     painter.setRenderHint(QPainter::TextAntialiasing);
     const doc::Ctx ctx(&device);
     QRectF page(0, 0, device.width(), device.height());
+    if (m_paintPage) {
+        for (int index = 0; index < m_pageCount; ++index) {
+            if (index > 0)
+                device.newPage();
+            painter.save();
+            m_paintPage(painter, ctx, page, index);
+            painter.restore();
+        }
+        painter.end();
+        return m_pageCount;
+    }
     if (!m_page.fitsContent && m_page.minScale < 1) {
         const qreal scale = fittingScale(ctx, page.size());
         if (scale < 1) {

@@ -7,8 +7,11 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
+#include <functional>
 
 class QPagedPaintDevice;
+class QPainter;
+class QRectF;
 
 // The page a document is set on: a size, margins in points, and for a till's
 // roll a page exactly as tall as its content.
@@ -44,12 +47,19 @@ struct PageSpec {
 //   platform::printer().print(QStringLiteral("Document"), doc.proposedLayout(), doc.drawer());
 class Document {
 public:
+    // Paints page `index` inside `page` (the area within the margins, device units).
+    using PagePainter =
+        std::function<void(QPainter& painter, const doc::Ctx& ctx, const QRectF& page, int index)>;
+
     Document() = default;
     Document(PageSpec page, QString title, doc::BlockPtr body);
+    // A document of `pageCount` pages laid out by hand (a grid of cards, a
+    // poster) rather than flowed.
+    static Document fixedPages(PageSpec page, QString title, int pageCount, PagePainter paintPage);
 
     const PageSpec& page() const { return m_page; }
     const QString& title() const { return m_title; }
-    bool isNull() const { return !m_body; }
+    bool isNull() const { return !m_body && !m_paintPage; }
 
     // Paints every page onto `device`, setting its page layout (and, for a PDF
     // writer, its title). Returns the number of pages. Throws
@@ -68,4 +78,6 @@ private:
     PageSpec m_page;
     QString m_title;
     doc::BlockPtr m_body;
+    PagePainter m_paintPage;
+    int m_pageCount = 0;
 };

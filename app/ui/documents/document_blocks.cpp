@@ -104,7 +104,11 @@ Text::Lines Text::layout(const Ctx& ctx, qreal width) const {
     const qreal spacing = ctx.px(m_spans.first().style.lineSpacing);
     qreal y = 0;
     lines.layout->beginLayout();
-    for (QTextLine line = lines.layout->createLine(); line.isValid(); line = lines.layout->createLine()) {
+    // Lines past the last one kept are never made, so they are not drawn.
+    while (m_maxLines <= 0 || lines.bottoms.size() < m_maxLines) {
+        QTextLine line = lines.layout->createLine();
+        if (!line.isValid())
+            break;
         if (width >= 0)
             line.setLineWidth(width);
         if (!lines.bottoms.isEmpty())
@@ -538,8 +542,10 @@ void Figure::paint(QPainter& painter, const Ctx& ctx, const QRectF& rect) const 
 
 // --- Builders ---------------------------------------------------------------
 
-BlockPtr text(const QString& text, const TextStyle& style, Qt::Alignment align) {
-    return std::make_shared<Text>(QList<Span>{{text, style}}, align);
+BlockPtr text(const QString& text, const TextStyle& style, Qt::Alignment align, int maxLines) {
+    auto block = std::make_shared<Text>(QList<Span>{{text, style}}, align);
+    block->setMaxLines(maxLines);
+    return block;
 }
 
 BlockPtr spans(QList<Span> spans, Qt::Alignment align) {

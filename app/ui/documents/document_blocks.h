@@ -95,6 +95,8 @@ public:
     Split split(const Ctx& ctx, qreal width, qreal available, bool mustPlace) const override;
 
     QString plainText() const;
+    // Lines past the first `count` are left out (0: every line).
+    void setMaxLines(int count) { m_maxLines = count; }
 
 private:
     struct Lines;
@@ -102,6 +104,7 @@ private:
 
     QList<Span> m_spans;
     Qt::Alignment m_align;
+    int m_maxLines = 0;
     // The last measure, as a column measures its children many times.
     mutable qreal m_measuredWidth = -1;
     mutable qreal m_measuredK = 0;
@@ -276,7 +279,8 @@ private:
 };
 
 // Builders, so a document reads as its layout.
-BlockPtr text(const QString& text, const TextStyle& style, Qt::Alignment align = Qt::AlignLeft);
+BlockPtr text(const QString& text, const TextStyle& style, Qt::Alignment align = Qt::AlignLeft,
+              int maxLines = 0);
 BlockPtr spans(QList<Span> spans, Qt::Alignment align = Qt::AlignLeft);
 BlockPtr space(qreal points);
 BlockPtr flexible();
