@@ -4,6 +4,7 @@
 #include "features/employees/employees_routes.h"
 #include "features/legal/legal_routes.h"
 #include "features/main/main_routes.h"
+#include "features/notifications/notifications_routes.h"
 #include "features/profile/profile_routes.h"
 #include "features/reservations/reservations_routes.h"
 #include "features/settings/settings_routes.h"
@@ -15,6 +16,7 @@ void install() {
     employees_routes::install();
     legal_routes::install();
     main_routes::install();
+    notifications_routes::install();
     profile_routes::install();
     reservations_routes::install();
     settings_routes::install();

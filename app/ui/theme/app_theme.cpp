@@ -233,6 +233,7 @@ QPushButton[variant="text"]:disabled, QPushButton[variant="outlined"]:disabled {
     background: transparent; color: @muted; border-color: @border; }
 QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; color: @text; }
 QToolButton:hover { background: @textTint; }
+QToolButton[iconMenu="true"]::menu-indicator { image: none; width: 0; }
 QAbstractScrollArea { border: none; }
 QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }
 QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
