@@ -1,6 +1,7 @@
 #include "app_wiring.h"
 
 #include "features/auth/auth_routes.h"
+#include "features/dashboard/dashboard_routes.h"
 #include "features/employees/employees_routes.h"
 #include "features/legal/legal_routes.h"
 #include "features/main/main_routes.h"
@@ -16,6 +17,7 @@ void install() {
     employees_routes::install();
     legal_routes::install();
     main_routes::install();
+    dashboard_routes::install();
     notifications_routes::install();
     profile_routes::install();
     reservations_routes::install();

@@ -40,15 +40,13 @@ inline const QString devisDetail = QStringLiteral("devis/detail");
 inline const QString prospectDetail = QStringLiteral("crm/prospectDetail");
 inline const QString disputeDetail = QStringLiteral("disputes/detail");
 
-// Pages the dashboard opens.
+// Pages the dashboard opens (the till, the gate, the table scan and the
+// reservations list are their destinations' pages, route::tab).
 inline const QString notifications = QStringLiteral("notifications");
 inline const QString espaceForm = QStringLiteral("espaces/form"); // closes with true once a space is created
-inline const QString posHome = QStringLiteral("pos/home");
 inline const QString bilan = QStringLiteral("bilan");
-inline const QString menuScan = QStringLiteral("commandeTable/scan");
 inline const QString menuHub = QStringLiteral("commandeTable/hub"); // args "espaceId", "espaceNom"
 inline const QString menuCommandes = QStringLiteral("commandeTable/commandes"); // args "espaceId"
-inline const QString qrGate = QStringLiteral("qrGate");
 
 } // namespace route
 

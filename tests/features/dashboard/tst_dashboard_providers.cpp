@@ -26,13 +26,7 @@ QJsonObject resa(const QString& id) {
     return {{"id", id}, {"statut", "confirmee"}, {"client", QJsonObject{{"nom", "Client " + id}}}};
 }
 
-Vente venteAt(const QString& id, const QDateTime& when, double total, bool annule = false) {
-    Vente v = pos_fixtures::vente(id);
-    v.createdAt = when.toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s);
-    v.total = total;
-    v.annule = annule;
-    return v;
-}
+using pos_fixtures::venteAt;
 
 } // namespace
 

@@ -3,6 +3,8 @@
 #include "features/pos/pos_models.h"
 #include "support/fake_backend.h"
 
+#include <QDateTime>
+
 #include <memory>
 
 namespace pos_fixtures {
@@ -14,6 +16,15 @@ inline Vente vente(const QString& id) {
     v.lignes = {{QStringLiteral("Eau minérale"), CategorieProduit::boisson, 500, 2, std::nullopt}};
     v.total = v.totalBrut = 1000;
     v.createdAt = QStringLiteral("2025-03-01T10:00:00.000");
+    return v;
+}
+
+// The same sale created at `when` (local time, as the till stores it) for `total`.
+inline Vente venteAt(const QString& id, const QDateTime& when, double total, bool annule = false) {
+    Vente v = vente(id);
+    v.createdAt = when.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+    v.total = total;
+    v.annule = annule;
     return v;
 }
 
