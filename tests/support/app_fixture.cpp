@@ -7,6 +7,7 @@
 #include "core/permissions/employee_role.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session_events.h"
+#include "features/dashboard/update_service.h"
 #include "features/notifications/booking_alert.h"
 #include "features/pos/pos_session.h"
 #include "platform/local_notifications.h"
@@ -41,6 +42,7 @@ void resetProcessState() {
     // notifications and haptics (none of which works).
     app_clock::setClock(nullptr);
     BookingAlert::reset();
+    UpdateService::reset();
     platform::setPushMessaging(nullptr);
     platform::setLocalNotifications(nullptr);
     platform::setHaptics(nullptr);

@@ -229,6 +229,8 @@ QPushButton[variant="outlined"] { background: transparent; color: @gold; border:
 QPushButton[variant="outlined"]:hover { background: @goldTint; }
 QPushButton[variant="danger"] { background: @error; color: #ffffff; }
 QPushButton[dense="true"] { font-size: 12px; padding: 4px 6px; }
+QPushButton[tone="muted"] { color: @muted; }
+QPushButton[tone="onBackground"] { color: @bg; }
 QPushButton[variant="text"]:disabled, QPushButton[variant="outlined"]:disabled {
     background: transparent; color: @muted; border-color: @border; }
 QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; color: @text; }
