@@ -219,16 +219,22 @@ private slots:
     }
 
     void pushTestDialog_data() {
-        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("start");
-        QTest::newRow("answered") << false << "Notification de test";
-        QTest::newRow("refused") << true << "Erreur : ApiException(500): Erreur simulée";
+        QTest::newRow("answered") << ""
+                                  << "Notification de test";
+        QTest::newRow("refused") << "refuse"
+                                 << "Erreur : ApiException(500): Erreur simulée";
+        QTest::newRow("offline") << "drop"
+                                 << "Erreur : ";
     }
     void pushTestDialog() {
-        QFETCH(bool, fails);
+        QFETCH(QString, fault);
         dash->pushTest = {{"message", "Notification de test"}, {"firebaseReady", false}, {"deviceTokens", 1}};
-        if (fails)
+        if (fault == "refuse")
             f.backend().failNext(500, "/notifications/test");
+        if (fault == "drop")
+            f.backend().dropNext("/notifications/test", -1);
         NotificationsScreen* screen = openScreen();
         screen->menuButton()->menu()->actions()[0]->trigger();
         QTRY_VERIFY(qobject_cast<SheetScaffold*>(f.nav()->currentOverlay()));
