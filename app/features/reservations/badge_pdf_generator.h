@@ -1,12 +1,15 @@
 #pragma once
 
 #include "ui/documents/document.h"
+#include "ui/documents/document_export.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+
+class QWidget;
 
 // Guest badges as printable cards: one in the middle of an A4 page, or six to
 // an A4 page in two columns and three rows, every card drawn alike (a
@@ -21,6 +24,13 @@ public:
     // The same documents as PDF bytes.
     static QCoro::Task<QByteArray> generateSingle(QJsonObject badge, QJsonObject resa);
     static QCoro::Task<QByteArray> generateAll(QList<QJsonObject> badges, QJsonObject resa);
+
+    // Opens the export sheet "Exporter les badges" over the current page and
+    // returns at once: the document is made by `generator` while the sheet
+    // shows, then offered to save under `fileName` or to print. `context` is
+    // the page it is opened from.
+    static void showExportSheet(QWidget* context, DocumentExport::Generator generator,
+                                const QString& fileName);
 
     // One card, `width` x `height` points.
     static doc::BlockPtr _badge(const QJsonObject& badge, const QJsonObject& resa, qreal width, qreal height);

@@ -26,6 +26,7 @@ inline constexpr char32_t errorOutline = 0xe001;
 inline constexpr char32_t event = 0xe878;
 inline constexpr char32_t eventAvailable = 0xe614;
 inline constexpr char32_t group = 0xe7ef;
+inline constexpr char32_t infoOutline = 0xe88f;
 inline constexpr char32_t label = 0xe892;
 inline constexpr char32_t link = 0xe157;
 inline constexpr char32_t payments = 0xef63;

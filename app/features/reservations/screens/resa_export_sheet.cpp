@@ -11,6 +11,7 @@
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snack_bar.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
@@ -34,8 +35,13 @@ QLabel* sized(QLabel* label, int pixelSize, int weight) {
 
 _ResaExportSheet::_ResaExportSheet(DocumentExport::Generator generator, const QString& title,
                                    const QString& fileName, const QJsonObject& resa, QWidget* parent)
+    : _ResaExportSheet(std::move(generator), title, fileName, resa, Texts{}, parent) {}
+
+_ResaExportSheet::_ResaExportSheet(DocumentExport::Generator generator, const QString& title,
+                                   const QString& fileName, const QJsonObject& resa, const Texts& texts,
+                                   QWidget* parent)
     : QFrame(parent), m_export(new DocumentExport(std::move(generator), fileName, this)), m_titleText(title),
-      m_resa(resa), m_states(new QStackedWidget(this)), m_error(plainLabel()) {
+      m_resa(resa), m_texts(texts), m_states(new QStackedWidget(this)), m_error(plainLabel()) {
     setObjectName(u"exportSheet"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 4, 20, 24);
@@ -102,13 +108,13 @@ _ResaExportSheet::_ResaExportSheet(DocumentExport::Generator generator, const QS
         {u"partager"_s,
          icons::share,
          u"Partager"_s,
-         u"Email, Drive, Telegram…"_s,
+         texts.shareSubtitle,
          {&AppColorsData::info, {}},
          &_ResaExportSheet::_share},
         {u"imprimer"_s,
          icons::print,
-         u"Imprimer / Aperçu PDF"_s,
-         u"Imprimante locale ou PDF"_s,
+         texts.printLabel,
+         texts.printSubtitle,
          {&AppColorsData::gold, {}},
          &_ResaExportSheet::_print},
         {u"whatsapp"_s,
@@ -119,11 +125,25 @@ _ResaExportSheet::_ResaExportSheet(DocumentExport::Generator generator, const QS
          &_ResaExportSheet::_whatsApp},
     };
     for (const TileSpec& spec : tiles) {
+        if (spec.action == &_ResaExportSheet::_whatsApp && !texts.whatsApp)
+            continue;
         auto* tile = new ActionTile(spec.icon, spec.label, spec.subtitle, spec.accent, icons::chevronRight,
                                     look, actions);
         tile->setObjectName(spec.name);
         connect(tile, &ActionTile::activated, this, spec.action);
         actionsLayout->addWidget(tile);
+    }
+    if (!texts.note.isEmpty()) {
+        auto* noteRow = new QHBoxLayout;
+        noteRow->setSpacing(6);
+        noteRow->addWidget(new IconLabel(icons::infoOutline, 14, &AppColorsData::textMuted, actions), 0,
+                           Qt::AlignTop);
+        QLabel* note = sized(textLabel(texts.note, TextStyle::BodyMuted, actions), 11, 400);
+        note->setObjectName(u"note"_s);
+        note->setWordWrap(true);
+        noteRow->addWidget(note, 1);
+        actionsLayout->addSpacing(6);
+        actionsLayout->addLayout(noteRow);
     }
 
     m_states->addWidget(busy);
@@ -172,7 +192,7 @@ void _ResaExportSheet::_share() {
 
 void _ResaExportSheet::_print() {
     closeSheet();
-    if (const std::optional<QString> failure = m_export->print(u"Document"_s))
+    if (const std::optional<QString> failure = m_export->print(m_texts.printJob))
         showSnackBar(u"Erreur impression : "_s + *failure, SnackKind::Error);
 }
 
@@ -182,14 +202,20 @@ void _ResaExportSheet::_whatsApp() {
         showSnackBar(reservation_export::kWhatsAppUnavailable, SnackKind::Error);
 }
 
+void _ResaExportSheet::open(_ResaExportSheet* sheet) {
+    Navigator* nav = Navigator::instance();
+    if (!nav) {
+        delete sheet;
+        return;
+    }
+    [](Navigator* n, QWidget* shown) -> QCoro::Task<> { co_await n->showBottomSheet(shown); }(nav, sheet);
+}
+
 void ReservationPdfGenerator::showExportSheet(QWidget* context, DocumentExport::Generator generator,
                                               const QString& title, const QString& fileName,
                                               const QJsonObject& resa) {
     Q_UNUSED(context); // the one navigator shows it above the current page
-    Navigator* nav = Navigator::instance();
-    if (!nav)
+    if (!Navigator::instance())
         return;
-    [](Navigator* n, QWidget* sheet) -> QCoro::Task<> {
-        co_await n->showBottomSheet(sheet);
-    }(nav, new _ResaExportSheet(std::move(generator), title, fileName, resa));
+    _ResaExportSheet::open(new _ResaExportSheet(std::move(generator), title, fileName, resa));
 }
