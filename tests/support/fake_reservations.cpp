@@ -2,6 +2,8 @@
 
 #include "support/fake_backend.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
 #include <functional>
 
@@ -9,6 +11,20 @@ namespace {
 
 const QString kReservations = QStringLiteral("/event/reservations");
 const QString kTransactions = QStringLiteral("/event/finance/transactions");
+const QString kBadges = QStringLiteral("/event/qr/badges");
+
+// A small PNG as a data URI, standing in for the backend's QR picture.
+QString qrPicture() {
+    QImage image(21, 21, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int i = 0; i < 21; ++i)
+        image.setPixel(i, i, qRgb(0, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
 
 // Applies `change` to the reservation `id`; false when there is none.
 bool updateReservation(FakeBackend& backend, const QString& id,
@@ -68,4 +84,44 @@ FakeReservations::FakeReservations(FakeBackend& backend) : m_backend(backend) {
         }
         return FakeResponse::json(created, 201);
     });
+
+    if (backend.collection(kBadges).isEmpty())
+        backend.setCollection(kBadges, {});
+
+    backend.route("GET", QStringLiteral("/event/qr/badges/:id"), [this](const FakeRequest& request) {
+        const QString reservation = request.params.value(QStringLiteral("id"));
+        QJsonArray list;
+        for (const QJsonValue& badge : m_backend.collection(kBadges))
+            if (badge.toObject().value(QLatin1String("reservationId")).toString() == reservation)
+                list.append(badge);
+        return FakeResponse::json(list);
+    });
+
+    backend.route("POST", QStringLiteral("/event/qr/badge"), [this](const FakeRequest& request) {
+        QJsonObject body = request.jsonObject();
+        if (body.value(QLatin1String("reservationId")).toString().isEmpty())
+            return FakeResponse::error(400, QStringLiteral("Réservation requise"));
+        body.insert(QStringLiteral("statut"), QStringLiteral("ACTIF"));
+        body.insert(QStringLiteral("checkedIn"), false);
+        body.insert(QStringLiteral("codeQr"),
+                    QStringLiteral("TAVIK-B-%1").arg(m_backend.collection(kBadges).size() + 1));
+        const QJsonObject badge = m_backend.add(kBadges, body);
+        return FakeResponse::json(QJsonObject{{"qrImage", qrPicture()}, {"badge", badge}}, 201);
+    });
+
+    backend.route("PATCH", QStringLiteral("/event/qr/badge/:id/revoquer"),
+                  [this](const FakeRequest& request) {
+                      const QString id = request.params.value(QStringLiteral("id"));
+                      QJsonArray items = m_backend.collection(kBadges);
+                      for (qsizetype i = 0; i < items.size(); ++i) {
+                          QJsonObject badge = items[i].toObject();
+                          if (badge.value(QLatin1String("id")).toString() != id)
+                              continue;
+                          badge.insert(QStringLiteral("statut"), QStringLiteral("REVOQUE"));
+                          items[i] = badge;
+                          m_backend.setCollection(kBadges, items);
+                          return FakeResponse::json(badge);
+                      }
+                      return FakeResponse::error(404, QStringLiteral("Badge introuvable"));
+                  });
 }

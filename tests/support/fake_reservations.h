@@ -13,6 +13,14 @@ class FakeBackend;
 //                                               one with a "reservationId" is added to that
 //                                               record's "transactions" (400 without
 //                                               "libelle" or a number "montant")
+//   GET   /event/qr/badges/<reservationId>     -> the badges of that reservation, kept in
+//                                               "/event/qr/badges"
+//   POST  /event/qr/badge {"reservationId", "nomInvite", ...}
+//                                             -> 201 {"qrImage": PNG data URI, "badge"}, the
+//                                               badge valid, not entered, with a new "codeQr";
+//                                               400 without "reservationId"
+//   PATCH /event/qr/badge/<id>/revoquer        -> the badge with "statut" "REVOQUE"; 404 for
+//                                               an unknown id
 class FakeReservations {
 public:
     explicit FakeReservations(FakeBackend& backend);

@@ -1,0 +1,90 @@
+#include "features/reservations/badges_api.h"
+
+#include "core/api/api_client.h"
+#include "core/errors.h"
+
+#include <QJsonArray>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// An id from the backend stays one path segment.
+QString segment(const QString& id) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+} // namespace
+
+QCoro::Task<QList<QJsonObject>> BadgesApi::lister(QString reservationId) {
+    const QJsonValue answer = co_await m_client.get(u"/event/qr/badges/"_s + segment(reservationId));
+    if (!answer.isArray())
+        throw FormatError(u"La liste des badges n'est pas une liste"_s);
+    QList<QJsonObject> list;
+    for (const QJsonValue& item : answer.toArray())
+        if (item.isObject())
+            list << item.toObject();
+    co_return list;
+}
+
+QJsonObject BadgesApi::creationBody(const QString& reservationId, const Creation& creation) {
+    QJsonObject body{{u"reservationId"_s, reservationId}, {u"nomInvite"_s, creation.nomInvite.trimmed()}};
+    if (!creation.telephone.isEmpty())
+        body.insert(u"telephone"_s, creation.telephone.trimmed());
+    body.insert(u"typeBadge"_s, creation.typeBadge);
+    if (!creation.tableAssignee.isEmpty())
+        body.insert(u"tableAssignee"_s, creation.tableAssignee.trimmed());
+    return body;
+}
+
+QCoro::Task<BadgesApi::Created> BadgesApi::creer(QString reservationId, Creation creation) {
+    const QJsonValue answer =
+        co_await m_client.post(u"/event/qr/badge"_s, creationBody(reservationId, creation));
+    if (!answer.isObject())
+        throw FormatError(u"La réponse de création du badge n'est pas un objet"_s);
+    const QJsonObject object = answer.toObject();
+    Created created;
+    const QJsonValue image = object.value("qrImage"_L1);
+    if (image.isString())
+        created.qrImage = image.toString();
+    else if (!image.isUndefined() && !image.isNull())
+        throw FormatError(u"L'image du badge n'est pas un texte"_s);
+    created.badge = object.value("badge"_L1).toObject();
+    co_return created;
+}
+
+QCoro::Task<> BadgesApi::revoquer(QString badgeId) {
+    co_await m_client.patch(u"/event/qr/badge/"_s + segment(badgeId) + u"/revoquer"_s, QJsonObject{});
+}
+
+namespace badges {
+
+bool isRevoked(const QJsonObject& badge) {
+    return badge.value("statut"_L1).toString() == "REVOQUE"_L1;
+}
+
+bool hasEntered(const QJsonObject& badge) {
+    return badge.value("checkedIn"_L1).toBool(false);
+}
+
+Figures figures(const QList<QJsonObject>& list) {
+    Figures f;
+    f.total = int(list.size());
+    for (const QJsonObject& badge : list)
+        f.entered += hasEntered(badge) ? 1 : 0;
+    f.rate = f.total > 0 ? f.entered * 100 / f.total : 0;
+    return f;
+}
+
+QString singleFileName(const QJsonObject& badge) {
+    const QJsonValue name = badge.value("nomInvite"_L1);
+    const QString guest = name.isString() ? name.toString() : u"invité"_s;
+    return u"badge_"_s + QString(guest).replace(u' ', u'_').toLower() + u".pdf"_s;
+}
+
+QString allFileName(const QString& reservationId) {
+    return u"badges_"_s + reservationId.left(8) + u".pdf"_s;
+}
+
+} // namespace badges

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class ApiClient;
+
+// The guest badges of one reservation as the backend knows them, and the
+// facts the badges tab shows of them. Records are read leniently at the point
+// of use.
+class BadgesApi {
+public:
+    explicit BadgesApi(ApiClient& client) : m_client(client) {}
+
+    // GET "/event/qr/badges/<reservationId>" (the plain read): the objects of
+    // the answer in its order. An answer that is not an array is a FormatError.
+    QCoro::Task<QList<QJsonObject>> lister(QString reservationId);
+
+    // The typed fields of a new badge; the blanks around them are dropped, an
+    // empty phone or table is not sent.
+    struct Creation {
+        QString nomInvite;
+        QString telephone;
+        QString typeBadge = QStringLiteral("STANDARD");
+        QString tableAssignee;
+    };
+    // The request body, its keys in the backend's order.
+    static QJsonObject creationBody(const QString& reservationId, const Creation& creation);
+
+    // The backend's answer to a creation.
+    struct Created {
+        std::optional<QString> qrImage; // a data URI, when the backend made one
+        QJsonObject badge;
+    };
+    // POST "/event/qr/badge". An answer that is not an object, or a "qrImage"
+    // that is not text, is a FormatError.
+    QCoro::Task<Created> creer(QString reservationId, Creation creation);
+
+    // PATCH "/event/qr/badge/<id>/revoquer" with an empty object.
+    QCoro::Task<> revoquer(QString badgeId);
+
+private:
+    ApiClient& m_client;
+};
+
+namespace badges {
+
+bool isRevoked(const QJsonObject& badge);
+bool hasEntered(const QJsonObject& badge);
+
+// Badges (revoked ones included), those entered (revoked ones included) and
+// the entry rate as a whole percentage rounded down (0 without badges).
+struct Figures {
+    int total = 0;
+    int entered = 0;
+    int rate = 0;
+};
+Figures figures(const QList<QJsonObject>& list);
+
+// "badge_<guest name, spaces as _, lower case>.pdf" ("invité" without a name).
+QString singleFileName(const QJsonObject& badge);
+// "badges_<first 8 characters of the reservation id>.pdf".
+QString allFileName(const QString& reservationId);
+
+} // namespace badges
