@@ -3,6 +3,7 @@
 #include "features/auth/auth_routes.h"
 #include "features/dashboard/dashboard_routes.h"
 #include "features/employees/employees_routes.h"
+#include "features/espaces/espaces_routes.h"
 #include "features/legal/legal_routes.h"
 #include "features/main/main_routes.h"
 #include "features/notifications/notifications_routes.h"
@@ -15,6 +16,7 @@ namespace app_wiring {
 void install() {
     auth_routes::install();
     employees_routes::install();
+    espaces_routes::install();
     legal_routes::install();
     main_routes::install();
     dashboard_routes::install();

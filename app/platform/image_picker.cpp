@@ -9,13 +9,25 @@
 #include <QPainter>
 #include <QStandardPaths>
 
-DesktopImagePicker::DesktopImagePicker(Chooser chooser) : m_chooser(std::move(chooser)) {}
+DesktopImagePicker::DesktopImagePicker(Chooser chooser, ManyChooser many)
+    : m_chooser(std::move(chooser)), m_many(std::move(many)) {}
 
 QCoro::Task<std::optional<PickedImage>> DesktopImagePicker::pick(ImagePickOptions options) {
     const QString path = m_chooser();
     if (path.isEmpty())
         co_return std::nullopt;
     co_return PickedImage{path, encode(path, options.maxWidth, options.jpegQuality)};
+}
+
+QCoro::Task<QList<PickedImage>> DesktopImagePicker::pickMany(ImagePickOptions options) {
+    const QStringList paths = m_many();
+    QList<PickedImage> picked;
+    for (const QString& path : paths) {
+        if (picked.size() >= std::max(1, options.maxCount))
+            break;
+        picked.append(PickedImage{path, encode(path, options.maxWidth, options.jpegQuality)});
+    }
+    co_return picked;
 }
 
 QByteArray DesktopImagePicker::encode(const QString& path, int maxWidth, int quality) {
@@ -52,6 +64,29 @@ DesktopImagePicker::Chooser DesktopImagePicker::fileDialog() {
                                             pictures.value(0),
                                             QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.bmp *.gif)"));
     };
+}
+
+DesktopImagePicker::ManyChooser DesktopImagePicker::filesDialog() {
+    return [] {
+        const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
+        return QFileDialog::getOpenFileNames(
+            QApplication::activeWindow(), QStringLiteral("Choisir des photos"), pictures.value(0),
+            QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.bmp *.gif)"));
+    };
+}
+
+QCoro::Task<QList<PickedImage>> FakeImagePicker::pickMany(ImagePickOptions options) {
+    m_shared->asked.append(options);
+    if (m_shared->failure)
+        throw ImagePickerException(m_shared->failure->toStdString());
+    QList<PickedImage> picked;
+    while (!m_shared->queued.isEmpty()) {
+        const std::optional<PickedImage> next = m_shared->queued.takeFirst();
+        if (!next)
+            break;
+        picked.append(*next);
+    }
+    co_return picked;
 }
 
 QCoro::Task<std::optional<PickedImage>> FakeImagePicker::pick(ImagePickOptions options) {

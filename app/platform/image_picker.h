@@ -18,6 +18,7 @@ struct ImagePickOptions {
     ImageSource source = ImageSource::gallery;
     int jpegQuality = 70; // 0..100
     int maxWidth = 1200;  // pixels; 0 for no limit; the height follows the width
+    int maxCount = 1;     // pickMany: how many photos the user may choose
 };
 
 // A picked photo: where it was picked (the user's own path) and its bytes,
@@ -39,24 +40,31 @@ public:
     // None when the user cancels. Throws ImagePickerException when the chosen
     // file cannot be read as an image.
     virtual QCoro::Task<std::optional<PickedImage>> pick(ImagePickOptions options) = 0;
+    // Several photos at once, in the order chosen; empty when the user cancels.
+    // A picker may hand back more than `maxCount`: callers keep what they have room for.
+    virtual QCoro::Task<QList<PickedImage>> pickMany(ImagePickOptions options) = 0;
 };
 
 // The desktop's picker: the file chooser on the user's pictures, then the
 // image scaled down to the width asked for and written as JPEG.
 class DesktopImagePicker : public ImagePicker {
 public:
-    using Chooser = std::function<QString()>; // the chosen path, empty when cancelled
+    using Chooser = std::function<QString()>;         // the chosen path, empty when cancelled
+    using ManyChooser = std::function<QStringList()>; // the chosen paths, empty when cancelled
 
-    explicit DesktopImagePicker(Chooser chooser = fileDialog());
+    explicit DesktopImagePicker(Chooser chooser = fileDialog(), ManyChooser many = filesDialog());
     QCoro::Task<std::optional<PickedImage>> pick(ImagePickOptions options) override;
+    QCoro::Task<QList<PickedImage>> pickMany(ImagePickOptions options) override;
 
     // Reads the image at `path`, scales it down to `maxWidth` and encodes it as
     // JPEG at `quality`. Throws ImagePickerException when it is no image.
     static QByteArray encode(const QString& path, int maxWidth, int quality);
     static Chooser fileDialog();
+    static ManyChooser filesDialog();
 
 private:
     Chooser m_chooser;
+    ManyChooser m_many;
 };
 
 // Hands out the photos it was given; for tests.
@@ -69,6 +77,9 @@ public:
     };
     explicit FakeImagePicker(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
     QCoro::Task<std::optional<PickedImage>> pick(ImagePickOptions options) override;
+    // Takes every photo queued before the next none (which it takes too: a cancel
+    // when it comes first).
+    QCoro::Task<QList<PickedImage>> pickMany(ImagePickOptions options) override;
 
 private:
     std::shared_ptr<Shared> m_shared;

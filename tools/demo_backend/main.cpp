@@ -11,11 +11,13 @@
 // Data lives in memory and is lost when the program stops.
 #include "demo_accounts.h"
 #include "demo_dashboard.h"
+#include "demo_espaces.h"
 #include "demo_organization.h"
 #include "demo_reservations.h"
 #include "support/fake_account.h"
 #include "support/fake_backend.h"
 #include "support/fake_dashboard.h"
+#include "support/fake_espaces.h"
 #include "support/fake_organization.h"
 #include "support/fake_reservations.h"
 
@@ -53,6 +55,9 @@ int main(int argc, char* argv[]) {
     seedAccounts(backend, accounts);
     // The detail's status changes and the payments recorded against a reservation.
     FakeReservations reservations(backend);
+    // The spaces' photos, rates, equipment, visibility and blocked dates.
+    FakeEspaces espaces(backend);
+    seedEspaces(backend, espaces);
     const QStringList codes = seedOrganization(organization);
     FakeDashboard dashboard(backend);
     seedDashboard(backend, dashboard);

@@ -44,6 +44,9 @@ inline const QString disputeDetail = QStringLiteral("disputes/detail");
 // reservations list are their destinations' pages, route::tab).
 inline const QString notifications = QStringLiteral("notifications");
 inline const QString espaceForm = QStringLiteral("espaces/form"); // closes with true once a space is created
+inline const QString annonceForm =
+    QStringLiteral("espaces/annonceForm"); // closes with true once a listing exists
+inline const QString espaceDetail = QStringLiteral("espaces/detail"); // args "id", "nom"
 inline const QString bilan = QStringLiteral("bilan");
 inline const QString menuHub = QStringLiteral("commandeTable/hub"); // args "espaceId", "espaceNom"
 inline const QString menuCommandes = QStringLiteral("commandeTable/commandes"); // args "espaceId"

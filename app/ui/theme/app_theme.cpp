@@ -306,6 +306,47 @@ QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton { color: #ffffff; 
 QCalendarWidget QAbstractItemView { background: @card; color: @text; selection-background-color: @gold;
     selection-color: #ffffff; }
 QCalendarWidget QAbstractItemView:disabled { color: @pickerMuted; }
+QPushButton[segment="off"] { background: transparent; color: @muted; border: 1px solid @border; }
+QPushButton[segment="off"]:hover { background: @textTint; }
+QPushButton[segment="on"] { color: @bg; }
+QFrame[choiceTile] { border-radius: 14px; }
+QFrame[choiceTile="info"] { background: @infoTint; border: 1px solid @infoBorder; }
+QFrame[choiceTile="accent"] { background: @goldTint10; border: 1px solid @goldBorder; }
+QFrame[choiceTile] QLabel { background: transparent; border: none; }
+QFrame[choiceIcon="info"] { background: @infoTint; border-radius: 12px; }
+QFrame[choiceIcon="accent"] { background: @goldTint; border-radius: 12px; }
+QToolButton[accentIcon="true"] { color: @gold; }
+QFrame[tone="info"] { background: @infoTint; border: 1px solid @infoBorder; border-radius: 14px; }
+QFrame[tone="info"] QLabel { background: transparent; }
+QFrame[addTile="true"] { background: @card; border: 1px solid @border; border-radius: 12px; }
+QPushButton[addTile="true"] { background: @card; border: 1px solid @border; border-radius: 8px; padding: 0; }
+QPushButton[addTile="true"]:hover { background: @goldTint; }
+QToolButton[removeBadge="true"] { background: @error; color: #ffffff; border-radius: 11px; padding: 0; }
+QLabel[spacePill] { border-radius: 9px; padding: 2px 8px; font-size: 11px; font-weight: 600; }
+QLabel[spacePill="info"] { color: @info; background: @infoTint; border: 1px solid @infoBorder; }
+QLabel[spacePill="accent"] { color: @gold; background: @goldTint; border: 1px solid @goldBorder; }
+QLabel[spacePill="success"] { color: @success; background: @successTint; border: 1px solid @successBorder; }
+QLabel[spacePill="warning"] { color: @warning; background: @warningTint; border: 1px solid @warningBorder; }
+QLabel[spacePill="muted"] { color: @muted; background: @textTint; border: 1px solid @border; }
+QPushButton[toggleChip] { border-radius: 14px; padding: 6px 12px; font-size: 12px; }
+QPushButton[toggleChip="off"] { background: @card; color: @muted; border: 1px solid @border; font-weight: 400; }
+QPushButton[toggleChip="on"] { background: @successTint; color: @success; border: 1px solid @success; }
+QPushButton[toggleChip="accent"] { background: @goldTint; color: @gold; border: 1px solid @gold; }
+QFrame[infoCard="true"] { background: @card; border: 1px solid @border; border-radius: 14px; }
+QFrame[infoCard="true"] QLabel { background: transparent; }
+QFrame[photoStrip="true"] { background: @surface; }
+QFrame[captionBox="true"] { background: rgba(0, 0, 0, 138); border-radius: 8px; }
+QFrame[captionBox="true"] QLabel { color: #ffffff; font-size: 13px; }
+QWidget#photoViewer { background: #000000; }
+QWidget#photoViewer QLabel#viewerTitle { color: rgba(255, 255, 255, 138); font-size: 14px; }
+QWidget#photoViewer QToolButton { color: #ffffff; }
+QFrame[stepBar="done"] { background: @gold; border-radius: 2px; }
+QFrame[stepBar="todo"] { background: @border; border-radius: 2px; }
+QLabel[stepLabel="current"] { color: @gold; font-size: 11px; font-weight: 800; }
+QLabel[stepLabel="other"] { color: @muted; font-size: 11px; font-weight: 500; }
+QPushButton[variant="dangerOutlined"] { background: transparent; color: @error; border: 1px solid @error; }
+QLabel[priceLabel="true"] { color: @gold; font-weight: 800; }
+QPushButton[fab="true"] { border-radius: 16px; padding: 12px 18px; }
 )");
     // Longest names first, so that "@gold" does not eat "@goldTint".
     const std::pair<const char*, QColor> vars[] = {
@@ -322,6 +363,11 @@ QCalendarWidget QAbstractItemView:disabled { color: @pickerMuted; }
         {"@goldTint10", withAlpha(c.gold, 0x1A)},
         {"@goldTint", withAlpha(c.gold, 0x1F)},
         {"@successTint", withAlpha(c.success, 0x1F)},
+        {"@successBorder", withAlpha(c.success, 0x4D)},
+        {"@warningBorder", withAlpha(c.warning, 0x4D)},
+        {"@warningTint", withAlpha(c.warning, 0x1F)},
+        {"@infoBorder", withAlpha(c.info, 0x4D)},
+        {"@infoTint", withAlpha(c.info, 0x12)},
         {"@errorLine", withAlpha(c.error, 0x4D)},
         {"@warnTint", withAlpha(c.warning, 0x0F)},
         {"@warnLine", withAlpha(c.warning, 0x4D)},

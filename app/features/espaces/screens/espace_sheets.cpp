@@ -1,0 +1,196 @@
+#include "features/espaces/screens/espace_sheets.h"
+
+#include "core/api/api_client.h"
+#include "core/errors.h"
+#include "features/espaces/espace_types.h"
+#include "features/espaces/screens/espace_detail_parts.h"
+#include "ui/kit/form.h"
+#include "ui/kit/form_widgets.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/plain_text.h"
+#include "ui/kit/sheet_scaffold.h"
+#include "ui/kit/submitter.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using checks::chosen;
+using checks::required;
+
+namespace espace_sheets {
+
+namespace {
+
+QLineEdit* sheetField(const QString& objectName, bool numeric, const QString& text = {}) {
+    auto* edit = new QLineEdit(text);
+    edit->setObjectName(objectName);
+    if (numeric)
+        acceptDigitsOnly(edit, true);
+    return edit;
+}
+
+double decimal(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        throw FormatError(u"Nombre invalide : « "_s + text + u" »"_s);
+    return value;
+}
+
+int whole(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw FormatError(u"Nombre entier invalide : « "_s + text + u" »"_s);
+    return value;
+}
+
+QCoro::Task<> save(Submitter::Guard guard, QString path, QJsonObject body, std::function<void()> onSaved) {
+    co_await apiClient().post(path, body);
+    if (onSaved)
+        onSaved();
+    guard.check();
+    guard.closePage(true);
+}
+
+// The sheet's save button and its one-at-a-time run, failures told in a snack bar.
+Submitter* saver(SheetScaffold* sheet, Form* form, BusyButton* button) {
+    auto* submit = new Submitter(sheet);
+    submit->setForm(form);
+    submit->addButton(button);
+    submit->setFailureTexts({.refusal = FailureTexts::Refusal::TextForm});
+    submit->setOnFailure([](const QString& text, std::exception_ptr) {
+        showSnackBar(u"Erreur : "_s + text, SnackKind::Error);
+    });
+    return submit;
+}
+
+} // namespace
+
+const QList<Category>& categories() {
+    static const QList<Category> list{{u"mobilier"_s, u"Mobilier"_s}, {u"sonorisation"_s, u"Sonorisation"_s},
+                                      {u"lumiere"_s, u"Lumière"_s},   {u"decoration"_s, u"Décoration"_s},
+                                      {u"cuisine"_s, u"Cuisine"_s},   {u"securite"_s, u"Sécurité"_s}};
+    return list;
+}
+
+QCoro::Task<> open(SheetScaffold* sheet) {
+    co_await sheet->openAsSheet();
+}
+
+SheetScaffold* tarifFormSheet(QString espaceId, std::function<void()> onSaved) {
+    auto* sheet = new SheetScaffold(u"Nouveau tarif"_s);
+    sheet->setObjectName(u"tarifSheet"_s);
+    auto* form = new Form(sheet);
+    QLineEdit* libelle = sheetField(u"libelle"_s, false);
+    auto* type = new DropDown(u"typeTarif"_s, u"Type de tarif"_s);
+    for (const auto& t : espace_types::tarifTypes())
+        type->addItem(t.label, t.key);
+    type->setCurrentIndex(-1);
+    QLineEdit* prix = sheetField(u"prixBase"_s, true);
+    QLineEdit* duree = sheetField(u"dureesIncluses"_s, true, u"12"_s);
+    QLineEdit* sup = sheetField(u"prixHeureSup"_s, true, u"0"_s);
+    const QString requis = u"Requis"_s;
+    QVBoxLayout* column = sheet->column();
+    column->addWidget(form->field(u"Libellé (ex: Soirée mariage)"_s, libelle, required(libelle, requis)));
+    column->addWidget(form->field(u"Type de tarif"_s, type, chosen(type, requis)));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(form->field(u"Prix de base (FCFA)"_s, prix, required(prix, requis)));
+    row->addWidget(form->field(u"Durée (heures)"_s, duree));
+    column->addLayout(row);
+    column->addWidget(form->field(u"Prix heure sup. (FCFA)"_s, sup));
+    column->addWidget(textLabel(u"Services inclus"_s, TextStyle::BodySmall));
+    struct Service {
+        QString label;
+        QString key;
+    };
+    const QList<Service> services{{u"Son"_s, u"inclutSon"_s},
+                                  {u"Lumière"_s, u"inclutLumiere"_s},
+                                  {u"Nettoyage"_s, u"inclutNettoyage"_s},
+                                  {u"Sécurité"_s, u"inclutSecurite"_s},
+                                  {u"Parking"_s, u"inclutParking"_s}};
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    QList<std::pair<QString, espace_detail::ToggleChip*>> flags;
+    for (const Service& s : services) {
+        auto* chip = new espace_detail::ToggleChip(s.label, false);
+        chip->setObjectName(s.key);
+        chips->addWidget(chip);
+        flags.append({s.key, chip});
+    }
+    chips->addStretch();
+    column->addLayout(chips);
+    auto* button = new BusyButton(u"Enregistrer"_s, 50);
+    button->setObjectName(u"enregistrer"_s);
+    column->addSpacing(8);
+    column->addWidget(button);
+
+    Submitter* submit = saver(sheet, form, button);
+    QObject::connect(button, &QPushButton::clicked, sheet, [=] {
+        submit->run([=, guard = submit->guard()] {
+            QJsonObject body{{u"libelle"_s, libelle->text().trimmed()},
+                             {u"type"_s, type->currentData().toString()},
+                             {u"prixBase"_s, decimal(prix->text())},
+                             {u"dureesIncluses"_s, whole(duree->text())}};
+            double extra = 0;
+            try {
+                extra = decimal(sup->text());
+            } catch (const FormatError&) {
+                extra = 0; // an empty or unreadable extra-hour price is 0
+            }
+            body.insert(u"prixHeureSup"_s, extra);
+            for (const auto& [key, chip] : flags)
+                body.insert(key, chip->isSelected());
+            return save(guard, u"/event/espaces/"_s + pathSegment(espaceId) + u"/tarifs"_s, body, onSaved);
+        });
+    });
+    return sheet;
+}
+
+SheetScaffold* equipFormSheet(QString espaceId, std::function<void()> onSaved) {
+    auto* sheet = new SheetScaffold(u"Nouvel équipement"_s);
+    sheet->setObjectName(u"equipementSheet"_s);
+    auto* form = new Form(sheet);
+    QLineEdit* nom = sheetField(u"nomEquipement"_s, false);
+    auto* categorie = new DropDown(u"categorie"_s, u"Catégorie"_s);
+    for (const Category& c : categories())
+        categorie->addItem(c.label, c.key);
+    categorie->setCurrentIndex(-1);
+    QLineEdit* quantite = sheetField(u"quantite"_s, true, u"1"_s);
+    QLineEdit* marque = sheetField(u"marque"_s, false);
+    const QString requis = u"Requis"_s;
+    QVBoxLayout* column = sheet->column();
+    column->addWidget(form->field(u"Nom (ex: Chaises Napoléon)"_s, nom, required(nom, requis)));
+    column->addWidget(form->field(u"Catégorie"_s, categorie, chosen(categorie, requis)));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(form->field(u"Quantité"_s, quantite, required(quantite, requis)), 1);
+    row->addWidget(form->field(u"Marque (optionnel)"_s, marque), 1);
+    column->addLayout(row);
+    auto* button = new BusyButton(u"Enregistrer"_s, 50);
+    button->setObjectName(u"enregistrer"_s);
+    column->addSpacing(8);
+    column->addWidget(button);
+
+    Submitter* submit = saver(sheet, form, button);
+    QObject::connect(button, &QPushButton::clicked, sheet, [=] {
+        submit->run([=, guard = submit->guard()] {
+            QJsonObject body{{u"nom"_s, nom->text().trimmed()},
+                             {u"categorie"_s, categorie->currentData().toString()},
+                             {u"quantiteTotale"_s, whole(quantite->text())}};
+            if (!marque->text().isEmpty())
+                body.insert(u"marque"_s, marque->text().trimmed());
+            return save(guard, u"/event/espaces/"_s + pathSegment(espaceId) + u"/equipements"_s, body,
+                        onSaved);
+        });
+    });
+    return sheet;
+}
+
+} // namespace espace_sheets
