@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QToolButton>
 #include <QWheelEvent>
 
 namespace {
@@ -125,4 +126,15 @@ void setVisibleLines(QPlainTextEdit* edit, int minLines, int maxLines) {
     const int line = edit->fontMetrics().lineSpacing();
     edit->setMinimumHeight(minLines * line + 24);
     edit->setMaximumHeight(maxLines * line + 24);
+}
+
+QToolButton* iconToolButton(char32_t icon, const QString& tip, const QString& objectName, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setFont(materialIconFont(22));
+    button->setText(materialIcon(icon));
+    button->setFixedSize(40, 40);
+    return button;
 }

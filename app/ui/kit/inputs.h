@@ -6,6 +6,7 @@
 class QAbstractSpinBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QToolButton;
 
 // A drop-down that keeps its value under the mouse wheel while it is closed:
 // the wheel scrolls the page instead. It shows its arrow, and its placeholder
@@ -44,3 +45,6 @@ QLineEdit* iconLineEdit(const QString& objectName, char32_t icon);
 
 // A multi-line field `minLines` high, growing to `maxLines`.
 void setVisibleLines(QPlainTextEdit* edit, int minLines, int maxLines);
+
+// A 40-pixel icon button showing a Material icon, its tooltip also its accessible name.
+QToolButton* iconToolButton(char32_t icon, const QString& tip, const QString& objectName, QWidget* parent);

@@ -47,6 +47,10 @@ inline const QString espaceForm = QStringLiteral("espaces/form"); // closes with
 inline const QString annonceForm =
     QStringLiteral("espaces/annonceForm"); // closes with true once a listing exists
 inline const QString espaceDetail = QStringLiteral("espaces/detail"); // args "id", "nom"
+// The selling screen; args "caisseId", "caisseNom", "serveurNom".
+inline const QString posCaisse = QStringLiteral("pos/caisse");
+inline const QString posRestaurant = QStringLiteral("pos/restaurant");
+inline const QString posDashboard = QStringLiteral("pos/dashboard");
 inline const QString bilan = QStringLiteral("bilan");
 inline const QString menuHub = QStringLiteral("commandeTable/hub"); // args "espaceId", "espaceNom"
 inline const QString menuCommandes = QStringLiteral("commandeTable/commandes"); // args "espaceId"

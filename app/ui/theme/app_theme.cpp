@@ -294,6 +294,11 @@ QPushButton[roleChip="true"] { background: @surface; color: @muted; border: 1px 
 QPushButton[roleChip="true"][selected="true"] { background: @goldChip; color: @gold; border: 1px solid @gold;
     font-weight: 700; }
 QPushButton[roleRow="true"] { text-align: left; }
+QPushButton[pinKey="digit"] { background: @surface; color: @text; border: 1px solid @border; border-radius: 12px;
+    font-size: 20px; font-weight: 600; }
+QPushButton[pinKey="action"] { background: @errorTint; color: @error; border: 1px solid @errorBorder;
+    border-radius: 12px; font-size: 20px; }
+QPushButton[pinKey]:disabled { color: @muted; }
 QPushButton[roleRow="true"] QLabel { color: @text; font-size: 14px; }
 QPushButton[roleRow="true"] QLabel[roleEmoji="true"] { font-size: 20px; }
 QPushButton[roleRow="true"] QLabel[selected="true"] { color: @gold; font-weight: 700; }

@@ -57,17 +57,6 @@ QString echec(std::exception_ptr error) {
     return QStringLiteral("Échec : ") + userMessage(error, texts);
 }
 
-QToolButton* iconButton(char32_t icon, const QString& tip, const QString& objectName, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setFont(materialIconFont(22));
-    button->setText(materialIcon(icon));
-    button->setFixedSize(40, 40);
-    return button;
-}
-
 QColor tint(QColor colour, double alpha) {
     colour.setAlphaF(alpha);
     return colour;
@@ -334,11 +323,11 @@ TeamScreen::TeamScreen(QWidget* parent)
     layout->setSpacing(0);
     auto* bar = new AppBar(QStringLiteral("Mon équipe"), this);
     QToolButton* refresh =
-        iconButton(kRefresh, QStringLiteral("Actualiser"), QStringLiteral("actualiser"), bar);
+        iconToolButton(kRefresh, QStringLiteral("Actualiser"), QStringLiteral("actualiser"), bar);
     connect(refresh, &QToolButton::clicked, this, [] { providers().invalidate(equipeProvider); });
     bar->addAction(refresh);
     QToolButton* invite =
-        iconButton(kPersonAdd, QStringLiteral("Inviter un membre"), QStringLiteral("inviter"), bar);
+        iconToolButton(kPersonAdd, QStringLiteral("Inviter un membre"), QStringLiteral("inviter"), bar);
     invite->setProperty("accent", true);
     connect(invite, &QToolButton::clicked, this, [this] { _showInviteSheet(); });
     bar->addAction(invite);

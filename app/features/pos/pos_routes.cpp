@@ -1,0 +1,13 @@
+#include "features/pos/pos_routes.h"
+
+#include "features/pos/screens/pos_home_screen.h"
+#include "ui/navigation/route_names.h"
+#include "ui/navigation/routes.h"
+
+namespace pos_routes {
+
+void install() {
+    routes::add(route::tab::caisse, [] { return new PosHomeScreen(PosHomeScreen::Place::Tab); });
+}
+
+} // namespace pos_routes

@@ -1,0 +1,366 @@
+#include "core/providers/provider_container.h"
+#include "features/pos/pos_fixtures.h"
+#include "features/pos/pos_storage.h"
+#include "features/pos/screens/pos_home_screen.h"
+#include "features/pos/screens/serveur_pin_sheet.h"
+#include "platform/preference_store.h"
+#include "support/app_fixture.h"
+#include "support/screen_probe.h"
+#include "ui/navigation/route_names.h"
+#include "ui/navigation/routes.h"
+#include "ui/theme/theme_mode_notifier.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString kHostile = QStringLiteral("<img src=/etc/x.png><b>X</b>");
+const QString kLedger = QStringLiteral("/event/finance/transactions");
+
+void click(QAbstractButton* b) {
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+Caisse caisse(const QString& id, const QString& nom) {
+    return {id, nom, QStringLiteral("2025-01-01T08:00:00.000")};
+}
+
+Serveur serveur(const QString& id, const QString& nom, const QString& pin) {
+    Serveur s;
+    s.id = id;
+    s.nom = nom;
+    s.definirPin(pin);
+    return s;
+}
+
+Vente venteDu(const QString& id, const QDateTime& at, double total, bool annule = false) {
+    Vente v = pos_fixtures::vente(id);
+    v.createdAt = pos_models::horodatage(at);
+    v.total = v.totalBrut = total;
+    v.annule = annule;
+    return v;
+}
+
+QList<QWidget*> tiles(QWidget* screen, const QString& name) {
+    QList<QWidget*> shown;
+    // Replaced tiles linger until deleted.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : screen->findChildren<QWidget*>(name))
+        shown << w;
+    return shown;
+}
+
+QString tileName(QWidget* tile) {
+    return tile->findChild<QLabel*>(QStringLiteral("nom"))->text();
+}
+
+} // namespace
+
+class TstPosHomeScreen : public QObject {
+    Q_OBJECT
+
+    testenv::AppFixture f;
+
+    PosHomeScreen* openHome() {
+        auto* screen = f.open(new PosHomeScreen);
+        f.show();
+        return screen;
+    }
+
+    void typeDigits(_ServeurPinSheet* sheet, const QString& digits) {
+        for (const QChar d : digits)
+            for (auto* key : sheet->findChildren<QPushButton*>(QStringLiteral("_PinKey")))
+                if (key->text() == QString(d))
+                    QTest::mouseClick(key, Qt::LeftButton);
+    }
+
+private slots:
+    void init() {
+        f.start();
+        f.env.preferences->setBool(QStringLiteral("pos_sync_historique_migre"), true);
+        f.backend().setCollection(kLedger, {});
+        _ServeurPinSheet::missesInARow() = 0;
+        _ServeurPinSheet::firstWaitMs() = 300;
+    }
+    void cleanup() { f.stop(); }
+
+    void freshDeviceListsTheDefaultTill() {
+        auto* screen = openHome();
+        const auto shown = tiles(screen, QStringLiteral("_CaisseTile"));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(tileName(shown[0]), QStringLiteral("Caisse principale"));
+        QVERIFY(!shown[0]->findChild<QToolButton*>(QStringLiteral("supprimer")));
+        QCOMPARE(pos_models::loadCaisses().first().id, QStringLiteral("default"));
+        QVERIFY(screen->findChild<QWidget*>(QStringLiteral("aucunServeur"))->isVisible());
+        QCOMPARE(screen->findChild<QWidget*>(QStringLiteral("aucunServeur"))
+                     ->findChildren<QLabel*>()
+                     .last()
+                     ->text(),
+                 QStringLiteral("Aucun serveur — les ventes sont anonymes"));
+    }
+
+    void createTill_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: nothing created
+        QTest::newRow("trimmed") << QStringLiteral("  Bar VIP  ") << QStringLiteral("Bar VIP");
+        QTest::newRow("blanks only") << QStringLiteral("   ") << QString();
+        QTest::newRow("hostile") << kHostile << kHostile;
+    }
+    void createTill() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        auto* screen = openHome();
+        click(screen->findChild<QPushButton*>(QStringLiteral("nouvelleCaisse")));
+        auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit*>(QStringLiteral("nomCaisse"))->setText(typed);
+        click(dialog->findChild<QPushButton*>(QStringLiteral("creer")));
+        const QList<Caisse> caisses = pos_models::loadCaisses();
+        if (stored.isEmpty()) {
+            QCOMPARE(caisses.size(), 1);
+            QVERIFY(testenv::overlayOf<SheetScaffold>(f.nav())); // the dialog stays open
+            return;
+        }
+        QCOMPARE(caisses.size(), 2);
+        QCOMPARE(caisses.last().nom, stored);
+        QVERIFY(caisses.last().id.toLongLong() > 0);
+        QTRY_VERIFY(!testenv::overlayOf<SheetScaffold>(f.nav()));
+        const auto shown = tiles(screen, QStringLiteral("_CaisseTile"));
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(tileName(shown[1]), stored);
+        QCOMPARE(shown[1]->findChild<QLabel*>(QStringLiteral("nom"))->textFormat(), Qt::PlainText);
+        // Both tiles offer deletion now.
+        for (QWidget* tile : shown)
+            QVERIFY(tile->findChild<QToolButton*>(QStringLiteral("supprimer")));
+    }
+
+    void deleteTill_data() {
+        QTest::addColumn<bool>("waiting"); // the till holds an unsent sale
+        QTest::addColumn<bool>("offline"); // the ledger refuses it
+        QTest::addColumn<bool>("confirm"); // the user deletes anyway when asked
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("nothing waiting") << false << false << false << true;
+        QTest::newRow("sent first") << true << false << false << true;
+        QTest::newRow("send fails, kept") << true << true << false << false;
+        QTest::newRow("send fails, deleted anyway") << true << true << true << true;
+    }
+    void deleteTill() {
+        QFETCH(bool, waiting);
+        QFETCH(bool, offline);
+        QFETCH(bool, confirm);
+        QFETCH(bool, deleted);
+        pos_models::saveCaisses({caisse(QStringLiteral("default"), QStringLiteral("Caisse principale")),
+                                 caisse(QStringLiteral("bar"), QStringLiteral("Bar"))});
+        if (waiting)
+            pos_models::saveVentesCaisse(QStringLiteral("bar"), {pos_fixtures::vente(QStringLiteral("v1"))});
+        if (offline)
+            f.backend().failNext(500, kLedger, 20);
+        auto* screen = openHome();
+        QWidget* bar = tiles(screen, QStringLiteral("_CaisseTile"))[1];
+        click(bar->findChild<QToolButton*>(QStringLiteral("supprimer")));
+        if (offline) {
+            QTRY_VERIFY(testenv::overlayOf<SheetScaffold>(f.nav()));
+            auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
+            QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("message"))
+                        ->text()
+                        .contains(QStringLiteral("1 vente")));
+            click(dialog->findChild<QPushButton*>(confirm ? QStringLiteral("supprimerQuandMeme")
+                                                          : QStringLiteral("garder")));
+        }
+        QTRY_COMPARE(pos_models::loadCaisses().size(), deleted ? 1 : 2);
+        QTRY_COMPARE(tiles(screen, QStringLiteral("_CaisseTile")).size(), deleted ? 1 : 2);
+        if (deleted)
+            QVERIFY(!tiles(screen, QStringLiteral("_CaisseTile"))[0]->findChild<QToolButton*>(
+                QStringLiteral("supprimer")));
+        if (waiting) {
+            QCOMPARE(f.backend().count(kLedger, "POST") > 0, true);
+            // The stored sales stay in every case.
+            const QList<Vente> ventes = pos_models::loadVentesCaisse(QStringLiteral("bar"));
+            QCOMPARE(ventes.size(), 1);
+            QCOMPARE(ventes[0].synced, !offline);
+        }
+    }
+
+    void addAndDeleteServers() {
+        auto* screen = openHome();
+        for (const auto& [nom, pin, ok] : {std::tuple{QStringLiteral(" Awa "), QStringLiteral("123"), false},
+                                           std::tuple{QStringLiteral("  "), QStringLiteral("1234"), false},
+                                           std::tuple{QStringLiteral(" Awa "), QStringLiteral("1234"), true},
+                                           std::tuple{kHostile, QStringLiteral("9876"), true}}) {
+            click(screen->findChild<QPushButton*>(QStringLiteral("ajouterServeur")));
+            auto* sheet = testenv::overlayOf<SheetScaffold>(f.nav());
+            QVERIFY(sheet);
+            auto* pinField = sheet->findChild<QLineEdit*>(QStringLiteral("pinServeur"));
+            QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("nomServeur")), nom);
+            QTest::keyClicks(pinField, QStringLiteral("a") + pin + QStringLiteral("5"));
+            QCOMPARE(pinField->text(), pin.size() == 4 ? pin : pin + QStringLiteral("5"));
+            if (pin.size() < 4)
+                pinField->setText(pin);
+            click(sheet->findChild<QPushButton*>(QStringLiteral("ajouter")));
+            if (!ok) {
+                QVERIFY(testenv::overlayOf<SheetScaffold>(f.nav()));
+                sheet->close();
+            }
+            QTRY_VERIFY(!testenv::overlayOf<SheetScaffold>(f.nav()));
+        }
+        const QList<Serveur> stored = pos_models::loadServeurs();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored[0].nom, QStringLiteral("Awa"));
+        QVERIFY(stored[0].verifierPin(QStringLiteral("1234")));
+        QVERIFY(!stored[0].toJson().contains(QStringLiteral("pin")));
+        auto shown = tiles(screen, QStringLiteral("_ServeurTile"));
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(tileName(shown[1]), kHostile);
+        QVERIFY(!screen->findChild<QWidget*>(QStringLiteral("aucunServeur")));
+        click(shown[0]->findChild<QToolButton*>(QStringLiteral("supprimer")));
+        QCOMPARE(pos_models::loadServeurs().size(), 1);
+        click(tiles(screen, QStringLiteral("_ServeurTile"))[0]->findChild<QToolButton*>(
+            QStringLiteral("supprimer")));
+        QVERIFY(pos_models::loadServeurs().isEmpty());
+        QVERIFY(screen->findChild<QWidget*>(QStringLiteral("aucunServeur")));
+    }
+
+    void daySummary_data() {
+        QTest::addColumn<QList<double>>("today");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("none") << QList<double>{} << QStringLiteral("Vente");
+        QTest::newRow("one") << QList<double>{1500} << QStringLiteral("Vente");
+        QTest::newRow("two tills") << QList<double>{1500, 2500} << QStringLiteral("Ventes");
+    }
+    void daySummary() {
+        QFETCH(QList<double>, today);
+        QFETCH(QString, label);
+        pos_models::saveCaisses({caisse(QStringLiteral("default"), QStringLiteral("Caisse principale")),
+                                 caisse(QStringLiteral("bar"), QStringLiteral("Bar"))});
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime yesterday(now.date().addDays(-1), QTime(23, 59));
+        double ca = 0;
+        for (int i = 0; i < today.size(); ++i) {
+            const QString till = i % 2 ? QStringLiteral("bar") : QStringLiteral("default");
+            pos_models::ajouterVente(till, venteDu(QString::number(i), now, today[i]));
+            ca += today[i];
+        }
+        // Left out: a cancelled sale of today, a sale of yesterday, a deleted till's sale.
+        pos_models::ajouterVente(QStringLiteral("default"), venteDu(QStringLiteral("c"), now, 9000, true));
+        pos_models::ajouterVente(QStringLiteral("bar"), venteDu(QStringLiteral("y"), yesterday, 7000));
+        pos_models::ajouterVente(QStringLiteral("gone"), venteDu(QStringLiteral("g"), now, 5000));
+        auto* screen = openHome();
+        QCOMPARE(screen->resume().nbVentes, today.size());
+        QCOMPARE(screen->resume().ca, ca);
+        QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("nbVentes"))->text(),
+                 QString::number(today.size()));
+        QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("nbVentesLabel"))->text(), label);
+        const QString expectedCa = moneyText(ca);
+        QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("ca"))->text(), expectedCa);
+        QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("panierMoyen"))->text(),
+                 moneyText(today.isEmpty() ? 0 : ca / today.size()));
+    }
+
+    // The PIN sheet: the keypad only once a server is chosen, only that server's PIN signs in,
+    // the fourth digit checks, and five misses in a row make the keypad wait.
+    void pinSheet() {
+        const QList<Serveur> serveurs{
+            serveur(QStringLiteral("1"), QStringLiteral("Awa"), QStringLiteral("1234")),
+            serveur(QStringLiteral("2"), kHostile, QStringLiteral("5678"))};
+        pos_models::saveServeurs(serveurs);
+        testenv::addStandInPage(route::posCaisse, QStringLiteral("venteStandIn"));
+        auto* screen = openHome();
+        QTest::mouseClick(tiles(screen, QStringLiteral("_CaisseTile"))[0], Qt::LeftButton);
+        QTRY_VERIFY(testenv::overlayOf<_ServeurPinSheet>(f.nav()));
+        auto* sheet = testenv::overlayOf<_ServeurPinSheet>(f.nav());
+        QVERIFY(!sheet->findChildren<QPushButton*>(QStringLiteral("_PinKey")).first()->isVisibleTo(sheet));
+        const auto chips = sheet->findChildren<QPushButton*>(QStringLiteral("serveurChip"));
+        QCOMPARE(chips.size(), 2);
+        click(chips[0]);
+        QVERIFY(sheet->findChildren<QPushButton*>(QStringLiteral("_PinKey")).first()->isVisibleTo(sheet));
+        // Another server's PIN is refused; the next digit hides the error.
+        typeDigits(sheet, QStringLiteral("5678"));
+        QVERIFY(sheet->wrongPin());
+        QCOMPARE(sheet->digits(), QString());
+        QVERIFY(sheet->findChild<QLabel*>(QStringLiteral("pinErreur"))->isVisibleTo(sheet));
+        typeDigits(sheet, QStringLiteral("1"));
+        QVERIFY(!sheet->wrongPin());
+        // Erasing keeps the flag; switching server clears the digits.
+        click(sheet->findChildren<QPushButton*>(QStringLiteral("_PinKey")).last());
+        QCOMPARE(sheet->digits(), QString());
+        typeDigits(sheet, QStringLiteral("12"));
+        click(chips[1]);
+        QCOMPARE(sheet->digits(), QString());
+        click(chips[0]);
+        // Four more misses (five in all): the keypad waits.
+        for (int i = 0; i < 4; ++i)
+            typeDigits(sheet, QStringLiteral("0000"));
+        QVERIFY(sheet->throttled());
+        typeDigits(sheet, QStringLiteral("1234"));
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->digits(), QString());
+        QTRY_VERIFY(!sheet->throttled());
+        // A sixth miss waits again, longer.
+        typeDigits(sheet, QStringLiteral("0000"));
+        QVERIFY(sheet->throttled());
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->throttled(), 3000);
+        typeDigits(sheet, QStringLiteral("1234"));
+        QTRY_VERIFY(f.nav()->findChild<QWidget*>(QStringLiteral("venteStandIn")));
+        QCOMPARE(_ServeurPinSheet::missesInARow(), 0);
+    }
+
+    void grabs() {
+        pos_models::saveCaisses({caisse(QStringLiteral("default"), QStringLiteral("Caisse principale")),
+                                 caisse(QStringLiteral("bar"), kHostile)});
+        pos_models::saveServeurs({serveur(QStringLiteral("1"), QStringLiteral("Awa"), QStringLiteral("1234")),
+                                  serveur(QStringLiteral("2"), kHostile, QStringLiteral("5678"))});
+        pos_models::ajouterVente(QStringLiteral("default"),
+                                 venteDu(QStringLiteral("a"), QDateTime::currentDateTime(), 1250000));
+        f.nav()->resize(420, 860);
+        auto* screen = openHome();
+        for (const bool dark : {true, false}) {
+            providers().read(themeModeProvider.notifier())->setDark(dark);
+            QTest::qWait(300);
+            f.nav()->grab().save(QStringLiteral("/tmp/pos_home_%1.png").arg(dark ? "dark" : "light"));
+        }
+        QTest::mouseClick(tiles(screen, QStringLiteral("_CaisseTile"))[0], Qt::LeftButton);
+        QTRY_VERIFY(testenv::overlayOf<_ServeurPinSheet>(f.nav()));
+        auto* sheet = testenv::overlayOf<_ServeurPinSheet>(f.nav());
+        click(sheet->findChildren<QPushButton*>(QStringLiteral("serveurChip"))[1]);
+        typeDigits(sheet, QStringLiteral("00"));
+        QTest::qWait(300);
+        f.nav()->grab().save(QStringLiteral("/tmp/pos_pin.png"));
+    }
+
+    // Thousands of tills and servers still open the screen.
+    void thousands() {
+        QList<Caisse> caisses;
+        QList<Serveur> serveurs;
+        for (int i = 0; i < 2000; ++i) {
+            caisses.append(caisse(QString::number(i), QStringLiteral("Caisse ") + QString::number(i)));
+            Serveur s;
+            s.id = QString::number(i);
+            s.nom = QStringLiteral("Serveur ") + QString::number(i);
+            s.pinSalt = s.pinHash = QStringLiteral("AAAA");
+            serveurs.append(s);
+        }
+        pos_models::saveCaisses(caisses);
+        pos_models::saveServeurs(serveurs);
+        QElapsedTimer timer;
+        timer.start();
+        auto* screen = openHome();
+        QCOMPARE(tiles(screen, QStringLiteral("_CaisseTile")).size(), 2000);
+        qInfo() << "opened with 2000 tills and servers in" << timer.elapsed() << "ms";
+    }
+
+private:
+    static QString moneyText(double v);
+};
+
+#include "core/format/money_formatter.h"
+QString TstPosHomeScreen::moneyText(double v) {
+    return moneyFormatter(QStringLiteral("FCFA")).format(v);
+}
+
+QTEST_MAIN(TstPosHomeScreen)
+#include "tst_pos_home_screen.moc"
