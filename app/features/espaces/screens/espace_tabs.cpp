@@ -217,41 +217,55 @@ QWidget* infosTab(const EspaceRecord& espace, const QString& id, std::function<v
     return scroll;
 }
 
-ListTab* tarifsTab(const QList<TarifRecord>& tarifs, const QString& id, std::function<void()> refresh) {
+namespace {
+
+// A tab of cards, one per record, or its empty state; its button opens the
+// record's form sheet.
+struct CardsTab {
+    char32_t emptyIcon;
+    QString emptyTitle;
+    QString emptySubtitle;
+    QString addText;
+    QString addName;
+    QString objectName;
+};
+
+template <class Record>
+ListTab* cardsTab(const QList<Record>& records, QFrame* (*card)(const Record&), const CardsTab& texts,
+                  std::function<void()> openSheet) {
     QWidget* content;
-    if (tarifs.isEmpty()) {
-        content = emptyTab(0xe54e, u"Aucun tarif défini"_s,
-                           u"Ajoutez des tarifs pour faciliter vos réservations"_s);
+    if (records.isEmpty()) {
+        content = emptyTab(texts.emptyIcon, texts.emptyTitle, texts.emptySubtitle);
     } else {
         QList<QWidget*> cards;
-        for (const TarifRecord& t : tarifs)
-            cards << tarifCard(t);
+        for (const Record& record : records)
+            cards << card(record);
         content = cardColumn(cards, 88);
     }
-    auto* tab = new ListTab(content, u"Ajouter un tarif"_s, u"ajouterTarif"_s);
-    tab->setObjectName(u"tarifs"_s);
-    QObject::connect(tab, &ListTab::addClicked, tab,
-                     [id, refresh] { espace_sheets::open(espace_sheets::tarifFormSheet(id, refresh)); });
+    auto* tab = new ListTab(content, texts.addText, texts.addName);
+    tab->setObjectName(texts.objectName);
+    QObject::connect(tab, &ListTab::addClicked, tab, std::move(openSheet));
     return tab;
+}
+
+} // namespace
+
+ListTab* tarifsTab(const QList<TarifRecord>& tarifs, const QString& id, std::function<void()> refresh) {
+    return cardsTab<TarifRecord>(
+        tarifs, &tarifCard,
+        {0xe54e, u"Aucun tarif défini"_s, u"Ajoutez des tarifs pour faciliter vos réservations"_s,
+         u"Ajouter un tarif"_s, u"ajouterTarif"_s, u"tarifs"_s},
+        [id, refresh] { espace_sheets::open(espace_sheets::tarifFormSheet(id, refresh)); });
 }
 
 ListTab* equipementsTab(const QList<EquipementRecord>& items, const QString& id,
                         std::function<void()> refresh) {
-    QWidget* content;
-    if (items.isEmpty()) {
-        content = emptyTab(espace_icons::inventory, u"Aucun équipement"_s,
-                           u"Enregistrez vos équipements pour mieux les suivre"_s);
-    } else {
-        QList<QWidget*> cards;
-        for (const EquipementRecord& item : items)
-            cards << equipementCard(item);
-        content = cardColumn(cards, 88);
-    }
-    auto* tab = new ListTab(content, u"Ajouter"_s, u"ajouterEquipement"_s);
-    tab->setObjectName(u"equipements"_s);
-    QObject::connect(tab, &ListTab::addClicked, tab,
-                     [id, refresh] { espace_sheets::open(espace_sheets::equipFormSheet(id, refresh)); });
-    return tab;
+    return cardsTab<EquipementRecord>(
+        items, &equipementCard,
+        {espace_icons::inventory, u"Aucun équipement"_s,
+         u"Enregistrez vos équipements pour mieux les suivre"_s, u"Ajouter"_s, u"ajouterEquipement"_s,
+         u"equipements"_s},
+        [id, refresh] { espace_sheets::open(espace_sheets::equipFormSheet(id, refresh)); });
 }
 
 } // namespace espace_tabs
