@@ -1,6 +1,7 @@
 #include "support/fake_reservations.h"
 
 #include "support/fake_backend.h"
+#include "ui/documents/qr_code.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -13,12 +14,9 @@ const QString kReservations = QStringLiteral("/event/reservations");
 const QString kTransactions = QStringLiteral("/event/finance/transactions");
 const QString kBadges = QStringLiteral("/event/qr/badges");
 
-// A small PNG as a data URI, standing in for the backend's QR picture.
-QString qrPicture() {
-    QImage image(21, 21, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    for (int i = 0; i < 21; ++i)
-        image.setPixel(i, i, qRgb(0, 0, 0));
+// The badge's QR code as a PNG data URI, as the backend draws it.
+QString qrPicture(const QString& code) {
+    const QImage image = QrCode::encode(code.toUtf8(), QrCode::Level::M).image(8, 4);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -103,10 +101,10 @@ FakeReservations::FakeReservations(FakeBackend& backend) : m_backend(backend) {
             return FakeResponse::error(400, QStringLiteral("Réservation requise"));
         body.insert(QStringLiteral("statut"), QStringLiteral("ACTIF"));
         body.insert(QStringLiteral("checkedIn"), false);
-        body.insert(QStringLiteral("codeQr"),
-                    QStringLiteral("TAVIK-B-%1").arg(m_backend.collection(kBadges).size() + 1));
+        const QString code = QStringLiteral("TAVIK-B-%1").arg(m_backend.collection(kBadges).size() + 1);
+        body.insert(QStringLiteral("codeQr"), code);
         const QJsonObject badge = m_backend.add(kBadges, body);
-        return FakeResponse::json(QJsonObject{{"qrImage", qrPicture()}, {"badge", badge}}, 201);
+        return FakeResponse::json(QJsonObject{{"qrImage", qrPicture(code)}, {"badge", badge}}, 201);
     });
 
     backend.route("PATCH", QStringLiteral("/event/qr/badge/:id/revoquer"),

@@ -16,8 +16,9 @@ class FakeBackend;
 //   GET   /event/qr/badges/<reservationId>     -> the badges of that reservation, kept in
 //                                               "/event/qr/badges"
 //   POST  /event/qr/badge {"reservationId", "nomInvite", ...}
-//                                             -> 201 {"qrImage": PNG data URI, "badge"}, the
-//                                               badge valid, not entered, with a new "codeQr";
+//                                             -> 201 {"qrImage": its QR code as a PNG data URI,
+//                                               "badge"}, the badge valid, not entered, with a
+//                                               new "codeQr";
 //                                               400 without "reservationId"
 //   PATCH /event/qr/badge/<id>/revoquer        -> the badge with "statut" "REVOQUE"; 404 for
 //                                               an unknown id

@@ -1,9 +1,9 @@
 #include "features/reservations/badge_pdf_generator.h"
 
 #include "core/json/json_fields.h"
+#include "features/reservations/badges_api.h"
 #include "ui/documents/qr_code.h"
 
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -165,12 +165,7 @@ qreal BadgePdfGenerator::qrSide(qreal cardHeight) {
 }
 
 QString BadgePdfGenerator::_fmtDate(const QString& iso) {
-    if (iso.isEmpty())
-        return {};
-    const QDateTime when = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    if (!when.isValid())
-        return {};
-    return QLocale(QLocale::French, QLocale::France).toString(when.toLocalTime(), u"dd MMM yyyy · HH:mm"_s);
+    return badges::formatDate(iso, u"dd MMM yyyy · HH:mm"_s);
 }
 
 BlockPtr BadgePdfGenerator::_badge(const QJsonObject& badge, const QJsonObject& resa, qreal width,

@@ -3,7 +3,9 @@
 #include "core/api/api_client.h"
 #include "core/errors.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+#include <QLocale>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -50,7 +52,9 @@ QCoro::Task<BadgesApi::Created> BadgesApi::creer(QString reservationId, Creation
         created.qrImage = image.toString();
     else if (!image.isUndefined() && !image.isNull())
         throw FormatError(u"L'image du badge n'est pas un texte"_s);
-    created.badge = object.value("badge"_L1).toObject();
+    const QJsonValue badge = object.value("badge"_L1);
+    created.badgeIsObject = badge.isObject();
+    created.badge = badge.toObject();
     co_return created;
 }
 
@@ -59,6 +63,30 @@ QCoro::Task<> BadgesApi::revoquer(QString badgeId) {
 }
 
 namespace badges {
+
+std::optional<QString> text(const QJsonObject& record, QLatin1StringView key) {
+    const QJsonValue value = record.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+QString guestName(const QJsonObject& badge) {
+    return text(badge, "nomInvite"_L1).value_or(u"—"_s);
+}
+
+QString typeCode(const QJsonObject& badge) {
+    return text(badge, "typeBadge"_L1).value_or(u"STANDARD"_s);
+}
+
+QString formatDate(const QString& iso, const QString& pattern) {
+    if (iso.isEmpty())
+        return {};
+    const QDateTime when = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!when.isValid())
+        return {};
+    return QLocale(QLocale::French, QLocale::France).toString(when.toLocalTime(), pattern);
+}
 
 bool isRevoked(const QJsonObject& badge) {
     return badge.value("statut"_L1).toString() == "REVOQUE"_L1;

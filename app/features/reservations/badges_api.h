@@ -34,6 +34,7 @@ public:
     struct Created {
         std::optional<QString> qrImage; // a data URI, when the backend made one
         QJsonObject badge;
+        bool badgeIsObject = false; // "badge" was a JSON object (else `badge` is empty)
     };
     // POST "/event/qr/badge". An answer that is not an object, or a "qrImage"
     // that is not text, is a FormatError.
@@ -47,6 +48,17 @@ private:
 };
 
 namespace badges {
+
+// A text value of the record, or none when absent or not text.
+std::optional<QString> text(const QJsonObject& record, QLatin1StringView key);
+// The guest's name, "—" when absent.
+QString guestName(const QJsonObject& badge);
+// The type code, "STANDARD" when absent.
+QString typeCode(const QJsonObject& badge);
+
+// An ISO-8601 date and time in local time, written with `pattern` in French;
+// empty when absent or unreadable.
+QString formatDate(const QString& iso, const QString& pattern);
 
 bool isRevoked(const QJsonObject& badge);
 bool hasEntered(const QJsonObject& badge);

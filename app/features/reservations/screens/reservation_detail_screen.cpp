@@ -1,6 +1,7 @@
 #include "features/reservations/screens/reservation_detail_screen.h"
 
 #include "core/providers/provider_container.h"
+#include "features/reservations/badges_provider.h"
 #include "features/reservations/reservation_detail.h"
 #include "features/reservations/reservation_fiche.h"
 #include "features/reservations/reservation_record.h"
@@ -190,6 +191,7 @@ QString ReservationDetailScreen::stateName() const {
 
 void ReservationDetailScreen::refresh() {
     providers().invalidate(reservationDetailProvider(m_id));
+    providers().invalidate(badgesProvider(m_id));
 }
 
 void ReservationDetailScreen::_show(const AsyncValue<QJsonObject>& value) {
