@@ -76,6 +76,36 @@ QJsonArray payments(const Demo& d, const QDateTime& today) {
     return list;
 }
 
+// The guest badges of a reservation: `count` guests of every type, some with a
+// table or a phone; for a past event most have entered and one was revoked.
+QJsonArray guestBadges(const QString& reservationId, int count, bool past) {
+    static const QStringList prenoms{"Aya",   "Koffi", "Mariam", "Yao",    "Fatou", "Ibrahim", "Adjoua",
+                                     "Serge", "Awa",   "Moussa", "Akissi", "Jean",  "Salif",   "Nadia"};
+    static const QStringList noms{"Koné",      "Bamba", "Traoré", "Kouassi",   "Diallo", "Ouattara",
+                                  "N'Guessan", "Touré", "Yao",    "Coulibaly", "Aka"};
+    static const QStringList types{"STANDARD", "STANDARD", "VIP", "STANDARD", "PRESSE", "ORGANISATEUR"};
+    QJsonArray list;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject badge{
+            {"id", QStringLiteral("bdg-%1-%2").arg(reservationId).arg(i + 1)},
+            {"reservationId", reservationId},
+            {"nomInvite", prenoms[i % prenoms.size()] + " " + noms[(i * 7 + 3) % noms.size()]},
+            {"typeBadge", types[i % types.size()]},
+            {"codeQr",
+             QStringLiteral("TVK-%1-%2").arg(reservationId.toUpper()).arg(i + 1, 4, 10, QLatin1Char('0'))},
+            {"statut", past && i == 4 ? "REVOQUE" : "ACTIF"},
+            {"checkedIn", past && i % 5 != 0},
+        };
+        if (i % 2 == 0)
+            badge.insert("tableAssignee", QString::number(i / 8 + 1));
+        if (i % 3 == 0)
+            badge.insert("telephone",
+                         QStringLiteral("07%1").arg(10203040 + i * 1111, 8, 10, QLatin1Char('0')));
+        list.append(badge);
+    }
+    return list;
+}
+
 } // namespace
 
 void seedReservations(FakeBackend& backend) {
@@ -131,6 +161,13 @@ void seedReservations(FakeBackend& backend) {
         });
     }
     backend.setCollection("/event/reservations", reservations);
+
+    // The badges each reservation counts, for its "Badges QR" tab.
+    QJsonArray badges;
+    for (const Demo& d : demos)
+        for (const QJsonValue& badge : guestBadges(d.id, d.badges, d.dansJours < 0))
+            badges.append(badge);
+    backend.setCollection("/event/qr/badges", badges);
 
     // A creation comes back as the backend shapes it: reference, status, client and space objects.
     backend.route("POST", "/event/reservations", [&backend](const FakeRequest& request) {
