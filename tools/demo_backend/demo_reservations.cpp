@@ -78,7 +78,7 @@ QJsonArray payments(const Demo& d, const QDateTime& today) {
 
 // The guest badges of a reservation: `count` guests of every type, some with a
 // table or a phone; for a past event most have entered and one was revoked.
-QJsonArray guestBadges(const QString& reservationId, int count, bool past) {
+QJsonArray guestBadges(const QString& reservationId, int count, bool past, int firstGuest) {
     static const QStringList prenoms{"Aya",   "Koffi", "Mariam", "Yao",    "Fatou", "Ibrahim", "Adjoua",
                                      "Serge", "Awa",   "Moussa", "Akissi", "Jean",  "Salif",   "Nadia"};
     static const QStringList noms{"Koné",      "Bamba", "Traoré", "Kouassi",   "Diallo", "Ouattara",
@@ -89,7 +89,8 @@ QJsonArray guestBadges(const QString& reservationId, int count, bool past) {
         QJsonObject badge{
             {"id", QStringLiteral("bdg-%1-%2").arg(reservationId).arg(i + 1)},
             {"reservationId", reservationId},
-            {"nomInvite", prenoms[i % prenoms.size()] + " " + noms[(i * 7 + 3) % noms.size()]},
+            {"nomInvite",
+             prenoms[(firstGuest + i) % prenoms.size()] + " " + noms[(firstGuest + i * 7 + 3) % noms.size()]},
             {"typeBadge", types[i % types.size()]},
             {"codeQr",
              QStringLiteral("TVK-%1-%2").arg(reservationId.toUpper()).arg(i + 1, 4, 10, QLatin1Char('0'))},
@@ -165,7 +166,7 @@ void seedReservations(FakeBackend& backend) {
     // The badges each reservation counts, for its "Badges QR" tab.
     QJsonArray badges;
     for (const Demo& d : demos)
-        for (const QJsonValue& badge : guestBadges(d.id, d.badges, d.dansJours < 0))
+        for (const QJsonValue& badge : guestBadges(d.id, d.badges, d.dansJours < 0, int(badges.size()) + 5))
             badges.append(badge);
     backend.setCollection("/event/qr/badges", badges);
 

@@ -187,6 +187,8 @@ private slots:
         QCOMPARE(read.first().text,
                  f.backend().collection("/event/qr/badges").last().toObject()["codeQr"].toString());
         QTRY_VERIFY(!tab->isBusy());
+        if (QTest::currentDataTag() == QByteArray("every field, VIP"))
+            f.grab(f.nav(), "badge-qr-dialog");
 
         // Fields emptied, the type kept; the list reloaded with the new badge.
         for (const char* name : {"nomInvite", "telephone", "table"})
