@@ -6,21 +6,11 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QLocale>
-#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// An id from the backend stays one path segment.
-QString segment(const QString& id) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
-
-} // namespace
-
 QCoro::Task<QList<QJsonObject>> BadgesApi::lister(QString reservationId) {
-    const QJsonValue answer = co_await m_client.get(u"/event/qr/badges/"_s + segment(reservationId));
+    const QJsonValue answer = co_await m_client.get(u"/event/qr/badges/"_s + pathSegment(reservationId));
     if (!answer.isArray())
         throw FormatError(u"La liste des badges n'est pas une liste"_s);
     QList<QJsonObject> list;
@@ -59,7 +49,7 @@ QCoro::Task<BadgesApi::Created> BadgesApi::creer(QString reservationId, Creation
 }
 
 QCoro::Task<> BadgesApi::revoquer(QString badgeId) {
-    co_await m_client.patch(u"/event/qr/badge/"_s + segment(badgeId) + u"/revoquer"_s, QJsonObject{});
+    co_await m_client.patch(u"/event/qr/badge/"_s + pathSegment(badgeId) + u"/revoquer"_s, QJsonObject{});
 }
 
 namespace badges {
