@@ -59,7 +59,7 @@ void BadgeCard::paint(RowCanvas& canvas, const QJsonObject& badge) const {
     const AppColorsData& c = canvas.colors();
     const badge_look::State state = badge_look::state(badge, c);
     const QString code = badges::typeCode(badge);
-    const QColor typeColour = badge_look::typeColour(code, c);
+    const QColor typeColour = _BadgesTab::_badgeColors(code, c);
 
     const QRect card = canvas.rect();
     const QColor fill = state.revoked ? c.surface : c.card;
@@ -187,7 +187,7 @@ void BadgeTypeChip::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const AppColorsData c = AppColors::of(this);
     const bool on = isChecked();
-    const QColor colour = badge_look::typeColour(m_code, c);
+    const QColor colour = _BadgesTab::_badgeColors(m_code, c);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setBrush(on ? tint(colour, 0.15) : c.surface);
     p.setPen(QPen(on ? colour : hasFocus() ? c.gold : c.border, 1));
@@ -249,7 +249,7 @@ _BadgesTab::_BadgesTab(const QString& reservationId, const QJsonObject& record, 
     auto* chipsHost = new QWidget;
     auto* chips = new FlowLayout(chipsHost, 8);
     chips->setContentsMargins(0, 0, 0, 0);
-    for (const badge_look::Type& type : badge_look::types()) {
+    for (const badge_look::Type& type : _badgeTypes()) {
         auto* chip = new BadgeTypeChip(type.code, type.label);
         chips->addWidget(chip);
         m_chips << chip;

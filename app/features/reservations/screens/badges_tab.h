@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/providers/provider_container.h"
+#include "features/reservations/screens/badge_look.h"
 #include "ui/list/list_view.h"
 
 #include <QAbstractButton>
@@ -103,6 +104,12 @@ public:
     QList<QJsonObject> badges() const;
     // The three figures as shown: badges, entered, "<rate>%".
     QStringList figures() const;
+
+    // The types in the order of their chips, and a type's colour in the tab.
+    static const QList<badge_look::Type>& _badgeTypes() { return badge_look::types(); }
+    static QColor _badgeColors(const QString& code, const AppColorsData& colors) {
+        return badge_look::typeColour(code, colors);
+    }
 
     QCoro::Task<bool> _createBadge();
     void _revoquer(const QString& badgeId);
