@@ -6,6 +6,7 @@
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "support/screen_probe.h"
+#include "ui/list/list_view.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
 #include "ui/theme/theme_mode_notifier.h"
@@ -46,17 +47,33 @@ Vente venteDu(const QString& id, const QDateTime& at, double total, bool annule 
     return v;
 }
 
-QList<QWidget*> tiles(QWidget* screen, const QString& name) {
-    QList<QWidget*> shown;
-    // Replaced tiles linger until deleted.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (QWidget* w : screen->findChildren<QWidget*>(name))
-        shown << w;
+// A painted tile of one of the home's lists ("caisses", "serveurs").
+struct Tile {
+    ListView* list;
+    int row;
+
+    RowCanvas::Recording drawn() const { return list->paintedRow(row); }
+    bool has(const QString& name) const { return drawn().contains(name); }
+    // Clicks the painted button `name`, or the tile itself.
+    void click(const QString& name = {}) const {
+        const QRect box = name.isEmpty() ? list->rowRect(row) : drawn().value(name).rect;
+        QVERIFY(!box.isEmpty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    }
+};
+
+QList<Tile> tiles(QWidget* screen, const QString& listName) {
+    QList<Tile> shown;
+    auto* list = screen->findChild<ListView*>(listName);
+    if (!list || !list->isVisibleTo(screen))
+        return shown;
+    for (int row = 0; row < list->count(); ++row)
+        shown.append({list, row});
     return shown;
 }
 
-QString tileName(QWidget* tile) {
-    return tile->findChild<QLabel*>(QStringLiteral("nom"))->text();
+QString tileName(const Tile& tile) {
+    return tile.drawn().value(QStringLiteral("nom")).text;
 }
 
 } // namespace
@@ -65,6 +82,9 @@ class TstPosHomeScreen : public QObject {
     Q_OBJECT
 
     testenv::AppFixture f;
+
+    // The sheet or dialog shown now, without waiting for one to appear.
+    SheetScaffold* shownSheet() const { return qobject_cast<SheetScaffold*>(f.nav()->currentOverlay()); }
 
     PosHomeScreen* openHome() {
         auto* screen = f.open(new PosHomeScreen);
@@ -91,10 +111,10 @@ private slots:
 
     void freshDeviceListsTheDefaultTill() {
         auto* screen = openHome();
-        const auto shown = tiles(screen, QStringLiteral("_CaisseTile"));
+        const auto shown = tiles(screen, QStringLiteral("caisses"));
         QCOMPARE(shown.size(), 1);
         QCOMPARE(tileName(shown[0]), QStringLiteral("Caisse principale"));
-        QVERIFY(!shown[0]->findChild<QToolButton*>(QStringLiteral("supprimer")));
+        QVERIFY(!shown[0].has(QStringLiteral("supprimer")));
         QCOMPARE(pos_models::loadCaisses().first().id, QStringLiteral("default"));
         QVERIFY(screen->findChild<QWidget*>(QStringLiteral("aucunServeur"))->isVisible());
         QCOMPARE(screen->findChild<QWidget*>(QStringLiteral("aucunServeur"))
@@ -129,14 +149,13 @@ private slots:
         QCOMPARE(caisses.size(), 2);
         QCOMPARE(caisses.last().nom, stored);
         QVERIFY(caisses.last().id.toLongLong() > 0);
-        QTRY_VERIFY(!testenv::overlayOf<SheetScaffold>(f.nav()));
-        const auto shown = tiles(screen, QStringLiteral("_CaisseTile"));
+        QTRY_VERIFY(!shownSheet());
+        const auto shown = tiles(screen, QStringLiteral("caisses"));
         QCOMPARE(shown.size(), 2);
         QCOMPARE(tileName(shown[1]), stored);
-        QCOMPARE(shown[1]->findChild<QLabel*>(QStringLiteral("nom"))->textFormat(), Qt::PlainText);
         // Both tiles offer deletion now.
-        for (QWidget* tile : shown)
-            QVERIFY(tile->findChild<QToolButton*>(QStringLiteral("supprimer")));
+        for (const Tile& tile : shown)
+            QVERIFY(tile.has(QStringLiteral("supprimer")));
     }
 
     void deleteTill_data() {
@@ -161,8 +180,8 @@ private slots:
         if (offline)
             f.backend().failNext(500, kLedger, 20);
         auto* screen = openHome();
-        QWidget* bar = tiles(screen, QStringLiteral("_CaisseTile"))[1];
-        click(bar->findChild<QToolButton*>(QStringLiteral("supprimer")));
+        QCOMPARE(tiles(screen, QStringLiteral("caisses")).size(), 2);
+        tiles(screen, QStringLiteral("caisses"))[1].click(QStringLiteral("supprimer"));
         if (offline) {
             QTRY_VERIFY(testenv::overlayOf<SheetScaffold>(f.nav()));
             auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
@@ -173,10 +192,9 @@ private slots:
                                                           : QStringLiteral("garder")));
         }
         QTRY_COMPARE(pos_models::loadCaisses().size(), deleted ? 1 : 2);
-        QTRY_COMPARE(tiles(screen, QStringLiteral("_CaisseTile")).size(), deleted ? 1 : 2);
+        QTRY_COMPARE(tiles(screen, QStringLiteral("caisses")).size(), deleted ? 1 : 2);
         if (deleted)
-            QVERIFY(!tiles(screen, QStringLiteral("_CaisseTile"))[0]->findChild<QToolButton*>(
-                QStringLiteral("supprimer")));
+            QVERIFY(!tiles(screen, QStringLiteral("caisses"))[0].has(QStringLiteral("supprimer")));
         if (waiting) {
             QCOMPARE(f.backend().count(kLedger, "POST") > 0, true);
             // The stored sales stay in every case.
@@ -206,23 +224,26 @@ private slots:
                 QVERIFY(testenv::overlayOf<SheetScaffold>(f.nav()));
                 sheet->close();
             }
-            QTRY_VERIFY(!testenv::overlayOf<SheetScaffold>(f.nav()));
+            QTRY_VERIFY(!shownSheet());
         }
         const QList<Serveur> stored = pos_models::loadServeurs();
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored[0].nom, QStringLiteral("Awa"));
         QVERIFY(stored[0].verifierPin(QStringLiteral("1234")));
         QVERIFY(!stored[0].toJson().contains(QStringLiteral("pin")));
-        auto shown = tiles(screen, QStringLiteral("_ServeurTile"));
+        auto shown = tiles(screen, QStringLiteral("serveurs"));
         QCOMPARE(shown.size(), 2);
         QCOMPARE(tileName(shown[1]), kHostile);
-        QVERIFY(!screen->findChild<QWidget*>(QStringLiteral("aucunServeur")));
-        click(shown[0]->findChild<QToolButton*>(QStringLiteral("supprimer")));
+        QVERIFY(!screen->findChild<QWidget*>(QStringLiteral("aucunServeur"))->isVisibleTo(screen));
+        // The tile itself deletes nothing.
+        shown[0].click();
+        QCOMPARE(pos_models::loadServeurs().size(), 2);
+        shown[0].click(QStringLiteral("supprimer"));
         QCOMPARE(pos_models::loadServeurs().size(), 1);
-        click(tiles(screen, QStringLiteral("_ServeurTile"))[0]->findChild<QToolButton*>(
-            QStringLiteral("supprimer")));
+        tiles(screen, QStringLiteral("serveurs"))[0].click(QStringLiteral("supprimer"));
         QVERIFY(pos_models::loadServeurs().isEmpty());
-        QVERIFY(screen->findChild<QWidget*>(QStringLiteral("aucunServeur")));
+        QVERIFY(screen->findChild<QWidget*>(QStringLiteral("aucunServeur"))->isVisibleTo(screen));
+        QVERIFY(tiles(screen, QStringLiteral("serveurs")).isEmpty());
     }
 
     void daySummary_data() {
@@ -270,7 +291,7 @@ private slots:
         pos_models::saveServeurs(serveurs);
         testenv::addStandInPage(route::posCaisse, QStringLiteral("venteStandIn"));
         auto* screen = openHome();
-        QTest::mouseClick(tiles(screen, QStringLiteral("_CaisseTile"))[0], Qt::LeftButton);
+        tiles(screen, QStringLiteral("caisses"))[0].click();
         QTRY_VERIFY(testenv::overlayOf<_ServeurPinSheet>(f.nav()));
         auto* sheet = testenv::overlayOf<_ServeurPinSheet>(f.nav());
         QVERIFY(!sheet->findChildren<QPushButton*>(QStringLiteral("_PinKey")).first()->isVisibleTo(sheet));
@@ -323,7 +344,7 @@ private slots:
             QTest::qWait(300);
             f.nav()->grab().save(QStringLiteral("/tmp/pos_home_%1.png").arg(dark ? "dark" : "light"));
         }
-        QTest::mouseClick(tiles(screen, QStringLiteral("_CaisseTile"))[0], Qt::LeftButton);
+        tiles(screen, QStringLiteral("caisses"))[0].click();
         QTRY_VERIFY(testenv::overlayOf<_ServeurPinSheet>(f.nav()));
         auto* sheet = testenv::overlayOf<_ServeurPinSheet>(f.nav());
         click(sheet->findChildren<QPushButton*>(QStringLiteral("serveurChip"))[1]);
@@ -349,7 +370,13 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         auto* screen = openHome();
-        QCOMPARE(tiles(screen, QStringLiteral("_CaisseTile")).size(), 2000);
+        QCOMPARE(tiles(screen, QStringLiteral("caisses")).size(), 2000);
+        QCOMPARE(tiles(screen, QStringLiteral("serveurs")).size(), 2000);
+        // The page scrolls down to the last tiles, drawn whole.
+        const Tile last = tiles(screen, QStringLiteral("caisses")).last();
+        QCOMPARE(tileName(last), QStringLiteral("Caisse 1999"));
+        QVERIFY(last.has(QStringLiteral("supprimer")));
+        QCOMPARE(tileName(tiles(screen, QStringLiteral("serveurs")).last()), QStringLiteral("Serveur 1999"));
         qInfo() << "opened with 2000 tills and servers in" << timer.elapsed() << "ms";
     }
 

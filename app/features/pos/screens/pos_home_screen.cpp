@@ -105,6 +105,44 @@ QLabel* stat(QVBoxLayout* column, const QString& objectName, const QString& labe
     return value;
 }
 
+constexpr int kTileGap = 8;
+
+struct TileMetrics {
+    QFont title, small;
+    static constexpr int kPad = 14, kIcon = 40, kButton = 40;
+    explicit TileMetrics(const QFont& base)
+        : title(RowCanvas::font(base, TextStyle::TitleSmall)),
+          small(RowCanvas::font(base, TextStyle::BodySmall)) {}
+    int height() const {
+        return 16 + std::max(kButton, QFontMetrics(title).height() + 2 + QFontMetrics(small).height());
+    }
+};
+
+// The tile's card, icon and two lines; returns the room left at the right for its buttons.
+int paintTile(RowCanvas& canvas, const TileMetrics& m, char32_t icon, const QString& nom,
+              const char* hintName, const QString& hint, int buttonsWidth, bool tappable) {
+    const AppColorsData& c = canvas.colors();
+    const QRect box = canvas.rect();
+    const bool lit = (tappable && canvas.state().hovered) || canvas.state().focused;
+    canvas.panel(box, 12, c.card, lit ? c.gold : c.border);
+    const QRect iconBox(box.left() + TileMetrics::kPad, box.center().y() - TileMetrics::kIcon / 2,
+                        TileMetrics::kIcon, TileMetrics::kIcon);
+    canvas.icon("icone", iconBox, icon, 24, c.gold);
+    const int x = iconBox.right() + 12;
+    const int width = box.right() - 8 - buttonsWidth - 8 - x;
+    const int titleHeight = QFontMetrics(m.title).height();
+    const int smallHeight = QFontMetrics(m.small).height();
+    const int top = box.center().y() - (titleHeight + 2 + smallHeight) / 2;
+    canvas.text("nom", QRect(x, top, width, titleHeight), RowCanvas::oneLine(nom), m.title, c.textPrimary);
+    canvas.text(hintName, QRect(x, top + titleHeight + 2, width, smallHeight), hint, m.small, c.textMuted);
+    return box.right() - 8;
+}
+
+QRect buttonBox(const QRect& row, int right) {
+    return {right - TileMetrics::kButton, row.center().y() - TileMetrics::kButton / 2, TileMetrics::kButton,
+            TileMetrics::kButton};
+}
+
 } // namespace
 
 namespace pos_home {
@@ -131,6 +169,33 @@ int ventesEnAttente(const QString& caisseId) {
 }
 
 } // namespace pos_home
+
+QSize CaisseTilePainter::size(const QFont& font) const {
+    return {300, TileMetrics(font).height()};
+}
+
+void CaisseTilePainter::paint(RowCanvas& canvas, const CaisseTileRecord& tile) const {
+    const TileMetrics m(canvas.view().font());
+    const int buttons = (tile.supprimable ? TileMetrics::kButton : 0) + 28;
+    const int right = paintTile(canvas, m, kPos, tile.caisse.nom, "hint",
+                                QStringLiteral("Appuyer pour ouvrir"), buttons, true);
+    const QRect arrow(right - 28, canvas.rect().center().y() - 14, 28, 28);
+    canvas.icon("ouvrir", arrow, kForward, 20, canvas.colors().textMuted);
+    if (tile.supprimable)
+        canvas.icon("supprimer", buttonBox(canvas.rect(), arrow.left()), kDelete, 22,
+                    canvas.colors().textMuted);
+}
+
+QSize ServeurTilePainter::size(const QFont& font) const {
+    return {300, TileMetrics(font).height()};
+}
+
+void ServeurTilePainter::paint(RowCanvas& canvas, const Serveur& serveur) const {
+    const TileMetrics m(canvas.view().font());
+    const int right = paintTile(canvas, m, kPerson, serveur.nom, "pin", QStringLiteral("PIN : ••••"),
+                                TileMetrics::kButton, false);
+    canvas.icon("supprimer", buttonBox(canvas.rect(), right), kDelete, 22, canvas.colors().textMuted);
+}
 
 PosHomeScreen::PosHomeScreen(Place place, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PosHomeScreen"));
@@ -207,15 +272,36 @@ PosHomeScreen::PosHomeScreen(Place place, QWidget* parent) : QWidget(parent) {
     connect(sectionHeader(QStringLiteral("Mes caisses"), QStringLiteral("Nouvelle"),
                           QStringLiteral("nouvelleCaisse")),
             &QPushButton::clicked, this, [this] { _showAddCaisse(); });
-    m_caissesBox = new QVBoxLayout;
-    m_caissesBox->setSpacing(8);
-    column->addLayout(m_caissesBox);
+    m_caissesErreur = plainLabel({}, this);
+    m_caissesErreur->setObjectName(QStringLiteral("caissesErreur"));
+    m_caissesErreur->setProperty("fieldError", true);
+    m_caissesErreur->setWordWrap(true);
+    m_caissesErreur->hide();
+    column->addWidget(m_caissesErreur);
+    m_caissesList = new PosTileList<CaisseTileRecord>(std::make_unique<CaisseTilePainter>(),
+                                                      QStringLiteral("caisses"), kTileGap, this);
+    m_caissesList->model().setText([](const CaisseTileRecord& t) { return t.caisse.nom; });
+    connect(m_caissesList, &ListView::rowActivated, this, &PosHomeScreen::caisseActivated);
+    column->addWidget(m_caissesList);
     connect(sectionHeader(QStringLiteral("Serveurs"), QStringLiteral("Ajouter"),
                           QStringLiteral("ajouterServeur")),
             &QPushButton::clicked, this, [this] { _showAddServeur(); });
-    m_serveursBox = new QVBoxLayout;
-    m_serveursBox->setSpacing(8);
-    column->addLayout(m_serveursBox);
+    auto* info = new QFrame(this);
+    info->setObjectName(QStringLiteral("aucunServeur"));
+    info->setProperty("card", true);
+    auto* infoRow = new QHBoxLayout(info);
+    infoRow->setContentsMargins(14, 12, 14, 12);
+    infoRow->addWidget(new IconLabel(kInfo, 18, &AppColorsData::textMuted, info));
+    infoRow->addWidget(
+        textLabel(QStringLiteral("Aucun serveur — les ventes sont anonymes"), TextStyle::BodyMuted, info), 1);
+    info->hide();
+    m_aucunServeur = info;
+    column->addWidget(info);
+    m_serveursList = new PosTileList<Serveur>(std::make_unique<ServeurTilePainter>(),
+                                              QStringLiteral("serveurs"), kTileGap, this);
+    m_serveursList->model().setText([](const Serveur& s) { return s.nom; });
+    connect(m_serveursList, &ListView::rowActivated, this, &PosHomeScreen::serveurActivated);
+    column->addWidget(m_serveursList);
     column->addStretch();
 
     rechargerCaisses();
@@ -227,18 +313,6 @@ void PosHomeScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Sales made elsewhere count on each new visit.
     rechargerResume();
-}
-
-void PosHomeScreen::clearSection(QVBoxLayout* section) {
-    while (QLayoutItem* item = section->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Its own button may be the one being clicked: gone from the screen now, deleted later.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 void PosHomeScreen::rechargerResume() {
@@ -255,25 +329,27 @@ void PosHomeScreen::rechargerResume() {
 }
 
 void PosHomeScreen::rechargerCaisses() {
-    clearSection(m_caissesBox);
     try {
         m_caisses = pos_models::loadCaisses();
     } catch (...) {
         m_caisses.clear();
-        QLabel* error = plainLabel(QStringLiteral("Erreur : ") + userMessage(std::current_exception()), this);
-        error->setObjectName(QStringLiteral("caissesErreur"));
-        error->setProperty("fieldError", true);
-        error->setWordWrap(true);
-        m_caissesBox->addWidget(error);
+        m_caissesErreur->setText(QStringLiteral("Erreur : ") + userMessage(std::current_exception()));
+        m_caissesErreur->show();
+        m_caissesList->model().setRecords({});
+        m_caissesList->hide();
         return;
     }
-    const bool deletable = m_caisses.size() >= 2;
+    m_caissesErreur->hide();
+    const bool supprimable = m_caisses.size() >= 2;
+    QList<CaisseTileRecord> tiles;
+    tiles.reserve(m_caisses.size());
     for (const Caisse& caisse : std::as_const(m_caisses))
-        m_caissesBox->addWidget(caisseTile(caisse, deletable));
+        tiles.append({caisse, supprimable});
+    m_caissesList->model().setRecords(std::move(tiles));
+    m_caissesList->show();
 }
 
 void PosHomeScreen::rechargerServeurs() {
-    clearSection(m_serveursBox);
     try {
         m_serveurs = pos_models::loadServeurs();
         m_serveursLus = true;
@@ -281,72 +357,26 @@ void PosHomeScreen::rechargerServeurs() {
         // Nothing shown; tills then open without sign-in.
         m_serveurs.clear();
         m_serveursLus = false;
+        m_aucunServeur->hide();
+        m_serveursList->model().setRecords({});
         return;
     }
-    if (m_serveurs.isEmpty()) {
-        auto* info = new QFrame(this);
-        info->setObjectName(QStringLiteral("aucunServeur"));
-        info->setProperty("card", true);
-        auto* row = new QHBoxLayout(info);
-        row->setContentsMargins(14, 12, 14, 12);
-        row->addWidget(new IconLabel(kInfo, 18, &AppColorsData::textMuted, info));
-        row->addWidget(
-            textLabel(QStringLiteral("Aucun serveur — les ventes sont anonymes"), TextStyle::BodyMuted, info),
-            1);
-        m_serveursBox->addWidget(info);
-        return;
-    }
-    for (const Serveur& serveur : std::as_const(m_serveurs))
-        m_serveursBox->addWidget(serveurTile(serveur));
+    m_aucunServeur->setVisible(m_serveurs.isEmpty());
+    m_serveursList->model().setRecords(m_serveurs);
 }
 
-QWidget* PosHomeScreen::caisseTile(const Caisse& caisse, bool deletable) {
-    auto* tile = new TappableFrame(
-        [this, caisse] { _openCaisse(caisse, m_serveursLus ? m_serveurs : QList<Serveur>{}); }, this);
-    tile->setObjectName(QStringLiteral("_CaisseTile"));
-    tile->setProperty("caisseId", caisse.id);
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(14, 8, 8, 8);
-    row->setSpacing(12);
-    row->addWidget(new IconLabel(kPos, 24, &AppColorsData::gold, tile));
-    auto* text = new QVBoxLayout;
-    text->setSpacing(2);
-    QLabel* nom = textLabel(caisse.nom, TextStyle::TitleSmall, tile);
-    nom->setObjectName(QStringLiteral("nom"));
-    text->addWidget(nom);
-    text->addWidget(textLabel(QStringLiteral("Appuyer pour ouvrir"), TextStyle::BodySmall, tile));
-    row->addLayout(text, 1);
-    if (deletable) {
-        QToolButton* remove =
-            iconToolButton(kDelete, QStringLiteral("Supprimer la caisse"), QStringLiteral("supprimer"), tile);
-        connect(remove, &QToolButton::clicked, this, [this, caisse] { supprimerCaisse(caisse); });
-        row->addWidget(remove);
-    }
-    row->addWidget(new IconLabel(kForward, 20, &AppColorsData::textMuted, tile));
-    return tile;
+void PosHomeScreen::caisseActivated(int row) {
+    const Caisse caisse = m_caissesList->record(row).caisse;
+    if (m_caissesList->buttonHit(row, {QStringLiteral("supprimer")}).isEmpty())
+        _openCaisse(caisse, m_serveursLus ? m_serveurs : QList<Serveur>{});
+    else if (m_caissesList->record(row).supprimable)
+        supprimerCaisse(caisse);
 }
 
-QWidget* PosHomeScreen::serveurTile(const Serveur& serveur) {
-    auto* tile = new QFrame(this);
-    tile->setObjectName(QStringLiteral("_ServeurTile"));
-    tile->setProperty("card", true);
-    tile->setProperty("serveurId", serveur.id);
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(14, 8, 8, 8);
-    row->setSpacing(12);
-    row->addWidget(new IconLabel(kPerson, 24, &AppColorsData::gold, tile));
-    auto* text = new QVBoxLayout;
-    text->setSpacing(2);
-    QLabel* nom = textLabel(serveur.nom, TextStyle::TitleSmall, tile);
-    nom->setObjectName(QStringLiteral("nom"));
-    text->addWidget(nom);
-    text->addWidget(textLabel(QStringLiteral("PIN : ••••"), TextStyle::BodySmall, tile));
-    row->addLayout(text, 1);
-    QToolButton* remove =
-        iconToolButton(kDelete, QStringLiteral("Supprimer le serveur"), QStringLiteral("supprimer"), tile);
-    connect(remove, &QToolButton::clicked, this, [this, serveur] { supprimerServeur(serveur); });
-    row->addWidget(remove);
-    return tile;
+void PosHomeScreen::serveurActivated(int row) {
+    // The tile itself has no tap action.
+    if (!m_serveursList->buttonHit(row, {QStringLiteral("supprimer")}).isEmpty())
+        supprimerServeur(m_serveursList->record(row));
 }
 
 void PosHomeScreen::_showAddCaisse() {

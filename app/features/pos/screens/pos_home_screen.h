@@ -8,10 +8,34 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "features/pos/screens/pos_tile_list.h"
+
 class PageScaffold;
 class QLabel;
 class QVBoxLayout;
 class QLineEdit;
+
+// A till of the home's list, with whether it may be deleted (two tills or more listed).
+struct CaisseTileRecord {
+    Caisse caisse;
+    bool supprimable = false;
+};
+
+// `_CaisseTile`: the till's icon, its nom ("nom"), "Appuyer pour ouvrir"
+// ("hint"), a delete button ("supprimer") when it may be deleted, a forward arrow.
+class CaisseTilePainter : public RowPainter<CaisseTileRecord> {
+public:
+    QSize size(const QFont& font) const override;
+    void paint(RowCanvas& canvas, const CaisseTileRecord& tile) const override;
+};
+
+// `_ServeurTile`: a person icon, the nom ("nom"), "PIN : ••••" ("pin") and a
+// delete button ("supprimer").
+class ServeurTilePainter : public RowPainter<Serveur> {
+public:
+    QSize size(const QFont& font) const override;
+    void paint(RowCanvas& canvas, const Serveur& serveur) const override;
+};
 
 // Today's figures over every listed till.
 struct ResumeJour {
@@ -37,6 +61,8 @@ public:
 
     QList<Caisse> caisses() const { return m_caisses; }
     QList<Serveur> serveurs() const { return m_serveurs; }
+    PosTileList<CaisseTileRecord>* caissesList() const { return m_caissesList; }
+    PosTileList<Serveur>* serveursList() const { return m_serveursList; }
     ResumeJour resume() const { return m_resume; }
 
     void _showAddCaisse();
@@ -52,13 +78,14 @@ private:
     void rechargerCaisses();
     void rechargerServeurs();
     void rechargerResume();
-    QWidget* caisseTile(const Caisse& caisse, bool deletable);
-    QWidget* serveurTile(const Serveur& serveur);
-    void clearSection(QVBoxLayout* section);
+    void caisseActivated(int row);
+    void serveurActivated(int row);
 
     PageScaffold* m_page;
-    QVBoxLayout* m_caissesBox;
-    QVBoxLayout* m_serveursBox;
+    PosTileList<CaisseTileRecord>* m_caissesList;
+    QLabel* m_caissesErreur;
+    PosTileList<Serveur>* m_serveursList;
+    QWidget* m_aucunServeur;
     QLabel* m_ca;
     QLabel* m_nb;
     QLabel* m_nbLabel;
