@@ -179,12 +179,30 @@ void upsertClient(const QString& nom, const std::optional<QString>& tel) {
         });
 }
 
-QList<TableResto> loadTables() {
-    if (platform::preferences().contains(kTables))
-        return loadList<TableResto>(kTables, "TableResto");
+namespace {
+
+QList<TableResto> tablesParDefaut() {
     QList<TableResto> tables;
     for (int n = 1; n <= 12; ++n)
         tables.append(TableResto{n, StatutTable::libre, std::nullopt, {}});
+    return tables;
+}
+
+} // namespace
+
+QList<TableResto> loadTables() {
+    if (platform::preferences().contains(kTables))
+        return loadList<TableResto>(kTables, "TableResto");
+    return tablesParDefaut();
+}
+
+QList<TableResto> modifierTables(const std::function<void(QList<TableResto>&)>& change) {
+    QList<TableResto> tables;
+    platform::preferences().update(kTables, [&](const std::optional<QString>& current) {
+        tables = current ? json::parseList<TableResto>(*current, "TableResto") : tablesParDefaut();
+        change(tables);
+        return std::optional<QString>(json::compact(json::writeList(tables)));
+    });
     return tables;
 }
 
@@ -200,6 +218,16 @@ QList<Vente> loadVentesCaisse(const QString& caisseId) {
         text = prefs.update(
             key, [&](const std::optional<QString>& current) { return ventesText(caisseId, current); });
     return text ? json::parseList<Vente>(*text, "Vente") : QList<Vente>();
+}
+
+QStringList caissesAvecVentes() {
+    const QString prefix = ventesKey(QString());
+    QStringList ids;
+    for (const QString& key : platform::preferences().keys())
+        if (key.startsWith(prefix) && key.size() > prefix.size())
+            ids << key.mid(prefix.size());
+    ids.sort();
+    return ids;
 }
 
 void saveVentesCaisse(const QString& caisseId, const QList<Vente>& ventes) {

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The till's lists on the device (one JSON array per key, read and written whole)
@@ -32,9 +33,16 @@ void upsertClient(const QString& nom, const std::optional<QString>& tel = std::n
 // Missing: tables 1 to 12, not stored.
 QList<TableResto> loadTables();
 void saveTables(const QList<TableResto>& tables);
+// Applies `change` to the tables as stored now (the twelve default ones when
+// none are) and stores the result in one transaction, so changes made one
+// after the other are all kept. Returns what is stored.
+QList<TableResto> modifierTables(const std::function<void(QList<TableResto>&)>& change);
 
 // The sales of one till, in recording order (till "default" takes over the legacy list once).
 QList<Vente> loadVentesCaisse(const QString& caisseId);
+// The tills whose sales are stored on the device, listed or not (a deleted
+// till's sales stay until they are sent), in key order.
+QStringList caissesAvecVentes();
 // Replaces the whole list; flows that change a list another may change meanwhile use
 // ajouterVente and marquerVentes, which work on the list as stored at that moment.
 void saveVentesCaisse(const QString& caisseId, const QList<Vente>& ventes);

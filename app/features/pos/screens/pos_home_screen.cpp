@@ -151,16 +151,18 @@ ResumeJour calculerResumeJour(const QDateTime& now) {
     ResumeJour resume;
     for (const Caisse& caisse : pos_models::loadCaisses()) {
         for (const Vente& vente : pos_models::loadVentesCaisse(caisse.id)) {
-            if (vente.annule)
-                continue;
-            const QDateTime at = QDateTime::fromString(vente.createdAt, Qt::ISODateWithMs);
-            if (!at.isValid() || at.toLocalTime().date() != now.date())
+            if (vente.annule || !venteDuJour(vente, now.date()))
                 continue;
             ++resume.nbVentes;
             resume.ca += vente.total;
         }
     }
     return resume;
+}
+
+bool venteDuJour(const Vente& vente, const QDate& day) {
+    const QDateTime at = QDateTime::fromString(vente.createdAt, Qt::ISODateWithMs);
+    return at.isValid() && at.toLocalTime().date() == day;
 }
 
 int ventesEnAttente(const QString& caisseId) {
@@ -489,7 +491,7 @@ QCoro::Task<> PosHomeScreen::supprimerCaisse(Caisse caisse) {
         if (self)
             self->m_deleting = false;
     };
-    // Sales of a till no longer listed are left out of every later sync: send them first.
+    // Send the till's waiting sales first; those that cannot go stay stored and go with a later sync.
     int enAttente = 0;
     try {
         enAttente = pos_home::ventesEnAttente(caisse.id);
@@ -514,7 +516,7 @@ QCoro::Task<> PosHomeScreen::supprimerCaisse(Caisse caisse) {
             QString::number(enAttente) +
                 QStringLiteral(
                     " vente(s) de « %1 » n'ont pas pu être envoyées. Elles restent enregistrées sur "
-                    "cet appareil, mais ne seront plus envoyées une fois la caisse supprimée.")
+                    "cet appareil et partiront à la prochaine synchronisation.")
                     .arg(caisse.nom),
             TextStyle::BodyMedium, dialog);
         text->setObjectName(QStringLiteral("message"));

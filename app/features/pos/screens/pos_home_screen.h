@@ -49,6 +49,8 @@ namespace pos_home {
 ResumeJour calculerResumeJour(const QDateTime& now);
 // The till's sales still waiting for the ledger.
 int ventesEnAttente(const QString& caisseId);
+// The sale was recorded on `day` (local time), cancelled or not.
+bool venteDuJour(const Vente& vente, const QDate& day);
 } // namespace pos_home
 
 // The entry of the point of sale: today's figures, the restaurant and dashboard

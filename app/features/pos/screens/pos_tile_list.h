@@ -7,6 +7,14 @@
 #include <QStringList>
 #include <optional>
 
+// A grid cell such that `columns` cells and their gaps fill `list`'s width,
+// `ratio` times as wide as high (a list not built yet counts as `fallback` wide).
+inline QSize gridCell(const QWidget* list, int fallback, int columns, int gap, int minWidth, double ratio) {
+    const int room = list ? list->width() : fallback;
+    const int width = std::max(minWidth, (room - 1) / columns - gap);
+    return {width, int(width / ratio)};
+}
+
 // A list of painted tiles inside a page that scrolls as a whole: as tall as
 // its rows (no scroll bar of its own), so thousands of tills or tables cost a
 // model and the tiles on screen one paint each. It remembers where the last
