@@ -73,14 +73,14 @@ void PosSyncService::migrerHistoriqueSiNecessaire() {
     auto& prefs = platform::preferences();
     if (prefs.getBool(kMigreKey).value_or(false))
         return;
-    for (const auto& caisse : pos_models::loadCaisses()) {
+    for (const QString& caisseId : caissesASynchroniser()) {
         QHash<QString, Vente::Changes> marques;
-        for (const auto& v : pos_models::loadVentesCaisse(caisse.id))
+        for (const auto& v : pos_models::loadVentesCaisse(caisseId))
             if (!completementMarquee(v))
                 marques.insert(
                     v.id, {.synced = true, .syncReversed = v.annule ? std::optional(true) : std::nullopt});
         if (!marques.isEmpty())
-            pos_models::marquerVentes(caisse.id, marques);
+            pos_models::marquerVentes(caisseId, marques);
     }
     prefs.setBool(kMigreKey, true);
 }
@@ -93,11 +93,21 @@ QList<Vente> PosSyncService::ventesEnAttente(const QString& caisseId) {
     return out;
 }
 
+QStringList PosSyncService::caissesASynchroniser() {
+    QStringList ids;
+    for (const Caisse& caisse : pos_models::loadCaisses())
+        ids << caisse.id;
+    for (const QString& id : pos_models::caissesAvecVentes())
+        if (!ids.contains(id))
+            ids << id;
+    return ids;
+}
+
 int PosSyncService::nombreNonSynchronisees() {
     migrerHistoriqueSiNecessaire();
     int n = 0;
-    for (const auto& caisse : pos_models::loadCaisses())
-        n += ventesEnAttente(caisse.id).size();
+    for (const QString& id : caissesASynchroniser())
+        n += ventesEnAttente(id).size();
     return n;
 }
 
@@ -112,9 +122,9 @@ QCoro::Task<int> PosSyncService::synchroniser() {
 QCoro::Task<int> PosSyncService::_run() {
     migrerHistoriqueSiNecessaire();
     int count = 0;
-    const QList<Caisse> caisses = pos_models::loadCaisses();
-    for (const Caisse& caisse : caisses) {
-        const QList<Vente> attente = ventesEnAttente(caisse.id);
+    const QStringList caisses = caissesASynchroniser();
+    for (const QString& caisseId : caisses) {
+        const QList<Vente> attente = ventesEnAttente(caisseId);
         // Only this run's marks go onto the list as stored now, so a sale recorded,
         // cancelled or marked sent meanwhile is kept.
         QHash<QString, Vente::Changes> marques;
@@ -133,7 +143,7 @@ QCoro::Task<int> PosSyncService::_run() {
             ++count;
         }
         if (!marques.isEmpty())
-            pos_models::marquerVentes(caisse.id, marques);
+            pos_models::marquerVentes(caisseId, marques);
     }
     co_return count;
 }

@@ -19,11 +19,12 @@ class PosSyncService : public QObject {
 public:
     explicit PosSyncService(ApiClient& client, QObject* parent = nullptr);
 
-    // Pushes every waiting sale, till by till; the first failure stops that till only.
+    // Pushes every waiting sale, till by till (a deleted till's stored sales too);
+    // the first failure stops that till only.
     // Gives the number of entries pushed. A run asked for while one is under way
     // starts when it ends, so two runs never push the same sale.
     QCoro::Task<int> synchroniser();
-    // The sales waiting over every till, after the one-time marking.
+    // The sales waiting over every till (deleted ones included), after the one-time marking.
     int nombreNonSynchronisees();
     // Once per device: every sale stored before the sync existed counts as pushed.
     void migrerHistoriqueSiNecessaire();
@@ -36,6 +37,8 @@ private:
     QCoro::Task<int> _run();
     // The till's waiting sales, in stored order.
     static QList<Vente> ventesEnAttente(const QString& caisseId);
+    // The listed tills, then those deleted while sales of theirs were still waiting.
+    static QStringList caissesASynchroniser();
 
     ApiClient& m_client;
     AsyncGate m_gate; // runs never overlap

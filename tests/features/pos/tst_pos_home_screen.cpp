@@ -1,6 +1,7 @@
 #include "core/providers/provider_container.h"
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
+#include "features/pos/pos_sync_service.h"
 #include "features/pos/screens/pos_home_screen.h"
 #include "features/pos/screens/serveur_pin_sheet.h"
 #include "platform/preference_store.h"
@@ -201,6 +202,12 @@ private slots:
             const QList<Vente> ventes = pos_models::loadVentesCaisse(QStringLiteral("bar"));
             QCOMPARE(ventes.size(), 1);
             QCOMPARE(ventes[0].synced, !offline);
+        }
+        if (offline && deleted) {
+            // Once the ledger answers again, the deleted till's sale goes with the next sync.
+            f.backend().clearFaults();
+            QCOMPARE(testenv::await(providers().read(posSyncServiceProvider)->synchroniser()), 1);
+            QVERIFY(pos_models::loadVentesCaisse(QStringLiteral("bar"))[0].synced);
         }
     }
 

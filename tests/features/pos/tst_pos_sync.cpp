@@ -135,8 +135,11 @@ private slots:
         auto annulee = vente("2").copyWith({.annule = true});
         pos_models::saveVentesCaisse(QStringLiteral("default"), {vente("1"), annulee});
         pos_models::saveVentesCaisse(QStringLiteral("bar"), {vente("3")});
+        // A till deleted before the sync existed: its sales count as pushed too.
+        pos_models::saveVentesCaisse(QStringLiteral("gone"), {vente("5")});
 
         QCOMPARE(service->nombreNonSynchronisees(), 0);
+        QVERIFY(pos_models::loadVentesCaisse(QStringLiteral("gone"))[0].synced);
         QVERIFY(prefs->getBool(QStringLiteral("pos_sync_historique_migre")).value());
         const auto marquees = pos_models::loadVentesCaisse(QStringLiteral("default"));
         QVERIFY(marquees[0].synced && !marquees[0].syncReversed);
@@ -147,6 +150,19 @@ private slots:
         QCOMPARE(await(service->synchroniser()), 1);
         QCOMPARE(await(service->synchroniser()), 0);
         QCOMPARE(references(*backend), QStringList{"4"});
+    }
+
+    // A till deleted while sales of its were waiting: they still go, after the listed tills'.
+    void deletedTillsSalesStillGo() {
+        tills({QStringLiteral("default")});
+        pos_models::ajouterVente(QStringLiteral("gone"), vente("g1"));
+        pos_models::ajouterVente(QStringLiteral("default"), vente("d1"));
+        QCOMPARE(service->nombreNonSynchronisees(), 2);
+        QCOMPARE(await(service->synchroniser()), 2);
+        QCOMPARE(references(*backend), (QStringList{"d1", "g1"}));
+        QVERIFY(pos_models::loadVentesCaisse(QStringLiteral("gone"))[0].synced);
+        QCOMPARE(service->nombreNonSynchronisees(), 0);
+        QCOMPARE(await(service->synchroniser()), 0);
     }
 
     void failedMarkingRunsAgain() {
