@@ -13,6 +13,7 @@
 #include "demo_dashboard.h"
 #include "demo_espaces.h"
 #include "demo_organization.h"
+#include "demo_pos.h"
 #include "demo_reservations.h"
 #include "support/fake_account.h"
 #include "support/fake_backend.h"
@@ -61,6 +62,7 @@ int main(int argc, char* argv[]) {
     const QStringList codes = seedOrganization(organization);
     FakeDashboard dashboard(backend);
     seedDashboard(backend, dashboard);
+    seedPos(backend);
 
     QTextStream out(stdout);
     out << "Serveur de démonstration : " << backend.baseUrl().toString() << Qt::endl

@@ -1,0 +1,53 @@
+#include "demo_pos.h"
+
+#include "support/fake_backend.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+const QString kProduits = QStringLiteral("/event/pos/produits");
+
+QJsonObject produit(const char* caisseId, const char* nom, const char* categorie, int prix, int stock = -1) {
+    QJsonObject p{{QStringLiteral("caisseId"), QString::fromUtf8(caisseId)},
+                  {QStringLiteral("nom"), QString::fromUtf8(nom)},
+                  {QStringLiteral("categorie"), QString::fromUtf8(categorie)},
+                  {QStringLiteral("prix"), prix}};
+    if (stock >= 0)
+        p.insert(QStringLiteral("stock"), stock);
+    return p;
+}
+
+} // namespace
+
+void seedPos(FakeBackend& backend) {
+    for (const QJsonObject& p :
+         {produit("default", "Ticket VIP", "ticket", 5000, 80),
+          produit("default", "Ticket Standard", "ticket", 2000, 150),
+          produit("default", "Bière", "boisson", 1000, 6),
+          produit("default", "Eau minérale", "boisson", 500, 40),
+          produit("default", "Coca-Cola", "boisson", 700, 0),
+          produit("default", "Brochettes", "nourriture", 2500),
+          produit("default", "Attiéké poisson", "nourriture", 3500),
+          produit("default", "Vestiaire", "service", 500),
+          produit("bar", "Cocktail maison", "boisson", 3000, 8),
+          produit("bar", "Jus de bissap", "boisson", 800, 25),
+          produit("bar", "Champagne", "boisson", 45000, 3), produit("bar", "Alloco", "nourriture", 1500)})
+        backend.add(kProduits, p);
+    // A till's first load sends the device's products; a till the demo already stocks keeps its own.
+    backend.route("POST", kProduits + QStringLiteral("/bulk-import"), [&backend](const FakeRequest& r) {
+        const QJsonObject body = r.jsonObject();
+        const QJsonValue caisseId = body.value(QStringLiteral("caisseId"));
+        for (const QJsonValue& existing : backend.collection(kProduits))
+            if (existing.toObject().value(QStringLiteral("caisseId")) == caisseId)
+                return FakeResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
+        for (const QJsonValue& v : body.value(QStringLiteral("produits")).toArray()) {
+            QJsonObject item = v.toObject();
+            item.remove(QStringLiteral("id"));
+            item.insert(QStringLiteral("caisseId"), caisseId);
+            backend.add(kProduits, item);
+        }
+        return FakeResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
+    });
+}
