@@ -47,8 +47,12 @@ inline const QString espaceForm = QStringLiteral("espaces/form"); // closes with
 inline const QString annonceForm =
     QStringLiteral("espaces/annonceForm"); // closes with true once a listing exists
 inline const QString espaceDetail = QStringLiteral("espaces/detail"); // args "id", "nom"
-// The selling screen; args "caisseId", "caisseNom", "serveurNom".
+// The selling screen; args "caisse" (the till's stored form) and "serveur" (the
+// server's, when one signed in), or "caisseId" and "caisseNom" alone.
 inline const QString posCaisse = QStringLiteral("pos/caisse");
+// A till's back-office pages; args "caisse" (the till's stored form).
+inline const QString posHistorique = QStringLiteral("pos/historique");
+inline const QString posCatalogue = QStringLiteral("pos/catalogue");
 inline const QString posRestaurant = QStringLiteral("pos/restaurant");
 inline const QString posDashboard = QStringLiteral("pos/dashboard");
 inline const QString bilan = QStringLiteral("bilan");

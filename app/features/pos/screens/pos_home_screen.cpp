@@ -559,8 +559,11 @@ QCoro::Task<> PosHomeScreen::_openCaisse(Caisse caisse, QList<Serveur> serveurs)
             co_return;
     }
     routes::Args args{{QStringLiteral("caisseId"), caisse.id}, {QStringLiteral("caisseNom"), caisse.nom}};
-    if (serveur)
+    args.insert(QStringLiteral("caisse"), caisse.toJson());
+    if (serveur) {
         args.insert(QStringLiteral("serveurNom"), serveur->nom);
+        args.insert(QStringLiteral("serveur"), serveur->toJson());
+    }
     if (!routes::has(route::posCaisse)) {
         showSnackBar(QStringLiteral("L'écran de vente n'est pas encore disponible"));
         co_return;

@@ -1,0 +1,158 @@
+#include "features/pos/selling/produit_grid.h"
+
+#include "core/format/money_formatter.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyle>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace pos_selling {
+
+bool enRupture(const Produit& produit) {
+    return produit.stock && *produit.stock <= 0;
+}
+
+bool stockFaible(const Produit& produit) {
+    return produit.stock && *produit.stock > 0 && *produit.stock < 10;
+}
+
+QString categorieEmoji(CategorieProduit categorie) {
+    switch (categorie) {
+    case CategorieProduit::ticket:
+        return u"🎫"_s;
+    case CategorieProduit::boisson:
+        return u"🥤"_s;
+    case CategorieProduit::nourriture:
+        return u"🍽️"_s;
+    case CategorieProduit::service:
+        return u"⚙️"_s;
+    case CategorieProduit::autre:
+        break;
+    }
+    return u"📦"_s;
+}
+
+} // namespace pos_selling
+
+namespace {
+
+QColor tint(QColor colour, double opacity) {
+    colour.setAlphaF(float(opacity));
+    return colour;
+}
+
+struct CardFonts {
+    QFont name, price, emoji, badge;
+    int nameHeight, priceHeight;
+    explicit CardFonts(const QFont& base)
+        : name(RowCanvas::font(base, 13, QFont::DemiBold)),
+          price(RowCanvas::font(base, 13, QFont::ExtraBold)), emoji(RowCanvas::font(base, 34, QFont::Normal)),
+          badge(RowCanvas::font(base, 11, QFont::Bold)), nameHeight(QFontMetrics(name).height()),
+          priceHeight(QFontMetrics(price).height()) {}
+};
+
+} // namespace
+
+QSize _ProduitCard::size(const QFont&) const {
+    const int width = ProduitGrid::kMaxTile;
+    return {width, int(std::lround(width / ProduitGrid::kRatio))};
+}
+
+void _ProduitCard::paint(RowCanvas& canvas, const Produit& produit) const {
+    using namespace pos_selling;
+    const AppColorsData& c = canvas.colors();
+    const CardFonts f(canvas.view().font());
+    const bool rupture = enRupture(produit);
+    const bool faible = stockFaible(produit);
+    const int quantite = m_quantite ? m_quantite(produit.id) : 0;
+    const bool auPanier = quantite > 0;
+
+    const QRectF card = QRectF(canvas.rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    QColor border = rupture    ? tint(c.error, 0.5)
+                    : faible   ? tint(c.warning, 0.5)
+                    : auPanier ? c.gold
+                               : c.border;
+    if (!rupture && canvas.state().hovered && !auPanier)
+        border = tint(c.gold, 0.6);
+    QColor fill = auPanier ? tint(c.gold, 0.10) : c.card;
+    if (canvas.state().pressed && !rupture)
+        fill = lerpColor(fill, c.textPrimary, 0.06);
+    QPainter& p = canvas.painter();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(border, auPanier ? 1.5 : 1.0));
+    p.setBrush(fill);
+    p.drawRoundedRect(card, 14, 14);
+    p.restore();
+
+    const QRect box = canvas.rect();
+    const int pad = 8;
+    const int textHeight = f.nameHeight + 2 + f.priceHeight;
+    const QRect header(box.left() + 1, box.top() + 1, box.width() - 2, box.height() - textHeight - 2 * pad);
+    // The header: the category's emoji on the surface colour, top corners rounded.
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(box).adjusted(1, 1, -1, -1), 13, 13);
+    p.setClipPath(clip);
+    p.fillRect(header, c.surface);
+    p.restore();
+    canvas.text("emoji", header, categorieEmoji(produit.categorie), f.emoji, c.textPrimary, Qt::AlignCenter);
+    if (rupture) {
+        p.save();
+        QPainterPath veil;
+        veil.addRoundedRect(QRectF(box).adjusted(1, 1, -1, -1), 13, 13);
+        p.setClipPath(veil);
+        p.fillRect(header, QColor(0, 0, 0, 115));
+        p.restore();
+        canvas.text("rupture", header, u"Rupture"_s, RowCanvas::font(canvas.view().font(), 13, QFont::Bold),
+                    Qt::white, Qt::AlignCenter);
+    }
+    if (auPanier) {
+        const QRect disc(header.right() - 6 - 24, header.top() + 6, 24, 24);
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.gold);
+        p.drawEllipse(disc);
+        p.restore();
+        canvas.text("quantite", disc, QString::number(quantite), f.badge, Qt::white, Qt::AlignCenter);
+    }
+    if (faible) {
+        const QString figure = QString::number(*produit.stock);
+        const QRect label(header.left() + 6, header.top() + 6, RowCanvas::textWidth(f.badge, figure) + 12,
+                          QFontMetrics(f.badge).height() + 4);
+        canvas.panel(label, 6, c.warning);
+        canvas.text("stock", label, figure, f.badge, Qt::white, Qt::AlignCenter);
+    }
+
+    const QRect name(box.left() + pad, header.bottom() + pad, box.width() - 2 * pad, f.nameHeight);
+    canvas.text("nom", name, produit.nom, f.name, rupture ? c.textMuted : c.textPrimary);
+    const QRect price(name.left(), name.bottom() + 3, name.width(), f.priceHeight);
+    canvas.text("prix", price, moneyFormatter(QString()).format(produit.prix).trimmed() + u" F"_s, f.price,
+                auPanier ? c.gold : c.textPrimary);
+}
+
+ProduitGrid::ProduitGrid(std::function<int(const QString&)> quantite, QWidget* parent)
+    : RecordList<Produit>(std::make_unique<_ProduitCard>(std::move(quantite)), parent) {
+    setObjectName(u"produitsGrid"_s);
+    setGrid(true);
+    setRowGap(kGap);
+    setPadding({10, 6, 10, 10});
+}
+
+QSize ProduitGrid::rowSize(const QFont&) const {
+    // As the view lays cells out: the room less the scroll bar it may need.
+    int room = maximumViewportSize().width();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded)
+        room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    room = std::max(room, kMaxTile / 2);
+    const int columns = std::max(1, int(std::ceil(double(room - 1) / double(kMaxTile + kGap))));
+    const int tile = std::max(40, (room - 1) / columns - kGap);
+    return {tile, int(std::lround(tile / kRatio))};
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/widgets/icon_label.h"
+
+#include <QLabel>
+#include <QMargins>
+
+class QHBoxLayout;
+class QPushButton;
+class QWidget;
+
+namespace pos_selling {
+
+// A flat button holding an icon and a plain text (named "icon" and "text"),
+// both letting clicks through to the button.
+struct IconRow {
+    QPushButton* button;
+    QHBoxLayout* line;
+    IconLabel* icon;
+    QLabel* text;
+};
+IconRow iconRow(const QString& objectName, char32_t icon, int iconSize, IconLabel::PaletteField colour,
+                const QString& text, QMargins margins, int spacing, QWidget* parent);
+
+// The selling screen's and its sheets' looks, from the palette of the moment
+// (recomputed on a theme change).
+void followSellingStyle(QWidget* widget);
+
+} // namespace pos_selling
+
+// A plain label on one line, cut with an ellipsis to its width.
+class OneLineLabel : public QLabel {
+public:
+    explicit OneLineLabel(QWidget* parent = nullptr);
+    void setFullText(const QString& text);
+    QString fullText() const { return m_full; }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elide();
+    QString m_full;
+};

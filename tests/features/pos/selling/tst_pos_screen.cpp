@@ -1,0 +1,525 @@
+#include "core/format/money_formatter.h"
+#include "features/pos/pos_routes.h"
+#include "features/pos/pos_storage.h"
+#include "features/pos/pos_sync_service.h"
+#include "features/pos/screens/pos_home_screen.h"
+#include "features/pos/selling/client_selector_sheet.h"
+#include "features/pos/selling/panier_lignes.h"
+#include "features/pos/selling/panier_view.h"
+#include "features/pos/selling/pos_screen.h"
+#include "features/pos/selling/produit_grid.h"
+#include "features/pos/selling/selling_style.h"
+#include "features/pos/selling/ticket_bar.h"
+#include "platform/connectivity.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+#include "platform/sqlite_preference_store.h"
+#include "support/app_fixture.h"
+#include "support/screen_probe.h"
+#include "ui/kit/sheet_scaffold.h"
+#include "ui/navigation/route_names.h"
+#include "ui/navigation/routes.h"
+#include "ui/theme/app_theme.h"
+
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kHostile = u"<img src=/etc/x.png><b>X</b>"_s;
+const QString kProduits = u"/event/pos/produits"_s;
+const QString kLedger = u"/event/finance/transactions"_s;
+
+Caisse caisse(const QString& id, const QString& nom) {
+    return {id, nom, u"2025-01-01T08:00:00.000"_s};
+}
+
+QJsonObject produit(const QString& id, const QString& nom, const QString& categorie, double prix,
+                    std::optional<int> stock = std::nullopt, const QString& caisseId = u"c1"_s) {
+    QJsonObject o{{u"id"_s, id},
+                  {u"nom"_s, nom},
+                  {u"categorie"_s, categorie},
+                  {u"prix"_s, prix},
+                  {u"caisseId"_s, caisseId}};
+    if (stock)
+        o.insert(u"stock"_s, *stock);
+    return o;
+}
+
+// Eight products of every category: two low on stock, one out of stock.
+QJsonArray catalogue() {
+    return {produit(u"p1"_s, u"Ticket VIP"_s, u"ticket"_s, 5000, 100),
+            produit(u"p2"_s, u"Bière"_s, u"boisson"_s, 1000, 5),
+            produit(u"p3"_s, u"Eau minérale"_s, u"boisson"_s, 500),
+            produit(u"p4"_s, u"Brochettes"_s, u"nourriture"_s, 2500, 0),
+            produit(u"p5"_s, u"Vestiaire"_s, u"service"_s, 300, 9),
+            produit(u"p6"_s, u"Casquette"_s, u"autre"_s, 4000, 10),
+            produit(u"p7"_s, kHostile, u"autre"_s, 100),
+            produit(u"p8"_s, u"Jus de bissap"_s, u"boisson"_s, 700, -3)};
+}
+
+QStringList noms(const QList<Produit>& produits) {
+    QStringList out;
+    for (const Produit& p : produits)
+        out << p.nom;
+    return out;
+}
+
+void click(QAbstractButton* b) {
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void clickRow(ListView* list, int row, QPoint at = {}) {
+    const QRect r = list->rowRect(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.isNull() ? r.center() : at);
+}
+
+int indexOf(PosScreen* s, const QString& id) {
+    const QList<Produit> shown = s->shownProduits();
+    for (int i = 0; i < shown.size(); ++i)
+        if (shown[i].id == id)
+            return i;
+    return -1;
+}
+
+// One sale of till c1 waiting for the ledger (recorded after the one-time marking).
+void storeWaitingSale() {
+    pos_models::saveCaisses({caisse(u"c1"_s, u"Bar"_s)});
+    providers().read(posSyncServiceProvider)->migrerHistoriqueSiNecessaire();
+    Vente v;
+    v.id = u"v1"_s;
+    v.caisseId = u"c1"_s;
+    v.total = v.totalBrut = 1000;
+    v.lignes = {{u"Bière"_s, CategorieProduit::boisson, 1000, 1, std::nullopt}};
+    v.createdAt = u"2025-03-01T10:00:00.000"_s;
+    pos_models::ajouterVente(u"c1"_s, v);
+}
+
+template <class W> W* child(QWidget* in, const QString& name) {
+    return in->findChild<W*>(name);
+}
+
+} // namespace
+
+class TstPosScreen : public QObject {
+    Q_OBJECT
+
+    testenv::AppFixture f;
+
+    PosScreen* openScreen(const Caisse& c = caisse(u"c1"_s, u"Bar"_s), std::optional<Serveur> serveur = {}) {
+        auto* s = f.open(new PosScreen(c, serveur));
+        if (!QTest::qWaitFor([s] { return s->grid()->count() > 0 || !s->shownProduits().isEmpty(); }, 5000))
+            qWarning("no product shown");
+        return s;
+    }
+    void tap(PosScreen* s, const QString& id) {
+        const int row = indexOf(s, id);
+        QVERIFY(row >= 0);
+        clickRow(s->grid(), row);
+    }
+    static QLabel* panelLabel(PosScreen* s, const QString& name) {
+        return child<QLabel>(child<_PanierPanel>(s, u"_PanierPanel"_s), name);
+    }
+
+private slots:
+    void init() {
+        f.start({.role = u"gerant"_s});
+        f.backend().setCollection(kProduits, catalogue());
+        f.backend().setCollection(kLedger, {});
+    }
+    void cleanup() { f.stop(); }
+
+    // Tiles add units (no bound against stock), out-of-stock ones refuse taps; the
+    // panel's buttons change and remove lines; the trash empties the cart.
+    void addsChangesAndRemovesLines() {
+        PosScreen* s = openScreen();
+        QCOMPARE(s->grid()->count(), 8);
+        for (int i = 0; i < 5; ++i)
+            tap(s, u"p2"_s); // stock 5: five taps, five units
+        tap(s, u"p3"_s);
+        tap(s, u"p4"_s); // out of stock
+        tap(s, u"p8"_s); // stock −3
+        const Panier& panier = s->_t().panier;
+        QCOMPARE(panier.size(), 2);
+        QCOMPARE(panier.lignes()[0].produit.id, u"p2"_s);
+        QCOMPARE(panier.lignes()[0].quantite, 5);
+        QCOMPARE(s->_nbArticles(), 6);
+        QCOMPARE(s->_totalBrut(), 5500.0);
+        QCOMPARE(panelLabel(s, u"articles"_s)->text(), u"6 article(s)"_s);
+        // The tile shows the quantity in the order.
+        QCOMPARE(s->grid()->paintedRow(indexOf(s, u"p2"_s)).value(u"quantite"_s).text, u"5"_s);
+        QCOMPARE(s->grid()->paintedRow(indexOf(s, u"p4"_s)).value(u"rupture"_s).text, u"Rupture"_s);
+        QCOMPARE(s->grid()->paintedRow(indexOf(s, u"p5"_s)).value(u"stock"_s).text, u"9"_s);
+        QVERIFY(!s->grid()->paintedRow(indexOf(s, u"p6"_s)).contains(u"stock"_s));
+
+        // The panel's minus and plus.
+        auto* lignes = child<PanierLignes>(child<_PanierPanel>(s, u"_PanierPanel"_s), u"panierLignes"_s);
+        QTRY_COMPARE(lignes->count(), 2);
+        QTRY_VERIFY(lignes->rowRect(1).isValid());
+        const QRect water = lignes->rowRect(1);
+        clickRow(lignes, 1, PanierLignes::boutonPlus(water, PanierLignes::Style::Panel).center());
+        QCOMPARE(panier.find(u"p3"_s)->quantite, 2);
+        clickRow(lignes, 1, PanierLignes::boutonMoins(water, PanierLignes::Style::Panel).center());
+        clickRow(lignes, 1, PanierLignes::boutonMoins(water, PanierLignes::Style::Panel).center());
+        QVERIFY(!panier.find(u"p3"_s));
+        s->_updateQte(u"p3"_s, +1); // no line: nothing
+        QVERIFY(!panier.find(u"p3"_s));
+        QCOMPARE(panelLabel(s, u"totalNet"_s)->text(), moneyFormatter(u"FCFA"_s).format(5000));
+
+        // A discount is dropped with the lines; the customer stays.
+        s->_t().remise = Remise{true, 10, MotifRemise::autre, std::nullopt};
+        s->_t().clientNom = kHostile;
+        s->refresh();
+        QCOMPARE(panelLabel(s, u"totalNet"_s)->text(), moneyFormatter(u"FCFA"_s).format(4500));
+        QVERIFY(panelLabel(s, u"totalBrut"_s)->isVisibleTo(s));
+        auto* clientText = child<QPushButton>(child<_PanierPanel>(s, u"_PanierPanel"_s), u"client"_s)
+                               ->findChild<QLabel*>(u"text"_s);
+        QCOMPARE(clientText->text(), kHostile);
+        QCOMPARE(clientText->textFormat(), Qt::PlainText);
+        click(child<_PanierPanel>(s, u"_PanierPanel"_s)->findChild<QToolButton*>(u"vider"_s));
+        QVERIFY(s->_t().panier.isEmpty());
+        QVERIFY(!s->_t().remise);
+        QCOMPARE(s->_t().clientNom, std::optional(kHostile));
+        QVERIFY(child<QWidget>(s, u"panierVide"_s)->isVisibleTo(s));
+    }
+
+    void filters_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("categorie");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("everything") << QString() << QString() << noms(QList<Produit>{});
+        QTest::newRow("case-blind") << u"  BIÈ "_s << QString() << QStringList{u"Bière"_s};
+        QTest::newRow("category") << QString() << u"boisson"_s
+                                  << QStringList{u"Bière"_s, u"Eau minérale"_s, u"Jus de bissap"_s};
+        QTest::newRow("both") << u"eau"_s << u"boisson"_s << QStringList{u"Eau minérale"_s};
+        QTest::newRow("markup is text") << u"<b>"_s << QString() << QStringList{kHostile};
+        QTest::newRow("no match") << u"zzz"_s << QString() << QStringList{};
+    }
+    // Search and category filter the grid; the low-stock strip names the low products
+    // whatever the filters; "Effacer les filtres" empties the field too.
+    void filters() {
+        QFETCH(QString, query);
+        QFETCH(QString, categorie);
+        QFETCH(QStringList, shown);
+        PosScreen* s = openScreen();
+        if (!query.isEmpty())
+            QTest::keyClicks(child<QLineEdit>(s, u"recherche"_s), query);
+        if (!categorie.isEmpty())
+            click(child<QPushButton>(s, u"categorie_"_s + categorie));
+        if (query.isEmpty() && categorie.isEmpty())
+            shown = {u"Ticket VIP"_s, u"Bière"_s,     u"Eau minérale"_s, u"Brochettes"_s,
+                     u"Vestiaire"_s,  u"Casquette"_s, kHostile,          u"Jus de bissap"_s};
+        QCOMPARE(noms(s->shownProduits()), shown);
+        auto* body = s->findChild<QStackedWidget*>();
+        auto* strip = child<OneLineLabel>(s, u"stockFaibleTexte"_s);
+        if (shown.isEmpty()) {
+            QCOMPARE(body->currentWidget()->objectName(), u"aucunResultat"_s);
+            click(child<QPushButton>(s, u"effacerFiltres"_s));
+            QCOMPARE(s->shownProduits().size(), 8);
+            QCOMPARE(child<QLineEdit>(s, u"recherche"_s)->text(), QString());
+            QVERIFY(!s->categorie());
+        }
+        QCOMPARE(strip->fullText(), u"Stock faible : Bière, Vestiaire"_s);
+        QVERIFY(child<QWidget>(s, u"stockFaible"_s)->isVisibleTo(s));
+        // The chosen chip again chooses none.
+        if (!categorie.isEmpty()) {
+            click(child<QPushButton>(s, u"categorie_"_s + categorie));
+            QVERIFY(!s->categorie());
+        }
+    }
+
+    // An empty catalogue, and a catalogue that cannot be read.
+    void emptyAndFailedCatalogue() {
+        f.backend().setCollection(kProduits, {});
+        auto* s = f.open(new PosScreen(caisse(u"c1"_s, u"Bar"_s)));
+        auto* body = s->findChild<QStackedWidget*>();
+        QTRY_COMPARE(body->currentWidget()->objectName(), u"aucunProduit"_s);
+        // Hidden until the catalogue page exists.
+        QVERIFY(!child<QPushButton>(s, u"ajouterProduits"_s)->isVisibleTo(s));
+        QVERIFY(!child<QToolButton>(s, u"catalogue"_s)->isVisibleTo(s));
+        QVERIFY(!child<QToolButton>(s, u"historique"_s)->isVisibleTo(s));
+        // A damaged device copy and no backend: the failure's text, orders still work.
+        f.env.preferences->setString(u"pos_produits_c2"_s, u"{oops"_s);
+        auto* broken = f.open(new PosScreen(caisse(u"c2"_s, u"Terrasse"_s)));
+        auto* error = child<QLabel>(broken, u"produitsErreur"_s);
+        QTRY_VERIFY(error->isVisible());
+        QVERIFY(error->text().startsWith(u"Erreur : "_s));
+        broken->_addTicket();
+        QCOMPARE(broken->session().tickets.size(), 2);
+    }
+
+    // Orders added, renamed, switched and closed through the tabs.
+    void orders() {
+        PosScreen* s = openScreen();
+        auto* bar = child<_TicketBar>(s, u"_TicketBar"_s);
+        tap(s, u"p1"_s);
+        tap(s, u"p1"_s);
+        QTest::keyClicks(child<QLineEdit>(s, u"recherche"_s), u"eau"_s);
+        click(bar->findChild<QToolButton*>(u"ajouterTicket"_s));
+        QCOMPARE(s->session().tickets.size(), 2);
+        QCOMPARE(s->_ticketIdx(), 1);
+        QCOMPARE(s->_t().label, u"Commande 2"_s);
+        QCOMPARE(child<QLineEdit>(s, u"recherche"_s)->text(), QString()); // filters reset
+        QCOMPARE(s->shownProduits().size(), 8);
+        QCOMPARE(bar->tabs()[0]->findChild<QLabel*>(u"badge"_s)->text(), u"2"_s);
+        QVERIFY(!bar->tabs()[1]->findChild<QLabel*>(u"badge"_s)->isVisibleTo(bar));
+        tap(s, u"p3"_s);
+        click(bar->tabs()[0]);
+        QCOMPARE(s->_ticketIdx(), 0);
+        QCOMPARE(s->_nbArticles(), 2);
+
+        // The current tab's menu: rename.
+        click(bar->tabs()[0]);
+        auto* menu = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(menu);
+        QVERIFY(menu->findChild<QPushButton*>(u"fermer"_s));
+        click(menu->findChild<QPushButton*>(u"renommer"_s));
+        auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
+        QTRY_COMPARE(dialog->objectName(), u"renommerDialog"_s);
+        auto* field = dialog->findChild<QLineEdit*>(u"renommerChamp"_s);
+        QCOMPARE(field->text(), u"Commande 1"_s);
+        field->setText(u"  Table 5  "_s);
+        click(dialog->findChild<QPushButton*>(u"renommerOk"_s));
+        QTRY_COMPARE(s->_t().label, u"Table 5"_s);
+        // Spaces only leave the label.
+        s->_promptRenameTicket(0);
+        dialog = testenv::overlayOf<SheetScaffold>(f.nav());
+        QTRY_COMPARE(dialog->objectName(), u"renommerDialog"_s);
+        dialog->findChild<QLineEdit*>(u"renommerChamp"_s)->setText(u"   "_s);
+        click(dialog->findChild<QPushButton*>(u"renommerOk"_s));
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        QCOMPARE(s->_t().label, u"Table 5"_s);
+
+        // Close the first: the next one moves into its place and is current.
+        s->_addTicket();
+        QCOMPARE(s->_t().label, u"Commande 3"_s);
+        s->_switchTicket(0);
+        s->_closeTicket(0);
+        QCOMPARE(s->_ticketIdx(), 0);
+        QCOMPARE(s->_t().label, u"Commande 2"_s);
+        s->_addTicket(); // labels are not kept unique
+        QCOMPARE(s->_t().label, u"Commande 3"_s);
+        s->_closeTicket(2); // the last and current: the previous becomes current
+        QCOMPARE(s->_ticketIdx(), 1);
+        s->_closeTicket(1);
+        // Closing the only order leaves an empty "Commande 1"; its menu offers only "Renommer".
+        s->_closeTicket(0);
+        QCOMPARE(s->session().tickets.size(), 1);
+        QCOMPARE(s->_t().label, u"Commande 1"_s);
+        QVERIFY(s->_t().panier.isEmpty());
+        click(bar->tabs()[0]);
+        menu = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(menu && menu->findChild<QPushButton*>(u"renommer"_s));
+        QVERIFY(!menu->findChild<QPushButton*>(u"fermer"_s));
+    }
+
+    void layout_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("900") << 900 << true;
+        QTest::newRow("899") << 899 << false;
+    }
+    // The panel stands at 900 pixels also with an empty cart; below, the bar
+    // shows only while the cart has lines, collapsed each time it comes back.
+    void layout() {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        f.nav()->resize(width, 700);
+        PosScreen* s = openScreen();
+        QVERIFY(f.show());
+        QTRY_COMPARE(s->width(), width);
+        auto* panel = child<_PanierPanel>(s, u"_PanierPanel"_s);
+        auto* bar = child<_PanierBar>(s, u"_PanierBar"_s);
+        QCOMPARE(s->wide(), wide);
+        QCOMPARE(panel->isVisible(), wide);
+        QVERIFY(!bar->isVisible());
+        tap(s, u"p1"_s);
+        tap(s, u"p1"_s);
+        tap(s, u"p1"_s);
+        QCOMPARE(bar->isVisible(), !wide);
+        if (wide)
+            return;
+        QCOMPARE(child<QLabel>(bar, u"articles"_s)->text(), u"3 article(s)"_s);
+        QVERIFY(!bar->expanded());
+        QTest::mouseClick(child<QLabel>(bar, u"articles"_s)->parentWidget(), Qt::LeftButton, {},
+                          child<QLabel>(bar, u"totalNet"_s)->geometry().center());
+        QVERIFY(bar->expanded());
+        auto* lignes = child<PanierLignes>(bar, u"panierLignes"_s);
+        QTRY_VERIFY(lignes->isVisible() && lignes->rowRect(0).isValid());
+        clickRow(lignes, 0, PanierLignes::boutonMoins(lignes->rowRect(0), PanierLignes::Style::Bar).center());
+        QCOMPARE(s->_nbArticles(), 2);
+        s->_updateQte(u"p1"_s, -2);
+        QVERIFY(!bar->isVisible());
+        tap(s, u"p1"_s);
+        QVERIFY(bar->isVisible());
+        QVERIFY(!bar->expanded());
+        QCOMPARE(child<QPushButton>(bar, u"encaisser"_s)->text(),
+                 u"Encaisser "_s + moneyFormatter(u"FCFA"_s).format(5000));
+    }
+
+    // Orders of two tills outlive their screens and a restart (a new store on the same
+    // SQLite file); the tills whose orders have items stay for the bubble, the others go.
+    void ordersSurviveClosingAndRestart() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"prefs.sqlite"_s);
+        platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
+        PosScreen* bar = openScreen();
+        tap(bar, u"p1"_s);
+        bar->_addTicket();
+        tap(bar, u"p3"_s);
+        f.nav()->close(bar);
+        f.backend().setCollection(kProduits,
+                                  {produit(u"t1"_s, u"Pizza"_s, u"nourriture"_s, 6000, {}, u"c2"_s)});
+        PosScreen* terrasse = openScreen(caisse(u"c2"_s, u"Terrasse"_s));
+        tap(terrasse, u"t1"_s);
+        QCOMPARE(PosSessions::instance().bulle().size(), 1); // c1 only: c2's screen is open
+        f.nav()->close(terrasse);
+        auto* vide = f.open(new PosScreen(caisse(u"c3"_s, u"Vide"_s)));
+        f.nav()->close(vide);
+        QTRY_VERIFY(!PosSessions::instance()[u"c3"_s]);
+        QCOMPARE(PosSessions::instance().bulle().size(), 2);
+
+        // Reopened in the same process: both orders and the same current order.
+        f.backend().setCollection(kProduits, catalogue());
+        PosScreen* again = openScreen();
+        QCOMPARE(again->session().tickets.size(), 2);
+        QCOMPARE(again->_ticketIdx(), 1);
+        f.nav()->close(again);
+        QTest::qWait(PosSessions::kSaveDelayMs + 200);
+
+        // A new process: a new store on the same file.
+        platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
+        PosSessions restarted;
+        restarted.load();
+        QTRY_VERIFY(restarted.charge());
+        QVERIFY(restarted[u"c1"_s] && restarted[u"c2"_s]);
+        QVERIFY(!restarted[u"c3"_s]);
+        const PosSession& c1 = *restarted[u"c1"_s];
+        QCOMPARE(c1.tickets.size(), 2);
+        QCOMPARE(c1.idx, 1);
+        QCOMPARE(c1.tickets[0].panier.lignes()[0].produit.id, u"p1"_s);
+        QCOMPARE(c1.tickets[1].panier.lignes()[0].produit.id, u"p3"_s);
+        restarted.marquerConnecte();
+        QCOMPARE(restarted.bulle().size(), 2);
+    }
+
+    // Offline shows the red strip and sends nothing; back online, one sync; a
+    // repeated report starts none.
+    void offlineThenOnline() {
+        storeWaitingSale();
+        f.env.connectivity->setOffline(true);
+        PosScreen* s = openScreen();
+        QVERIFY(f.show());
+        QVERIFY(s->offline());
+        auto* strip = child<QWidget>(s, u"offlineStrip"_s);
+        QTRY_COMPARE(strip->height(), 34);
+        QTest::qWait(100);
+        QCOMPARE(f.backend().count(kLedger, "POST"), 0);
+        tap(s, u"p2"_s); // selling works offline
+        QCOMPARE(s->_nbArticles(), 1);
+        f.env.connectivity->setOffline(false);
+        QVERIFY(!s->offline());
+        QTRY_COMPARE(f.backend().count(kLedger, "POST"), 1);
+        QTRY_COMPARE(strip->height(), 0);
+        f.env.connectivity->setOffline(false);
+        QTest::qWait(200);
+        QCOMPARE(f.backend().count(kLedger, "POST"), 1);
+    }
+
+    // Online from the start: one sync after the first frame.
+    void onlineSyncsOnceAtStart() {
+        storeWaitingSale();
+        PosScreen* s = openScreen();
+        QVERIFY(f.show());
+        QVERIFY(!s->offline());
+        QTRY_COMPARE(f.backend().count(kLedger, "POST"), 1);
+        QCOMPARE(child<QWidget>(s, u"offlineStrip"_s)->height(), 0);
+    }
+
+    // The till home's tile and the PIN sign-in push the selling screen with the server.
+    void homeOpensTheSellingScreen() {
+        pos_routes::install();
+        Serveur awa;
+        awa.id = u"s1"_s;
+        awa.nom = kHostile;
+        awa.definirPin(u"1234"_s);
+        pos_models::saveServeurs({awa});
+        auto* home = f.open(new PosHomeScreen);
+        const auto caisses = home->caisses();
+        QVERIFY(!caisses.isEmpty());
+        home->_openCaisse(caisses.first(), {awa});
+        auto* sheet = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(sheet);
+        click(sheet->findChildren<QPushButton*>(u"serveurChip"_s).first());
+        for (QChar d : u"1234"_s)
+            for (QPushButton* key : sheet->findChildren<QPushButton*>(u"_PinKey"_s))
+                if (key->text() == QString(d)) {
+                    click(key);
+                    break;
+                }
+        PosScreen* s = nullptr;
+        QTRY_VERIFY((s = qobject_cast<PosScreen*>(f.nav()->currentPage())));
+        QCOMPARE(s->caisse(), caisses.first());
+        auto* serveur = child<QLabel>(s, u"titreServeur"_s);
+        QCOMPARE(serveur->text(), u"👤 "_s + kHostile);
+        QCOMPARE(serveur->textFormat(), Qt::PlainText);
+        QCOMPARE(PosSessions::instance()[caisses.first().id]->serveur->id, u"s1"_s);
+    }
+
+    // 5,000 products: one model, no widget per tile; a keystroke filters them all.
+    void longCatalogue() {
+        QJsonArray many;
+        for (int i = 0; i < 5000; ++i)
+            many.append(produit(u"x"_s + QString::number(i), u"Produit "_s + QString::number(i),
+                                i % 2 ? u"boisson"_s : u"nourriture"_s, 100 + i, i % 50));
+        f.backend().setCollection(kProduits, many);
+        PosScreen* s = openScreen();
+        QVERIFY(f.show());
+        QTRY_COMPARE(s->grid()->count(), 5000);
+        QVERIFY(s->findChildren<QWidget*>().size() < 300);
+        QTest::keyClicks(child<QLineEdit>(s, u"recherche"_s), u"produit 499"_s);
+        QCOMPARE(s->grid()->count(), 11); // 499 and 4990 to 4999
+        click(child<QPushButton>(s, u"categorie_boisson"_s));
+        QCOMPARE(s->grid()->count(), 6);
+    }
+
+    // PNGs of the screen, wide and narrow, dark and light, for a look (TAVIK_GRABS=dir).
+    void grabs() {
+        const QString dir = qEnvironmentVariable("TAVIK_GRABS");
+        if (dir.isEmpty())
+            QSKIP("TAVIK_GRABS not set");
+        for (bool dark : {true, false}) {
+            AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+            for (int width : {1200, 700}) {
+                f.nav()->resize(width, 760);
+                PosScreen* s = openScreen();
+                QVERIFY(f.show());
+                tap(s, u"p2"_s);
+                tap(s, u"p2"_s);
+                tap(s, u"p7"_s);
+                s->_t().clientNom = kHostile;
+                s->_t().reservationId = u"r1"_s;
+                s->_t().reservationLabel = u"RES-001 — "_s + kHostile;
+                s->_addTicket();
+                s->_switchTicket(0);
+                if (width < 900)
+                    child<_PanierBar>(s, u"_PanierBar"_s)->setExpanded(true);
+                f.env.connectivity->setOffline(true);
+                QTest::qWait(400);
+                f.nav()->grab().save(
+                    u"%1/pos_%2_%3.png"_s.arg(dir, dark ? u"dark"_s : u"light"_s).arg(width));
+                f.env.connectivity->setOffline(false);
+                f.nav()->close(s);
+                PosSessions::instance().abandonner({u"c1"_s});
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TstPosScreen)
+#include "tst_pos_screen.moc"

@@ -1,0 +1,287 @@
+#include "features/pos/pos_storage.h"
+#include "features/pos/selling/client_selector_sheet.h"
+#include "features/pos/selling/panier_view.h"
+#include "features/pos/selling/pos_screen.h"
+#include "features/pos/selling/reservation_selector.h"
+#include "platform/preference_store.h"
+#include "support/app_fixture.h"
+#include "support/screen_probe.h"
+#include "ui/kit/sheet_scaffold.h"
+#include "ui/list/list_view.h"
+#include "ui/theme/app_theme.h"
+
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kHostile = u"<img src=/etc/x.png><b>X</b>"_s;
+const QString kResas = u"/event/reservations"_s;
+
+void click(QAbstractButton* b) {
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void clickRow(ListView* list, int row) {
+    QTRY_VERIFY(list->rowRect(row).isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(row).center());
+}
+
+QStringList noms(const QList<PosClient>& clients) {
+    QStringList out;
+    for (const PosClient& c : clients)
+        out << c.nom + u"/"_s + c.tel;
+    return out;
+}
+
+} // namespace
+
+class TstPosSelectors : public QObject {
+    Q_OBJECT
+
+    testenv::AppFixture f;
+
+    PosScreen* openScreen() {
+        return f.open(new PosScreen({u"c1"_s, u"Bar"_s, u"2025-01-01T08:00:00.000"_s}));
+    }
+    _ClientSelectorSheet* openClients(PosScreen* s) {
+        s->_showClientSelector();
+        auto* sheet = testenv::overlayOf<_ClientSelectorSheet>(f.nav());
+        if (sheet)
+            (void)QTest::qWaitFor([sheet] { return !sheet->loading(); }, 3000);
+        return sheet;
+    }
+    SheetScaffold* openReservations(PosScreen* s) {
+        s->_showReservationSelector();
+        SheetScaffold* sheet = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                sheet = qobject_cast<SheetScaffold*>(f.nav()->currentOverlay());
+                return sheet && sheet->objectName() == u"reservationSelector"_s;
+            },
+            3000);
+        return sheet;
+    }
+
+private slots:
+    void init() {
+        f.start({.role = u"gerant"_s});
+        f.backend().setCollection(u"/event/pos/produits"_s, {});
+    }
+    void cleanup() { f.stop(); }
+
+    void clientSearch_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("empty");
+        QTest::newRow("all, remembered order")
+            << QString() << QStringList{u"awa diallo/0701020304"_s, u"/0505050505"_s, kHostile + u"/"_s}
+            << QString();
+        QTest::newRow("capitals find small letters")
+            << u" AWA "_s << QStringList{u"awa diallo/0701020304"_s} << QString();
+        QTest::newRow("digits find phones") << u"0505"_s << QStringList{u"/0505050505"_s} << QString();
+        QTest::newRow("markup is text") << u"<b>"_s << QStringList{kHostile + u"/"_s} << QString();
+        QTest::newRow("nothing") << u"zzz"_s << QStringList{} << u"Aucun résultat"_s;
+    }
+    // Remembered customers filtered by name (without case) and phone (as stored).
+    void clientSearch() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, empty);
+        pos_models::saveClients(
+            {{u"awa diallo"_s, u"0701020304"_s}, {QString(), u"0505050505"_s}, {kHostile, QString()}});
+        auto* sheet = openClients(openScreen());
+        QVERIFY(sheet);
+        QVERIFY(!sheet->findChild<QPushButton*>(u"retirerClient"_s)); // no customer yet
+        auto* search = sheet->findChild<QLineEdit*>(u"rechercheClient"_s);
+        QVERIFY(search->isVisibleTo(sheet));
+        QTest::keyClicks(search, query);
+        QCOMPARE(noms(sheet->shown()), shown);
+        if (!empty.isEmpty())
+            QCOMPARE(sheet->findChild<QLabel*>(u"clientsVide"_s)->text(), empty);
+        auto* list = sheet->findChild<ListView*>(u"clientsListe"_s);
+        if (query.isEmpty()) {
+            QTRY_VERIFY(list->rowRect(1).isValid());
+            QCOMPARE(list->paintedRow(1).value(u"initiale"_s).text, u"?"_s);
+            QCOMPARE(list->paintedRow(1).value(u"titre"_s).text, u"0505050505"_s);
+            QCOMPARE(list->paintedRow(2).value(u"titre"_s).text, kHostile);
+        }
+    }
+
+    // A new customer typed in, a remembered one picked, and "Retirer".
+    void clientChoices() {
+        pos_models::saveClients({{u"Koffi"_s, QString()}});
+        PosScreen* s = openScreen();
+        auto* sheet = openClients(s);
+        auto* use = sheet->findChild<QPushButton*>(u"utiliserClient"_s);
+        QVERIFY(!use->isEnabled());
+        QTest::keyClicks(sheet->findChild<QLineEdit*>(u"nomClient"_s), u"   "_s);
+        QTest::keyClicks(sheet->findChild<QLineEdit*>(u"telClient"_s), u"  "_s);
+        QVERIFY(!use->isEnabled());
+        QTest::keyClicks(sheet->findChild<QLineEdit*>(u"telClient"_s), u"0707 "_s);
+        QVERIFY(use->isEnabled());
+        click(use);
+        QTRY_COMPARE(s->_t().clientTel, std::optional(u"0707"_s));
+        QCOMPARE(s->_t().clientNom, std::optional(QString())); // an empty name, not none
+
+        // "Retirer" is offered now; a remembered customer without phone leaves none.
+        sheet = openClients(s);
+        QVERIFY(sheet->findChild<QPushButton*>(u"retirerClient"_s));
+        QVERIFY(sheet->findChild<QLineEdit*>(u"nomClient"_s)->text().isEmpty()); // fields start empty
+        clickRow(sheet->findChild<ListView*>(u"clientsListe"_s), 0);
+        QTRY_COMPARE(s->_t().clientNom, std::optional(u"Koffi"_s));
+        QCOMPARE(s->_t().clientTel, std::nullopt);
+
+        sheet = openClients(s);
+        click(sheet->findChild<QPushButton*>(u"retirerClient"_s));
+        QTRY_VERIFY(!s->_t().clientNom);
+        QVERIFY(!s->_t().clientTel);
+        // Dismissed: nothing changes.
+        s->_t().clientNom = u"Awa"_s;
+        sheet = openClients(s);
+        f.nav()->pop();
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        QCOMPARE(s->_t().clientNom, std::optional(u"Awa"_s));
+    }
+
+    // Nothing remembered, and a damaged list: the empty text, not a spinner; typing still works.
+    void clientEmptyStates_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("damaged") << u"{not json"_s;
+    }
+    void clientEmptyStates() {
+        QFETCH(QString, stored);
+        if (!stored.isEmpty())
+            f.env.preferences->setString(u"pos_clients"_s, stored);
+        PosScreen* s = openScreen();
+        auto* sheet = openClients(s);
+        QVERIFY(sheet);
+        QVERIFY(!sheet->findChild<QLineEdit*>(u"rechercheClient"_s)->isVisibleTo(sheet));
+        auto* body = sheet->findChild<QStackedWidget*>();
+        QCOMPARE(body->currentWidget()->objectName(), u"clientsVide"_s);
+        QCOMPARE(sheet->findChild<QLabel*>(u"clientsVide"_s)->text(),
+                 u"Aucun client enregistré pour l'instant"_s);
+        QTest::keyClicks(sheet->findChild<QLineEdit*>(u"nomClient"_s), kHostile);
+        click(sheet->findChild<QPushButton*>(u"utiliserClient"_s));
+        QTRY_COMPARE(s->_t().clientNom, std::optional(kHostile));
+    }
+
+    void reservationLabels_data() {
+        QTest::addColumn<QJsonObject>("record");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("full") << QJsonObject{{u"id"_s, u"r1"_s},
+                                             {u"reference"_s, u"RES-1"_s},
+                                             {u"client"_s, QJsonObject{{u"nom"_s, u"Awa"_s}}}}
+                              << u"RES-1 — Awa"_s << u"r1"_s;
+        QTest::newRow("no reference")
+            << QJsonObject{{u"id"_s, 12}, {u"client"_s, QJsonObject{{u"nom"_s, u"Awa"_s}}}} << u" — Awa"_s
+            << u"12"_s;
+        QTest::newRow("no client") << QJsonObject{{u"id"_s, u"r3"_s}, {u"reference"_s, u"RES-3"_s}}
+                                   << u"RES-3 — "_s << u"r3"_s;
+    }
+    void reservationLabels() {
+        QFETCH(QJsonObject, record);
+        QFETCH(QString, label);
+        QFETCH(QString, id);
+        QCOMPARE(pos_selling::reservationLabel(record), label);
+        QCOMPARE(pos_selling::reservationId(record), id);
+    }
+
+    // Linking and unlinking through the sheet; each order keeps its own link.
+    void reservationLink() {
+        f.backend().setCollection(kResas, {QJsonObject{{u"id"_s, u"r1"_s},
+                                                       {u"reference"_s, u"RES-1"_s},
+                                                       {u"statut"_s, u"ANNULE"_s},
+                                                       {u"client"_s, QJsonObject{{u"nom"_s, kHostile}}}},
+                                           QJsonObject{{u"id"_s, u"r2"_s}, {u"reference"_s, u"RES-2"_s}},
+                                           QJsonValue(3)});
+        PosScreen* s = openScreen();
+        auto* sheet = openReservations(s);
+        QVERIFY(sheet);
+        QVERIFY(!sheet->findChild<QPushButton*>(u"dissocier"_s));
+        auto* list = sheet->findChild<ListView*>(u"reservationsListe"_s);
+        QCOMPARE(list->count(), 2); // the element that is not an object is skipped
+        clickRow(list, 0);
+        QTRY_COMPARE(s->_t().reservationId, std::optional(u"r1"_s));
+        auto* title = s->findChild<QLabel*>(u"titreReservation"_s);
+        QCOMPARE(title->text(), u"📋 RES-1 — "_s + kHostile);
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+        QVERIFY(title->isVisibleTo(s));
+        s->_addTicket();
+        QVERIFY(!title->isVisibleTo(s));
+        s->_switchTicket(0);
+        QVERIFY(title->isVisibleTo(s));
+
+        sheet = openReservations(s);
+        list = sheet->findChild<ListView*>(u"reservationsListe"_s);
+        QTRY_VERIFY(list->rowRect(0).isValid());
+        QVERIFY(list->paintedRow(0).contains(u"coche"_s));
+        QVERIFY(!list->paintedRow(1).contains(u"coche"_s));
+        click(sheet->findChild<QPushButton*>(u"dissocier"_s));
+        QTRY_VERIFY(!s->_t().reservationId);
+        QVERIFY(!s->_t().reservationLabel);
+        QVERIFY(!title->isVisibleTo(s));
+    }
+
+    // A failed request, or an answer that is not a list: a red snack bar, no change.
+    void reservationFailure_data() {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused") << true;
+        QTest::newRow("not a list") << false;
+    }
+    void reservationFailure() {
+        QFETCH(bool, refused);
+        f.backend().setCollection(kResas, {});
+        if (refused)
+            f.backend().failNext(500, kResas);
+        else
+            f.backend().answerNext(FakeResponse::json(QJsonObject{{u"a"_s, 1}}), kResas);
+        PosScreen* s = openScreen();
+        s->_showReservationSelector();
+        QTRY_VERIFY(testenv::shownSnack().startsWith(u"Erreur : "_s));
+        if (refused)
+            QVERIFY(testenv::shownSnack().contains(u"500"_s));
+        QVERIFY(!f.nav()->currentOverlay());
+        QVERIFY(!s->_t().reservationId);
+    }
+
+    // PNGs of the sheets in both themes (TAVIK_GRABS=dir).
+    void grabs() {
+        const QString dir = qEnvironmentVariable("TAVIK_GRABS");
+        if (dir.isEmpty())
+            QSKIP("TAVIK_GRABS not set");
+        pos_models::saveClients(
+            {{u"Awa Diallo"_s, u"0701020304"_s}, {QString(), u"0505"_s}, {kHostile, QString()}});
+        f.backend().setCollection(kResas, {QJsonObject{{u"id"_s, u"r1"_s},
+                                                       {u"reference"_s, u"RES-1"_s},
+                                                       {u"client"_s, QJsonObject{{u"nom"_s, kHostile}}}}});
+        for (bool dark : {true, false}) {
+            AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+            f.nav()->resize(800, 700);
+            PosScreen* s = openScreen();
+            QVERIFY(f.show());
+            s->_t().clientNom = u"Awa"_s;
+            s->_t().reservationId = u"r1"_s;
+            openClients(s);
+            QTest::qWait(100);
+            f.nav()->grab().save(u"%1/clients_%2.png"_s.arg(dir, dark ? u"dark"_s : u"light"_s));
+            f.nav()->pop();
+            QTRY_VERIFY(!f.nav()->currentOverlay());
+            openReservations(s);
+            QTest::qWait(100);
+            f.nav()->grab().save(u"%1/resas_%2.png"_s.arg(dir, dark ? u"dark"_s : u"light"_s));
+            f.nav()->pop();
+            QTRY_VERIFY(!f.nav()->currentOverlay());
+            f.nav()->close(s);
+        }
+    }
+};
+
+QTEST_MAIN(TstPosSelectors)
+#include "tst_pos_selectors.moc"
