@@ -174,8 +174,10 @@ TavikEventApp::TavikEventApp(QWidget* parent) : QWidget(parent) {
     m_navigator = new Navigator(stackHost);
     stack->addWidget(m_navigator);
     if (const app_root::LayerFactory& factory = floatingLayerFactory()) {
+        // A small child above the pages that places itself: the pages take
+        // every input outside it.
         if (QWidget* layer = factory()) {
-            stack->addWidget(layer);
+            layer->setParent(stackHost);
             layer->raise();
         }
     }

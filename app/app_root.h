@@ -24,7 +24,8 @@ QWidget* start();
 // page becomes the only page (when the navigator exists).
 void installSessionExpiredHandler();
 
-// The layer laid over every page (the till's floating bubble); none until set.
+// The widget laid over every page (the till's floating bubble), a child of the
+// page area that sizes and places itself; none until set.
 using LayerFactory = std::function<QWidget*()>;
 void setFloatingLayerFactory(LayerFactory factory);
 

@@ -1,8 +1,10 @@
 #include "features/pos/pos_routes.h"
 
+#include "app_root.h"
 #include "features/pos/screens/pos_dashboard_pos_screen.h"
 #include "features/pos/screens/pos_home_screen.h"
 #include "features/pos/screens/pos_restaurant_screen.h"
+#include "features/pos/selling/pos_floating_bubble.h"
 #include "features/pos/selling/pos_screen.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -37,6 +39,7 @@ void install() {
     routes::add(route::posRestaurant, [] { return new PosRestaurantScreen; });
     routes::add(route::posCaisse,
                 [](const routes::Args& args) { return new PosScreen(caisseOf(args), serveurOf(args)); });
+    app_root::setFloatingLayerFactory([] { return new PosFloatingBubble; });
 }
 
 } // namespace pos_routes
