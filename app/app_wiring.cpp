@@ -4,6 +4,7 @@
 #include "features/dashboard/dashboard_routes.h"
 #include "features/employees/employees_routes.h"
 #include "features/espaces/espaces_routes.h"
+#include "features/finance/finance_routes.h"
 #include "features/legal/legal_routes.h"
 #include "features/main/main_routes.h"
 #include "features/notifications/notifications_routes.h"
@@ -18,6 +19,7 @@ void install() {
     auth_routes::install();
     employees_routes::install();
     espaces_routes::install();
+    finance_routes::install();
     legal_routes::install();
     main_routes::install();
     dashboard_routes::install();

@@ -44,31 +44,34 @@ QJsonArray listed(const QJsonArray& all, const std::optional<Month>& month) {
 
 } // namespace
 
-FakeFinance::FakeFinance(FakeBackend& backend) : m_backend(backend) {
+FakeFinance::FakeFinance(FakeBackend& backend)
+    : m_backend(backend), m_noPeriod(std::make_shared<std::function<QJsonObject()>>()) {
     const QString path = QLatin1String(kTransactions);
     if (backend.collection(path).isEmpty())
         backend.setCollection(path, {});
 
-    backend.route("GET", path, [this, path](const FakeRequest& request) {
-        return FakeResponse::json(listed(m_backend.collection(path), monthOf(request)));
+    // The routes hold the backend, which outlives them, not this object.
+    backend.route("GET", path, [&backend, path](const FakeRequest& request) {
+        return FakeResponse::json(listed(backend.collection(path), monthOf(request)));
     });
-    backend.route("GET", QStringLiteral("/event/finance/summary"), [this, path](const FakeRequest& request) {
-        const std::optional<Month> month = monthOf(request);
-        if (!month && noPeriod)
-            return FakeResponse::json(noPeriod());
-        double entrees = 0;
-        double sorties = 0;
-        for (const QJsonValue& value : listed(m_backend.collection(path), month)) {
-            const QJsonObject t = value.toObject();
-            const double montant = t.value(QLatin1String("montant")).toDouble();
-            if (t.value(QLatin1String("type")).toString() == QLatin1String("SORTIE"))
-                sorties += montant;
-            else
-                entrees += montant;
-        }
-        return FakeResponse::json(
-            QJsonObject{{"entrees", entrees}, {"sorties", sorties}, {"net", entrees - sorties}});
-    });
+    backend.route("GET", QStringLiteral("/event/finance/summary"),
+                  [&backend, path, noPeriod = m_noPeriod](const FakeRequest& request) {
+                      const std::optional<Month> month = monthOf(request);
+                      if (!month && *noPeriod)
+                          return FakeResponse::json((*noPeriod)());
+                      double entrees = 0;
+                      double sorties = 0;
+                      for (const QJsonValue& value : listed(backend.collection(path), month)) {
+                          const QJsonObject t = value.toObject();
+                          const double montant = t.value(QLatin1String("montant")).toDouble();
+                          if (t.value(QLatin1String("type")).toString() == QLatin1String("SORTIE"))
+                              sorties += montant;
+                          else
+                              entrees += montant;
+                      }
+                      return FakeResponse::json(QJsonObject{
+                          {"entrees", entrees}, {"sorties", sorties}, {"net", entrees - sorties}});
+                  });
 }
 
 QJsonObject FakeFinance::add(const QString& type, double montant, const QString& datePaiement,

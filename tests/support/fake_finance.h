@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class FakeBackend;
 
@@ -16,8 +17,8 @@ class FakeBackend;
 //        collection order; without both parameters, every transaction
 //   GET /event/finance/summary?mois=3&annee=2025       -> {"entrees", "sorties", "net"}
 //        summed over the same transactions ("type" "SORTIE" counts as an expense,
-//        anything else as an income); without both parameters, `noPeriod`'s
-//        answer when set, else the sums over every transaction
+//        anything else as an income); without both parameters, the answer of
+//        setNoPeriod() when set, else the sums over every transaction
 class FakeFinance {
 public:
     explicit FakeFinance(FakeBackend& backend);
@@ -25,7 +26,7 @@ public:
     static constexpr auto kTransactions = "/event/finance/transactions";
 
     // Answers a summary asked for without a month (the dashboard's figures).
-    std::function<QJsonObject()> noPeriod;
+    void setNoPeriod(std::function<QJsonObject()> answer) { *m_noPeriod = std::move(answer); }
 
     // Adds a transaction dated `datePaiement` (ISO-8601) to the ledger; returns it with its id.
     QJsonObject add(const QString& type, double montant, const QString& datePaiement,
@@ -33,4 +34,5 @@ public:
 
 private:
     FakeBackend& m_backend;
+    std::shared_ptr<std::function<QJsonObject()>> m_noPeriod;
 };

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/clock.h"
+#include "features/finance/screens/finance_screen.h"
+#include "support/app_fixture.h"
+#include "support/fake_finance.h"
+#include "ui/list/list_view.h"
+#include "ui/navigation/navigator.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QDir>
+#include <QTest>
+#include <memory>
+
+// The finance tests' set-up: signed in, the ledger on the fake backend, the
+// clock on 15 March 2025 at noon in UTC+1 (pinned by each test program).
+struct FinanceFixture : testenv::AppFixture {
+    std::unique_ptr<FakeFinance> ledger;
+
+    static QDateTime now() { return QDateTime(QDate(2025, 3, 15), QTime(12, 0), Qt::LocalTime); }
+
+    void start() {
+        AppFixture::start({.manualRetries = true, .window = {900, 800}});
+        app_clock::setClock(std::make_unique<ManualClock>(now()));
+        ledger = std::make_unique<FakeFinance>(backend());
+        // The application's style sheet, as the program has it.
+        AppTheme::apply(AppTheme::dark());
+    }
+    void stop() {
+        AppFixture::stop();
+        ledger.reset();
+    }
+
+    FinanceScreen* openScreen() {
+        auto* screen = open(new FinanceScreen);
+        if (!QTest::qWaitForWindowExposed(nav()))
+            qWarning("the window is not exposed");
+        return screen;
+    }
+    // Waits until the month's three parts have answered.
+    static bool loaded(const FinanceScreen* screen) {
+        return QTest::qWaitFor([screen] {
+            return screen->listState() != QLatin1String("loading") &&
+                   screen->yearState() != QLatin1String("loading");
+        });
+    }
+    static QString snack() { return SnackBar::current() ? SnackBar::current()->text() : QString(); }
+
+    // The rows' painted texts by name ("libelle", "details", "montant").
+    static QStringList painted(const ListView* list, const char* name) {
+        QStringList texts;
+        for (int row = 0; row < list->count(); ++row)
+            texts << list->paintedRow(row).value(QLatin1String(name)).text;
+        return texts;
+    }
+
+    // Saves a picture of `widget` for a look by eye (TAVIK_GRAB_DIR, else nothing).
+    static void grab(QWidget* widget, const QString& name) {
+        const QString dir = qEnvironmentVariable("TAVIK_GRAB_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        widget->grab().save(dir + "/" + name + ".png");
+    }
+};
