@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QJsonObject>
+
 class FakeBackend;
 class FakeDashboard;
 
@@ -7,3 +9,7 @@ class FakeDashboard;
 // computed from the reservations as they stand, the push test and the version
 // routes.
 void seedDashboard(FakeBackend& backend, FakeDashboard& dashboard);
+
+// The dashboard's finance figures (a summary asked for without a month),
+// computed from the reservations as they stand.
+QJsonObject demoDashboardSummary(const FakeBackend& backend);

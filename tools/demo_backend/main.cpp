@@ -12,6 +12,7 @@
 #include "demo_accounts.h"
 #include "demo_dashboard.h"
 #include "demo_espaces.h"
+#include "demo_finance.h"
 #include "demo_organization.h"
 #include "demo_pos.h"
 #include "demo_reservations.h"
@@ -19,6 +20,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_dashboard.h"
 #include "support/fake_espaces.h"
+#include "support/fake_finance.h"
 #include "support/fake_organization.h"
 #include "support/fake_reservations.h"
 
@@ -63,6 +65,9 @@ int main(int argc, char* argv[]) {
     FakeDashboard dashboard(backend);
     seedDashboard(backend, dashboard);
     seedPos(backend);
+    // The ledger: a year of transactions and the month summaries computed from them.
+    FakeFinance finance(backend);
+    seedFinance(backend, finance);
 
     QTextStream out(stdout);
     out << "Serveur de démonstration : " << backend.baseUrl().toString() << Qt::endl
