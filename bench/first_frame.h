@@ -1,0 +1,223 @@
+#pragma once
+
+// What the list benchmarks share: a child process shows a list of the
+// backend's answer and reports the moment its first frame with rows is done
+// and its peak memory; the measuring process serves the answer and takes the
+// time between the two.
+
+#include "core/api/api_config.h"
+#include "platform/platform.h"
+#include "platform/sqlite_preference_store.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+#include "ui/list/list_view.h"
+#include "ui/navigation/navigator.h"
+#include "ui/theme/app_theme.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace first_frame {
+
+// Peak resident memory of this process so far, in KiB. Read from the process's
+// own memory map: unlike getrusage's, it does not start from the peak of the
+// process it was forked from.
+inline long peakMemoryKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+inline qint64 nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// In the child: reports the moment the watched viewport's first paint with
+// rows is done, and the peak memory up to it, then ends the program.
+class Watch : public QObject {
+public:
+    Watch(QWidget* viewport, std::function<int()> rows) : m_rows(std::move(rows)) {
+        viewport->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_done && m_rows() > 0) {
+            m_done = true;
+            // Runs once the paint and the flush to the screen are done.
+            QTimer::singleShot(0, [rows = m_rows()] {
+                const qint64 frame = nowNs();
+                std::printf("frame %lld peak %ld rows %d\n", static_cast<long long>(frame), peakMemoryKb(),
+                            rows);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<int()> m_rows;
+    bool m_done = false;
+};
+
+// In the child: the application's `screen`, signed out against the backend at
+// `base` (which asks for no token), with the preference store on SQLite as on
+// a device and the dark theme applied; watches `list`.
+inline int runScreen(const QUrl& base, const std::function<QWidget*()>& makeScreen,
+                     const std::function<ListView*(QWidget*)>& listOf) {
+    testenv::installMemoryPlatform();
+    QTemporaryDir dir;
+    platform::setPreferences(std::make_unique<SqlitePreferenceStore>(dir.filePath("prefs.sqlite")));
+    ApiConfig::setBaseUrl(base);
+    AppTheme::apply(AppTheme::dark());
+    Navigator nav;
+    nav.resize(1000, 800);
+    nav.show();
+    QWidget* screen = makeScreen();
+    ListView* list = listOf(screen);
+    Watch watch(list->viewport(), [list] { return list->count(); });
+    nav.push(screen);
+    const int code = QApplication::exec();
+    platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
+    return code;
+}
+
+// In the child, the yardstick: Qt's list view over a string list model holding
+// `text` of each element of the answer to GET `path`.
+inline int runBareList(const QUrl& base, const QString& path,
+                       const std::function<QString(const QJsonObject&)>& text) {
+    QWidget window;
+    window.resize(1000, 800);
+    auto* view = new QListView(&window);
+    view->resize(window.size());
+    auto* model = new QStringListModel(view);
+    view->setModel(model);
+    view->setUniformItemSizes(true);
+    Watch watch(view->viewport(), [model] { return model->rowCount(); });
+    window.show();
+
+    QNetworkAccessManager nam;
+    QUrl url = base;
+    url.setPath(url.path() + path);
+    QNetworkReply* reply = nam.get(QNetworkRequest(url));
+    QObject::connect(reply, &QNetworkReply::finished, [reply, model, text] {
+        const QJsonArray rows = QJsonDocument::fromJson(reply->readAll()).array();
+        QStringList texts;
+        texts.reserve(rows.size());
+        for (const QJsonValue& row : rows)
+            texts << text(row.toObject());
+        model->setStringList(texts);
+        reply->deleteLater();
+    });
+    return QApplication::exec();
+}
+
+struct Sample {
+    double ms = 0;
+    double mb = 0;
+};
+
+template <typename T> T median(std::vector<T> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs this program again as "--child <kind> <backend URL>"; `answeredAt` is
+// set by the backend's route when it hands over the answer. False when the
+// child did not report its frame.
+inline bool measure(const QString& kind, FakeBackend& backend, qint64& answeredAt, Sample& sample) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    answeredAt = 0;
+    QEventLoop loop;
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), kind, backend.baseUrl().toString()});
+    loop.exec(); // the backend answers meanwhile
+    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished();
+    }
+    if (words.size() < 6 || words[0] != "frame" || answeredAt == 0) {
+        std::fprintf(stderr, "%s did not report its frame\n", qPrintable(kind));
+        return false;
+    }
+    sample.ms = (words[1].toLongLong() - answeredAt) / 1e6;
+    sample.mb = words[3].toLong() / 1024.0;
+    return true;
+}
+
+// Measures "app" against "bare" over `runs` pairs after one warm-up each;
+// prints the medians under `name`. False when a child failed.
+inline bool compare(const QString& name, const char* appName, FakeBackend& backend, qint64& answeredAt,
+                    int runs) {
+    std::vector<double> appMs, appMb, bareMs, bareMb;
+    Sample s;
+    // One warm-up each, so both start from a warm file cache.
+    if (!measure(QStringLiteral("app"), backend, answeredAt, s) ||
+        !measure(QStringLiteral("bare"), backend, answeredAt, s))
+        return false;
+    for (int i = 0; i < runs; ++i) {
+        if (!measure(QStringLiteral("app"), backend, answeredAt, s))
+            return false;
+        appMs.push_back(s.ms);
+        appMb.push_back(s.mb);
+        if (!measure(QStringLiteral("bare"), backend, answeredAt, s))
+            return false;
+        bareMs.push_back(s.ms);
+        bareMb.push_back(s.mb);
+    }
+    std::printf("  %s\n", qPrintable(name));
+    std::printf("    %-28s %8.1f ms %8.1f MB\n", appName, median(appMs), median(appMb));
+    std::printf("    %-28s %8.1f ms %8.1f MB\n", "bare QListView", median(bareMs), median(bareMb));
+    std::printf("    ratio                        %8.2f    %8.2f\n", median(appMs) / median(bareMs),
+                median(appMb) / median(bareMb));
+    return true;
+}
+
+// The program: as "--child app|bare <backend URL>" one list, else the
+// benchmark over `runs` (the first argument, 5 by default).
+inline int main(int argc, char** argv, int (*app)(const QUrl&), int (*bare)(const QUrl&),
+                int (*bench)(int runs)) {
+    if (argc == 4 && qstrcmp(argv[1], "--child") == 0) {
+        QApplication application(argc, argv);
+        const QUrl base(QString::fromUtf8(argv[3]));
+        return qstrcmp(argv[2], "app") == 0 ? app(base) : bare(base);
+    }
+    QCoreApplication application(argc, argv);
+    return bench(argc > 1 ? std::max(1, std::atoi(argv[1])) : 5);
+}
+
+} // namespace first_frame
