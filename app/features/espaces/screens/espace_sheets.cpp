@@ -58,8 +58,15 @@ QCoro::Task<> save(Submitter::Guard guard, QString path, QJsonObject body, std::
     guard.closePage(true);
 }
 
-// The sheet's save button and its one-at-a-time run, failures told in a snack bar.
-Submitter* saver(SheetScaffold* sheet, Form* form, BusyButton* button) {
+// The sheet's save button and its one-at-a-time run: `request` reads the fields
+// (a bad number refuses the run) into the path and body posted; failures are
+// told in a snack bar.
+void addSaveButton(SheetScaffold* sheet, Form* form, std::function<std::pair<QString, QJsonObject>()> request,
+                   std::function<void()> onSaved) {
+    auto* button = new BusyButton(u"Enregistrer"_s, 50);
+    button->setObjectName(u"enregistrer"_s);
+    sheet->column()->addSpacing(8);
+    sheet->column()->addWidget(button);
     auto* submit = new Submitter(sheet);
     submit->setForm(form);
     submit->addButton(button);
@@ -67,7 +74,12 @@ Submitter* saver(SheetScaffold* sheet, Form* form, BusyButton* button) {
     submit->setOnFailure([](const QString& text, std::exception_ptr) {
         showSnackBar(u"Erreur : "_s + text, SnackKind::Error);
     });
-    return submit;
+    QObject::connect(button, &QPushButton::clicked, sheet, [=] {
+        submit->run([=, guard = submit->guard()] {
+            auto [path, body] = request();
+            return save(guard, path, body, onSaved);
+        });
+    });
 }
 
 } // namespace
@@ -126,14 +138,9 @@ SheetScaffold* tarifFormSheet(QString espaceId, std::function<void()> onSaved) {
     }
     chips->addStretch();
     column->addLayout(chips);
-    auto* button = new BusyButton(u"Enregistrer"_s, 50);
-    button->setObjectName(u"enregistrer"_s);
-    column->addSpacing(8);
-    column->addWidget(button);
-
-    Submitter* submit = saver(sheet, form, button);
-    QObject::connect(button, &QPushButton::clicked, sheet, [=] {
-        submit->run([=, guard = submit->guard()] {
+    addSaveButton(
+        sheet, form,
+        [=] {
             QJsonObject body{{u"libelle"_s, libelle->text().trimmed()},
                              {u"type"_s, type->currentData().toString()},
                              {u"prixBase"_s, decimal(prix->text())},
@@ -147,9 +154,9 @@ SheetScaffold* tarifFormSheet(QString espaceId, std::function<void()> onSaved) {
             body.insert(u"prixHeureSup"_s, extra);
             for (const auto& [key, chip] : flags)
                 body.insert(key, chip->isSelected());
-            return save(guard, u"/event/espaces/"_s + pathSegment(espaceId) + u"/tarifs"_s, body, onSaved);
-        });
-    });
+            return std::pair{u"/event/espaces/"_s + pathSegment(espaceId) + u"/tarifs"_s, body};
+        },
+        onSaved);
     return sheet;
 }
 
@@ -173,23 +180,17 @@ SheetScaffold* equipFormSheet(QString espaceId, std::function<void()> onSaved) {
     row->addWidget(form->field(u"Quantité"_s, quantite, required(quantite, requis)), 1);
     row->addWidget(form->field(u"Marque (optionnel)"_s, marque), 1);
     column->addLayout(row);
-    auto* button = new BusyButton(u"Enregistrer"_s, 50);
-    button->setObjectName(u"enregistrer"_s);
-    column->addSpacing(8);
-    column->addWidget(button);
-
-    Submitter* submit = saver(sheet, form, button);
-    QObject::connect(button, &QPushButton::clicked, sheet, [=] {
-        submit->run([=, guard = submit->guard()] {
+    addSaveButton(
+        sheet, form,
+        [=] {
             QJsonObject body{{u"nom"_s, nom->text().trimmed()},
                              {u"categorie"_s, categorie->currentData().toString()},
                              {u"quantiteTotale"_s, whole(quantite->text())}};
             if (!marque->text().isEmpty())
                 body.insert(u"marque"_s, marque->text().trimmed());
-            return save(guard, u"/event/espaces/"_s + pathSegment(espaceId) + u"/equipements"_s, body,
-                        onSaved);
-        });
-    });
+            return std::pair{u"/event/espaces/"_s + pathSegment(espaceId) + u"/equipements"_s, body};
+        },
+        onSaved);
     return sheet;
 }
 
