@@ -4,7 +4,7 @@
 #include "core/providers/provider_container.h"
 #include "core/session/session_policy.h"
 #include "features/bilan/bilan_provider.h"
-#include "features/commande_table/menu_commandes_provider.h"
+#include "features/commande_table/menu_providers.h"
 #include "features/dashboard/dashboard_providers.h"
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"

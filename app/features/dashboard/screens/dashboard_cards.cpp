@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "core/format/money_formatter.h"
 #include "core/json/json_text.h"
-#include "features/commande_table/menu_commandes_provider.h"
+#include "features/commande_table/menu_providers.h"
 #include "features/dashboard/dashboard_providers.h"
 #include "features/dashboard/screens/dashboard_icons.h"
 #include "features/dashboard/screens/dashboard_paint.h"
