@@ -207,6 +207,8 @@ QFrame[panel="light"] QCheckBox::indicator:checked { background: @lightGold; bor
 QFrame[panel="light"] QLabel[fieldError="true"], QFrame[panel="light"] QFrame[inlineError] QLabel { color: @error; }
 QLabel#lightHeading { font-size: 26px; font-weight: 800; }
 QFrame[panel="light"] QLabel#lightLead { color: @lightMuted; }
+/* Before the inputs: the multi-line ones are scroll areas too and keep their frame. */
+QAbstractScrollArea { border: none; }
 QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox {
     background: @surface; color: @text; border: 1px solid @border; border-radius: 12px;
     padding: 8px 12px; font-size: 14px; selection-background-color: @gold; selection-color: #ffffff; }
@@ -236,7 +238,6 @@ QPushButton[variant="text"]:disabled, QPushButton[variant="outlined"]:disabled {
 QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; color: @text; }
 QToolButton:hover { background: @textTint; }
 QToolButton[iconMenu="true"]::menu-indicator { image: none; width: 0; }
-QAbstractScrollArea { border: none; }
 QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }
 QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
 QScrollBar:horizontal { background: transparent; height: 8px; margin: 0; }

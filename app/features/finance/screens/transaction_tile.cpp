@@ -7,6 +7,10 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -75,33 +79,46 @@ namespace finance_list {
 QString dayOf(const FinanceTransaction& t) {
     if (!t.quand)
         return kDateInconnue;
-    return QLocale(QLocale::French, QLocale::France).toString(t.quand->date(), u"dd MMMM yyyy"_s);
+    // Rows come by day, so the label of the day asked for last nearly always
+    // serves again: formatting a date costs more than the rest of a row.
+    thread_local QDate lastDay;
+    thread_local QString lastLabel;
+    const QDate day = t.quand->date();
+    if (day != lastDay) {
+        static const QLocale french(QLocale::French, QLocale::France);
+        lastLabel = french.toString(day, u"dd MMMM yyyy"_s);
+        lastDay = day;
+    }
+    return lastLabel;
 }
 
 QList<FinanceTransaction> grouped(const QList<FinanceTransaction>& transactions, const QString& filter) {
-    QList<QList<FinanceTransaction>> days;
-    QHash<QString, qsizetype> dayIndex;
-    QList<FinanceTransaction> undated;
-    for (const FinanceTransaction& t : transactions) {
+    // Each kept transaction's day, numbered in order of first appearance; the
+    // undated ones after every day. A stable sort on that number then copies
+    // each record once.
+    QHash<QDate, int> dayNumber;
+    std::vector<std::pair<int, qsizetype>> order;
+    order.reserve(transactions.size());
+    for (qsizetype i = 0; i < transactions.size(); ++i) {
+        const FinanceTransaction& t = transactions.at(i);
         if (filter != kToutes && t.type.value_or(QString()) != filter)
             continue;
-        if (!t.quand) {
-            undated.append(t);
-            continue;
+        int number = std::numeric_limits<int>::max();
+        if (t.quand) {
+            const QDate day = t.quand->date();
+            auto it = dayNumber.constFind(day);
+            if (it == dayNumber.constEnd())
+                it = dayNumber.insert(day, static_cast<int>(dayNumber.size()));
+            number = *it;
         }
-        const QString day = dayOf(t);
-        auto it = dayIndex.constFind(day);
-        if (it == dayIndex.constEnd()) {
-            it = dayIndex.insert(day, days.size());
-            days.append(QList<FinanceTransaction>());
-        }
-        days[*it].append(t);
+        order.emplace_back(number, i);
     }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<FinanceTransaction> out;
-    out.reserve(transactions.size());
-    for (const QList<FinanceTransaction>& day : std::as_const(days))
-        out.append(day);
-    out.append(undated);
+    out.reserve(static_cast<qsizetype>(order.size()));
+    for (const auto& [number, index] : order)
+        out.append(transactions.at(index));
     return out;
 }
 
