@@ -1,6 +1,7 @@
 #include "features/pos/pos_routes.h"
 
 #include "app_root.h"
+#include "features/pos/cashin/cashin_flow.h"
 #include "features/pos/screens/pos_dashboard_pos_screen.h"
 #include "features/pos/screens/pos_home_screen.h"
 #include "features/pos/screens/pos_restaurant_screen.h"
@@ -40,6 +41,7 @@ void install() {
     routes::add(route::posCaisse,
                 [](const routes::Args& args) { return new PosScreen(caisseOf(args), serveurOf(args)); });
     app_root::setFloatingLayerFactory([] { return new PosFloatingBubble; });
+    cashin::install();
 }
 
 } // namespace pos_routes

@@ -46,6 +46,9 @@ public:
     static void setRemiseFlow(Flow flow);
 
     const Caisse& caisse() const { return m_caisse; }
+    const std::optional<Serveur>& serveur() const { return m_serveur; }
+    // The till's products as last loaded: the freshest stock the till holds.
+    const QList<Produit>& produits() const { return m_all; }
     PosSession& session() const { return *m_session; }
     PosTicket& _t() const;
     int _ticketIdx() const { return m_session->idx; }

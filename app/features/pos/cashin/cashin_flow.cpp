@@ -1,0 +1,171 @@
+#include "features/pos/cashin/cashin_flow.h"
+
+#include "core/api/api_client.h"
+#include "core/errors.h"
+#include "core/providers/provider_container.h"
+#include "features/pos/cashin/encaisser_sheet.h"
+#include "features/pos/cashin/remise_sheet.h"
+#include "features/pos/pos_storage.h"
+#include "features/pos/pos_sync_service.h"
+#include "features/pos/selling/pos_screen.h"
+#include "platform/connectivity.h"
+#include "platform/platform.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QJsonObject>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace cashin {
+
+namespace {
+
+constexpr int kStockMax = 999999;
+
+QJsonObject stockBody(int stock) {
+    return {{u"stock"_s, stock}};
+}
+
+void showFailure(std::exception_ptr error) {
+    showSnackBar(erreurMessage(std::move(error)), SnackKind::Error);
+}
+
+// Empties the cart of the order cashed in and drops its discount; its label,
+// customer and reservation stay.
+void viderCommande(const OrdreEncaisse& ordre, PosScreen* screen) {
+    const std::shared_ptr<PosSession> session = PosSessions::instance()[ordre.caisseId];
+    if (!session || ordre.index >= session->tickets.size())
+        return;
+    auto change = [&] {
+        session->tickets[ordre.index].panier.clear();
+        session->tickets[ordre.index].remise.reset();
+    };
+    if (screen) {
+        screen->refresh(change);
+    } else {
+        change();
+        PosSessions::instance().changed();
+    }
+}
+
+// Offline the waiting sales are counted again; online they are sent. Neither is waited for.
+void relancerSync(PosScreen* screen) {
+    const bool offline = screen ? screen->offline() : platform::connectivity().isOffline();
+    if (!offline && screen) {
+        screen->_synchroniserVentes();
+        return;
+    }
+    try {
+        providers().read(ventesNonSyncProvider.notifier())->rafraichir();
+    } catch (const std::exception&) {
+        // The count shows it: nothing to tell here.
+    }
+}
+
+} // namespace
+
+void install() {
+    PosScreen::setRemiseFlow(&_showRemiseDialog);
+    PosScreen::setEncaisserFlow(&_showEncaisser);
+}
+
+void _showRemiseDialog(PosScreen& screen) {
+    QList<Serveur> serveurs;
+    try {
+        serveurs = pos_models::loadServeurs();
+    } catch (...) {
+        showFailure(std::current_exception());
+        return;
+    }
+    const PosTicket& t = screen._t();
+    RemiseInputs in{screen._totalBrut(), screen.serveur(), serveurs, t.remise, t.remise.has_value()};
+    // The sheet is modal: the order current now is still current when it closes.
+    [](QPointer<PosScreen> s, RemiseInputs inputs) -> QCoro::Task<> {
+        const RemiseChoice choice = co_await _RemiseSheet::choose(std::move(inputs));
+        if (!s || choice.kind == RemiseChoice::Kind::None)
+            co_return;
+        s->refresh([&] {
+            PosTicket& current = s->_t();
+            if (choice.kind == RemiseChoice::Kind::Apply)
+                current.remise = choice.remise;
+            else
+                current.remise.reset();
+        });
+    }(&screen, std::move(in));
+}
+
+void _showEncaisser(PosScreen& screen) {
+    const PosTicket& t = screen._t();
+    if (t.panier.isEmpty())
+        return;
+    EncaisserInputs in;
+    in.panier = t.panier.lignes();
+    in.totalBrut = screen._totalBrut();
+    in.totalNet = screen._totalNet();
+    in.remise = t.remise;
+    if (screen.serveur())
+        in.serveurNom = screen.serveur()->nom;
+    in.caisseId = screen.caisse().id;
+    in.reservationId = t.reservationId;
+    in.clientNom = t.clientNom;
+    in.clientTel = t.clientTel;
+    const QPointer<PosScreen> self(&screen);
+    const int index = screen._ticketIdx();
+    _EncaisserSheet::open(in, [self, index, in](const Vente& vente) {
+        if (!self)
+            return;
+        OrdreEncaisse ordre{in.caisseId, index, in.panier, {}};
+        // The stock to lower from is the freshest the till holds, not the copy
+        // the cart line took when the product was first added.
+        const QList<Produit>& frais = self->produits();
+        for (const LignePanier& l : in.panier) {
+            const auto it = std::find_if(frais.begin(), frais.end(),
+                                         [&](const Produit& p) { return p.id == l.produit.id; });
+            ordre.stocks.append(it != frais.end() ? it->stock : l.produit.stock);
+        }
+        _apresVente(self, vente, ordre);
+    });
+}
+
+// Named locals only across the suspensions: GCC 12 mishandles temporaries there.
+QCoro::Task<> _apresVente(QPointer<PosScreen> screen, Vente vente, OrdreEncaisse ordre) {
+    const QString caisseId = ordre.caisseId;
+    // 1. The sale is stored before anything else; when it cannot be, the cart stays as it was.
+    try {
+        // The one-time marking of older sales runs first, so that it never takes this sale for one.
+        providers().read(posSyncServiceProvider)->migrerHistoriqueSiNecessaire();
+        pos_models::ajouterVente(caisseId, vente);
+    } catch (...) {
+        showFailure(std::current_exception());
+        co_return;
+    }
+    // 2. The customer. The sale is stored by now: a failure here must not keep
+    // the cart full, or the same sale would be cashed in twice.
+    if (vente.clientNom || vente.clientTel) {
+        try {
+            pos_models::upsertClient(vente.clientNom.value_or(QString()), vente.clientTel);
+        } catch (...) {
+            showFailure(std::current_exception());
+        }
+    }
+    // 3. The order cashed in is emptied before anything waits on the network.
+    viderCommande(ordre, screen);
+    // 4. The stock of tracked products, one request after the other; a failure is ignored.
+    for (int i = 0; i < ordre.lignes.size(); ++i) {
+        if (!ordre.stocks[i])
+            continue;
+        const QString produitId = ordre.lignes[i].produit.id;
+        const QJsonObject body =
+            stockBody(std::clamp(*ordre.stocks[i] - ordre.lignes[i].quantite, 0, kStockMax));
+        try {
+            co_await pos_models::updateProduitBackend(produitId, body);
+        } catch (...) {
+        }
+    }
+    providers().invalidate(produitsCaisseProvider(caisseId));
+    // 5. The waiting sales.
+    relancerSync(screen);
+}
+
+} // namespace cashin

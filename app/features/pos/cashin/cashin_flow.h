@@ -1,0 +1,36 @@
+#pragma once
+
+#include "features/pos/pos_models.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <optional>
+
+class PosScreen;
+
+// The selling screen's discount, cash-in and after-sale steps.
+namespace cashin {
+
+// Puts the discount and cash-in flows on every selling screen.
+void install();
+
+// The order that was cashed in, fixed when the cashier confirms: the later
+// steps act on it even when another order is current by then.
+struct OrdreEncaisse {
+    QString caisseId;
+    int index = 0;
+    QList<LignePanier> lignes;
+    // Each line's product stock in the till's product list as last loaded (the
+    // cart's copy when the list no longer holds it); none: not tracked.
+    QList<std::optional<int>> stocks;
+};
+
+void _showRemiseDialog(PosScreen& screen);
+void _showEncaisser(PosScreen& screen);
+// Records the sale, then remembers the customer, empties the order, lowers the
+// stock and starts the sync, each after the other.
+// A sale that cannot be recorded stops there: the cart stays as it was.
+QCoro::Task<> _apresVente(QPointer<PosScreen> screen, Vente vente, OrdreEncaisse ordre);
+
+} // namespace cashin

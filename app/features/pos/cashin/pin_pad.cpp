@@ -1,0 +1,151 @@
+#include "features/pos/cashin/pin_pad.h"
+
+#include "ui/kit/plain_text.h"
+#include "ui/theme/app_theme.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kErase = u"⌫"_s;
+
+// When the keys take taps again (ms since the epoch), shared by every pad.
+qint64& lockedUntil() {
+    static qint64 until = 0;
+    return until;
+}
+
+} // namespace
+
+int& PinPad::firstWaitMs() {
+    static int ms = 5000;
+    return ms;
+}
+
+int& PinPad::missesInARow() {
+    static int misses = 0;
+    return misses;
+}
+
+void PinPad::reset() {
+    missesInARow() = 0;
+    lockedUntil() = 0;
+}
+
+bool PinPad::throttled() const {
+    return QDateTime::currentMSecsSinceEpoch() < lockedUntil();
+}
+
+PinPad::PinPad(Check check, QWidget* parent)
+    : QFrame(parent), m_check(std::move(check)), m_error(plainLabel(u"PIN incorrect"_s, this)),
+      m_waitLine(plainLabel({}, this)) {
+    setObjectName(u"pinPad"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* dots = new QHBoxLayout;
+    dots->addStretch();
+    for (int i = 0; i < 4; ++i) {
+        QLabel* dot = plainLabel(u"●"_s, this);
+        dot->setObjectName(u"pinDot"_s);
+        dots->addWidget(dot);
+        m_dots.append(dot);
+    }
+    dots->addStretch();
+    column->addLayout(dots);
+    m_error->setObjectName(u"pinErreur"_s);
+    m_error->setProperty("tone", u"error"_s);
+    m_error->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_error);
+    m_waitLine->setObjectName(u"pinAttente"_s);
+    m_waitLine->setProperty("tone", u"error"_s);
+    m_waitLine->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_waitLine);
+    auto* keys = new QGridLayout;
+    keys->setSpacing(8);
+    const QStringList labels{u"1"_s, u"2"_s, u"3"_s, u"4"_s,    u"5"_s, u"6"_s,
+                             u"7"_s, u"8"_s, u"9"_s, QString(), u"0"_s, kErase};
+    for (int i = 0; i < labels.size(); ++i) {
+        if (labels[i].isEmpty())
+            continue;
+        auto* key = new QPushButton(labels[i], this);
+        key->setObjectName(labels[i] == kErase ? u"pinEffacer"_s : u"pinKey_"_s + labels[i]);
+        key->setProperty("pinKey", labels[i] == kErase ? u"erase"_s : u"digit"_s);
+        key->setMinimumHeight(44);
+        key->setCursor(Qt::PointingHandCursor);
+        if (labels[i] == kErase) {
+            key->setAccessibleName(u"Effacer"_s);
+            connect(key, &QPushButton::clicked, this, &PinPad::backspace);
+        } else {
+            connect(key, &QPushButton::clicked, this, [this, d = labels[i]] { appendDigit(d); });
+        }
+        keys->addWidget(key, i / 3, i % 3);
+        m_keys.append(key);
+    }
+    column->addLayout(keys);
+    // Counts the wait down on screen and gives the keys back when it ends.
+    m_tick.setInterval(500);
+    connect(&m_tick, &QTimer::timeout, this, &PinPad::redraw);
+    redraw();
+}
+
+void PinPad::appendDigit(const QString& digit) {
+    if (m_digits.size() >= 4 || throttled())
+        return;
+    m_digits += digit;
+    m_wrong = false;
+    redraw();
+    if (m_digits.size() == 4)
+        validate();
+}
+
+void PinPad::backspace() {
+    if (!m_digits.isEmpty())
+        m_digits.chop(1);
+    redraw();
+}
+
+void PinPad::validate() {
+    const QString typed = std::exchange(m_digits, QString());
+    if (m_check(typed)) {
+        missesInARow() = 0;
+        redraw();
+        emit unlocked();
+        return;
+    }
+    m_wrong = true;
+    const int misses = ++missesInARow();
+    if (misses >= kFreeTries) {
+        // 1×, 2×, 4×... the first wait, at most 64×.
+        const int steps = std::min(misses - kFreeTries, 6);
+        lockedUntil() = QDateTime::currentMSecsSinceEpoch() + qint64(firstWaitMs()) * (1 << steps);
+    }
+    redraw();
+}
+
+void PinPad::redraw() {
+    for (int i = 0; i < m_dots.size(); ++i)
+        setStyleProperty(m_dots[i], "pinDot", i < m_digits.size() ? u"on"_s : u"off"_s);
+    m_error->setVisible(m_wrong);
+    const bool waiting = throttled();
+    m_waitLine->setVisible(waiting);
+    if (waiting) {
+        const qint64 left = lockedUntil() - QDateTime::currentMSecsSinceEpoch();
+        m_waitLine->setText(u"Trop d'essais : réessayez dans %1 s"_s.arg((left + 999) / 1000));
+        if (!m_tick.isActive())
+            m_tick.start();
+    } else {
+        m_tick.stop();
+    }
+    for (QPushButton* key : std::as_const(m_keys))
+        key->setEnabled(!waiting);
+}

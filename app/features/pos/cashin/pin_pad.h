@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+// A four-digit PIN keypad: dots for the digits typed, "PIN incorrect" after a
+// miss, keys "1" to "9", "0" and "⌫". The fourth digit runs the check at once.
+// After five wrong PINs in a row the keys wait before the next try, longer
+// after each further miss (the count is kept across pads, so closing a sheet
+// does not start afresh), so that a PIN cannot be walked through.
+class PinPad : public QFrame {
+    Q_OBJECT
+public:
+    // Whether a typed PIN is right.
+    using Check = std::function<bool(const QString& pin)>;
+    explicit PinPad(Check check, QWidget* parent = nullptr);
+
+    void appendDigit(const QString& digit);
+    void backspace();
+
+    QString digits() const { return m_digits; }
+    bool wrongPin() const { return m_wrong; }
+    bool throttled() const;
+
+    static constexpr int kFreeTries = 5;
+    static int& firstWaitMs();
+    static int& missesInARow();
+    // Back to a new process's state (tests).
+    static void reset();
+
+signals:
+    void unlocked();
+
+private:
+    void validate();
+    void redraw();
+
+    Check m_check;
+    QString m_digits;
+    bool m_wrong = false;
+    QList<QLabel*> m_dots;
+    QList<QPushButton*> m_keys;
+    QLabel* m_error;
+    QLabel* m_waitLine;
+    QTimer m_tick;
+};
