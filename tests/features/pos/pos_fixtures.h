@@ -28,6 +28,15 @@ inline Vente venteAt(const QString& id, const QDateTime& when, double total, boo
     return v;
 }
 
+// A server of the device with its PIN hashed.
+inline Serveur serveur(const QString& id, const QString& nom, const QString& pin) {
+    Serveur s;
+    s.id = id;
+    s.nom = nom;
+    s.definirPin(pin);
+    return s;
+}
+
 // A fake backend the app talks to, holding one empty collection.
 inline std::unique_ptr<FakeBackend> backendWith(const QString& collection) {
     auto backend = std::make_unique<FakeBackend>();

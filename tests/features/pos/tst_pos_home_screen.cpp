@@ -32,13 +32,7 @@ Caisse caisse(const QString& id, const QString& nom) {
     return {id, nom, QStringLiteral("2025-01-01T08:00:00.000")};
 }
 
-Serveur serveur(const QString& id, const QString& nom, const QString& pin) {
-    Serveur s;
-    s.id = id;
-    s.nom = nom;
-    s.definirPin(pin);
-    return s;
-}
+using pos_fixtures::serveur;
 
 Vente venteDu(const QString& id, const QDateTime& at, double total, bool annule = false) {
     Vente v = pos_fixtures::vente(id);

@@ -1,20 +1,15 @@
 #include "features/pos/cashin/cashin_style.h"
 
+#include "features/pos/selling/selling_style.h"
 #include "ui/kit/palette_style.h"
-
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace cashin {
 
-namespace {
-const QColor kWhatsApp(0x25, 0xD3, 0x66);
-}
-
 void followCashinStyle(QWidget* widget) {
     followPalette(widget, [](const AppColorsData& c) {
-        QString s = uR"(
+        const QString s = uR"(
 QPushButton[cashin="chip"] { border-radius: 16px; padding: 6px 12px; font-size: 13px; background: @card; color: @text; border: 1px solid @border; }
 QPushButton[cashin="chip"][on="gold"] { background: @goldTint; color: @gold; border: 1px solid @gold; font-weight: 700; }
 QPushButton[cashin="chip"][on="info"] { background: @infoTint; color: @info; border: 1px solid @info; font-weight: 700; }
@@ -35,9 +30,7 @@ QLabel[tone="strike"] { color: @error; font-size: 12px; }
 QLabel[tone="heading"] { color: @text; font-size: 16px; font-weight: 800; }
 QLabel[pinDot="on"] { color: @gold; font-size: 22px; }
 QLabel[pinDot="off"] { color: @border; font-size: 22px; }
-QPushButton[pinKey] { border-radius: 12px; background: @surface; border: 1px solid @border; color: @text; font-size: 18px; font-weight: 700; }
-QPushButton[pinKey="erase"] { color: @error; }
-QPushButton[pinKey]:disabled { color: @muted; }
+QPushButton[pinKey="action"] { color: @error; }
 QPushButton[cashin="gold"] { background: @gold; color: #ffffff; border: none; border-radius: 12px; font-weight: 700; font-size: 14px; }
 QPushButton[cashin="gold"]:disabled { background: @border; color: @muted; }
 QPushButton[cashin="success"] { background: @success; color: #ffffff; border: none; border-radius: 12px; font-weight: 700; font-size: 14px; }
@@ -55,33 +48,12 @@ QFrame[cashin="box"] { border-radius: 12px; border: 1px solid @border; backgroun
 QFrame[cashin="mixBox"] { border-radius: 12px; border: 1px solid @successLine; background: @successTint; }
 QFrame[cashin="discountChip"] { border-radius: 10px; background: @successTint; }
 QFrame[cashin="banner"] { border-radius: 12px; background: @successTint; border: 1px solid @successLine; }
-QFrame[cashin="ticketCard"] { border-radius: 16px; background: @card; border: 1px solid @goldLine; }
+QFrame[cashin="ticketCard"] { border-radius: 16px; background: @card; border: 1px solid @goldThin; }
 QLabel[cashin="qr"] { background: #ffffff; border-radius: 8px; padding: 4px; }
 QLineEdit[cashin="amount"] { background: @surface; border: 1px solid @border; border-radius: 10px; padding: 6px 8px; }
 QLineEdit[cashin="amount"]:focus { border: 2px solid @gold; }
 )"_s;
-        const std::pair<QString, QString> vars[] = {
-            {u"@goldTint"_s, cssColor(withAlpha(c.gold, 0.15))},
-            {u"@goldCart"_s, cssColor(withAlpha(c.gold, 0.10))},
-            {u"@goldLine"_s, cssColor(withAlpha(c.gold, 0.30))},
-            {u"@infoTint"_s, cssColor(withAlpha(c.info, 0.15))},
-            {u"@successTint"_s, cssColor(withAlpha(c.success, 0.12))},
-            {u"@successLine"_s, cssColor(withAlpha(c.success, 0.35))},
-            {u"@surface"_s, cssColor(c.surface)},
-            {u"@border"_s, cssColor(c.border)},
-            {u"@muted"_s, cssColor(c.textMuted)},
-            {u"@error"_s, cssColor(c.error)},
-            {u"@warning"_s, cssColor(c.warning)},
-            {u"@success"_s, cssColor(c.success)},
-            {u"@info"_s, cssColor(c.info)},
-            {u"@card"_s, cssColor(c.card)},
-            {u"@text"_s, cssColor(c.textPrimary)},
-            {u"@gold"_s, cssColor(c.gold)},
-            {u"@whatsapp"_s, cssColor(kWhatsApp)},
-        };
-        for (const auto& [name, value] : vars)
-            s.replace(name, value);
-        return s;
+        return pos_selling::withPalette(s, c);
     });
 }
 

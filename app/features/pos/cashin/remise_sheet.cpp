@@ -2,7 +2,7 @@
 
 #include "core/format/money_formatter.h"
 #include "features/pos/cashin/cashin_style.h"
-#include "features/pos/cashin/pin_pad.h"
+#include "features/pos/pin_pad.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
@@ -161,8 +161,9 @@ _RemiseSheet::_RemiseSheet(RemiseInputs inputs, QWidget* parent)
     lockHead->addWidget(requis);
     lockHead->addStretch();
     lock->addLayout(lockHead);
-    m_pin = new PinPad(
-        [serveurs = m_in.serveurs](const QString& pin) { return anyPinMatches(serveurs, pin); }, m_lock);
+    m_pin =
+        new PinPad([serveurs = m_in.serveurs](const QString& pin) { return anyPinMatches(serveurs, pin); },
+                   u"PIN incorrect"_s, m_lock);
     connect(m_pin, &PinPad::unlocked, this, [this] {
         m_unlocked = true;
         redraw();

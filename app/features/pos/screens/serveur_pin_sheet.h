@@ -5,10 +5,9 @@
 
 #include <QCoroTask>
 #include <QList>
-#include <QTimer>
 #include <optional>
 
-class QLabel;
+class PinPad;
 class QPushButton;
 class QWidget;
 
@@ -27,17 +26,16 @@ public:
     void choisir(int index);
     void _appendDigit(const QString& digit);
     void _backspace();
-    void _validate();
 
     int choisi() const { return m_choisi; }
-    QString digits() const { return m_digits; }
-    bool wrongPin() const { return m_wrong; }
-    bool throttled() const { return m_wait.isActive(); }
+    QString digits() const;
+    bool wrongPin() const;
+    bool throttled() const;
 
-    // Wrong PINs in a row tolerated before the keypad waits, and the first wait.
+    // Wrong PINs in a row tolerated before the keypad waits, and the first wait;
+    // the misses are counted with every other PIN pad of the till.
     static constexpr int kFreeTries = 5;
     static int& firstWaitMs();
-    // The misses in a row, kept across sheets so that closing one does not start afresh.
     static int& missesInARow();
 
 private:
@@ -45,12 +43,6 @@ private:
 
     QList<Serveur> m_serveurs;
     int m_choisi = -1;
-    QString m_digits;
-    bool m_wrong = false;
     QList<QPushButton*> m_chips;
-    QWidget* m_pad;
-    QList<QLabel*> m_dots;
-    QLabel* m_error;
-    QLabel* m_waitLine;
-    QTimer m_wait;
+    PinPad* m_pad;
 };

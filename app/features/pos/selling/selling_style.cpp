@@ -35,15 +35,40 @@ IconRow iconRow(const QString& objectName, char32_t icon, int iconSize, IconLabe
     return row;
 }
 
+QString withPalette(QString sheet, const AppColorsData& c) {
+    // Longer names first, so that "@gold" does not cut into "@goldTint".
+    const std::pair<QString, QString> vars[] = {
+        {u"@goldTint"_s, cssColor(withAlpha(c.gold, 0.15))},
+        {u"@goldLine"_s, cssColor(withAlpha(c.gold, 0.40))},
+        {u"@goldThin"_s, cssColor(withAlpha(c.gold, 0.30))},
+        {u"@goldCart"_s, cssColor(withAlpha(c.gold, 0.10))},
+        {u"@errorTint"_s, cssColor(withAlpha(c.error, 0.10))},
+        {u"@successTint"_s, cssColor(withAlpha(c.success, 0.12))},
+        {u"@successLine"_s, cssColor(withAlpha(c.success, 0.35))},
+        {u"@warningTint"_s, cssColor(withAlpha(c.warning, 0.12))},
+        {u"@warningLine"_s, cssColor(withAlpha(c.warning, 0.35))},
+        {u"@infoTint"_s, cssColor(withAlpha(c.info, 0.15))},
+        {u"@surface"_s, cssColor(c.surface)},
+        {u"@border"_s, cssColor(c.border)},
+        {u"@muted"_s, cssColor(c.textMuted)},
+        {u"@error"_s, cssColor(c.error)},
+        {u"@warning"_s, cssColor(c.warning)},
+        {u"@success"_s, cssColor(c.success)},
+        {u"@info"_s, cssColor(c.info)},
+        {u"@card"_s, cssColor(c.card)},
+        {u"@text"_s, cssColor(c.textPrimary)},
+        {u"@gold"_s, cssColor(c.gold)},
+        {u"@bg"_s, cssColor(c.background)},
+        {u"@whatsapp"_s, u"#25d366"_s},
+    };
+    for (const auto& [name, value] : vars)
+        sheet.replace(name, value);
+    return sheet;
+}
+
 void followSellingStyle(QWidget* widget) {
     followPalette(widget, [](const AppColorsData& c) {
-        const QString gold = cssColor(c.gold);
-        const QString goldTint = cssColor(withAlpha(c.gold, 0.15));
-        const QString goldLine = cssColor(withAlpha(c.gold, 0.40));
-        const QString goldCart = cssColor(withAlpha(c.gold, 0.10));
-        const QString errorTint = cssColor(withAlpha(c.error, 0.10));
-        const QString successTint = cssColor(withAlpha(c.success, 0.12));
-        QString s = uR"(
+        const QString s = uR"(
 QFrame#_TicketBar { background: @surface; border: none; border-bottom: 1px solid @border; }
 QScrollArea#ticketsScroll, QWidget#ticketsStrip { background: transparent; }
 QPushButton[ticketTab] { border-radius: 10px; padding: 0; }
@@ -93,28 +118,7 @@ QLabel[menuRow="danger"] { color: @error; font-size: 14px; }
 QLabel#fleche { color: @muted; }
 QPushButton[ticketTab="current"] QLabel#fleche { color: @gold; }
 )"_s;
-        const std::pair<QString, QString> vars[] = {
-            {u"@goldTint"_s, goldTint},
-            {u"@goldLine"_s, goldLine},
-            {u"@goldCart"_s, goldCart},
-            {u"@errorTint"_s, errorTint},
-            {u"@successTint"_s, successTint},
-            {u"@warningTint"_s, cssColor(withAlpha(c.warning, 0.12))},
-            {u"@warningLine"_s, cssColor(withAlpha(c.warning, 0.35))},
-            {u"@surface"_s, cssColor(c.surface)},
-            {u"@border"_s, cssColor(c.border)},
-            {u"@muted"_s, cssColor(c.textMuted)},
-            {u"@error"_s, cssColor(c.error)},
-            {u"@warning"_s, cssColor(c.warning)},
-            {u"@success"_s, cssColor(c.success)},
-            {u"@card"_s, cssColor(c.card)},
-            {u"@text"_s, cssColor(c.textPrimary)},
-            {u"@gold"_s, gold},
-            {u"@bg"_s, cssColor(c.background)},
-        };
-        for (const auto& [name, value] : vars)
-            s.replace(name, value);
-        return s;
+        return withPalette(s, c);
     });
 }
 

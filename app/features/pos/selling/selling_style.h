@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/theme/app_colors.h"
 #include "ui/widgets/icon_label.h"
 
 #include <QLabel>
@@ -21,6 +22,10 @@ struct IconRow {
 };
 IconRow iconRow(const QString& objectName, char32_t icon, int iconSize, IconLabel::PaletteField colour,
                 const QString& text, QMargins margins, int spacing, QWidget* parent);
+
+// The style sheet with the palette's names ("@gold", "@goldTint", "@muted", "@whatsapp"...)
+// replaced by the colours of `colors`.
+QString withPalette(QString sheet, const AppColorsData& colors);
 
 // The selling screen's and its sheets' looks, from the palette of the moment
 // (recomputed on a theme change).

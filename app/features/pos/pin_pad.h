@@ -9,20 +9,22 @@
 class QLabel;
 class QPushButton;
 
-// A four-digit PIN keypad: dots for the digits typed, "PIN incorrect" after a
-// miss, keys "1" to "9", "0" and "⌫". The fourth digit runs the check at once.
-// After five wrong PINs in a row the keys wait before the next try, longer
-// after each further miss (the count is kept across pads, so closing a sheet
-// does not start afresh), so that a PIN cannot be walked through.
+// A four-digit PIN keypad: dots for the digits typed, the error text after a
+// miss, keys "1" to "9", "0" and "⌫" (each named "_PinKey", "⌫" last). The fourth digit runs the check at
+// once. After five wrong PINs in a row the keys wait before the next try, longer after each further miss (the
+// count is kept across pads, so closing a sheet does not start afresh), so that a PIN cannot be walked
+// through.
 class PinPad : public QFrame {
     Q_OBJECT
 public:
     // Whether a typed PIN is right.
     using Check = std::function<bool(const QString& pin)>;
-    explicit PinPad(Check check, QWidget* parent = nullptr);
+    PinPad(Check check, const QString& errorText, QWidget* parent = nullptr);
 
     void appendDigit(const QString& digit);
     void backspace();
+    // No digit typed and no error shown (another server chosen).
+    void clear();
 
     QString digits() const { return m_digits; }
     bool wrongPin() const { return m_wrong; }

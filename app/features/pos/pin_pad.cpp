@@ -1,4 +1,4 @@
-#include "features/pos/cashin/pin_pad.h"
+#include "features/pos/pin_pad.h"
 
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_theme.h"
@@ -45,8 +45,8 @@ bool PinPad::throttled() const {
     return QDateTime::currentMSecsSinceEpoch() < lockedUntil();
 }
 
-PinPad::PinPad(Check check, QWidget* parent)
-    : QFrame(parent), m_check(std::move(check)), m_error(plainLabel(u"PIN incorrect"_s, this)),
+PinPad::PinPad(Check check, const QString& errorText, QWidget* parent)
+    : QFrame(parent), m_check(std::move(check)), m_error(plainLabel(errorText, this)),
       m_waitLine(plainLabel({}, this)) {
     setObjectName(u"pinPad"_s);
     auto* column = new QVBoxLayout(this);
@@ -55,19 +55,20 @@ PinPad::PinPad(Check check, QWidget* parent)
     auto* dots = new QHBoxLayout;
     dots->addStretch();
     for (int i = 0; i < 4; ++i) {
-        QLabel* dot = plainLabel(u"●"_s, this);
+        QLabel* dot = plainLabel(u"○"_s, this);
         dot->setObjectName(u"pinDot"_s);
+        dot->setProperty("textStyle", u"titleLarge"_s);
         dots->addWidget(dot);
         m_dots.append(dot);
     }
     dots->addStretch();
     column->addLayout(dots);
     m_error->setObjectName(u"pinErreur"_s);
-    m_error->setProperty("tone", u"error"_s);
+    m_error->setProperty("fieldError", true);
     m_error->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_error);
     m_waitLine->setObjectName(u"pinAttente"_s);
-    m_waitLine->setProperty("tone", u"error"_s);
+    m_waitLine->setProperty("fieldError", true);
     m_waitLine->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_waitLine);
     auto* keys = new QGridLayout;
@@ -78,9 +79,9 @@ PinPad::PinPad(Check check, QWidget* parent)
         if (labels[i].isEmpty())
             continue;
         auto* key = new QPushButton(labels[i], this);
-        key->setObjectName(labels[i] == kErase ? u"pinEffacer"_s : u"pinKey_"_s + labels[i]);
-        key->setProperty("pinKey", labels[i] == kErase ? u"erase"_s : u"digit"_s);
-        key->setMinimumHeight(44);
+        key->setObjectName(u"_PinKey"_s);
+        key->setProperty("pinKey", labels[i] == kErase ? u"action"_s : u"digit"_s);
+        key->setMinimumHeight(52);
         key->setCursor(Qt::PointingHandCursor);
         if (labels[i] == kErase) {
             key->setAccessibleName(u"Effacer"_s);
@@ -93,7 +94,7 @@ PinPad::PinPad(Check check, QWidget* parent)
     }
     column->addLayout(keys);
     // Counts the wait down on screen and gives the keys back when it ends.
-    m_tick.setInterval(500);
+    m_tick.setSingleShot(true);
     connect(&m_tick, &QTimer::timeout, this, &PinPad::redraw);
     redraw();
 }
@@ -106,6 +107,12 @@ void PinPad::appendDigit(const QString& digit) {
     redraw();
     if (m_digits.size() == 4)
         validate();
+}
+
+void PinPad::clear() {
+    m_digits.clear();
+    m_wrong = false;
+    redraw();
 }
 
 void PinPad::backspace() {
@@ -133,16 +140,19 @@ void PinPad::validate() {
 }
 
 void PinPad::redraw() {
-    for (int i = 0; i < m_dots.size(); ++i)
-        setStyleProperty(m_dots[i], "pinDot", i < m_digits.size() ? u"on"_s : u"off"_s);
+    for (int i = 0; i < m_dots.size(); ++i) {
+        const bool typed = i < m_digits.size();
+        m_dots[i]->setText(typed ? u"●"_s : u"○"_s);
+        setStyleProperty(m_dots[i], "pinDot", typed ? u"on"_s : u"off"_s);
+    }
     m_error->setVisible(m_wrong);
     const bool waiting = throttled();
     m_waitLine->setVisible(waiting);
     if (waiting) {
         const qint64 left = lockedUntil() - QDateTime::currentMSecsSinceEpoch();
         m_waitLine->setText(u"Trop d'essais : réessayez dans %1 s"_s.arg((left + 999) / 1000));
-        if (!m_tick.isActive())
-            m_tick.start();
+        // The next count, or the end of the wait when it comes sooner.
+        m_tick.start(int(std::min<qint64>(left + 1, 500)));
     } else {
         m_tick.stop();
     }
