@@ -41,10 +41,6 @@ void PinPad::reset() {
     lockedUntil() = 0;
 }
 
-bool PinPad::throttled() const {
-    return QDateTime::currentMSecsSinceEpoch() < lockedUntil();
-}
-
 PinPad::PinPad(Check check, const QString& errorText, QWidget* parent)
     : QFrame(parent), m_check(std::move(check)), m_error(plainLabel(errorText, this)),
       m_waitLine(plainLabel({}, this)) {
@@ -100,7 +96,7 @@ PinPad::PinPad(Check check, const QString& errorText, QWidget* parent)
 }
 
 void PinPad::appendDigit(const QString& digit) {
-    if (m_digits.size() >= 4 || throttled())
+    if (m_digits.size() >= 4 || m_waiting)
         return;
     m_digits += digit;
     m_wrong = false;
@@ -146,10 +142,11 @@ void PinPad::redraw() {
         setStyleProperty(m_dots[i], "pinDot", typed ? u"on"_s : u"off"_s);
     }
     m_error->setVisible(m_wrong);
-    const bool waiting = throttled();
+    const qint64 left = lockedUntil() - QDateTime::currentMSecsSinceEpoch();
+    const bool waiting = left > 0;
+    m_waiting = waiting;
     m_waitLine->setVisible(waiting);
     if (waiting) {
-        const qint64 left = lockedUntil() - QDateTime::currentMSecsSinceEpoch();
         m_waitLine->setText(u"Trop d'essais : réessayez dans %1 s"_s.arg((left + 999) / 1000));
         // The next count, or the end of the wait when it comes sooner.
         m_tick.start(int(std::min<qint64>(left + 1, 500)));

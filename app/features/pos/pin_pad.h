@@ -28,7 +28,8 @@ public:
 
     QString digits() const { return m_digits; }
     bool wrongPin() const { return m_wrong; }
-    bool throttled() const;
+    // The keys wait (they take taps again when the wait's timer has fired).
+    bool throttled() const { return m_waiting; }
 
     static constexpr int kFreeTries = 5;
     static int& firstWaitMs();
@@ -46,6 +47,7 @@ private:
     Check m_check;
     QString m_digits;
     bool m_wrong = false;
+    bool m_waiting = false;
     QList<QLabel*> m_dots;
     QList<QPushButton*> m_keys;
     QLabel* m_error;
