@@ -4,12 +4,16 @@
 #include "core/errors.h"
 #include "core/providers/provider_container.h"
 #include "features/pos/cashin/encaisser_sheet.h"
+#include "features/pos/cashin/pos_recu_generator.h"
 #include "features/pos/cashin/remise_sheet.h"
+#include "features/pos/cashin/tickets_screen.h"
+#include "features/pos/cashin/whatsapp_recu_dialog.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
 #include "features/pos/selling/pos_screen.h"
 #include "platform/connectivity.h"
 #include "platform/platform.h"
+#include "ui/navigation/navigator.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QJsonObject>
@@ -25,6 +29,15 @@ constexpr int kStockMax = 999999;
 
 QJsonObject stockBody(int stock) {
     return {{u"stock"_s, stock}};
+}
+
+QString reservationPath(const QString& id) {
+    return u"/event/reservations/"_s + pathSegment(id);
+}
+
+std::optional<QString> telephoneOf(const QJsonValue& answer) {
+    const QJsonValue tel = answer.toObject().value(u"client"_s).toObject().value(u"telephone"_s);
+    return tel.isString() ? std::optional(tel.toString()) : std::nullopt;
 }
 
 void showFailure(std::exception_ptr error) {
@@ -166,6 +179,39 @@ QCoro::Task<> _apresVente(QPointer<PosScreen> screen, Vente vente, OrdreEncaisse
     providers().invalidate(produitsCaisseProvider(caisseId));
     // 5. The waiting sales.
     relancerSync(screen);
+    if (screen)
+        co_await _afterEncaissement(screen, vente);
+}
+
+QCoro::Task<> _afterEncaissement(QPointer<PosScreen> screen, Vente vente) {
+    std::optional<QString> tel = vente.clientTel;
+    if ((!tel || tel->isEmpty()) && vente.reservationId) {
+        const QString path = reservationPath(*vente.reservationId);
+        try {
+            const QJsonValue answer = co_await apiClient().get(path);
+            tel = telephoneOf(answer);
+        } catch (...) {
+        }
+    }
+    if (screen)
+        co_await _showWhatsAppDialog(screen, vente, tel);
+}
+
+QCoro::Task<> _showWhatsAppDialog(QPointer<PosScreen> screen, Vente vente, std::optional<QString> tel) {
+    const QString caisseId = vente.caisseId.value_or(screen ? screen->caisse().id : QString());
+    auto* dialog = new _WhatsAppRecuDialog(vente, caisseId, tel);
+    const QVariant done = co_await dialog->openAsDialog(true);
+    // Closed by a tap outside: nothing follows.
+    if (!done.toBool() || !screen)
+        co_return;
+    QList<LigneVente> tickets;
+    for (const LigneVente& l : vente.lignes)
+        if (l.categorie == CategorieProduit::ticket)
+            tickets.append(l);
+    if (tickets.isEmpty())
+        PosRecuGenerator::showExportSheet(vente);
+    else if (Navigator* nav = Navigator::instance())
+        nav->push(new _TicketsScreen(vente, tickets));
 }
 
 } // namespace cashin

@@ -29,8 +29,12 @@ struct OrdreEncaisse {
 void _showRemiseDialog(PosScreen& screen);
 void _showEncaisser(PosScreen& screen);
 // Records the sale, then remembers the customer, empties the order, lowers the
-// stock and starts the sync, each after the other.
+// stock, starts the sync and offers the receipt, each after the other.
 // A sale that cannot be recorded stops there: the cart stays as it was.
 QCoro::Task<> _apresVente(QPointer<PosScreen> screen, Vente vente, OrdreEncaisse ordre);
+// The phone for the receipt (the sale's, else its reservation's client's), then the receipt dialog.
+QCoro::Task<> _afterEncaissement(QPointer<PosScreen> screen, Vente vente);
+// The receipt dialog, then the tickets of the sale or its receipt sheet.
+QCoro::Task<> _showWhatsAppDialog(QPointer<PosScreen> screen, Vente vente, std::optional<QString> tel);
 
 } // namespace cashin

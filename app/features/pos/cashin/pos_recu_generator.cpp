@@ -1,0 +1,234 @@
+#include "features/pos/cashin/pos_recu_generator.h"
+
+#include "core/format/money_formatter.h"
+#include "platform/file_name.h"
+#include "ui/documents/document_export.h"
+#include "ui/documents/document_fonts.h"
+#include "ui/kit/palette_style.h"
+#include "ui/kit/plain_text.h"
+#include "ui/navigation/navigator.h"
+#include "ui/widgets/action_tile.h"
+#include "ui/widgets/progress_ring.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qreal kMargin = 14.17; // 5 mm
+const QColor kOrange(255, 102, 0);
+const QColor kInk(10, 10, 15);
+const QColor kGrey(102, 102, 128);
+const QColor kRule(221, 221, 238);
+const QColor kGreen(34, 197, 94);
+
+constexpr char32_t kShare = 0xe80d;
+constexpr char32_t kPrint = 0xe8ad;
+constexpr char32_t kChevron = 0xe5cc;
+
+doc::TextStyle regular(qreal size, const QColor& color) {
+    return {DocFace::NotoRegular, size, color};
+}
+doc::TextStyle bold(qreal size, const QColor& color) {
+    return {DocFace::NotoBold, size, color};
+}
+
+// A text at the left edge, taking the room left, and one at the right edge.
+doc::BlockPtr ligne(const QString& left, const doc::TextStyle& leftStyle, const QString& right,
+                    const doc::TextStyle& rightStyle) {
+    return doc::row(
+        {doc::flex(doc::text(left, leftStyle)), doc::natural(doc::text(right, rightStyle, Qt::AlignRight))},
+        6);
+}
+
+QString dateRecu(const QString& createdAt) {
+    const QDateTime t = QDateTime::fromString(createdAt, Qt::ISODateWithMs);
+    return t.isValid() ? QLocale(QLocale::French, QLocale::France).toString(t, u"dd/MM/yyyy HH:mm"_s)
+                       : createdAt;
+}
+
+} // namespace
+
+QString PosRecuGenerator::numero(const Vente& vente) {
+    return vente.id.size() <= 8 ? vente.id : vente.id.right(8);
+}
+
+QString PosRecuGenerator::fileName(const Vente& vente) {
+    return safeFileName(u"recu_"_s + vente.id + u".pdf"_s);
+}
+
+Document PosRecuGenerator::document(const Vente& v) {
+    const MoneyFormatter fcfa = moneyFormatter(u"FCFA"_s);
+    doc::TextStyle brand = bold(14, Qt::white);
+    brand.letterSpacing = 1.5;
+    QList<doc::BlockPtr> c{
+        doc::box(doc::column({doc::text(u"TAVIK EVENT"_s, brand, Qt::AlignHCenter),
+                              doc::text(u"Caisse / POS"_s, regular(8, Qt::white), Qt::AlignHCenter)}),
+                 {.padding = {0, 10, 0, 10}, .fill = kOrange}),
+        doc::space(8),
+        doc::text(u"REÇU N° "_s + numero(v), bold(9, kInk), Qt::AlignHCenter),
+        doc::space(3),
+        doc::text(dateRecu(v.createdAt), regular(8, kGrey), Qt::AlignHCenter),
+    };
+    if (v.clientNom && !v.clientNom->isEmpty()) {
+        QString client = u"Client : "_s + *v.clientNom;
+        if (v.clientTel && !v.clientTel->isEmpty())
+            client += u" · "_s + *v.clientTel;
+        c << doc::space(3) << doc::text(client, bold(8, kInk), Qt::AlignHCenter);
+    }
+    c << doc::space(8) << doc::rule(kRule) << doc::space(6);
+    for (const LigneVente& l : v.lignes)
+        c << ligne(QString::number(l.quantite) + u"x "_s + l.nomProduit, regular(9, kInk),
+                   fcfa.format(l.prixUnitaire * l.quantite), bold(9, kInk))
+          << doc::space(5);
+    c << doc::space(6) << doc::rule(kRule) << doc::space(6);
+    if (v.remise)
+        c << doc::space(4)
+          << ligne(u"Remise ("_s + pos_models::enumLabel(v.remise->motif) + u")"_s, regular(8, kGrey),
+                   u"-"_s + fcfa.format(v.remise->calculer(v.totalBrut)), bold(9, kGreen));
+    c << ligne(u"TOTAL"_s, bold(11, kInk), fcfa.format(v.total), bold(11, kOrange)) << doc::space(4);
+    if (!v.paiementsMixtes || v.paiementsMixtes->isEmpty()) {
+        c << ligne(u"Paiement"_s, regular(8, kGrey), pos_models::enumLabel(v.modePaiement), bold(8, kInk));
+    } else {
+        c << ligne(u"Paiement"_s, regular(8, kGrey), u"Mixte"_s, bold(8, kInk)) << doc::space(3);
+        for (const PaiementLigne& p : *v.paiementsMixtes)
+            c << ligne(u"  "_s + pos_models::enumLabel(p.mode), regular(7, kGrey), fcfa.format(p.montant),
+                       bold(7, kInk))
+              << doc::space(2);
+    }
+    c << doc::space(10) << doc::rule(kRule) << doc::space(8)
+      << doc::text(u"Merci pour votre achat !"_s, bold(9, kOrange), Qt::AlignHCenter) << doc::space(3)
+      << doc::text(u"Tavik Event"_s, regular(7, kGrey), Qt::AlignHCenter);
+    return Document(PageSpec::roll80(kMargin), u"Reçu — "_s + v.id, doc::column(c));
+}
+
+QByteArray PosRecuGenerator::pdf(const Vente& vente) {
+    document_fonts::require({DocFace::NotoBold, DocFace::NotoRegular});
+    return document(vente).toPdf();
+}
+
+QCoro::Task<QByteArray> PosRecuGenerator::generate(Vente vente) {
+    co_return pdf(vente);
+}
+
+void PosRecuGenerator::showExportSheet(const Vente& vente) {
+    Navigator* nav = Navigator::instance();
+    if (!nav)
+        return;
+    auto* sheet = new _RecuSheet(vente);
+    [](Navigator* n, QWidget* shown) -> QCoro::Task<> { co_await n->showBottomSheet(shown); }(nav, sheet);
+}
+
+// ---- _RecuSheet
+
+_RecuSheet::_RecuSheet(Vente vente, QWidget* parent)
+    : QFrame(parent), m_vente(std::move(vente)), m_states(new QStackedWidget(this)), m_error(plainLabel()) {
+    setObjectName(u"_RecuSheet"_s);
+    const Vente forDocument = m_vente;
+    m_export = new DocumentExport(
+        [forDocument]() -> QCoro::Task<Document> {
+            document_fonts::require({DocFace::NotoBold, DocFace::NotoRegular});
+            co_return PosRecuGenerator::document(forDocument);
+        },
+        PosRecuGenerator::fileName(m_vente), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 4, 20, 24);
+    layout->setSpacing(0);
+    auto* handle = new QFrame(this);
+    handle->setObjectName(u"dragHandle"_s);
+    handle->setFixedSize(36, 4);
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    layout->addSpacing(16);
+    QLabel* titre = plainLabel(u"Reçu"_s, this);
+    titre->setObjectName(u"titreRecu"_s);
+    layout->addWidget(titre);
+    layout->addSpacing(16);
+    followPalette(this, [](const AppColorsData& c) {
+        return uR"(QFrame#dragHandle { background: %1; border-radius: 2px; }
+QLabel#titreRecu { color: %2; font-size: 16px; font-weight: 800; }
+QLabel#erreurRecu { color: %3; font-size: 13px; })"_s.arg(cssColor(c.border), cssColor(c.textPrimary),
+                                                          cssColor(c.error));
+    });
+
+    auto* busy = new QWidget;
+    busy->setObjectName(u"generation"_s);
+    auto* busyLayout = new QVBoxLayout(busy);
+    busyLayout->addWidget(new ProgressRing(32, 3, QColor(), busy), 0, Qt::AlignHCenter);
+
+    m_error->setObjectName(u"erreurRecu"_s);
+    m_error->setWordWrap(true);
+
+    auto* actions = new QWidget;
+    actions->setObjectName(u"actions"_s);
+    auto* actionsLayout = new QVBoxLayout(actions);
+    actionsLayout->setContentsMargins(0, 0, 0, 0);
+    actionsLayout->setSpacing(10);
+    const ActionTile::Look look{.square = 44, .tint = 0.12, .iconSize = 22, .radius = 12};
+    auto* partager =
+        new ActionTile(kShare, u"Partager"_s, {}, {&AppColorsData::info, {}}, kChevron, look, actions);
+    partager->setObjectName(u"partager"_s);
+    connect(partager, &ActionTile::activated, this, &_RecuSheet::_share);
+    actionsLayout->addWidget(partager);
+    auto* imprimer =
+        new ActionTile(kPrint, u"Imprimer"_s, {}, {&AppColorsData::gold, {}}, kChevron, look, actions);
+    imprimer->setObjectName(u"imprimer"_s);
+    connect(imprimer, &ActionTile::activated, this, &_RecuSheet::_print);
+    actionsLayout->addWidget(imprimer);
+
+    m_states->addWidget(busy);
+    m_states->addWidget(m_error);
+    m_states->addWidget(actions);
+    layout->addWidget(m_states);
+    connect(m_export, &DocumentExport::stateChanged, this,
+            [this](DocumentExport::State s) { showState(int(s)); });
+    showState(int(m_export->state()));
+    m_export->start();
+}
+
+void _RecuSheet::showState(int state) {
+    switch (DocumentExport::State(state)) {
+    case DocumentExport::State::Busy:
+        m_states->setCurrentIndex(0);
+        break;
+    case DocumentExport::State::Failed:
+        m_error->setText(u"Erreur : "_s + m_export->errorText());
+        m_states->setCurrentIndex(1);
+        break;
+    case DocumentExport::State::Ready:
+        m_states->setCurrentIndex(2);
+        break;
+    }
+    // The stack takes the height of the page shown, so the sheet fits its content.
+    for (int i = 0; i < m_states->count(); ++i)
+        m_states->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == m_states->currentIndex()
+                                                                       ? QSizePolicy::Preferred
+                                                                       : QSizePolicy::Ignored);
+    m_states->adjustSize();
+    updateGeometry();
+}
+
+void _RecuSheet::closeSheet() {
+    if (Navigator* nav = Navigator::instance())
+        nav->close(this);
+}
+
+// A failure while saving or printing is not reported.
+void _RecuSheet::_share() {
+    if (m_export->state() != DocumentExport::State::Ready)
+        return;
+    closeSheet();
+    m_export->share();
+}
+
+void _RecuSheet::_print() {
+    if (m_export->state() != DocumentExport::State::Ready)
+        return;
+    closeSheet();
+    m_export->print(u"Reçu"_s);
+}

@@ -1,0 +1,381 @@
+#include "core/format/money_formatter.h"
+#include "features/pos/cashin/cashin_flow.h"
+#include "features/pos/cashin/encaisser_sheet.h"
+#include "features/pos/cashin/pos_recu_generator.h"
+#include "features/pos/cashin/tickets_screen.h"
+#include "features/pos/cashin/whatsapp_recu_dialog.h"
+#include "features/pos/pos_storage.h"
+#include "features/pos/selling/pos_screen.h"
+#include "features/pos/selling/produit_grid.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+#include "platform/print_service.h"
+#include "platform/url_launcher.h"
+#include "support/app_fixture.h"
+#include "support/pdf_probe.h"
+#include "support/screen_probe.h"
+#include "ui/documents/document_export.h"
+#include "ui/list/list_view.h"
+#include "ui/theme/theme_mode_notifier.h"
+#include "ui/widgets/action_tile.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kHostile = u"<img src=/etc/x.png><b>X</b>"_s;
+
+// Amounts as pdftotext and a comparison both see them: plain spaces.
+QString plain(QString text) {
+    return text.replace(QChar(0x202F), u' ').replace(QChar(0x00A0), u' ');
+}
+QString fcfa(double amount) {
+    return plain(moneyFormatter(u"FCFA"_s).format(amount));
+}
+
+Vente vente(const QString& id) {
+    Vente v;
+    v.id = id;
+    v.caisseId = u"c1"_s;
+    v.lignes = {{u"Ticket VIP"_s, CategorieProduit::ticket, 500, 2, u"TKT_1740837909123_0812"_s},
+                {u"Eau minérale"_s, CategorieProduit::boisson, 255, 1, std::nullopt}};
+    v.totalBrut = 1255;
+    v.total = 1255;
+    v.createdAt = u"2025-03-01T14:05:09.123"_s;
+    return v;
+}
+
+void click(QAbstractButton* b) {
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+template <class W> W* child(QWidget* in, const QString& name) {
+    return in ? in->findChild<W*>(name) : nullptr;
+}
+
+} // namespace
+
+class TstRecu : public QObject {
+    Q_OBJECT
+
+    testenv::AppFixture f;
+
+    _WhatsAppRecuDialog* openDialog(const Vente& v, std::optional<QString> tel, bool* done) {
+        *done = false;
+        [](Vente sale, std::optional<QString> phone, bool* d) -> QCoro::Task<> {
+            auto* dialog = new _WhatsAppRecuDialog(sale, u"c1"_s, phone);
+            const QVariant result = co_await dialog->openAsDialog(true);
+            *d = result.toBool();
+        }(v, tel, done);
+        return testenv::overlayOf<_WhatsAppRecuDialog>(f.nav());
+    }
+
+private slots:
+    void init() {
+        f.start({.role = u"gerant"_s});
+        cashin::install();
+        f.open(new QWidget); // the page the sheets open over
+    }
+    void cleanup() { f.stop(); }
+
+    // The receipt read back: its number, the customer line, the lines, the
+    // discount computed again from the gross, the total, the payment, in the
+    // fr_CI format, on an 80 mm page titled with the sale's id.
+    void receiptPdf_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<QString>("clientNom");
+        QTest::addColumn<QString>("clientTel");
+        QTest::addColumn<QString>("clientLine"); // empty: none
+        QTest::addColumn<bool>("remise");
+        QTest::addColumn<QString>("mixte"); // "", "vide" or "deux"
+        QTest::newRow("id en ms, client et téléphone")
+            << u"1740800000123"_s << u"00000123"_s << kHostile << u"0700"_s
+            << u"Client : "_s + kHostile + u" · 0700"_s << false << u""_s;
+        QTest::newRow("id court, nom sans téléphone")
+            << u"V42"_s << u"V42"_s << u"Awa"_s << u""_s << u"Client : Awa"_s << true << u"vide"_s;
+        QTest::newRow("téléphone sans nom")
+            << u"1740837909123"_s << u"37909123"_s << u""_s << u"0700"_s << u""_s << true << u"deux"_s;
+    }
+    void receiptPdf() {
+        QFETCH(QString, id);
+        QFETCH(QString, numero);
+        QFETCH(QString, clientNom);
+        QFETCH(QString, clientTel);
+        QFETCH(QString, clientLine);
+        QFETCH(bool, remise);
+        QFETCH(QString, mixte);
+        Vente v = vente(id);
+        if (!clientNom.isEmpty())
+            v.clientNom = clientNom;
+        if (!clientTel.isEmpty())
+            v.clientTel = clientTel;
+        if (remise) {
+            v.remise = Remise{true, 10, MotifRemise::fidelite, std::nullopt};
+            v.total = 1129;
+        }
+        v.modePaiement = ModePaiement::wave;
+        if (mixte == u"vide"_s)
+            v.paiementsMixtes = QList<PaiementLigne>{};
+        else if (mixte == u"deux"_s)
+            v.paiementsMixtes =
+                QList<PaiementLigne>{{ModePaiement::especes, 129}, {ModePaiement::carte, 1000}};
+
+        const QByteArray bytes = testenv::await(PosRecuGenerator::generate(v));
+        if (const QString dir = qEnvironmentVariable("TAVIK_GRAB_DIR"); !dir.isEmpty())
+            PdfProbe(bytes).render(1, 150).save(dir + u"/recu_"_s +
+                                                QString::number(QTest::currentDataTag()[0]) + u".png"_s);
+        const PdfProbe pdf(bytes);
+        QCOMPARE(pdf.pages(), 1);
+        QVERIFY2(pdf.info(u"Page size"_s).startsWith(u"227 x "_s), qPrintable(pdf.info(u"Page size"_s)));
+        QCOMPARE(pdf.info(u"Title"_s), u"Reçu — "_s + id);
+        const QString text = plain(pdf.text());
+        auto has = [&](const QString& s) {
+            if (!text.contains(s))
+                qWarning("%s", qPrintable(text));
+            return text.contains(s);
+        };
+        QVERIFY(has(u"TAVIK EVENT"_s) || has(u"T A V I K"_s));
+        QVERIFY(has(u"REÇU N° "_s + numero));
+        QVERIFY(has(u"01/03/2025 14:05"_s));
+        if (clientLine.isEmpty())
+            QVERIFY(!text.contains(u"Client :"_s));
+        else
+            QVERIFY(has(clientLine));
+        QVERIFY(QRegularExpression(u"2x Ticket VIP\\s+"_s + QRegularExpression::escape(fcfa(1000)))
+                    .match(text)
+                    .hasMatch());
+        QVERIFY(QRegularExpression(u"1x Eau minérale\\s+"_s + QRegularExpression::escape(fcfa(255)))
+                    .match(text)
+                    .hasMatch());
+        QCOMPARE(text.contains(u"Remise (Fidélité)"_s), remise);
+        if (remise)
+            QVERIFY(has(u"-"_s + fcfa(126)));
+        QVERIFY(QRegularExpression(u"TOTAL\\s+"_s + QRegularExpression::escape(fcfa(remise ? 1129 : 1255)))
+                    .match(text)
+                    .hasMatch());
+        if (mixte == u"deux"_s) {
+            QVERIFY(QRegularExpression(u"Paiement\\s+Mixte"_s).match(text).hasMatch());
+            QVERIFY(QRegularExpression(u"Espèces\\s+"_s + QRegularExpression::escape(fcfa(129)))
+                        .match(text)
+                        .hasMatch());
+            QVERIFY(QRegularExpression(u"Carte bancaire\\s+"_s + QRegularExpression::escape(fcfa(1000)))
+                        .match(text)
+                        .hasMatch());
+        } else {
+            QVERIFY(QRegularExpression(u"Paiement\\s+Wave"_s).match(text).hasMatch());
+            QVERIFY(!text.contains(u"Mixte"_s));
+        }
+        QVERIFY(has(u"Merci pour votre achat !"_s));
+    }
+
+    // The sheet: busy, then "Partager" (saved as recu_<id>.pdf) and "Imprimer"
+    // (the print dialog gets the same 80 mm receipt).
+    void receiptSheet() {
+        const Vente v = vente(u"1740837909123"_s);
+        PosRecuGenerator::showExportSheet(v);
+        auto* sheet = testenv::overlayOf<_RecuSheet>(f.nav());
+        QVERIFY(sheet);
+        QTRY_COMPARE(sheet->exportDocument()->state(), DocumentExport::State::Ready);
+        auto* partager = child<ActionTile>(sheet, u"partager"_s);
+        QVERIFY(partager && partager->isVisible());
+        partager->trigger();
+        QCOMPARE(f.env.saveDialog->offered, QStringList{u"recu_1740837909123.pdf"_s});
+        const QString saved = QDir(f.env.saveDialog->folder.path()).filePath(u"recu_1740837909123.pdf"_s);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(PdfProbe(file.readAll()).text().contains(u"REÇU N° 37909123"_s));
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+
+        PosRecuGenerator::showExportSheet(v);
+        sheet = testenv::overlayOf<_RecuSheet>(f.nav());
+        QVERIFY(sheet);
+        QTRY_COMPARE(sheet->exportDocument()->state(), DocumentExport::State::Ready);
+        child<ActionTile>(sheet, u"imprimer"_s)->trigger();
+        QCOMPARE(f.env.printer->jobs.size(), 1);
+        QVERIFY(PdfProbe(f.env.printer->jobs.first().pdf).text().contains(u"Merci pour votre achat !"_s));
+    }
+
+    // The WhatsApp text of the Part's example: two waters at 300 with a 10 %
+    // loyalty discount, paid cash.
+    void receiptText() {
+        Vente v;
+        v.id = u"1"_s;
+        v.lignes = {{u"Eau"_s, CategorieProduit::boisson, 300, 2, std::nullopt}};
+        v.totalBrut = 600;
+        v.total = 540;
+        v.remise = Remise{true, 10, MotifRemise::fidelite, std::nullopt};
+        const MoneyFormatter m = moneyFormatter(u"FCFA"_s);
+        QCOMPARE(_WhatsAppRecuDialog::texteRecu(v),
+                 QStringList({u"*🧾 Reçu Tavik Event*"_s, u""_s, u"2× Eau — "_s + m.format(600),
+                              u"Remise (Fidélité) : -"_s + m.format(60), u""_s,
+                              u"*Total : "_s + m.format(540) + u"*"_s, u"Paiement : Espèces"_s, u""_s,
+                              u"_Tavik Event_"_s})
+                     .join(u'\n'));
+    }
+
+    // "Envoyer": the number cleaned into the link, the text in it, the sale
+    // marked sent once the link opened, the PDF saved, the dialog closed and
+    // the next step run.
+    void sendsTheReceipt_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("espaces et plus") << u"+225 07 00 00 00 00"_s << u"/+2250700000000"_s;
+        QTest::newRow("tirets et parenthèses") << u"(07) 01-02-03"_s << u"/07010203"_s;
+        QTest::newRow("lettres seules") << u"abc"_s << u"/"_s;
+    }
+    void sendsTheReceipt() {
+        QFETCH(QString, typed);
+        QFETCH(QString, path);
+        const Vente v = vente(u"1740837909123"_s);
+        pos_models::ajouterVente(u"c1"_s, v);
+        bool done = false;
+        auto* dialog = openDialog(v, std::nullopt, &done);
+        QVERIFY(dialog);
+        QVERIFY(dialog->_telCtrl()->text().isEmpty());
+        QTest::keyClicks(dialog->_telCtrl(), typed);
+        click(child<QPushButton>(dialog, u"envoyer"_s));
+        QTRY_VERIFY(done);
+        QCOMPARE(f.env.urls->opened.size(), 1);
+        const QUrl link = f.env.urls->opened.first();
+        QCOMPARE(link.path(), path);
+        QCOMPARE(QUrlQuery(link).queryItemValue(u"text"_s, QUrl::FullyDecoded),
+                 _WhatsAppRecuDialog::texteRecu(v));
+        QVERIFY(pos_models::loadVentesCaisse(u"c1"_s).first().recuWaSent);
+        QCOMPARE(f.env.saveDialog->offered, QStringList{u"recu_1740837909123.pdf"_s});
+    }
+
+    // WhatsApp cannot open: the message shows, the sale stays unmarked, the PDF
+    // is still saved and the dialog closes.
+    void whatsAppUnavailable() {
+        f.env.urls->unavailable = true;
+        const Vente v = vente(u"7"_s);
+        pos_models::ajouterVente(u"c1"_s, v);
+        bool done = false;
+        auto* dialog = openDialog(v, u"0700"_s, &done);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->_telCtrl()->text(), u"0700"_s);
+        click(child<QPushButton>(dialog, u"envoyer"_s));
+        QTRY_VERIFY(done);
+        QCOMPARE(testenv::shownSnack(), u"WhatsApp non disponible sur cet appareil"_s);
+        QVERIFY(!pos_models::loadVentesCaisse(u"c1"_s).first().recuWaSent);
+        QCOMPARE(f.env.saveDialog->offered.size(), 1);
+    }
+
+    // The sale's list cannot be stored: "Erreur : …", the dialog stays open
+    // and ready for another try.
+    void sendFailureKeepsTheDialog() {
+        platform::preferences().setString(u"pos_ventes_c1"_s, u"pas une liste"_s);
+        bool done = false;
+        auto* dialog = openDialog(vente(u"8"_s), std::nullopt, &done);
+        QVERIFY(dialog);
+        click(child<QPushButton>(dialog, u"envoyer"_s));
+        QTRY_VERIFY(testenv::shownSnack().startsWith(u"Erreur : "_s));
+        QVERIFY(!done);
+        QCOMPARE(testenv::overlayOf<_WhatsAppRecuDialog>(f.nav()), dialog);
+        QVERIFY(child<QPushButton>(dialog, u"envoyer"_s)->isEnabled());
+        click(child<QPushButton>(dialog, u"ignorer"_s));
+        QTRY_VERIFY(done);
+    }
+
+    // After the sale: with ticket lines the tickets screen follows the dialog,
+    // without them the receipt sheet; the phone comes from the reservation when
+    // the sale has none; a dialog closed from outside leads nowhere.
+    void afterTheSale_data() {
+        QTest::addColumn<bool>("tickets");
+        QTest::addColumn<bool>("dismiss");
+        QTest::newRow("tickets") << true << false;
+        QTest::newRow("reçu") << false << false;
+        QTest::newRow("fermé sans choix") << false << true;
+    }
+    void afterTheSale() {
+        QFETCH(bool, tickets);
+        QFETCH(bool, dismiss);
+        f.backend().setCollection(
+            u"/event/reservations"_s,
+            {QJsonObject{{u"id"_s, u"r1"_s}, {u"client"_s, QJsonObject{{u"telephone"_s, u"+2250102"_s}}}}});
+        f.backend().setCollection(u"/event/pos/produits"_s, {});
+        auto* s = f.open(new PosScreen({u"c1"_s, u"Bar"_s, u"2025-01-01T08:00:00.000"_s}));
+        Vente v = vente(u"9"_s);
+        v.reservationId = u"r1"_s;
+        if (!tickets)
+            v.lignes.removeFirst();
+        cashin::_afterEncaissement(s, v);
+        auto* dialog = testenv::overlayOf<_WhatsAppRecuDialog>(f.nav());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->_telCtrl()->text(), u"+2250102"_s);
+        if (dismiss) {
+            f.nav()->pop();
+            QTest::qWait(200);
+            QVERIFY(!f.nav()->currentOverlay());
+            QCOMPARE(f.nav()->currentPage(), s);
+            return;
+        }
+        click(child<QPushButton>(dialog, u"ignorer"_s));
+        if (tickets) {
+            _TicketsScreen* page = nullptr;
+            QTRY_VERIFY((page = qobject_cast<_TicketsScreen*>(f.nav()->currentPage())));
+            QCOMPARE(child<QLabel>(page, u"nombreTickets"_s)->text(), u"2 ticket(s) générés"_s);
+        } else {
+            QVERIFY(testenv::overlayOf<_RecuSheet>(f.nav()));
+        }
+    }
+
+    // One card per unit, numbered across the sale, with its code; a line
+    // without code takes the sale's id; the QR codes decode to the codes.
+    void ticketsScreen() {
+        Vente v = vente(u"1740837909123"_s);
+        v.lignes = {{u"Ticket VIP"_s, CategorieProduit::ticket, 5000, 2, u"TKT_1_0812"_s},
+                    {kHostile, CategorieProduit::ticket, 2000, 1, std::nullopt}};
+        const QList<_TicketItem> items = _TicketsScreen::items(v, v.lignes);
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items[0].code, u"TKT_1_0812_0"_s);
+        QCOMPARE(items[1].code, u"TKT_1_0812_1"_s);
+        QCOMPARE(items[2].code, u"TKT_1740837909123_0"_s);
+        QCOMPARE(items[2].numero, 3);
+
+        f.nav()->resize(600, 760);
+        auto* page = f.open(new _TicketsScreen(v, v.lignes));
+        QVERIFY(f.show());
+        auto* list = child<ListView>(page, u"tickets"_s);
+        QCOMPARE(list->count(), 3);
+        QTRY_VERIFY(list->rowRect(2).isValid());
+        QCOMPARE(list->paintedRow(2).value(u"nom"_s).text, kHostile);
+        for (int row = 0; row < 3; ++row) {
+            const QImage card = list->viewport()->grab(list->rowRect(row)).toImage();
+            const QList<PdfProbe::Qr> found = PdfProbe::decodeQr(card);
+            QCOMPARE(found.size(), 1);
+            QCOMPARE(found.first().text, items[row].code);
+        }
+        const QString grabDir = qEnvironmentVariable("TAVIK_GRAB_DIR");
+        for (const bool dark : {true, false}) {
+            providers().read(themeModeProvider.notifier())->setDark(dark);
+            QTest::qWait(300);
+            if (!grabDir.isEmpty())
+                f.nav()->grab().save(grabDir + (dark ? u"/tickets_sombre.png"_s : u"/tickets_clair.png"_s));
+        }
+
+        click(child<QPushButton>(page, u"whatsappTickets"_s));
+        QCOMPARE(f.env.urls->opened.size(), 1);
+        const QString message =
+            QUrlQuery(f.env.urls->opened.first()).queryItemValue(u"text"_s, QUrl::FullyDecoded);
+        QCOMPARE(message, _TicketsScreen::message(items));
+        QVERIFY(message.startsWith(
+            u"*Vos tickets Tavik Event*\n\n🎫 *Ticket 1* — Ticket VIP\nCode : TKT_1_0812_0\n\n"_s));
+        QVERIFY(message.endsWith(u"_Présentez ce code à l'entrée_"_s));
+        QCOMPARE(f.nav()->currentPage(), page);
+
+        click(child<QPushButton>(page, u"voirRecu"_s));
+        QVERIFY(testenv::overlayOf<_RecuSheet>(f.nav()));
+        QVERIFY(!f.nav()->contains(page));
+    }
+};
+
+QTEST_MAIN(TstRecu)
+#include "tst_recu.moc"
