@@ -2,6 +2,7 @@
 
 #include "features/auth/auth_routes.h"
 #include "features/dashboard/dashboard_routes.h"
+#include "features/devis/devis_routes.h"
 #include "features/employees/employees_routes.h"
 #include "features/espaces/espaces_routes.h"
 #include "features/finance/finance_routes.h"
@@ -23,6 +24,7 @@ void install() {
     legal_routes::install();
     main_routes::install();
     dashboard_routes::install();
+    devis_routes::install();
     notifications_routes::install();
     pos_routes::install();
     profile_routes::install();

@@ -4,6 +4,7 @@
 #include "core/json/json_reader.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
+#include "features/devis/devis.h"
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
 #include "platform/platform.h"
@@ -130,6 +131,20 @@ private slots:
             << kSales << compact(wrongShape) << QStringList{"v1", "v3"} << lists;
         QTest::newRow("till servers that are not JSON")
             << kServers << "n'importe quoi" << QStringList{} << lists;
+        auto quote = [](const QString& id) {
+            Devis d = Devis::nouveau();
+            d.id = id;
+            return d;
+        };
+        const QString quotes =
+            json::compact(json::writeList(QList<Devis>{quote("d1"), quote("d2"), quote("d3")}));
+        QTest::newRow("quotes cut inside the third")
+            << "devis_list" << cutInside(quotes, "\"d3\"") << QStringList{"d1", "d2"} << lists;
+        QTest::newRow("options with one without a name")
+            << "options_additionnelles"
+            << compact({QJsonObject{{"id", "o1"}, {"nom", "DJ"}}, QJsonObject{{"id", "o2"}},
+                        QJsonObject{{"id", "o3"}, {"nom", "Buffet"}}})
+            << QStringList{"o1", "o3"} << lists;
         QTest::newRow("intact lists") << kQueue << queue << QStringList{"1001", "1002", "1003"} << QString();
 
         QTest::newRow("store file that is garbage")

@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <exception>
 #include <functional>
 
 // The lists kept on the device as JSON arrays, checked once at start: a list
@@ -20,6 +21,18 @@ struct Kind {
     bool prefix = false;
     std::function<bool(const QJsonValue&)> readable;
 };
+
+// Whether `value` reads as a T: an object that T::fromJson takes without throwing.
+template <typename T> bool readsAs(const QJsonValue& value) {
+    if (!value.isObject())
+        return false;
+    try {
+        T::fromJson(value.toObject());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 // One list that was damaged.
 struct Recovered {

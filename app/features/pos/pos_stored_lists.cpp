@@ -5,21 +5,7 @@
 
 namespace pos_models {
 
-namespace {
-
-// Whether `value` reads as a T; the readers throw on any wrong field.
-template <typename T> bool readsAs(const QJsonValue& value) {
-    if (!value.isObject())
-        return false;
-    try {
-        T::fromJson(value.toObject());
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-} // namespace
+using stored_lists::readsAs;
 
 QList<stored_lists::Kind> storedLists() {
     return {

@@ -1,0 +1,419 @@
+#include "features/devis/screens/devis_form_screen.h"
+
+#include "core/clock.h"
+#include "features/devis/devis_display.h"
+#include "features/devis/devis_icons.h"
+#include "features/devis/screens/devis_save.h"
+#include "features/devis/screens/options_picker_sheet.h"
+#include "features/espaces/espaces_provider.h"
+#include "features/reservations/screens/date_time_picker.h"
+#include "ui/kit/captioned_field.h"
+#include "ui/kit/form.h"
+#include "ui/kit/form_widgets.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/page_scaffold.h"
+#include "ui/kit/palette_style.h"
+#include "ui/kit/plain_text.h"
+#include "ui/kit/submitter.h"
+#include "ui/navigation/navigator.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRequis = u"Requis"_s;
+
+// A number typed with "," or "." as the decimal mark; none when unreadable.
+std::optional<double> readDecimal(const QString& text) {
+    bool ok = false;
+    const double value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+std::optional<int> readInt(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+QLineEdit* lineEdit(const QString& objectName, const QString& text = {}) {
+    auto* edit = new QLineEdit(text);
+    edit->setObjectName(objectName);
+    return edit;
+}
+
+QLabel* sectionTitle(const QString& title) {
+    QLabel* label = textLabel(title.toUpper(), TextStyle::BodyMuted);
+    QFont f = label->font();
+    f.setBold(true);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    label->setFont(f);
+    return label;
+}
+
+} // namespace
+
+_LigneEntry::_LigneEntry(const QString& designation, const QString& quantite, const QString& prix,
+                         QWidget* parent)
+    : QFrame(parent), m_designation(lineEdit(u"designation"_s, designation)),
+      m_quantite(lineEdit(u"quantite"_s, quantite)), m_prix(lineEdit(u"prixUnitaire"_s, prix)),
+      m_remove(iconToolButton(devis_icons::close, u"Retirer la ligne"_s, u"retirer"_s, this)) {
+    setProperty("card", true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 8, 8, 10);
+    layout->setSpacing(6);
+    auto* first = new QHBoxLayout;
+    m_designation->setFrame(false);
+    m_designation->setPlaceholderText(u"Désignation (ex : Location salle)"_s);
+    first->addWidget(m_designation, 1);
+    setStyleProperty(m_remove, "danger", true);
+    first->addWidget(m_remove);
+    layout->addLayout(first);
+
+    const auto* digits = new QRegularExpressionValidator(QRegularExpression(u"[0-9.,]*"_s), this);
+    for (QLineEdit* edit : {m_quantite, m_prix}) {
+        edit->setValidator(digits);
+        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        connect(edit, &QLineEdit::textChanged, this, &_LigneEntry::changed);
+    }
+    m_prix->setPlaceholderText(u"0"_s);
+    auto* second = new QHBoxLayout;
+    second->setSpacing(10);
+    auto* qte = new CaptionedField(u"Qté"_s, m_quantite, this);
+    qte->setFixedWidth(70);
+    second->addWidget(qte, 0, Qt::AlignTop);
+    second->addWidget(new CaptionedField(u"Prix unitaire (FCFA)"_s, m_prix, this), 1, Qt::AlignTop);
+    layout->addLayout(second);
+    connect(m_remove, &QToolButton::clicked, this, &_LigneEntry::removeRequested);
+}
+
+LigneDevis _LigneEntry::toLigne() const {
+    return {m_designation->text().trimmed(), readDecimal(m_quantite->text()).value_or(1),
+            readDecimal(m_prix->text()).value_or(0)};
+}
+
+_DateTile::_DateTile(const QString& caption, const QString& objectName, QWidget* parent)
+    : QPushButton(parent), m_valueLabel(plainLabel()) {
+    setObjectName(objectName);
+    setProperty("variant", u"outlined"_s);
+    setMinimumHeight(58);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->setSpacing(10);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(materialQIcon(devis_icons::calendarToday, AppColors::gold(), 18).pixmap(18, 18));
+    layout->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    QLabel* captionLabel = textLabel(caption, TextStyle::BodySmall, this);
+    texts->addWidget(captionLabel);
+    m_valueLabel->setParent(this);
+    texts->addWidget(m_valueLabel);
+    layout->addLayout(texts, 1);
+    for (QLabel* label : {icon, captionLabel, m_valueLabel})
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setValue(std::nullopt);
+}
+
+void _DateTile::setValue(std::optional<QDateTime> value) {
+    m_value = std::move(value);
+    m_valueLabel->setText(
+        m_value ? QLocale(QLocale::French, QLocale::France).toString(*m_value, u"dd/MM/yy HH:mm"_s)
+                : u"Choisir"_s);
+    setTextStyle(m_valueLabel, m_value ? TextStyle::BodyMedium : TextStyle::BodyMuted);
+}
+
+QString _DateTile::valueText() const {
+    return m_valueLabel->text();
+}
+
+DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
+    : QWidget(parent), m_base(devis.value_or(Devis::nouveau())),
+      m_page(new PageScaffold(this, devis ? u"Modifier le devis"_s : u"Nouveau devis"_s)),
+      m_form(new Form(this)), m_clientNom(lineEdit(u"clientNom"_s, m_base.clientNom)),
+      m_clientTel(lineEdit(u"clientTel"_s, m_base.clientTel)),
+      m_clientEmail(lineEdit(u"clientEmail"_s, m_base.clientEmail)),
+      m_nomEvenement(lineEdit(u"nomEvenement"_s, m_base.nomEvenement)),
+      m_type(new DropDown(u"typeEvenement"_s, u"Type d'événement"_s)),
+      m_nbInvites(lineEdit(u"nbInvites"_s, QString::number(m_base.nbInvites))),
+      m_espace(new DropDown(u"espace"_s, u"Espace (optionnel)"_s)),
+      m_debut(new _DateTile(u"Début"_s, u"debut"_s)), m_fin(new _DateTile(u"Fin"_s, u"fin"_s)),
+      m_lines(new QVBoxLayout), m_total(plainLabel()),
+      m_acompte(lineEdit(u"acomptePct"_s, devis_display::entier(m_base.acomptePct))),
+      m_validite(lineEdit(u"validiteJours"_s, QString::number(m_base.validiteJours))),
+      m_conditions(new QPlainTextEdit(m_base.conditions)),
+      m_saveButton(new QPushButton(u"Enregistrer le devis"_s)), m_espaceId(m_base.espaceId),
+      m_espaceNom(m_base.espaceNom) {
+    QVBoxLayout* column = m_page->column();
+    m_clientTel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_clientEmail->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    for (QLineEdit* number : {m_nbInvites, m_acompte, m_validite})
+        number->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+
+    column->addWidget(sectionTitle(u"Client"_s));
+    column->addWidget(m_form->field(u"Nom du client"_s, m_clientNom, checks::required(m_clientNom, kRequis)));
+    column->addWidget(m_form->field(u"Téléphone"_s, m_clientTel, checks::required(m_clientTel, kRequis)));
+    column->addWidget(m_form->field(u"Email (optionnel)"_s, m_clientEmail));
+
+    column->addWidget(sectionTitle(u"Événement"_s));
+    column->addWidget(m_form->field(u"Intitulé de l'événement"_s, m_nomEvenement,
+                                    checks::required(m_nomEvenement, kRequis)));
+    bool knownType = false;
+    for (const auto& [key, label] : typeEvenementLabels()) {
+        m_type->addItem(label, key);
+        knownType = knownType || key == m_base.typeEvenement;
+    }
+    if (!knownType) // a type from elsewhere stays chosen as stored
+        m_type->addItem(m_base.typeEvenement, m_base.typeEvenement);
+    m_type->setCurrentIndex(m_type->findData(m_base.typeEvenement));
+    column->addWidget(m_form->field(u"Type d'événement"_s, m_type));
+    column->addWidget(m_form->field(u"Nombre d'invités"_s, m_nbInvites));
+    column->addWidget(m_form->field(u"Espace (optionnel)"_s, m_espace));
+    connect(m_espace, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = m_espace->itemData(index);
+        m_espaceId = id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt;
+        const QVariant nom = m_espace->itemData(index, Qt::UserRole + 1);
+        m_espaceNom = nom.isValid() ? std::optional<QString>(nom.toString()) : std::nullopt;
+    });
+    m_page->addRow(m_debut, m_fin);
+    m_debut->setValue(m_base.dateDebut);
+    m_fin->setValue(m_base.dateFin);
+    connect(m_debut, &QPushButton::clicked, this, [this] { _pickDate(true); });
+    connect(m_fin, &QPushButton::clicked, this, [this] { _pickDate(false); });
+
+    column->addWidget(sectionTitle(u"Prestations"_s));
+    m_lines->setSpacing(8);
+    column->addLayout(m_lines);
+    for (const LigneDevis& ligne : std::as_const(m_base.lignes))
+        addEntry(ligne.designation, devis_display::quantite(ligne.quantite),
+                 devis_display::entier(ligne.prixUnitaire));
+    if (m_entries.isEmpty())
+        addEntry();
+    auto* ligne = new QPushButton(materialQIcon(devis_icons::add, AppColors::gold(), 18), u"Ligne"_s);
+    ligne->setObjectName(u"ajouterLigne"_s);
+    setStyleProperty(ligne, "variant", u"outlined"_s);
+    connect(ligne, &QPushButton::clicked, this, [this] { addEntry(); });
+    auto* catalogue = new QPushButton(materialQIcon(devis_icons::playlistAdd, AppColors::gold(), 18),
+                                      u"Depuis le catalogue"_s);
+    catalogue->setObjectName(u"depuisCatalogue"_s);
+    setStyleProperty(catalogue, "variant", u"outlined"_s);
+    connect(catalogue, &QPushButton::clicked, this, [this] { _pickOptions(); });
+    m_page->addRow(ligne, catalogue);
+    auto* totalBox = new QFrame;
+    totalBox->setProperty("card", true);
+    auto* totalRow = new QHBoxLayout(totalBox);
+    totalRow->setContentsMargins(14, 12, 14, 12);
+    totalRow->addWidget(textLabel(u"Montant total"_s, TextStyle::BodyMedium, totalBox), 1);
+    m_total->setObjectName(u"total"_s);
+    followPalette(m_total,
+                  [](const AppColorsData& c) { return u"QLabel { color: %1; }"_s.arg(cssColor(c.gold)); });
+    QFont totalFont = m_total->font();
+    totalFont.setPixelSize(18);
+    totalFont.setBold(true);
+    m_total->setFont(totalFont);
+    totalRow->addWidget(m_total);
+    column->addWidget(totalBox);
+
+    column->addWidget(sectionTitle(u"Conditions"_s));
+    m_page->addRow(m_form->field(u"Acompte (%)"_s, m_acompte),
+                   m_form->field(u"Validité (jours)"_s, m_validite));
+    m_conditions->setObjectName(u"conditions"_s);
+    setVisibleLines(m_conditions, 4, 4);
+    column->addWidget(m_form->field(u"Conditions particulières"_s, m_conditions));
+    column->addStretch();
+
+    // Fixed at the bottom, under the scrolling column.
+    auto* bottom = new QWidget(this);
+    auto* bottomRow = new QHBoxLayout(bottom);
+    bottomRow->setContentsMargins(20, 10, 20, 14);
+    m_saveButton->setObjectName(u"enregistrer"_s);
+    m_saveButton->setMinimumHeight(48);
+    bottomRow->addWidget(m_saveButton);
+    static_cast<QVBoxLayout*>(layout())->addWidget(bottom);
+    connect(m_saveButton, &QPushButton::clicked, this, &DevisFormScreen::_save);
+
+    m_espaces.bind(this, espacesProvider,
+                   [this](const AsyncValue<QList<EspaceRecord>>& espaces) { showEspaces(espaces); });
+    showTotal();
+}
+
+_LigneEntry* DevisFormScreen::addEntry(const QString& designation, const QString& quantite,
+                                       const QString& prix) {
+    auto* entry = new _LigneEntry(designation, quantite, prix, this);
+    m_entries.append(entry);
+    m_lines->addWidget(entry);
+    connect(entry, &_LigneEntry::changed, this, &DevisFormScreen::showTotal);
+    connect(entry, &_LigneEntry::removeRequested, this, [this, entry] { removeEntry(entry); });
+    for (_LigneEntry* e : std::as_const(m_entries))
+        e->removeButton()->setVisible(m_entries.size() >= 2);
+    showTotal();
+    return entry;
+}
+
+void DevisFormScreen::removeEntry(_LigneEntry* entry) {
+    if (!m_entries.removeOne(entry))
+        return;
+    entry->hide();
+    entry->deleteLater();
+    for (_LigneEntry* e : std::as_const(m_entries))
+        e->removeButton()->setVisible(m_entries.size() >= 2);
+    showTotal();
+}
+
+double DevisFormScreen::_total() const {
+    double total = 0;
+    for (const _LigneEntry* entry : m_entries) {
+        const LigneDevis l = entry->toLigne();
+        total += l.quantite * l.prixUnitaire;
+    }
+    return total;
+}
+
+void DevisFormScreen::showTotal() {
+    m_total->setText(devis_display::montant(_total()));
+}
+
+void DevisFormScreen::showEspaces(const AsyncValue<QList<EspaceRecord>>& espaces) {
+    const QSignalBlocker blocker(m_espace);
+    m_espace->clear();
+    m_espace->addItem(u"Aucun (à définir)"_s);
+    QList<EspaceRecord> loaded;
+    if (espaces.display() == AsyncDisplay::Data)
+        loaded = espaces.value();
+    const bool chosenLoaded = std::any_of(loaded.cbegin(), loaded.cend(), [this](const EspaceRecord& e) {
+        return m_espaceId && e.id == *m_espaceId;
+    });
+    auto add = [this](const QString& id, const std::optional<QString>& nom) {
+        m_espace->addItem(nom.value_or(u"—"_s), id);
+        if (nom)
+            m_espace->setItemData(m_espace->count() - 1, *nom, Qt::UserRole + 1);
+    };
+    // A stored space not (or not yet) among the loaded ones stays chosen.
+    if (m_espaceId && !chosenLoaded)
+        add(*m_espaceId, m_espaceNom);
+    for (const EspaceRecord& espace : std::as_const(loaded))
+        add(espace.id, espace.nomRecu);
+    m_espace->setCurrentIndex(m_espaceId ? std::max(0, m_espace->findData(*m_espaceId)) : 0);
+}
+
+void DevisFormScreen::setDebut(const QDateTime& debut) {
+    m_debut->setValue(debut);
+    const std::optional<QDateTime> fin = m_fin->value();
+    if (!fin || *fin < debut)
+        m_fin->setValue(debut.addSecs(8 * 3600));
+}
+
+void DevisFormScreen::setFin(const QDateTime& fin) {
+    m_fin->setValue(fin);
+}
+
+QCoro::Task<> DevisFormScreen::_pickDate(bool debut) {
+    Navigator* nav = Navigator::instance();
+    if (!nav)
+        co_return;
+    QPointer<DevisFormScreen> self(this);
+    const QDateTime now = app_clock::now();
+    const QDateTime initial = (debut ? m_debut : m_fin)->value().value_or(now);
+    const int year = now.date().year();
+    const QVariant day = co_await nav->showDialog(
+        new DatePickerPanel(initial.date(), QDate(year - 1, 1, 1), QDate(year + 3, 1, 1)));
+    if (!self || !day.isValid() || !Navigator::instance())
+        co_return;
+    const QVariant time = co_await Navigator::instance()->showDialog(new TimePickerPanel(initial.time()));
+    if (!self)
+        co_return;
+    // A dismissed time picker keeps the day, at midnight.
+    const QTime t = time.isValid() ? time.toTime() : QTime(0, 0);
+    const QDateTime chosen(day.toDate(), QTime(t.hour(), t.minute()), Qt::LocalTime);
+    if (debut)
+        setDebut(chosen);
+    else
+        setFin(chosen);
+}
+
+QCoro::Task<> DevisFormScreen::_pickOptions() {
+    QPointer<DevisFormScreen> self(this);
+    QList<OptionAdditionnelle> options;
+    try {
+        options = co_await providers().readFuture(optionsProvider);
+    } catch (...) {
+        // An unreadable catalogue counts as an empty one.
+    }
+    if (!self)
+        co_return;
+    if (options.isEmpty()) {
+        showSnackBar(u"Aucune option dans le catalogue. Créez-en depuis « Ventes additionnelles »."_s,
+                     SnackKind::Neutral, std::chrono::milliseconds(4000));
+        co_return;
+    }
+    auto* sheet = new OptionsPickerSheet(options);
+    const QVariant picked = co_await sheet->openAsSheet();
+    if (!self)
+        co_return;
+    const QStringList ids = picked.toStringList();
+    if (ids.isEmpty())
+        co_return;
+    if (m_entries.size() == 1 && m_entries.first()->designation()->text().trimmed().isEmpty())
+        removeEntry(m_entries.first());
+    for (const OptionAdditionnelle& option : std::as_const(options))
+        if (ids.contains(option.id))
+            addEntry(option.nom, u"1"_s, devis_display::entier(option.prixClient));
+}
+
+Devis DevisFormScreen::draft() const {
+    QList<LigneDevis> lignes;
+    for (const _LigneEntry* entry : m_entries) {
+        const LigneDevis l = entry->toLigne();
+        if (!l.designation.isEmpty())
+            lignes.append(l);
+    }
+    Devis::Changes c;
+    c.clientNom = m_clientNom->text().trimmed();
+    c.clientTel = m_clientTel->text().trimmed();
+    c.clientEmail = m_clientEmail->text().trimmed();
+    c.nomEvenement = m_nomEvenement->text().trimmed();
+    // Both space fields go first, so a chosen space without a name keeps none.
+    c.clearEspace = true;
+    c.typeEvenement = m_type->currentData().toString();
+    c.dateDebut = m_debut->value();
+    c.dateFin = m_fin->value();
+    c.nbInvites = readInt(m_nbInvites->text()).value_or(50);
+    c.lignes = lignes;
+    c.acomptePct = readDecimal(m_acompte->text()).value_or(30);
+    c.validiteJours = readInt(m_validite->text()).value_or(15);
+    c.conditions = m_conditions->toPlainText().trimmed();
+    Devis devis = m_base.copyWith(c);
+    if (m_espaceId)
+        devis = devis.copyWith({.espaceId = m_espaceId, .espaceNom = m_espaceNom});
+    return devis;
+}
+
+void DevisFormScreen::_save() {
+    if (!m_form->validate())
+        return;
+    const Devis devis = draft();
+    if (devis.lignes.isEmpty()) {
+        showSnackBar(u"Ajoutez au moins une ligne de prestation."_s, SnackKind::Neutral,
+                     std::chrono::milliseconds(4000));
+        return;
+    }
+    // The form stays open with what was typed when the save fails.
+    saveDevis(devis, [page = QPointer<QWidget>(this), id = devis.id] {
+        if (Submitter::isOpen(page))
+            Navigator::instance()->close(page, id);
+    });
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "core/providers/provider_container.h"
+#include "features/devis/devis.h"
+#include "features/espaces/espace_record.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QFrame>
+#include <QList>
+#include <QPushButton>
+#include <QWidget>
+#include <optional>
+
+class DropDown;
+class Form;
+class PageScaffold;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+class QVBoxLayout;
+
+// One line of services being typed: designation, quantity and unit price.
+// Object names: "designation", "quantite", "prixUnitaire", "retirer".
+class _LigneEntry : public QFrame {
+    Q_OBJECT
+public:
+    explicit _LigneEntry(const QString& designation = {}, const QString& quantite = QStringLiteral("1"),
+                         const QString& prix = {}, QWidget* parent = nullptr);
+
+    QLineEdit* designation() const { return m_designation; }
+    QLineEdit* quantite() const { return m_quantite; }
+    QLineEdit* prix() const { return m_prix; }
+    QToolButton* removeButton() const { return m_remove; }
+
+    // Quantity 1 and price 0 when their text cannot be read ("," reads as ".").
+    LigneDevis toLigne() const;
+
+signals:
+    void changed();
+    void removeRequested();
+
+private:
+    QLineEdit* m_designation;
+    QLineEdit* m_quantite;
+    QLineEdit* m_prix;
+    QToolButton* m_remove;
+};
+
+// A start or end tile: its caption over the chosen date-time ("dd/MM/yy HH:mm"),
+// or "Choisir" while none is chosen.
+class _DateTile : public QPushButton {
+    Q_OBJECT
+public:
+    _DateTile(const QString& caption, const QString& objectName, QWidget* parent = nullptr);
+
+    std::optional<QDateTime> value() const { return m_value; }
+    void setValue(std::optional<QDateTime> value);
+    QString valueText() const;
+
+private:
+    QLabel* m_valueLabel;
+    std::optional<QDateTime> m_value;
+};
+
+// Creates a quote, or edits one (also a new one filled from a prospect), and
+// closes with the saved quote's id.
+//
+// Object names for tests: "clientNom", "clientTel", "clientEmail",
+// "nomEvenement", "typeEvenement", "nbInvites", "espace", the tiles "debut"
+// and "fin", the lines (_LigneEntry), "ajouterLigne", "depuisCatalogue",
+// "total", "acomptePct", "validiteJours", "conditions", "enregistrer"; the
+// required fields' messages "<name>Erreur".
+class DevisFormScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit DevisFormScreen(std::optional<Devis> devis = std::nullopt, QWidget* parent = nullptr);
+
+    QList<_LigneEntry*> entries() const { return m_entries; }
+    _DateTile* debutTile() const { return m_debut; }
+    _DateTile* finTile() const { return m_fin; }
+    double _total() const;
+    // The quote as saving would store it now.
+    Devis draft() const;
+
+    _LigneEntry* addEntry(const QString& designation = {}, const QString& quantite = QStringLiteral("1"),
+                          const QString& prix = {});
+    void removeEntry(_LigneEntry* entry);
+    // The start or the end as the date tiles set them.
+    void setDebut(const QDateTime& debut);
+    void setFin(const QDateTime& fin);
+
+    QCoro::Task<> _pickDate(bool debut);
+    QCoro::Task<> _pickOptions();
+    void _save();
+
+private:
+    void showTotal();
+    void showEspaces(const AsyncValue<QList<EspaceRecord>>& espaces);
+
+    Devis m_base;
+    PageScaffold* m_page;
+    Form* m_form;
+    QLineEdit* m_clientNom;
+    QLineEdit* m_clientTel;
+    QLineEdit* m_clientEmail;
+    QLineEdit* m_nomEvenement;
+    DropDown* m_type;
+    QLineEdit* m_nbInvites;
+    DropDown* m_espace;
+    _DateTile* m_debut;
+    _DateTile* m_fin;
+    QVBoxLayout* m_lines;
+    QList<_LigneEntry*> m_entries;
+    QLabel* m_total;
+    QLineEdit* m_acompte;
+    QLineEdit* m_validite;
+    QPlainTextEdit* m_conditions;
+    QPushButton* m_saveButton;
+    std::optional<QString> m_espaceId;
+    std::optional<QString> m_espaceNom;
+    Binding<AsyncValue<QList<EspaceRecord>>> m_espaces;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/providers/provider_container.h"
+#include "features/devis/devis.h"
+#include "features/devis/option_additionnelle.h"
+#include "features/reservations/detail_fixture.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+#include "support/screen_probe.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+
+// The screen fixture with the device's quotes and options at hand: a signed-in
+// owner, the fake backend with two spaces and the reservation "r1".
+struct DevisFixture : DetailFixture {
+    static QJsonArray espaces() {
+        return {QJsonObject{{"id", "esp-1"}, {"nom", "Salle Akwaba"}},
+                QJsonObject{{"id", "esp-2"}, {"nom", "Jardin Cocody"}}};
+    }
+
+    void start() {
+        DetailFixture::start();
+        backend().setCollection("/event/espaces", espaces());
+    }
+
+    // A quote as the form would store it, created at `createdAt`.
+    static Devis quote(const QString& id, const QDateTime& createdAt, const QString& event = "Mariage Koné",
+                       DevisStatut statut = DevisStatut::brouillon) {
+        Devis d;
+        d.id = id;
+        d.reference = "DEV-" + createdAt.toString("yyyyMMdd") + "-123";
+        d.createdAt = createdAt;
+        d.clientNom = "Awa Koné";
+        d.clientTel = "0707070707";
+        d.nomEvenement = event;
+        d.statut = statut;
+        d.lignes = {{"Location salle", 1, 300000}, {"Traiteur", 2, 100000}};
+        d.conditions = kDevisConditionsDefaut;
+        return d;
+    }
+
+    static void storeText(const QString& key, const QString& text) {
+        platform::preferences().setString(key, text);
+    }
+    static void storeDevis(const QList<Devis>& list) {
+        QJsonArray array;
+        for (const Devis& d : list)
+            array.append(d.toJson());
+        storeText(devis_model::kStorageKey,
+                  QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+    }
+    static std::optional<QString> storedText(const QString& key = devis_model::kStorageKey) {
+        return platform::preferences().getString(key);
+    }
+    static QList<Devis> storedDevis() { return devis_model::loadDevis(); }
+
+    // Types into the line edit named `name` under `parent` (any text, accents included).
+    static void type(QWidget* parent, const QString& name, const QString& text) {
+        auto* edit = parent->findChild<QLineEdit*>(name);
+        QVERIFY2(edit, qPrintable(name));
+        edit->selectAll();
+        edit->insert(text);
+    }
+    static void click(QWidget* parent, const QString& name) {
+        auto* button = parent->findChild<QAbstractButton*>(name);
+        QVERIFY2(button, qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+};
