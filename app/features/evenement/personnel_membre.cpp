@@ -1,0 +1,93 @@
+#include "features/evenement/personnel_membre.h"
+
+#include "core/json/json_fields.h"
+#include "features/evenement/event_lists.h"
+
+using namespace Qt::StringLiterals;
+using json::field;
+
+namespace {
+
+std::optional<RolePersonnel> roleFromName(const QString& name) {
+    return RolePermissions::fromString(name);
+}
+QString roleName(RolePersonnel role) {
+    return RolePermissions::nameOf(role);
+}
+
+const json::Table<PersonnelMembre> kMembre{
+    "PersonnelMembre",
+    {
+        field(u"id"_s, &PersonnelMembre::id),
+        field(u"nom"_s, &PersonnelMembre::nom),
+        field(u"prenom"_s, &PersonnelMembre::prenom).orDefault(QString()),
+        field(u"telephone"_s, &PersonnelMembre::telephone),
+        field(u"poste"_s, &PersonnelMembre::poste,
+              json::Enum<RolePersonnel>{&roleFromName, &roleName, RolePersonnel::agentTerrain})
+            .orDefault(RolePersonnel::agentTerrain),
+        field(u"reservationId"_s, &PersonnelMembre::reservationId),
+        field(u"heureArriveePrev"_s, &PersonnelMembre::heureArriveePrev),
+        field(u"heureDepartPrev"_s, &PersonnelMembre::heureDepartPrev),
+        field(u"codeQr"_s, &PersonnelMembre::codeQr),
+        field(u"arriveeReelle"_s, &PersonnelMembre::arriveeReelle, event_lists::KeptIsoTime{}),
+        field(u"departReelle"_s, &PersonnelMembre::departReelle, event_lists::KeptIsoTime{}),
+    }};
+
+const event_lists::StoredList<PersonnelMembre> kList{QStringLiteral("personnel_"), "PersonnelMembre"};
+
+} // namespace
+
+PersonnelMembre::Presence PersonnelMembre::presence() const {
+    if (departReelle)
+        return Presence::parti;
+    return arriveeReelle ? Presence::present : Presence::attendu;
+}
+
+QString PersonnelMembre::nomComplet() const {
+    return QString(prenom + u' ' + nom).trimmed();
+}
+
+PersonnelMembre PersonnelMembre::fromJson(const QJsonObject& json) {
+    return kMembre.read(json);
+}
+
+QJsonObject PersonnelMembre::toJson() const {
+    return kMembre.write(*this);
+}
+
+namespace personnel_tab {
+
+QString _spKey(const QString& reservationId) {
+    return kList.key(reservationId);
+}
+
+QCoro::Task<QList<PersonnelMembre>> loadPersonnel(QString reservationId) {
+    co_return kList.load(reservationId);
+}
+
+QCoro::Task<> savePersonnel(QString reservationId, QList<PersonnelMembre> list) {
+    kList.save(reservationId, list);
+    co_return;
+}
+
+void ajouterMembre(const QString& reservationId, const PersonnelMembre& membre) {
+    kList.append(reservationId, membre);
+}
+
+void retirerMembre(const QString& reservationId, const QString& membreId) {
+    kList.remove(reservationId, membreId);
+}
+
+PersonnelMembre nouveauMembre(const QString& reservationId) {
+    PersonnelMembre m;
+    m.id = event_lists::nouvelIdLocal();
+    m.reservationId = reservationId;
+    m.codeQr = event_lists::accessCode(kCodePrefix, reservationId, m.id);
+    return m;
+}
+
+} // namespace personnel_tab
+
+const FutureProviderFamily<QList<PersonnelMembre>, QString> personnelProvider{
+    [](Ref, QString reservationId) { return personnel_tab::loadPersonnel(std::move(reservationId)); },
+    {.autoDispose = true}};
