@@ -1,6 +1,7 @@
 #include "app_wiring.h"
 
 #include "features/auth/auth_routes.h"
+#include "features/commande_table/commande_table_routes.h"
 #include "features/dashboard/dashboard_routes.h"
 #include "features/devis/devis_routes.h"
 #include "features/employees/employees_routes.h"
@@ -18,6 +19,7 @@ namespace app_wiring {
 
 void install() {
     auth_routes::install();
+    commande_table_routes::install();
     employees_routes::install();
     espaces_routes::install();
     finance_routes::install();

@@ -1,5 +1,6 @@
 #include "features/commande_table/commande.h"
 
+#include "core/errors.h"
 #include "core/json/json_text.h"
 
 #include <QHash>
@@ -152,6 +153,10 @@ std::optional<QString> nextLocation(const QString& statut) {
     if (at < 0 || at + 1 >= locationSteps().size())
         return std::nullopt;
     return locationSteps().at(at + 1);
+}
+
+QString failureText(std::exception_ptr error) {
+    return userMessage(error, {.refusal = FailureTexts::Refusal::TextForm});
 }
 
 } // namespace commande

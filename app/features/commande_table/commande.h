@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <optional>
 
 // The order as the backend sends it: a JSON map read key by key with a default
@@ -68,5 +69,9 @@ QString statutLocation(const QJsonObject& order);
 const QStringList& locationSteps();
 QString locationLabel(const QString& statut);
 std::optional<QString> nextLocation(const QString& statut);
+
+// A failure as the menu screens show it behind their own prefix ("Échec : "):
+// a backend refusal in its text form "ApiException(<status>): <message>".
+QString failureText(std::exception_ptr error);
 
 } // namespace commande

@@ -210,13 +210,26 @@ void ListView::mousePressEvent(QMouseEvent* event) {
         setPressedRow(rowAtPoint(event->position().toPoint()));
 }
 
+QString ListView::clickedPart(int row, const QStringList& names) const {
+    if (!m_click)
+        return {};
+    const RowCanvas::Recording drawn = paintedRow(row);
+    for (const QString& name : names) {
+        const auto it = drawn.constFind(name);
+        if (it != drawn.constEnd() && it->rect.adjusted(-4, -4, 4, 4).contains(*m_click))
+            return name;
+    }
+    return {};
+}
+
 void ListView::mouseReleaseEvent(QMouseEvent* event) {
     QListView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
     const int pressed = m_pressedRow;
     setPressedRow(-1);
-    const int row = rowAtPoint(event->position().toPoint());
+    m_click = event->position().toPoint();
+    const int row = rowAtPoint(*m_click);
     if (row >= 0 && row == pressed)
         emit rowActivated(row);
 }
@@ -233,6 +246,7 @@ void ListView::leaveEvent(QEvent* event) {
 
 void ListView::keyPressEvent(QKeyEvent* event) {
     m_keyboard = true;
+    m_click.reset();
     const QModelIndex current = currentIndex();
     switch (event->key()) {
     case Qt::Key_Return:

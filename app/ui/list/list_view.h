@@ -5,7 +5,9 @@
 
 #include <QListView>
 #include <QMargins>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 class QPainter;
 
@@ -45,6 +47,10 @@ public:
     // Paints one row off screen and returns what its painter drew, by name,
     // with boxes in the viewport's coordinates. Empty before the view is laid out.
     RowCanvas::Recording paintedRow(int row, RowCanvas::State state = {}) const;
+    // The painted part among `names` (names given to the RowCanvas) under the
+    // click that activated `row`, so that a row's own painted buttons can be told
+    // from the row; empty for the row itself or the keyboard.
+    QString clickedPart(int row, const QStringList& names) const;
 
 signals:
     void rowActivated(int row);
@@ -91,8 +97,9 @@ private:
     QMargins m_padding;
     int m_pressedRow = -1;
     int m_hoveredRow = -1;
-    bool m_keyboard = false; // the current row was reached with the keyboard
-    mutable QSize m_rowSize; // from the painter, for the view's font
+    bool m_keyboard = false;       // the current row was reached with the keyboard
+    std::optional<QPoint> m_click; // where the last click fell; none after a key
+    mutable QSize m_rowSize;       // from the painter, for the view's font
     mutable int m_sectionHeight = -1;
 };
 

@@ -58,6 +58,7 @@ inline const QString posDashboard = QStringLiteral("pos/dashboard");
 inline const QString bilan = QStringLiteral("bilan");
 inline const QString menuHub = QStringLiteral("commandeTable/hub"); // args "espaceId", "espaceNom"
 inline const QString menuCommandes = QStringLiteral("commandeTable/commandes"); // args "espaceId"
+inline const QString menuKds = QStringLiteral("commandeTable/kds");             // args "espaceId", "nom"
 
 } // namespace route
 

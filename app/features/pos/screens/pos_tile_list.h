@@ -17,8 +17,8 @@ inline QSize gridCell(const QWidget* list, int fallback, int columns, int gap, i
 
 // A list of painted tiles inside a page that scrolls as a whole: as tall as
 // its rows (no scroll bar of its own), so thousands of tills or tables cost a
-// model and the tiles on screen one paint each. It remembers where the last
-// click fell, so that a tile's own painted buttons can be told from the tile.
+// model and the tiles on screen one paint each. A tile's own painted buttons
+// are told from the tile by where the last click fell.
 template <class Record> class PosTileList : public RecordList<Record> {
 public:
     PosTileList(std::unique_ptr<const RowPainter<Record>> painter, const QString& objectName, int gap,
@@ -34,30 +34,12 @@ public:
 
     // The painted button among `names` under the last click on `row`; empty for
     // the tile itself or the keyboard.
-    QString buttonHit(int row, const QStringList& names) const {
-        if (!m_click)
-            return {};
-        const RowCanvas::Recording drawn = this->paintedRow(row);
-        for (const QString& name : names) {
-            const auto it = drawn.constFind(name);
-            if (it != drawn.constEnd() && it->rect.adjusted(-4, -4, 4, 4).contains(*m_click))
-                return name;
-        }
-        return {};
-    }
+    QString buttonHit(int row, const QStringList& names) const { return this->clickedPart(row, names); }
 
     QSize sizeHint() const override { return {QListView::sizeHint().width(), fittedHeight()}; }
     QSize minimumSizeHint() const override { return {0, fittedHeight()}; }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        m_click = event->position().toPoint();
-        RecordList<Record>::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        m_click.reset();
-        RecordList<Record>::keyPressEvent(event);
-    }
     void changeEvent(QEvent* event) override {
         RecordList<Record>::changeEvent(event);
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
@@ -87,5 +69,4 @@ private:
     }
 
     int m_gap;
-    std::optional<QPoint> m_click;
 };

@@ -1,0 +1,430 @@
+#include "features/commande_table/presentation/kds_screen.h"
+
+#include "core/errors.h"
+#include "features/commande_table/commande.h"
+#include "features/commande_table/menu_providers.h"
+#include "features/commande_table/presentation/kitchen_ticket_pdf.h"
+#include "platform/alert_service.h"
+#include "platform/platform.h"
+#include "platform/print_service.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/plain_text.h"
+#include "ui/list/list_view.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/empty_view.h"
+#include "ui/widgets/progress_ring.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QDir>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char32_t kRestaurant = 0xe56c;
+constexpr char32_t kPrint = 0xe8ad;
+constexpr char32_t kCheck = 0xe5ca;
+constexpr char32_t kPlay = 0xe037;
+constexpr char32_t kRefresh = 0xe5d5;
+constexpr int kGap = 12;
+constexpr double kCardRatio = 0.82; // width to height
+
+QColor tint(QColor colour, double opacity) {
+    colour.setAlphaF(float(colour.alphaF() * opacity));
+    return colour;
+}
+
+QString soundPath() {
+    return QDir(AppFonts::assetsDir()).filePath(u"sounds/nouvelle_commande.wav"_s);
+}
+
+// One kitchen card: mode band with the age, the lines to cook, the print
+// button and the next step. Lines that do not fit are counted at the bottom.
+class KdsCardPainter : public RowPainter<QJsonObject> {
+public:
+    QSize size(const QFont&) const override { return {320, 390}; }
+
+    void paint(RowCanvas& canvas, const QJsonObject& order) const override {
+        const AppColorsData& c = canvas.colors();
+        QPainter& p = canvas.painter();
+        const QRect card = canvas.rect();
+        const bool preparing = commande::statut(order) == "EN_PREPARATION"_L1;
+
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal width = preparing ? 1.5 : 1;
+        p.setPen(QPen(preparing ? tint(c.info, 0.5) : c.border, width));
+        p.setBrush(c.card);
+        p.drawRoundedRect(QRectF(card).adjusted(width / 2, width / 2, -width / 2, -width / 2), 14, 14);
+        p.restore();
+
+        const QFont base = canvas.view().font();
+        const QFont bold = RowCanvas::font(base, 14, QFont::Bold);
+        const QFont small = RowCanvas::font(base, 12, QFont::Normal);
+        const QFont line = RowCanvas::font(base, 15, QFont::Normal);
+        const QFont lineBold = RowCanvas::font(base, 15, QFont::Bold);
+        const QFont detail = RowCanvas::font(base, 13, QFont::Normal);
+
+        // Header band.
+        const commande::ModeChip mode = commande::modeChip(order, c);
+        const QRect band(card.left() + 1, card.top() + 1, card.width() - 2, 40);
+        p.save();
+        p.setClipRect(band);
+        canvas.panel(band.adjusted(0, 0, 0, 14), 13, tint(mode.color, 0.12));
+        p.restore();
+        const int age = kds::ageMinutes(commande::text(order, u"createdAt"_s), app_clock::now());
+        const QColor ageColor = age < 5 ? c.success : age < 10 ? c.warning : c.error;
+        const QString ageText = QString::number(age) + u" min"_s;
+        const int ageWidth = RowCanvas::textWidth(small, ageText) + 16;
+        const QRect ageBox(band.right() - 10 - ageWidth, band.top() + 9, ageWidth, 22);
+        canvas.panel(ageBox, 11, tint(ageColor, 0.15));
+        canvas.text("age", ageBox, ageText, RowCanvas::font(base, 12, QFont::Bold), ageColor,
+                    Qt::AlignCenter);
+        canvas.icon("", QRect(band.left() + 10, band.top() + 9, 22, 22), mode.icon, 20, mode.color);
+        canvas.text("mode",
+                    QRect(band.left() + 38, band.top(), ageBox.left() - 8 - band.left() - 38, band.height()),
+                    mode.label, bold, mode.color);
+
+        // Footer: print, then the next step.
+        const QRect footer(card.left() + 10, card.bottom() - 10 - 40, card.width() - 20, 40);
+        const QRect print(footer.left(), footer.top(), 40, 40);
+        canvas.panel(print, 10, canvas.state().hovered ? tint(c.textPrimary, 0.08) : c.surface, c.border);
+        canvas.icon("imprimer", print, kPrint, 22, c.textPrimary);
+        const QString label = preparing ? u"Prête"_s : u"Commencer"_s;
+        const QColor fill = preparing ? c.success : c.info;
+        const int actionWidth = std::min(footer.width() - 52, RowCanvas::textWidth(lineBold, label) + 56);
+        const QRect action(footer.right() + 1 - actionWidth, footer.top(), actionWidth, 40);
+        canvas.panel(action, 10, fill);
+        canvas.icon("", QRect(action.left() + 10, action.top() + 9, 22, 22), preparing ? kCheck : kPlay, 20,
+                    Qt::white);
+        canvas.text("action", action.adjusted(36, 0, -10, 0), label, lineBold, Qt::white, Qt::AlignCenter);
+
+        // Body: reference, lines, the order's note; what does not fit is counted.
+        const QRect body(card.left() + 14, band.bottom() + 8, card.width() - 28,
+                         footer.top() - 8 - band.bottom() - 8);
+        const QString note = commande::text(order, u"note"_s);
+        const int smallHeight = QFontMetrics(small).height();
+        const int lineHeight = QFontMetrics(line).height() + 2;
+        const int detailHeight = QFontMetrics(detail).height();
+        const int noteHeight = note.isEmpty() ? 0 : detailHeight + 12 + 6;
+        int y = body.top();
+        canvas.text("reference", QRect(body.left(), y, body.width(), smallHeight),
+                    commande::text(order, u"reference"_s), small, c.textMuted);
+        y += smallHeight + 6;
+        const QList<QJsonObject> lines = commande::lignes(order);
+        const int limit = body.bottom() - noteHeight;
+        int shown = 0;
+        for (const QJsonObject& l : lines) {
+            const bool options = commande::hasText(l, u"optionsTexte"_s);
+            const bool lineNote = commande::hasText(l, u"note"_s);
+            const int needed = lineHeight + (options ? detailHeight : 0) + (lineNote ? detailHeight : 0) + 4;
+            // Room is kept for the "+N" line when lines remain.
+            const bool last = shown + 1 == lines.size();
+            if (y + needed + (last ? 0 : detailHeight) > limit)
+                break;
+            const QString quantite = commande::quantiteText(l) + u"×  "_s;
+            const QRect q =
+                canvas.text(shown == 0 ? "quantite" : "", QRect(body.left(), y, body.width() / 3, lineHeight),
+                            quantite, lineBold, c.gold);
+            canvas.text(shown == 0 ? "produit" : "",
+                        QRect(q.right() + 1, y, body.right() - q.right(), lineHeight),
+                        commande::text(l, u"nomProduit"_s), line, c.textPrimary);
+            y += lineHeight;
+            if (options) {
+                canvas.text(shown == 0 ? "options" : "",
+                            QRect(body.left() + 16, y, body.width() - 16, detailHeight),
+                            commande::text(l, u"optionsTexte"_s), detail, c.info);
+                y += detailHeight;
+            }
+            if (lineNote) {
+                canvas.text("", QRect(body.left() + 16, y, body.width() - 16, detailHeight),
+                            u"📝 "_s + commande::text(l, u"note"_s), detail, c.textMuted);
+                y += detailHeight;
+            }
+            y += 4;
+            ++shown;
+        }
+        if (shown < lines.size()) {
+            const qsizetype more = lines.size() - shown;
+            canvas.text("plus", QRect(body.left(), y, body.width(), detailHeight),
+                        u"+ "_s + QString::number(more) +
+                            (more > 1 ? u" autres articles"_s : u" autre article"_s),
+                        detail, c.textMuted);
+        }
+        if (!note.isEmpty()) {
+            const QRect box(body.left(), body.bottom() - (detailHeight + 12), body.width(),
+                            detailHeight + 12);
+            canvas.panel(box, 8, tint(c.warning, 0.10));
+            canvas.text("note", box.adjusted(8, 0, -8, 0), u"📝 "_s + note, detail, c.textPrimary);
+        }
+    }
+};
+
+} // namespace
+
+// The cards in columns of the display's width, each 0.82 times as wide as high.
+class KdsGrid : public RecordList<QJsonObject> {
+public:
+    explicit KdsGrid(QWidget* parent) : RecordList(std::make_unique<KdsCardPainter>(), parent) {
+        setObjectName(u"grille"_s);
+        setGrid(true);
+        setRowGap(kGap);
+    }
+
+protected:
+    QSize rowSize(const QFont&) const override {
+        int room = maximumViewportSize().width();
+        if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded)
+            room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+        const int columns = kds::columns(room);
+        // The list divides (room - 1) among cells of this width and the gap.
+        const int cell = std::max(60, (room - 1) / columns - kGap);
+        return {cell, int(cell / kCardRatio)};
+    }
+};
+
+namespace kds {
+
+int columns(int width) {
+    return std::clamp(width / 340, 1, 4);
+}
+
+int ageMinutes(const QString& createdAt, const QDateTime& now) {
+    if (createdAt.isEmpty())
+        return 0;
+    QDateTime when = QDateTime::fromString(createdAt, Qt::ISODateWithMs);
+    if (!when.isValid())
+        when = QDateTime::fromString(createdAt, Qt::ISODate);
+    if (!when.isValid())
+        return 0;
+    const qint64 minutes = when.secsTo(now) / 60;
+    return int(std::clamp<qint64>(minutes, 0, 999));
+}
+
+QList<QJsonObject> kept(const QList<QJsonObject>& orders) {
+    QList<QJsonObject> keep;
+    for (const QJsonObject& order : orders) {
+        const QString statut = commande::text(order, u"statut"_s);
+        if (statut == "EN_ATTENTE"_L1 || statut == "EN_PREPARATION"_L1)
+            keep.append(order);
+    }
+    return keep;
+}
+
+} // namespace kds
+
+KdsScreen::KdsScreen(QString espaceId, QString nom, QWidget* parent)
+    : QWidget(parent), m_espaceId(std::move(espaceId)), m_nom(std::move(nom)) {
+    setObjectName(u"KdsScreen"_s);
+    setWindowTitle(u"Cuisine"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* bar = new AppBar(u"Cuisine"_s, this);
+    QToolButton* refresh = iconToolButton(kRefresh, u"Actualiser"_s, u"actualiser"_s, bar);
+    connect(refresh, &QToolButton::clicked, this, [this] { _fetch(); });
+    bar->addAction(refresh);
+    m_count = textLabel({}, TextStyle::SectionTitle, bar);
+    m_count->setObjectName(u"aPreparer"_s);
+    bar->addAction(m_count);
+    layout->addWidget(bar);
+    auto* f5 = new QShortcut(QKeySequence::Refresh, this);
+    connect(f5, &QShortcut::activated, this, [this] { _fetch(); });
+
+    auto* chipsArea = new QScrollArea(this);
+    chipsArea->setObjectName(u"modes"_s);
+    chipsArea->setFrameShape(QFrame::NoFrame);
+    chipsArea->setWidgetResizable(true);
+    chipsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* chips = new QWidget(chipsArea);
+    auto* chipsRow = new QHBoxLayout(chips);
+    chipsRow->setContentsMargins(12, 8, 12, 8);
+    chipsRow->setSpacing(8);
+    for (const QString& mode : {u"ALL"_s, u"SUR_PLACE"_s, u"A_EMPORTER"_s, u"LIVRAISON"_s}) {
+        auto* chip = new QPushButton(chips);
+        chip->setObjectName(u"chip_"_s + mode);
+        chip->setProperty("mode", mode);
+        chip->setProperty("dense", true);
+        connect(chip, &QPushButton::clicked, this, [this, mode] { selectMode(mode); });
+        chipsRow->addWidget(chip);
+        m_chips << chip;
+    }
+    chipsRow->addStretch();
+    chipsArea->setWidget(chips);
+    chipsArea->setFixedHeight(chips->sizeHint().height() + 4);
+    layout->addWidget(chipsArea);
+
+    m_body = new QStackedWidget(this);
+    m_spinner = new QWidget(m_body);
+    auto* spinnerLayout = new QVBoxLayout(m_spinner);
+    spinnerLayout->addWidget(new ProgressRing(32, 3.5, QColor(), m_spinner), 0, Qt::AlignCenter);
+    m_errorLabel = textLabel({}, TextStyle::BodyMedium, m_body);
+    m_errorLabel->setObjectName(u"erreur"_s);
+    m_errorLabel->setProperty("fieldError", true);
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel->setContentsMargins(24, 24, 24, 24);
+    m_empty = new EmptyView(kRestaurant, u"Aucune commande à préparer"_s, {}, m_body);
+    m_empty->setObjectName(u"vide"_s);
+    m_grid = new KdsGrid(m_body);
+    m_grid->setPadding(QMargins(kGap, kGap, 0, kGap));
+    connect(m_grid, &ListView::rowActivated, this, &KdsScreen::activated);
+    m_body->addWidget(m_spinner);
+    m_body->addWidget(m_errorLabel);
+    m_body->addWidget(m_empty);
+    m_body->addWidget(m_grid);
+    layout->addWidget(m_body, 1);
+
+    render();
+    _fetch();
+    m_timer = app_clock::clock().start(kPollInterval, true, this, [this] { _fetch(); });
+}
+
+KdsScreen::~KdsScreen() = default;
+
+QCoro::Task<> KdsScreen::_fetch() {
+    const quint64 number = ++m_lastSent;
+    QPointer<KdsScreen> self(this);
+    MenuApi api = providers().read(menuApiProvider);
+    const MenuApi::CommandesFilter filter{.espaceId = m_espaceId, .statut = std::nullopt};
+    try {
+        const QList<QJsonObject> orders = co_await api.commandes(filter);
+        if (!self || number < m_lastApplied)
+            co_return;
+        m_lastApplied = number;
+        apply(orders);
+    } catch (...) {
+        if (!self || number < m_lastApplied)
+            co_return;
+        m_lastApplied = number;
+        m_error = commande::failureText(std::current_exception());
+        m_loading = false;
+        render();
+    }
+}
+
+void KdsScreen::apply(const QList<QJsonObject>& orders) {
+    const QList<QJsonObject> keep = kds::kept(orders);
+    bool fresh = false;
+    for (const QJsonObject& order : keep)
+        if (commande::text(order, u"statut"_s) == "EN_ATTENTE"_L1 && !m_seen.contains(commande::id(order)))
+            fresh = true;
+    for (const QJsonObject& order : keep)
+        m_seen.insert(commande::id(order));
+    if (!m_firstLoad && fresh)
+        _bip();
+    m_firstLoad = false;
+    m_kept = keep;
+    m_loading = false;
+    m_error.reset();
+    render();
+}
+
+void KdsScreen::_bip() {
+    const QString sound = soundPath();
+    AlertService& alerts = platform::alerts();
+    alerts.playSound(sound);
+    alerts.heavyImpact();
+    app_clock::singleShot(kSecondBeep, this, [sound] { platform::alerts().playSound(sound); });
+}
+
+QCoro::Task<> KdsScreen::_statut(QString id, QString statut) {
+    QPointer<KdsScreen> self(this);
+    MenuApi api = providers().read(menuApiProvider);
+    std::exception_ptr failure;
+    try {
+        co_await api.setCommandeStatut(id, statut);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        showSnackBar(u"Échec : "_s + commande::failureText(failure), SnackKind::Error, kSnackDuration, this);
+        co_return;
+    }
+    co_await _fetch();
+}
+
+void KdsScreen::_imprimer(const QJsonObject& order) {
+    try {
+        const Document ticket = kitchenTicketDocument(order, m_nom, app_clock::now());
+        platform::printer().print(u"Document"_s, ticket.proposedLayout(), ticket.drawer());
+    } catch (...) {
+        showSnackBar(u"Impression impossible : "_s + commande::failureText(std::current_exception()),
+                     SnackKind::Neutral, kSnackDuration, this);
+    }
+}
+
+int KdsScreen::_countMode(const QString& mode) const {
+    return int(std::count_if(m_kept.cbegin(), m_kept.cend(), [&mode](const QJsonObject& order) {
+        return commande::modeRetrait(order) == mode;
+    }));
+}
+
+QList<QJsonObject> KdsScreen::_visibles() const {
+    QList<QJsonObject> shown;
+    for (const QJsonObject& order : m_kept)
+        if (m_mode == "ALL"_L1 || commande::modeRetrait(order) == m_mode)
+            shown.append(order);
+    std::stable_sort(shown.begin(), shown.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return commande::text(a, u"createdAt"_s) < commande::text(b, u"createdAt"_s);
+    });
+    return shown;
+}
+
+void KdsScreen::selectMode(const QString& mode) {
+    m_mode = mode;
+    render();
+}
+
+void KdsScreen::render() {
+    const QList<QJsonObject> shown = _visibles();
+    m_count->setText(QString::number(shown.size()) + u" à préparer"_s);
+    const QStringList labels{u"Toutes"_s, u"Sur place"_s, u"À emporter"_s, u"Livraison"_s};
+    for (int i = 0; i < m_chips.size(); ++i) {
+        QPushButton* chip = m_chips[i];
+        const QString mode = chip->property("mode").toString();
+        const int count = mode == "ALL"_L1 ? int(m_kept.size()) : _countMode(mode);
+        chip->setText(labels[i] + u" ("_s + QString::number(count) + u')');
+        setStyleProperty(chip, "segment", mode == m_mode ? u"on"_s : u"off"_s);
+    }
+    if (m_loading)
+        m_body->setCurrentWidget(m_spinner);
+    else if (m_error) {
+        m_errorLabel->setText(u"Erreur : "_s + *m_error);
+        m_body->setCurrentWidget(m_errorLabel);
+    } else if (shown.isEmpty())
+        m_body->setCurrentWidget(m_empty);
+    else {
+        m_grid->model().setRecords(shown);
+        m_body->setCurrentWidget(m_grid);
+    }
+}
+
+void KdsScreen::activated(int row) {
+    const QJsonObject order = m_grid->record(row);
+    const QString part = m_grid->clickedPart(row, {u"imprimer"_s, u"action"_s});
+    if (part == "imprimer"_L1)
+        _imprimer(order);
+    else if (part == "action"_L1) {
+        const bool preparing = commande::statut(order) == "EN_PREPARATION"_L1;
+        _statut(commande::id(order), preparing ? u"SERVIE"_s : u"EN_PREPARATION"_s);
+    }
+}

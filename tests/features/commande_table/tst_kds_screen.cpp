@@ -1,0 +1,339 @@
+#include "core/clock.h"
+#include "features/commande_table/presentation/kds_screen.h"
+#include "platform/alert_service.h"
+#include "platform/print_service.h"
+#include "support/app_fixture.h"
+#include "support/pdf_probe.h"
+#include "support/screen_probe.h"
+#include "ui/list/list_view.h"
+#include "ui/theme/app_theme.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kOrders = "/event/menu/commandes";
+
+QJsonObject order(const QString& id, const QString& statut, const QString& mode = {},
+                  const QString& createdAt = "2026-03-05T19:30:00") {
+    QJsonObject o{{"id", id},
+                  {"espaceId", "e1"},
+                  {"reference", "CMD-" + id},
+                  {"createdAt", createdAt},
+                  {"lignes", QJsonArray{QJsonObject{{"quantite", 2}, {"nomProduit", "Garba"}}}}};
+    if (!statut.isEmpty())
+        o["statut"] = statut;
+    if (!mode.isEmpty())
+        o["modeRetrait"] = mode;
+    return o;
+}
+
+} // namespace
+
+// The kitchen display driven through its widgets, on a clock the test moves.
+class TstKdsScreen : public QObject {
+    Q_OBJECT
+    testenv::AppFixture f;
+    ManualClock* clock = nullptr;
+    CountingAlertService* alerts = nullptr;
+
+    KdsScreen* open(const QString& nom = "Maquis Chez Awa") {
+        auto* screen = f.open(new KdsScreen("e1", nom));
+        return screen;
+    }
+    static ListView* grid(KdsScreen* s) { return s->findChild<ListView*>("grille"); }
+    static QString body(KdsScreen* s) {
+        return s->findChild<QStackedWidget*>()->currentWidget()->objectName();
+    }
+    int loads() const { return f.backend().count(kOrders, "GET"); }
+    // One poll: the clock passes 12 s and the answer is applied.
+    void tick() {
+        const int before = loads();
+        clock->advance(12s);
+        QTRY_COMPARE(loads(), before + 1);
+        QTest::qWait(30);
+    }
+    void setOrders(const QJsonArray& orders) { f.backend().setCollection(kOrders, orders); }
+    // Clicks the painted part `name` of the card at `row`.
+    static void clickPart(KdsScreen* s, int row, const char* name) {
+        ListView* list = grid(s);
+        const QRect box = list->paintedRow(row).value(QString::fromLatin1(name)).rect;
+        QVERIFY2(box.isValid(), name);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    }
+
+private slots:
+    void init() {
+        f.start();
+        auto manual = std::make_unique<ManualClock>(QDateTime(QDate(2026, 3, 5), QTime(19, 42)));
+        clock = manual.get();
+        app_clock::setClock(std::move(manual));
+        auto counting = std::make_unique<CountingAlertService>();
+        alerts = counting.get();
+        platform::setAlerts(std::move(counting));
+        f.backend().route("PATCH", "/event/menu/commandes/:id/statut", [this](const FakeRequest& r) {
+            QJsonArray items = f.backend().collection(kOrders);
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                QJsonObject item = items[i].toObject();
+                if (item["id"].toString() == r.params["id"])
+                    item["statut"] = r.jsonObject()["statut"];
+                items[i] = item;
+            }
+            f.backend().setCollection(kOrders, items);
+            return FakeResponse::json(QJsonObject{{"ok", true}});
+        });
+    }
+    void cleanup() {
+        f.stop();
+        app_clock::setClock(nullptr);
+    }
+
+    // Polls every 12 s; a load that brings unseen waiting orders alerts once
+    // (sound, impulse, sound again 350 ms later); the first load never does.
+    void alertsOncePerLoadWithNewWaitingOrders() {
+        setOrders({order("c1", "EN_ATTENTE")});
+        KdsScreen* s = open();
+        QTRY_COMPARE(s->keptOrders().size(), 1);
+        QCOMPARE(alerts->sounds, 0);
+        tick();
+        QCOMPARE(alerts->sounds, 0);
+
+        setOrders({order("c1", "EN_ATTENTE"), order("c2", "EN_ATTENTE"), order("c3", "EN_ATTENTE"),
+                   order("c4", "EN_PREPARATION")});
+        tick();
+        QCOMPARE(s->keptOrders().size(), 4);
+        QCOMPARE(alerts->sounds, 1);
+        QCOMPARE(alerts->impacts, 1);
+        QVERIFY(alerts->lastPath.endsWith("sounds/nouvelle_commande.wav"));
+        clock->advance(349ms);
+        QCOMPARE(alerts->sounds, 1);
+        clock->advance(1ms);
+        QCOMPARE(alerts->sounds, 2);
+
+        // Seen first in preparation, or gone and back: never new again.
+        setOrders({order("c4", "EN_ATTENTE")});
+        tick();
+        setOrders({order("c1", "EN_ATTENTE"), order("c4", "EN_ATTENTE")});
+        tick();
+        QCOMPARE(alerts->sounds, 2);
+        QCOMPARE(alerts->impacts, 1);
+        QCOMPARE(f.backend().lastRequest().query, (QMap<QString, QString>{{"espaceId", "e1"}}));
+    }
+
+    void failedFirstLoadShowsTheErrorAndNeverAlerts() {
+        setOrders({order("c1", "EN_ATTENTE")});
+        f.backend().failNext(503, kOrders);
+        KdsScreen* s = open();
+        QTRY_COMPARE(body(s), "erreur");
+        QCOMPARE(s->findChild<QLabel*>("erreur")->text(), "Erreur : ApiException(503): Erreur simulée");
+        tick();
+        QCOMPARE(body(s), "grille");
+        QCOMPARE(alerts->sounds, 0);
+        // A later failure keeps the chips' counts of the last orders.
+        f.backend().dropNext(kOrders);
+        tick();
+        QCOMPARE(body(s), "erreur");
+        QCOMPARE(s->findChild<QPushButton*>("chip_ALL")->text(), "Toutes (1)");
+    }
+
+    // A slow answer to an older load never replaces a newer one.
+    void staleAnswerIsDropped() {
+        setOrders({order("c1", "EN_ATTENTE")});
+        KdsScreen* s = open();
+        QTRY_COMPARE(s->keptOrders().size(), 1);
+        FakeBackend::Fault slow;
+        slow.response = FakeResponse::json(QJsonArray{order("c1", "EN_ATTENTE"), order("old", "EN_ATTENTE")});
+        slow.delayMs = 500;
+        slow.pathContains = kOrders;
+        f.backend().inject(slow);
+        s->_fetch();
+        setOrders({order("c1", "EN_PREPARATION")});
+        QTest::mouseClick(s->findChild<QToolButton*>("actualiser"), Qt::LeftButton);
+        QTRY_COMPARE(s->keptOrders().value(0)["statut"].toString(), "EN_PREPARATION");
+        QTest::qWait(800);
+        QCOMPARE(loads(), 3);
+        QCOMPARE(s->keptOrders().size(), 1);
+        QCOMPARE(s->keptOrders()[0]["statut"].toString(), "EN_PREPARATION");
+        QCOMPARE(alerts->sounds, 0);
+    }
+
+    // "Commencer" then "Prête" through the card's painted buttons.
+    void startThenReady() {
+        setOrders({order("c1", "EN_ATTENTE")});
+        KdsScreen* s = open();
+        QVERIFY(f.show());
+        QTRY_COMPARE(body(s), "grille");
+        QTRY_VERIFY(grid(s)->paintedRow(0).contains("action"));
+        QCOMPARE(grid(s)->paintedRow(0).value("action").text, "Commencer");
+        clickPart(s, 0, "action");
+        QTRY_COMPARE(f.backend().count("/statut", "PATCH"), 1);
+        QCOMPARE(f.backend().requestsTo("/statut", "PATCH")[0].apiPath, "/event/menu/commandes/c1/statut");
+        QTRY_COMPARE(grid(s)->paintedRow(0).value("action").text, "Prête");
+        clickPart(s, 0, "action");
+        QTRY_COMPARE(body(s), "vide");
+        QCOMPARE(f.backend().requestsTo("/statut", "PATCH")[1].jsonObject(),
+                 (QJsonObject{{"statut", "SERVIE"}}));
+        QCOMPARE(s->findChild<QLabel*>("aPreparer")->text(), "0 à préparer");
+
+        // A refused change says so and reloads nothing.
+        setOrders({order("c2", "EN_ATTENTE")});
+        tick();
+        f.backend().failNext(409, "/statut");
+        const int before = loads();
+        clickPart(s, 0, "action");
+        QTRY_COMPARE(testenv::shownSnack(), "Échec : ApiException(409): Erreur simulée");
+        QCOMPARE(loads(), before);
+    }
+
+    void printsTheTicketThroughThePrintDialog() {
+        setOrders({order("c1", "EN_ATTENTE", "A_EMPORTER")});
+        KdsScreen* s = open("<b>Maquis</b>");
+        QVERIFY(f.show());
+        QTRY_VERIFY(grid(s)->paintedRow(0).contains("imprimer"));
+        clickPart(s, 0, "imprimer");
+        QCOMPARE(f.env.printer->jobs.size(), 1);
+        const PdfProbe pdf(f.env.printer->jobs[0].pdf);
+        // 80 mm (226.77 points; the PDF writer keeps whole points).
+        const double width = pdf.info("Page size").section(' ', 0, 0).toDouble();
+        QVERIFY2(qAbs(width - 226.77) < 1, qPrintable(pdf.info("Page size")));
+        const QString text = pdf.text();
+        QVERIFY2(text.contains("<b>Maquis</b>") && text.contains("À EMPORTER") &&
+                     text.contains("05/03 19:42"),
+                 qPrintable(text));
+        QCOMPARE(f.backend().count("/statut"), 0);
+
+        f.env.printer->failure = "Imprimante injoignable";
+        clickPart(s, 0, "imprimer");
+        QTRY_VERIFY(testenv::shownSnack().startsWith("Impression impossible : "));
+        QVERIFY(testenv::shownSnack().contains("Imprimante injoignable"));
+    }
+
+    // Counts by mode, the selected chip's count in the bar, oldest first.
+    void chipsCountAndFilter() {
+        setOrders({order("a", "EN_ATTENTE", "LIVRAISON", "2026-03-05T19:20:00"),
+                   order("b", "EN_PREPARATION", {}, "2026-03-05T19:10:00"),
+                   order("c", "EN_ATTENTE", "DRIVE", "2026-03-05T19:00:00"), order("d", {}),
+                   order("e", "SERVIE"), order("f", "EN_ATTENTE", "SUR_PLACE", "")});
+        KdsScreen* s = open();
+        QTRY_COMPARE(s->keptOrders().size(), 4);
+        const QStringList chips{s->findChild<QPushButton*>("chip_ALL")->text(),
+                                s->findChild<QPushButton*>("chip_SUR_PLACE")->text(),
+                                s->findChild<QPushButton*>("chip_A_EMPORTER")->text(),
+                                s->findChild<QPushButton*>("chip_LIVRAISON")->text()};
+        QCOMPARE(chips, (QStringList{"Toutes (4)", "Sur place (2)", "À emporter (0)", "Livraison (1)"}));
+        QStringList ids;
+        for (const QJsonObject& o : s->_visibles())
+            ids << o["id"].toString();
+        QCOMPARE(ids, (QStringList{"f", "c", "b", "a"}));
+        QTest::mouseClick(s->findChild<QPushButton*>("chip_SUR_PLACE"), Qt::LeftButton);
+        QCOMPARE(s->findChild<QLabel*>("aPreparer")->text(), "2 à préparer");
+        QCOMPARE(grid(s)->count(), 2);
+        QTest::mouseClick(s->findChild<QPushButton*>("chip_A_EMPORTER"), Qt::LeftButton);
+        QCOMPARE(body(s), "vide");
+        QCOMPARE(s->findChild<QLabel*>("aPreparer")->text(), "0 à préparer");
+    }
+
+    void columns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("narrow") << 300 << 1;
+        QTest::newRow("679") << 679 << 1;
+        QTest::newRow("680") << 680 << 2;
+        QTest::newRow("1359") << 1359 << 3;
+        QTest::newRow("2000") << 2000 << 4;
+    }
+    void columns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(kds::columns(width), columns);
+    }
+
+    void ages_data() {
+        QTest::addColumn<QString>("createdAt");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("absent") << "" << 0;
+        QTest::newRow("unreadable") << "hier soir" << 0;
+        QTest::newRow("future") << "2026-03-05T20:00:00" << 0;
+        QTest::newRow("4 min 59") << "2026-03-05T19:37:01" << 4;
+        QTest::newRow("5 min") << "2026-03-05T19:37:00" << 5;
+        QTest::newRow("999 capped") << "2026-03-01T10:00:00" << 999;
+        QTest::newRow("with a zone")
+            << QDateTime(QDate(2026, 3, 5), QTime(19, 32)).toUTC().toString(Qt::ISODate) << 10;
+    }
+    void ages() {
+        QFETCH(QString, createdAt);
+        QFETCH(int, minutes);
+        QCOMPARE(kds::ageMinutes(createdAt, clock->now()), minutes);
+    }
+
+    void ageColours() {
+        setOrders({order("a", "EN_ATTENTE", {}, "2026-03-05T19:37:01"),
+                   order("b", "EN_ATTENTE", {}, "2026-03-05T19:37:00"),
+                   order("c", "EN_ATTENTE", {}, "2026-03-05T19:32:00")});
+        KdsScreen* s = open();
+        QVERIFY(f.show());
+        QTRY_COMPARE(grid(s)->count(), 3);
+        QTRY_VERIFY(grid(s)->paintedRow(2).contains("age"));
+        const AppColorsData& c = AppColorsData::darkSet();
+        // Oldest first.
+        QCOMPARE(grid(s)->paintedRow(0).value("age").text, "10 min");
+        QCOMPARE(grid(s)->paintedRow(0).value("age").color, c.error);
+        QCOMPARE(grid(s)->paintedRow(1).value("age").color, c.warning);
+        QCOMPARE(grid(s)->paintedRow(2).value("age").text, "4 min");
+        QCOMPARE(grid(s)->paintedRow(2).value("age").color, c.success);
+    }
+
+    // Both themes, narrow and wide, a hostile name and many orders.
+    void looks_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::newRow("dark wide") << true << 1400;
+        QTest::newRow("light narrow") << false << 640;
+    }
+    void looks() {
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        QJsonArray orders;
+        for (int i = 0; i < 3000; ++i) {
+            QJsonObject o = order(QString::number(i), i % 3 ? "EN_ATTENTE" : "EN_PREPARATION",
+                                  i % 4 == 1   ? "LIVRAISON"
+                                  : i % 4 == 2 ? "A_EMPORTER"
+                                               : "SUR_PLACE",
+                                  QString("2026-03-05T19:%1:00").arg(i % 60, 2, 10, QChar('0')));
+            if (i % 4 == 0)
+                o["table"] = QJsonObject{{"numero", i % 12 + 1}};
+            QJsonArray lines;
+            for (int k = 0; k <= i % 9; ++k)
+                lines.append(QJsonObject{
+                    {"quantite", k + 1},
+                    {"nomProduit", k == 0 ? "<img src=/etc/x.png><b>X</b> poulet braisé" : "Alloco"},
+                    {"optionsTexte", k % 2 ? "Sans piment, sauce à part" : ""},
+                    {"note", k == 1 ? "Bien cuit" : ""}});
+            o["lignes"] = lines;
+            if (i % 5 == 0)
+                o["note"] = "Client pressé, servir en premier";
+            orders.append(o);
+        }
+        setOrders(orders);
+        AppColors::setGlobalDark(dark);
+        AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+        f.nav()->resize(width, 800);
+        KdsScreen* s = open();
+        QVERIFY(f.show());
+        QTRY_COMPARE(grid(s)->count(), 3000);
+        QTest::qWait(100);
+        QVERIFY(
+            grid(s)->paintedRow(0).value("produit").text.startsWith("<img src=/etc/x.png><b>X</b> poulet"));
+        f.nav()->grab().save(QString("/tmp/kds_%1_%2.png").arg(dark ? "dark" : "light").arg(width));
+    }
+};
+
+QTEST_MAIN(TstKdsScreen)
+#include "tst_kds_screen.moc"
