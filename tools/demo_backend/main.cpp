@@ -13,6 +13,7 @@
 #include "demo_dashboard.h"
 #include "demo_espaces.h"
 #include "demo_finance.h"
+#include "demo_menu.h"
 #include "demo_organization.h"
 #include "demo_pos.h"
 #include "demo_reservations.h"
@@ -68,6 +69,8 @@ int main(int argc, char* argv[]) {
     // The ledger: a year of transactions and the month summaries computed from them.
     FakeFinance finance(backend);
     seedFinance(backend, finance);
+    // The digital menu's orders, a new one every 45 seconds for the kitchen display.
+    seedMenu(backend, &app);
 
     QTextStream out(stdout);
     out << "Serveur de démonstration : " << backend.baseUrl().toString() << Qt::endl

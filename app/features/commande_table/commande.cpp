@@ -159,4 +159,18 @@ QString failureText(std::exception_ptr error) {
     return userMessage(error, {.refusal = FailureTexts::Refusal::TextForm});
 }
 
+QCoro::Task<std::optional<QString>> sendStep(std::shared_ptr<QJsonObject> order, QString key,
+                                             std::function<QCoro::Task<QJsonObject>()> send,
+                                             std::function<void()> changed) {
+    try {
+        const QJsonObject answer = co_await send();
+        order->insert(key, answer.value(key));
+        if (changed)
+            changed();
+    } catch (...) {
+        co_return failureText(std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
 } // namespace commande

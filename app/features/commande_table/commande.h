@@ -3,11 +3,14 @@
 #include "ui/theme/app_colors.h"
 
 #include <QColor>
+#include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 
 // The order as the backend sends it: a JSON map read key by key with a default
@@ -73,5 +76,12 @@ std::optional<QString> nextLocation(const QString& statut);
 // A failure as the menu screens show it behind their own prefix ("Échec : "):
 // a backend refusal in its text form "ApiException(<status>): <message>".
 QString failureText(std::exception_ptr error);
+
+// Sends one delivery or rental step of `order` (the card's own map): writes
+// the answer's `key` into it and runs `changed`, even when the block that asked
+// is gone by then. Gives the failure's text form, or none.
+QCoro::Task<std::optional<QString>> sendStep(std::shared_ptr<QJsonObject> order, QString key,
+                                             std::function<QCoro::Task<QJsonObject>()> send,
+                                             std::function<void()> changed);
 
 } // namespace commande

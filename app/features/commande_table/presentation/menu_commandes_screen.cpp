@@ -1,0 +1,586 @@
+#include "features/commande_table/presentation/menu_commandes_screen.h"
+
+#include "core/format/money_formatter.h"
+#include "core/json/json_text.h"
+#include "features/commande_table/commande.h"
+#include "features/commande_table/menu_providers.h"
+#include "features/commande_table/presentation/livraison_controls.h"
+#include "features/commande_table/presentation/location_controls.h"
+#include "features/commande_table/presentation/tone_widgets.h"
+#include "ui/kit/async_state_view.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/plain_text.h"
+#include "ui/list/list_view.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/icon_label.h"
+#include "ui/widgets/progress_ring.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char32_t kVerified = 0xef76;
+constexpr char32_t kCheckCircle = 0xe86c;
+constexpr char32_t kTune = 0xe429;
+constexpr char32_t kPayments = 0xef63;
+constexpr char32_t kBarChart = 0xe26b;
+constexpr char32_t kRefresh = 0xe5d5;
+constexpr char32_t kReceipt = 0xe8b0;
+constexpr char32_t kMap = 0xe55b;
+constexpr char32_t kPlace = 0xe55f;
+constexpr char32_t kPhone = 0xe0cd;
+constexpr char32_t kCancel = 0xe5c9;
+constexpr char32_t kChevron = 0xe5cc;
+
+// A count as the answer writes it, 0 when absent.
+QString count(const QJsonObject& map, const QString& key) {
+    const QJsonValue value = map.value(key);
+    return value.isUndefined() || value.isNull() ? u"0"_s : json_text::plain(value);
+}
+
+QString money(double amount) {
+    return moneyFormatter(u"FCFA"_s).format(amount);
+}
+
+QColor tint(QColor colour, double opacity) {
+    colour.setAlphaF(float(colour.alphaF() * opacity));
+    return colour;
+}
+
+// "👤 <clientNom>   📝 <note>", each only when present.
+QString clientLine(const QJsonObject& order) {
+    QStringList parts;
+    if (order.contains("clientNom"_L1))
+        parts << u"👤 "_s + commande::text(order, u"clientNom"_s);
+    if (order.contains("note"_L1))
+        parts << u"📝 "_s + commande::text(order, u"note"_s);
+    return parts.join(u"   "_s);
+}
+
+// One order in the list: its header, a line of its articles, how far it has
+// come, its total and, unpaid, the status and cash-in buttons.
+class CommandeRowPainter : public RowPainter<QJsonObject> {
+public:
+    QSize size(const QFont& font) const override {
+        const int text = QFontMetrics(RowCanvas::font(font, 14, QFont::Normal)).height();
+        return {320, 16 + 26 + 8 + text + 6 + text + 8 + 34 + 14};
+    }
+
+    void paint(RowCanvas& canvas, const QJsonObject& order) const override {
+        const AppColorsData& c = canvas.colors();
+        const QRect card = canvas.rect();
+        const RowCanvas::State& state = canvas.state();
+        canvas.panel(card, 14, state.pressed ? lerpColor(c.card, c.textPrimary, 0.06) : c.card,
+                     state.focused   ? c.gold
+                     : state.hovered ? tint(c.gold, 0.5)
+                                     : c.border);
+        const QFont base = canvas.view().font();
+        const QFont chipFont = RowCanvas::font(base, 12, QFont::Bold);
+        const QFont body = RowCanvas::font(base, 14, QFont::Normal);
+        const QFont muted = RowCanvas::font(base, 13, QFont::Normal);
+        const QFont total = RowCanvas::font(base, 15, QFont::Bold);
+        const QRect inner = card.adjusted(14, 16, -14, -14);
+
+        // Header: mode chip, reference, confirmation, status badge.
+        const commande::ModeChip mode = commande::modeChip(order, c);
+        const int chipWidth = std::min(inner.width() / 2, RowCanvas::textWidth(chipFont, mode.label) + 40);
+        const QRect chip(inner.left(), inner.top(), chipWidth, 26);
+        canvas.panel(chip, 13, tint(mode.color, 0.14));
+        canvas.icon("", QRect(chip.left() + 8, chip.top() + 5, 16, 16), mode.icon, 15, mode.color);
+        canvas.text("mode", chip.adjusted(28, 0, -8, 0), mode.label, chipFont, mode.color);
+        const QString statut = commande::statut(order);
+        const QString badgeText = commande::statutLabel(statut);
+        const QColor badgeColour = commande::statutColor(statut, c);
+        const int badgeWidth = std::min(inner.width() / 3, RowCanvas::textWidth(chipFont, badgeText) + 20);
+        const QRect badge(inner.right() + 1 - badgeWidth, inner.top(), badgeWidth, 26);
+        canvas.panel(badge, 13, tint(badgeColour, 0.14));
+        canvas.text("statut", badge.adjusted(10, 0, -10, 0), badgeText, chipFont, badgeColour,
+                    Qt::AlignCenter);
+        int right = badge.left() - 8;
+        if (order.contains("clientConfirmeAt"_L1)) {
+            canvas.icon("confirme", QRect(right - 20, inner.top() + 3, 20, 20), kVerified, 18, c.success);
+            right -= 28;
+        }
+        canvas.text("reference", QRect(chip.right() + 10, inner.top(), right - chip.right() - 10, 26),
+                    commande::text(order, u"reference"_s), muted, c.textMuted);
+
+        // The articles on one line.
+        const int textHeight = QFontMetrics(body).height();
+        QStringList articles;
+        for (const QJsonObject& line : commande::lignes(order))
+            articles << commande::quantiteText(line) + u"× "_s + commande::text(line, u"nomProduit"_s);
+        int y = inner.top() + 26 + 8;
+        canvas.text("lignes", QRect(inner.left(), y, inner.width() - 24, textHeight), articles.join(u" · "_s),
+                    body, c.textPrimary);
+        canvas.icon("", QRect(inner.right() - 18, y, 18, textHeight), kChevron, 18, c.textMuted);
+        y += textHeight + 6;
+
+        // How far it has come, else who ordered.
+        QString progress;
+        QColor progressColour = c.textMuted;
+        if (commande::isDelivery(order)) {
+            progress = u"Livraison : "_s + commande::livraisonLabel(commande::statutLivraison(order));
+            progressColour = c.info;
+        }
+        if (commande::isRental(order)) {
+            const QString rental =
+                u"Location : "_s + commande::locationLabel(commande::statutLocation(order));
+            progress = progress.isEmpty() ? rental : progress + u" · "_s + rental;
+            progressColour = progress == rental ? c.gold : progressColour;
+        }
+        if (progress.isEmpty())
+            progress = clientLine(order);
+        canvas.text("suivi", QRect(inner.left(), y, inner.width(), textHeight), progress, muted,
+                    progressColour);
+        y += textHeight + 8;
+
+        // Footer: total, fee, and paid or the two buttons.
+        const QRect footer(inner.left(), y, inner.width(), 34);
+        int buttonsLeft = footer.right() + 1;
+        if (commande::isPaid(order)) {
+            const QString paid = u"Payé"_s;
+            const int w = RowCanvas::textWidth(chipFont, paid) + 24;
+            const QRect box(footer.right() + 1 - w, footer.top(), w, footer.height());
+            canvas.icon("", QRect(box.left(), box.top() + 8, 18, 18), kCheckCircle, 17, c.success);
+            canvas.text("paye", box.adjusted(22, 0, 0, 0), paid, chipFont, c.success);
+            buttonsLeft = box.left() - 8;
+        } else {
+            const QString cash = u"Encaisser"_s;
+            const int w = RowCanvas::textWidth(chipFont, cash) + 44;
+            const QRect encaisser(footer.right() + 1 - w, footer.top(), w, footer.height());
+            canvas.panel(encaisser, 9, c.success);
+            canvas.icon("", QRect(encaisser.left() + 10, encaisser.top() + 8, 18, 18), kPayments, 17,
+                        Qt::white);
+            canvas.text("encaisser", encaisser.adjusted(32, 0, -8, 0), cash, chipFont, Qt::white);
+            const QRect tune(encaisser.left() - 8 - 34, footer.top(), 34, footer.height());
+            canvas.panel(tune, 9, c.surface, c.border);
+            canvas.icon("changerStatut", tune, kTune, 20, c.textPrimary);
+            buttonsLeft = tune.left() - 8;
+        }
+        const QString totalText = money(commande::number(order, u"total"_s));
+        const QRect totalBox =
+            canvas.text("total", QRect(footer.left(), footer.top(), buttonsLeft - footer.left(), 20),
+                        totalText, total, c.textPrimary);
+        const double fee = commande::number(order, u"fraisLivraison"_s);
+        if (fee > 0)
+            canvas.text("frais", QRect(footer.left(), totalBox.bottom() + 1, buttonsLeft - footer.left(), 14),
+                        u"dont "_s + money(fee) + u" livraison"_s, RowCanvas::font(base, 11, QFont::Normal),
+                        c.textMuted);
+    }
+};
+
+QWidget* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setProperty("divider", true);
+    line->setFixedHeight(1);
+    return line;
+}
+
+} // namespace
+
+QMenu* statutMenu(QWidget* parent, std::function<void(QString)> choose) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(u"statutMenu"_s);
+    for (const QString& statut : commande::statutChoices()) {
+        QAction* action = menu->addAction(commande::statutLabel(statut));
+        action->setData(statut);
+        if (statut == "ANNULEE"_L1)
+            action->setIcon(materialQIcon(kCancel, AppColors::of(parent).error, 18));
+        QObject::connect(action, &QAction::triggered, menu, [choose, statut] { choose(statut); });
+    }
+    return menu;
+}
+
+CommandeCard::CommandeCard(QJsonObject order, StatusAction statut, Action payer, Action changed,
+                           QWidget* parent)
+    : QFrame(parent), m_order(std::make_shared<QJsonObject>(std::move(order))) {
+    setObjectName(u"commandeCard"_s);
+    setProperty("card", true);
+    const QJsonObject& o = *m_order;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(8);
+
+    const AppColorsData c = AppColors::of(this);
+    const commande::ModeChip mode = commande::modeChip(o, c);
+    auto* header = new QHBoxLayout;
+    const ToneField modeTone = commande::isDelivery(o)                       ? &AppColorsData::info
+                               : commande::modeRetrait(o) == "A_EMPORTER"_L1 ? &AppColorsData::warning
+                                                                             : &AppColorsData::gold;
+    auto* chip = new ToneChip(mode.label, modeTone, mode.icon, true, this);
+    chip->setObjectName(u"mode"_s);
+    header->addWidget(chip);
+    QLabel* reference = textLabel(commande::text(o, u"reference"_s), TextStyle::BodyMuted, this);
+    reference->setObjectName(u"reference"_s);
+    header->addWidget(reference, 1);
+    if (o.contains("clientConfirmeAt"_L1))
+        header->addWidget(new IconLabel(kVerified, 18, &AppColorsData::success, this));
+    const QString statutValue = commande::statut(o);
+    ToneField statutTone = &AppColorsData::textMuted;
+    if (statutValue == "EN_ATTENTE"_L1)
+        statutTone = &AppColorsData::warning;
+    else if (statutValue == "EN_PREPARATION"_L1)
+        statutTone = &AppColorsData::info;
+    else if (statutValue == "SERVIE"_L1)
+        statutTone = &AppColorsData::gold;
+    else if (statutValue == "PAYEE"_L1)
+        statutTone = &AppColorsData::success;
+    auto* badge = new ToneChip(commande::statutLabel(statutValue), statutTone, 0, true, this);
+    badge->setObjectName(u"statut"_s);
+    header->addWidget(badge);
+    column->addLayout(header);
+
+    if (o.contains("clientConfirmeAt"_L1)) {
+        auto* confirmed = new ToneChip(u"Réception confirmée par le client"_s, &AppColorsData::success,
+                                       0xe5ca, false, this);
+        confirmed->setObjectName(u"confirmee"_s);
+        column->addWidget(confirmed);
+    }
+
+    for (const QJsonObject& line : commande::lignes(o)) {
+        auto* row = new QHBoxLayout;
+        QLabel* quantite = textLabel(commande::quantiteText(line) + u"×  "_s, TextStyle::SectionTitle, this);
+        row->addWidget(quantite, 0, Qt::AlignTop);
+        auto* names = new QVBoxLayout;
+        names->setSpacing(0);
+        QLabel* nom = textLabel(commande::text(line, u"nomProduit"_s), TextStyle::BodyMedium, this);
+        nom->setObjectName(u"ligne"_s);
+        names->addWidget(nom);
+        if (commande::hasText(line, u"optionsTexte"_s))
+            names->addWidget(textLabel(commande::text(line, u"optionsTexte"_s), TextStyle::BodySmall, this));
+        row->addLayout(names, 1);
+        row->addWidget(textLabel(money(commande::lineAmount(line)), TextStyle::BodyMuted, this), 0,
+                       Qt::AlignTop);
+        column->addLayout(row);
+    }
+
+    const bool delivery = commande::isDelivery(o);
+    if (delivery && (o.contains("adresseLivraison"_L1) || o.contains("clientTel"_L1))) {
+        auto* box = new QFrame(this);
+        box->setObjectName(u"adresse"_s);
+        box->setProperty("tone", u"info"_s);
+        auto* lines = new QVBoxLayout(box);
+        lines->setContentsMargins(12, 10, 12, 10);
+        lines->setSpacing(4);
+        const auto fact = [&](char32_t icon, const QString& text, TextStyle style) {
+            auto* row = new QHBoxLayout;
+            row->addWidget(new IconLabel(icon, 16, &AppColorsData::info, box));
+            row->addWidget(textLabel(text, style, box), 1);
+            lines->addLayout(row);
+        };
+        if (commande::hasText(o, u"zoneLivraison"_s))
+            fact(kMap, u"Zone : "_s + commande::text(o, u"zoneLivraison"_s), TextStyle::TitleSmall);
+        if (o.contains("adresseLivraison"_L1))
+            fact(kPlace, commande::text(o, u"adresseLivraison"_s), TextStyle::BodyMedium);
+        if (o.contains("clientTel"_L1))
+            fact(kPhone, commande::text(o, u"clientTel"_s), TextStyle::BodyMedium);
+        lines->addWidget(textLabel(u"💵 Paiement à la livraison"_s, TextStyle::BodyMuted, box));
+        column->addWidget(box);
+    }
+    if (commande::isRental(o))
+        column->addWidget(new LocationControls(m_order, changed, this));
+    if (const QString client = clientLine(o); !client.isEmpty()) {
+        QLabel* label = textLabel(client, TextStyle::BodyMuted, this);
+        label->setObjectName(u"client"_s);
+        column->addWidget(label);
+    }
+    const bool paid = commande::isPaid(o);
+    if (delivery && !paid)
+        column->addWidget(new LivraisonControls(m_order, changed, this));
+    column->addWidget(divider(this));
+
+    auto* footer = new QHBoxLayout;
+    auto* totals = new QVBoxLayout;
+    totals->setSpacing(0);
+    QLabel* total = textLabel(money(commande::number(o, u"total"_s)), TextStyle::TitleMedium, this);
+    total->setObjectName(u"total"_s);
+    totals->addWidget(total);
+    if (const double fee = commande::number(o, u"fraisLivraison"_s); fee > 0) {
+        QLabel* frais = textLabel(u"dont "_s + money(fee) + u" livraison"_s, TextStyle::BodyMuted, this);
+        frais->setObjectName(u"frais"_s);
+        totals->addWidget(frais);
+    }
+    footer->addLayout(totals, 1);
+    if (paid) {
+        auto* done = new ToneChip(u"Payé"_s, &AppColorsData::success, kCheckCircle, false, this);
+        done->setObjectName(u"paye"_s);
+        footer->addWidget(done);
+    } else {
+        QToolButton* menu = iconToolButton(kTune, u"Changer le statut"_s, u"changerStatut"_s, this);
+        menu->setPopupMode(QToolButton::InstantPopup);
+        menu->setMenu(statutMenu(menu, statut));
+        footer->addWidget(menu);
+        auto* encaisser = new ToneButton(u"Encaisser"_s, &AppColorsData::success, kPayments, this);
+        encaisser->setObjectName(u"encaisser"_s);
+        connect(encaisser, &QPushButton::clicked, this, [payer] { payer(); });
+        footer->addWidget(encaisser);
+    }
+    column->addLayout(footer);
+}
+
+MenuCommandesScreen::MenuCommandesScreen(QString espaceId, QWidget* parent)
+    : QWidget(parent), m_espaceId(std::move(espaceId)),
+      m_list(new RecordList<QJsonObject>(std::make_unique<CommandeRowPainter>())) {
+    setObjectName(u"MenuCommandesScreen"_s);
+    setWindowTitle(u"Commandes reçues"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new AppBar(u"Commandes reçues"_s, this);
+    QToolButton* refresh = iconToolButton(kRefresh, u"Actualiser"_s, u"actualiser"_s, bar);
+    connect(refresh, &QToolButton::clicked, this, &MenuCommandesScreen::_refresh);
+    bar->addAction(refresh);
+    QToolButton* recap = iconToolButton(kBarChart, u"Récap du jour"_s, u"recap"_s, bar);
+    recap->setProperty("accentIcon", true);
+    connect(recap, &QToolButton::clicked, this, [this] { _showStats(); });
+    bar->addAction(recap);
+    layout->addWidget(bar);
+    auto* f5 = new QShortcut(QKeySequence::Refresh, this);
+    connect(f5, &QShortcut::activated, this, &MenuCommandesScreen::_refresh);
+
+    m_list->setObjectName(u"commandes"_s);
+    m_list->setRowGap(10);
+    m_list->setPadding(QMargins(16, 12, 16, 24));
+    m_list->setMaxRowWidth(720);
+    m_list->model().setText([](const QJsonObject& o) { return commande::text(o, u"reference"_s); });
+    connect(m_list, &ListView::rowActivated, this, &MenuCommandesScreen::activated);
+    m_states = new AsyncStateView(m_list, this);
+    m_states->setEmpty(kReceipt, u"Aucune commande pour le moment."_s);
+    connect(m_states, &AsyncStateView::retry, this, &MenuCommandesScreen::_refresh);
+    layout->addWidget(m_states, 1);
+
+    m_rows.bind(
+        this, menuCommandesProvider, [this] { return m_espaceId; },
+        [this](const AsyncValue<QList<QJsonObject>>& value) { show(value); });
+}
+
+ListView* MenuCommandesScreen::list() const {
+    return m_list;
+}
+
+void MenuCommandesScreen::show(const AsyncValue<QList<QJsonObject>>& value) {
+    switch (value.display()) {
+    case AsyncDisplay::Loading:
+        m_states->showLoading();
+        return;
+    case AsyncDisplay::Error:
+        m_states->showError(u"Erreur de chargement.\n"_s + commande::failureText(value.error()));
+        return;
+    case AsyncDisplay::Data:
+        break;
+    }
+    QList<QJsonObject> shown;
+    for (const QJsonObject& order : value.value())
+        if (commande::text(order, u"statut"_s) != "ANNULEE"_L1)
+            shown.append(order);
+    m_list->model().setRecords(shown);
+    if (shown.isEmpty())
+        m_states->showEmpty();
+    else
+        m_states->showContent();
+}
+
+void MenuCommandesScreen::_refresh() {
+    providers().invalidate(menuCommandesProvider(m_espaceId));
+}
+
+void MenuCommandesScreen::activated(int row) {
+    const QJsonObject order = m_list->record(row);
+    const QString part = m_list->clickedPart(row, {u"encaisser"_s, u"changerStatut"_s});
+    if (part == "encaisser"_L1 && !commande::isPaid(order)) {
+        _payer(commande::id(order));
+    } else if (part == "changerStatut"_L1 && !commande::isPaid(order)) {
+        QMenu* menu =
+            statutMenu(this, [self = QPointer(this), id = commande::id(order)](const QString& statut) {
+                if (self)
+                    self->_setStatut(id, statut);
+            });
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const QRect box = m_list->paintedRow(row).value(u"changerStatut"_s).rect;
+        menu->popup(m_list->viewport()->mapToGlobal(box.bottomLeft()));
+    } else {
+        openOrder(row);
+    }
+}
+
+void MenuCommandesScreen::openOrder(int row) {
+    auto* sheet = new CommandeSheet(this, m_list->record(row));
+    sheet->openAsSheet();
+}
+
+QCoro::Task<> MenuCommandesScreen::_setStatut(QString id, QString statut) {
+    QPointer<MenuCommandesScreen> self(this);
+    const QString espaceId = m_espaceId;
+    MenuApi api = providers().read(menuApiProvider);
+    try {
+        co_await api.setCommandeStatut(id, statut);
+        providers().invalidate(menuCommandesProvider(espaceId));
+    } catch (...) {
+        if (self)
+            showSnackBar(u"Échec : "_s + commande::failureText(std::current_exception()), SnackKind::Error,
+                         kSnackDuration, self);
+    }
+}
+
+QCoro::Task<> MenuCommandesScreen::_payer(QString id) {
+    QPointer<MenuCommandesScreen> self(this);
+    const QString espaceId = m_espaceId;
+    MenuApi api = providers().read(menuApiProvider);
+    try {
+        co_await api.payerCommande(id);
+        providers().invalidate(menuCommandesProvider(espaceId));
+    } catch (...) {
+        if (self)
+            showSnackBar(u"Échec : "_s + commande::failureText(std::current_exception()), SnackKind::Error,
+                         kSnackDuration, self);
+    }
+}
+
+QCoro::Task<> MenuCommandesScreen::_showStats() {
+    auto* sheet = new StatsSheet(m_espaceId);
+    co_await sheet->openAsSheet();
+}
+
+CommandeSheet::CommandeSheet(MenuCommandesScreen* screen, QJsonObject order)
+    : SheetScaffold(u"Commande "_s + commande::text(order, u"reference"_s)), m_screen(screen),
+      m_id(commande::id(order)) {
+    setObjectName(u"commandeSheet"_s);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* holder = new QWidget(scroll);
+    m_holder = new QVBoxLayout(holder);
+    m_holder->setContentsMargins(0, 0, 0, 0);
+    m_holder->addStretch();
+    scroll->setWidget(holder);
+    scroll->setMinimumHeight(360);
+    column()->addWidget(scroll, 1);
+    QPushButton* fermer = addAction(u"Fermer"_s);
+    fermer->setObjectName(u"fermer"_s);
+    connect(fermer, &QPushButton::clicked, this, [this] { close(); });
+    build(order);
+    m_rows.bind(
+        this, menuCommandesProvider, [espaceId = screen->espaceId()] { return espaceId; },
+        [this](const AsyncValue<QList<QJsonObject>>& value) {
+            if (value.display() != AsyncDisplay::Data || value.isLoading())
+                return;
+            for (const QJsonObject& order : value.value())
+                if (commande::id(order) == m_id && commande::text(order, u"statut"_s) != "ANNULEE"_L1) {
+                    if (!m_card || order != m_card->order())
+                        build(order);
+                    return;
+                }
+            close();
+        });
+}
+
+void CommandeSheet::build(const QJsonObject& order) {
+    if (m_card)
+        m_card->deleteLater();
+    const QPointer<MenuCommandesScreen> screen = m_screen;
+    const QString id = commande::id(order);
+    const QString espaceId = screen ? screen->espaceId() : QString();
+    m_card = new CommandeCard(
+        order,
+        [screen, id](const QString& statut) {
+            if (screen)
+                screen->_setStatut(id, statut);
+        },
+        [screen, id] {
+            if (screen)
+                screen->_payer(id);
+        },
+        [espaceId] { providers().invalidate(menuCommandesProvider(espaceId)); });
+    m_holder->insertWidget(0, m_card);
+}
+
+StatsSheet::StatsSheet(QString espaceId)
+    : SheetScaffold(u"Récap du jour"_s), m_espaceId(std::move(espaceId)) {
+    setObjectName(u"statsSheet"_s);
+    // Read anew at each opening: a value kept for the whole run would show
+    // yesterday's recap after midnight.
+    providers().invalidate(menuStatsJourProvider(m_espaceId));
+    m_stats.bind(
+        this, menuStatsJourProvider, [id = m_espaceId] { return id; },
+        [this](const AsyncValue<QJsonObject>& value) { show(value); });
+}
+
+void StatsSheet::show(const AsyncValue<QJsonObject>& value) {
+    if (m_body)
+        m_body->deleteLater();
+    m_body = new QWidget(this);
+    m_body->setObjectName(u"statsBody"_s);
+    auto* layout = new QVBoxLayout(m_body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    column()->addWidget(m_body);
+    switch (value.display()) {
+    case AsyncDisplay::Loading:
+        layout->addWidget(new ProgressRing(28, 3, QColor(), m_body), 0, Qt::AlignCenter);
+        return;
+    case AsyncDisplay::Error: {
+        QLabel* error =
+            textLabel(u"Erreur : "_s + commande::failureText(value.error()), TextStyle::BodyMedium, m_body);
+        error->setObjectName(u"erreur"_s);
+        error->setProperty("fieldError", true);
+        layout->addWidget(error);
+        return;
+    }
+    case AsyncDisplay::Data:
+        break;
+    }
+    const QJsonObject stats = value.value();
+    auto* boxes = new QHBoxLayout;
+    const auto box = [&](const QString& name, const QString& label, const QString& figure) {
+        auto* frame = new QFrame(m_body);
+        frame->setObjectName(name);
+        frame->setProperty("infoBox", true);
+        auto* inner = new QVBoxLayout(frame);
+        inner->setContentsMargins(12, 10, 12, 10);
+        QLabel* valueLabel = textLabel(figure, TextStyle::TitleMedium, frame);
+        valueLabel->setObjectName(u"valeur"_s);
+        inner->addWidget(valueLabel);
+        inner->addWidget(textLabel(label, TextStyle::BodyMuted, frame));
+        boxes->addWidget(frame, 1);
+    };
+    box(u"nbCommandes"_s, u"Commandes"_s, count(stats, u"nbCommandes"_s));
+    box(u"totalEncaisse"_s, u"Encaissé"_s, money(commande::number(stats, u"totalEncaisse"_s)));
+    box(u"resteARegler"_s, u"À régler"_s, money(commande::number(stats, u"resteARegler"_s)));
+    layout->addLayout(boxes);
+    layout->addWidget(textLabel(u"Par table"_s, TextStyle::BodyMuted, m_body));
+    const QJsonArray tables = stats.value("tables"_L1).toArray();
+    if (tables.isEmpty()) {
+        QLabel* none = textLabel(u"Aucune commande aujourd'hui."_s, TextStyle::BodyMuted, m_body);
+        none->setObjectName(u"aucuneTable"_s);
+        layout->addWidget(none);
+    }
+    for (const QJsonValue& item : tables) {
+        const QJsonObject table = item.toObject();
+        auto* row = new QHBoxLayout;
+        QLabel* numero = textLabel(u"Table "_s + json_text::plain(table.value("numero"_L1)),
+                                   TextStyle::TitleSmall, m_body);
+        numero->setObjectName(u"tableNumero"_s);
+        numero->setFixedWidth(90);
+        row->addWidget(numero);
+        row->addWidget(textLabel(count(table, u"nbCommandes"_s) + u" cmd · "_s +
+                                     count(table, u"nbClients"_s) + u" client(s)"_s,
+                                 TextStyle::BodyMuted, m_body),
+                       1);
+        row->addWidget(new ToneChip(money(commande::number(table, u"totalEncaisse"_s)),
+                                    &AppColorsData::success, 0, false, m_body));
+        layout->addLayout(row);
+    }
+}

@@ -1,0 +1,356 @@
+#include "features/commande_table/presentation/livraison_controls.h"
+#include "features/commande_table/presentation/location_controls.h"
+#include "features/commande_table/presentation/menu_commandes_screen.h"
+#include "features/commande_table/presentation/tone_widgets.h"
+#include "platform/clipboard.h"
+#include "platform/image_picker.h"
+#include "support/app_fixture.h"
+#include "support/fake_menu.h"
+#include "support/screen_probe.h"
+#include "ui/kit/async_state_view.h"
+#include "ui/list/list_view.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/error_view.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString kOrders = FakeMenu::kOrders;
+
+QJsonObject order(const QString& id, const QString& statut, const QJsonObject& extra = {}) {
+    QJsonObject o{{"id", id},
+                  {"espaceId", "e1"},
+                  {"reference", "CMD-" + id},
+                  {"statut", statut},
+                  {"total", 4500},
+                  {"createdAt", QDateTime::currentDateTime().toString(Qt::ISODate)},
+                  {"lignes", QJsonArray{QJsonObject{
+                                 {"quantite", 3}, {"nomProduit", "Garba"}, {"prixUnitaire", 1500}}}}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        o[it.key()] = it.value();
+    return o;
+}
+
+} // namespace
+
+// The orders screen through its widgets against the fake backend's menu.
+class TstMenuCommandesScreen : public QObject {
+    Q_OBJECT
+    testenv::AppFixture f;
+    std::unique_ptr<FakeMenu> menu;
+
+    MenuCommandesScreen* open() {
+        auto* s = f.open(new MenuCommandesScreen("e1"));
+        [&] { QVERIFY(f.show()); }();
+        return s;
+    }
+    static QString painted(MenuCommandesScreen* s, int row, const char* name) {
+        return s->list()->paintedRow(row).value(QString::fromLatin1(name)).text;
+    }
+    static void clickPart(MenuCommandesScreen* s, int row, const char* name) {
+        const QRect box = s->list()->paintedRow(row).value(QString::fromLatin1(name)).rect;
+        QVERIFY2(box.isValid(), name);
+        QTest::mouseClick(s->list()->viewport(), Qt::LeftButton, {}, box.center());
+    }
+    // Opens the order at `row` and returns its sheet.
+    CommandeSheet* openSheet(MenuCommandesScreen* s, int row) {
+        clickPart(s, row, "lignes");
+        return testenv::overlayOf<CommandeSheet>(f.nav());
+    }
+
+private slots:
+    void init() {
+        f.start({.manualRetries = true});
+        menu = std::make_unique<FakeMenu>(f.backend());
+    }
+    void cleanup() {
+        menu.reset();
+        f.stop();
+    }
+
+    void cancelledOrdersAreLeftOut() {
+        f.backend().setCollection(kOrders, {order("a", "ANNULEE"), order("b", "SERVIE"),
+                                            QJsonObject{{"id", "c"}, {"espaceId", "e1"}}});
+        MenuCommandesScreen* s = open();
+        QTRY_COMPARE(s->list()->count(), 2);
+        QCOMPARE(painted(s, 0, "statut"), "Servie");
+        QCOMPARE(painted(s, 1, "statut"), "En attente");
+        QCOMPARE(f.backend().lastRequest().query, (QMap<QString, QString>{{"espaceId", "e1"}}));
+
+        f.backend().setCollection(kOrders, {order("a", "ANNULEE")});
+        QTest::keyClick(s, Qt::Key_F5);
+        QTRY_COMPARE(s->states()->state(), AsyncStateView::State::Empty);
+    }
+
+    void failedLoadOffersARetry() {
+        f.backend().setCollection(kOrders, {order("a", "EN_ATTENTE")});
+        f.backend().failNext(500, kOrders);
+        MenuCommandesScreen* s = open();
+        QTRY_COMPARE(s->states()->state(), AsyncStateView::State::Error);
+        QCOMPARE(s->states()->errorView()->message(),
+                 "Erreur de chargement.\nApiException(500): Erreur simulée");
+        QTest::mouseClick(s->states()->errorView()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(s->list()->count(), 1);
+    }
+
+    // Cash-in and the status menu from the list's own painted buttons.
+    void cashInAndStatusFromTheList() {
+        f.backend().setCollection(kOrders, {order("a", "SERVIE", {{"fraisLivraison", 1000}})});
+        MenuCommandesScreen* s = open();
+        QTRY_COMPARE(s->list()->count(), 1);
+        QVERIFY(painted(s, 0, "frais").startsWith("dont 1"));
+        clickPart(s, 0, "encaisser");
+        QTRY_COMPARE(f.backend().count("/payer", "PATCH"), 1);
+        QVERIFY(f.backend().requestsTo("/payer")[0].body.isEmpty());
+        QTRY_COMPARE(painted(s, 0, "paye"), "Payé");
+        QVERIFY(!s->list()->paintedRow(0).contains("encaisser"));
+        QVERIFY(!s->list()->paintedRow(0).contains("changerStatut"));
+
+        f.backend().setCollection(kOrders, {order("b", "EN_ATTENTE")});
+        s->_refresh();
+        QTRY_COMPARE(painted(s, 0, "statut"), "En attente");
+        clickPart(s, 0, "changerStatut");
+        QMenu* statuts = nullptr;
+        QTRY_VERIFY((statuts = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+        QStringList labels;
+        for (QAction* a : statuts->actions())
+            labels << a->text();
+        QCOMPARE(labels, (QStringList{"En attente", "En préparation", "Servie", "Annulée"}));
+        statuts->actions()[0]->trigger(); // the current status is sent too
+        QTRY_COMPARE(f.backend().count("/statut", "PATCH"), 1);
+        QCOMPARE(f.backend().requestsTo("/statut")[0].jsonObject(), (QJsonObject{{"statut", "EN_ATTENTE"}}));
+        statuts->close();
+    }
+
+    void refusedChangeSaysSo() {
+        f.backend().setCollection(kOrders, {order("a", "SERVIE")});
+        MenuCommandesScreen* s = open();
+        QTRY_COMPARE(s->list()->count(), 1);
+        f.backend().failNext(409, "/payer");
+        const int loads = f.backend().count(kOrders, "GET");
+        clickPart(s, 0, "encaisser");
+        QTRY_COMPARE(testenv::shownSnack(), "Échec : ApiException(409): Erreur simulée");
+        QCOMPARE(f.backend().count(kOrders, "GET"), loads);
+    }
+
+    // The delivery steps from the open order: preparation time, courier, delivered.
+    void deliverySteps() {
+        const QJsonObject extra{{"modeRetrait", "LIVRAISON"},
+                                {"adresseLivraison", "Rue 12, Cocody"},
+                                {"zoneLivraison", "Cocody"},
+                                {"suiviToken", "suivi-a"},
+                                {"livreurToken", "liv-a"}};
+        f.backend().setCollection(kOrders, {order("a", "EN_ATTENTE", extra)});
+        MenuCommandesScreen* s = open();
+        QTRY_COMPARE(s->list()->count(), 1);
+        CommandeSheet* sheet = openSheet(s, 0);
+        QVERIFY(sheet);
+        auto* controls = sheet->findChild<LivraisonControls*>();
+        QVERIFY(controls);
+        QCOMPARE(controls->findChild<QLabel*>("livraisonTitre")->text(), "Livraison : Reçue");
+        QCOMPARE(controls->doneSteps(), 1);
+        QVERIFY(controls->findChild<QPushButton*>("preparer")->isVisible());
+        QVERIFY(controls->findChild<QPushButton*>("enRoute")->isVisible());
+        QVERIFY(controls->findChild<QPushButton*>("lienLivreur")->isEnabled());
+
+        QTest::mouseClick(controls->findChild<QPushButton*>("preparer"), Qt::LeftButton);
+        SheetScaffold* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(dialog && dialog->objectName() == "tempsPreparation");
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("minutes"), "4a5");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("valider"), Qt::LeftButton);
+        QTRY_COMPARE(f.backend().count("/livraison", "PATCH"), 1);
+        QCOMPARE(f.backend().requestsTo("/livraison")[0].jsonObject(),
+                 (QJsonObject{{"statut", "EN_PREPARATION"}, {"tempsPreparationMin", 45}}));
+
+        // The sheet follows the reloaded order.
+        QTRY_VERIFY((controls = sheet->findChild<LivraisonControls*>()) &&
+                    controls->_statut() == "EN_PREPARATION");
+        QTRY_VERIFY(!controls->findChild<QPushButton*>("preparer")->isVisibleTo(controls));
+        QTest::mouseClick(controls->findChild<QPushButton*>("enRoute"), Qt::LeftButton);
+        auto* courier = testenv::overlayOf<LivreurSheet>(f.nav());
+        QVERIFY(courier);
+        QTest::keyClicks(courier->findChild<QLineEdit*>("nom"), "  Koffi  ");
+        QTest::keyClicks(courier->findChild<QLineEdit*>("plaque"), "AB-123");
+        QTest::mouseClick(courier->findChild<QPushButton*>("demarrer"), Qt::LeftButton);
+        QTRY_COMPARE(f.backend().count("/livraison", "PATCH"), 2);
+        QCOMPARE(f.backend().requestsTo("/livraison")[1].jsonObject(),
+                 (QJsonObject{{"statut", "EN_ROUTE"}, {"livreurNom", "Koffi"}, {"livreurPlaque", "AB-123"}}));
+        // The courier's link goes to the clipboard at once.
+        const QString origin = f.backend().origin().toString();
+        QTRY_COMPARE(f.env.clipboard->text(),
+                     "Lien de livraison (à ouvrir par le livreur, garder ouvert pendant la course) : " +
+                         origin + "/livreur/liv-a");
+
+        QTRY_VERIFY((controls = sheet->findChild<LivraisonControls*>()) && controls->_statut() == "EN_ROUTE");
+        QTest::mouseClick(controls->findChild<QPushButton*>("suiviClient"), Qt::LeftButton);
+        QCOMPARE(f.env.clipboard->text(), "Suivez votre commande en direct : " + origin + "/suivi/suivi-a");
+        QTest::mouseClick(controls->findChild<QPushButton*>("marquerLivree"), Qt::LeftButton);
+        QTRY_VERIFY((controls = sheet->findChild<LivraisonControls*>()) && controls->_statut() == "LIVREE");
+        QCOMPARE(controls->doneSteps(), 4);
+        QTRY_COMPARE(controls->findChild<QLabel*>("livraisonTitre")->text(), "Livraison : Livrée");
+    }
+
+    void courierSheetChoices_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("skip") << "passer" << 1;
+        QTest::newRow("dismissed") << "" << 0;
+    }
+    void courierSheetChoices() {
+        QFETCH(QString, choice);
+        QFETCH(int, sent);
+        f.backend().setCollection(kOrders, {order("a", "EN_ATTENTE", {{"modeRetrait", "LIVRAISON"}})});
+        MenuCommandesScreen* s = open();
+        QTRY_COMPARE(s->list()->count(), 1);
+        CommandeSheet* sheet = openSheet(s, 0);
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->findChild<QPushButton*>("enRoute"), Qt::LeftButton);
+        auto* courier = testenv::overlayOf<LivreurSheet>(f.nav());
+        QVERIFY(courier);
+        if (choice.isEmpty())
+            courier->close();
+        else
+            QTest::mouseClick(courier->findChild<QPushButton*>(choice), Qt::LeftButton);
+        QTest::qWait(200);
+        QCOMPARE(f.backend().count("/livraison", "PATCH"), sent);
+        if (sent)
+            QCOMPARE(f.backend().requestsTo("/livraison")[0].jsonObject(),
+                     (QJsonObject{{"statut", "EN_ROUTE"}}));
+    }
+
+    // A desktop has no camera: the courier's photo fails and says so; a camera
+    // that gives a photo sends its address.
+    void courierPhoto() {
+        auto* courier = new LivreurSheet;
+        courier->_addPhoto();
+        QTRY_VERIFY(testenv::shownSnack().startsWith("Photo non envoyée : "));
+        QVERIFY(!courier->photo());
+        delete courier;
+
+        auto shared = std::make_shared<FakeImagePicker::Shared>();
+        shared->queued.append(PickedImage{"C:\\photos\\koffi.jpg", QByteArray("jpeg")});
+        platform::setImagePickerFactory([shared] { return std::make_unique<FakeImagePicker>(shared); });
+        courier = new LivreurSheet;
+        courier->_addPhoto();
+        QTRY_VERIFY(courier->photo().has_value());
+        QCOMPARE(shared->asked[0].source, ImageSource::camera);
+        QCOMPARE(courier->details().value("photo").toString(), *courier->photo());
+        delete courier;
+        platform::setImagePickerFactory({});
+    }
+
+    void rentalSteps() {
+        f.backend().setCollection(kOrders, {order("r", "SERVIE",
+                                                  {{"estLocation", true},
+                                                   {"payee", true},
+                                                   {"cautionTotal", 500},
+                                                   {"dateEvenement", "2026-04-18T10:00:00"}})});
+        MenuCommandesScreen* s = open();
+        QTRY_COMPARE(s->list()->count(), 1);
+        CommandeSheet* sheet = openSheet(s, 0);
+        QVERIFY(sheet);
+        QVERIFY(sheet->findChild<ToneChip*>("paye"));
+        QVERIFY(!sheet->findChild<QPushButton*>("encaisser"));
+        auto* rental = sheet->findChild<LocationControls*>();
+        QVERIFY(rental);
+        QCOMPARE(rental->findChild<QLabel*>("locationTitre")->text(), "Location · 18/04/2026");
+        QVERIFY(rental->findChild<QLabel*>("caution")->text().startsWith("Caution 500"));
+        QCOMPARE(rental->findChild<QLabel*>("locationStatut")->text(), "Statut : Réservé");
+        QCOMPARE(rental->findChild<QPushButton*>("locationSuivant")->text(), "→ Livré");
+        QTest::mouseClick(rental->findChild<QPushButton*>("locationSuivant"), Qt::LeftButton);
+        QTRY_COMPARE(f.backend().count("/location", "PATCH"), 1);
+        QCOMPARE(f.backend().requestsTo("/location")[0].jsonObject(), (QJsonObject{{"statut", "LIVRE"}}));
+        QTRY_VERIFY((rental = sheet->findChild<LocationControls*>()) && rental->_statut() == "LIVRE");
+        QCOMPARE(rental->findChild<QPushButton*>("locationSuivant")->text(), "→ Récupéré");
+
+        f.backend().failNext(500, "/location");
+        QTest::mouseClick(rental->findChild<QPushButton*>("locationSuivant"), Qt::LeftButton);
+        QTRY_COMPARE(testenv::shownSnack(), "Échec : ApiException(500): Erreur simulée");
+        QCOMPARE(rental->_statut(), "LIVRE");
+        QVERIFY(!rental->isBusy());
+    }
+
+    // The recap is read anew at each opening.
+    void dayRecapIsReadAgain() {
+        f.backend().setCollection(
+            kOrders, {order("a", "SERVIE", {{"table", QJsonObject{{"numero", 4}}}, {"payee", true}}),
+                      order("b", "EN_ATTENTE")});
+        MenuCommandesScreen* s = open();
+        QTRY_COMPARE(s->list()->count(), 2);
+        QTest::mouseClick(s->findChild<QToolButton*>("recap"), Qt::LeftButton);
+        auto* stats = testenv::overlayOf<StatsSheet>(f.nav());
+        QVERIFY(stats);
+        QTRY_VERIFY(stats->findChild<QLabel*>("tableNumero"));
+        QCOMPARE(stats->findChild<QFrame*>("nbCommandes")->findChild<QLabel*>("valeur")->text(), "2");
+        QCOMPARE(stats->findChild<QLabel*>("tableNumero")->text(), "Table 4");
+        stats->close();
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        f.backend().route("GET", "/event/menu/stats/tables", [](const FakeRequest&) {
+            return FakeResponse::json(QJsonObject{{"nbCommandes", 0}});
+        });
+        QTest::mouseClick(s->findChild<QToolButton*>("recap"), Qt::LeftButton);
+        stats = testenv::overlayOf<StatsSheet>(f.nav());
+        QVERIFY(stats);
+        QTRY_VERIFY(stats->findChild<QLabel*>("aucuneTable"));
+        QCOMPARE(f.backend().count("/stats/tables", "GET"), 2);
+    }
+
+    void publicOrigin_data() {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("api path") << "https://api.tavik.ci/api/v1"
+                                  << "https://api.tavik.ci";
+        QTest::newRow("no api") << "https://api.tavik.ci/v1"
+                                << "https://api.tavik.ci/v1";
+        QTest::newRow("api first") << "/api/v1"
+                                   << "/api/v1";
+    }
+    void publicOrigin() {
+        QFETCH(QString, base);
+        QFETCH(QString, origin);
+        QCOMPARE(menu_commandes_screen::publicOrigin(base), origin);
+    }
+
+    void looks_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::newRow("dark") << true << 1000;
+        QTest::newRow("light narrow") << false << 640;
+    }
+    void looks() {
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        QJsonArray orders;
+        for (int i = 0; i < 3000; ++i)
+            orders.append(order(QString::number(i), i % 2 ? "EN_ATTENTE" : "SERVIE",
+                                {{"clientNom", "<img src=/etc/x.png><b>X</b>"},
+                                 {"modeRetrait", i % 3 == 0 ? "LIVRAISON" : "SUR_PLACE"},
+                                 {"estLocation", i % 5 == 0},
+                                 {"fraisLivraison", i % 3 == 0 ? 1000 : 0},
+                                 {"payee", i % 4 == 0}}));
+        f.backend().setCollection(kOrders, orders);
+        AppColors::setGlobalDark(dark);
+        AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+        f.nav()->resize(width, 800);
+        MenuCommandesScreen* s = open();
+        QTRY_COMPARE(s->list()->count(), 3000);
+        QTest::qWait(100);
+        f.nav()->grab().save(QString("/tmp/commandes_%1_%2.png").arg(dark ? "dark" : "light").arg(width));
+        CommandeSheet* sheet = openSheet(s, 0);
+        QVERIFY(sheet);
+        QTest::qWait(100);
+        f.nav()->grab().save(QString("/tmp/commande_%1_%2.png").arg(dark ? "dark" : "light").arg(width));
+        QCOMPARE(sheet->findChild<QLabel*>("client")->text(), "👤 <img src=/etc/x.png><b>X</b>");
+        QCOMPARE(sheet->findChild<QLabel*>("client")->textFormat(), Qt::PlainText);
+    }
+};
+
+QTEST_MAIN(TstMenuCommandesScreen)
+#include "tst_menu_commandes_screen.moc"
