@@ -241,13 +241,19 @@ QCoro::Task<> LivraisonControls::_set(QString statut, QVariantMap livreur,
         return menu.setLivraison(id, statut, details);
     };
     const QString key = u"statutLivraison"_s;
-    const std::optional<QString> failure = co_await commande::sendStep(m_order, key, send, m_changed);
+    // On the way, the courier's link is shared before the reload that the
+    // change action starts can replace this block.
+    const Changed changed = [self, changed = m_changed, enRoute = statut == "EN_ROUTE"_L1] {
+        if (self && enRoute)
+            self->_partager(u"livreur"_s);
+        if (changed)
+            changed();
+    };
+    const std::optional<QString> failure = co_await commande::sendStep(m_order, key, send, changed);
     if (!self)
         co_return;
     if (failure)
         showSnackBar(u"Échec : "_s + *failure, SnackKind::Error, kSnackDuration, this);
-    else if (statut == "EN_ROUTE"_L1)
-        _partager(u"livreur"_s);
     m_busy = false;
     render();
 }
