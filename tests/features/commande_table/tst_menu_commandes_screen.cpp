@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -154,6 +155,7 @@ private slots:
         QVERIFY(sheet);
         auto* controls = sheet->findChild<LivraisonControls*>();
         QVERIFY(controls);
+        QPointer<LivraisonControls> before(controls);
         QCOMPARE(controls->findChild<QLabel*>("livraisonTitre")->text(), "Livraison : Reçue");
         QCOMPARE(controls->doneSteps(), 1);
         QVERIFY(controls->findChild<QPushButton*>("preparer")->isVisible());
@@ -169,10 +171,12 @@ private slots:
         QCOMPARE(f.backend().requestsTo("/livraison")[0].jsonObject(),
                  (QJsonObject{{"statut", "EN_PREPARATION"}, {"tempsPreparationMin", 45}}));
 
-        // The sheet follows the reloaded order.
+        // The sheet follows the reloaded order with a new card.
+        QTRY_VERIFY(!before);
         QTRY_VERIFY((controls = sheet->findChild<LivraisonControls*>()) &&
                     controls->_statut() == "EN_PREPARATION");
         QTRY_VERIFY(!controls->findChild<QPushButton*>("preparer")->isVisibleTo(controls));
+        before = controls;
         QTest::mouseClick(controls->findChild<QPushButton*>("enRoute"), Qt::LeftButton);
         auto* courier = testenv::overlayOf<LivreurSheet>(f.nav());
         QVERIFY(courier);
@@ -188,6 +192,7 @@ private slots:
                      "Lien de livraison (à ouvrir par le livreur, garder ouvert pendant la course) : " +
                          origin + "/livreur/liv-a");
 
+        QTRY_VERIFY(!before);
         QTRY_VERIFY((controls = sheet->findChild<LivraisonControls*>()) && controls->_statut() == "EN_ROUTE");
         QTest::mouseClick(controls->findChild<QPushButton*>("suiviClient"), Qt::LeftButton);
         QCOMPARE(f.env.clipboard->text(), "Suivez votre commande en direct : " + origin + "/suivi/suivi-a");
