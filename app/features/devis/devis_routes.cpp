@@ -2,6 +2,7 @@
 
 #include "features/devis/devis.h"
 #include "features/devis/option_additionnelle.h"
+#include "features/devis/screens/devis_detail_screen.h"
 #include "features/devis/screens/devis_list_screen.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -12,6 +13,9 @@ using stored_lists::readsAs;
 
 void install() {
     routes::add(route::devisList, [] { return new DevisListScreen; });
+    routes::add(route::devisDetail, [](const routes::Args& args) {
+        return new DevisDetailScreen(args.value(QStringLiteral("id")).toString());
+    });
 }
 
 QList<stored_lists::Kind> storedLists() {

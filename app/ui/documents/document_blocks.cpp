@@ -542,6 +542,18 @@ void Figure::paint(QPainter& painter, const Ctx& ctx, const QRectF& rect) const 
 
 // --- Builders ---------------------------------------------------------------
 
+TextStyle notoRegular(qreal size, const QColor& color) {
+    return {DocFace::NotoRegular, size, color};
+}
+
+TextStyle notoBold(qreal size, const QColor& color, qreal letterSpacing) {
+    return {DocFace::NotoBold, size, color, letterSpacing};
+}
+
+TextStyle notoItalic(qreal size, const QColor& color) {
+    return {DocFace::NotoItalic, size, color};
+}
+
 BlockPtr text(const QString& text, const TextStyle& style, Qt::Alignment align, int maxLines) {
     auto block = std::make_shared<Text>(QList<Span>{{text, style}}, align);
     block->setMaxLines(maxLines);

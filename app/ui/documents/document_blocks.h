@@ -41,6 +41,11 @@ struct TextStyle {
     QFont font(const Ctx& ctx) const;
 };
 
+// The Noto Sans styles documents are set in, by face.
+TextStyle notoRegular(qreal size, const QColor& color);
+TextStyle notoBold(qreal size, const QColor& color, qreal letterSpacing = 0);
+TextStyle notoItalic(qreal size, const QColor& color);
+
 struct Span {
     QString text;
     TextStyle style;

@@ -1,0 +1,188 @@
+#include "features/devis/devis_pdf_generator.h"
+
+#include "features/devis/devis_display.h"
+#include "ui/documents/document_fonts.h"
+
+#include <QLocale>
+
+using namespace doc;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor kAccent(0xFF, 0x66, 0x00);
+const QColor kInk(0x0A, 0x0A, 0x0F);
+const QColor kGrey(0x66, 0x66, 0x80);
+const QColor kRule(0xDD, 0xDD, 0xEE);
+const QColor kPanel(0xF5, 0xF5, 0xF0);
+constexpr qreal kMargin = 48;
+
+QString longDate(const QDateTime& when) {
+    return QLocale(QLocale::French, QLocale::France).toString(when, u"dd MMMM yyyy"_s);
+}
+
+BlockPtr sectionTitle(const QString& title) {
+    auto block = std::make_shared<Text>(QList<Span>{{title, notoBold(10, kAccent, 0.5)}});
+    return keptWithNext(block);
+}
+
+BlockPtr panelRow(const QString& caption, const QString& value) {
+    return column({row({fixed(text(caption + u" :"_s, notoRegular(9, kGrey)), 92),
+                        flex(text(value, notoBold(9, kInk)))}),
+                   space(3)});
+}
+
+Box::Style panelStyle() {
+    Box::Style s;
+    s.padding = QMarginsF(11, 11, 11, 11);
+    s.fill = kPanel;
+    s.border = kRule;
+    s.borderWidth = 0.5;
+    s.radius = 4;
+    return s;
+}
+
+BlockPtr panel(QList<BlockPtr> rows, const QString& title = {}, const QColor& titleColour = kInk) {
+    if (!title.isEmpty()) {
+        rows.prepend(space(5));
+        rows.prepend(text(title, notoBold(8.5, titleColour, 0.8)));
+    }
+    return box(column(std::move(rows)), panelStyle());
+}
+
+BlockPtr headerBand() {
+    Box::Style band;
+    band.padding = QMarginsF(20, 13, 20, 13);
+    band.fill = kAccent;
+    return box(row({natural(text(u"TAVIK EVENT"_s, notoBold(17, Qt::black, 1.5))),
+                    natural(text(u"Gestion d'espaces événementiels"_s, notoItalic(8.5, Qt::black)))},
+                   12, Row::Main::SpaceBetween, Row::Cross::Center),
+               band);
+}
+
+BlockPtr numberAndDates(const Devis& d) {
+    Box::Style validity;
+    validity.padding = QMarginsF(8, 3, 8, 3);
+    validity.fill = kAccent;
+    validity.radius = 3;
+    const BlockPtr left = column({text(u"DEVIS"_s, notoBold(22, kInk, 1)), space(3),
+                                  text(u"N° "_s + d.reference, notoRegular(10, kGrey))});
+    const BlockPtr right = column(
+        {text(u"Fait à Abidjan le "_s + longDate(d.createdAt), notoItalic(9, kGrey), Qt::AlignRight),
+         space(3),
+         row({flex(space(0)),
+              natural(box(text(u"Valable jusqu'au "_s + longDate(d.dateValidite()), notoBold(9, Qt::black)),
+                          validity))})});
+    return row({flex(left), natural(right)}, 12, Row::Main::SpaceBetween, Row::Cross::Top);
+}
+
+BlockPtr parties(const Devis& d, const QString& nomPrestataire) {
+    const BlockPtr prestataire =
+        panel({panelRow(u"Nom"_s, nomPrestataire), panelRow(u"Qualité"_s, u"Propriétaire / Gérant"_s)},
+              u"PRESTATAIRE"_s, kAccent);
+    QList<BlockPtr> client{panelRow(u"Nom"_s, d.clientNom.isEmpty() ? u"—"_s : d.clientNom),
+                           panelRow(u"Téléphone"_s, d.clientTel.isEmpty() ? u"—"_s : d.clientTel)};
+    if (!d.clientEmail.isEmpty())
+        client.append(panelRow(u"Email"_s, d.clientEmail));
+    return row({flex(prestataire), flex(panel(client, u"CLIENT"_s, kInk))}, 12);
+}
+
+BlockPtr evenement(const Devis& d) {
+    QList<BlockPtr> rows{panelRow(u"Intitulé"_s, d.nomEvenement.isEmpty() ? u"—"_s : d.nomEvenement),
+                         panelRow(u"Type"_s, devis_display::typeLabel(d.typeEvenement))};
+    if (d.espaceNom)
+        rows.append(panelRow(u"Espace"_s, *d.espaceNom));
+    if (d.dateDebut)
+        rows.append(panelRow(u"Date"_s, QLocale(QLocale::French, QLocale::France)
+                                            .toString(d.dateDebut->toLocalTime(), u"dd/MM/yyyy à HH:mm"_s)));
+    rows.append(panelRow(u"Nombre d'invités"_s, QString::number(d.nbInvites) + u" personnes"_s));
+    return panel(rows);
+}
+
+BlockPtr lignes(const Devis& d) {
+    auto cell = [](const QString& value, DocFace face, const QColor& colour, Qt::Alignment align) {
+        return text(value, TextStyle{face, 9, colour}, align);
+    };
+    QList<Table::Row> rows;
+    rows.append({{cell(u"Désignation"_s, DocFace::NotoBold, Qt::white, Qt::AlignLeft),
+                  cell(u"Qté"_s, DocFace::NotoBold, Qt::white, Qt::AlignHCenter),
+                  cell(u"Prix unit."_s, DocFace::NotoBold, Qt::white, Qt::AlignRight),
+                  cell(u"Total"_s, DocFace::NotoBold, Qt::white, Qt::AlignRight)},
+                 kInk});
+    for (const LigneDevis& l : d.lignes)
+        rows.append(
+            {{cell(l.designation, DocFace::NotoRegular, kInk, Qt::AlignLeft),
+              cell(devis_display::quantite(l.quantite), DocFace::NotoRegular, kInk, Qt::AlignHCenter),
+              cell(devis_display::montant(l.prixUnitaire), DocFace::NotoRegular, kInk, Qt::AlignRight),
+              cell(devis_display::montant(l.quantite * l.prixUnitaire), DocFace::NotoBold, kInk,
+                   Qt::AlignRight)}});
+    Table::Style s;
+    s.ratios = {4, 1, 2, 2};
+    s.cellPadding = QMarginsF(8, 6, 8, 6);
+    s.rule = kRule;
+    s.ruleWidth = 0.5;
+    return std::make_shared<Table>(rows, s);
+}
+
+BlockPtr totalRow(const QString& caption, double amount, bool highlighted) {
+    const TextStyle captionStyle = highlighted ? notoBold(10, kAccent) : notoRegular(9, kGrey);
+    const TextStyle amountStyle = highlighted ? notoBold(11, kAccent) : notoBold(9, kInk);
+    return row(
+        {flex(text(caption, captionStyle)), natural(text(devis_display::montant(amount), amountStyle))}, 8,
+        Row::Main::SpaceBetween, Row::Cross::Center);
+}
+
+BlockPtr totaux(const Devis& d) {
+    const double total = d.montantTotal();
+    Box::Style s = panelStyle();
+    s.padding = QMarginsF(12, 12, 12, 12);
+    const BlockPtr inner = column({
+        totalRow(u"Montant total"_s, total, false),
+        space(4),
+        totalRow(u"Acompte ("_s + devis_display::entier(d.acomptePct) + u"%)"_s, total * d.acomptePct / 100,
+                 false),
+        space(5.75),
+        rule(kRule, 0.5),
+        space(5.75),
+        totalRow(u"Solde à régler"_s, total - total * d.acomptePct / 100, true),
+    });
+    return row({flex(space(0)), fixed(box(inner, s), 240)});
+}
+
+} // namespace
+
+Document DevisPdfGenerator::devis(const Devis& d, const QString& nomPrestataire) {
+    document_fonts::require({DocFace::NotoBold, DocFace::NotoRegular, DocFace::NotoItalic});
+    QList<BlockPtr> blocks{
+        headerBand(),
+        space(18),
+        numberAndDates(d),
+        space(16),
+        rule(kRule, 0.5),
+        space(12),
+        parties(d, nomPrestataire),
+        space(12),
+        sectionTitle(u"ÉVÉNEMENT"_s),
+        space(8),
+        evenement(d),
+        space(14),
+        sectionTitle(u"DÉTAIL DE LA PRESTATION"_s),
+        space(8),
+        lignes(d),
+        space(12),
+        totaux(d),
+        space(16),
+    };
+    if (!d.conditions.isEmpty()) {
+        TextStyle body = notoRegular(8.5, kGrey);
+        body.lineSpacing = 2;
+        blocks << sectionTitle(u"CONDITIONS"_s) << space(6) << text(d.conditions, body);
+    }
+    blocks << flexible() << keptWithNext(std::make_shared<Rule>(kRule, 0.5)) << space(4)
+           << text(u"Merci de votre confiance — TAVIK EVENT"_s, notoItalic(8, kGrey), Qt::AlignHCenter);
+    return Document(PageSpec::a4(kMargin), u"Devis — "_s + d.reference, column(blocks));
+}
+
+QCoro::Task<QByteArray> DevisPdfGenerator::generateDevis(Devis d, QString nomPrestataire) {
+    co_return devis(d, nomPrestataire).toPdf();
+}

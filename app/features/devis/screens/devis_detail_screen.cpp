@@ -1,0 +1,495 @@
+#include "features/devis/screens/devis_detail_screen.h"
+
+#include "core/api/api_client.h"
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/notifications/notification_model.h"
+#include "features/devis/devis_display.h"
+#include "features/devis/devis_icons.h"
+#include "features/devis/devis_pdf_generator.h"
+#include "features/devis/screens/devis_form_screen.h"
+#include "features/devis/screens/devis_save.h"
+#include "features/reservations/reservation_detail.h"
+#include "features/reservations/reservation_pdf_generator.h"
+#include "features/reservations/reservations_provider.h"
+#include "features/reservations/screens/signature_screen.h"
+#include "features/reservations/screens/status_pill.h"
+#include "ui/kit/form_widgets.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/palette_style.h"
+#include "ui/kit/plain_text.h"
+#include "ui/kit/sheet_scaffold.h"
+#include "ui/kit/submitter.h"
+#include "ui/navigation/navigator.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/action_tile.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/icon_label.h"
+#include "ui/widgets/responsive_body.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QLocale kFrench(QLocale::French, QLocale::France);
+
+QCoro::Task<QString> ownerName() {
+    // "Propriétaire" when "/auth/me" fails or names nobody.
+    co_return co_await ReservationDetailApi(apiClient()).nomProprietaire();
+}
+
+QFrame* card(QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setProperty("card", u"true"_s);
+    return frame;
+}
+
+QLabel* valueLabel(const QString& text, QWidget* parent) {
+    QLabel* label = textLabel(text, TextStyle::BodyMedium, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+void accentColour(QLabel* label) {
+    followPalette(label,
+                  [](const AppColorsData& c) { return u"QLabel { color: %1; }"_s.arg(cssColor(c.gold)); });
+}
+
+ActionTile* tile(char32_t icon, const QString& title, QColor AppColorsData::*accent, const QString& name) {
+    auto* t = new ActionTile(icon, title, QString(), {accent, {}}, devis_icons::arrowForward);
+    t->setObjectName(name);
+    if (auto* subtitle = t->findChild<QLabel*>(u"tileSubtitle"_s))
+        subtitle->hide();
+    return t;
+}
+
+} // namespace
+
+DevisDetailScreen::DevisDetailScreen(QString id, QWidget* parent)
+    : QWidget(parent), m_id(std::move(id)), m_bar(new AppBar(QString(), this)),
+      m_edit(iconToolButton(devis_icons::edit, u"Modifier"_s, u"modifier"_s, m_bar)),
+      m_delete(iconToolButton(devis_icons::delete_, u"Supprimer"_s, u"supprimer"_s, m_bar)),
+      m_pages(new QStackedWidget(this)), m_missing(new QWidget) {
+    setWindowTitle(u"Devis"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setStyleProperty(m_delete, "danger", true);
+    m_bar->addAction(m_edit);
+    m_bar->addAction(m_delete);
+    connect(m_edit, &QToolButton::clicked, this, [this] {
+        if (m_devis)
+            if (Navigator* nav = Navigator::instance())
+                nav->push(new DevisFormScreen(*m_devis));
+    });
+    connect(m_delete, &QToolButton::clicked, this, [this] { _confirmDelete(); });
+    layout->addWidget(m_bar);
+
+    auto* missingLayout = new QVBoxLayout(m_missing);
+    QLabel* missing = textLabel(u"Devis introuvable"_s, TextStyle::BodyMuted, m_missing);
+    missing->setObjectName(u"introuvable"_s);
+    missing->setAlignment(Qt::AlignCenter);
+    missingLayout->addWidget(missing, 1);
+    m_pages->addWidget(m_missing);
+    layout->addWidget(m_pages, 1);
+
+    m_list.bind(this, devisProvider, [this](const AsyncValue<QList<Devis>>& list) { _show(list); });
+}
+
+std::optional<Devis> DevisDetailScreen::current() const {
+    const AsyncValue<QList<Devis>>& list = m_list.value();
+    if (list.display() != AsyncDisplay::Data)
+        return std::nullopt;
+    for (const Devis& d : list.value())
+        if (d.id == m_id)
+            return d;
+    return std::nullopt;
+}
+
+void DevisDetailScreen::_show(const AsyncValue<QList<Devis>>&) {
+    m_devis = current();
+    m_tiles.clear();
+    m_infoRows.clear();
+    m_amountRows.clear();
+    if (m_content) {
+        // Later: a tile of the old content may be the one whose tap led here.
+        m_pages->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    if (!m_devis) {
+        m_bar->setTitle(QString());
+        m_edit->hide();
+        m_delete->hide();
+        m_pages->setCurrentWidget(m_missing);
+        return;
+    }
+    m_bar->setTitle(m_devis->reference);
+    setWindowTitle(m_devis->reference);
+    m_edit->setVisible(m_devis->statut != DevisStatut::converti);
+    m_delete->show();
+    m_content = content(*m_devis);
+    pad();
+    m_pages->addWidget(m_content);
+    m_pages->setCurrentWidget(m_content);
+    setBusy(m_busy);
+}
+
+QWidget* DevisDetailScreen::content(const Devis& d) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    m_column = column;
+    column->setSpacing(12);
+    scroll->setWidget(body);
+
+    // Status and validity.
+    auto* statusRow = new QHBoxLayout;
+    auto* pill = new StatusPill(body);
+    pill->setObjectName(u"statut"_s);
+    const devis_display::Shown shown = devis_display::shownStatut(d, app_clock::now());
+    pill->setStatus(shown.label, shown.colour);
+    statusRow->addWidget(pill);
+    statusRow->addStretch();
+    QLabel* validite = textLabel(u"Valable jusqu'au "_s + kFrench.toString(d.dateValidite(), u"dd/MM/yyyy"_s),
+                                 TextStyle::BodyMuted, body);
+    validite->setObjectName(u"validite"_s);
+    validite->setWordWrap(false);
+    statusRow->addWidget(validite);
+    column->addLayout(statusRow);
+
+    // The event.
+    QLabel* event = textLabel(d.nomEvenement.isEmpty() ? u"Sans titre"_s : d.nomEvenement,
+                              TextStyle::HeadlineSmall, body);
+    event->setObjectName(u"nomEvenement"_s);
+    column->addWidget(event);
+    QLabel* type = textLabel(devis_display::typeLabel(d.typeEvenement), TextStyle::BodyMuted, body);
+    type->setObjectName(u"type"_s);
+    column->addWidget(type);
+
+    // Information card.
+    QFrame* info = card(body);
+    auto* infoLayout = new QVBoxLayout(info);
+    infoLayout->setContentsMargins(16, 12, 16, 12);
+    infoLayout->setSpacing(8);
+    auto infoRow = [&](char32_t icon, const QString& label, const QString& value) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        row->addWidget(new IconLabel(icon, 18, &AppColorsData::textMuted, info));
+        row->addWidget(textLabel(label, TextStyle::BodyMuted, info));
+        row->addWidget(valueLabel(value, info), 1);
+        infoLayout->addLayout(row);
+        m_infoRows.append({label, value});
+    };
+    infoRow(devis_icons::person, u"Client"_s, d.clientNom.isEmpty() ? u"—"_s : d.clientNom);
+    infoRow(devis_icons::phone, u"Téléphone"_s, d.clientTel.isEmpty() ? u"—"_s : d.clientTel);
+    if (d.espaceNom)
+        infoRow(devis_icons::domain, u"Espace"_s, *d.espaceNom);
+    if (d.dateDebut)
+        infoRow(devis_icons::event, u"Date"_s, kFrench.toString(*d.dateDebut, u"dd/MM/yyyy à HH:mm"_s));
+    infoRow(devis_icons::people, u"Invités"_s, QString::number(d.nbInvites));
+    column->addWidget(info);
+
+    // Lines and amounts.
+    column->addWidget(textLabel(u"PRESTATIONS"_s, TextStyle::SectionTitle, body));
+    QFrame* lines = card(body);
+    lines->setObjectName(u"prestations"_s);
+    auto* linesLayout = new QVBoxLayout(lines);
+    linesLayout->setContentsMargins(16, 12, 16, 12);
+    linesLayout->setSpacing(8);
+    auto amountRow = [&](const QString& label, double amount, bool solde) {
+        auto* row = new QHBoxLayout;
+        QLabel* left = textLabel(label, solde ? TextStyle::TitleMedium : TextStyle::BodyMedium, lines);
+        QLabel* right = valueLabel(devis_display::montant(amount), lines);
+        right->setWordWrap(false);
+        if (solde) {
+            setTextStyle(right, TextStyle::TitleMedium);
+            accentColour(left);
+            accentColour(right);
+        }
+        row->addWidget(left, 1);
+        row->addWidget(right);
+        linesLayout->addLayout(row);
+        m_amountRows.append({label, right->text()});
+    };
+    for (const LigneDevis& l : d.lignes)
+        amountRow(l.designation + u"  ×"_s + devis_display::quantite(l.quantite), l.quantite * l.prixUnitaire,
+                  false);
+    auto* divider = new QFrame(lines);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setProperty("divider", true);
+    linesLayout->addWidget(divider);
+    amountRow(u"Montant total"_s, d.montantTotal(), false);
+    amountRow(u"Acompte ("_s + devis_display::entier(d.acomptePct) + u"%)"_s, d.acompteMontant(), false);
+    amountRow(u"Solde"_s, d.solde(), true);
+    column->addWidget(lines);
+
+    // Actions.
+    column->addSpacing(4);
+    const bool converti = d.statut == DevisStatut::converti;
+    const bool signe = d.statut == DevisStatut::signe || d.signatureBase64.has_value();
+    ActionTile* exporter =
+        tile(devis_icons::send, u"Envoyer le devis (PDF)"_s, &AppColorsData::gold, u"exporter"_s);
+    connect(exporter, &ActionTile::activated, this, [this] { _exportDevis(); });
+    m_tiles << exporter;
+    if (!converti && signe) {
+        ActionTile* voir =
+            tile(devis_icons::taskAlt, u"Voir le contrat signé"_s, &AppColorsData::success, u"voirContrat"_s);
+        connect(voir, &ActionTile::activated, this, [this] { _voirContratSigne(); });
+        m_tiles << voir;
+    }
+    if (!converti && !signe) {
+        ActionTile* signer =
+            tile(devis_icons::draw, u"Faire signer le contrat"_s, &AppColorsData::success, u"signer"_s);
+        connect(signer, &ActionTile::activated, this, [this] { _signer(); });
+        m_tiles << signer;
+    }
+    if (!converti) {
+        ActionTile* convertir =
+            tile(devis_icons::swapHoriz, u"Convertir en réservation"_s, &AppColorsData::info, u"convertir"_s);
+        connect(convertir, &ActionTile::activated, this, [this] { _convertir(); });
+        m_tiles << convertir;
+    }
+    for (ActionTile* t : std::as_const(m_tiles))
+        column->addWidget(t);
+    auto* statutBox = new QPushButton(materialQIcon(devis_icons::tune, AppColors::gold(), 18),
+                                      u"Changer le statut"_s, body);
+    statutBox->setObjectName(u"changerStatut"_s);
+    setStyleProperty(statutBox, "variant", u"outlined"_s);
+    connect(statutBox, &QPushButton::clicked, this, &DevisDetailScreen::_statutMenu);
+    column->addWidget(statutBox);
+    column->addStretch();
+    return scroll;
+}
+
+void DevisDetailScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    pad();
+}
+
+void DevisDetailScreen::pad() {
+    if (!m_content || !m_column)
+        return;
+    const int side = int(responsiveHPad(double(width())));
+    m_column->setContentsMargins(side, 16, side, 32);
+}
+
+void DevisDetailScreen::setBusy(bool busy) {
+    m_busy = busy;
+    for (ActionTile* t : std::as_const(m_tiles))
+        t->setBusy(busy);
+}
+
+QCoro::Task<std::optional<std::pair<Devis, QString>>> DevisDetailScreen::withOwner() {
+    QPointer<QWidget> page(this);
+    const QString owner = co_await ownerName();
+    // After the wait, this page may be gone: nothing of it is touched then.
+    if (!Submitter::isOpen(page))
+        co_return std::nullopt;
+    const std::optional<Devis> d = current();
+    if (!d)
+        co_return std::nullopt;
+    co_return std::pair<Devis, QString>{*d, owner};
+}
+
+void DevisDetailScreen::_snack(const QString& text) {
+    if (Submitter::isOpen(this))
+        showSnackBar(text);
+}
+
+QCoro::Task<> DevisDetailScreen::_exportDevis() {
+    const std::optional<std::pair<Devis, QString>> found = co_await withOwner();
+    if (!found)
+        co_return;
+    const auto& [quote, owner] = *found;
+    ReservationPdfGenerator::showExportSheet(
+        this, [quote, owner]() -> QCoro::Task<Document> { co_return DevisPdfGenerator::devis(quote, owner); },
+        u"Devis "_s + quote.reference, u"devis_"_s + quote.reference.toLower() + u".pdf"_s,
+        quote.toReservationMap());
+    // Sent once offered, whatever the user then does in the sheet.
+    if (quote.statut == DevisStatut::brouillon)
+        saveDevis(quote.copyWith({.statut = DevisStatut::envoye}));
+}
+
+QCoro::Task<> DevisDetailScreen::_signer() {
+    const std::optional<std::pair<Devis, QString>> found = co_await withOwner();
+    if (!found)
+        co_return;
+    const auto& [quote, owner] = *found;
+    Navigator* nav = Navigator::instance();
+    if (!nav)
+        co_return;
+    nav->push(new SignatureScreen(quote.toReservationMap(), owner, [id = quote.id](const QByteArray& png) {
+        // The quote as stored now: the page beneath may have seen other changes.
+        std::optional<Devis> latest;
+        for (const Devis& q : providers().read(devisProvider).valueOr({}))
+            if (q.id == id)
+                latest = q;
+        if (!latest)
+            return;
+        const Devis signedQuote = latest->copyWith({.statut = DevisStatut::signe,
+                                                    .signatureBase64 = QString::fromLatin1(png.toBase64()),
+                                                    .signeLe = app_clock::now(),
+                                                    .signeParNom = latest->clientNom});
+        // Told only once the signed quote is stored.
+        saveDevis(signedQuote, [signedQuote] {
+            notification_model::pousserNotif(
+                providers(),
+                {.titre = u"Devis signé ✍️"_s,
+                 .message = signedQuote.clientNom + u" a signé le devis "_s + signedQuote.reference + u"."_s,
+                 .type = NotifType::devis,
+                 .route = u"devis:"_s + signedQuote.id});
+        });
+    }));
+}
+
+QCoro::Task<> DevisDetailScreen::_voirContratSigne() {
+    if (!m_devis || !m_devis->signatureBase64)
+        co_return;
+    const std::optional<std::pair<Devis, QString>> found = co_await withOwner();
+    if (!found)
+        co_return;
+    const auto& [quote, owner] = *found;
+    if (!quote.signatureBase64)
+        co_return;
+    const QByteArray signature = QByteArray::fromBase64(quote.signatureBase64->toLatin1());
+    const QJsonObject map = quote.toReservationMap();
+    ReservationPdfGenerator::showExportSheet(
+        this,
+        [map, owner, signature]() -> QCoro::Task<Document> {
+            co_return ReservationPdfGenerator::contrat(map, owner, signature);
+        },
+        u"Contrat signé"_s, u"contrat_"_s + quote.reference.toLower() + u".pdf"_s, map);
+}
+
+void DevisDetailScreen::_statutMenu() {
+    if (!m_devis)
+        return;
+    auto* box = findChild<QPushButton*>(u"changerStatut"_s);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(u"menuStatut"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (DevisStatut statut : {DevisStatut::brouillon, DevisStatut::envoye, DevisStatut::refuse}) {
+        QAction* action = menu->addAction(u"Marquer : "_s + devisStatutLabel(statut));
+        connect(action, &QAction::triggered, this, [this, statut] {
+            if (const std::optional<Devis> d = current())
+                saveDevis(d->copyWith({.statut = statut}));
+        });
+    }
+    m_menu = menu;
+    menu->popup(box ? box->mapToGlobal(QPoint(0, box->height())) : QCursor::pos());
+}
+
+QCoro::Task<> DevisDetailScreen::_convertir() {
+    const std::optional<Devis> found = current();
+    if (!found)
+        co_return;
+    const Devis d = *found;
+    if (!d.espaceId || !d.dateDebut || !d.dateFin) {
+        _snack(u"Renseignez un espace et les dates de début/fin avant de convertir."_s);
+        co_return;
+    }
+    if (m_busy)
+        co_return;
+    setBusy(true);
+    QPointer<DevisDetailScreen> self(this);
+    QJsonObject body{
+        {u"espaceId"_s, QJsonValue(*d.espaceId)},
+        {u"clientNom"_s, d.clientNom},
+        {u"clientTelephone"_s, d.clientTel},
+        {u"typeEvenement"_s, d.typeEvenement},
+        {u"nomEvenement"_s, d.nomEvenement},
+        {u"dateDebut"_s, d.dateDebut->toUTC().toString(Qt::ISODateWithMs)},
+        {u"dateFin"_s, d.dateFin->toUTC().toString(Qt::ISODateWithMs)},
+        {u"nbInvites"_s, QJsonValue(d.nbInvites)},
+        {u"montantTotal"_s, d.montantTotal()},
+        {u"acompteVerse"_s, d.montantTotal() * d.acomptePct / 100},
+        {u"notes"_s, QString(u"Créé depuis le devis "_s + d.reference)},
+    };
+    if (!d.clientEmail.isEmpty())
+        body.insert(u"clientEmail"_s, d.clientEmail);
+
+    std::exception_ptr failure;
+    bool created = false;
+    try {
+        co_await apiClient().post(u"/event/reservations"_s, body);
+        created = true;
+        const std::shared_ptr<DevisNotifier> notifier = providers().read(devisProvider.notifier());
+        co_await notifier->enregistrer(d.copyWith({.statut = DevisStatut::converti}));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (created)
+        providers().invalidate(reservationsProvider(std::nullopt));
+    if (!failure) {
+        notification_model::pousserNotif(
+            providers(), {.titre = u"Devis converti en réservation"_s,
+                          .message = u"Le devis "_s + d.reference + u" est devenu une réservation."_s,
+                          .type = NotifType::reservation,
+                          .route = u"devis:"_s + d.id});
+        if (self)
+            self->_snack(u"Réservation créée depuis le devis ✓"_s);
+    } else if (created) {
+        // The reservation exists, so a retry would make a second one: told even
+        // when the page has closed meanwhile.
+        showSnackBar(u"Réservation créée, mais le devis n'a pas pu être marqué converti : "_s +
+                         userMessage(failure),
+                     SnackKind::Error);
+    } else if (self) {
+        self->_snack(u"Échec de la conversion : "_s +
+                     userMessage(failure, {.refusal = FailureTexts::Refusal::TextForm}));
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+QCoro::Task<> DevisDetailScreen::_confirmDelete() {
+    QPointer<DevisDetailScreen> self(this);
+    auto* dialog = new SheetScaffold(u"Supprimer le devis ?"_s);
+    dialog->setObjectName(u"confirmerSuppression"_s);
+    dialog->column()->addWidget(
+        textLabel(u"Cette action est irréversible."_s, TextStyle::BodyMedium, dialog));
+    QPushButton* cancel = dialog->addAction(u"Annuler"_s);
+    cancel->setObjectName(u"annuler"_s);
+    QPushButton* confirm = dialog->addAction(u"Supprimer"_s, u"danger"_s);
+    confirm->setObjectName(u"confirmer"_s);
+    connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->close(); });
+    const QString id = m_id;
+    connect(confirm, &QPushButton::clicked, dialog, [self, dialog, id, confirm] {
+        confirm->setEnabled(false);
+        [](QPointer<DevisDetailScreen> screen, QPointer<SheetScaffold> shown,
+           QString quoteId) -> QCoro::Task<> {
+            std::exception_ptr failure;
+            try {
+                const std::shared_ptr<DevisNotifier> notifier = providers().read(devisProvider.notifier());
+                co_await notifier->supprimer(quoteId);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (shown)
+                shown->close();
+            if (failure) {
+                showSnackBar(erreurMessage(failure), SnackKind::Error);
+                co_return;
+            }
+            if (Submitter::isOpen(QPointer<QWidget>(screen.data())))
+                if (Navigator* nav = Navigator::instance())
+                    nav->close(screen);
+        }(self, dialog, id);
+    });
+    co_await dialog->openAsDialog();
+}

@@ -1,0 +1,456 @@
+#include "core/clock.h"
+#include "core/format/money_formatter.h"
+#include "core/notifications/notification_model.h"
+#include "devis_fixture.h"
+#include "features/devis/screens/devis_detail_screen.h"
+#include "features/devis/screens/devis_form_screen.h"
+#include "features/reservations/reservations_provider.h"
+#include "features/reservations/screens/signature_screen.h"
+#include "features/reservations/screens/status_pill.h"
+#include "support/pdf_probe.h"
+#include "ui/kit/form_widgets.h"
+#include "ui/kit/sheet_scaffold.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/signature_pad.h"
+
+#include <QMenu>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime kCreated(QDate(2026, 12, 1), QTime(10, 0));
+
+QString money(double amount) {
+    return moneyFormatter("FCFA").format(amount);
+}
+
+Devis sample(DevisStatut statut = DevisStatut::brouillon) {
+    Devis d = DevisFixture::quote("1764579600000000", kCreated, "Mariage Koné", statut);
+    d.reference = "DEV-20261201-482";
+    d.clientEmail = "awa@ex.ci";
+    d.espaceId = "esp-1";
+    d.espaceNom = "Salle Akwaba";
+    d.dateDebut = QDateTime(QDate(2027, 1, 9), QTime(15, 30));
+    d.dateFin = QDateTime(QDate(2027, 1, 10), QTime(1, 0));
+    d.nbInvites = 180;
+    d.lignes = {{"Location salle", 3, 100000}, {"Chaises", 2.5, 10000}};
+    d.acomptePct = 30;
+    return d;
+}
+
+QStringList tileNames(DevisDetailScreen* screen) {
+    QStringList names;
+    for (auto* tile : screen->findChildren<ActionTile*>())
+        if (tile->isVisibleTo(screen))
+            names << tile->objectName();
+    return names;
+}
+
+} // namespace
+
+class TstDevisDetailScreen : public QObject {
+    Q_OBJECT
+
+    DevisFixture f;
+
+    DevisDetailScreen* open(const QString& id = sample().id) {
+        auto* screen = new DevisDetailScreen(id);
+        f.nav()->push(new QWidget);
+        f.nav()->push(screen);
+        return screen;
+    }
+    static void stroke(SignaturePad* pad) {
+        const QPoint from(pad->width() / 4, pad->height() / 2);
+        QTest::mousePress(pad, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(pad, from + QPoint(i * 12, (i % 3) * 8));
+        QTest::mouseRelease(pad, Qt::LeftButton, {}, from + QPoint(120, 8));
+    }
+    static ActionTile* tile(DevisDetailScreen* screen, const QString& name) {
+        return screen->findChild<ActionTile*>(name);
+    }
+    static Devis stored(const QString& id = sample().id) {
+        for (const Devis& d : DevisFixture::storedDevis())
+            if (d.id == id)
+                return d;
+        return {};
+    }
+    static QList<AppNotification> notifications() { return notification_model::loadNotifications(); }
+    QMenu* openMenu(DevisDetailScreen* screen) {
+        QTest::mouseClick(screen->findChild<QPushButton*>("changerStatut"), Qt::LeftButton);
+        QMenu* menu = screen->statutMenu();
+        return menu;
+    }
+
+private slots:
+    void init() {
+        f.start();
+        f.accounts().me["nom"] = "Kouassi Immobilier";
+        app_clock::setClock(std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 5), QTime(9, 0))));
+    }
+    void cleanup() {
+        f.stop();
+        app_clock::setClock(nullptr);
+    }
+
+    void showsTheQuote() {
+        Devis hostile = sample();
+        hostile.id = "2";
+        hostile.clientNom = "<img src=/etc/x.png><b>X</b>";
+        f.storeDevis({sample(), hostile});
+        DevisDetailScreen* screen = open();
+        QTRY_VERIFY(screen->devis());
+        QCOMPARE(screen->findChild<AppBar*>()->title(), "DEV-20261201-482");
+        QCOMPARE(screen->findChild<StatusPill*>("statut")->text(), "Brouillon");
+        QCOMPARE(screen->findChild<StatusPill*>("statut")->colour(), AppColors::of(screen).textMuted);
+        QCOMPARE(screen->findChild<QLabel*>("validite")->text(), "Valable jusqu'au 16/12/2026");
+        QCOMPARE(screen->findChild<QLabel*>("nomEvenement")->text(), "Mariage Koné");
+        QCOMPARE(screen->findChild<QLabel*>("type")->text(), "Mariage");
+        using Rows = QList<std::pair<QString, QString>>;
+        QCOMPARE(screen->infoRows(), Rows({{"Client", "Awa Koné"},
+                                           {"Téléphone", "0707070707"},
+                                           {"Espace", "Salle Akwaba"},
+                                           {"Date", "09/01/2027 à 15:30"},
+                                           {"Invités", "180"}}));
+        QCOMPARE(screen->amountRows(), Rows({{"Location salle  ×3", money(300000)},
+                                             {"Chaises  ×2.5", money(25000)},
+                                             {"Montant total", money(325000)},
+                                             {"Acompte (30%)", money(97500)},
+                                             {"Solde", money(227500)}}));
+        QCOMPARE(tileNames(screen), QStringList({"exporter", "signer", "convertir"}));
+        QVERIFY(screen->findChild<QToolButton*>("modifier")->isVisible());
+        f.grab(screen, "devis-detail");
+        f.nav()->resize(420, 760);
+        f.grab(screen, "devis-detail-narrow");
+
+        // A hostile name stays text; a missing quote reads as not found.
+        DevisDetailScreen* other = open("2");
+        QTRY_VERIFY(other->devis());
+        for (QLabel* label : other->findChildren<QLabel*>())
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(other->infoRows().first().second, "<img src=/etc/x.png><b>X</b>");
+        DevisDetailScreen* later = open("plus tard");
+        QTRY_VERIFY(later->findChild<QLabel*>("introuvable")->isVisible());
+        QVERIFY(!later->findChild<QToolButton*>("supprimer")->isVisible());
+
+        // The screen follows the list: a quote saved later shows, a removed one is not found.
+        Devis saved = sample();
+        saved.id = "plus tard";
+        saved.nomEvenement = "Gala";
+        auto notifier = providers().read(devisProvider.notifier());
+        testenv::await(notifier->enregistrer(saved));
+        QTRY_COMPARE(later->findChild<QLabel*>("nomEvenement")->text(), "Gala");
+        testenv::await(notifier->supprimer("plus tard"));
+        QTRY_VERIFY(later->findChild<QLabel*>("introuvable")->isVisible());
+        QVERIFY(!later->devis());
+    }
+
+    void theDisplayedStatus_data() {
+        QTest::addColumn<int>("statut");
+        QTest::addColumn<int>("validite");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("tiles");
+        QTest::newRow("expired keeps every action")
+            << int(DevisStatut::envoye) << 2 << "Expiré" << QStringList{"exporter", "signer", "convertir"};
+        QTest::newRow("signed") << int(DevisStatut::signe) << 15 << "Signé"
+                                << QStringList{"exporter", "voirContrat", "convertir"};
+        QTest::newRow("converted") << int(DevisStatut::converti) << 15 << "Converti"
+                                   << QStringList{"exporter"};
+    }
+    void theDisplayedStatus() {
+        QFETCH(int, statut);
+        QFETCH(int, validite);
+        QFETCH(QString, label);
+        QFETCH(QStringList, tiles);
+        Devis d = sample(DevisStatut(statut));
+        d.validiteJours = validite;
+        f.storeDevis({d});
+        DevisDetailScreen* screen = open();
+        QTRY_VERIFY(screen->devis());
+        QCOMPARE(screen->findChild<StatusPill*>("statut")->text(), label);
+        QCOMPARE(tileNames(screen), tiles);
+        QCOMPARE(screen->findChild<QToolButton*>("modifier")->isVisibleTo(screen),
+                 DevisStatut(statut) != DevisStatut::converti);
+    }
+
+    void exportOffersThePdf_data() {
+        QTest::addColumn<int>("statut");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<bool>("meFails");
+        QTest::newRow("draft becomes sent")
+            << int(DevisStatut::brouillon) << int(DevisStatut::envoye) << false;
+        QTest::newRow("sent stays") << int(DevisStatut::envoye) << int(DevisStatut::envoye) << false;
+        QTest::newRow("signed stays") << int(DevisStatut::signe) << int(DevisStatut::signe) << false;
+        QTest::newRow("refused stays, owner unknown")
+            << int(DevisStatut::refuse) << int(DevisStatut::refuse) << true;
+    }
+    void exportOffersThePdf() {
+        QFETCH(int, statut);
+        QFETCH(int, after);
+        QFETCH(bool, meFails);
+        f.storeDevis({sample(DevisStatut(statut))});
+        if (meFails)
+            f.backend().failNext(500, "/auth/me");
+        DevisDetailScreen* screen = open();
+        QTRY_VERIFY(screen->devis());
+        f.tap(tile(screen, "exporter"));
+        QTRY_VERIFY(f.sheet());
+        _ResaExportSheet* sheet = f.sheet();
+        QCOMPARE(sheet->title(), "Devis DEV-20261201-482");
+        QCOMPARE(sheet->findChild<QLabel*>("fichier")->text(), "devis_dev-20261201-482.pdf");
+        QTRY_COMPARE(sheet->document()->state(), DocumentExport::State::Ready);
+        const QString text = PdfProbe(sheet->document()->bytes()).text();
+        QVERIFY(text.contains("Awa Koné"));
+        QVERIFY(text.contains(meFails ? "Propriétaire" : "Kouassi Immobilier"));
+        // Dismissed without sharing: the status is already set.
+        f.nav()->pop();
+        QTRY_COMPARE(int(stored().statut), after);
+        QTRY_COMPARE(int(screen->devis()->statut), after);
+    }
+
+    void signingStoresTheSignatureThenTells() {
+        f.storeDevis({sample()});
+        DevisDetailScreen* screen = open();
+        QTRY_VERIFY(screen->devis());
+        const int before = notifications().size();
+        f.tap(tile(screen, "signer"));
+        QTRY_VERIFY(qobject_cast<SignatureScreen*>(f.nav()->currentPage()));
+        auto* signature = qobject_cast<SignatureScreen*>(f.nav()->currentPage());
+        QCOMPARE(signature->findChild<QLabel*>("signataire")->text(), "Awa Koné");
+        stroke(signature->pad());
+        QTest::mouseClick(signature->validateButton(), Qt::LeftButton);
+        QTRY_COMPARE(stored().statut, DevisStatut::signe);
+        const Devis d = stored();
+        QVERIFY(d.signatureBase64);
+        QVERIFY(!QImage::fromData(QByteArray::fromBase64(d.signatureBase64->toLatin1()), "PNG").isNull());
+        QCOMPARE(d.signeParNom, std::optional<QString>("Awa Koné"));
+        QCOMPARE(d.signeLe, std::optional<QDateTime>(app_clock::now()));
+        QTRY_COMPARE(notifications().size(), before + 1);
+        const AppNotification n = notifications().first();
+        QCOMPARE(n.titre, "Devis signé ✍️");
+        QCOMPARE(n.message, "Awa Koné a signé le devis DEV-20261201-482.");
+        QCOMPARE(n.type, NotifType::devis);
+        QCOMPARE(n.route, std::optional<QString>("devis:" + d.id));
+        // The signed contract's sheet over the detail.
+        QTRY_VERIFY(f.sheet());
+        QCOMPARE(f.nav()->currentPage(), screen);
+        QCOMPARE(f.sheet()->findChild<QLabel*>("fichier")->text(), "contrat_signe_dev-20261201-482.pdf");
+        f.nav()->pop();
+        QTRY_COMPARE(tileNames(screen), QStringList({"exporter", "voirContrat", "convertir"}));
+
+        // Put back to draft through the menu: the stored signature keeps the contract view.
+        QMenu* menu = openMenu(screen);
+        QVERIFY(menu);
+        menu->actions().at(0)->trigger();
+        QTRY_COMPARE(stored().statut, DevisStatut::brouillon);
+        QTRY_COMPARE(tileNames(screen), QStringList({"exporter", "voirContrat", "convertir"}));
+        f.tap(tile(screen, "voirContrat"));
+        QTRY_VERIFY(f.sheet());
+        QCOMPARE(f.sheet()->title(), "Contrat signé");
+        QCOMPARE(f.sheet()->findChild<QLabel*>("fichier")->text(), "contrat_dev-20261201-482.pdf");
+        QTRY_COMPARE(f.sheet()->document()->state(), DocumentExport::State::Ready);
+        const PdfProbe pdf(f.sheet()->document()->bytes());
+        QCOMPARE(pdf.images().size(), 1);
+        QVERIFY(pdf.text().contains("Kouassi Immobilier"));
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
+    }
+
+    void theStatusMenu_data() {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<int>("statut");
+        QTest::newRow("Brouillon") << 0 << int(DevisStatut::brouillon);
+        QTest::newRow("Envoyé") << 1 << int(DevisStatut::envoye);
+        QTest::newRow("Refusé") << 2 << int(DevisStatut::refuse);
+    }
+    void theStatusMenu() {
+        QFETCH(int, entry);
+        QFETCH(int, statut);
+        f.storeDevis({sample(DevisStatut::converti)});
+        DevisDetailScreen* screen = open();
+        QTRY_VERIFY(screen->devis());
+        QMenu* menu = openMenu(screen);
+        QVERIFY(menu);
+        QStringList entries;
+        for (QAction* a : menu->actions())
+            entries << a->text();
+        QCOMPARE(entries, QStringList({"Marquer : Brouillon", "Marquer : Envoyé", "Marquer : Refusé"}));
+        menu->actions().at(entry)->trigger();
+        menu->close();
+        QTRY_COMPARE(int(stored().statut), statut);
+        // Out of converti, editing, signing and conversion come back.
+        QTRY_VERIFY(screen->findChild<QToolButton*>("modifier")->isVisibleTo(screen));
+        QCOMPARE(tileNames(screen), QStringList({"exporter", "signer", "convertir"}));
+    }
+
+    void convertsIntoAReservation_data() {
+        QTest::addColumn<QString>("email");
+        QTest::newRow("with e-mail") << "awa@ex.ci";
+        QTest::newRow("without e-mail") << "";
+    }
+    void convertsIntoAReservation() {
+        QFETCH(QString, email);
+        Devis d = sample(DevisStatut::signe);
+        d.clientEmail = email;
+        f.storeDevis({d});
+        // The unfiltered reservations list is read again afterwards.
+        Binding<AsyncValue<QList<ReservationRecord>>> watched;
+        QObject holder;
+        watched.bind(&holder, reservationsProvider(std::nullopt), [](const auto&) {});
+        QTRY_VERIFY(watched.value().hasValue());
+        const int reads = f.backend().count("/event/reservations", "GET");
+        DevisDetailScreen* screen = open();
+        QTRY_VERIFY(screen->devis());
+        f.tap(tile(screen, "convertir"));
+        QTRY_COMPARE(f.backend().count("/event/reservations", "POST"), 1);
+        QJsonObject expected{{"espaceId", "esp-1"},
+                             {"clientNom", "Awa Koné"},
+                             {"clientTelephone", "0707070707"},
+                             {"typeEvenement", "mariage"},
+                             {"nomEvenement", "Mariage Koné"},
+                             {"dateDebut", d.dateDebut->toUTC().toString(Qt::ISODateWithMs)},
+                             {"dateFin", d.dateFin->toUTC().toString(Qt::ISODateWithMs)},
+                             {"nbInvites", 180},
+                             {"montantTotal", 325000},
+                             {"acompteVerse", 97500},
+                             {"notes", "Créé depuis le devis DEV-20261201-482"}};
+        if (!email.isEmpty())
+            expected.insert("clientEmail", email);
+        const QJsonObject body = f.backend().requestsTo("/event/reservations", "POST").first().jsonObject();
+        QCOMPARE(body, expected);
+        QVERIFY(body.value("dateDebut").toString().endsWith("Z"));
+        QTRY_COMPARE(stored().statut, DevisStatut::converti);
+        QTRY_COMPARE(testenv::shownSnack(), "Réservation créée depuis le devis ✓");
+        QTRY_VERIFY(f.backend().count("/event/reservations", "GET") > reads);
+        const AppNotification n = notifications().first();
+        QCOMPARE(n.titre, "Devis converti en réservation");
+        QCOMPARE(n.message, "Le devis DEV-20261201-482 est devenu une réservation.");
+        QCOMPARE(n.type, NotifType::reservation);
+        QCOMPARE(n.route, std::optional<QString>("devis:" + d.id));
+        QTRY_COMPARE(tileNames(screen), QStringList({"exporter"}));
+        QCOMPARE(screen->findChild<StatusPill*>("statut")->text(), "Converti");
+        QCOMPARE(screen->findChild<StatusPill*>("statut")->colour(), AppColors::of(screen).gold);
+        QVERIFY(!screen->findChild<QToolButton*>("modifier")->isVisibleTo(screen));
+        QVERIFY(screen->findChild<QPushButton*>("changerStatut")->isVisibleTo(screen));
+        QVERIFY(!screen->isBusy());
+    }
+
+    void conversionRefusals_data() {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        const QString incomplete = "Renseignez un espace et les dates de début/fin avant de convertir.";
+        QTest::newRow("no space") << "espace"
+                                  << "" << incomplete;
+        QTest::newRow("no end") << "fin"
+                                << "" << incomplete;
+        QTest::newRow("refused") << ""
+                                 << "400"
+                                 << "Échec de la conversion : ApiException(400): Erreur simulée";
+        QTest::newRow("offline") << ""
+                                 << "drop"
+                                 << "Échec de la conversion : ";
+    }
+    void conversionRefusals() {
+        QFETCH(QString, missing);
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        Devis d = sample(DevisStatut::envoye);
+        if (missing == "espace")
+            d = d.copyWith({.clearEspace = true});
+        if (missing == "fin")
+            d.dateFin.reset();
+        f.storeDevis({d});
+        DevisDetailScreen* screen = open();
+        QTRY_VERIFY(screen->devis());
+        if (fault == "400")
+            f.backend().failNext(400, "/event/reservations");
+        if (fault == "drop")
+            f.backend().dropNext("/event/reservations");
+        f.tap(tile(screen, "convertir"));
+        QTRY_VERIFY(testenv::shownSnack().startsWith(message));
+        if (fault == "drop")
+            QVERIFY(testenv::shownSnack().size() > message.size());
+        QCOMPARE(f.backend().requestsTo("/event/reservations", "POST").size(), fault.isEmpty() ? 0 : 1);
+        QCOMPARE(stored().statut, DevisStatut::envoye);
+        QVERIFY(!screen->isBusy());
+        QVERIFY(!tile(screen, "convertir")->isBusy());
+    }
+
+    // The reservation was created but the quote could not be marked: the user
+    // is told so, and the stored text is not written over.
+    void conversionCreatedButNotMarked() {
+        f.storeDevis({sample(DevisStatut::signe)});
+        DevisDetailScreen* screen = open();
+        QTRY_VERIFY(screen->devis());
+        f.storeText(devis_model::kStorageKey, "[{\"id\": 1");
+        f.tap(tile(screen, "convertir"));
+        QTRY_VERIFY(testenv::shownSnack().startsWith(
+            "Réservation créée, mais le devis n'a pas pu être marqué converti : "));
+        QCOMPARE(SnackBar::current()->background(), AppColors::error());
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), 1);
+        QCOMPARE(f.storedText(), std::optional<QString>("[{\"id\": 1"));
+        QVERIFY(!screen->isBusy());
+    }
+
+    void oneConversionAtATime() {
+        f.storeDevis({sample(DevisStatut::signe)});
+        DevisDetailScreen* screen = open();
+        QTRY_VERIFY(screen->devis());
+        f.backend().delayNext(400, "/event/reservations");
+        f.tap(tile(screen, "convertir"));
+        QTRY_VERIFY(screen->isBusy());
+        QVERIFY(tile(screen, "exporter")->isBusy());
+        f.tap(tile(screen, "convertir"));
+        screen->_convertir();
+        // The status menu stays available meanwhile.
+        QVERIFY(openMenu(screen));
+        screen->statutMenu()->close();
+        QTRY_COMPARE(stored().statut, DevisStatut::converti);
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), 1);
+    }
+
+    void deletingReturnsToTheOpener() {
+        Devis other = sample();
+        other.id = "autre";
+        f.storeDevis({sample(), other});
+        DevisDetailScreen* screen = open();
+        QTRY_VERIFY(screen->devis());
+        const int depth = f.nav()->depth();
+        QTest::mouseClick(screen->findChild<QToolButton*>("supprimer"), Qt::LeftButton);
+        auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->title()->text(), "Supprimer le devis ?");
+        f.grab(dialog, "devis-delete-dialog");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("annuler"), Qt::LeftButton);
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        QCOMPARE(f.storedDevis().size(), 2);
+        QTest::mouseClick(screen->findChild<QToolButton*>("supprimer"), Qt::LeftButton);
+        dialog = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("confirmer"), Qt::LeftButton);
+        QTRY_COMPARE(f.nav()->depth(), depth - 1);
+        QCOMPARE(f.storedDevis().size(), 1);
+        QCOMPARE(f.storedDevis().first().id, "autre");
+    }
+
+    void editOpensTheForm() {
+        f.storeDevis({sample(DevisStatut::envoye)});
+        DevisDetailScreen* screen = open();
+        QTRY_VERIFY(screen->devis());
+        QTest::mouseClick(screen->findChild<QToolButton*>("modifier"), Qt::LeftButton);
+        auto* form = qobject_cast<DevisFormScreen*>(f.nav()->currentPage());
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), "Modifier le devis");
+        f.type(form, "nomEvenement", "Mariage Koné & Yao");
+        QTest::mouseClick(form->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
+        QTRY_COMPARE(f.nav()->currentPage(), screen);
+        QTRY_COMPARE(screen->findChild<QLabel*>("nomEvenement")->text(), "Mariage Koné & Yao");
+        QCOMPARE(stored().statut, DevisStatut::envoye);
+    }
+};
+
+QTEST_MAIN(TstDevisDetailScreen)
+#include "tst_devis_detail_screen.moc"

@@ -1,0 +1,164 @@
+#include "core/format/money_formatter.h"
+#include "features/devis/devis_pdf_generator.h"
+#include "support/pdf_probe.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Without any space: pdftotext lays the page out with runs of spaces and
+// reads letter-spaced titles as separate letters.
+QString flat(const QString& text) {
+    QString out = text;
+    out.remove(QRegularExpression(u"[\\s\\x{00A0}\\x{202F}]"_s));
+    return out;
+}
+
+QString money(double amount) {
+    return flat(moneyFormatter("FCFA").format(amount));
+}
+
+Devis full() {
+    Devis d;
+    d.id = "1765000000000000";
+    d.reference = "DEV-20261201-482";
+    d.createdAt = QDateTime(QDate(2026, 12, 1), QTime(10, 0));
+    d.validiteJours = 15;
+    d.clientNom = "Awa Koné";
+    d.clientTel = "0707070707";
+    d.clientEmail = "awa@ex.ci";
+    d.espaceId = "esp-1";
+    d.espaceNom = "Salle Akwaba";
+    d.typeEvenement = "bapteme";
+    d.nomEvenement = "Baptême Yao";
+    d.dateDebut = QDateTime(QDate(2027, 1, 9), QTime(15, 30));
+    d.dateFin = QDateTime(QDate(2027, 1, 9), QTime(23, 0));
+    d.nbInvites = 120;
+    d.lignes = {{"Location salle", 2, 150000}, {"Chaises", 1.5, 20000}};
+    d.acomptePct = 12.4;
+    d.conditions = kDevisConditionsDefaut;
+    return d;
+}
+
+} // namespace
+
+class TstDevisPdfGenerator : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { testenv::installMemoryPlatform(); }
+
+    // The quote as a viewer reads it: one A4 page, its title, every fact, the
+    // amounts in the fr_CI format, the bundled fonts.
+    void quoteReadsBack() {
+        const QByteArray bytes =
+            testenv::wait(DevisPdfGenerator::generateDevis(full(), "Kouassi Immobilier"));
+        const PdfProbe pdf(bytes);
+        pdf.render(1, 80).save(QDir::temp().filePath("devis-pdf.png"));
+        QCOMPARE(pdf.pages(), 1);
+        QVERIFY2(pdf.info("Page size").contains("(A4)"), qPrintable(pdf.info("Page size")));
+        QCOMPARE(pdf.info("Title"), "Devis — DEV-20261201-482");
+        const QString text = flat(pdf.text());
+        for (const QString expected : {"TAVIKEVENT",
+                                       "Gestiond'espacesévénementiels",
+                                       "DEVIS",
+                                       "N°DEV-20261201-482",
+                                       "FaitàAbidjanle01décembre2026",
+                                       "Valablejusqu'au16décembre2026",
+                                       "PRESTATAIRE",
+                                       "Nom:KouassiImmobilier",
+                                       "Qualité:Propriétaire/Gérant",
+                                       "CLIENT",
+                                       "Nom:AwaKoné",
+                                       "Téléphone:0707070707",
+                                       "Email:awa@ex.ci",
+                                       "ÉVÉNEMENT",
+                                       "Intitulé:BaptêmeYao",
+                                       "Type:Baptême",
+                                       "Espace:SalleAkwaba",
+                                       "Date:09/01/2027à15:30",
+                                       "Nombred'invités:120personnes",
+                                       "DÉTAILDELAPRESTATION",
+                                       "DésignationQtéPrixunit.Total"})
+            QVERIFY2(text.contains(flat(expected)), qPrintable(expected));
+        // Lines: quantity "2" and "1.5", unit price and line total.
+        QVERIFY(text.contains("Locationsalle2" + money(150000) + money(300000)));
+        QVERIFY(text.contains("Chaises1.5" + money(20000) + money(30000)));
+        // Totals: the caption's percentage is rounded, the amount is not.
+        QVERIFY(text.contains("Montanttotal" + money(330000)));
+        QVERIFY(text.contains("Acompte(12%)" + money(40920)));
+        QVERIFY(text.contains("Soldeàrégler" + money(289080)));
+        QVERIFY(text.contains("CONDITIONS" + flat(kDevisConditionsDefaut)));
+        // The closing line is the last thing on the page.
+        QVERIFY(text.endsWith("Mercidevotreconfiance—TAVIKEVENT"));
+        for (const PdfProbe::Font& font : pdf.fonts()) {
+            QVERIFY2(font.name.startsWith("NotoSans"), qPrintable(font.name));
+            QVERIFY(font.embedded);
+        }
+    }
+
+    // What is left out when absent.
+    void optionalRows_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("absent");
+        QTest::addColumn<QStringList>("present");
+        QTest::newRow("no e-mail") << "email" << QStringList{"Email:"} << QStringList{"Téléphone:0707070707"};
+        QTest::newRow("no space") << "espace" << QStringList{"Espace:"} << QStringList{"Type:Baptême"};
+        QTest::newRow("no start") << "debut" << QStringList{"Date:"} << QStringList{"Nombred'invités:"};
+        QTest::newRow("no conditions")
+            << "conditions" << QStringList{"CONDITIONS"} << QStringList{"Mercidevotreconfiance—TAVIKEVENT"};
+        QTest::newRow("unknown type, empty client")
+            << "type" << QStringList{"Type:Mariage"} << QStringList{"Type:croisiere", "Nom:—", "Téléphone:—"};
+        QTest::newRow("deposit 30 %")
+            << "30" << QStringList{"Acompte(12%)"}
+            << QStringList{"Acompte(30%)" + money(99000), "Soldeàrégler" + money(231000)};
+    }
+    void optionalRows() {
+        QFETCH(QString, change);
+        QFETCH(QStringList, absent);
+        QFETCH(QStringList, present);
+        Devis d = full();
+        if (change == "email")
+            d.clientEmail.clear();
+        else if (change == "espace")
+            d = d.copyWith({.clearEspace = true});
+        else if (change == "debut")
+            d.dateDebut.reset();
+        else if (change == "conditions")
+            d.conditions.clear();
+        else if (change == "type") {
+            d.typeEvenement = "croisiere";
+            d.clientNom.clear();
+            d.clientTel.clear();
+        } else if (change == "30")
+            d.acomptePct = 30;
+        const PdfProbe pdf(DevisPdfGenerator::devis(d, "Propriétaire").toPdf());
+        const QString text = flat(pdf.text());
+        for (const QString& a : absent)
+            QVERIFY2(!text.contains(a), qPrintable(a));
+        for (const QString& p : present)
+            QVERIFY2(text.contains(flat(p)), qPrintable(p));
+        QCOMPARE(pdf.pages(), 1);
+    }
+
+    // Many lines continue on a second page rather than being cut.
+    void manyLinesContinue() {
+        Devis d = full();
+        d.lignes.clear();
+        for (int i = 1; i <= 60; ++i)
+            d.lignes.append({"Prestation " + QString::number(i), 1, 1000});
+        const PdfProbe pdf(DevisPdfGenerator::devis(d, "Propriétaire").toPdf());
+        QVERIFY(pdf.pages() >= 2);
+        const QString text = flat(pdf.text());
+        QVERIFY(text.contains("Prestation60"));
+        QVERIFY(text.contains("Montanttotal" + money(60000)));
+    }
+};
+
+QTEST_MAIN(TstDevisPdfGenerator)
+#include "tst_devis_pdf_generator.moc"
