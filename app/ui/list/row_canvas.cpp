@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QStyle>
 #include <QWidget>
 #include <cmath>
@@ -91,6 +93,31 @@ void RowCanvas::icon(const char* name, const QRect& box, char32_t codepoint, int
     m_painter.setPen(color);
     m_painter.drawText(box, Qt::AlignCenter, materialIcon(codepoint));
     keep(name, materialIcon(codepoint), color, box);
+}
+
+void RowCanvas::picture(const char* name, const QRect& box, const QString& text, const QFont& font,
+                        const QColor& color) {
+    const qreal ratio = m_painter.device()->devicePixelRatioF();
+    const QString key = QStringLiteral("rowcanvas|%1|%2|%3|%4")
+                            .arg(text, font.key(), color.name(QColor::HexArgb), QString::number(ratio));
+    QPixmap drawn;
+    if (!QPixmapCache::find(key, &drawn)) {
+        const QFontMetrics metrics(font);
+        const QSize size(std::max(1, metrics.horizontalAdvance(text)), metrics.height());
+        drawn = QPixmap(size * ratio);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(QRect(QPoint(), size), Qt::AlignCenter | Qt::TextSingleLine, text);
+        painter.end();
+        QPixmapCache::insert(key, drawn);
+    }
+    const QRect target =
+        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, drawn.deviceIndependentSize().toSize(), box);
+    m_painter.drawPixmap(target.topLeft(), drawn);
+    keep(name, text, color, target);
 }
 
 void RowCanvas::panel(const QRectF& box, qreal radius, const QColor& fill, const QColor& border) {

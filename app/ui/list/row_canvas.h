@@ -58,6 +58,11 @@ public:
                const QColor& color, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
     // A Material icon of `pixelSize`, centred in `box`.
     void icon(const char* name, const QRect& box, char32_t codepoint, int pixelSize, const QColor& color);
+    // A short text of costly glyphs (a colour emoji), centred in `box`: drawn once
+    // per text, font, colour and screen into a picture that later rows copy, since
+    // scaling a colour font's bitmap costs more than the rest of a row.
+    void picture(const char* name, const QRect& box, const QString& text, const QFont& font,
+                 const QColor& color);
     // A rounded panel; no border when `border` is invalid.
     void panel(const QRectF& box, qreal radius, const QColor& fill, const QColor& border = QColor());
 

@@ -430,6 +430,9 @@ void AppTheme::applyHeldStyleSheet() {
 }
 
 void setStyleProperty(QWidget* widget, const char* name, const QVariant& value) {
+    // Matching the style sheet again is the dear part: an unchanged value needs none.
+    if (widget->property(name) == value)
+        return;
     widget->setProperty(name, value);
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);

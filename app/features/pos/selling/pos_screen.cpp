@@ -444,14 +444,15 @@ void PosScreen::showProduits() {
 }
 
 void PosScreen::applyFilter() {
-    const QString needle = m_query.toLower();
+    const QString needle = m_query;
     const std::optional<CategorieProduit> categorie = m_categorie;
     if (needle.isEmpty() && !categorie)
         m_grid->model().setFilter({});
     else
+        // Compared case-insensitively in place: no lower-cased copy of every name per keystroke.
         m_grid->model().setFilter([needle, categorie](const Produit& p) {
             return (!categorie || p.categorie == *categorie) &&
-                   (needle.isEmpty() || p.nom.toLower().contains(needle));
+                   (needle.isEmpty() || p.nom.contains(needle, Qt::CaseInsensitive));
         });
     if (!m_produits.value().hasValue())
         return;
@@ -467,7 +468,8 @@ void PosScreen::setSearchQuery(const QString& text) {
     const QString query = text.trimmed();
     if (query == m_query)
         return;
-    refresh([this, query] { m_query = query; });
+    // Only the grid depends on the search: the rest of the screen stays as it is.
+    m_query = query;
     applyFilter();
 }
 

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -66,7 +68,11 @@ QSize _ProduitCard::size(const QFont&) const {
 void _ProduitCard::paint(RowCanvas& canvas, const Produit& produit) const {
     using namespace pos_selling;
     const AppColorsData& c = canvas.colors();
-    const CardFonts f(canvas.view().font());
+    // Every tile shares the view's font: its sizes and heights are worked out once.
+    thread_local std::optional<std::pair<QFont, CardFonts>> fonts;
+    if (!fonts || fonts->first != canvas.view().font())
+        fonts.emplace(canvas.view().font(), CardFonts(canvas.view().font()));
+    const CardFonts& f = fonts->second;
     const bool rupture = enRupture(produit);
     const bool faible = stockFaible(produit);
     const int quantite = m_quantite ? m_quantite(produit.id) : 0;
@@ -102,7 +108,7 @@ void _ProduitCard::paint(RowCanvas& canvas, const Produit& produit) const {
     p.setClipPath(clip);
     p.fillRect(header, c.surface);
     p.restore();
-    canvas.text("emoji", header, categorieEmoji(produit.categorie), f.emoji, c.textPrimary, Qt::AlignCenter);
+    canvas.picture("emoji", header, categorieEmoji(produit.categorie), f.emoji, c.textPrimary);
     if (rupture) {
         p.save();
         QPainterPath veil;
