@@ -36,6 +36,12 @@ public:
     // or none to remove the key. Returns what was stored.
     using TextUpdate = std::function<std::optional<QString>(const std::optional<QString>&)>;
     virtual std::optional<QString> update(const QString& key, const TextUpdate& change) = 0;
+    // The same, on disk for good once it returns, even across a power cut (the
+    // store's other writes may lose their last moments to one, never their
+    // whole). For writes the user was told are done: a sale recorded.
+    virtual std::optional<QString> updateDurably(const QString& key, const TextUpdate& change) {
+        return update(key, change);
+    }
 
     // Where the store found on the device went when it could not be read as one
     // and was moved aside whole (this store then started empty); none otherwise.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -275,4 +276,17 @@ std::optional<QString> SqlitePreferenceStore::update(const QString& key, const T
         exec(db, QStringLiteral("DELETE FROM prefs WHERE key = ?"), {key});
     tx.commit();
     return next;
+}
+
+std::optional<QString> SqlitePreferenceStore::updateDurably(const QString& key, const TextUpdate& change) {
+    auto db = QSqlDatabase::database(m_connection, false);
+    exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
+    // The other writes keep the cheaper setting, whatever happens here.
+    const auto normal = qScopeGuard([&] {
+        try {
+            exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        } catch (const StorageException&) {
+        }
+    });
+    return update(key, change);
 }

@@ -26,6 +26,8 @@ public:
     void setStringList(const QString& key, const QStringList& value) override;
     void remove(const QString& key) override;
     std::optional<QString> update(const QString& key, const TextUpdate& change) override;
+    // Committed with SQLite's full synchronisation (the WAL synced at the commit).
+    std::optional<QString> updateDurably(const QString& key, const TextUpdate& change) override;
     std::optional<QString> setAsideFile() const override { return m_setAside; }
 
     // The default database file under the per-user data folder.
