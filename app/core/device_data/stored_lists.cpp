@@ -116,6 +116,10 @@ QJsonArray salvage(const QString& text) {
     }
 }
 
+std::optional<Recovered> recoverList(const QString& key, const Kind& kind) {
+    return recoverOne(platform::preferences(), key, kind);
+}
+
 QList<Recovered> recover(const QList<Kind>& kinds) {
     PreferenceStore& store = platform::preferences();
     const QString asidePrefix = QString::fromLatin1(kAsidePrefix);

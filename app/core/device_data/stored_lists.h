@@ -6,6 +6,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
 
 // The lists kept on the device as JSON arrays, checked once at start: a list
 // whose text is damaged (cut short by a crash, a bad disk) or that holds
@@ -47,6 +48,9 @@ inline constexpr auto kAsidePrefix = "illisible/";
 // The entries of a damaged array text that are whole JSON values, in order: an
 // entry cut short at the end, or one that is not JSON, is left out.
 QJsonArray salvage(const QString& text);
+
+// Checks the one list stored under `key` as `recover` does; none when it was sound.
+std::optional<Recovered> recoverList(const QString& key, const Kind& kind);
 
 // Checks every stored list of the given kinds (one transaction per list). The
 // text as it was is stored first, under a new key; then the list becomes its

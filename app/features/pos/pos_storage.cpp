@@ -1,8 +1,13 @@
 #include "features/pos/pos_storage.h"
 
 #include "core/api/api_client.h"
+#include "core/device_data/device_data_events.h"
+#include "core/device_data/stored_lists.h"
+#include "features/pos/pos_stored_lists.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
+
+#include <map>
 
 namespace pos_models {
 
@@ -210,14 +215,67 @@ void saveTables(const QList<TableResto>& tables) {
     saveList(kTables, tables);
 }
 
+namespace {
+
+// A till's stored sales that do not all read back (a damaged text, one bad element).
+class UnreadableSales : public FormatError {
+public:
+    using FormatError::FormatError;
+};
+
+// The text of each till's sales list as this process last found it whole and
+// readable, or wrote it so: a sale appended onto exactly that text is known to
+// land in a list that reads back, without reading the list again.
+QString& knownReadable(const QString& key) {
+    static std::map<QString, QString> texts;
+    return texts[key];
+}
+
+// The stored list, every element of which reads as a sale. A text that is no
+// list at all fails with FormatError and is left as it is (the check of the
+// device's lists at start deals with it).
+QJsonArray readableArray(const QString& key, const QString& text) {
+    QJsonArray array = json::parseArray(text, "Vente");
+    if (text == knownReadable(key))
+        return array;
+    for (const QJsonValue& v : std::as_const(array))
+        if (!venteLisible(v))
+            throw UnreadableSales("Vente : élément illisible");
+    return array;
+}
+
+// Runs `work` (which throws UnreadableSales on a list that does not read back
+// whole); on such a list, sets its text aside under a key of its own, keeps its
+// readable sales, tells the user, and runs `work` again.
+template <typename Work> auto onReadableVentes(const QString& caisseId, Work work) {
+    try {
+        return work();
+    } catch (const UnreadableSales&) {
+        const QString key = ventesKey(caisseId);
+        if (!platform::preferences().contains(key) && caisseId == kCaisseDefautId)
+            loadVentesCaisse(caisseId); // the legacy list moves under the till's key first
+        if (stored_lists::recoverList(key, {key, false, venteLisible}))
+            DeviceDataEvents::instance().report(DeviceDataEvents::Loss::Lists);
+        return work();
+    }
+}
+
+} // namespace
+
 QList<Vente> loadVentesCaisse(const QString& caisseId) {
     auto& prefs = platform::preferences();
     const QString key = ventesKey(caisseId);
-    auto text = prefs.getString(key);
-    if (!text && caisseId == kCaisseDefautId && prefs.contains(kVentesLegacy))
-        text = prefs.update(
-            key, [&](const std::optional<QString>& current) { return ventesText(caisseId, current); });
-    return text ? json::parseList<Vente>(*text, "Vente") : QList<Vente>();
+    return onReadableVentes(caisseId, [&] {
+        auto text = prefs.getString(key);
+        if (!text && caisseId == kCaisseDefautId && prefs.contains(kVentesLegacy))
+            text = prefs.update(
+                key, [&](const std::optional<QString>& current) { return ventesText(caisseId, current); });
+        if (!text)
+            return QList<Vente>();
+        QList<Vente> ventes = json::readList<Vente>(readableArray(key, *text), "Vente");
+        knownReadable(key) = *text;
+        return ventes;
+    });
 }
 
 QStringList caissesAvecVentes() {
@@ -231,7 +289,10 @@ QStringList caissesAvecVentes() {
 }
 
 void saveVentesCaisse(const QString& caisseId, const QList<Vente>& ventes) {
-    saveList(ventesKey(caisseId), ventes);
+    const QString key = ventesKey(caisseId);
+    const QString text = json::compact(json::writeList(ventes));
+    platform::preferences().updateDurably(key, [&](const std::optional<QString>&) { return text; });
+    knownReadable(key) = text;
 }
 
 namespace {
@@ -265,35 +326,49 @@ std::optional<QString> appendToArray(const QString& array, const QString& elemen
 } // namespace
 
 void ajouterVente(const QString& caisseId, const Vente& vente) {
+    const QString key = ventesKey(caisseId);
     const QString element = QString::fromUtf8(QJsonDocument(vente.toJson()).toJson(QJsonDocument::Compact));
-    platform::preferences().update(ventesKey(caisseId), [&](const std::optional<QString>& current) {
-        const auto text = ventesText(caisseId, current);
-        if (!text)
-            return std::optional<QString>(QLatin1Char('[') + element + QLatin1Char(']'));
-        if (auto appended = appendToArray(*text, element))
-            return appended;
-        json::parseArray(*text, "Vente"); // throws: the text is no list
-        return text;
+    onReadableVentes(caisseId, [&] {
+        platform::preferences().updateDurably(key, [&](const std::optional<QString>& current) {
+            const auto text = ventesText(caisseId, current);
+            QString& known = knownReadable(key);
+            if (!text)
+                known = QLatin1Char('[') + element + QLatin1Char(']');
+            else if (*text == known && !known.isEmpty())
+                known = appendToArray(*text, element).value();
+            else {
+                // Changed elsewhere since: read back whole before a sale is added to it.
+                QJsonArray array = readableArray(key, *text);
+                array.append(vente.toJson());
+                known = json::compact(array);
+            }
+            return std::optional<QString>(known);
+        });
     });
 }
 
 void marquerVentes(const QString& caisseId, const QHash<QString, Vente::Changes>& changes) {
-    platform::preferences().update(ventesKey(caisseId), [&](const std::optional<QString>& current) {
-        const auto text = ventesText(caisseId, current);
-        if (!text)
-            return text;
-        auto ventes = json::parseArray(*text, "Vente");
-        bool changed = false;
-        for (qsizetype i = 0; i < ventes.size(); ++i) {
-            if (!ventes[i].isObject())
-                throw FormatError("Vente : élément qui n'est pas un objet");
-            const auto it = changes.constFind(ventes[i].toObject().value(QStringLiteral("id")).toString());
-            if (it == changes.constEnd())
-                continue;
-            ventes[i] = Vente::fromJson(ventes[i].toObject()).copyWith(*it).toJson();
-            changed = true;
-        }
-        return changed ? std::optional<QString>(json::compact(ventes)) : text;
+    const QString key = ventesKey(caisseId);
+    onReadableVentes(caisseId, [&] {
+        platform::preferences().updateDurably(key, [&](const std::optional<QString>& current) {
+            const auto text = ventesText(caisseId, current);
+            if (!text)
+                return text;
+            QJsonArray ventes = readableArray(key, *text);
+            bool changed = false;
+            for (qsizetype i = 0; i < ventes.size(); ++i) {
+                const auto it =
+                    changes.constFind(ventes[i].toObject().value(QStringLiteral("id")).toString());
+                if (it == changes.constEnd())
+                    continue;
+                ventes[i] = Vente::fromJson(ventes[i].toObject()).copyWith(*it).toJson();
+                changed = true;
+            }
+            if (!changed)
+                return text;
+            knownReadable(key) = json::compact(ventes);
+            return std::optional<QString>(knownReadable(key));
+        });
     });
 }
 

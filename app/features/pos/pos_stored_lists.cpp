@@ -7,6 +7,10 @@ namespace pos_models {
 
 using stored_lists::readsAs;
 
+bool venteLisible(const QJsonValue& value) {
+    return readsAs<Vente>(value);
+}
+
 QList<stored_lists::Kind> storedLists() {
     return {
         {QStringLiteral("pos_caisses"), false, readsAs<Caisse>},

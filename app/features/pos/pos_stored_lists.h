@@ -8,5 +8,7 @@ namespace pos_models {
 // products, open sessions) with the reader of their entries, for the check of
 // the device's lists at start.
 QList<stored_lists::Kind> storedLists();
+// Whether a stored element reads as a sale.
+bool venteLisible(const QJsonValue& value);
 
 } // namespace pos_models

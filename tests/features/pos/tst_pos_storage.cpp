@@ -1,10 +1,14 @@
+#include "core/device_data/device_data_events.h"
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
 #include "platform/preference_store.h"
 #include "support/test_env.h"
 
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -72,8 +76,6 @@ private slots:
         QTest::addColumn<bool>("recordable"); // shaped as a list: a sale is added after the others
         QTest::newRow("not json") << QStringLiteral("[{\"id\":") << false;
         QTest::newRow("not a list") << QStringLiteral("{}") << false;
-        QTest::newRow("one bad sale")
-            << QStringLiteral(R"([{"id":"1","lignes":[],"total":"x","createdAt":"2025-03-01"}])") << true;
     }
     void damagedListFailsAndIsLeftAlone() {
         QFETCH(QString, stored);
@@ -92,6 +94,57 @@ private slots:
             pos_models::ajouterVente(QStringLiteral("bar"), vente("9"));
             QVERIFY(prefs->getString(key).value().startsWith(stored.chopped(1))); // nothing rewritten
         }
+    }
+
+    // A list whose elements do not all read back: the bad one is set aside with
+    // the text as it was, the others are read, the user is told, and sales
+    // recorded afterwards read back (none is acknowledged into an unreadable list).
+    void oneBadSaleIsSetAside_data() {
+        QTest::addColumn<QString>("first"); // what meets the list first
+        QTest::newRow("lecture") << QStringLiteral("load");
+        QTest::newRow("vente") << QStringLiteral("add");
+        QTest::newRow("marque") << QStringLiteral("mark");
+    }
+    void oneBadSaleIsSetAside() {
+        QFETCH(QString, first);
+        const QString key = QStringLiteral("pos_ventes_bar");
+        const QString good = QString::fromUtf8(QJsonDocument(vente(QStringLiteral("1")).toJson()).toJson());
+        const QString stored =
+            u"["_s + good +
+            QStringLiteral(R"(,{"id":"2","lignes":[],"total":"x","createdAt":"2025-03-01"},42])");
+        prefs->setString(key, stored);
+        QSignalSpy told(&DeviceDataEvents::instance(), &DeviceDataEvents::reported);
+        if (first == u"load"_s)
+            QCOMPARE(pos_models::loadVentesCaisse(QStringLiteral("bar")).size(), 1);
+        else if (first == u"mark"_s)
+            pos_models::marquerVentes(QStringLiteral("bar"), {{"1", {.synced = true}}});
+        for (int i = 0; i < 4; ++i)
+            pos_models::ajouterVente(QStringLiteral("bar"), vente(QString::number(10 + i)));
+        QCOMPARE(told.size(), 1);
+        const QList<Vente> ventes = pos_models::loadVentesCaisse(QStringLiteral("bar"));
+        QStringList ids;
+        for (const Vente& v : ventes)
+            ids << v.id;
+        QCOMPARE(ids, (QStringList{"1", "10", "11", "12", "13"}));
+        QCOMPARE(ventes.first().synced, first == u"mark"_s);
+        QStringList aside;
+        for (const QString& k : prefs->keys())
+            if (k.startsWith(u"illisible/pos_ventes_bar/"_s))
+                aside << k;
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(prefs->getString(aside.first()).value(), stored);
+    }
+
+    // Another writer changed the list since this process last read it: a sale is
+    // added only after the list was read back again.
+    void changedElsewhereIsReadAgain() {
+        const QString key = QStringLiteral("pos_ventes_bar");
+        pos_models::ajouterVente(QStringLiteral("bar"), vente(QStringLiteral("1")));
+        QString text = prefs->getString(key).value();
+        text.insert(text.size() - 1, QStringLiteral(R"(,{"id":"bad"})"));
+        prefs->setString(key, text);
+        pos_models::ajouterVente(QStringLiteral("bar"), vente(QStringLiteral("2")));
+        QCOMPARE(pos_models::loadVentesCaisse(QStringLiteral("bar")).size(), 2);
     }
 
     void recordingAppendsToTheStoredList_data() {
