@@ -125,9 +125,6 @@ QCoro::Task<int> PosSyncService::_run() {
     const QStringList caisses = caissesASynchroniser();
     for (const QString& caisseId : caisses) {
         const QList<Vente> attente = ventesEnAttente(caisseId);
-        // Only this run's marks go onto the list as stored now, so a sale recorded,
-        // cancelled or marked sent meanwhile is kept.
-        QHash<QString, Vente::Changes> marques;
         for (const Vente& v : attente) {
             const bool annulation = v.synced || v.annule;
             const QJsonObject body = annulation ? corpsAnnulation(v) : corpsEntree(v);
@@ -139,11 +136,13 @@ QCoro::Task<int> PosSyncService::_run() {
             } catch (const std::exception&) {
                 break; // the rest of this till waits for the next run
             }
-            marques.insert(v.id, marque(annulation));
+            // Marked at once, so that a program stopped later does not send it again;
+            // only this mark goes onto the list as stored now (a sale recorded,
+            // cancelled or marked sent meanwhile is kept).
+            const QHash<QString, Vente::Changes> marques{{v.id, marque(annulation)}};
+            pos_models::marquerVentes(caisseId, marques);
             ++count;
         }
-        if (!marques.isEmpty())
-            pos_models::marquerVentes(caisseId, marques);
     }
     co_return count;
 }

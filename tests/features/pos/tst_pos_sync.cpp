@@ -201,6 +201,34 @@ private slots:
         QCOMPARE(backend->collection(kLedger).size(), 2);
     }
 
+    // The program stops while the second of three sales is on its way: what it
+    // left on the device is the store at that moment. The next run sends the
+    // second again (its answer never came, its key makes the ledger take it once)
+    // and the third, never the first, which was marked as soon as it went.
+    void stoppedMidwayResumesOnce() {
+        tills({QStringLiteral("default")});
+        const QString id = QStringLiteral("default");
+        for (const char* v : {"1", "2", "3"})
+            pos_models::ajouterVente(id, vente(v));
+        std::optional<QString> leftOnDisk;
+        connect(backend.get(), &FakeBackend::requestReceived, this, [&](const FakeRequest& r) {
+            if (r.apiPath == kLedger && backend->count(kLedger, "POST") == 2 && !leftOnDisk)
+                leftOnDisk = prefs->getString(QStringLiteral("pos_ventes_default"));
+        });
+        QCOMPARE(await(service->synchroniser()), 3);
+        QVERIFY(leftOnDisk);
+
+        // A new process starts from what the stopped one left.
+        prefs->setString(QStringLiteral("pos_ventes_default"), *leftOnDisk);
+        client = std::make_unique<ApiClient>();
+        service = std::make_unique<PosSyncService>(*client);
+        QCOMPARE(service->nombreNonSynchronisees(), 2);
+        QCOMPARE(await(service->synchroniser()), 2);
+        QCOMPARE(references(*backend), (QStringList{"1", "2", "3", "2", "3"}));
+        QCOMPARE(backend->collection(kLedger).size(), 3);
+        QCOMPARE(service->nombreNonSynchronisees(), 0);
+    }
+
     void cancellationLifecycle() {
         tills({QStringLiteral("default")});
         const QString id = QStringLiteral("default");
