@@ -60,11 +60,20 @@ void benchRecording() {
     const double record = medianMs(
         kRuns, [&](int i) { pos_models::ajouterVente(QStringLiteral("bench"), vente(kExisting + i)); });
     const QString bytes = sqlite->getString(QStringLiteral("pos_ventes_bench")).value();
-    const double floor = medianMs(
+    // The sale is committed with full synchronisation: the floor is the same
+    // bytes committed the same way, and also the store's ordinary way.
+    const double floor = medianMs(kRuns, [&](int i) {
+        sqlite->updateDurably(QStringLiteral("floor_") + QString::number(i % 2),
+                              [&](const std::optional<QString>&) { return std::optional<QString>(bytes); });
+    });
+    const double floorNormal = medianMs(
         kRuns, [&](int i) { sqlite->setString(QStringLiteral("floor_") + QString::number(i % 2), bytes); });
-    std::printf("record one sale into %d sales (%.1f MB): %.2f ms; one SQLite transaction of the same bytes: "
-                "%.2f ms; ratio %.1f\n",
-                kExisting, bytes.toUtf8().size() / 1e6, record, floor, record / floor);
+    std::printf(
+        "record one sale into %d sales (%.1f MB), fully synchronised: %.2f ms; one SQLite transaction "
+        "of the same bytes, fully synchronised: %.2f ms, ratio %.2f; with the store's ordinary "
+        "synchronisation: %.2f ms, ratio %.2f\n",
+        kExisting, bytes.toUtf8().size() / 1e6, record, floor, record / floor, floorNormal,
+        record / floorNormal);
     std::fflush(stdout);
     platform::setPreferences(std::make_unique<MemoryPreferenceStore>()); // before the folder goes
 }
