@@ -3,9 +3,9 @@
 #include "features/auth/auth_routes.h"
 #include "features/commande_table/commande_table_routes.h"
 #include "features/dashboard/dashboard_routes.h"
-#include "features/devis/devis_routes.h"
 #include "features/employees/employees_routes.h"
 #include "features/espaces/espaces_routes.h"
+#include "features/evenement/evenement_routes.h"
 #include "features/finance/finance_routes.h"
 #include "features/legal/legal_routes.h"
 #include "features/main/main_routes.h"
@@ -22,11 +22,11 @@ void install() {
     commande_table_routes::install();
     employees_routes::install();
     espaces_routes::install();
+    evenement_routes::install();
     finance_routes::install();
     legal_routes::install();
     main_routes::install();
     dashboard_routes::install();
-    devis_routes::install();
     notifications_routes::install();
     pos_routes::install();
     profile_routes::install();

@@ -122,4 +122,35 @@ FakeReservations::FakeReservations(FakeBackend& backend) : m_backend(backend) {
                       }
                       return FakeResponse::error(404, QStringLiteral("Badge introuvable"));
                   });
+
+    // The gate's online check of a guest badge: granted once, then refused.
+    backend.route("POST", QStringLiteral("/event/qr/scanner"), [this](const FakeRequest& request) {
+        const QString code = request.jsonObject().value(QLatin1String("codeQr")).toString();
+        QJsonArray items = m_backend.collection(kBadges);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            QJsonObject badge = items[i].toObject();
+            if (badge.value(QLatin1String("codeQr")).toString() != code)
+                continue;
+            QJsonObject answer{{"succes", false},
+                               {"nom", badge.value(QLatin1String("nomInvite"))},
+                               {"typeBadge", badge.value(QLatin1String("typeBadge"))}};
+            if (badge.value(QLatin1String("statut")).toString() == QLatin1String("REVOQUE")) {
+                answer.insert(QStringLiteral("details"), QStringLiteral("Badge révoqué"));
+            } else if (badge.value(QLatin1String("checkedIn")).toBool()) {
+                answer.insert(QStringLiteral("details"), QStringLiteral("Déjà entré"));
+            } else {
+                badge.insert(QStringLiteral("checkedIn"), true);
+                items[i] = badge;
+                m_backend.setCollection(kBadges, items);
+                answer.insert(QStringLiteral("succes"), true);
+                if (badge.contains(QLatin1String("tableAssignee")))
+                    answer.insert(QStringLiteral("details"),
+                                  QStringLiteral("Table ") +
+                                      badge.value(QLatin1String("tableAssignee")).toString());
+            }
+            return FakeResponse::json(answer);
+        }
+        return FakeResponse::json(
+            QJsonObject{{"succes", false}, {"details", QStringLiteral("Badge inconnu")}});
+    });
 }

@@ -1,0 +1,193 @@
+#include "features/evenement/gate_checkin.h"
+
+#include "core/errors.h"
+#include "core/permissions/role_personnel.h"
+#include "features/evenement/event_lists.h"
+#include "features/evenement/personnel_membre.h"
+#include "features/evenement/prestataire.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+#include "ui/theme/app_colors.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+namespace gate_checkin {
+
+namespace {
+
+_ScanResult failure(const QString& name, const QString& details) {
+    return {false, name, std::nullopt, details, false};
+}
+
+QString text(const QJsonObject& o, const QString& key) {
+    const QJsonValue v = o.value(key);
+    return v.isString() ? v.toString() : QString();
+}
+
+bool unset(const QJsonObject& o, const QString& key) {
+    const QJsonValue v = o.value(key);
+    return v.isNull() || v.isUndefined();
+}
+
+struct Names {
+    QString invalid; // fewer than three pieces
+    QString noList;  // nothing stored for the reservation
+    QString noMatch; // no such member in the list
+};
+
+// Finds the scanned object in the stored list and lets `visit` change it; the
+// whole list is written back (also when nothing changed). A list that cannot
+// be read gives a failure and is left as it is.
+template <class Visit>
+CheckIn checkIn(const QString& code, const QString& keyPrefix, const Names& names, Visit visit) {
+    const std::optional<event_lists::ParsedCode> parsed = event_lists::parseCode(code);
+    if (!parsed)
+        return {failure(names.invalid, u"Format incorrect"_s), false};
+    CheckIn out;
+    // The key always keeps its prefix; the store binds it as a parameter.
+    platform::preferences().update(
+        keyPrefix + parsed->reservationId,
+        [&](const std::optional<QString>& stored) -> std::optional<QString> {
+            if (!stored) {
+                out = {failure(names.noList, u"Réservation non trouvée"_s), false};
+                return stored;
+            }
+            QJsonParseError error;
+            const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8(), &error);
+            if (!doc.isArray()) {
+                out = {failure(u"Erreur"_s, u"Liste illisible"_s), false};
+                return stored;
+            }
+            QJsonArray list = doc.array();
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                if (!list[i].isObject()) {
+                    out = {failure(u"Erreur"_s, u"Liste illisible"_s), false};
+                    return stored;
+                }
+                QJsonObject o = list[i].toObject();
+                if (o.value(u"id"_s) != QJsonValue(parsed->id) && o.value(u"codeQr"_s) != QJsonValue(code))
+                    continue;
+                if (!visit(o, out))
+                    return stored;
+                list[i] = o;
+                return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+            }
+            out = {failure(names.noMatch, u"QR non reconnu"_s), false};
+            return stored;
+        });
+    return out;
+}
+
+QString isoLocal(const QDateTime& now) {
+    return now.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+}
+
+QString hhmm(const QDateTime& now) {
+    return now.toLocalTime().toString(u"HH:mm"_s);
+}
+
+// A stored time that is set but no date-time: the list is not what the gate can read.
+bool unreadableTime(const QJsonObject& o, const QString& key) {
+    return !unset(o, key) && !(o.value(key).isString() && event_lists::readTime(o.value(key).toString()));
+}
+
+} // namespace
+
+CheckIn personnel(const QString& code, const QDateTime& now) {
+    return checkIn(code, u"personnel_"_s,
+                   {u"QR Personnel invalide"_s, u"Personnel inconnu"_s, u"Membre inconnu"_s},
+                   [&](QJsonObject& o, CheckIn& out) {
+                       if (unreadableTime(o, u"arriveeReelle"_s) || unreadableTime(o, u"departReelle"_s)) {
+                           out = {failure(u"Erreur"_s, u"Heure de pointage illisible"_s), false};
+                           return false;
+                       }
+                       QString details;
+                       if (unset(o, u"arriveeReelle"_s)) {
+                           o.insert(u"arriveeReelle"_s, isoLocal(now));
+                           details = u"Arrivée à "_s + hhmm(now);
+                           out.arrival = true;
+                       } else if (unset(o, u"departReelle"_s)) {
+                           o.insert(u"departReelle"_s, isoLocal(now));
+                           details = u"Départ à "_s + hhmm(now);
+                       } else {
+                           details = u"Déjà pointé (arrivée + départ)"_s;
+                       }
+                       QString name = QString(text(o, u"prenom"_s) + u' ' + text(o, u"nom"_s)).trimmed();
+                       if (name.isEmpty())
+                           name = u"Personnel"_s;
+                       out.result = {true, name, text(o, u"poste"_s), details, true};
+                       return true;
+                   });
+}
+
+CheckIn prestataire(const QString& code, const QDateTime& now) {
+    return checkIn(
+        code, u"prestataires_"_s,
+        {u"QR Prestataire invalide"_s, u"Prestataire inconnu"_s, u"Prestataire inconnu"_s},
+        [&](QJsonObject& o, CheckIn& out) {
+            if (unreadableTime(o, u"arriveeReelle"_s)) {
+                out = {failure(u"Erreur"_s, u"Heure de pointage illisible"_s), false};
+                return false;
+            }
+            QString details;
+            if (unset(o, u"arriveeReelle"_s)) {
+                o.insert(u"arriveeReelle"_s, isoLocal(now));
+                details = u"Arrivée enregistrée à "_s + hhmm(now);
+                out.arrival = true;
+            } else {
+                details = u"Déjà pointé à "_s + event_lists::hourOf(o.value(u"arriveeReelle"_s).toString());
+            }
+            const QJsonValue nom = o.value(u"nom"_s);
+            const QJsonValue type = o.value(u"type"_s);
+            const QString typeName = type.isString() ? type.toString() : u"autre"_s;
+            const TypePrestataire t = PH::typeFrom(typeName);
+            // A known type by its label, any other as stored.
+            const QString badge = PH::typeName(t) == typeName ? PH::typeLabel(t) : typeName;
+            out.result = {true, u"PRESTATAIRE — "_s + (nom.isString() ? nom.toString() : u"Prestataire"_s),
+                          badge, details, false};
+            return true;
+        });
+}
+
+_ScanResult fromAnswer(const QJsonValue& answer) {
+    if (!answer.isObject())
+        throw FormatError(u"Réponse inattendue du serveur"_s);
+    const QJsonObject o = answer.toObject();
+    const auto optText = [&](const QString& key) -> std::optional<QString> {
+        const QJsonValue v = o.value(key);
+        return v.isString() ? std::optional(v.toString()) : std::nullopt;
+    };
+    return {o.value(u"succes"_s) == QJsonValue(true), optText(u"nom"_s).value_or(u"—"_s),
+            optText(u"typeBadge"_s), optText(u"details"_s), false};
+}
+
+_ScanResult networkFailure(std::exception_ptr error) {
+    return {false, u"Erreur réseau"_s, std::nullopt,
+            userMessage(error, {.refusal = FailureTexts::Refusal::TextForm}), false};
+}
+
+QString badgeLabel(const QString& badge) {
+    for (RolePersonnel r : RolePermissions::all())
+        if (RolePermissions::nameOf(r) == badge)
+            return RolePermissions::labelOf(r);
+    return badge;
+}
+
+QColor badgeColour(const QString& badge, const AppColorsData& c) {
+    if (badge == u"VIP"_s)
+        return c.gold;
+    if (badge == u"PRESSE"_s)
+        return c.info;
+    if (badge == u"ORGANISATEUR"_s)
+        return c.success;
+    for (RolePersonnel r : RolePermissions::all())
+        if (RolePermissions::nameOf(r) == badge)
+            return RolePermissions::colorOf(r);
+    return c.textMuted;
+}
+
+} // namespace gate_checkin

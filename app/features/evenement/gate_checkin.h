@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QJsonValue>
+#include <QString>
+#include <optional>
+
+struct AppColorsData;
+
+// The outcome of one check at the gate, shown on the result card.
+struct _ScanResult {
+    bool success = false;
+    QString name;
+    std::optional<QString> badge;
+    std::optional<QString> details;
+    bool staff = false;
+    bool operator==(const _ScanResult&) const = default;
+};
+
+// The checks of staff and supplier codes on the device: each reads the list
+// stored under the code's reservation, records the arrival (and, for staff,
+// the departure) in the stored objects and writes the whole list back, all in
+// one transaction of the store.
+namespace gate_checkin {
+
+struct CheckIn {
+    _ScanResult result;
+    bool arrival = false; // a first scan: an arrival was recorded
+};
+
+// "PERS_<reservation id>_<member id>", at local time `now`.
+CheckIn personnel(const QString& code, const QDateTime& now);
+// "PREST_<reservation id>_<supplier id>", at local time `now`.
+CheckIn prestataire(const QString& code, const QDateTime& now);
+
+// The result of a backend answer to an online check ("succes" must be the boolean true).
+_ScanResult fromAnswer(const QJsonValue& answer);
+// The result of a failed online check.
+_ScanResult networkFailure(std::exception_ptr error);
+
+// The chip of a result's badge: its label and colour.
+QString badgeLabel(const QString& badge);
+QColor badgeColour(const QString& badge, const AppColorsData& colors);
+
+} // namespace gate_checkin

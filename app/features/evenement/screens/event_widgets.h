@@ -1,0 +1,164 @@
+#pragma once
+
+#include "ui/theme/app_colors.h"
+#include "ui/theme/app_theme.h"
+
+#include <QAbstractButton>
+#include <QCoroTask>
+#include <QFrame>
+#include <QJsonObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+// The small pieces the event-day tabs and sheets share. Every colour is read
+// from the palette of the moment, so a theme change restyles them.
+namespace event_widgets {
+
+// A colour of the palette, or a fixed one.
+using Tint = std::function<QColor(const AppColorsData&)>;
+Tint role(QColor AppColorsData::*field);
+Tint fixed(QColor colour);
+
+// A plain label in `tint`, `pixels` high, bold when asked.
+QLabel* colourLabel(const QString& text, Tint tint, int pixels, bool bold = false, QWidget* parent = nullptr);
+// Repaints an existing label in another tint.
+void setLabelTint(QLabel* label, Tint tint, int pixels, bool bold = false);
+
+// A rounded box tinted with `tint` (its fill at `fill` opacity, its border at `border`).
+class TintedBox : public QFrame {
+public:
+    TintedBox(Tint tint, double fill = 0.10, double border = 0.35, QWidget* parent = nullptr);
+    void setTint(Tint tint);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Tint m_tint;
+    double m_fill;
+    double m_border;
+};
+
+// A choice chip: plain, or tinted with its colour once checked.
+class Chip : public QAbstractButton {
+public:
+    Chip(const QString& text, Tint tint, char32_t icon = 0, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Tint m_tint;
+    char32_t m_icon;
+};
+
+// A filled button in a colour with a white icon and label.
+class ColourButton : public QAbstractButton {
+public:
+    ColourButton(char32_t icon, const QString& text, Tint tint, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    char32_t m_icon;
+    Tint m_tint;
+};
+
+// An outlined button in a colour.
+QPushButton* outlinedButton(char32_t icon, const QString& text, const QString& objectName, Tint tint);
+
+// The QR code of a text on a white rounded card, `side` pixels wide.
+class QrView : public QWidget {
+public:
+    QrView(const QString& text, int side, QWidget* parent = nullptr);
+    const QString& text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_text;
+    QImage m_image;
+    int m_side;
+};
+
+// Five stars in amber, filled up to the rating; taps change it when editable.
+class Stars : public QWidget {
+    Q_OBJECT
+public:
+    Stars(int rating, int pixels, bool editable, QWidget* parent = nullptr);
+    int rating() const { return m_rating; }
+    void setRating(int rating);
+    QSize sizeHint() const override;
+    // The star `k` (1 to 5) as a rectangle, for taps.
+    QRect starRect(int k) const;
+
+signals:
+    void ratingChanged(int rating);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int m_rating;
+    int m_pixels;
+    bool m_editable;
+};
+
+inline const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
+inline const QColor kWhatsApp = QColor::fromRgba(0xFF25D366);
+
+// A tab's body: a loading ring, the error text "Erreur : …" in the error
+// colour, or a scrolling column with responsive side margins.
+class TabStates : public QWidget {
+public:
+    explicit TabStates(QWidget* parent = nullptr);
+    QVBoxLayout* column() const { return m_column; }
+    QWidget* content() const { return m_content; }
+    QLabel* error() const { return m_error; }
+    void showLoading();
+    void showError(std::exception_ptr error);
+    void showContent();
+    // Removes every widget of the column.
+    void clearColumn();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    QStackedWidget* m_stack;
+    QWidget* m_loading;
+    QLabel* m_error;
+    QWidget* m_content;
+    QVBoxLayout* m_column;
+};
+
+// A column that scrolls inside a sheet taller than the window; its height
+// asks for the whole content, the navigator's limit makes it scroll.
+QVBoxLayout* scrollingColumn(QVBoxLayout* into);
+
+// A value large and bold in its colour over a small muted label.
+QWidget* statFigure(const QString& value, const QString& label, Tint tint, const QString& objectName);
+
+// "HH:mm" picked in a small dialog opened at the current time; none when dismissed.
+QCoro::Task<std::optional<QString>> pickTime(QString title);
+
+// A two-choice confirmation dialog; true when the confirming action was chosen.
+QCoro::Task<bool> confirm(QString title, QString text, QString action);
+
+// A reservation's space: its "espaceId", and its "espaceNom" or its nested "espace" → "nom".
+std::optional<QString> espaceIdOf(const QJsonObject& reservation);
+std::optional<QString> espaceNomOf(const QJsonObject& reservation);
+
+} // namespace event_widgets

@@ -1,0 +1,439 @@
+#include "features/evenement/screens/personnel_tab.h"
+
+#include "core/errors.h"
+#include "features/evenement/event_icons.h"
+#include "features/evenement/event_lists.h"
+#include "features/evenement/screens/inviter_membre_sheet.h"
+#include "ui/kit/palette_style.h"
+#include "ui/kit/plain_text.h"
+#include "ui/navigation/navigator.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/icon_label.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace event_widgets;
+
+namespace {
+
+struct CardMetrics {
+    QFont name, chip;
+    int nameHeight, chipHeight;
+    static constexpr int kPad = 14, kTile = 44, kGap = 6;
+    explicit CardMetrics(const QFont& base)
+        : name(RowCanvas::font(base, 15, QFont::Bold)), chip(RowCanvas::font(base, 12, QFont::DemiBold)),
+          nameHeight(QFontMetrics(name).height()), chipHeight(QFontMetrics(chip).height() + 6) {}
+    int height() const { return 2 * kPad + std::max(kTile, nameHeight + kGap + chipHeight); }
+};
+
+struct Status {
+    char32_t icon;
+    QString text;
+    QColor AppColorsData::*colour;
+};
+
+Status statusOf(const PersonnelMembre& m) {
+    if (m.departReelle)
+        return {event_icons::logout, u"Parti à "_s + event_lists::hourOf(*m.departReelle),
+                &AppColorsData::textMuted};
+    if (m.arriveeReelle)
+        return {event_icons::checkCircle, u"Présent depuis "_s + event_lists::hourOf(*m.arriveeReelle),
+                &AppColorsData::success};
+    if (m.heureArriveePrev)
+        return {event_icons::pending, u"Attendu à "_s + *m.heureArriveePrev, &AppColorsData::textMuted};
+    return {event_icons::pending, u"Non pointé"_s, &AppColorsData::textMuted};
+}
+
+} // namespace
+
+QString _PersonnelCard::statusText(const PersonnelMembre& membre) {
+    return statusOf(membre).text;
+}
+
+QSize _PersonnelCard::size(const QFont& font) const {
+    return {300, CardMetrics(font).height()};
+}
+
+void _PersonnelCard::paint(RowCanvas& canvas, const PersonnelMembre& m) const {
+    const CardMetrics metrics(canvas.view().font());
+    const AppColorsData& c = canvas.colors();
+    const QColor roleColour = RolePermissions::colorOf(m.poste);
+    const QRect card = canvas.rect();
+    canvas.panel(card, 14, c.card, canvas.state().hovered || canvas.state().focused ? c.gold : c.border);
+    const QRect inner =
+        card.adjusted(CardMetrics::kPad, CardMetrics::kPad, -CardMetrics::kPad, -CardMetrics::kPad);
+    const QRect tile(inner.left(), inner.top() + (inner.height() - CardMetrics::kTile) / 2,
+                     CardMetrics::kTile, CardMetrics::kTile);
+    canvas.panel(tile, 12, withAlpha(roleColour, 0.15));
+    canvas.icon("", tile, event_icons::person, 24, roleColour);
+    const QRect qr(inner.right() - 24, inner.top() + (inner.height() - 24) / 2, 24, 24);
+    canvas.icon("", qr, event_icons::qrCode, 22, c.textMuted);
+
+    const int left = tile.right() + 13;
+    const int width = std::max(0, qr.left() - 8 - left);
+    const int top =
+        inner.top() + (inner.height() - (metrics.nameHeight + CardMetrics::kGap + metrics.chipHeight)) / 2;
+    canvas.text("nom", QRect(left, top, width, metrics.nameHeight), m.nomComplet(), metrics.name,
+                c.textPrimary);
+
+    const int chipTop = top + metrics.nameHeight + CardMetrics::kGap;
+    const QString label = RolePermissions::labelOf(m.poste);
+    const int chipWidth = std::min(RowCanvas::textWidth(metrics.chip, label) + 16, width / 2);
+    const QRect chip(left, chipTop, chipWidth, metrics.chipHeight);
+    canvas.panel(chip, 8, withAlpha(roleColour, 0.12));
+    canvas.text("role", chip.adjusted(8, 0, -8, 0), label, metrics.chip, roleColour, Qt::AlignCenter);
+    const Status status = statusOf(m);
+    const QColor statusColour = c.*status.colour;
+    const int iconLeft = chip.right() + 9;
+    canvas.icon("", QRect(iconLeft, chipTop + (metrics.chipHeight - 14) / 2, 14, 14), status.icon, 14,
+                statusColour);
+    canvas.text("statut",
+                QRect(iconLeft + 18, chipTop, std::max(0, left + width - iconLeft - 18), metrics.chipHeight),
+                status.text, metrics.chip, statusColour);
+}
+
+PersonnelTab::PersonnelTab(const QString& reservationId, const QJsonObject& record, QWidget* parent)
+    : EventTab(reservationId, record, parent), m_counters(new QFrame),
+      m_list(new PersonnelList(std::make_unique<_PersonnelCard>(), u"membres"_s)), m_empty(new QWidget) {
+    QVBoxLayout* column = states()->column();
+
+    auto* counters = static_cast<QFrame*>(m_counters);
+    counters->setObjectName(u"compteurs"_s);
+    counters->setProperty("card", u"true"_s);
+    new QHBoxLayout(counters);
+    column->addWidget(counters);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    QPushButton* add =
+        outlinedButton(event_icons::personAdd, u"Ajouter"_s, u"ajouter"_s, role(&AppColorsData::gold));
+    QPushButton* invite =
+        outlinedButton(event_icons::send, u"Inviter"_s, u"inviter"_s, role(&AppColorsData::info));
+    buttons->addWidget(add, 1);
+    buttons->addWidget(invite, 1);
+    column->addLayout(buttons);
+    connect(add, &QPushButton::clicked, this, &PersonnelTab::_showAdd);
+    connect(invite, &QPushButton::clicked, this, &PersonnelTab::_inviterMembre);
+
+    m_empty->setObjectName(u"aucunMembre"_s);
+    auto* empty = new QVBoxLayout(m_empty);
+    empty->setContentsMargins(0, 32, 0, 32);
+    empty->addWidget(new IconLabel(event_icons::group, 48, &AppColorsData::textMuted), 0, Qt::AlignHCenter);
+    QLabel* title = textLabel(u"Aucun membre assigné"_s, TextStyle::TitleMedium);
+    title->setAlignment(Qt::AlignCenter);
+    QLabel* hint =
+        textLabel(u"Ajoutez du personnel pour générer leurs QR de pointage."_s, TextStyle::BodyMuted);
+    hint->setAlignment(Qt::AlignCenter);
+    empty->addWidget(title);
+    empty->addWidget(hint);
+    column->addWidget(m_empty);
+    column->addWidget(m_list);
+    column->addStretch(1);
+    connect(m_list, &ListView::rowActivated, this, [this](int row) { _showDetail(m_list->record(row)); });
+}
+
+void PersonnelTab::follow() {
+    followList(m_binding, personnelProvider,
+               [this](const AsyncValue<QList<PersonnelMembre>>& value) { _show(value); });
+}
+
+void PersonnelTab::_show(const AsyncValue<QList<PersonnelMembre>>& value) {
+    if (!showState(value))
+        return;
+    const QList<PersonnelMembre>& list = value.value();
+    int presents = 0, partis = 0;
+    for (const PersonnelMembre& m : list) {
+        presents += m.presence() == PersonnelMembre::Presence::present;
+        partis += m.presence() == PersonnelMembre::Presence::parti;
+    }
+    const int total = int(list.size());
+    m_counts = {total, presents, partis, total - presents - partis};
+    QLayout* row = m_counters->layout();
+    while (QLayoutItem* item = row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QStringList labels{u"Total"_s, u"Présents"_s, u"Partis"_s, u"Attendus"_s};
+    const QStringList names{u"total"_s, u"presents"_s, u"partis"_s, u"attendus"_s};
+    const QList<Tint> tints{role(&AppColorsData::gold), role(&AppColorsData::success),
+                            role(&AppColorsData::textMuted), role(&AppColorsData::info)};
+    for (int i = 0; i < 4; ++i)
+        row->addWidget(statFigure(QString::number(m_counts[i]), labels[i], tints[i], names[i]));
+    m_counters->setVisible(!list.isEmpty());
+    m_empty->setVisible(list.isEmpty());
+    m_list->setVisible(!list.isEmpty());
+    m_list->model().setRecords(list);
+    states()->showContent();
+}
+
+QList<int> PersonnelTab::counters() const {
+    return m_counters->isHidden() ? QList<int>() : m_counts;
+}
+
+namespace {
+
+// Runs a change of the stored list and reloads the tab; a damaged list is reported.
+void changeAndReload(const QString& reservationId, const std::function<void()>& change) {
+    try {
+        change();
+    } catch (...) {
+        showSnackBar(erreurMessage(std::current_exception()), SnackKind::Error);
+    }
+    providers().invalidate(personnelProvider(reservationId));
+}
+
+} // namespace
+
+void PersonnelTab::_addMembre(const PersonnelMembre& membre) {
+    const QString id = reservationId();
+    changeAndReload(id, [&] { personnel_tab::ajouterMembre(id, membre); });
+}
+
+void PersonnelTab::_removeMembre(const PersonnelMembre& membre) {
+    const QString id = reservationId();
+    changeAndReload(id, [&] { personnel_tab::retirerMembre(id, membre.id); });
+}
+
+void PersonnelTab::_showAdd() {
+    QPointer<PersonnelTab> self(this);
+    auto* sheet = new _AddPersonnelSheet(reservationId(), [self](const PersonnelMembre& m) {
+        if (self)
+            self->_addMembre(m);
+    });
+    [](SheetScaffold* s) -> QCoro::Task<> { co_await s->openAsSheet(); }(sheet);
+}
+
+void PersonnelTab::_inviterMembre() {
+    auto* sheet = new _InviterMembreSheet(espaceIdOf(record()), espaceNomOf(record()));
+    [](SheetScaffold* s) -> QCoro::Task<> { co_await s->openAsSheet(); }(sheet);
+}
+
+void PersonnelTab::_showDetail(const PersonnelMembre& membre) {
+    QPointer<PersonnelTab> self(this);
+    auto shown = std::make_shared<QPointer<_PersonnelDetailSheet>>();
+    auto* sheet = new _PersonnelDetailSheet(membre, [self, shown, membre] {
+        if (*shown)
+            (*shown)->close();
+        if (self)
+            self->_removeMembre(membre);
+    });
+    *shown = sheet;
+    [](SheetScaffold* s) -> QCoro::Task<> { co_await s->openAsSheet(); }(sheet);
+}
+
+_AddPersonnelSheet::_AddPersonnelSheet(QString reservationId, Save save, QWidget* parent)
+    : SheetScaffold(u"Ajouter un membre"_s, parent), m_reservationId(std::move(reservationId)),
+      m_save(std::move(save)), m_prenom(new QLineEdit), m_nom(new QLineEdit), m_telephone(new QLineEdit),
+      m_arrivee(new QLineEdit), m_depart(new QLineEdit),
+      m_submit(
+          new QPushButton(materialQIcon(event_icons::qrCode, Qt::white, 20), u"Ajouter & générer QR"_s)) {
+    QVBoxLayout* body = scrollingColumn(column());
+    setObjectName(u"ajoutMembre"_s);
+    const auto field = [](QLineEdit* edit, const QString& name, const QString& caption, char32_t icon) {
+        edit->setObjectName(name);
+        edit->setPlaceholderText(caption);
+        edit->addAction(materialQIcon(icon, AppColors::textMuted(), 18), QLineEdit::LeadingPosition);
+        return edit;
+    };
+    auto* names = new QHBoxLayout;
+    names->setSpacing(12);
+    names->addWidget(field(m_prenom, u"prenom"_s, u"Prénom"_s, event_icons::person), 1);
+    names->addWidget(field(m_nom, u"nom"_s, u"Nom *"_s, event_icons::person), 1);
+    body->addLayout(names);
+    body->addWidget(field(m_telephone, u"telephone"_s, u"Téléphone"_s, event_icons::phone));
+    m_telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+
+    body->addWidget(textLabel(u"Poste"_s, TextStyle::TitleSmall));
+    auto* chipsHost = new QWidget;
+    auto* chips = new FlowLayout(chipsHost, 8);
+    chips->setContentsMargins(0, 0, 0, 0);
+    for (RolePersonnel r : RolePermissions::all()) {
+        auto* chip = new Chip(RolePermissions::labelOf(r), fixed(RolePermissions::colorOf(r)));
+        chip->setObjectName(u"poste_"_s + RolePermissions::nameOf(r));
+        chips->addWidget(chip);
+        m_chips << chip;
+        connect(chip, &QAbstractButton::clicked, this, [this, r] { choose(r); });
+    }
+    body->addWidget(chipsHost);
+    choose(m_poste);
+
+    auto* times = new QHBoxLayout;
+    times->setSpacing(12);
+    for (auto [edit, name, caption] : {std::tuple{m_arrivee, u"arriveePrevue"_s, u"Arrivée prévue"_s},
+                                       std::tuple{m_depart, u"departPrevu"_s, u"Départ prévu"_s}}) {
+        edit->setObjectName(name);
+        edit->setReadOnly(true);
+        edit->setPlaceholderText(caption + u" (HH:mm)"_s);
+        edit->setToolTip(caption);
+        edit->addAction(materialQIcon(event_icons::schedule, AppColors::textMuted(), 18),
+                        QLineEdit::LeadingPosition);
+        edit->installEventFilter(this);
+        times->addWidget(edit, 1);
+    }
+    body->addLayout(times);
+
+    m_submit->setObjectName(u"ajouterMembre"_s);
+    m_submit->setMinimumHeight(48);
+    m_submit->setEnabled(false);
+    body->addWidget(m_submit);
+    connect(m_nom, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_submit->setEnabled(!text.trimmed().isEmpty()); });
+    connect(m_submit, &QPushButton::clicked, this, &_AddPersonnelSheet::_submit);
+}
+
+void _AddPersonnelSheet::choose(RolePersonnel r) {
+    m_poste = r;
+    for (qsizetype i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setChecked(RolePermissions::all()[i] == r);
+}
+
+bool _AddPersonnelSheet::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_arrivee || watched == m_depart) && event->type() == QEvent::MouseButtonRelease)
+        _pickTime(static_cast<QLineEdit*>(watched));
+    return SheetScaffold::eventFilter(watched, event);
+}
+
+void _AddPersonnelSheet::_pickTime(QLineEdit* field) {
+    [](QPointer<QLineEdit> target, QString title) -> QCoro::Task<> {
+        const std::optional<QString> picked = co_await pickTime(title);
+        if (picked && target)
+            target->setText(*picked);
+    }(field, field->toolTip());
+}
+
+namespace {
+
+std::optional<QString> optionalText(const QLineEdit* edit) {
+    const QString text = edit->text().trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+} // namespace
+
+void _AddPersonnelSheet::_submit() {
+    const QString nom = m_nom->text().trimmed();
+    if (nom.isEmpty())
+        return;
+    PersonnelMembre m = personnel_tab::nouveauMembre(m_reservationId);
+    m.nom = nom;
+    m.prenom = m_prenom->text().trimmed();
+    m.telephone = optionalText(m_telephone);
+    m.poste = m_poste;
+    m.heureArriveePrev = optionalText(m_arrivee);
+    m.heureDepartPrev = optionalText(m_depart);
+    m_save(m);
+    close();
+}
+
+namespace {
+
+QWidget* timeRow(char32_t icon, const QString& label, const QString& value, Tint tint) {
+    auto* row = new QWidget;
+    row->setObjectName(u"ligne_"_s + label);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->addWidget(new IconLabel(icon, 16, &AppColorsData::textMuted));
+    layout->addWidget(colourLabel(label, role(&AppColorsData::textMuted), 13), 1);
+    QLabel* v = colourLabel(value, std::move(tint), 14, true);
+    v->setObjectName(u"valeur"_s);
+    layout->addWidget(v);
+    return row;
+}
+
+} // namespace
+
+_PersonnelDetailSheet::_PersonnelDetailSheet(const PersonnelMembre& membre, std::function<void()> remove,
+                                             QWidget* parent)
+    : SheetScaffold(QString(), parent), m_membre(membre), m_remove(std::move(remove)) {
+    QVBoxLayout* body = scrollingColumn(column());
+    setObjectName(u"detailMembre"_s);
+    const QColor roleColour = RolePermissions::colorOf(membre.poste);
+
+    auto* header = new TintedBox(fixed(roleColour), 1.0, 1.0);
+    header->setObjectName(u"entete"_s);
+    auto* head = new QVBoxLayout(header);
+    head->setContentsMargins(16, 16, 16, 16);
+    QLabel* roleLabel =
+        colourLabel(RolePermissions::labelOf(membre.poste).toUpper(), fixed(Qt::white), 12, true);
+    QFont spaced = roleLabel->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    roleLabel->setFont(spaced);
+    QLabel* name = colourLabel(membre.nomComplet(), fixed(Qt::white), 22, true);
+    name->setObjectName(u"nomComplet"_s);
+    name->setWordWrap(true);
+    for (QLabel* l : {roleLabel, name}) {
+        l->setAlignment(Qt::AlignCenter);
+        head->addWidget(l);
+    }
+    if (membre.telephone) {
+        QLabel* phone = colourLabel(*membre.telephone, fixed(Qt::white), 13);
+        phone->setObjectName(u"telephone"_s);
+        phone->setAlignment(Qt::AlignCenter);
+        head->addWidget(phone);
+    }
+    body->addWidget(header);
+
+    body->addWidget(new QrView(membre.codeQr, 200), 0, Qt::AlignHCenter);
+    QLabel* code = colourLabel(membre.codeQr, role(&AppColorsData::textMuted), 10);
+    code->setObjectName(u"code"_s);
+    code->setAlignment(Qt::AlignCenter);
+    code->setText(QFontMetrics(code->font()).elidedText(membre.codeQr, Qt::ElideRight, 320));
+    body->addWidget(code);
+
+    auto* times = new QFrame;
+    times->setObjectName(u"pointage"_s);
+    times->setProperty("card", u"true"_s);
+    auto* timesColumn = new QVBoxLayout(times);
+    timesColumn->addWidget(timeRow(event_icons::schedule, u"Arrivée prévue"_s,
+                                   membre.heureArriveePrev.value_or(u"—"_s),
+                                   role(&AppColorsData::textPrimary)));
+    if (membre.arriveeReelle)
+        timesColumn->addWidget(timeRow(event_icons::checkCircle, u"Arrivée réelle"_s,
+                                       event_lists::hourOf(*membre.arriveeReelle),
+                                       role(&AppColorsData::success)));
+    if (membre.heureDepartPrev)
+        timesColumn->addWidget(timeRow(event_icons::schedule, u"Départ prévu"_s, *membre.heureDepartPrev,
+                                       role(&AppColorsData::textPrimary)));
+    if (membre.departReelle)
+        timesColumn->addWidget(timeRow(event_icons::logout, u"Départ réel"_s,
+                                       event_lists::hourOf(*membre.departReelle),
+                                       role(&AppColorsData::textPrimary)));
+    body->addWidget(times);
+
+    auto* tasks = new TintedBox(fixed(roleColour), 0.08, 0.30);
+    tasks->setObjectName(u"permissions"_s);
+    auto* tasksColumn = new QVBoxLayout(tasks);
+    tasksColumn->setContentsMargins(14, 12, 14, 12);
+    tasksColumn->addWidget(colourLabel(u"Permissions du rôle"_s, fixed(roleColour), 14, true));
+    for (const QString& task : RolePermissions::permissionsOf(membre.poste)) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(new IconLabel(event_icons::check, 16, roleColour));
+        line->addWidget(textLabel(task, TextStyle::BodyMedium), 1);
+        tasksColumn->addLayout(line);
+    }
+    body->addWidget(tasks);
+
+    QPushButton* removal = outlinedButton(event_icons::personRemove, u"Retirer du personnel"_s, u"retirer"_s,
+                                          role(&AppColorsData::error));
+    body->addWidget(removal);
+    connect(removal, &QPushButton::clicked, this, &_PersonnelDetailSheet::_confirmSupprimer);
+}
+
+void _PersonnelDetailSheet::_confirmSupprimer() {
+    [](QPointer<_PersonnelDetailSheet> self, QString name) -> QCoro::Task<> {
+        const bool yes = co_await confirm(u"Retirer ce membre ?"_s,
+                                          name + u" sera retiré de la liste du personnel."_s, u"Retirer"_s);
+        if (yes && self && self->m_remove)
+            self->m_remove();
+    }(this, m_membre.nomComplet());
+}

@@ -1,0 +1,327 @@
+#include "core/clock.h"
+#include "event_fixture.h"
+#include "features/evenement/screens/personnel_tab.h"
+#include "features/evenement/screens/qr_gate_screen.h"
+#include "platform/scanner/fake_scanner.h"
+#include "ui/navigation/route_names.h"
+#include "ui/navigation/routes.h"
+
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using Counts = QrGateScreen::Counts;
+
+namespace {
+
+const QDateTime kTen(QDate(2026, 6, 14), QTime(10, 0));
+
+} // namespace
+
+class TstQrGateScreen : public QObject {
+    Q_OBJECT
+
+    EventFixture f;
+    ManualClock* clock = nullptr;
+    QList<QJsonObject> scannerBodies;
+
+    QrGateScreen* openScanning() {
+        auto* gate = f.open(new QrGateScreen);
+        if (!EventFixture::click(gate, u"demarrer"_s))
+            return nullptr;
+        return gate;
+    }
+    static FakeScanner* scanner(QrGateScreen* gate) { return static_cast<FakeScanner*>(gate->scanner()); }
+    // Detects `code` and waits for its result.
+    static bool scan(QrGateScreen* gate, const QString& code) {
+        scanner(gate)->detect({code});
+        return QTest::qWaitFor([gate] { return !gate->isBusy(); }, 5000) && gate->result().has_value();
+    }
+
+private slots:
+    void init() {
+        f.start();
+        auto manual = std::make_unique<ManualClock>(kTen);
+        clock = manual.get();
+        app_clock::setClock(std::move(manual));
+        platform::setScannerFactory([](QObject* parent) { return std::make_unique<FakeScanner>(parent); });
+        scannerBodies.clear();
+        f.backend().route("POST", "/event/qr/scanner", [this](const FakeRequest& request) {
+            const QJsonObject body = request.json().toObject();
+            scannerBodies << body;
+            const QString code = body.value("codeQr").toString();
+            if (code == "TAVIK-ok")
+                return FakeResponse::json(QJsonObject{
+                    {"succes", true}, {"nom", "Awa"}, {"typeBadge", "VIP"}, {"details", "Table 4"}});
+            if (code == "TAVIK-text")
+                return FakeResponse::json(QJsonObject{{"succes", "true"}});
+            if (code == "TAVIK-array")
+                return FakeResponse::json(QJsonArray{});
+            return FakeResponse::json(
+                QJsonObject{{"succes", false}, {"nom", "Inconnu"}, {"details", "Badge révoqué"}});
+        });
+    }
+    void cleanup() {
+        platform::setScannerFactory(nullptr);
+        f.stop();
+    }
+
+    void routeOpensTheGate() {
+        QWidget* page = routes::create(route::tab::controle, {});
+        QVERIFY(qobject_cast<QrGateScreen*>(page));
+        delete page;
+    }
+
+    void staffArrivalDepartureThenAlreadyDone() {
+        EventFixture::store(u"personnel_r_1_2"_s,
+                            {EventFixture::membre("7", "Autre"),
+                             EventFixture::membre("42", "Koné", {{"prenom", "Awa"}, {"extra", 5}})});
+        QrGateScreen* gate = openScanning();
+        QVERIFY(gate);
+        QCOMPARE(scanner(gate)->starts, 1);
+
+        QVERIFY(scan(gate, u"PERS_r_1_2_42"_s));
+        QCOMPARE(*gate->result(), (_ScanResult{true, "Awa Koné", u"securite"_s, u"Arrivée à 10:00"_s, true}));
+        QCOMPARE(gate->counts(), (Counts{1, 0, 1, 0}));
+        QJsonObject stored = EventFixture::stored(u"personnel_r_1_2"_s)[1].toObject();
+        QCOMPARE(stored.value("arriveeReelle").toString(), u"2026-06-14T10:00:00.000"_s);
+        QCOMPARE(stored.value("extra").toInt(), 5);
+        QTest::qWait(350); // the card slides in
+        EventFixture::grab(f.nav(), u"gate_staff"_s);
+
+        // The same badge held in front of the camera is checked once.
+        scanner(gate)->detect({u"PERS_r_1_2_42"_s});
+        QCOMPARE(gate->counts(), (Counts{1, 0, 1, 0}));
+
+        clock->advance(3000ms);
+        QVERIFY(!gate->result());
+        clock->setNow(kTen.addSecs(3600 * 8));
+        QVERIFY(scan(gate, u"PERS_r_1_2_42"_s));
+        QCOMPARE(gate->result()->details, u"Départ à 18:00"_s);
+        QCOMPARE(gate->counts(), (Counts{2, 0, 1, 0}));
+
+        clock->advance(3000ms);
+        QVERIFY(scan(gate, u"PERS_r_1_2_42"_s));
+        QCOMPARE(gate->result()->details, u"Déjà pointé (arrivée + départ)"_s);
+        QCOMPARE(gate->counts(), (Counts{3, 0, 1, 0}));
+        stored = EventFixture::stored(u"personnel_r_1_2"_s)[1].toObject();
+        QCOMPARE(stored.value("arriveeReelle").toString(), u"2026-06-14T10:00:00.000"_s);
+        QCOMPARE(stored.value("departReelle").toString(), u"2026-06-14T18:00:00.000"_s);
+    }
+
+    void supplierArrivalThenAlreadyDone() {
+        EventFixture::store(u"prestataires_r1"_s,
+                            {EventFixture::prestataire("5", "Son Et Lumière", {{"type", "dj"}})});
+        QrGateScreen* gate = openScanning();
+        QVERIFY(scan(gate, u"PREST_r1_5"_s));
+        QCOMPARE(*gate->result(), (_ScanResult{true, "PRESTATAIRE — Son Et Lumière", u"DJ"_s,
+                                               u"Arrivée enregistrée à 10:00"_s, false}));
+        clock->advance(3000ms);
+        clock->setNow(kTen.addSecs(600));
+        QVERIFY(scan(gate, u"PREST_r1_5"_s));
+        QCOMPARE(gate->result()->details, u"Déjà pointé à 10:00"_s);
+        QCOMPARE(gate->counts(), (Counts{2, 0, 0, 1}));
+    }
+
+    void offlineCodes_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("staff, two pieces") << "PERS_42" << false << "QR Personnel invalide"
+                                           << "Format incorrect";
+        QTest::newRow("supplier, two pieces") << "PREST_42" << false << "QR Prestataire invalide"
+                                              << "Format incorrect";
+        QTest::newRow("staff, no list") << "PERS_r9_1" << false << "Personnel inconnu"
+                                        << "Réservation non trouvée";
+        QTest::newRow("supplier, no list") << "PREST_r9_1" << false << "Prestataire inconnu"
+                                           << "Réservation non trouvée";
+        QTest::newRow("staff, unknown member") << "PERS_r1_999" << false << "Membre inconnu"
+                                               << "QR non reconnu";
+        QTest::newRow("supplier, unknown") << "PREST_r1_999" << false << "Prestataire inconnu"
+                                           << "QR non reconnu";
+        QTest::newRow("staff found by its code") << "PERS_r1_x" << true << "Personnel"
+                                                 << "Arrivée à 10:00";
+        QTest::newRow("supplier without name") << "PREST_r1_8" << true << "PRESTATAIRE — Prestataire"
+                                               << "Arrivée enregistrée à 10:00";
+        QTest::newRow("staff list damaged") << "PERS_bad_1" << false << "Erreur"
+                                            << "";
+        QTest::newRow("staff arrival unreadable") << "PERS_r1_3" << false << "Erreur"
+                                                  << "";
+    }
+    void offlineCodes() {
+        QFETCH(QString, code);
+        QFETCH(bool, success);
+        QFETCH(QString, name);
+        QFETCH(QString, details);
+        EventFixture::store(u"personnel_r1"_s, {QJsonObject{{"id", "1"}, {"codeQr", "PERS_r1_x"}},
+                                                EventFixture::membre("3", "Z", {{"arriveeReelle", "hier"}})});
+        EventFixture::store(u"prestataires_r1"_s, {QJsonObject{{"id", "8"}, {"codeQr", "PREST_r1_8"}}});
+        platform::preferences().setString(u"personnel_bad"_s, u"[1,"_s);
+        const QString damaged = *platform::preferences().getString(u"personnel_bad"_s);
+        const QString before = *platform::preferences().getString(u"personnel_r1"_s);
+        QrGateScreen* gate = openScanning();
+        QVERIFY(scan(gate, code));
+        QCOMPARE(gate->result()->success, success);
+        QCOMPARE(gate->result()->name, name);
+        if (!details.isEmpty())
+            QCOMPARE(gate->result()->details, details);
+        QCOMPARE(gate->counts().acceptes + gate->counts().refuses, 1);
+        QCOMPARE(gate->counts().refuses, success ? 0 : 1);
+        QVERIFY(!gate->isBusy());
+        QCOMPARE(*platform::preferences().getString(u"personnel_bad"_s), damaged);
+        if (!success)
+            QCOMPARE(*platform::preferences().getString(u"personnel_r1"_s), before);
+    }
+
+    void guestBadgesCheckedOnline_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("fault"); // 0 none, 1 refusal 403, 2 dropped connection
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("granted") << "TAVIK-ok" << 0 << true << "Awa"
+                                 << "Table 4";
+        QTest::newRow("refused") << "TAVIK-no" << 0 << false << "Inconnu"
+                                 << "Badge révoqué";
+        QTest::newRow("succes as a text") << "TAVIK-text" << 0 << false << "—"
+                                          << "";
+        QTest::newRow("answer not an object") << "TAVIK-array" << 0 << false << "Erreur réseau"
+                                              << "";
+        QTest::newRow("backend refusal") << "TAVIK-ok" << 1 << false << "Erreur réseau"
+                                         << "ApiException(403): Interdit";
+        QTest::newRow("network failure") << "TAVIK-ok" << 2 << false << "Erreur réseau"
+                                         << "";
+        QTest::newRow("other case is no staff code") << "pers_r1_1" << 0 << false << "Inconnu"
+                                                     << "Badge révoqué";
+        QTest::newRow("ticket office code goes online") << "TKT_r1_1" << 0 << false << "Inconnu"
+                                                        << "Badge révoqué";
+    }
+    void guestBadgesCheckedOnline() {
+        QFETCH(QString, code);
+        QFETCH(int, fault);
+        QFETCH(bool, success);
+        QFETCH(QString, name);
+        QFETCH(QString, details);
+        if (fault == 1)
+            f.backend().answerNext(FakeResponse::error(403, "Interdit"), "/event/qr/scanner");
+        else if (fault == 2)
+            f.backend().dropNext("/event/qr/scanner");
+        QrGateScreen* gate = openScanning();
+        QVERIFY(scan(gate, code));
+        QCOMPARE(gate->result()->success, success);
+        QCOMPARE(gate->result()->name, name);
+        if (!details.isEmpty())
+            QCOMPARE(gate->result()->details, details);
+        QCOMPARE(gate->counts(), (Counts{success ? 1 : 0, success ? 0 : 1, 0, 0}));
+        QCOMPARE(f.backend().requestsTo("/event/qr/scanner", "POST").last().json().toObject(),
+                 (QJsonObject{{"codeQr", code}, {"agentNom", "Agent"}}));
+        if (code == u"TAVIK-ok"_s && !fault) {
+            auto* badge = gate->findChild<QLabel*>(u"badge"_s);
+            QCOMPARE(badge->text(), u"VIP"_s);
+            QTest::qWait(350);
+            EventFixture::grab(f.nav(), u"gate_guest"_s);
+        }
+    }
+
+    // A result shown within 3 s of the previous one stays its own 3 s.
+    void eachResultKeepsItsOwnThreeSeconds() {
+        EventFixture::store(u"personnel_r1"_s, {EventFixture::membre("1", "A")});
+        QrGateScreen* gate = openScanning();
+        QVERIFY(scan(gate, u"TAVIK-no"_s));
+        clock->advance(2000ms);
+        QVERIFY(scan(gate, u"PERS_r1_1"_s));
+        QCOMPARE(gate->result()->details, u"Arrivée à 10:00"_s);
+        clock->advance(1500ms); // the first result's time runs out
+        QVERIFY(gate->result().has_value());
+        QCOMPARE(gate->result()->name, u"A"_s);
+        // The staff badge still held up records no departure meanwhile.
+        scanner(gate)->detect({u"PERS_r1_1"_s});
+        QCOMPARE(gate->counts().acceptes, 1);
+        clock->advance(1500ms);
+        QVERIFY(!gate->result());
+    }
+
+    void pauseStopAndAgent() {
+        QrGateScreen* gate = openScanning();
+        FakeScanner* cam = scanner(gate);
+        QVERIFY(EventFixture::click(gate, u"pause"_s));
+        QVERIFY(gate->isPaused());
+        QCOMPARE(cam->stops, 1);
+        cam->detect({u"TAVIK-ok"_s});
+        QTest::qWait(50);
+        QVERIFY(!gate->result());
+        QCOMPARE(gate->findChild<QLabel*>(u"consigne"_s)->text(), u"En pause — Appuyer pour reprendre"_s);
+
+        // Hidden and shown again while paused: the camera stays off.
+        gate->_onLifecycle(Qt::ApplicationHidden);
+        gate->_onLifecycle(Qt::ApplicationActive);
+        QCOMPARE(cam->starts, 1);
+        QVERIFY(EventFixture::click(gate, u"pause"_s));
+        QCOMPARE(cam->starts, 2);
+        QVERIFY(scan(gate, u"TAVIK-ok"_s));
+
+        // A focus change is no pause; hiding the application is.
+        const int stops = cam->stops;
+        gate->_onLifecycle(Qt::ApplicationInactive);
+        QCOMPARE(cam->stops, stops);
+        gate->_onLifecycle(Qt::ApplicationHidden);
+        QCOMPARE(cam->stops, stops + 1);
+        gate->_onLifecycle(Qt::ApplicationActive);
+        QCOMPARE(cam->starts, 3);
+
+        // The agent's name goes with the next online check.
+        QVERIFY(EventFixture::click(gate, u"agentChip"_s));
+        auto* dialog = f.overlay<SheetScaffold>();
+        QVERIFY(dialog && dialog->objectName() == u"dialogueAgent"_s);
+        dialog->findChild<QLineEdit*>(u"nomAgent"_s)->setText(u"  Moussa  "_s);
+        QVERIFY(EventFixture::click(dialog, u"valider"_s));
+        QTRY_COMPARE(gate->agentNom(), u"Moussa"_s);
+        clock->advance(3000ms);
+        QVERIFY(scan(gate, u"TAVIK-no"_s));
+        QCOMPARE(scannerBodies.last().value("agentNom").toString(), u"Moussa"_s);
+
+        QVERIFY(EventFixture::click(gate, u"arreter"_s));
+        QVERIFY(!gate->isScanning());
+        QVERIFY(!gate->result());
+        QVERIFY(gate->findChild<QWidget*>(u"compteurs"_s)->isVisibleTo(gate));
+        QCOMPARE(gate->findChild<QLabel*>(u"total"_s)->text(), u"2"_s);
+        EventFixture::grab(f.nav(), u"gate_idle"_s);
+        // Started again: same counters, the same code can be read again.
+        QVERIFY(EventFixture::click(gate, u"demarrer"_s));
+        QVERIFY(scan(gate, u"TAVIK-no"_s));
+        QCOMPARE(gate->counts(), (Counts{1, 2, 0, 0}));
+    }
+
+    void cameraErrorShowsItsText() {
+        platform::setScannerFactory([](QObject* parent) {
+            auto s = std::make_unique<FakeScanner>(parent);
+            s->failWith = std::optional<QString>();
+            return s;
+        });
+        QrGateScreen* gate = openScanning();
+        QCOMPARE(gate->cameraErrorText(), u"Erreur caméra\nVérifiez les permissions"_s);
+        EventFixture::grab(f.nav(), u"gate_camera_error"_s);
+        // The hand-held scanner still feeds the gate.
+        QVERIFY(scan(gate, u"TAVIK-ok"_s));
+    }
+
+    // An arrival the gate records while the staff tab is open survives the tab's next change.
+    void gateArrivalSurvivesTheOpenStaffTab() {
+        EventFixture::store(u"personnel_r1"_s,
+                            {EventFixture::membre("1", "A"), EventFixture::membre("2", "B")});
+        auto* tab = f.open(new PersonnelTab(u"r1"_s, EventFixture::reservation()));
+        QTRY_COMPARE(tab->counters(), (QList<int>{2, 0, 0, 2}));
+        QrGateScreen* gate = openScanning();
+        QVERIFY(scan(gate, u"PERS_r1_1"_s));
+        PersonnelMembre added = personnel_tab::nouveauMembre(u"r1"_s);
+        added.nom = u"C"_s;
+        tab->_addMembre(added);
+        QTRY_COMPARE(tab->counters(), (QList<int>{3, 1, 0, 2}));
+        QCOMPARE(EventFixture::stored(u"personnel_r1"_s)[0].toObject().value("arriveeReelle").toString(),
+                 u"2026-06-14T10:00:00.000"_s);
+    }
+};
+
+QTEST_MAIN(TstQrGateScreen)
+#include "tst_qr_gate_screen.moc"
