@@ -2,6 +2,7 @@
 
 #include "support/fake_backend.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -35,6 +36,30 @@ void seedPos(FakeBackend& backend) {
           produit("bar", "Jus de bissap", "boisson", 800, 25),
           produit("bar", "Champagne", "boisson", 45000, 3), produit("bar", "Alloco", "nourriture", 1500)})
         backend.add(kProduits, p);
+    // Today's till sales already in the ledger, for the summary of every till.
+    const QDateTime midnight(QDate::currentDate(), QTime(0, 0));
+    struct Sale {
+        const char* serveur;
+        const char* mode;
+        int montant;
+        int minutes;
+    };
+    int n = 0;
+    for (const Sale& s :
+         {Sale{"Awa", "especes", 12000, 9 * 60}, Sale{"Koffi", "mobile_money", 7500, 10 * 60},
+          Sale{"Awa", "carte", 25000, 11 * 60}, Sale{nullptr, "especes", 3000, 11 * 60 + 30}}) {
+        const QString libelle = s.serveur ? QStringLiteral("Vente POS · ") + QString::fromUtf8(s.serveur)
+                                          : QStringLiteral("Vente POS");
+        backend.add(
+            QStringLiteral("/event/finance/transactions"),
+            {{QStringLiteral("libelle"), libelle},
+             {QStringLiteral("type"), QStringLiteral("ENTREE")},
+             {QStringLiteral("categorie"), QStringLiteral("vente_pos")},
+             {QStringLiteral("montant"), s.montant},
+             {QStringLiteral("modePaiement"), QString::fromLatin1(s.mode)},
+             {QStringLiteral("reference"), QStringLiteral("demo-pos-") + QString::number(++n)},
+             {QStringLiteral("datePaiement"), midnight.addSecs(s.minutes * 60).toString(Qt::ISODateWithMs)}});
+    }
     // A till's first load sends the device's products; a till the demo already stocks keeps its own.
     backend.route("POST", kProduits + QStringLiteral("/bulk-import"), [&backend](const FakeRequest& r) {
         const QJsonObject body = r.jsonObject();

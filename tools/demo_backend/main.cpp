@@ -23,6 +23,7 @@
 #include "support/fake_espaces.h"
 #include "support/fake_finance.h"
 #include "support/fake_organization.h"
+#include "support/fake_pos.h"
 #include "support/fake_reservations.h"
 
 #include <QCommandLineParser>
@@ -66,6 +67,8 @@ int main(int argc, char* argv[]) {
     FakeDashboard dashboard(backend);
     seedDashboard(backend, dashboard);
     seedPos(backend);
+    // The till catalogue's import from a menu and the sales summary of every till.
+    FakePos pos(backend);
     // The ledger: a year of transactions and the month summaries computed from them.
     FakeFinance finance(backend);
     seedFinance(backend, finance);

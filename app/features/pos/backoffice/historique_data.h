@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/providers/provider.h"
+#include "features/pos/pos_models.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One till's stored sales, as pos_models::loadVentesCaisse gives them.
+extern const FutureProviderFamily<QList<Vente>, QString> ventesCaisseProvider;
+
+namespace historique {
+
+// The sales of a day, cancelled ones included, newest first, and its figures.
+struct Journee {
+    QList<Vente> ventes;
+    double total = 0;  // the valid sales' totals
+    int nbValides = 0; // sales not cancelled
+    int nbAnnulees = 0;
+};
+
+// The sales whose createdAt falls on `jour` (local calendar day, as stamped).
+Journee journee(const QList<Vente>& ventes, const QDate& jour);
+// Whether `vente` is listed under `categorie` (none: every sale): one of its lines has it.
+bool filtre(const Vente& vente, std::optional<CategorieProduit> categorie);
+
+// Marks the sale cancelled with its motif and the moment, on the till's list
+// as stored now, in the one transaction every writer of that list goes
+// through: a sale recorded or marked sent meanwhile is kept. A sale no longer
+// stored leaves the list unchanged. Throws when the store fails.
+void annulerVente(const QString& caisseId, const QString& venteId, MotifAnnulation motif);
+
+// Whether `pin` is the PIN of any of `serveurs`; every server is checked, so
+// the time taken does not tell which one matched.
+bool pinDeServeur(const QList<Serveur>& serveurs, const QString& pin);
+
+} // namespace historique
