@@ -1,6 +1,7 @@
 #include "app_wiring.h"
 
 #include "features/auth/auth_routes.h"
+#include "features/bilan/bilan_routes.h"
 #include "features/commande_table/commande_table_routes.h"
 #include "features/dashboard/dashboard_routes.h"
 #include "features/employees/employees_routes.h"
@@ -19,6 +20,7 @@ namespace app_wiring {
 
 void install() {
     auth_routes::install();
+    bilan_routes::install();
     commande_table_routes::install();
     employees_routes::install();
     espaces_routes::install();

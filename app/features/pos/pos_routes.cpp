@@ -1,6 +1,8 @@
 #include "features/pos/pos_routes.h"
 
 #include "app_root.h"
+#include "features/pos/backoffice/pos_catalogue_screen.h"
+#include "features/pos/backoffice/pos_historique_screen.h"
 #include "features/pos/cashin/cashin_flow.h"
 #include "features/pos/screens/pos_dashboard_pos_screen.h"
 #include "features/pos/screens/pos_home_screen.h"
@@ -40,6 +42,10 @@ void install() {
     routes::add(route::posRestaurant, [] { return new PosRestaurantScreen; });
     routes::add(route::posCaisse,
                 [](const routes::Args& args) { return new PosScreen(caisseOf(args), serveurOf(args)); });
+    routes::add(route::posHistorique,
+                [](const routes::Args& args) { return new PosHistoriqueScreen(caisseOf(args)); });
+    routes::add(route::posCatalogue,
+                [](const routes::Args& args) { return new PosCatalogueScreen(caisseOf(args)); });
     app_root::setFloatingLayerFactory([] { return new PosFloatingBubble; });
     cashin::install();
 }

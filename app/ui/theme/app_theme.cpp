@@ -338,6 +338,9 @@ QPushButton[toggleChip] { border-radius: 14px; padding: 6px 12px; font-size: 12p
 QPushButton[toggleChip="off"] { background: @card; color: @muted; border: 1px solid @border; font-weight: 400; }
 QPushButton[toggleChip="on"] { background: @successTint; color: @success; border: 1px solid @success; }
 QPushButton[toggleChip="accent"] { background: @goldTint; color: @gold; border: 1px solid @gold; }
+QPushButton[toggleChip="error"] { background: @errorTint; color: @error; border: 1px solid @error; }
+QPushButton[variant="whatsapp"] { background: #25D366; color: #ffffff; border: none; border-radius: 12px; }
+QPushButton[variant="whatsapp"]:disabled { background: @textTint; color: @muted; }
 QFrame[infoCard="true"] { background: @card; border: 1px solid @border; border-radius: 14px; }
 QFrame[infoCard="true"] QLabel { background: transparent; }
 QFrame[photoStrip="true"] { background: @surface; }

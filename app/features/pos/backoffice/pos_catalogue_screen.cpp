@@ -1,0 +1,612 @@
+#include "features/pos/backoffice/pos_catalogue_screen.h"
+
+#include "core/api/api_client.h"
+#include "core/errors.h"
+#include "core/format/money_formatter.h"
+#include "core/services/network_image.h"
+#include "features/pos/backoffice/backoffice_icons.h"
+#include "features/pos/backoffice/backoffice_page.h"
+#include "features/pos/pos_storage.h"
+#include "features/pos/selling/pos_screen.h"
+#include "ui/kit/async_state_view.h"
+#include "ui/kit/captioned_field.h"
+#include "ui/kit/form_widgets.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/palette_style.h"
+#include "ui/kit/plain_text.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/progress_ring.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+namespace icons = backoffice_icons;
+
+namespace {
+
+const QString kEspacesPath = u"/event/espaces"_s;
+const QString kImportPath = u"/event/pos/produits/import-menu"_s;
+
+void restyleCatalogue(QWidget* w) {
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+// The stock level's colour role and text; none when the stock is not tracked.
+struct StockLook {
+    QColor dot;
+    QString text;
+    QColor textColour;
+    QColor border;
+};
+
+std::optional<StockLook> stockLook(const Produit& p, const AppColorsData& c) {
+    if (!p.stock)
+        return std::nullopt;
+    const int stock = *p.stock;
+    if (stock <= 0)
+        return StockLook{c.error, u"Rupture"_s, c.error, withAlpha(c.error, 0.4)};
+    const QString text = u"Stock: "_s + QString::number(stock);
+    if (stock < 10)
+        return StockLook{c.warning, text, c.warning, withAlpha(c.warning, 0.4)};
+    return StockLook{c.success, text, c.textMuted, c.border};
+}
+
+// Whether the screen that started a request is still shown.
+bool catalogueShown(const QPointer<PosCatalogueScreen>& screen) {
+    return screen && screen->isVisible();
+}
+
+void echec(const QPointer<PosCatalogueScreen>& screen, const QString& text) {
+    if (catalogueShown(screen))
+        showSnackBar(text, SnackKind::Error, kSnackDuration, screen);
+}
+
+// Built outside the coroutines: GCC 12 mishandles braced temporaries across a suspension.
+QJsonObject editBody(const Produit& p) {
+    return {{u"nom"_s, p.nom},
+            {u"categorie"_s, pos_models::enumName(p.categorie)},
+            {u"prix"_s, p.prix},
+            {u"stock"_s, p.stock ? QJsonValue(*p.stock) : QJsonValue(QJsonValue::Null)},
+            {u"imageUrl"_s, p.imageUrl ? QJsonValue(*p.imageUrl) : QJsonValue(QJsonValue::Null)}};
+}
+
+QJsonObject importBody(const QJsonObject& espace, const QString& caisseId) {
+    return {{u"espaceId"_s, espace.value(u"id"_s)}, {u"caisseId"_s, caisseId}};
+}
+
+QString importedCount(const QJsonValue& v) {
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 16);
+    if (v.isString())
+        return v.toString();
+    if (v.isUndefined() || v.isNull())
+        return u"0"_s;
+    return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+QPushButton* categorieChip(CategorieProduit c, QWidget* parent) {
+    auto* chip = new QPushButton(pos_models::categorieIcone(c) + u' ' + pos_models::enumLabel(c), parent);
+    chip->setObjectName(u"cat_"_s + pos_models::enumName(c));
+    chip->setProperty("toggleChip", u"off"_s);
+    chip->setCursor(Qt::PointingHandCursor);
+    return chip;
+}
+
+QImage cropped(const QImage& image, const QSize& size) {
+    return image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+        .copy(QRect(QPoint(0, 0), size));
+}
+
+} // namespace
+
+// ---- tiles
+
+QSize ProduitTilePainter::size(const QFont&) const {
+    return {320, 42 + 2 * 12};
+}
+
+void ProduitTilePainter::paint(RowCanvas& canvas, const Produit& p) const {
+    const AppColorsData& c = canvas.colors();
+    const QFont& base = canvas.view().font();
+    const QRect box = canvas.rect();
+    const std::optional<StockLook> stock = stockLook(p, c);
+    canvas.panel(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 12, c.card, stock ? stock->border : c.border);
+
+    const QRect thumb(box.left() + 12, box.top() + 12, 42, 42);
+    const QImage photo = p.hasImage() ? m_photos->value(*p.imageUrl) : QImage();
+    if (!photo.isNull()) {
+        QPainter& painter = canvas.painter();
+        painter.save();
+        QPainterPath clip;
+        clip.addRoundedRect(thumb, 8, 8);
+        painter.setClipPath(clip);
+        painter.drawImage(thumb, cropped(photo, thumb.size()));
+        painter.restore();
+    } else {
+        canvas.panel(thumb, 8, c.surface);
+        canvas.picture("emoji", thumb, pos_models::categorieIcone(p.categorie),
+                       RowCanvas::font(base, 20, QFont::Normal), c.textPrimary);
+    }
+
+    const QRect menu(box.right() - 12 - 28, box.center().y() - 14, 28, 28);
+    canvas.icon("menu", menu, icons::moreVert, 20, c.textMuted);
+    const QFont priceFont = RowCanvas::font(base, 14, QFont::Bold);
+    const QString prix = moneyFormatter(u"FCFA"_s).format(p.prix);
+    const int pw = RowCanvas::textWidth(priceFont, prix);
+    const QRect price(menu.left() - 8 - pw, box.top(), pw, box.height());
+    canvas.text("prix", price, prix, priceFont, c.gold, Qt::AlignRight | Qt::AlignVCenter);
+
+    const int x = thumb.right() + 12;
+    const int w = std::max(0, price.left() - 10 - x);
+    const QFont nameFont = RowCanvas::font(base, TextStyle::TitleSmall);
+    const QFont small = RowCanvas::font(base, TextStyle::BodySmall);
+    const int nh = QFontMetrics(nameFont).height(), sh = QFontMetrics(small).height();
+    const int top = box.center().y() - (nh + 2 + sh) / 2;
+    canvas.text("nom", QRect(x, top, w, nh), RowCanvas::oneLine(p.nom), nameFont, c.textPrimary);
+    const QRect cat = canvas.text("categorie", QRect(x, top + nh + 2, w, sh),
+                                  pos_models::enumLabel(p.categorie), small, c.textMuted);
+    if (stock) {
+        const int dx = cat.right() + 8;
+        canvas.panel(QRectF(dx, top + nh + 2 + sh / 2.0 - 3, 6, 6), 3, stock->dot);
+        canvas.text("stock", QRect(dx + 10, top + nh + 2, std::max(0, x + w - dx - 10), sh), stock->text,
+                    small, stock->textColour);
+    }
+}
+
+// ---- the form
+
+_ProduitForm::_ProduitForm(std::optional<Produit> produit, Save save, QWidget* parent)
+    : SheetScaffold(produit ? u"Modifier"_s : u"Nouveau produit"_s, parent), m_produit(std::move(produit)),
+      m_save(std::move(save)) {
+    setObjectName(u"_ProduitForm"_s);
+    QVBoxLayout* col = column();
+
+    m_photoButton = new QPushButton(this);
+    m_photoButton->setObjectName(u"photo"_s);
+    m_photoButton->setFixedSize(100, 100);
+    m_photoButton->setIconSize(QSize(100, 100));
+    m_photoButton->setCursor(Qt::PointingHandCursor);
+    m_photoButton->setProperty("photoSquare", true);
+    connect(m_photoButton, &QPushButton::clicked, this, &_ProduitForm::_choisirPhoto);
+    auto* photoRow = new QHBoxLayout;
+    photoRow->addStretch();
+    photoRow->addWidget(m_photoButton);
+    photoRow->addStretch();
+    col->addLayout(photoRow);
+    m_ring = new ProgressRing(24, 2.5, QColor(), m_photoButton);
+    m_ring->move(38, 38);
+    m_ring->hide();
+    m_retirer = new QPushButton(materialQIcon(icons::deleteIcon, AppColors::of(this).error, 16),
+                                u"Retirer la photo"_s, this);
+    m_retirer->setObjectName(u"retirerPhoto"_s);
+    m_retirer->setProperty("variant", u"text"_s);
+    m_retirer->setProperty("danger", true);
+    connect(m_retirer, &QPushButton::clicked, this, [this] {
+        m_photo.reset();
+        showPhoto();
+        refresh();
+    });
+    auto* retirerRow = new QHBoxLayout;
+    retirerRow->addStretch();
+    retirerRow->addWidget(m_retirer);
+    retirerRow->addStretch();
+    col->addLayout(retirerRow);
+
+    _nomCtrl = iconLineEdit(u"nom"_s, icons::label);
+    col->addWidget(new CaptionedField(u"Nom *"_s, _nomCtrl));
+
+    auto* chipsRow = new QHBoxLayout;
+    chipsRow->setSpacing(6);
+    for (CategorieProduit c : pos_models::enumValues<CategorieProduit>()) {
+        QPushButton* chip = categorieChip(c, this);
+        connect(chip, &QPushButton::clicked, this, [this, c] { choisirCategorie(c); });
+        chipsRow->addWidget(chip);
+        m_chips.append(chip);
+    }
+    chipsRow->addStretch();
+    auto* chipsHost = new QWidget(this);
+    chipsHost->setLayout(chipsRow);
+    chipsRow->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(chipsHost);
+
+    _prixCtrl = new QLineEdit(this);
+    _prixCtrl->setObjectName(u"prix"_s);
+    acceptDigitsOnly(_prixCtrl);
+    _stockCtrl = new QLineEdit(this);
+    _stockCtrl->setObjectName(u"stock"_s);
+    acceptDigitsOnly(_stockCtrl);
+    auto* numbers = new QHBoxLayout;
+    numbers->addWidget(new CaptionedField(u"Prix (FCFA) *"_s, _prixCtrl), 2);
+    numbers->addWidget(new CaptionedField(u"Stock"_s, _stockCtrl), 1);
+    col->addLayout(numbers);
+
+    m_valider = new BusyButton(m_produit ? u"Enregistrer"_s : u"Ajouter"_s, u"valider"_s,
+                               materialQIcon(icons::save, Qt::white, 18));
+    m_valider->setMinimumHeight(48);
+    connect(m_valider, &QPushButton::clicked, this, &_ProduitForm::_save);
+    col->addWidget(m_valider);
+
+    if (m_produit) {
+        _nomCtrl->setText(m_produit->nom);
+        _prixCtrl->setText(QString::number(static_cast<qint64>(m_produit->prix)));
+        if (m_produit->stock)
+            _stockCtrl->setText(QString::number(*m_produit->stock));
+        _cat = m_produit->categorie;
+        m_photo = m_produit->imageUrl;
+    }
+    connect(_nomCtrl, &QLineEdit::textChanged, this, &_ProduitForm::refresh);
+    connect(_prixCtrl, &QLineEdit::textChanged, this, &_ProduitForm::refresh);
+    showPhoto();
+    refresh();
+}
+
+bool _ProduitForm::canSave() const {
+    return !_nomCtrl->text().trimmed().isEmpty() && !_prixCtrl->text().isEmpty();
+}
+
+void _ProduitForm::choisirCategorie(CategorieProduit categorie) {
+    _cat = categorie;
+    refresh();
+}
+
+void _ProduitForm::refresh() {
+    const QList<CategorieProduit> cats = pos_models::enumValues<CategorieProduit>();
+    for (int i = 0; i < m_chips.size(); ++i) {
+        const bool chosen = cats[i] == _cat;
+        m_chips[i]->setProperty("toggleChip", chosen ? u"accent"_s : u"off"_s);
+        QFont f = m_chips[i]->font();
+        f.setBold(chosen);
+        m_chips[i]->setFont(f);
+        restyleCatalogue(m_chips[i]);
+    }
+    m_valider->setEnabled(canSave() && !m_saving);
+    m_retirer->setVisible(m_photo.has_value());
+    m_retirer->setEnabled(!m_uploading);
+    m_ring->setVisible(m_uploading);
+}
+
+void _ProduitForm::showPhoto() {
+    const AppColorsData c = AppColors::of(this);
+    if (m_uploading || !m_photo || m_photoImage.isNull()) {
+        m_photoButton->setIcon(QIcon());
+        m_photoButton->setText(m_uploading ? QString() : u"Photo"_s);
+        if (!m_uploading)
+            m_photoButton->setIcon(materialQIcon(icons::addPhoto, c.textMuted, 28));
+        m_photoButton->setIconSize(QSize(28, 28));
+    } else {
+        m_photoButton->setText(QString());
+        m_photoButton->setIcon(QIcon(QPixmap::fromImage(cropped(m_photoImage, QSize(100, 100)))));
+        m_photoButton->setIconSize(QSize(100, 100));
+    }
+    if (!m_photo)
+        return;
+    // The photo at the address, when it reads; the placeholder otherwise.
+    [](QPointer<_ProduitForm> self, QString address) -> QCoro::Task<> {
+        const QImage image = co_await network_image::load(QUrl(address));
+        if (!self || self->m_photo != address || self->m_photoImage.cacheKey() == image.cacheKey())
+            co_return;
+        self->m_photoImage = image;
+        self->showPhoto();
+    }(this, *m_photo);
+}
+
+void _ProduitForm::_choisirPhoto() {
+    if (m_uploading)
+        return;
+    choisirPhoto();
+}
+
+QCoro::Task<> _ProduitForm::choisirPhoto() {
+    QPointer<_ProduitForm> self(this);
+    m_uploading = true;
+    showPhoto();
+    refresh();
+    std::optional<QString> url;
+    std::exception_ptr failure;
+    // The service outlives a form closed during the upload; the late result is then dropped.
+    const std::shared_ptr<ImageUploadService> upload = m_upload;
+    try {
+        url = co_await upload->pickAndUpload();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (url) {
+        m_photo = url;
+        m_photoImage = QImage();
+    }
+    if (failure)
+        showSnackBar(u"Photo : "_s + errorMessage(failure), SnackKind::Error, kSnackDuration, this);
+    m_uploading = false;
+    showPhoto();
+    refresh();
+}
+
+void _ProduitForm::_save() {
+    if (!canSave() || m_saving)
+        return;
+    Produit p;
+    if (m_produit)
+        p.id = m_produit->id;
+    p.nom = _nomCtrl->text().trimmed();
+    p.categorie = _cat;
+    p.prix = _prixCtrl->text().toDouble();
+    if (!_stockCtrl->text().isEmpty())
+        p.stock = _stockCtrl->text().toInt();
+    p.imageUrl = m_photo;
+    send(p);
+}
+
+QCoro::Task<> _ProduitForm::send(Produit produit) {
+    QPointer<_ProduitForm> self(this);
+    m_saving = true;
+    m_valider->setBusy(true);
+    refresh();
+    const Save save = m_save;
+    bool ok = false;
+    try {
+        co_await save(produit);
+        ok = true;
+    } catch (const std::exception&) {
+        // The save action has told the user; the form keeps what was typed.
+    }
+    if (!self)
+        co_return;
+    m_saving = false;
+    m_valider->setBusy(false);
+    refresh();
+    if (ok)
+        close(true);
+}
+
+// ---- the screen
+
+PosCatalogueScreen::PosCatalogueScreen(Caisse caisse, QWidget* parent)
+    : QWidget(parent), m_caisse(std::move(caisse)) {
+    setObjectName(u"PosCatalogueScreen"_s);
+    AppBar* bar = backoffice_page::addBar(this, u"Catalogue — "_s + m_caisse.nom);
+    QToolButton* import = iconToolButton(icons::download, u"Importer depuis un menu"_s, u"importer"_s, bar);
+    connect(import, &QToolButton::clicked, this, &PosCatalogueScreen::_importFromMenu);
+    bar->addAction(import);
+
+    m_list = new RecordList<Produit>(std::make_unique<ProduitTilePainter>(m_photos), this);
+    m_list->setObjectName(u"produits"_s);
+    m_list->setRowGap(8);
+    m_list->setPadding(QMargins(16, 12, 16, 88)); // room for the floating button
+    m_list->setMaxRowWidth(720);
+    m_list->model().setText([](const Produit& p) { return p.nom; });
+    connect(m_list, &ListView::rowActivated, this, [this](int row) {
+        if (!m_list->clickedPart(row, {u"menu"_s}).isEmpty())
+            openMenu(row);
+    });
+    m_states = new AsyncStateView(m_list, this);
+    auto* vide = textLabel(u"Aucun produit.\nAppuyez sur + pour commencer."_s, TextStyle::BodyMedium);
+    vide->setObjectName(u"aucunProduit"_s);
+    vide->setProperty("muted", true);
+    vide->setAlignment(Qt::AlignCenter);
+    m_states->setEmptyWidget(vide);
+    connect(m_states, &AsyncStateView::retry, this, &PosCatalogueScreen::reload);
+    layout()->addWidget(m_states);
+
+    m_fab = new QPushButton(materialQIcon(icons::add, Qt::white, 20), u"Ajouter"_s, this);
+    m_fab->setObjectName(u"ajouter"_s);
+    m_fab->setProperty("fab", true);
+    m_fab->adjustSize();
+    connect(m_fab, &QPushButton::clicked, this, [this] { _showForm(std::nullopt); });
+
+    m_binding.bind(
+        this, produitsCaisseProvider, [this] { return m_caisse.id; },
+        [this](const AsyncValue<QList<Produit>>& value) { show(value); });
+}
+
+void PosCatalogueScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_fab->adjustSize();
+    m_fab->move(width() - m_fab->width() - 16, height() - m_fab->height() - 16);
+    m_fab->raise();
+}
+
+void PosCatalogueScreen::reload() const {
+    providers().invalidate(produitsCaisseProvider(m_caisse.id));
+}
+
+void PosCatalogueScreen::show(const AsyncValue<QList<Produit>>& value) {
+    if (backoffice_page::showPending(m_states, value))
+        return;
+    m_list->model().setRecords(value.value());
+    loadPhotos(value.value());
+    if (value.value().isEmpty())
+        m_states->showEmpty();
+    else
+        m_states->showContent();
+}
+
+void PosCatalogueScreen::loadPhotos(const QList<Produit>& produits) {
+    for (const Produit& p : produits) {
+        if (!p.hasImage() || m_photos->contains(*p.imageUrl))
+            continue;
+        m_photos->insert(*p.imageUrl, QImage()); // asked once; the emoji stands in meanwhile
+        [](QPointer<PosCatalogueScreen> self, QString address) -> QCoro::Task<> {
+            const QImage image = co_await network_image::load(QUrl(address));
+            if (!self || image.isNull())
+                co_return;
+            self->m_photos->insert(address, image);
+            self->m_list->viewport()->update();
+        }(this, *p.imageUrl);
+    }
+}
+
+QMenu* PosCatalogueScreen::openMenu(int row) {
+    if (row < 0 || row >= m_list->count())
+        return nullptr;
+    const Produit produit = m_list->record(row);
+    const AppColorsData c = AppColors::of(this);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(u"menuProduit"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction(u"Modifier"_s), &QAction::triggered, this,
+            [this, produit] { _showForm(produit); });
+    QAction* reappro = menu->addAction(materialQIcon(icons::add, c.success, 18), u"Réapprovisionner"_s);
+    connect(reappro, &QAction::triggered, this, [this, produit] { _showReappro(produit); });
+    QAction* supprimer = menu->addAction(materialQIcon(icons::deleteIcon, c.error, 18), u"Supprimer"_s);
+    connect(supprimer, &QAction::triggered, this, [this, produit] { _supprimer(produit); });
+    const QRect r = m_list->rowRect(row);
+    menu->popup(m_list->viewport()->mapToGlobal(QPoint(r.right() - 40, r.center().y())));
+    return menu;
+}
+
+void PosCatalogueScreen::_showForm(std::optional<Produit> produit) {
+    const QString caisseId = m_caisse.id;
+    QPointer<PosCatalogueScreen> self(this);
+    const bool creation = !produit;
+    auto* form = new _ProduitForm(std::move(produit), [self, caisseId, creation](Produit p) -> QCoro::Task<> {
+        try {
+            if (creation) {
+                co_await pos_models::createProduitBackend(caisseId, p);
+            } else {
+                const QJsonObject body = editBody(p);
+                co_await pos_models::updateProduitBackend(p.id, body);
+            }
+        } catch (const std::exception&) {
+            echec(self, u"Enregistrement impossible (connexion ?)"_s);
+            throw;
+        }
+        providers().invalidate(produitsCaisseProvider(caisseId));
+    });
+    form->openAsSheet();
+}
+
+void PosCatalogueScreen::_showReappro(const Produit& produit) {
+    reappro(produit);
+}
+
+QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
+    QPointer<PosCatalogueScreen> self(this);
+    const QString caisseId = m_caisse.id;
+    const int stock = produit.stock.value_or(0);
+    auto* dialog = new SheetScaffold(u"Réapprovisionner\n"_s + RowCanvas::oneLine(produit.nom));
+    dialog->setObjectName(u"reapproDialog"_s);
+    QLabel* actuel = textLabel(u"Stock actuel : "_s + QString::number(stock), TextStyle::BodyMedium, dialog);
+    actuel->setProperty("muted", true);
+    dialog->column()->addWidget(actuel);
+    auto* quantite = new QLineEdit(dialog);
+    quantite->setObjectName(u"quantite"_s);
+    acceptDigitsOnly(quantite);
+    dialog->column()->addWidget(new CaptionedField(u"Quantité à ajouter"_s, quantite));
+    QPushButton* annuler = dialog->addAction(u"Annuler"_s);
+    annuler->setObjectName(u"annuler"_s);
+    connect(annuler, &QPushButton::clicked, dialog, [dialog] { dialog->close(); });
+    QPushButton* ajouter = dialog->addAction(u"Ajouter"_s, QString());
+    ajouter->setObjectName(u"ajouterStock"_s);
+    connect(ajouter, &QPushButton::clicked, dialog, [dialog, quantite] {
+        dialog->close(quantite->text().isEmpty() ? QVariant() : QVariant(quantite->text().toInt()));
+    });
+    quantite->setFocus();
+    const QVariant result = co_await dialog->openAsDialog();
+    const int n = result.isValid() ? result.toInt() : 0;
+    if (n == 0)
+        co_return;
+    const QJsonObject body{{u"stock"_s, stock + n}};
+    try {
+        co_await pos_models::updateProduitBackend(produit.id, body);
+    } catch (const std::exception&) {
+        echec(self, u"Réappro impossible (connexion ?)"_s);
+        co_return;
+    }
+    providers().invalidate(produitsCaisseProvider(caisseId));
+}
+
+void PosCatalogueScreen::_supprimer(const Produit& produit) {
+    [](QPointer<PosCatalogueScreen> self, QString caisseId, QString id) -> QCoro::Task<> {
+        try {
+            co_await pos_models::deleteProduitBackend(id);
+        } catch (const std::exception&) {
+            echec(self, u"Suppression impossible (connexion ?)"_s);
+            co_return;
+        }
+        providers().invalidate(produitsCaisseProvider(caisseId));
+    }(this, m_caisse.id, produit.id);
+}
+
+void PosCatalogueScreen::_importFromMenu() {
+    importer();
+}
+
+QCoro::Task<> PosCatalogueScreen::importer() {
+    QPointer<PosCatalogueScreen> self(this);
+    QJsonValue answer;
+    try {
+        answer = co_await apiClient().get(kEspacesPath);
+    } catch (const std::exception&) {
+        answer = QJsonValue(QJsonValue::Undefined);
+    }
+    if (!self)
+        co_return;
+    if (!answer.isArray()) {
+        if (catalogueShown(self))
+            showSnackBar(u"Impossible de charger vos espaces."_s, SnackKind::Neutral, kSnackDuration, this);
+        co_return;
+    }
+    const QJsonArray espaces = answer.toArray();
+    if (espaces.isEmpty()) {
+        showSnackBar(u"Aucun espace avec un menu à importer."_s, SnackKind::Neutral, kSnackDuration, this);
+        co_return;
+    }
+    if (espaces.size() == 1) {
+        co_await doImport(espaces.first().toObject());
+        co_return;
+    }
+    auto* sheet = new SheetScaffold(u"Importer depuis quel menu ?"_s);
+    sheet->setObjectName(u"choixMenu"_s);
+    for (qsizetype i = 0; i < espaces.size(); ++i) {
+        const QJsonObject espace = espaces.at(i).toObject();
+        const QString nom = espace.value(u"nom"_s).toString();
+        auto* row = new QPushButton(
+            materialQIcon(icons::menuBook, AppColors::of(this).gold, 20),
+            RowCanvas::oneLine(nom.isEmpty() ? u"Espace"_s : nom).replace(u'&', u"&&"_s), sheet);
+        row->setObjectName(u"espace_"_s + QString::number(i));
+        row->setProperty("variant", u"text"_s);
+        connect(row, &QPushButton::clicked, sheet, [sheet, i] { sheet->close(int(i)); });
+        sheet->column()->addWidget(row);
+    }
+    const QVariant chosen = co_await sheet->openAsSheet();
+    if (!self || !chosen.isValid())
+        co_return;
+    co_await doImport(espaces.at(chosen.toInt()).toObject());
+}
+
+QCoro::Task<> PosCatalogueScreen::doImport(QJsonObject espace) {
+    QPointer<PosCatalogueScreen> self(this);
+    const QString caisseId = m_caisse.id;
+    const QJsonObject body = importBody(espace, caisseId);
+    QJsonValue answer;
+    try {
+        answer = co_await apiClient().post(kImportPath, body);
+        if (!answer.isObject())
+            throw FormatError(u"Réponse inattendue du serveur"_s);
+    } catch (...) {
+        echec(self, u"Import impossible : "_s +
+                        userMessage(std::current_exception(), {.refusal = FailureTexts::Refusal::TextForm}));
+        co_return;
+    }
+    providers().invalidate(produitsCaisseProvider(caisseId));
+    if (catalogueShown(self))
+        showSnackBar(importedCount(answer.toObject().value(u"imported"_s)) +
+                         u" produit(s) importé(s) depuis le menu."_s,
+                     SnackKind::Neutral, kSnackDuration, self);
+}

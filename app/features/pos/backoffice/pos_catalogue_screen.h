@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/providers/async_value.h"
+#include "core/providers/provider_container.h"
+#include "core/services/image_upload_service.h"
+#include "features/pos/pos_models.h"
+#include "ui/kit/sheet_scaffold.h"
+#include "ui/list/list_view.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QImage>
+#include <QJsonObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AsyncStateView;
+class BusyButton;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class ProgressRing;
+
+// Photos already read for the product tiles, by address (a null image: it failed).
+using CataloguePhotos = QHash<QString, QImage>;
+
+class ProduitTilePainter : public RowPainter<Produit> {
+public:
+    explicit ProduitTilePainter(std::shared_ptr<const CataloguePhotos> photos)
+        : m_photos(std::move(photos)) {}
+    QSize size(const QFont& font) const override;
+    void paint(RowCanvas& canvas, const Produit& produit) const override;
+
+private:
+    std::shared_ptr<const CataloguePhotos> m_photos;
+};
+
+// The form of one product, new or edited, in a bottom sheet. It stays open
+// until the backend has taken the save, so a refused save keeps what was typed.
+class _ProduitForm : public SheetScaffold {
+    Q_OBJECT
+public:
+    // Sends the product; throws on failure.
+    using Save = std::function<QCoro::Task<>(Produit)>;
+    _ProduitForm(std::optional<Produit> produit, Save save, QWidget* parent = nullptr);
+
+    void _choisirPhoto();
+    void _save();
+    void choisirCategorie(CategorieProduit categorie);
+
+    QLineEdit* _nomCtrl;
+    QLineEdit* _prixCtrl;
+    QLineEdit* _stockCtrl;
+    CategorieProduit _cat = CategorieProduit::autre;
+    std::optional<QString> photo() const { return m_photo; }
+    bool uploading() const { return m_uploading; }
+    bool canSave() const;
+
+private:
+    QCoro::Task<> choisirPhoto();
+    QCoro::Task<> send(Produit produit);
+    void refresh();
+    void showPhoto();
+
+    std::optional<Produit> m_produit;
+    Save m_save;
+    std::optional<QString> m_photo;
+    bool m_uploading = false;
+    bool m_saving = false;
+    std::shared_ptr<ImageUploadService> m_upload = std::make_shared<ImageUploadService>();
+    QPushButton* m_photoButton;
+    ProgressRing* m_ring;
+    QPushButton* m_retirer;
+    QList<QPushButton*> m_chips;
+    BusyButton* m_valider;
+    QImage m_photoImage;
+};
+
+// The products of one till on the backend: listed, created, edited with a
+// photo, restocked, deleted and imported from a space's menu.
+class PosCatalogueScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit PosCatalogueScreen(Caisse caisse, QWidget* parent = nullptr);
+
+    void _showForm(std::optional<Produit> produit);
+    void _showReappro(const Produit& produit);
+    void _supprimer(const Produit& produit);
+    void _importFromMenu();
+    // The product menu of the tile at `row`: "Modifier", "Réapprovisionner", "Supprimer".
+    QMenu* openMenu(int row);
+
+    AsyncStateView* states() const { return m_states; }
+    RecordList<Produit>* list() const { return m_list; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void show(const AsyncValue<QList<Produit>>& value);
+    void loadPhotos(const QList<Produit>& produits);
+    void reload() const;
+    QCoro::Task<> reappro(Produit produit);
+    QCoro::Task<> importer();
+    QCoro::Task<> doImport(QJsonObject espace);
+
+    Caisse m_caisse;
+    AsyncStateView* m_states;
+    RecordList<Produit>* m_list;
+    QPushButton* m_fab;
+    std::shared_ptr<CataloguePhotos> m_photos = std::make_shared<CataloguePhotos>();
+    Binding<AsyncValue<QList<Produit>>> m_binding;
+};
