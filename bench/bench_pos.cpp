@@ -96,13 +96,21 @@ void benchSync() {
         ventes.append(vente(i));
     pos_models::saveVentesCaisse(QStringLiteral("bench"), ventes);
 
+    // The floor: the same entries posted by a bare loop of the REST client.
     QElapsedTimer t;
     t.start();
+    for (const Vente& v : ventes)
+        testenv::await(
+            client.post(QStringLiteral("/event/finance/transactions"), PosSyncService::corpsEntree(v)));
+    const double bare = t.nsecsElapsed() / 1e6;
+    backend.setCollection(QStringLiteral("/event/finance/transactions"), {});
+
+    t.restart();
     const int pushed = testenv::await(service.synchroniser());
     const double ms = t.nsecsElapsed() / 1e6;
     std::printf("sync %d waiting sales against the fake backend: %d pushed in %.0f ms (%.2f ms per sale), "
-                "%d left waiting\n",
-                kWaiting, pushed, ms, ms / pushed, service.nombreNonSynchronisees());
+                "%d left waiting; the same posts by a bare client loop: %.0f ms, ratio %.2f\n",
+                kWaiting, pushed, ms, ms / pushed, service.nombreNonSynchronisees(), bare, ms / bare);
     std::fflush(stdout);
     platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
 }

@@ -1,12 +1,16 @@
 #include "features/pos/pos_sync_service.h"
 
 #include "core/api/api_client.h"
+#include "core/json/json_reader.h"
 #include "features/pos/pos_storage.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QScopeGuard>
+#include <utility>
 
 namespace {
 
@@ -35,6 +39,77 @@ Vente::Changes marque(bool annulation) {
 bool completementMarquee(const Vente& v) {
     return v.synced && (!v.annule || v.syncReversed);
 }
+
+// Each push is marked on the device as soon as it succeeds, so a program stopped
+// midway sends nothing twice. The marks first go to a small journal of the till
+// (one short durable write each) and are folded into its sales list every
+// kFoldEvery marks and at the end of the run: a rewrite of a long sales list per
+// sale made a long sync crawl. Marks are idempotent, so a journal folded twice
+// (stopped between the fold and its removal) does no harm.
+const QString kJournalPrefix = QStringLiteral("pos_sync_marques_");
+constexpr int kFoldEvery = 100;
+
+QString journalKey(const QString& caisseId) {
+    return kJournalPrefix + caisseId;
+}
+
+// The marks a journal holds; a damaged one holds none (its pushes go again under
+// their keys and the ledger takes them once).
+QHash<QString, Vente::Changes> journalMarks(const QString& caisseId) {
+    QHash<QString, Vente::Changes> marks;
+    const auto text = platform::preferences().getString(journalKey(caisseId));
+    if (!text)
+        return marks;
+    for (const QJsonValue& entry : QJsonDocument::fromJson(text->toUtf8()).array()) {
+        const QString id = entry[u"id"].toString();
+        if (!id.isEmpty())
+            marks.insert(id, marque(entry[u"annulation"].toBool()));
+    }
+    return marks;
+}
+
+void foldJournal(const QString& caisseId) {
+    auto& prefs = platform::preferences();
+    const QString key = journalKey(caisseId);
+    if (!prefs.contains(key))
+        return;
+    const auto marks = journalMarks(caisseId);
+    if (!marks.isEmpty())
+        pos_models::marquerVentes(caisseId, marks);
+    prefs.remove(key);
+}
+
+// The journal of one till during a run.
+class MarkJournal {
+public:
+    explicit MarkJournal(QString caisseId) : m_caisseId(std::move(caisseId)) {}
+    ~MarkJournal() {
+        try {
+            fold();
+        } catch (const std::exception&) {
+            // Left in the journal: the next run folds it first.
+        }
+    }
+    void add(const QString& id, bool annulation) {
+        m_entries.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("annulation"), annulation}});
+        const QString text = json::compact(m_entries);
+        // Survives a stopped program; a power cut may take its last moments, which
+        // only sends those entries again under their keys.
+        platform::preferences().setString(journalKey(m_caisseId), text);
+        if (m_entries.size() >= kFoldEvery)
+            fold();
+    }
+    void fold() {
+        if (m_entries.isEmpty())
+            return;
+        m_entries = {};
+        foldJournal(m_caisseId);
+    }
+
+private:
+    QString m_caisseId;
+    QJsonArray m_entries;
+};
 
 } // namespace
 
@@ -86,10 +161,13 @@ void PosSyncService::migrerHistoriqueSiNecessaire() {
 }
 
 QList<Vente> PosSyncService::ventesEnAttente(const QString& caisseId) {
+    const auto marks = journalMarks(caisseId);
     QList<Vente> out;
-    for (const auto& v : pos_models::loadVentesCaisse(caisseId))
-        if (_enAttente(v))
+    for (const auto& v : pos_models::loadVentesCaisse(caisseId)) {
+        const auto mark = marks.constFind(v.id);
+        if (_enAttente(mark == marks.constEnd() ? v : v.copyWith(*mark)))
             out.append(v);
+    }
     return out;
 }
 
@@ -124,7 +202,9 @@ QCoro::Task<int> PosSyncService::_run() {
     int count = 0;
     const QStringList caisses = caissesASynchroniser();
     for (const QString& caisseId : caisses) {
+        foldJournal(caisseId); // what a stopped run left
         const QList<Vente> attente = ventesEnAttente(caisseId);
+        MarkJournal marques(caisseId);
         for (const Vente& v : attente) {
             const bool annulation = v.synced || v.annule;
             const QJsonObject body = annulation ? corpsAnnulation(v) : corpsEntree(v);
@@ -137,12 +217,12 @@ QCoro::Task<int> PosSyncService::_run() {
                 break; // the rest of this till waits for the next run
             }
             // Marked at once, so that a program stopped later does not send it again;
-            // only this mark goes onto the list as stored now (a sale recorded,
-            // cancelled or marked sent meanwhile is kept).
-            const QHash<QString, Vente::Changes> marques{{v.id, marque(annulation)}};
-            pos_models::marquerVentes(caisseId, marques);
+            // folded onto the list as stored then (a sale recorded, cancelled or
+            // marked sent meanwhile is kept).
+            marques.add(v.id, annulation);
             ++count;
         }
+        marques.fold();
     }
     co_return count;
 }

@@ -210,22 +210,44 @@ private slots:
         const QString id = QStringLiteral("default");
         for (const char* v : {"1", "2", "3"})
             pos_models::ajouterVente(id, vente(v));
-        std::optional<QString> leftOnDisk;
+        std::optional<QHash<QString, QString>> leftOnDisk;
         connect(backend.get(), &FakeBackend::requestReceived, this, [&](const FakeRequest& r) {
-            if (r.apiPath == kLedger && backend->count(kLedger, "POST") == 2 && !leftOnDisk)
-                leftOnDisk = prefs->getString(QStringLiteral("pos_ventes_default"));
+            if (r.apiPath == kLedger && backend->count(kLedger, "POST") == 2 && !leftOnDisk) {
+                leftOnDisk.emplace();
+                for (const QString& key : prefs->keys())
+                    if (const auto text = prefs->getString(key))
+                        leftOnDisk->insert(key, *text);
+            }
         });
         QCOMPARE(await(service->synchroniser()), 3);
         QVERIFY(leftOnDisk);
 
         // A new process starts from what the stopped one left.
-        prefs->setString(QStringLiteral("pos_ventes_default"), *leftOnDisk);
+        for (const QString& key : prefs->keys())
+            if (prefs->getString(key) && !leftOnDisk->contains(key))
+                prefs->remove(key);
+        for (auto it = leftOnDisk->cbegin(); it != leftOnDisk->cend(); ++it)
+            prefs->setString(it.key(), it.value());
         client = std::make_unique<ApiClient>();
         service = std::make_unique<PosSyncService>(*client);
         QCOMPARE(service->nombreNonSynchronisees(), 2);
         QCOMPARE(await(service->synchroniser()), 2);
         QCOMPARE(references(*backend), (QStringList{"1", "2", "3", "2", "3"}));
         QCOMPARE(backend->collection(kLedger).size(), 3);
+        QCOMPARE(service->nombreNonSynchronisees(), 0);
+    }
+
+    // A damaged journal of marks is dropped: its sales go again under their keys.
+    void damagedMarksJournalSendsAgainOnce() {
+        tills({QStringLiteral("default")});
+        pos_models::ajouterVente(QStringLiteral("default"), vente("1"));
+        QCOMPARE(await(service->synchroniser()), 1);
+        pos_models::saveVentesCaisse(QStringLiteral("default"), {vente("1")}); // the fold was lost
+        prefs->setString(QStringLiteral("pos_sync_marques_default"), QStringLiteral("[{\"id\":"));
+        QCOMPARE(service->nombreNonSynchronisees(), 1);
+        QCOMPARE(await(service->synchroniser()), 1);
+        QCOMPARE(backend->collection(kLedger).size(), 1);
+        QVERIFY(!prefs->contains(QStringLiteral("pos_sync_marques_default")));
         QCOMPARE(service->nombreNonSynchronisees(), 0);
     }
 
