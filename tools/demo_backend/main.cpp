@@ -10,7 +10,9 @@
 //   caisse.demo    / demo1234   an application account: a cashier of the team
 // Data lives in memory and is lost when the program stops.
 #include "demo_accounts.h"
+#include "demo_billetterie.h"
 #include "demo_dashboard.h"
+#include "demo_disputes.h"
 #include "demo_espaces.h"
 #include "demo_finance.h"
 #include "demo_menu.h"
@@ -19,7 +21,9 @@
 #include "demo_reservations.h"
 #include "support/fake_account.h"
 #include "support/fake_backend.h"
+#include "support/fake_billetterie.h"
 #include "support/fake_dashboard.h"
+#include "support/fake_disputes.h"
 #include "support/fake_espaces.h"
 #include "support/fake_finance.h"
 #include "support/fake_organization.h"
@@ -74,6 +78,12 @@ int main(int argc, char* argv[]) {
     seedFinance(backend, finance);
     // The digital menu's orders, a new one every 45 seconds for the kitchen display.
     seedMenu(backend, &app);
+    // Customer disputes in every status.
+    FakeDisputes disputes(backend);
+    seedDisputes(disputes);
+    // Online ticketing events with their sales.
+    FakeBilletterie billetterie(backend);
+    seedBilletterie(billetterie);
 
     QTextStream out(stdout);
     out << "Serveur de démonstration : " << backend.baseUrl().toString() << Qt::endl

@@ -51,4 +51,20 @@ inline constexpr char32_t star = 0xe838;
 inline constexpr char32_t starOutline = 0xe83a;
 inline constexpr char32_t domain = 0xe7ee;
 
+inline constexpr char32_t addPhoto = 0xe439;
+inline constexpr char32_t arrowForward = 0xe5c8;
+inline constexpr char32_t attachMoney = 0xe227;
+inline constexpr char32_t brokenImage = 0xe3ad;
+inline constexpr char32_t confirmationNumber = 0xe638;
+inline constexpr char32_t description = 0xe873;
+inline constexpr char32_t gavel = 0xe90e;
+inline constexpr char32_t inventory = 0xe179;
+inline constexpr char32_t noEncryption = 0xe641;
+inline constexpr char32_t notes = 0xe26c;
+inline constexpr char32_t numbers = 0xeac7;
+inline constexpr char32_t reportProblem = 0xe8b2;
+inline constexpr char32_t share = 0xe80d;
+inline constexpr char32_t verified = 0xef76;
+inline constexpr char32_t warning = 0xe002;
+
 } // namespace event_icons

@@ -76,6 +76,17 @@ struct EventFixture : testenv::AppFixture {
         QTest::mouseClick(button, Qt::LeftButton);
         return true;
     }
+    // An amount's digits and symbol, without the group separators.
+    static QString digits(QString text) {
+        text.remove(QChar(0x202F));
+        text.remove(QChar(0xA0));
+        return text.remove(u' ');
+    }
+    // The text of the label `name` inside `root`; empty when there is none.
+    static QString labelText(QWidget* root, const QString& name) {
+        auto* label = root ? root->findChild<QLabel*>(name) : nullptr;
+        return label ? label->text() : QString();
+    }
     // Saves a grab of `widget` under /tmp for a look.
     static void grab(QWidget* widget, const QString& name) {
         widget->grab().save("/tmp/evt_" + name + ".png");

@@ -20,8 +20,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -248,15 +250,32 @@ void TabStates::showContent() {
     m_stack->setCurrentIndex(2);
 }
 
+QToolButton* refreshAction(QWidget* page, std::function<void()> refresh) {
+    auto* button = new QToolButton;
+    button->setObjectName(u"actualiser"_s);
+    button->setToolTip(u"Actualiser"_s);
+    button->setAutoRaise(true);
+    button->setIcon(materialQIcon(event_icons::refresh, AppColors::of(page).textPrimary, 22));
+    QObject::connect(button, &QToolButton::clicked, page, refresh);
+    QObject::connect(new QShortcut(QKeySequence::Refresh, page), &QShortcut::activated, page, refresh);
+    return button;
+}
+
 void TabStates::clearColumn() {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
+    clearLayout(m_column);
+}
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             // Out of the tree at once (a click on it may still be running), deleted later.
             w->hide();
             w->setParent(nullptr);
             w->deleteLater();
-        } else if (QLayout* l = item->layout())
+        } else if (QLayout* l = item->layout()) {
+            clearLayout(l);
             l->deleteLater();
+        }
         delete item;
     }
 }

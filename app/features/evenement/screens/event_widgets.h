@@ -12,6 +12,8 @@
 #include <optional>
 
 class QLabel;
+class QLayout;
+class QToolButton;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -143,6 +145,14 @@ private:
     QWidget* m_content;
     QVBoxLayout* m_column;
 };
+
+// The app bar's refresh button ("actualiser"), with F5 for the same: the
+// desktop's pull-to-refresh.
+QToolButton* refreshAction(QWidget* page, std::function<void()> refresh);
+
+// Empties `layout`: its widgets leave the tree at once (a click on one may
+// still be running) and are deleted later; its nested layouts are deleted.
+void clearLayout(QLayout* layout);
 
 // A column that scrolls inside a sheet taller than the window; its height
 // asks for the whole content, the navigator's limit makes it scroll.

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/providers/provider_container.h"
+#include "features/evenement/billetterie/billetterie_api.h"
+#include "ui/kit/sheet_scaffold.h"
+#include "ui/list/list_view.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+class AsyncStateView;
+class BusyButton;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// One online event, painted: title and status chip, place, tickets sold and
+// revenue, then the buttons "Partager le lien" ("partager") and "Détails"
+// ("details"). Other names drawn: "titre", "statut", "lieu", "vendus", "revenu".
+class EventCard : public RowPainter<QJsonObject> {
+public:
+    QSize size(const QFont& font) const override;
+    void paint(RowCanvas& canvas, const QJsonObject& event) const override;
+};
+
+// The online ticketing events. Object names: the list "evenements", the
+// states "etats", "nouvelEvenement", the empty state's "creerEvenement",
+// the refresh action "actualiser".
+class BilletterieScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit BilletterieScreen(QWidget* parent = nullptr);
+
+    AsyncStateView* states() const { return m_states; }
+    RecordList<QJsonObject>* list() const { return m_list; }
+
+    QCoro::Task<> _createSheet();
+    QCoro::Task<> _openDetail(QString id);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _show(const AsyncValue<QList<QJsonObject>>& value);
+
+    RecordList<QJsonObject>* m_list;
+    AsyncStateView* m_states;
+    QPushButton* m_fab;
+    Binding<AsyncValue<QList<QJsonObject>>> m_events;
+};
+
+// One ticket type row of the creation sheet ("nom", "prix", "quota", "retirer").
+class _TypeRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit _TypeRow(QWidget* parent = nullptr);
+    QLineEdit* nom;
+    QLineEdit* prix;
+    QLineEdit* quota;
+    QPushButton* retirer;
+};
+
+// The sheet that creates an online event. Object names: "titre", "lieu",
+// "date", rows "typeRow", "ajouterType", "message", "creer".
+class _CreateSheet : public SheetScaffold {
+    Q_OBJECT
+public:
+    explicit _CreateSheet(QWidget* parent = nullptr);
+
+    const std::optional<QDate>& date() const { return m_date; }
+    QList<_TypeRow*> rows() const { return m_rows; }
+    void _addRow();
+    QCoro::Task<> _pickDate();
+    QCoro::Task<> _save();
+
+private:
+    void updateRows();
+
+    QLineEdit* m_titre;
+    QLineEdit* m_lieu;
+    QPushButton* m_dateTile;
+    QVBoxLayout* m_rowsLayout;
+    QList<_TypeRow*> m_rows;
+    QLabel* m_message;
+    BusyButton* m_creer;
+    std::optional<QDate> m_date;
+    bool m_busy = false;
+};
+
+// A sold ticket of an online event: a verified mark or a ticket icon, the
+// buyer, the code with "entré" or "valide", the price. Names drawn:
+// "acheteur", "code", "prix", "marque".
+class OnlineTicketRow : public RowPainter<QJsonObject> {
+public:
+    QSize size(const QFont& font) const override;
+    void paint(RowCanvas& canvas, const QJsonObject& ticket) const override;
+};
+
+// One online event: its public link and share button, the sale opened or
+// closed, its ticket types and the tickets sold. Object names: "etats",
+// "titre", "lieu", "lien", "partager", "basculer", rows "type" with "nom",
+// "ventes", "prix"; "enteteTickets", the list "tickets", "aucunTicket".
+class BilletterieEventScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit BilletterieEventScreen(QString id, QWidget* parent = nullptr);
+
+    AsyncStateView* states() const { return m_states; }
+    const std::optional<QJsonObject>& event() const { return m_event; }
+
+    QCoro::Task<> _load();
+    QCoro::Task<> _toggle();
+
+private:
+    void redraw();
+
+    QString m_id;
+    AsyncStateView* m_states;
+    QVBoxLayout* m_column;
+    std::optional<QJsonObject> m_event;
+};

@@ -1,0 +1,140 @@
+#include "features/evenement/billetterie/ticket_office.h"
+
+#include "core/clock.h"
+#include "core/json/json_fields.h"
+#include "features/evenement/event_lists.h"
+
+#include <QRandomGenerator>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+using json::field;
+
+namespace {
+
+const json::Table<TypeTicket> kType{"TypeTicket",
+                                    {
+                                        field(u"id"_s, &TypeTicket::id),
+                                        field(u"nom"_s, &TypeTicket::nom),
+                                        field(u"prix"_s, &TypeTicket::prix),
+                                        field(u"quota"_s, &TypeTicket::quota),
+                                        field(u"vendu"_s, &TypeTicket::vendu).orDefault(0),
+                                    }};
+
+const json::Table<TicketVendu> kTicket{"TicketVendu",
+                                       {
+                                           field(u"id"_s, &TicketVendu::id),
+                                           field(u"typeId"_s, &TicketVendu::typeId),
+                                           field(u"typeNom"_s, &TicketVendu::typeNom),
+                                           field(u"prix"_s, &TicketVendu::prix),
+                                           field(u"codeQr"_s, &TicketVendu::codeQr),
+                                           field(u"createdAt"_s, &TicketVendu::createdAt, json::IsoText{}),
+                                           field(u"scanned"_s, &TicketVendu::scanned).orDefault(false),
+                                       }};
+
+const event_lists::StoredList<TypeTicket> kTypes{u"billetterie_types_"_s, "TypeTicket"};
+const event_lists::StoredList<TicketVendu> kVentes{u"billetterie_ventes_"_s, "TicketVendu"};
+
+} // namespace
+
+TypeTicket TypeTicket::fromJson(const QJsonObject& json) {
+    return kType.read(json);
+}
+QJsonObject TypeTicket::toJson() const {
+    return kType.write(*this);
+}
+TicketVendu TicketVendu::fromJson(const QJsonObject& json) {
+    return kTicket.read(json);
+}
+QJsonObject TicketVendu::toJson() const {
+    return kTicket.write(*this);
+}
+
+namespace billetterie_tab {
+
+QCoro::Task<QList<TypeTicket>> loadTypesTicket(QString reservationId) {
+    co_return kTypes.load(reservationId);
+}
+QCoro::Task<> saveTypesTicket(QString reservationId, QList<TypeTicket> list) {
+    kTypes.save(reservationId, list);
+    co_return;
+}
+QCoro::Task<QList<TicketVendu>> loadTicketsVendus(QString reservationId) {
+    co_return kVentes.load(reservationId);
+}
+QCoro::Task<> saveTicketsVendus(QString reservationId, QList<TicketVendu> list) {
+    kVentes.save(reservationId, list);
+    co_return;
+}
+
+QString codeTicket(const QString& reservationId, const QString& nom, qint64 ms) {
+    QString name = nom.toUpper();
+    name.removeIf([](QChar c) { return c.isSpace(); });
+    QString code = u"TKT_"_s + reservationId.left(8) + u'_' + name + u'_' + QString::number(ms);
+    for (int i = 0; i < 4; ++i)
+        code += QString::number(QRandomGenerator::system()->bounded(9));
+    return code;
+}
+
+TypeTicket creerType(const QString& reservationId, const QString& nom, double prix, int quota) {
+    const TypeTicket type{QString::number(app_clock::now().toMSecsSinceEpoch()), nom, prix, quota, 0};
+    kTypes.append(reservationId, type);
+    return type;
+}
+
+std::optional<TicketVendu> vendre(const QString& reservationId, const QString& typeId) {
+    // The counter first, on the types as stored now: a second click that comes
+    // before the screen has redrawn finds the place already taken.
+    std::optional<TypeTicket> sold;
+    kTypes.change(reservationId, [&](QList<TypeTicket> types) {
+        for (TypeTicket& t : types)
+            if (t.id == typeId && !t.complet()) {
+                ++t.vendu;
+                sold = t;
+                break;
+            }
+        return types;
+    });
+    if (!sold)
+        return std::nullopt;
+    const QDateTime now = app_clock::now();
+    const QString code = codeTicket(reservationId, sold->nom, now.toMSecsSinceEpoch());
+    const TicketVendu ticket{QString::number(app_clock::now().toMSecsSinceEpoch()),
+                             sold->id,
+                             sold->nom,
+                             sold->prix,
+                             code,
+                             now.toString(Qt::ISODateWithMs),
+                             false};
+    kVentes.append(reservationId, ticket);
+    return ticket;
+}
+
+QString whatsAppText(const TicketVendu& ticket, const QString& nomEvenement) {
+    return QStringList{u"*🎫 Ticket "_s + ticket.typeNom + u'*',
+                       u"Événement : "_s + nomEvenement,
+                       u"Code : "_s + ticket.codeQr,
+                       QString(),
+                       u"_Présentez ce QR code à l'entrée_"_s,
+                       u"_Tavik Event_"_s}
+        .join(u'\n');
+}
+
+Summary summary(const QList<TypeTicket>& types) {
+    Summary s;
+    for (const TypeTicket& t : types) {
+        s.revenus += t.vendu * t.prix;
+        s.vendus += t.vendu;
+        s.quota += t.quota;
+    }
+    return s;
+}
+
+} // namespace billetterie_tab
+
+const FutureProviderFamily<QList<TypeTicket>, QString> typesTicketProvider{
+    [](Ref, QString reservationId) { return billetterie_tab::loadTypesTicket(std::move(reservationId)); },
+    {.autoDispose = true}};
+const FutureProviderFamily<QList<TicketVendu>, QString> ticketsVendusProvider{
+    [](Ref, QString reservationId) { return billetterie_tab::loadTicketsVendus(std::move(reservationId)); },
+    {.autoDispose = true}};
