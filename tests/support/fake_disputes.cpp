@@ -105,3 +105,9 @@ FakeDisputes::FakeDisputes(FakeBackend& backend)
 QJsonObject FakeDisputes::add(QJsonObject dispute) {
     return m_backend.add(QLatin1String(kPath), std::move(dispute));
 }
+
+QString FakeDisputes::addFile(const QByteArray& type, const QByteArray& bytes) {
+    const QString name = QString::number(m_files->size() + 1);
+    m_files->insert(name, File{type, bytes});
+    return m_backend.origin().toString() + QStringLiteral("/fichiers/") + name;
+}

@@ -35,6 +35,8 @@ public:
         QByteArray bytes;
     };
     QMap<QString, File> files() const { return *m_files; }
+    // Keeps a file as if a reply had attached it; returns the address it is served at.
+    QString addFile(const QByteArray& type, const QByteArray& bytes);
 
 private:
     FakeBackend& m_backend;

@@ -2,9 +2,12 @@
 
 #include "support/fake_disputes.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPainter>
 
 namespace {
 
@@ -20,8 +23,28 @@ QJsonObject message(const char* author, const char* name, int days, const char* 
         {QStringLiteral("body"), QString::fromUtf8(body)},       {QStringLiteral("files"), files}};
 }
 
-QJsonObject file(const char* url) {
-    return QJsonObject{{QStringLiteral("url"), QString::fromUtf8(url)}};
+QJsonObject file(const QString& url) {
+    return QJsonObject{{QStringLiteral("url"), url}};
+}
+
+// A small picture of a stained table, served by the fake backend itself.
+QByteArray photo() {
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(QColor(0xE8, 0xE2, 0xD6));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x8B, 0x5A, 0x2B));
+    p.setPen(Qt::NoPen);
+    p.drawRect(40, 180, 320, 24);
+    p.setBrush(QColor(0x6B, 0x3A, 0x1B, 160));
+    p.drawEllipse(QPointF(150, 120), 60, 35);
+    p.drawEllipse(QPointF(260, 90), 30, 20);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
 }
 
 struct Seed {
@@ -41,6 +64,7 @@ struct Seed {
 } // namespace
 
 void seedDisputes(FakeDisputes& disputes) {
+    const QString picture = disputes.addFile("image/jpeg", photo());
     const Seed seeds[] = {
         {"awaiting_host", "En attente de votre réponse", "Propreté", "Salle non nettoyée à l'arrivée",
          "À notre arrivée, la salle n'avait pas été nettoyée après l'événement de la veille : verres, "
@@ -64,9 +88,9 @@ void seedDisputes(FakeDisputes& disputes) {
     for (const Seed& s : seeds) {
         ++n;
         const bool closed = FakeDisputes::isClosed(QString::fromUtf8(s.status));
-        QJsonArray messages{message("guest", "Awa Koné", -6, s.description,
-                                    QJsonArray{file("https://picsum.photos/seed/tavik1/400/300"),
-                                               file("https://example.com/facture-traiteur.pdf")})};
+        QJsonArray messages{message(
+            "guest", "Awa Koné", -6, s.description,
+            QJsonArray{file(picture), file(QStringLiteral("https://example.com/facture-traiteur.pdf"))})};
         messages.append(
             message("staff", "Équipe Tavik", -5,
                     "Bonjour, nous avons bien reçu la réclamation. L'hôte a 72 h pour répondre."));

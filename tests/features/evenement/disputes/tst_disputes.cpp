@@ -121,6 +121,13 @@ private slots:
         QVERIFY(f.click(screen, "filtre_closed"));
         QTest::qWait(50);
         QCOMPARE(f.backend().count("/host/disputes", "GET"), before);
+        // F5 stands for the pull-to-refresh.
+        QVERIFY(f.show());
+        screen->activateWindow();
+        screen->setFocus();
+        QTest::keyClick(screen, Qt::Key_F5);
+        QTRY_COMPARE(f.backend().count("/host/disputes", "GET"), before + 1);
+        QCOMPARE(f.backend().lastRequest().query.value("status"), "closed");
     }
 
     void emptyAndFailedLists_data() {

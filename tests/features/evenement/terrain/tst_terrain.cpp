@@ -121,6 +121,12 @@ private slots:
         QCOMPARE(shown[1]->incident().id, "a");
         QVERIFY(!screen->findChild<QWidget*>("aucunIncident"));
         QCOMPARE(screen->findChild<QLabel*>("date")->text(), "dimanche 14 juin");
+        // Stored meanwhile by another screen: F5 reads the store again.
+        EventFixture::store("sorties_materiel", {sortie("1", kNow)});
+        QVERIFY(f.show());
+        screen->setFocus();
+        QTest::keyClick(screen, Qt::Key_F5);
+        QTRY_COMPARE(value(screen, "statSorties"), "1");
     }
 
     void nothingToday() {
