@@ -233,6 +233,14 @@ private slots:
             << "Demande du client : Remboursement partiel"
             << "Awa · 14 juin 2026 · 80 invité(s)"
             << "⏰ Délai de réponse dépassé";
+        QTest::newRow("days without time") << QJsonObject{{"booking", QJsonObject{{"title", "Salle Akwaba"},
+                                                                                  {"ref", "R-12"},
+                                                                                  {"guestName", "Awa"},
+                                                                                  {"start", "2026-06-14"},
+                                                                                  {"end", "2026-06-16"},
+                                                                                  {"guests", 2}}}}
+                                           << "Demande du client : Remboursement partiel"
+                                           << "Awa · 14 juin 2026 → 16 juin 2026 · 2 invité(s)" << QString();
         QTest::newRow("no booking, nothing expected")
             << QJsonObject{} << "Demande du client : Remboursement partiel" << QString() << QString();
     }
