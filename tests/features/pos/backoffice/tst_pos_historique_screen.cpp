@@ -1,0 +1,364 @@
+#include "core/clock.h"
+#include "core/format/money_formatter.h"
+#include "core/providers/provider_container.h"
+#include "features/pos/backoffice/pos_historique_screen.h"
+#include "features/pos/pin_pad.h"
+#include "features/pos/pos_fixtures.h"
+#include "features/pos/pos_storage.h"
+#include "features/pos/screens/painted_box.h"
+#include "platform/preference_store.h"
+#include "support/app_fixture.h"
+#include "support/screen_probe.h"
+#include "ui/kit/async_state_view.h"
+#include "ui/kit/form_widgets.h"
+#include "ui/theme/theme_mode_notifier.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+static const bool g_paris = testenv::useTimeZone("Europe/Paris");
+
+namespace {
+
+const QString kHostile = u"<img src=/etc/x.png><b>X</b>"_s;
+const QString kLedger = u"/event/finance/transactions"_s;
+// Sunday 30 March 2025 (the clocks go forward that night), 15:00 local time.
+const QDateTime kNow(QDate(2025, 3, 30), QTime(15, 0));
+const Caisse kBar{u"bar"_s, u"Bar"_s, u"2025-01-01T08:00:00.000"_s};
+
+QString fcfa(double v) {
+    return moneyFormatter(u"FCFA"_s).format(v);
+}
+
+Vente vente(const QString& id, const QDateTime& at, double total, QList<CategorieProduit> categories = {}) {
+    Vente v = pos_fixtures::venteAt(id, at, total);
+    v.lignes.clear();
+    for (CategorieProduit c : categories)
+        v.lignes.append({u"Article "_s + pos_models::enumName(c), c, 500, 2, std::nullopt});
+    v.totalBrut = total;
+    return v;
+}
+
+// Each sale's first row, as painted: "time mode [remise] total".
+QStringList entetes(RecordList<HistoriqueRow>* list) {
+    QStringList out;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->record(row).kind != HistoriqueRow::Kind::Entete)
+            continue;
+        const RowCanvas::Recording d = list->paintedRow(row);
+        QStringList parts{d.value(u"heure"_s).text, d.value(u"mode"_s).text};
+        if (d.contains(u"remise"_s))
+            parts << d.value(u"remise"_s).text;
+        if (d.contains(u"totalBrut"_s))
+            parts << u"~"_s + d.value(u"totalBrut"_s).text;
+        parts << d.value(u"total"_s).text;
+        out << parts.join(u' ');
+    }
+    return out;
+}
+
+// Every row's main text, in order.
+QStringList textes(RecordList<HistoriqueRow>* list) {
+    QStringList out;
+    for (int row = 0; row < list->count(); ++row) {
+        const RowCanvas::Recording d = list->paintedRow(row);
+        for (const char* name : {"heure", "motif", "ligne"})
+            if (d.contains(QLatin1String(name)))
+                out << d.value(QLatin1String(name)).text;
+    }
+    return out;
+}
+
+} // namespace
+
+class TstPosHistoriqueScreen : public QObject {
+    Q_OBJECT
+
+    testenv::AppFixture f;
+
+    PosHistoriqueScreen* open(const Caisse& caisse = kBar) {
+        auto* screen = f.open(new PosHistoriqueScreen(caisse));
+        f.show();
+        (void)QTest::qWaitFor([screen] { return screen->states()->state() != AsyncStateView::State::Loading; });
+        return screen;
+    }
+
+    RowCanvas::Recording carte(PosHistoriqueScreen* screen) {
+        return screen->findChild<PaintedBox*>(u"carteDuJour"_s)->drawn();
+    }
+
+    // Clicks the painted cancel button of the sale whose first row is at `row`.
+    void clickAnnuler(RecordList<HistoriqueRow>* list, int row) {
+        list->scrollTo(list->model().index(row));
+        const QRect button = list->paintedRow(row).value(u"annuler"_s).rect;
+        QVERIFY(!button.isEmpty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
+    }
+
+    void typePin(_AnnulationSheet* sheet, const QString& digits) {
+        for (const QChar d : digits)
+            for (auto* key : sheet->findChildren<QPushButton*>(u"_PinKey"_s))
+                if (key->text() == QString(d))
+                    QTest::mouseClick(key, Qt::LeftButton);
+    }
+
+    _AnnulationSheet* sheetFor(RecordList<HistoriqueRow>* list, int row) {
+        clickAnnuler(list, row);
+        return testenv::overlayOf<_AnnulationSheet>(f.nav());
+    }
+
+private slots:
+    void init() {
+        QVERIFY(g_paris);
+        f.start();
+        app_clock::setClock(std::make_unique<ManualClock>(kNow));
+        f.env.preferences->setBool(u"pos_sync_historique_migre"_s, true);
+        f.backend().setCollection(kLedger, {});
+        PinPad::reset();
+        _AnnulationSheet::writer() = &historique::annulerVente;
+    }
+    void cleanup() {
+        f.stop();
+        app_clock::setClock(nullptr);
+        _AnnulationSheet::writer() = &historique::annulerVente;
+    }
+
+    // Today's sales only, newest first; the card counts valid and cancelled ones and ignores the filter.
+    void dayCardAndChips() {
+        const QDate today = kNow.date();
+        Vente annulee = vente(u"c"_s, QDateTime(today, QTime(11, 0)), 700, {CategorieProduit::ticket});
+        annulee.annule = true;
+        annulee.motifAnnulation = MotifAnnulation::doublon;
+        annulee.remise = Remise{true, 10, MotifRemise::fidelite, std::nullopt};
+        Vente remisee = vente(u"r"_s, QDateTime(today, QTime(12, 30)), 900, {CategorieProduit::nourriture});
+        remisee.remise = Remise{false, 100, MotifRemise::promotion, std::nullopt};
+        remisee.totalBrut = 1000;
+        remisee.modePaiement = ModePaiement::wave;
+        remisee.serveurNom = kHostile;
+        pos_models::saveVentesCaisse(
+            kBar.id,
+            {vente(u"early"_s, QDateTime(today, QTime(0, 5)), 2000,
+                   {CategorieProduit::boisson, CategorieProduit::nourriture}),
+             vente(u"yesterday"_s, QDateTime(today.addDays(-1), QTime(23, 59)), 5000, {CategorieProduit::boisson}),
+             annulee, remisee});
+        auto* screen = open();
+        QCOMPARE(screen->windowTitle(), u"Historique — Bar"_s);
+        QCOMPARE(screen->states()->state(), AsyncStateView::State::Content);
+        auto* list = screen->ventesList()->list();
+        QCOMPARE(entetes(list), (QStringList{u"12:30 Wave -100 F ~"_s + fcfa(1000) + u" "_s + fcfa(900),
+                                             u"11:00 ANNULÉ "_s + fcfa(700), u"00:05 Espèces "_s + fcfa(2000)}));
+        QCOMPARE(textes(list), (QStringList{u"12:30"_s, u"2× Article nourriture"_s, u"11:00"_s,
+                                            u"Motif : Doublon"_s, u"2× Article ticket"_s, u"00:05"_s,
+                                            u"2× Article boisson"_s, u"2× Article nourriture"_s}));
+        const RowCanvas::Recording first = list->paintedRow(0);
+        QCOMPARE(first.value(u"serveur"_s).text, u"👤 "_s + kHostile);
+        QVERIFY(!list->paintedRow(2).contains(u"annuler"_s)); // a cancelled sale offers no cancel button
+        QCOMPARE(list->paintedRow(1).value(u"ligneMontant"_s).text, moneyFormatter(u"F"_s).format(1000));
+        RowCanvas::Recording card = carte(screen);
+        QCOMPARE(card.value(u"totalDuJour"_s).text, fcfa(2900));
+        QCOMPARE(card.value(u"annulees"_s).text, u"1 vente(s) annulée(s)"_s);
+        QCOMPARE(card.value(u"nbValides"_s).text, u"2"_s);
+
+        // A drink chip lists the sale holding a drink and a meal, with both its lines.
+        QTest::mouseClick(screen->findChild<QPushButton*>(u"chip_boisson"_s), Qt::LeftButton);
+        QCOMPARE(screen->ventesList()->categorie(), CategorieProduit::boisson);
+        QCOMPARE(textes(list),
+                 (QStringList{u"00:05"_s, u"2× Article boisson"_s, u"2× Article nourriture"_s}));
+        QCOMPARE(carte(screen).value(u"totalDuJour"_s).text, fcfa(2900));
+        QTest::mouseClick(screen->findChild<QPushButton*>(u"chip_service"_s), Qt::LeftButton);
+        auto* vide = screen->findChild<QLabel*>(u"aucuneVentePourCeFiltre"_s);
+        QVERIFY(vide->isVisibleTo(screen));
+        QVERIFY(!list->isVisibleTo(screen));
+        QTest::mouseClick(screen->findChild<QPushButton*>(u"chipTous"_s), Qt::LeftButton);
+        QCOMPARE(entetes(list).size(), 3);
+        QVERIFY(!vide->isVisibleTo(screen));
+    }
+
+    void emptyStates() {
+        // Sales of earlier days only: a zero card and the filter's empty text.
+        pos_models::saveVentesCaisse(kBar.id, {vente(u"old"_s, kNow.addDays(-2), 100)});
+        auto* screen = open();
+        QCOMPARE(screen->states()->state(), AsyncStateView::State::Content);
+        QCOMPARE(carte(screen).value(u"totalDuJour"_s).text, fcfa(0));
+        QCOMPARE(carte(screen).value(u"nbValides"_s).text, u"0"_s);
+        QVERIFY(!carte(screen).contains(u"annulees"_s));
+        QVERIFY(screen->findChild<QLabel*>(u"aucuneVentePourCeFiltre"_s)->isVisibleTo(screen));
+        // No stored sale at all.
+        auto* other = open({u"vide"_s, u"Vide"_s, {}});
+        QCOMPARE(other->states()->state(), AsyncStateView::State::Empty);
+        // A damaged list: the failure, then the refresh reads again.
+        f.env.preferences->setString(u"pos_ventes_casse"_s, u"{"_s);
+        auto* broken = open({u"casse"_s, u"Cassée"_s, {}});
+        QCOMPARE(broken->states()->state(), AsyncStateView::State::Error);
+        QVERIFY(broken->states()->errorText().startsWith(u"Erreur : "_s));
+        f.env.preferences->setString(u"pos_ventes_casse"_s, u"[]"_s);
+        broken->findChild<QToolButton*>(u"actualiser"_s)->click();
+        QTRY_COMPARE(broken->states()->state(), AsyncStateView::State::Empty);
+    }
+
+    // Unlocked by any stored server's PIN; the motif is stored; the sync sends a reversal for a
+    // sale already sent, and nothing for a sale never sent.
+    void cancellation_data() {
+        QTest::addColumn<bool>("servers");
+        QTest::addColumn<bool>("synced");
+        QTest::newRow("servers, sale already sent") << true << true;
+        QTest::newRow("servers, sale never sent") << true << false;
+        QTest::newRow("no server, sale already sent") << false << true;
+    }
+    void cancellation() {
+        QFETCH(bool, servers);
+        QFETCH(bool, synced);
+        if (servers)
+            pos_models::saveServeurs({pos_fixtures::serveur(u"1"_s, u"Awa"_s, u"1234"_s),
+                                      pos_fixtures::serveur(u"2"_s, u"Koffi"_s, u"9876"_s)});
+        Vente v = vente(u"v1"_s, kNow.addSecs(-600), 3000, {CategorieProduit::boisson});
+        v.synced = synced;
+        pos_models::saveVentesCaisse(kBar.id, {v});
+        pos_models::saveCaisses({kBar});
+        auto* screen = open();
+        auto* list = screen->ventesList()->list();
+        _AnnulationSheet* sheet = sheetFor(list, 0);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->title()->text(), u"Annuler la vente"_s);
+        QCOMPARE(sheet->findChild<QLabel*>(u"resumeTexte"_s)->text(), u"1 article(s) — "_s + fcfa(3000));
+        QCOMPARE(sheet->motif(), MotifAnnulation::erreurCaisse);
+        auto* confirm = sheet->findChild<BusyButton*>(u"confirmerAnnulation"_s);
+        QCOMPARE(confirm->isVisibleTo(sheet), !servers);
+        if (servers) {
+            // Another code: "PIN incorrect" and the dots cleared; then the second server's PIN.
+            typePin(sheet, u"1111"_s);
+            QVERIFY(sheet->pad()->wrongPin());
+            QCOMPARE(sheet->pad()->digits(), QString());
+            QVERIFY(!sheet->unlocked());
+            typePin(sheet, u"9876"_s);
+            QVERIFY(sheet->unlocked());
+            QVERIFY(confirm->isVisibleTo(sheet));
+            QVERIFY(!sheet->pad()->isVisibleTo(sheet));
+        }
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"motif_doublon"_s), Qt::LeftButton);
+        QCOMPARE(sheet->motif(), MotifAnnulation::doublon);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_VERIFY(!qobject_cast<_AnnulationSheet*>(f.nav()->currentOverlay()));
+
+        const Vente stored = pos_models::loadVentesCaisse(kBar.id).first();
+        QVERIFY(stored.annule);
+        QCOMPARE(stored.motifAnnulation, MotifAnnulation::doublon);
+        QCOMPARE(stored.synced, synced);
+        // The list and the card are rebuilt.
+        QTRY_COMPARE(textes(list), (QStringList{v.createdAt.mid(11, 5), u"Motif : Doublon"_s,
+                                                u"2× Article boisson"_s}));
+        QCOMPARE(carte(screen).value(u"annulees"_s).text, u"1 vente(s) annulée(s)"_s);
+        QCOMPARE(carte(screen).value(u"totalDuJour"_s).text, fcfa(0));
+        if (synced) {
+            QTRY_COMPARE(f.backend().count(kLedger, "POST"), 1);
+            const QJsonObject body = f.backend().requestsTo(kLedger, "POST").first().jsonObject();
+            QCOMPARE(body.value(u"type"_s).toString(), u"SORTIE"_s);
+            QCOMPARE(body.value(u"reference"_s).toString(), u"v1-annulation"_s);
+            QTRY_VERIFY(pos_models::loadVentesCaisse(kBar.id).first().syncReversed);
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(f.backend().count(kLedger, "POST"), 0);
+        }
+    }
+
+    // Five wrong PINs in a row make the pad wait, as at the till's sign-in.
+    void pinWait() {
+        PinPad::firstWaitMs() = 400;
+        pos_models::saveServeurs({pos_fixtures::serveur(u"1"_s, u"Awa"_s, u"1234"_s)});
+        pos_models::saveVentesCaisse(kBar.id, {vente(u"v1"_s, kNow.addSecs(-60), 100)});
+        auto* screen = open();
+        _AnnulationSheet* sheet = sheetFor(screen->ventesList()->list(), 0);
+        QVERIFY(sheet);
+        for (int i = 0; i < 5; ++i)
+            typePin(sheet, u"0000"_s);
+        QVERIFY(sheet->pad()->throttled());
+        typePin(sheet, u"1234"_s);
+        QVERIFY(!sheet->unlocked());
+        QTRY_VERIFY(!sheet->pad()->throttled());
+        typePin(sheet, u"1234"_s);
+        QVERIFY(sheet->unlocked());
+    }
+
+    // A failed write frees the button and says why; the stored sale is unchanged.
+    void cancellationFailure() {
+        pos_models::saveVentesCaisse(kBar.id, {vente(u"v1"_s, kNow.addSecs(-60), 100)});
+        _AnnulationSheet::writer() = [](const QString&, const QString&, MotifAnnulation) {
+            throw StorageException("disque plein");
+        };
+        auto* screen = open();
+        _AnnulationSheet* sheet = sheetFor(screen->ventesList()->list(), 0);
+        QVERIFY(sheet);
+        auto* confirm = sheet->findChild<BusyButton*>(u"confirmerAnnulation"_s);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QVERIFY(!sheet->busy());
+        QVERIFY(confirm->isEnabled());
+        QCOMPARE(confirm->text(), u"Confirmer l'annulation"_s);
+        auto* error = sheet->findChild<InlineError*>(u"annulationErreur"_s);
+        QVERIFY(error->isVisibleTo(sheet));
+        QVERIFY(!error->text().isEmpty());
+        QVERIFY(qobject_cast<_AnnulationSheet*>(f.nav()->currentOverlay()));
+        QVERIFY(!pos_models::loadVentesCaisse(kBar.id).first().annule);
+        // Mended: the next try goes through.
+        _AnnulationSheet::writer() = &historique::annulerVente;
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_VERIFY(!qobject_cast<_AnnulationSheet*>(f.nav()->currentOverlay()));
+        QVERIFY(pos_models::loadVentesCaisse(kBar.id).first().annule);
+    }
+
+    // A sale recorded by the till while the sheet is open stays stored.
+    void saleRecordedMeanwhile() {
+        pos_models::saveVentesCaisse(kBar.id, {vente(u"v1"_s, kNow.addSecs(-60), 100)});
+        auto* screen = open();
+        _AnnulationSheet* sheet = sheetFor(screen->ventesList()->list(), 0);
+        QVERIFY(sheet);
+        pos_models::ajouterVente(kBar.id, vente(u"v2"_s, kNow.addSecs(-30), 200));
+        QTest::mouseClick(sheet->findChild<BusyButton*>(u"confirmerAnnulation"_s), Qt::LeftButton);
+        const QList<Vente> stored = pos_models::loadVentesCaisse(kBar.id);
+        QCOMPARE(stored.size(), 2);
+        QVERIFY(stored[0].annule);
+        QVERIFY(!stored[1].annule);
+        QTRY_COMPARE(entetes(screen->ventesList()->list()).size(), 2);
+    }
+
+    void grabs() {
+        pos_models::saveServeurs({pos_fixtures::serveur(u"1"_s, u"Awa"_s, u"1234"_s)});
+        QList<Vente> ventes;
+        for (int i = 0; i < 3000; ++i) {
+            Vente v = vente(u"v"_s + QString::number(i), kNow.addSecs(-i * 10), 1500 + i,
+                            {CategorieProduit::boisson, CategorieProduit::ticket});
+            v.serveurNom = i % 3 ? kHostile : u"Awa"_s;
+            v.recuWaSent = i % 2;
+            if (i % 7 == 1) {
+                v.annule = true;
+                v.motifAnnulation = MotifAnnulation::insatisfaction;
+            }
+            if (i % 5 == 0) {
+                v.remise = Remise{true, 10, MotifRemise::fidelite, std::nullopt};
+                v.totalBrut = v.total + 150;
+            }
+            ventes.append(v);
+        }
+        pos_models::saveVentesCaisse(kBar.id, ventes);
+        f.nav()->resize(820, 900);
+        auto* screen = open({kBar.id, kHostile, {}});
+        QCOMPARE(screen->states()->state(), AsyncStateView::State::Content);
+        QCOMPARE(screen->journee().ventes.size(), 3000);
+        for (const bool dark : {true, false}) {
+            providers().read(themeModeProvider.notifier())->setDark(dark);
+            QTest::qWait(200);
+            f.nav()->grab().save(u"/tmp/historique_%1.png"_s.arg(dark ? u"dark"_s : u"light"_s));
+        }
+        _AnnulationSheet* sheet = sheetFor(screen->ventesList()->list(), 0);
+        QVERIFY(sheet);
+        typePin(sheet, u"12"_s);
+        QTest::qWait(200);
+        f.nav()->grab().save(u"/tmp/historique_sheet.png"_s);
+    }
+};
+
+QTEST_MAIN(TstPosHistoriqueScreen)
+#include "tst_pos_historique_screen.moc"
