@@ -341,6 +341,7 @@ QPushButton[toggleChip="accent"] { background: @goldTint; color: @gold; border: 
 QPushButton[toggleChip="error"] { background: @errorTint; color: @error; border: 1px solid @error; }
 QPushButton[variant="whatsapp"] { background: #25D366; color: #ffffff; border: none; border-radius: 12px; }
 QPushButton[variant="whatsapp"]:disabled { background: @textTint; color: @muted; }
+QToolButton[photoSquare="true"] { background: @surface; color: @muted; border: 1px dashed @border; border-radius: 12px; }
 QFrame[infoCard="true"] { background: @card; border: 1px solid @border; border-radius: 14px; }
 QFrame[infoCard="true"] QLabel { background: transparent; }
 QFrame[photoStrip="true"] { background: @surface; }

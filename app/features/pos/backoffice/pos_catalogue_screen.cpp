@@ -175,13 +175,14 @@ _ProduitForm::_ProduitForm(std::optional<Produit> produit, Save save, QWidget* p
     setObjectName(u"_ProduitForm"_s);
     QVBoxLayout* col = column();
 
-    m_photoButton = new QPushButton(this);
+    m_photoButton = new QToolButton(this);
+    m_photoButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_photoButton->setObjectName(u"photo"_s);
     m_photoButton->setFixedSize(100, 100);
     m_photoButton->setIconSize(QSize(100, 100));
     m_photoButton->setCursor(Qt::PointingHandCursor);
     m_photoButton->setProperty("photoSquare", true);
-    connect(m_photoButton, &QPushButton::clicked, this, &_ProduitForm::_choisirPhoto);
+    connect(m_photoButton, &QToolButton::clicked, this, &_ProduitForm::_choisirPhoto);
     auto* photoRow = new QHBoxLayout;
     photoRow->addStretch();
     photoRow->addWidget(m_photoButton);
@@ -406,7 +407,7 @@ PosCatalogueScreen::PosCatalogueScreen(Caisse caisse, QWidget* parent)
     m_fab = new QPushButton(materialQIcon(icons::add, Qt::white, 20), u"Ajouter"_s, this);
     m_fab->setObjectName(u"ajouter"_s);
     m_fab->setProperty("fab", true);
-    m_fab->adjustSize();
+    m_fab->installEventFilter(this);
     connect(m_fab, &QPushButton::clicked, this, [this] { _showForm(std::nullopt); });
 
     m_binding.bind(
@@ -416,7 +417,24 @@ PosCatalogueScreen::PosCatalogueScreen(Caisse caisse, QWidget* parent)
 
 void PosCatalogueScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_fab->adjustSize();
+    placeFab();
+}
+
+void PosCatalogueScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    placeFab();
+}
+
+bool PosCatalogueScreen::eventFilter(QObject* watched, QEvent* event) {
+    // The style sheet's padding (and a theme change) give the button its size after it was placed.
+    if (watched == m_fab && (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange ||
+                             event->type() == QEvent::FontChange))
+        QMetaObject::invokeMethod(this, &PosCatalogueScreen::placeFab, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void PosCatalogueScreen::placeFab() {
+    m_fab->resize(m_fab->sizeHint());
     m_fab->move(width() - m_fab->width() - 16, height() - m_fab->height() - 16);
     m_fab->raise();
 }

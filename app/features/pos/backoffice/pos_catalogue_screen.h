@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QToolButton;
 class ProgressRing;
 
 // Photos already read for the product tiles, by address (a null image: it failed).
@@ -72,7 +73,7 @@ private:
     bool m_uploading = false;
     bool m_saving = false;
     std::shared_ptr<ImageUploadService> m_upload = std::make_shared<ImageUploadService>();
-    QPushButton* m_photoButton;
+    QToolButton* m_photoButton;
     ProgressRing* m_ring;
     QPushButton* m_retirer;
     QList<QPushButton*> m_chips;
@@ -99,11 +100,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void show(const AsyncValue<QList<Produit>>& value);
     void loadPhotos(const QList<Produit>& produits);
     void reload() const;
+    void placeFab();
     QCoro::Task<> reappro(Produit produit);
     QCoro::Task<> importer();
     QCoro::Task<> doImport(QJsonObject espace);

@@ -83,7 +83,8 @@ class TstPosHistoriqueScreen : public QObject {
     PosHistoriqueScreen* open(const Caisse& caisse = kBar) {
         auto* screen = f.open(new PosHistoriqueScreen(caisse));
         f.show();
-        (void)QTest::qWaitFor([screen] { return screen->states()->state() != AsyncStateView::State::Loading; });
+        (void)QTest::qWaitFor(
+            [screen] { return screen->states()->state() != AsyncStateView::State::Loading; });
         return screen;
     }
 
@@ -139,18 +140,19 @@ private slots:
         remisee.totalBrut = 1000;
         remisee.modePaiement = ModePaiement::wave;
         remisee.serveurNom = kHostile;
-        pos_models::saveVentesCaisse(
-            kBar.id,
-            {vente(u"early"_s, QDateTime(today, QTime(0, 5)), 2000,
-                   {CategorieProduit::boisson, CategorieProduit::nourriture}),
-             vente(u"yesterday"_s, QDateTime(today.addDays(-1), QTime(23, 59)), 5000, {CategorieProduit::boisson}),
-             annulee, remisee});
+        pos_models::saveVentesCaisse(kBar.id,
+                                     {vente(u"early"_s, QDateTime(today, QTime(0, 5)), 2000,
+                                            {CategorieProduit::boisson, CategorieProduit::nourriture}),
+                                      vente(u"yesterday"_s, QDateTime(today.addDays(-1), QTime(23, 59)), 5000,
+                                            {CategorieProduit::boisson}),
+                                      annulee, remisee});
         auto* screen = open();
         QCOMPARE(screen->windowTitle(), u"Historique — Bar"_s);
         QCOMPARE(screen->states()->state(), AsyncStateView::State::Content);
         auto* list = screen->ventesList()->list();
-        QCOMPARE(entetes(list), (QStringList{u"12:30 Wave -100 F ~"_s + fcfa(1000) + u" "_s + fcfa(900),
-                                             u"11:00 ANNULÉ "_s + fcfa(700), u"00:05 Espèces "_s + fcfa(2000)}));
+        QCOMPARE(entetes(list),
+                 (QStringList{u"12:30 Wave -100 F ~"_s + fcfa(1000) + u" "_s + fcfa(900),
+                              u"11:00 ANNULÉ "_s + fcfa(700), u"00:05 Espèces "_s + fcfa(2000)}));
         QCOMPARE(textes(list), (QStringList{u"12:30"_s, u"2× Article nourriture"_s, u"11:00"_s,
                                             u"Motif : Doublon"_s, u"2× Article ticket"_s, u"00:05"_s,
                                             u"2× Article boisson"_s, u"2× Article nourriture"_s}));
@@ -249,8 +251,8 @@ private slots:
         QCOMPARE(stored.motifAnnulation, MotifAnnulation::doublon);
         QCOMPARE(stored.synced, synced);
         // The list and the card are rebuilt.
-        QTRY_COMPARE(textes(list), (QStringList{v.createdAt.mid(11, 5), u"Motif : Doublon"_s,
-                                                u"2× Article boisson"_s}));
+        QTRY_COMPARE(textes(list),
+                     (QStringList{v.createdAt.mid(11, 5), u"Motif : Doublon"_s, u"2× Article boisson"_s}));
         QCOMPARE(carte(screen).value(u"annulees"_s).text, u"1 vente(s) annulée(s)"_s);
         QCOMPARE(carte(screen).value(u"totalDuJour"_s).text, fcfa(0));
         if (synced) {

@@ -1,0 +1,396 @@
+#include "core/format/money_formatter.h"
+#include "core/providers/provider_container.h"
+#include "features/pos/backoffice/pos_catalogue_screen.h"
+#include "features/pos/pos_storage.h"
+#include "features/pos/selling/pos_screen.h"
+#include "platform/image_picker.h"
+#include "platform/preference_store.h"
+#include "support/app_fixture.h"
+#include "support/fake_pos.h"
+#include "support/screen_probe.h"
+#include "ui/kit/async_state_view.h"
+#include "ui/kit/form_widgets.h"
+#include "ui/theme/theme_mode_notifier.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kHostile = u"<img src=/etc/x.png><b>X</b>"_s;
+const QString kProduits = u"/event/pos/produits"_s;
+const QString kEspaces = u"/event/espaces"_s;
+const QString kMenu = u"/event/menu/produits"_s;
+const Caisse kBar{u"bar"_s, u"Bar"_s, u"2025-01-01T08:00:00.000"_s};
+
+QJsonObject produit(const QString& id, const QString& nom, QJsonValue stock = QJsonValue::Undefined,
+                    double prix = 1500) {
+    QJsonObject p{{u"id"_s, id},
+                  {u"caisseId"_s, kBar.id},
+                  {u"nom"_s, nom},
+                  {u"categorie"_s, u"boisson"_s},
+                  {u"prix"_s, prix}};
+    if (!stock.isUndefined())
+        p.insert(u"stock"_s, stock);
+    return p;
+}
+
+QByteArray pngBytes() {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TstPosCatalogueScreen : public QObject {
+    Q_OBJECT
+
+    testenv::AppFixture f;
+    std::shared_ptr<FakeImagePicker::Shared> picks;
+    std::unique_ptr<FakePos> pos;
+
+    PosCatalogueScreen* open() {
+        auto* screen = f.open(new PosCatalogueScreen(kBar));
+        f.show();
+        (void)QTest::qWaitFor(
+            [screen] { return screen->states()->state() != AsyncStateView::State::Loading; });
+        return screen;
+    }
+
+    // The tiles as painted: "nom | categorie | stock | prix".
+    static QStringList tiles(PosCatalogueScreen* screen) {
+        QStringList out;
+        ListView* list = screen->list();
+        for (int row = 0; row < list->count(); ++row) {
+            const RowCanvas::Recording d = list->paintedRow(row);
+            out << QStringList{d.value(u"nom"_s).text, d.value(u"categorie"_s).text, d.value(u"stock"_s).text,
+                               d.value(u"prix"_s).text}
+                       .join(u" | "_s);
+        }
+        return out;
+    }
+
+    // The tile's menu, opened by a click on its painted button.
+    QMenu* menuOf(PosCatalogueScreen* screen, int row) {
+        ListView* list = screen->list();
+        const QRect button = list->paintedRow(row).value(u"menu"_s).rect;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
+        return screen->findChild<QMenu*>(u"menuProduit"_s);
+    }
+
+    static void trigger(QMenu* menu, const QString& text) {
+        for (QAction* a : menu->actions())
+            if (a->text() == text) {
+                a->trigger();
+                menu->close();
+                return;
+            }
+        QFAIL(qPrintable(u"no entry "_s + text));
+    }
+
+    _ProduitForm* form() { return testenv::overlayOf<_ProduitForm>(f.nav()); }
+
+private slots:
+    void init() {
+        f.start();
+        f.env.preferences->setBool(u"pos_migrated_bar"_s, true);
+        f.backend().setCollection(kProduits, {});
+        pos = std::make_unique<FakePos>(f.backend());
+        picks = std::make_shared<FakeImagePicker::Shared>();
+        platform::setImagePickerFactory([this] { return std::make_unique<FakeImagePicker>(picks); });
+    }
+    void cleanup() {
+        platform::setImagePickerFactory({});
+        f.stop();
+        pos.reset();
+    }
+
+    void tilesShowStock() {
+        f.backend().setCollection(kProduits, {produit(u"1"_s, u"Libre"_s), produit(u"2"_s, u"Vide"_s, 0),
+                                              produit(u"3"_s, u"Bas"_s, 9), produit(u"4"_s, u"Plein"_s, 10)});
+        auto* screen = open();
+        QCOMPARE(screen->windowTitle(), u"Catalogue — Bar"_s);
+        const QString prix = moneyFormatter(u"FCFA"_s).format(1500);
+        QCOMPARE(tiles(screen),
+                 (QStringList{u"Libre | Boisson |  | "_s + prix, u"Vide | Boisson | Rupture | "_s + prix,
+                              u"Bas | Boisson | Stock: 9 | "_s + prix,
+                              u"Plein | Boisson | Stock: 10 | "_s + prix}));
+        const AppColorsData c = AppColors::of(screen);
+        QCOMPARE(screen->list()->paintedRow(1).value(u"stock"_s).color, c.error);
+        QCOMPARE(screen->list()->paintedRow(2).value(u"stock"_s).color, c.warning);
+        QCOMPARE(screen->list()->paintedRow(3).value(u"stock"_s).color, c.textMuted);
+    }
+
+    void emptyAndError() {
+        auto* screen = open();
+        QCOMPARE(screen->states()->state(), AsyncStateView::State::Empty);
+        QVERIFY(screen->findChild<QLabel*>(u"aucunProduit"_s)->isVisible());
+        // Neither the backend nor a device copy: the failure.
+        f.env.preferences->setString(u"pos_produits_bar"_s, u"{"_s);
+        f.backend().failNext(500, kProduits);
+        providers().invalidate(produitsCaisseProvider(kBar.id));
+        QTRY_COMPARE(screen->states()->state(), AsyncStateView::State::Error);
+        QVERIFY(screen->states()->errorText().startsWith(u"Erreur : "_s));
+    }
+
+    // A new product with a photo; the backend's first refusal keeps the typed form open.
+    void create() {
+        auto* screen = open();
+        QTest::mouseClick(screen->findChild<QPushButton*>(u"ajouter"_s), Qt::LeftButton);
+        _ProduitForm* sheet = form();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->title()->text(), u"Nouveau produit"_s);
+        auto* valider = sheet->findChild<BusyButton*>(u"valider"_s);
+        QCOMPARE(valider->text(), u"Ajouter"_s);
+        QCOMPARE(sheet->_cat, CategorieProduit::autre);
+        QVERIFY(!valider->isEnabled());
+        QTest::keyClicks(sheet->_nomCtrl, u"   "_s);
+        QTest::keyClicks(sheet->_prixCtrl, u"2500"_s);
+        QVERIFY(!valider->isEnabled()); // blanks only
+        sheet->_nomCtrl->clear();
+        QTest::keyClicks(sheet->_nomCtrl, u"  Jus de gingembre "_s);
+        QVERIFY(valider->isEnabled());
+        QTest::keyClicks(sheet->_prixCtrl, u"abc"_s); // digits only
+        QCOMPARE(sheet->_prixCtrl->text(), u"2500"_s);
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"cat_boisson"_s), Qt::LeftButton);
+        QTest::keyClicks(sheet->_stockCtrl, u"12"_s);
+        // The photo goes to the image host; the form keeps its address.
+        picks->queued.append(PickedImage{u"/home/awa/jus.png"_s, pngBytes()});
+        QTest::mouseClick(sheet->findChild<QToolButton*>(u"photo"_s), Qt::LeftButton);
+        QTRY_VERIFY(!sheet->uploading());
+        QVERIFY(sheet->photo());
+        QVERIFY(sheet->photo()->startsWith(f.backend().origin().toString() + u"/images/"_s));
+        QVERIFY(sheet->findChild<QPushButton*>(u"retirerPhoto"_s)->isVisibleTo(sheet));
+        const QString photo = *sheet->photo();
+
+        f.backend().failNext(500, kProduits);
+        QTest::mouseClick(valider, Qt::LeftButton);
+        QTRY_COMPARE(testenv::shownSnack(), u"Enregistrement impossible (connexion ?)"_s);
+        QCOMPARE(form(), sheet);
+        QCOMPARE(sheet->_nomCtrl->text(), u"  Jus de gingembre "_s);
+        QVERIFY(valider->isEnabled());
+
+        QTest::mouseClick(valider, Qt::LeftButton);
+        QTRY_VERIFY(!qobject_cast<_ProduitForm*>(f.nav()->currentOverlay()));
+        const QJsonObject body = f.backend().requestsTo(kProduits, "POST").last().jsonObject();
+        QCOMPARE(body, (QJsonObject{{u"caisseId"_s, u"bar"_s},
+                                    {u"nom"_s, u"Jus de gingembre"_s},
+                                    {u"categorie"_s, u"boisson"_s},
+                                    {u"prix"_s, 2500},
+                                    {u"stock"_s, 12},
+                                    {u"imageUrl"_s, photo}}));
+        QTRY_COMPARE(screen->list()->count(), 1);
+        QCOMPARE(screen->list()->paintedRow(0).value(u"nom"_s).text, u"Jus de gingembre"_s);
+    }
+
+    // Editing shows the stored values; a cleared stock and a removed photo are sent as null.
+    void edit() {
+        QJsonObject p = produit(u"p1"_s, u"Bière"_s, 7, 1500.0);
+        p.insert(u"imageUrl"_s, f.backend().origin().toString() + u"/images/none.jpg"_s);
+        f.backend().setCollection(kProduits, {p});
+        auto* screen = open();
+        QMenu* menu = menuOf(screen, 0);
+        QVERIFY(menu);
+        trigger(menu, u"Modifier"_s);
+        _ProduitForm* sheet = form();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->title()->text(), u"Modifier"_s);
+        QCOMPARE(sheet->_nomCtrl->text(), u"Bière"_s);
+        QCOMPARE(sheet->_prixCtrl->text(), u"1500"_s);
+        QCOMPARE(sheet->_stockCtrl->text(), u"7"_s);
+        QCOMPARE(sheet->_cat, CategorieProduit::boisson);
+        auto* valider = sheet->findChild<BusyButton*>(u"valider"_s);
+        QCOMPARE(valider->text(), u"Enregistrer"_s);
+        sheet->_stockCtrl->clear();
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"retirerPhoto"_s), Qt::LeftButton);
+        QVERIFY(!sheet->photo());
+        QTest::mouseClick(valider, Qt::LeftButton);
+        QTRY_COMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "PATCH"), 1);
+        QCOMPARE(f.backend().requestsTo(u"/event/pos/produits/p1"_s, "PATCH").last().jsonObject(),
+                 (QJsonObject{{u"nom"_s, u"Bière"_s},
+                              {u"categorie"_s, u"boisson"_s},
+                              {u"prix"_s, 1500},
+                              {u"stock"_s, QJsonValue::Null},
+                              {u"imageUrl"_s, QJsonValue::Null}}));
+        QTRY_COMPARE(screen->list()->paintedRow(0).value(u"stock"_s).text, QString());
+    }
+
+    void restock_data() {
+        QTest::addColumn<QJsonValue>("stock");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QJsonValue>("sent"); // undefined: nothing sent
+        QTest::newRow("not tracked + 5") << QJsonValue(QJsonValue::Undefined) << u"5"_s << QJsonValue(5);
+        QTest::newRow("3 + 4") << QJsonValue(3) << u"4"_s << QJsonValue(7);
+        QTest::newRow("empty") << QJsonValue(3) << QString() << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("zero") << QJsonValue(3) << u"0"_s << QJsonValue(QJsonValue::Undefined);
+    }
+    void restock() {
+        QFETCH(QJsonValue, stock);
+        QFETCH(QString, typed);
+        QFETCH(QJsonValue, sent);
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, stock)});
+        auto* screen = open();
+        trigger(menuOf(screen, 0), u"Réapprovisionner"_s);
+        auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->title()->text(), u"Réapprovisionner\nBière"_s);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(u"quantite"_s), typed);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"ajouterStock"_s), Qt::LeftButton);
+        QTest::qWait(200);
+        if (sent.isUndefined()) {
+            QCOMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "PATCH"), 0);
+            return;
+        }
+        QTRY_COMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "PATCH"), 1);
+        QCOMPARE(f.backend().requestsTo(u"/event/pos/produits/p1"_s, "PATCH").last().jsonObject(),
+                 (QJsonObject{{u"stock"_s, sent}}));
+        QTRY_COMPARE(screen->list()->paintedRow(0).value(u"stock"_s).text,
+                     u"Stock: "_s + QString::number(sent.toInt()));
+    }
+
+    // Each refused write says so and leaves the list as it was.
+    void writeFailures() {
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 3)});
+        auto* screen = open();
+        f.backend().failNext(500, u"/event/pos/produits/p1"_s);
+        trigger(menuOf(screen, 0), u"Supprimer"_s);
+        QTRY_COMPARE(testenv::shownSnack(), u"Suppression impossible (connexion ?)"_s);
+        f.backend().failNext(500, u"/event/pos/produits/p1"_s);
+        trigger(menuOf(screen, 0), u"Réapprovisionner"_s);
+        auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(u"quantite"_s), u"2"_s);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"ajouterStock"_s), Qt::LeftButton);
+        QTRY_COMPARE(testenv::shownSnack(), u"Réappro impossible (connexion ?)"_s);
+        QCOMPARE(screen->list()->count(), 1);
+        // A photo the picker cannot read leaves the photo as it was.
+        trigger(menuOf(screen, 0), u"Modifier"_s);
+        _ProduitForm* sheet = form();
+        picks->failure = u"fichier illisible"_s;
+        QTest::mouseClick(sheet->findChild<QToolButton*>(u"photo"_s), Qt::LeftButton);
+        QTRY_VERIFY(testenv::shownSnack().startsWith(u"Photo : "_s));
+        QVERIFY(!sheet->photo());
+        QVERIFY(!sheet->uploading());
+        // Deleted at once, without confirmation.
+        sheet->close();
+        trigger(menuOf(screen, 0), u"Supprimer"_s);
+        QTRY_COMPARE(screen->states()->state(), AsyncStateView::State::Empty);
+        QCOMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "DELETE"), 2);
+    }
+
+    void importFromMenu_data() {
+        QTest::addColumn<QJsonArray>("espaces");
+        QTest::addColumn<int>("choice"); // the row chosen in the sheet, -1: no sheet
+        QTest::addColumn<QString>("snack");
+        QTest::addColumn<QStringList>("imported");
+        const QJsonObject terrasse{{u"id"_s, u"esp-1"_s}, {u"nom"_s, u"Terrasse"_s}};
+        const QJsonObject salle{{u"id"_s, u"esp-2"_s}};
+        QTest::newRow("no space") << QJsonArray{} << -1 << u"Aucun espace avec un menu à importer."_s
+                                  << QStringList{};
+        QTest::newRow("one space") << QJsonArray{terrasse} << -1
+                                   << u"2 produit(s) importé(s) depuis le menu."_s
+                                   << QStringList{u"Garba"_s, u"Alloco"_s};
+        QTest::newRow("two spaces") << QJsonArray{terrasse, salle} << 1
+                                    << u"1 produit(s) importé(s) depuis le menu."_s
+                                    << QStringList{u"Bissap"_s};
+    }
+    void importFromMenu() {
+        QFETCH(QJsonArray, espaces);
+        QFETCH(int, choice);
+        QFETCH(QString, snack);
+        QFETCH(QStringList, imported);
+        f.backend().setCollection(kEspaces, espaces);
+        f.backend().setCollection(
+            kMenu, {QJsonObject{{u"espaceId"_s, u"esp-1"_s}, {u"nom"_s, u"Garba"_s}, {u"prix"_s, 1500}},
+                    QJsonObject{{u"espaceId"_s, u"esp-1"_s}, {u"nom"_s, u"Alloco"_s}, {u"prix"_s, 1000}},
+                    QJsonObject{{u"espaceId"_s, u"esp-2"_s}, {u"nom"_s, u"Bissap"_s}, {u"prix"_s, 500}}});
+        auto* screen = open();
+        screen->findChild<QToolButton*>(u"importer"_s)->click();
+        if (choice >= 0) {
+            auto* sheet = testenv::overlayOf<SheetScaffold>(f.nav());
+            QVERIFY(sheet);
+            QCOMPARE(sheet->title()->text(), u"Importer depuis quel menu ?"_s);
+            QCOMPARE(sheet->findChild<QPushButton*>(u"espace_1"_s)->text(), u"Espace"_s);
+            QTest::mouseClick(sheet->findChild<QPushButton*>(u"espace_"_s + QString::number(choice)),
+                              Qt::LeftButton);
+        }
+        QTRY_COMPARE(testenv::shownSnack(), snack);
+        QCOMPARE(f.backend().count(FakePos::kImportMenu, "POST"), imported.isEmpty() ? 0 : 1);
+        QTRY_COMPARE(screen->list()->count(), imported.size());
+        QStringList noms;
+        for (int row = 0; row < screen->list()->count(); ++row)
+            noms << screen->list()->paintedRow(row).value(u"nom"_s).text;
+        QCOMPARE(noms, imported);
+    }
+
+    void importFailures_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("spaces refused") << u"spaces"_s << u"Impossible de charger vos espaces."_s;
+        QTest::newRow("spaces not a list") << u"spaces shape"_s << u"Impossible de charger vos espaces."_s;
+        QTest::newRow("import refused")
+            << u"import"_s << u"Import impossible : ApiException(500): Erreur simulée"_s;
+        QTest::newRow("no count") << u"no count"_s << u"0 produit(s) importé(s) depuis le menu."_s;
+    }
+    void importFailures() {
+        QFETCH(QString, fault);
+        QFETCH(QString, snack);
+        f.backend().setCollection(kEspaces, {QJsonObject{{u"id"_s, u"esp-1"_s}}});
+        if (fault == u"spaces"_s)
+            f.backend().failNext(500, kEspaces);
+        if (fault == u"spaces shape"_s)
+            f.backend().answerNext(FakeResponse::json(QJsonObject{}), kEspaces);
+        if (fault == u"import"_s)
+            f.backend().failNext(500, FakePos::kImportMenu);
+        if (fault == u"no count"_s)
+            f.backend().answerNext(FakeResponse::json(QJsonObject{{u"ok"_s, true}}), FakePos::kImportMenu);
+        auto* screen = open();
+        screen->findChild<QToolButton*>(u"importer"_s)->click();
+        QTRY_COMPARE(testenv::shownSnack(), snack);
+        if (fault.startsWith(u"spaces"_s))
+            QCOMPARE(f.backend().count(FakePos::kImportMenu), 0);
+    }
+
+    void grabs() {
+        QJsonArray produits;
+        for (int i = 0; i < 2000; ++i) {
+            QJsonObject p = produit(QString::number(i), i % 2 ? kHostile : u"Produit "_s + QString::number(i),
+                                    i % 4 ? QJsonValue(i % 15) : QJsonValue(QJsonValue::Undefined), 500 + i);
+            p.insert(u"categorie"_s, pos_models::enumName(pos_models::enumValues<CategorieProduit>()[i % 5]));
+            produits.append(p);
+        }
+        f.backend().setCollection(kProduits, produits);
+        f.nav()->resize(820, 800);
+        auto* screen = open();
+        QCOMPARE(screen->list()->count(), 2000);
+        for (const bool dark : {true, false}) {
+            providers().read(themeModeProvider.notifier())->setDark(dark);
+            QTest::qWait(200);
+            f.nav()->grab().save(u"/tmp/catalogue_%1.png"_s.arg(dark ? u"dark"_s : u"light"_s));
+        }
+        auto* fab = screen->findChild<QPushButton*>(u"ajouter"_s);
+        QCOMPARE(fab->size(), fab->sizeHint());
+        fab->grab().save(u"/tmp/catalogue_fab.png"_s);
+        trigger(menuOf(screen, 1), u"Modifier"_s);
+        QVERIFY(form());
+        QTest::qWait(200);
+        f.nav()->grab().save(u"/tmp/catalogue_form.png"_s);
+    }
+};
+
+QTEST_MAIN(TstPosCatalogueScreen)
+#include "tst_pos_catalogue_screen.moc"
