@@ -17,6 +17,7 @@
 #include "demo_finance.h"
 #include "demo_menu.h"
 #include "demo_organization.h"
+#include "demo_payout.h"
 #include "demo_pos.h"
 #include "demo_reservations.h"
 #include "support/fake_account.h"
@@ -27,6 +28,7 @@
 #include "support/fake_espaces.h"
 #include "support/fake_finance.h"
 #include "support/fake_organization.h"
+#include "support/fake_payout.h"
 #include "support/fake_pos.h"
 #include "support/fake_reservations.h"
 
@@ -76,6 +78,9 @@ int main(int argc, char* argv[]) {
     // The ledger: a year of transactions and the month summaries computed from them.
     FakeFinance finance(backend);
     seedFinance(backend, finance);
+    // Receiving account, deposits, wallet and the administrators' payouts.
+    FakePayout payout(backend);
+    seedPayout(backend, payout);
     // The digital menu's orders, a new one every 45 seconds for the kitchen display.
     seedMenu(backend, &app);
     // Customer disputes in every status.

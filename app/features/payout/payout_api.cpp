@@ -1,0 +1,106 @@
+#include "features/payout/payout_api.h"
+
+#include "core/api/api_client.h"
+#include "core/errors.h"
+#include "core/session/session_providers.h"
+
+namespace {
+
+QJsonObject payoutExpectObject(const QJsonValue& answer) {
+    if (!answer.isObject())
+        throw FormatError(QStringLiteral("Réponse inattendue du serveur"));
+    return answer.toObject();
+}
+
+QJsonArray payoutExpectArray(const QJsonValue& answer) {
+    if (!answer.isArray())
+        throw FormatError(QStringLiteral("Réponse inattendue du serveur"));
+    return answer.toArray();
+}
+
+QJsonValue orNull(const std::optional<QString>& value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+// {key: text} when text is not empty, else {}.
+QJsonObject optionalField(const QString& key, const QString& text) {
+    QJsonObject body;
+    if (!text.isEmpty())
+        body.insert(key, text);
+    return body;
+}
+
+QString walletPayoutPath(const QString& id, const QString& action) {
+    return QStringLiteral("/event/wallet/admin/payouts/") + pathSegment(id) + QLatin1Char('/') + action;
+}
+
+QCoro::Task<QJsonObject> readPayoutObject(ApiClient* client, QString path) {
+    co_return payoutExpectObject(co_await client->get(path));
+}
+
+QCoro::Task<QJsonArray> readPayoutList(ApiClient* client, QString path) {
+    co_return payoutExpectArray(co_await client->get(path));
+}
+
+// The path is handed to the coroutine by value, so nothing of the lambda is held across its waits.
+FutureProvider<QJsonObject> objectAt(QString path) {
+    return FutureProvider<QJsonObject>{
+        [path](Ref ref) { return readPayoutObject(ref.read(apiClientProvider), path); },
+        {.autoDispose = true}};
+}
+
+FutureProvider<QJsonArray> listAt(QString path) {
+    return FutureProvider<QJsonArray>{
+        [path](Ref ref) { return readPayoutList(ref.read(apiClientProvider), path); }, {.autoDispose = true}};
+}
+
+} // namespace
+
+QCoro::Task<QJsonObject> PayoutApi::save(QString method, std::optional<QString> name,
+                                         std::optional<QString> number) {
+    const QJsonObject body{{QStringLiteral("payoutMethod"), method},
+                           {QStringLiteral("payoutNumber"), orNull(number)},
+                           {QStringLiteral("payoutName"), orNull(name)}};
+    co_return payoutExpectObject(co_await m_client->put(QStringLiteral("/organization/payout"), body));
+}
+
+QCoro::Task<QJsonValue> PayoutApi::adminMarkPaid(QString id) {
+    co_return co_await m_client->patch(QStringLiteral("/event/booking-links/admin/reversements/") +
+                                       pathSegment(id) + QStringLiteral("/mark-paid"));
+}
+
+QCoro::Task<QJsonObject> WalletApi::simulerCredit(double montant) {
+    const QJsonObject body{{QStringLiteral("montant"), montant},
+                           {QStringLiteral("clientNom"), QStringLiteral("Client test")}};
+    co_return payoutExpectObject(
+        co_await m_client->post(QStringLiteral("/event/wallet/simulate-credit"), body));
+}
+
+QCoro::Task<QJsonObject> WalletApi::demanderRetrait() {
+    co_return payoutExpectObject(
+        co_await m_client->post(QStringLiteral("/event/wallet/payout"), QJsonObject{}));
+}
+
+QCoro::Task<QJsonValue> WalletApi::adminMarkPaid(QString id, QString ref) {
+    co_return co_await m_client->patch(walletPayoutPath(id, QStringLiteral("paid")),
+                                       optionalField(QStringLiteral("ref"), ref));
+}
+
+QCoro::Task<QJsonValue> WalletApi::adminMarkFailed(QString id, QString reason) {
+    co_return co_await m_client->patch(walletPayoutPath(id, QStringLiteral("failed")),
+                                       optionalField(QStringLiteral("reason"), reason));
+}
+
+const Provider<PayoutApi> payoutApiProvider{[](Ref ref) { return PayoutApi(*ref.read(apiClientProvider)); }};
+const Provider<WalletApi> walletApiProvider{[](Ref ref) { return WalletApi(*ref.read(apiClientProvider)); }};
+
+const FutureProvider<QJsonObject> compteReceptionProvider = objectAt(QStringLiteral("/organization/payout"));
+const FutureProvider<QJsonArray> payoutDepositsProvider =
+    listAt(QStringLiteral("/event/booking-links/deposits"));
+const FutureProvider<QJsonArray> adminReversementsProvider =
+    listAt(QStringLiteral("/event/booking-links/admin/reversements"));
+const FutureProvider<QJsonObject> walletProvider = objectAt(QStringLiteral("/event/wallet"));
+const FutureProvider<QJsonObject> adminWalletOverviewProvider =
+    objectAt(QStringLiteral("/event/wallet/admin/overview"));
+const FutureProvider<QJsonArray> adminWalletPayoutsProvider =
+    listAt(QStringLiteral("/event/wallet/admin/payouts"));
