@@ -11,6 +11,7 @@
 #include "features/legal/legal_routes.h"
 #include "features/main/main_routes.h"
 #include "features/notifications/notifications_routes.h"
+#include "features/payout/payout_routes.h"
 #include "features/pos/pos_routes.h"
 #include "features/profile/profile_routes.h"
 #include "features/reservations/reservations_routes.h"
@@ -30,6 +31,7 @@ void install() {
     main_routes::install();
     dashboard_routes::install();
     notifications_routes::install();
+    payout_routes::install();
     pos_routes::install();
     profile_routes::install();
     reservations_routes::install();

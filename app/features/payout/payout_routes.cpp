@@ -1,0 +1,13 @@
+#include "features/payout/payout_routes.h"
+
+#include "features/payout/screens/compte_reception_screen.h"
+#include "ui/navigation/route_names.h"
+#include "ui/navigation/routes.h"
+
+namespace payout_routes {
+
+void install() {
+    routes::add(route::compteReception, [] { return new CompteReceptionScreen; });
+}
+
+} // namespace payout_routes

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "support/app_fixture.h"
+#include "support/fake_payout.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QDir>
+#include <QTest>
+#include <memory>
+
+// The payout screens' set-up: signed in, the payout side on the fake backend.
+struct PayoutFixture : testenv::AppFixture {
+    std::unique_ptr<FakePayout> payout;
+
+    void start(QSize window = {900, 800}) {
+        AppFixture::start({.manualRetries = true, .window = window});
+        payout = std::make_unique<FakePayout>(backend());
+        AppTheme::apply(AppTheme::dark());
+    }
+    void stop() {
+        AppFixture::stop();
+        payout.reset();
+    }
+    static QString snack() { return SnackBar::current() ? SnackBar::current()->text() : QString(); }
+
+    // Saves a picture of `widget` in both themes for a look by eye (TAVIK_GRAB_DIR, else nothing).
+    static void grab(QWidget* widget, const QString& name) {
+        const QString dir = qEnvironmentVariable("TAVIK_GRAB_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        widget->grab().save(dir + "/" + name + "-dark.png");
+        AppTheme::apply(AppTheme::light());
+        QTest::qWait(50);
+        widget->grab().save(dir + "/" + name + "-light.png");
+        AppTheme::apply(AppTheme::dark());
+    }
+};
