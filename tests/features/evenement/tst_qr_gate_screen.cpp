@@ -3,8 +3,10 @@
 #include "features/evenement/screens/personnel_tab.h"
 #include "features/evenement/screens/qr_gate_screen.h"
 #include "platform/scanner/fake_scanner.h"
+#include "ui/kit/palette_style.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
+#include "ui/theme/app_colors.h"
 
 #include <QTimeZone>
 
@@ -53,6 +55,9 @@ private slots:
             if (code == "TAVIK-ok")
                 return FakeResponse::json(QJsonObject{
                     {"succes", true}, {"nom", "Awa"}, {"typeBadge", "VIP"}, {"details", "Table 4"}});
+            if (code == "TAVIK-presse")
+                return FakeResponse::json(
+                    QJsonObject{{"succes", true}, {"nom", "Kofi"}, {"typeBadge", "PRESSE"}});
             if (code == "TAVIK-text")
                 return FakeResponse::json(QJsonObject{{"succes", "true"}});
             if (code == "TAVIK-array")
@@ -221,6 +226,23 @@ private slots:
             QCOMPARE(badge->text(), u"VIP"_s);
             QTest::qWait(350);
             EventFixture::grab(f.nav(), u"gate_guest"_s);
+        }
+    }
+
+    // After a theme change the badge chip takes the colour of the badge shown last, in the new theme.
+    void badgeChipFollowsTheThemeForTheLastBadge() {
+        QrGateScreen* gate = openScanning();
+        QVERIFY(scan(gate, u"TAVIK-ok"_s));
+        clock->advance(3500ms);
+        QVERIFY(scan(gate, u"TAVIK-presse"_s));
+        auto* badge = gate->findChild<QLabel*>(u"badge"_s);
+        QCOMPARE(badge->text(), u"PRESSE"_s);
+        for (const AppThemeData& theme : {AppTheme::light(), AppTheme::dark()}) {
+            AppTheme::apply(theme);
+            const QString info = cssColor(AppColors::of(badge).info);
+            QVERIFY(QTest::qWaitFor([&] { return badge->styleSheet().contains(info); }, 2000));
+            QTest::qWait(50); // every follower has run
+            QVERIFY2(badge->styleSheet().contains(info), qPrintable(badge->styleSheet()));
         }
     }
 

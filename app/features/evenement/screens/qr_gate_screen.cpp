@@ -115,8 +115,7 @@ public:
         : QFrame(parent), m_icon(new IconLabel(event_icons::checkCircle, 40, QColor(Qt::white))),
           m_title(colourLabel(QString(), fixed(Qt::white), 18, true)),
           m_name(colourLabel(QString(), fixed(Qt::white), 16, true)),
-          m_details(colourLabel(QString(), fixed(Qt::white), 13)),
-          m_badge(colourLabel(QString(), fixed(Qt::white), 12, true)),
+          m_details(colourLabel(QString(), fixed(Qt::white), 13)), m_badge(plainLabel()),
           m_slide(new QPropertyAnimation(this, "pos", this)) {
         setObjectName(u"resultat"_s);
         m_title->setObjectName(u"titre"_s);
@@ -137,6 +136,8 @@ public:
         row->addLayout(texts, 1);
         m_slide->setDuration(280);
         m_slide->setEasingCurve(QEasingCurve::OutCubic);
+        // One follower for the card's life: the badge shown last takes the theme's colours.
+        followPalette(m_badge, [this](const AppColorsData& c) { return badgeSheet(m_badgeCode, c); });
         hide();
     }
 
@@ -154,15 +155,12 @@ public:
         const bool badge = r.badge && !r.badge->isEmpty();
         m_badge->setVisible(badge);
         if (badge) {
-            const QString code = *r.badge;
-            m_badge->setText(gate_checkin::badgeLabel(code));
-            followPalette(m_badge, [code](const AppColorsData& c) {
-                return u"color: #ffffff; background: %1; border-radius: 8px; padding: 2px 8px; font-size: "
-                       u"12px; "
-                       "font-weight: 700;"_s.arg(cssColor(gate_checkin::badgeColour(code, c)));
-            });
+            m_badgeCode = *r.badge;
+            m_badge->setText(gate_checkin::badgeLabel(m_badgeCode));
+            m_badge->setStyleSheet(badgeSheet(m_badgeCode, AppColors::of(m_badge)));
         }
         setGeometry(target);
+        layout()->activate(); // the badge's new text and look, sized before the first frame
         QWidget::show();
         raise();
         m_slide->stop();
@@ -172,6 +170,11 @@ public:
     }
 
 protected:
+    static QString badgeSheet(const QString& code, const AppColorsData& c) {
+        return u"color: #ffffff; background: %1; border-radius: 8px; padding: 2px 8px; font-size: 12px; "
+               u"font-weight: 700;"_s.arg(cssColor(gate_checkin::badgeColour(code, c)));
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -187,20 +190,29 @@ private:
     QLabel* m_name;
     QLabel* m_details;
     QLabel* m_badge;
+    QString m_badgeCode;
     QPropertyAnimation* m_slide;
     bool m_success = false;
 };
 
 namespace {
 
-QLabel* pill(const QString& name, QColor AppColorsData::*colour) {
-    QLabel* l = plainLabel();
-    l->setObjectName(name);
-    followPalette(l, [colour](const AppColorsData& c) {
-        return u"color: #ffffff; background: %1; border-radius: 12px; padding: 3px 10px; font-weight: 700;"_s
+// A count on a tinted pill, with its icon when it has one; it shows, it does not act.
+QToolButton* pill(const QString& name, QColor AppColorsData::*colour, char32_t icon = 0) {
+    auto* p = new QToolButton;
+    p->setObjectName(name);
+    p->setAttribute(Qt::WA_TransparentForMouseEvents);
+    p->setFocusPolicy(Qt::NoFocus);
+    if (icon) {
+        p->setIcon(materialQIcon(icon, Qt::white, 14));
+        p->setIconSize(QSize(14, 14));
+        p->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
+    followPalette(p, [colour](const AppColorsData& c) {
+        return u"color: #ffffff; background: %1; border: none; border-radius: 12px; padding: 3px 10px; font-weight: 700;"_s
             .arg(cssColor(withAlpha(c.*colour, 0.85)));
     });
-    return l;
+    return p;
 }
 
 QToolButton* roundButton(const QString& name, const QString& tip) {
@@ -236,8 +248,8 @@ QrGateScreen::QrGateScreen(QWidget* parent)
       m_idleCounters(new QFrame), m_scan(new _ScanView), m_agentChip(new QPushButton),
       m_pillAccepted(pill(u"acceptes"_s, &AppColorsData::success)),
       m_pillRefused(pill(u"refuses"_s, &AppColorsData::error)),
-      m_pillPersonnel(pill(u"arriveesPersonnel"_s, &AppColorsData::info)),
-      m_pillPrestataires(pill(u"arriveesPrestataires"_s, &AppColorsData::warning)),
+      m_pillPersonnel(pill(u"arriveesPersonnel"_s, &AppColorsData::info, event_icons::badge)),
+      m_pillPrestataires(pill(u"arriveesPrestataires"_s, &AppColorsData::warning, event_icons::handshake)),
       m_torch(roundButton(u"torche"_s, u"Lampe"_s)), m_pause(roundButton(u"pause"_s, u"Pause"_s)),
       m_hint(colourLabel(QString(), fixed(Qt::white), 13)), m_checking(new QWidget),
       m_card(new _ResultCard(m_scan)) {
@@ -326,7 +338,7 @@ QrGateScreen::QrGateScreen(QWidget* parent)
     });
     connect(m_agentChip, &QPushButton::clicked, this, &QrGateScreen::_editAgent);
     top->addWidget(m_agentChip);
-    for (QLabel* p : {m_pillAccepted, m_pillRefused, m_pillPersonnel, m_pillPrestataires})
+    for (QToolButton* p : {m_pillAccepted, m_pillRefused, m_pillPersonnel, m_pillPrestataires})
         top->addWidget(p);
     top->addStretch(1);
     top->addWidget(m_torch);

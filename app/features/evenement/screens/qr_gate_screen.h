@@ -86,10 +86,10 @@ private:
     QLabel* m_idleAgent;
     _ScanView* m_scan;
     QPushButton* m_agentChip;
-    QLabel* m_pillAccepted;
-    QLabel* m_pillRefused;
-    QLabel* m_pillPersonnel;
-    QLabel* m_pillPrestataires;
+    QToolButton* m_pillAccepted;
+    QToolButton* m_pillRefused;
+    QToolButton* m_pillPersonnel;
+    QToolButton* m_pillPrestataires;
     QToolButton* m_torch;
     QToolButton* m_pause;
     QLabel* m_hint;
