@@ -14,6 +14,8 @@
 #include "features/payout/payout_routes.h"
 #include "features/pos/pos_routes.h"
 #include "features/profile/profile_routes.h"
+#include "features/promotions/promotions_routes.h"
+#include "features/reservations/online/booking_link_routes.h"
 #include "features/reservations/reservations_routes.h"
 #include "features/settings/settings_routes.h"
 
@@ -22,6 +24,7 @@ namespace app_wiring {
 void install() {
     auth_routes::install();
     bilan_routes::install();
+    booking_link_routes::install();
     commande_table_routes::install();
     employees_routes::install();
     espaces_routes::install();
@@ -34,6 +37,7 @@ void install() {
     payout_routes::install();
     pos_routes::install();
     profile_routes::install();
+    promotions_routes::install();
     reservations_routes::install();
     settings_routes::install();
 }

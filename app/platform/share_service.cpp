@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -28,8 +29,15 @@ std::optional<QString> ShareService::shareFile(const QString& path, const QStrin
 }
 
 std::optional<QString> ShareService::shareData(const QByteArray& data, const QString& fileName) {
+    return shareDataAs(data, safeFileName(fileName));
+}
+
+std::optional<QString> ShareService::shareDataAs(const QByteArray& data, const QString& fileName) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString target = m_chooser(QDir(folder).filePath(safeFileName(fileName)));
+    QString name = QFileInfo(fileName).fileName();
+    if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))
+        name = safeFileName(fileName);
+    const QString target = m_chooser(QDir(folder).filePath(name));
     if (target.isEmpty())
         return std::nullopt;
     // Written beside the target and renamed over it, so a failed save never

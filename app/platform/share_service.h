@@ -27,6 +27,9 @@ public:
     std::optional<QString> shareFile(const QString& path, const QString& fileName);
     // The same for content held in memory.
     std::optional<QString> shareData(const QByteArray& data, const QString& fileName);
+    // The same, offering `fileName` as it is (its caller made it fit for a
+    // file system, spaces kept); only its last path component is used.
+    std::optional<QString> shareDataAs(const QByteArray& data, const QString& fileName);
     // Puts the text on the clipboard.
     void shareText(const QString& text);
 

@@ -11,6 +11,7 @@
 // Data lives in memory and is lost when the program stops.
 #include "demo_accounts.h"
 #include "demo_billetterie.h"
+#include "demo_booking_links.h"
 #include "demo_dashboard.h"
 #include "demo_disputes.h"
 #include "demo_espaces.h"
@@ -23,6 +24,7 @@
 #include "support/fake_account.h"
 #include "support/fake_backend.h"
 #include "support/fake_billetterie.h"
+#include "support/fake_booking_links.h"
 #include "support/fake_dashboard.h"
 #include "support/fake_disputes.h"
 #include "support/fake_espaces.h"
@@ -30,6 +32,7 @@
 #include "support/fake_organization.h"
 #include "support/fake_payout.h"
 #include "support/fake_pos.h"
+#include "support/fake_promotions.h"
 #include "support/fake_reservations.h"
 
 #include <QCommandLineParser>
@@ -89,6 +92,11 @@ int main(int argc, char* argv[]) {
     // Online ticketing events with their sales.
     FakeBilletterie billetterie(backend);
     seedBilletterie(billetterie);
+    // Booking links, deposit rules, occupations, deposits and marketplace promotions.
+    FakeBookingLinks bookingLinks(backend);
+    seedBookingLinks(backend);
+    FakePromotions promotions(backend);
+    seedPromotions(backend);
 
     QTextStream out(stdout);
     out << "Serveur de démonstration : " << backend.baseUrl().toString() << Qt::endl

@@ -27,6 +27,10 @@ struct ReplyDeleter {
 } // namespace
 
 QCoro::Task<QImage> load(QUrl url) {
+    return load(std::move(url), std::chrono::seconds(30));
+}
+
+QCoro::Task<QImage> load(QUrl url, std::chrono::milliseconds timeout) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
@@ -34,7 +38,7 @@ QCoro::Task<QImage> load(QUrl url) {
     if (const auto it = cache().constFind(url); it != cache().cend())
         co_return *it;
     QNetworkRequest request(url);
-    request.setTransferTimeout(30000);
+    request.setTransferTimeout(int(timeout.count()));
     const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network().get(request));
     QNetworkReply* r = reply.get();
     QObject::connect(r, &QNetworkReply::downloadProgress, r, [r](qint64 received, qint64 total) {
@@ -42,7 +46,8 @@ QCoro::Task<QImage> load(QUrl url) {
             r->abort();
     });
     co_await r;
-    if (r->error() != QNetworkReply::NoError)
+    if (r->error() != QNetworkReply::NoError ||
+        r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return QImage();
     QImage image;
     if (!image.loadFromData(r->readAll()))

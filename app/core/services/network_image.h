@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QImage>
 #include <QUrl>
+#include <chrono>
 
 // Pictures shown from the web (a user's photo, the organisation's logo): only
 // http and https addresses are fetched, answers above 10 MB are refused, and a
@@ -13,6 +14,8 @@ namespace network_image {
 inline constexpr qint64 kMaxBytes = 10 * 1024 * 1024;
 
 QCoro::Task<QImage> load(QUrl url);
+// The same, giving up after `timeout`; only a 200 answer counts.
+QCoro::Task<QImage> load(QUrl url, std::chrono::milliseconds timeout);
 // Forgets what was read (tests).
 void clearCache();
 

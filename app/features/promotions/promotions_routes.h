@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the host's promotions page (route::promotions).
+namespace promotions_routes {
+void install();
+}

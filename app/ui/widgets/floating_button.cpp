@@ -1,0 +1,29 @@
+#include "ui/widgets/floating_button.h"
+
+#include "ui/theme/app_fonts.h"
+
+#include <QEvent>
+
+FloatingButton::FloatingButton(char32_t icon, const QString& text, const QString& objectName, QWidget* parent)
+    : QPushButton(text, parent) {
+    setObjectName(objectName);
+    setProperty("fab", true);
+    setIcon(materialQIcon(icon, Qt::white, 22));
+    setIconSize(QSize(22, 22));
+    setCursor(Qt::PointingHandCursor);
+    parent->installEventFilter(this);
+    place();
+}
+
+bool FloatingButton::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        place();
+    return QPushButton::eventFilter(watched, event);
+}
+
+void FloatingButton::place() {
+    QWidget* host = parentWidget();
+    adjustSize();
+    move(host->width() - width() - 20, host->height() - height() - 20);
+    raise();
+}
