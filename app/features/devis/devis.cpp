@@ -1,8 +1,8 @@
 #include "features/devis/devis.h"
 
 #include "core/clock.h"
+#include "core/device_data/local_time_ids.h"
 #include "core/json/json_fields.h"
-#include "features/devis/local_time_ids.h"
 
 #include <QRandomGenerator>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "features/devis/option_additionnelle.h"
 
+#include "core/device_data/local_time_ids.h"
 #include "core/json/json_fields.h"
-#include "features/devis/local_time_ids.h"
 
 #include <algorithm>
 

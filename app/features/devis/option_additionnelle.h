@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/devis/stored_list_writer.h"
+#include "core/device_data/stored_list_writer.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "features/evenement/event_lists.h"
 
 #include "core/clock.h"
-#include "features/devis/local_time_ids.h"
+#include "core/device_data/local_time_ids.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/device_data/stored_list_writer.h"
 #include "core/json/json_reader.h"
-#include "features/devis/stored_list_writer.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 

@@ -1,4 +1,4 @@
-#include "features/devis/local_time_ids.h"
+#include "core/device_data/local_time_ids.h"
 
 #include "core/json/json_fields.h"
 
