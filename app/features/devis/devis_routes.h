@@ -5,7 +5,8 @@
 namespace devis_routes {
 
 // Registers the quote pages: the list (the "Plus" hub's and the dashboard's
-// "Devis & contrats") and a quote's detail (args "id").
+// "Devis & contrats"), a quote's detail (args "id") and the form of a quote
+// made elsewhere (arg "devis").
 void install();
 
 // The quote and option lists on the device with the reader of their entries,

@@ -37,6 +37,9 @@ namespace route {
 
 // Quotes, prospects and disputes (args "id").
 inline const QString devisDetail = QStringLiteral("devis/detail");
+// The quote form for a quote not stored yet; arg "devis" (the quote's stored
+// form); closes with the saved quote's id.
+inline const QString devisForm = QStringLiteral("devis/form");
 inline const QString prospectDetail = QStringLiteral("crm/prospectDetail");
 inline const QString disputeDetail = QStringLiteral("disputes/detail");
 

@@ -5,6 +5,7 @@
 #include "features/devis/devis_icons.h"
 #include "features/devis/screens/devis_save.h"
 #include "features/devis/screens/options_picker_sheet.h"
+#include "features/espaces/espace_choice.h"
 #include "features/espaces/espaces_provider.h"
 #include "features/reservations/screens/date_time_picker.h"
 #include "ui/kit/captioned_field.h"
@@ -184,10 +185,9 @@ DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
     column->addWidget(m_form->field(u"Nombre d'invités"_s, m_nbInvites));
     column->addWidget(m_form->field(u"Espace (optionnel)"_s, m_espace));
     connect(m_espace, &QComboBox::activated, this, [this](int index) {
-        const QVariant id = m_espace->itemData(index);
-        m_espaceId = id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt;
-        const QVariant nom = m_espace->itemData(index, Qt::UserRole + 1);
-        m_espaceNom = nom.isValid() ? std::optional<QString>(nom.toString()) : std::nullopt;
+        const EspaceChoice choice = espace_choice::at(m_espace, index);
+        m_espaceId = choice.id;
+        m_espaceNom = choice.nom;
     });
     m_page->addRow(m_debut, m_fin);
     m_debut->setValue(m_base.dateDebut);
@@ -288,26 +288,7 @@ void DevisFormScreen::showTotal() {
 }
 
 void DevisFormScreen::showEspaces(const AsyncValue<QList<EspaceRecord>>& espaces) {
-    const QSignalBlocker blocker(m_espace);
-    m_espace->clear();
-    m_espace->addItem(u"Aucun (à définir)"_s);
-    QList<EspaceRecord> loaded;
-    if (espaces.display() == AsyncDisplay::Data)
-        loaded = espaces.value();
-    const bool chosenLoaded = std::any_of(loaded.cbegin(), loaded.cend(), [this](const EspaceRecord& e) {
-        return m_espaceId && e.id == *m_espaceId;
-    });
-    auto add = [this](const QString& id, const std::optional<QString>& nom) {
-        m_espace->addItem(nom.value_or(u"—"_s), id);
-        if (nom)
-            m_espace->setItemData(m_espace->count() - 1, *nom, Qt::UserRole + 1);
-    };
-    // A stored space not (or not yet) among the loaded ones stays chosen.
-    if (m_espaceId && !chosenLoaded)
-        add(*m_espaceId, m_espaceNom);
-    for (const EspaceRecord& espace : std::as_const(loaded))
-        add(espace.id, espace.nomRecu);
-    m_espace->setCurrentIndex(m_espaceId ? std::max(0, m_espace->findData(*m_espaceId)) : 0);
+    espace_choice::fill(m_espace, u"Aucun (à définir)"_s, espaces, {m_espaceId, m_espaceNom});
 }
 
 void DevisFormScreen::setDebut(const QDateTime& debut) {

@@ -1,0 +1,43 @@
+#include "features/espaces/espace_choice.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <algorithm>
+
+namespace espace_choice {
+
+namespace {
+constexpr int kNomRole = Qt::UserRole + 1;
+}
+
+void fill(QComboBox* box, const QString& none, const AsyncValue<QList<EspaceRecord>>& espaces,
+          const EspaceChoice& chosen) {
+    const QSignalBlocker blocker(box);
+    box->clear();
+    box->addItem(none);
+    QList<EspaceRecord> loaded;
+    if (espaces.display() == AsyncDisplay::Data)
+        loaded = espaces.value();
+    const bool chosenLoaded = std::any_of(loaded.cbegin(), loaded.cend(), [&](const EspaceRecord& e) {
+        return chosen.id && e.id == *chosen.id;
+    });
+    auto add = [box](const QString& id, const std::optional<QString>& nom) {
+        box->addItem(nom.value_or(QStringLiteral("—")), id);
+        if (nom)
+            box->setItemData(box->count() - 1, *nom, kNomRole);
+    };
+    if (chosen.id && !chosenLoaded)
+        add(*chosen.id, chosen.nom);
+    for (const EspaceRecord& espace : std::as_const(loaded))
+        add(espace.id, espace.nomRecu);
+    box->setCurrentIndex(chosen.id ? std::max(0, box->findData(*chosen.id)) : 0);
+}
+
+EspaceChoice at(const QComboBox* box, int index) {
+    const QVariant id = box->itemData(index);
+    const QVariant nom = box->itemData(index, kNomRole);
+    return {id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt,
+            nom.isValid() ? std::optional<QString>(nom.toString()) : std::nullopt};
+}
+
+} // namespace espace_choice
