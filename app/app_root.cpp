@@ -10,6 +10,7 @@
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_events.h"
+#include "features/crm/crm_routes.h"
 #include "features/devis/devis_routes.h"
 #include "features/notifications/push_service.h"
 #include "features/pos/pos_session.h"
@@ -64,7 +65,8 @@ void setFloatingLayerFactory(LayerFactory factory) {
 }
 
 QList<stored_lists::Kind> storedLists() {
-    return pending_queue::storedLists() + pos_models::storedLists() + devis_routes::storedLists();
+    return pending_queue::storedLists() + pos_models::storedLists() + devis_routes::storedLists() +
+           crm_routes::storedLists();
 }
 
 QWidget* start() {

@@ -1,0 +1,284 @@
+#include "features/crm/prospect.h"
+
+#include "core/clock.h"
+#include "core/device_data/local_time_ids.h"
+#include "core/json/json_fields.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QList<std::pair<EtapePipeline, QString>>& etapeNames() {
+    static const QList<std::pair<EtapePipeline, QString>> names{
+        {EtapePipeline::nouveau, u"nouveau"_s},
+        {EtapePipeline::contacte, u"contacte"_s},
+        {EtapePipeline::devisEnvoye, u"devisEnvoye"_s},
+        {EtapePipeline::negociation, u"negociation"_s},
+        {EtapePipeline::gagne, u"gagne"_s},
+        {EtapePipeline::perdu, u"perdu"_s}};
+    return names;
+}
+
+const QList<std::pair<SourceProspect, QString>>& sourceNames() {
+    static const QList<std::pair<SourceProspect, QString>> names{
+        {SourceProspect::boucheAOreille, u"boucheAOreille"_s},
+        {SourceProspect::instagram, u"instagram"_s},
+        {SourceProspect::whatsapp, u"whatsapp"_s},
+        {SourceProspect::lienReservation, u"lienReservation"_s},
+        {SourceProspect::recommandation, u"recommandation"_s},
+        {SourceProspect::salon, u"salon"_s},
+        {SourceProspect::autre, u"autre"_s}};
+    return names;
+}
+
+const QList<std::pair<MotifPerte, QString>>& motifNames() {
+    static const QList<std::pair<MotifPerte, QString>> names{{MotifPerte::tropCher, u"tropCher"_s},
+                                                             {MotifPerte::datePrise, u"datePrise"_s},
+                                                             {MotifPerte::concurrent, u"concurrent"_s},
+                                                             {MotifPerte::sansSuite, u"sansSuite"_s},
+                                                             {MotifPerte::autre, u"autre"_s}};
+    return names;
+}
+
+template <class E> std::optional<E> valueOf(const QList<std::pair<E, QString>>& table, const QString& name) {
+    for (const auto& [value, text] : table)
+        if (text == name)
+            return value;
+    return std::nullopt;
+}
+
+template <class E> QString textOf(const QList<std::pair<E, QString>>& table, E value) {
+    for (const auto& [v, text] : table)
+        if (v == value)
+            return text;
+    return table.last().second;
+}
+
+std::optional<EtapePipeline> etapeByName(const QString& name) {
+    return valueOf(etapeNames(), name);
+}
+std::optional<SourceProspect> sourceByName(const QString& name) {
+    return valueOf(sourceNames(), name);
+}
+std::optional<MotifPerte> motifByName(const QString& name) {
+    return valueOf(motifNames(), name);
+}
+
+using json::field;
+using local_time_ids::IsoLocalTime;
+
+const json::Table<Prospect> kProspect{
+    "Prospect",
+    {
+        field(u"id"_s, &Prospect::id),
+        field(u"nom"_s, &Prospect::nom).orDefault(QString()),
+        field(u"telephone"_s, &Prospect::telephone).orDefault(QString()),
+        field(u"email"_s, &Prospect::email).orDefault(QString()),
+        field(u"typeEvenement"_s, &Prospect::typeEvenement).orDefault(u"mariage"_s),
+        field(u"nomEvenement"_s, &Prospect::nomEvenement).orDefault(QString()),
+        field(u"dateSouhaitee"_s, &Prospect::dateSouhaitee, IsoLocalTime{}),
+        field(u"espaceId"_s, &Prospect::espaceId),
+        field(u"espaceNom"_s, &Prospect::espaceNom),
+        field(u"budgetEstime"_s, &Prospect::budgetEstime).orDefault(0.0),
+        field(u"source"_s, &Prospect::source,
+              json::Enum<SourceProspect>{&sourceByName, &prospect_model::sourceName, SourceProspect::autre})
+            .orDefault(SourceProspect::autre),
+        field(u"etape"_s, &Prospect::etape,
+              json::Enum<EtapePipeline>{&etapeByName, &prospect_model::etapeName, EtapePipeline::nouveau})
+            .orDefault(EtapePipeline::nouveau),
+        field(u"motifPerte"_s, &Prospect::motifPerte,
+              json::Enum<MotifPerte>{&motifByName, &prospect_model::motifPerteName, MotifPerte::autre}),
+        field(u"devisId"_s, &Prospect::devisId),
+        field(u"reservationRef"_s, &Prospect::reservationRef),
+        field(u"relanceLe"_s, &Prospect::relanceLe, IsoLocalTime{}),
+        field(u"notes"_s, &Prospect::notes).orDefault(QString()),
+        field(u"createdAt"_s, &Prospect::createdAt, IsoLocalTime{}),
+        field(u"updatedAt"_s, &Prospect::updatedAt, IsoLocalTime{}),
+    }};
+
+QList<Prospect> decode(const std::optional<QString>& text) {
+    return text ? json::parseList<Prospect>(*text, "Prospect") : QList<Prospect>();
+}
+
+// Most recently changed first; prospects changed at the same instant keep their order.
+QList<Prospect> latestFirst(QList<Prospect> list) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Prospect& a, const Prospect& b) { return a.updatedAt > b.updatedAt; });
+    return list;
+}
+
+template <class T> void take(std::optional<T>& into, const std::optional<T>& given) {
+    if (given)
+        into = given;
+}
+template <class T> void take(T& into, const std::optional<T>& given) {
+    if (given)
+        into = *given;
+}
+
+} // namespace
+
+QList<EtapeInfo> etapeInfos() {
+    return {
+        {EtapePipeline::nouveau, u"nouveau"_s, u"Nouveau"_s, &AppColorsData::textMuted},
+        {EtapePipeline::contacte, u"contacte"_s, u"Contacté"_s, &AppColorsData::info},
+        {EtapePipeline::devisEnvoye, u"devisEnvoye"_s, u"Devis envoyé"_s, &AppColorsData::warning},
+        {EtapePipeline::negociation, u"negociation"_s, u"Négociation"_s, &AppColorsData::gold},
+        {EtapePipeline::gagne, u"gagne"_s, u"Gagné"_s, &AppColorsData::success},
+        {EtapePipeline::perdu, u"perdu"_s, u"Perdu"_s, &AppColorsData::error},
+    };
+}
+
+EtapeInfo etapeInfo(EtapePipeline etape) {
+    const QList<EtapeInfo> infos = etapeInfos();
+    return infos.at(qsizetype(etape));
+}
+
+QList<EtapePipeline> etapesActives() {
+    return {EtapePipeline::nouveau, EtapePipeline::contacte, EtapePipeline::devisEnvoye,
+            EtapePipeline::negociation};
+}
+
+QList<std::pair<SourceProspect, QString>> sourceLabels() {
+    return {{SourceProspect::boucheAOreille, u"Bouche-à-oreille"_s},
+            {SourceProspect::instagram, u"Instagram"_s},
+            {SourceProspect::whatsapp, u"WhatsApp"_s},
+            {SourceProspect::lienReservation, u"Lien de réservation"_s},
+            {SourceProspect::recommandation, u"Recommandation"_s},
+            {SourceProspect::salon, u"Salon / événement"_s},
+            {SourceProspect::autre, u"Autre"_s}};
+}
+
+QList<std::pair<MotifPerte, QString>> motifPerteLabels() {
+    return {{MotifPerte::tropCher, u"Budget trop élevé"_s},
+            {MotifPerte::datePrise, u"Date déjà prise"_s},
+            {MotifPerte::concurrent, u"Parti chez un concurrent"_s},
+            {MotifPerte::sansSuite, u"Sans suite"_s},
+            {MotifPerte::autre, u"Autre"_s}};
+}
+
+QString sourceLabel(SourceProspect source) {
+    return textOf(sourceLabels(), source);
+}
+
+QString motifPerteLabel(MotifPerte motif) {
+    return textOf(motifPerteLabels(), motif);
+}
+
+Prospect Prospect::nouveau() {
+    const qint64 micros = local_time_ids::nextMicroseconds();
+    Prospect p;
+    p.id = QString::number(micros);
+    p.createdAt = QDateTime::fromMSecsSinceEpoch(micros / 1000);
+    p.updatedAt = p.createdAt;
+    return p;
+}
+
+Prospect Prospect::copyWith(const Changes& c) const {
+    Prospect p = *this;
+    take(p.nom, c.nom);
+    take(p.telephone, c.telephone);
+    take(p.email, c.email);
+    take(p.typeEvenement, c.typeEvenement);
+    take(p.nomEvenement, c.nomEvenement);
+    take(p.dateSouhaitee, c.dateSouhaitee);
+    if (c.clearDateSouhaitee)
+        p.dateSouhaitee.reset();
+    take(p.espaceId, c.espaceId);
+    take(p.espaceNom, c.espaceNom);
+    if (c.clearEspace) {
+        p.espaceId.reset();
+        p.espaceNom.reset();
+    }
+    take(p.budgetEstime, c.budgetEstime);
+    take(p.source, c.source);
+    take(p.etape, c.etape);
+    take(p.motifPerte, c.motifPerte);
+    take(p.devisId, c.devisId);
+    take(p.relanceLe, c.relanceLe);
+    if (c.clearRelance)
+        p.relanceLe.reset();
+    take(p.notes, c.notes);
+    p.updatedAt = app_clock::now();
+    return p;
+}
+
+Prospect Prospect::fromJson(const QJsonObject& json) {
+    return kProspect.read(json);
+}
+
+QJsonObject Prospect::toJson() const {
+    return kProspect.write(*this);
+}
+
+bool Prospect::estActif() const {
+    return etapesActives().contains(etape);
+}
+
+bool Prospect::aRelancer(const QDateTime& now) const {
+    return estActif() && relanceLe && *relanceLe <= now;
+}
+
+bool Prospect::aRelancer() const {
+    return aRelancer(app_clock::now());
+}
+
+namespace prospect_model {
+
+EtapePipeline etapeFrom(const QString& name) {
+    return etapeByName(name).value_or(EtapePipeline::nouveau);
+}
+
+SourceProspect sourceFrom(const QString& name) {
+    return sourceByName(name).value_or(SourceProspect::autre);
+}
+
+std::optional<MotifPerte> motifPerteFrom(const std::optional<QString>& name) {
+    if (!name)
+        return std::nullopt;
+    return motifByName(*name).value_or(MotifPerte::autre);
+}
+
+QString etapeName(EtapePipeline etape) {
+    return textOf(etapeNames(), etape);
+}
+
+QString sourceName(SourceProspect source) {
+    return textOf(sourceNames(), source);
+}
+
+QString motifPerteName(MotifPerte motif) {
+    return textOf(motifNames(), motif);
+}
+
+QList<Prospect> loadProspects() {
+    return decode(platform::preferences().getString(kStorageKey));
+}
+
+void saveProspects(const QList<Prospect>& prospects) {
+    platform::preferences().setString(kStorageKey, json::compact(json::writeList(prospects)));
+}
+
+} // namespace prospect_model
+
+// Every change starts from the list in the order it is shown.
+QList<Prospect> ProspectsNotifier::decodeStored(const std::optional<QString>& text) const {
+    return latestFirst(decode(text));
+}
+
+QCoro::Task<> ProspectsNotifier::enregistrer(Prospect prospect) {
+    // Named: GCC 12 destroys a temporary that spans a co_await twice.
+    Change change = [prospect](QList<Prospect> list) {
+        std::optional<QList<Prospect>> updated = replaced(list, prospect);
+        if (!updated) {
+            updated = std::move(list);
+            updated->prepend(prospect);
+        }
+        return latestFirst(std::move(*updated));
+    };
+    co_await apply(std::move(change));
+}
+
+const AsyncNotifierProvider<ProspectsNotifier> prospectsProvider;

@@ -1,0 +1,233 @@
+#include "features/crm/screens/prospect_form_screen.h"
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "features/crm/crm_icons.h"
+#include "features/devis/devis.h"
+#include "features/espaces/espace_choice.h"
+#include "features/espaces/espaces_provider.h"
+#include "features/reservations/screens/date_time_picker.h"
+#include "ui/kit/captioned_field.h"
+#include "ui/kit/form.h"
+#include "ui/kit/form_widgets.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/page_scaffold.h"
+#include "ui/kit/plain_text.h"
+#include "ui/kit/submitter.h"
+#include "ui/navigation/navigator.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QLineEdit* prospectField(const QString& objectName, char32_t icon, const QString& text) {
+    QLineEdit* edit = iconLineEdit(objectName, icon);
+    edit->setText(text);
+    return edit;
+}
+
+QLabel* prospectSection(const QString& title) {
+    QLabel* label = textLabel(title.toUpper(), TextStyle::BodyMuted);
+    QFont f = label->font();
+    f.setBold(true);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    label->setFont(f);
+    return label;
+}
+
+// The budget typed with "," or "." as the decimal mark; 0 when it is not a number.
+double readBudget(const QString& text) {
+    bool ok = false;
+    const double value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+_DateSouhaiteeTile::_DateSouhaiteeTile(QWidget* parent)
+    : QPushButton(parent), m_text(plainLabel()),
+      m_clear(iconToolButton(crm_icons::close, u"Retirer la date"_s, u"effacerDate"_s, this)) {
+    setObjectName(u"dateSouhaitee"_s);
+    setProperty("variant", u"outlined"_s);
+    setMinimumHeight(48);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 4, 4, 4);
+    row->setSpacing(10);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(materialQIcon(crm_icons::calendarToday, AppColors::gold(), 18).pixmap(18, 18));
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(icon);
+    m_text->setParent(this);
+    m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_text, 1);
+    row->addWidget(m_clear);
+    connect(m_clear, &QToolButton::clicked, this, [this] { setValue(std::nullopt); });
+    setValue(std::nullopt);
+}
+
+void _DateSouhaiteeTile::setValue(std::optional<QDateTime> value) {
+    m_value = std::move(value);
+    m_text->setText(m_value
+                        ? QLocale(QLocale::French, QLocale::France).toString(m_value->date(), u"dd/MM/yyyy"_s)
+                        : u"Date souhaitée (optionnel)"_s);
+    setTextStyle(m_text, m_value ? TextStyle::BodyLarge : TextStyle::BodyMuted);
+    m_clear->setVisible(m_value.has_value());
+}
+
+QString _DateSouhaiteeTile::valueText() const {
+    return m_text->text();
+}
+
+ProspectFormScreen::ProspectFormScreen(std::optional<Prospect> prospect, QWidget* parent)
+    : QWidget(parent), m_base(prospect.value_or(Prospect::nouveau())),
+      m_page(new PageScaffold(this, prospect ? u"Modifier"_s : u"Nouveau prospect"_s)),
+      m_form(new Form(this)), m_nom(prospectField(u"nom"_s, crm_icons::person, m_base.nom)),
+      m_telephone(prospectField(u"telephone"_s, crm_icons::phone, m_base.telephone)),
+      m_email(prospectField(u"email"_s, crm_icons::email, m_base.email)),
+      m_nomEvenement(prospectField(u"nomEvenement"_s, crm_icons::event, m_base.nomEvenement)),
+      m_type(new DropDown(u"typeEvenement"_s, u"Type d'événement"_s)),
+      m_espace(new DropDown(u"espace"_s, u"Espace visé (optionnel)"_s)), m_date(new _DateSouhaiteeTile),
+      m_budget(prospectField(u"budget"_s, crm_icons::payments,
+                             m_base.budgetEstime > 0 ? QString::number(std::llround(m_base.budgetEstime))
+                                                     : QString())),
+      m_source(new DropDown(u"source"_s, u"Source du prospect"_s)), m_notes(new QPlainTextEdit(m_base.notes)),
+      m_saveButton(
+          new BusyButton(u"Enregistrer"_s, u"enregistrer"_s, materialQIcon(crm_icons::check, Qt::white, 20))),
+      m_submit(new Submitter(this)), m_espaceId(m_base.espaceId), m_espaceNom(m_base.espaceNom) {
+    QVBoxLayout* column = m_page->column();
+    m_telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_budget->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.,]*"_s), m_budget));
+    m_budget->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+
+    column->addWidget(prospectSection(u"Contact"_s));
+    column->addWidget(m_form->field(u"Nom du contact"_s, m_nom, checks::required(m_nom, u"Requis"_s)));
+    column->addWidget(m_form->field(u"Téléphone (WhatsApp)"_s, m_telephone));
+    column->addWidget(m_form->field(u"Email (optionnel)"_s, m_email));
+
+    column->addWidget(prospectSection(u"Demande"_s));
+    column->addWidget(m_form->field(u"Événement souhaité"_s, m_nomEvenement));
+    bool knownType = false;
+    for (const auto& [key, label] : typeEvenementLabels()) {
+        m_type->addItem(label, key);
+        knownType = knownType || key == m_base.typeEvenement;
+    }
+    if (!knownType) // a type from elsewhere stays chosen as stored
+        m_type->addItem(m_base.typeEvenement, m_base.typeEvenement);
+    m_type->setCurrentIndex(m_type->findData(m_base.typeEvenement));
+    column->addWidget(m_form->field(u"Type d'événement"_s, m_type));
+    column->addWidget(m_form->field(u"Espace visé (optionnel)"_s, m_espace));
+    connect(m_espace, &QComboBox::activated, this, [this](int index) {
+        const EspaceChoice choice = espace_choice::at(m_espace, index);
+        m_espaceId = choice.id;
+        m_espaceNom = choice.nom;
+    });
+    m_date->setValue(m_base.dateSouhaitee);
+    connect(m_date, &QPushButton::clicked, this, [this] { _pickDate(); });
+    column->addWidget(m_date);
+    column->addWidget(m_form->field(u"Budget estimé (FCFA)"_s, m_budget));
+
+    column->addWidget(prospectSection(u"Suivi"_s));
+    for (const auto& [source, label] : sourceLabels())
+        m_source->addItem(label, prospect_model::sourceName(source));
+    m_source->setCurrentIndex(m_source->findData(prospect_model::sourceName(m_base.source)));
+    column->addWidget(m_form->field(u"Source du prospect"_s, m_source));
+    m_notes->setObjectName(u"notes"_s);
+    setVisibleLines(m_notes, 3, 3);
+    column->addWidget(m_form->field(u"Notes"_s, m_notes));
+    column->addStretch();
+
+    // Fixed at the bottom, under the scrolling column.
+    auto* bottom = new QWidget(this);
+    auto* bottomRow = new QHBoxLayout(bottom);
+    bottomRow->setContentsMargins(20, 10, 20, 14);
+    m_saveButton->setMinimumHeight(48);
+    QFont bold = m_saveButton->font();
+    bold.setBold(true);
+    m_saveButton->setFont(bold);
+    bottomRow->addWidget(m_saveButton);
+    static_cast<QVBoxLayout*>(layout())->addWidget(bottom);
+
+    m_submit->addButton(m_saveButton);
+    m_submit->setForm(m_form);
+    // The form stays open with what was typed when the list cannot be written.
+    m_submit->setOnFailure([](const QString& text, std::exception_ptr) {
+        showSnackBar(u"Erreur : "_s + text, SnackKind::Error);
+    });
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { _save(); });
+
+    m_espaces.bind(this, espacesProvider,
+                   [this](const AsyncValue<QList<EspaceRecord>>& espaces) { showEspaces(espaces); });
+}
+
+void ProspectFormScreen::showEspaces(const AsyncValue<QList<EspaceRecord>>& espaces) {
+    espace_choice::fill(m_espace, u"À définir"_s, espaces, {m_espaceId, m_espaceNom});
+}
+
+QCoro::Task<> ProspectFormScreen::_pickDate() {
+    Navigator* nav = Navigator::instance();
+    if (!nav)
+        co_return;
+    QPointer<ProspectFormScreen> self(this);
+    const QDate today = app_clock::now().date();
+    const QDate first(today.year() - 1, 1, 1);
+    const QDate last(today.year() + 3, 1, 1);
+    // A set date outside the range opens the picker on the nearest end of it.
+    const QDate initial = std::clamp(m_date->value() ? m_date->value()->date() : today, first, last);
+    const QVariant day = co_await nav->showDialog(new DatePickerPanel(initial, first, last));
+    if (!self || !day.isValid())
+        co_return;
+    m_date->setValue(QDateTime(day.toDate(), QTime(0, 0), Qt::LocalTime));
+}
+
+Prospect ProspectFormScreen::draft() const {
+    Prospect::Changes c;
+    c.nom = m_nom->text().trimmed();
+    c.telephone = m_telephone->text().trimmed();
+    c.email = m_email->text().trimmed();
+    c.nomEvenement = m_nomEvenement->text().trimmed();
+    c.notes = m_notes->toPlainText().trimmed();
+    c.typeEvenement = m_type->currentData().toString();
+    c.source = prospect_model::sourceFrom(m_source->currentData().toString());
+    c.dateSouhaitee = m_date->value();
+    c.clearDateSouhaitee = !m_date->value();
+    c.budgetEstime = readBudget(m_budget->text());
+    // Both space fields go first, so a chosen space without a name keeps none.
+    c.clearEspace = true;
+    Prospect prospect = m_base.copyWith(c);
+    if (m_espaceId) {
+        prospect.espaceId = m_espaceId;
+        prospect.espaceNom = m_espaceNom;
+    }
+    return prospect;
+}
+
+namespace {
+
+QCoro::Task<> storeProspect(Submitter::Guard guard, Prospect prospect) {
+    const std::shared_ptr<ProspectsNotifier> notifier = providers().read(prospectsProvider.notifier());
+    co_await notifier->enregistrer(prospect);
+    guard.check();
+    guard.closePage(prospect.id);
+}
+
+} // namespace
+
+QCoro::Task<bool> ProspectFormScreen::_save() {
+    return m_submit->run(
+        [guard = m_submit->guard(), prospect = draft()] { return storeProspect(guard, prospect); });
+}
