@@ -1,0 +1,378 @@
+#include "features/ventes_add/screens/options_catalogue_screen.h"
+
+#include "core/errors.h"
+#include "core/format/money_formatter.h"
+#include "features/devis/devis_icons.h"
+#include "features/ventes_add/option_to_pos.h"
+#include "ui/kit/async_state_view.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/palette_style.h"
+#include "ui/kit/plain_text.h"
+#include "ui/navigation/navigator.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/error_view.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char32_t kAdd = 0xe145;
+constexpr char32_t kEdit = 0xe3c9;
+constexpr char32_t kPointOfSale = 0xf17e;
+constexpr char32_t kDelete = 0xe872;
+constexpr char32_t kMoreVert = 0xe5d4;
+constexpr char32_t kSell = 0xf05b;
+constexpr char32_t kPayments = 0xef63;
+constexpr char32_t kLabel = 0xe892;
+
+QString fcfa(double amount) {
+    return moneyFormatter(u"FCFA"_s).format(amount);
+}
+
+// A whole number without decimals, halves away from zero.
+QString whole(double value) {
+    return QString::number(std::llround(value));
+}
+
+// A price typed with "," or "." as the decimal mark; 0 when it is not a number.
+double readPrice(const QString& text) {
+    bool ok = false;
+    const double value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
+    return ok ? value : 0;
+}
+
+struct OptionMetrics {
+    QFont name, small;
+    int nameHeight, smallHeight;
+    static constexpr int kPad = 14, kSquare = 44, kGap = 4, kMenu = 36;
+
+    explicit OptionMetrics(const QFont& base)
+        : name(RowCanvas::font(base, 14, QFont::Bold)), small(RowCanvas::font(base, 12, QFont::DemiBold)),
+          nameHeight(QFontMetrics(name).height()), smallHeight(QFontMetrics(small).height()) {}
+
+    int height() const { return std::max(kSquare, nameHeight + kGap + smallHeight) + 2 * kPad; }
+};
+
+} // namespace
+
+QSize _OptionCard::size(const QFont& font) const {
+    return {300, OptionMetrics(font).height()};
+}
+
+void _OptionCard::paint(RowCanvas& canvas, const OptionAdditionnelle& option) const {
+    const OptionMetrics m(canvas.view().font());
+    const AppColorsData& c = canvas.colors();
+    const RowCanvas::State& state = canvas.state();
+    const QRect card = canvas.rect();
+    const QColor fill = state.pressed ? lerpColor(c.card, c.textPrimary, 0.06) : c.card;
+    const QColor border = state.focused ? c.gold : state.hovered ? withAlpha(c.gold, 0.5) : c.border;
+    canvas.panel(card, 14, fill, border);
+    const QRect inner = card.adjusted(OptionMetrics::kPad, OptionMetrics::kPad, -8, -OptionMetrics::kPad);
+
+    const QRect square(inner.left(), inner.top() + (inner.height() - OptionMetrics::kSquare) / 2,
+                       OptionMetrics::kSquare, OptionMetrics::kSquare);
+    canvas.panel(square, 10, withAlpha(c.gold, 0.12));
+    canvas.icon("icone", square, devis_icons::categorie(categorieOptionIcon(option.categorie)), 22, c.gold);
+
+    const QRect menu(inner.right() + 1 - OptionMetrics::kMenu,
+                     inner.top() + (inner.height() - OptionMetrics::kMenu) / 2, OptionMetrics::kMenu,
+                     OptionMetrics::kMenu);
+    canvas.icon("menu", menu, kMoreVert, 22, c.textMuted);
+
+    const int left = square.right() + 1 + 12;
+    const int width = menu.left() - 8 - left;
+    const int top = inner.top() + (inner.height() - (m.nameHeight + OptionMetrics::kGap + m.smallHeight)) / 2;
+    canvas.text("nom", QRect(left, top, width, m.nameHeight), option.nom, m.name, c.textPrimary);
+    const QRect second(left, top + m.nameHeight + OptionMetrics::kGap, width, m.smallHeight);
+    const QString prix = fcfa(option.prixClient);
+    const int prixWidth = std::min(RowCanvas::textWidth(m.small, prix), second.width() / 2);
+    canvas.text("prix", QRect(second.left(), second.top(), prixWidth, second.height()), prix, m.small,
+                c.gold);
+    canvas.text(
+        "marge",
+        QRect(second.left() + prixWidth + 12, second.top(), second.width() - prixWidth - 12, second.height()),
+        u"marge "_s + fcfa(option.prixClient - option.cout), m.small, c.success);
+}
+
+_MargeSummary::_MargeSummary(QWidget* parent)
+    : FigureStrip(15, parent), m_catalogue(addFigure(u"catalogue"_s, u"Catalogue"_s)),
+      m_marge(addFigure(u"marge"_s, u"Marge potentielle"_s, &AppColorsData::success)),
+      m_taux(addFigure(u"taux"_s, u"Taux"_s, &AppColorsData::gold)) {}
+
+void _MargeSummary::show(const QList<OptionAdditionnelle>& options) {
+    double catalogue = 0;
+    double marge = 0;
+    for (const OptionAdditionnelle& o : options) {
+        catalogue += o.prixClient;
+        marge += o.prixClient - o.cout;
+    }
+    const double taux = catalogue > 0 ? marge / catalogue * 100 : 0;
+    m_catalogue->setText(fcfa(catalogue));
+    m_marge->setText(fcfa(marge));
+    m_taux->setText(whole(taux) + u'%');
+}
+
+_OptionForm::_OptionForm(std::optional<OptionAdditionnelle> existante, QWidget* parent)
+    : SheetScaffold(existante ? u"Modifier l'option"_s : u"Nouvelle option"_s, parent),
+      m_existante(std::move(existante)), m_nom(iconLineEdit(u"nom"_s, kLabel)),
+      m_prix(iconLineEdit(u"prix"_s, kSell)), m_cout(iconLineEdit(u"cout"_s, kPayments)),
+      m_categorie(new DropDown(u"categorie"_s, u"Catégorie"_s)) {
+    setObjectName(u"optionForm"_s);
+    m_nom->setPlaceholderText(u"Nom de l'option"_s);
+    column()->addWidget(textLabel(u"Nom de l'option"_s, TextStyle::BodySmall));
+    column()->addWidget(m_nom);
+    for (const CategorieOptionInfo& info : categorieOptionInfos())
+        m_categorie->addItem(info.label, info.name);
+    column()->addWidget(textLabel(u"Catégorie"_s, TextStyle::BodySmall));
+    column()->addWidget(m_categorie);
+    auto* prices = new QHBoxLayout;
+    prices->setSpacing(10);
+    for (auto [edit, caption] :
+         {std::pair{m_prix, u"Prix client"_s}, std::pair{m_cout, u"Coût (optionnel)"_s}}) {
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.,]*"_s), edit));
+        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        edit->setPlaceholderText(caption);
+        auto* box = new QVBoxLayout;
+        box->addWidget(textLabel(caption, TextStyle::BodySmall));
+        box->addWidget(edit);
+        prices->addLayout(box, 1);
+    }
+    column()->addLayout(prices);
+    const CategorieOption categorie = m_existante ? m_existante->categorie : CategorieOption::traiteur;
+    m_categorie->setCurrentIndex(m_categorie->findData(option_model::categorieOptionName(categorie)));
+    if (m_existante) {
+        m_nom->setText(m_existante->nom);
+        m_prix->setText(whole(m_existante->prixClient));
+        if (m_existante->cout > 0)
+            m_cout->setText(whole(m_existante->cout));
+    }
+    auto* save = new QPushButton(u"Enregistrer"_s);
+    save->setObjectName(u"enregistrer"_s);
+    save->setMinimumHeight(46);
+    column()->addSpacing(8);
+    column()->addWidget(save);
+    connect(save, &QPushButton::clicked, this, &_OptionForm::_save);
+}
+
+void _OptionForm::_save() {
+    const QString nom = m_nom->text().trimmed();
+    const double prix = readPrice(m_prix->text());
+    if (nom.isEmpty() || !(prix > 0)) {
+        showSnackBar(u"Renseignez un nom et un prix client valides."_s, SnackKind::Neutral,
+                     std::chrono::seconds(4));
+        return;
+    }
+    const double cout = readPrice(m_cout->text());
+    const CategorieOption categorie =
+        option_model::categorieOptionFrom(m_categorie->currentData().toString());
+    const OptionAdditionnelle option = m_existante
+                                           ? m_existante->copyWith(categorie, nom, cout, prix)
+                                           : OptionAdditionnelle::nouvelle(categorie, nom, cout, prix);
+    const std::shared_ptr<OptionsNotifier> notifier = providers().read(optionsProvider.notifier());
+    // Not waited for: a failed write leaves the published list as it was.
+    [](std::shared_ptr<OptionsNotifier> n, OptionAdditionnelle o) -> QCoro::Task<> {
+        try {
+            co_await n->enregistrer(std::move(o));
+        } catch (...) {
+            showSnackBar(u"Erreur : "_s + userMessage(std::current_exception()), SnackKind::Error);
+        }
+    }(notifier, option);
+    close(option.id);
+}
+
+OptionsCatalogueScreen::OptionsCatalogueScreen(QWidget* parent)
+    : QWidget(parent), m_states(nullptr), m_summary(new _MargeSummary),
+      m_list(new OptionList(std::make_unique<_OptionCard>())), m_empty(nullptr),
+      m_fab(new QPushButton(this)) {
+    setWindowTitle(u"Ventes additionnelles"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new AppBar(u"Ventes additionnelles"_s, this));
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 12, 0, 0);
+    column->setSpacing(8);
+    auto* summaryRow = new QHBoxLayout;
+    summaryRow->setContentsMargins(20, 0, 20, 0);
+    summaryRow->addWidget(m_summary);
+    column->addLayout(summaryRow);
+
+    // The category chips, scrolling sideways on narrow windows.
+    auto* chipsScroll = new QScrollArea;
+    chipsScroll->setWidgetResizable(true);
+    chipsScroll->setFrameShape(QFrame::NoFrame);
+    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipsScroll->setFixedHeight(56);
+    auto* chips = new QWidget;
+    auto* chipRow = new QHBoxLayout(chips);
+    chipRow->setContentsMargins(20, 6, 20, 6);
+    chipRow->setSpacing(8);
+    QList<std::pair<std::optional<CategorieOption>, QString>> filters{{std::nullopt, u"Toutes"_s}};
+    for (const CategorieOptionInfo& info : categorieOptionInfos())
+        filters.append({info.categorie, info.label});
+    for (const auto& [categorie, label] : filters) {
+        auto* chip = new QPushButton(label, chips);
+        chip->setObjectName(u"chip"_s);
+        chip->setCheckable(true);
+        chip->setProperty("categorie",
+                          categorie ? QVariant(option_model::categorieOptionName(*categorie)) : QVariant());
+        connect(chip, &QPushButton::clicked, this, [this, categorie] { _select(categorie); });
+        chipRow->addWidget(chip);
+        m_chips << chip;
+    }
+    chipRow->addStretch();
+    chipsScroll->setWidget(chips);
+    column->addWidget(chipsScroll);
+
+    auto* listArea = new QStackedWidget;
+    m_list->setObjectName(u"options"_s);
+    m_list->setRowGap(10);
+    // responsiveHPad: 20 at the sides, the column centred 600 wide beyond; room for the floating button.
+    m_list->setPadding(QMargins(20, 4, 20, 96));
+    m_list->setMaxRowWidth(640);
+    m_list->model().setText([](const OptionAdditionnelle& o) { return o.nom; });
+    connect(m_list, &ListView::rowActivated, this, [this](int row) {
+        if (m_list->clickedPart(row, {u"menu"_s}) == u"menu"_s)
+            _openMenu(row);
+        else
+            _openForm(m_list->record(row));
+    });
+    listArea->addWidget(m_list);
+    m_empty = textLabel(u"Aucune option"_s, TextStyle::BodyMuted);
+    m_empty->setObjectName(u"aucuneOption"_s);
+    m_empty->setAlignment(Qt::AlignCenter);
+    listArea->addWidget(m_empty);
+    column->addWidget(listArea, 1);
+
+    m_states = new AsyncStateView(content, this);
+    ErrorView* error = m_states->errorView();
+    error->setObjectName(u"erreur"_s);
+    // Reading the device's list again gives the same failure.
+    error->retryButton()->hide();
+    layout->addWidget(m_states, 1);
+
+    m_fab->setObjectName(u"nouvelleOption"_s);
+    m_fab->setText(u"Nouvelle option"_s);
+    m_fab->setIcon(materialQIcon(kAdd, Qt::white, 20));
+    m_fab->setProperty("fab", true);
+    m_fab->adjustSize();
+    m_fab->raise();
+    connect(m_fab, &QPushButton::clicked, this, [this] { _openForm(std::nullopt); });
+
+    m_options.bind(this, optionsProvider,
+                   [this](const AsyncValue<QList<OptionAdditionnelle>>& value) { _show(value); });
+    _select(std::nullopt);
+}
+
+void OptionsCatalogueScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_fab->adjustSize();
+    m_fab->move(width() - m_fab->width() - 16, height() - m_fab->height() - 16);
+    m_fab->raise();
+}
+
+void OptionsCatalogueScreen::_select(std::optional<CategorieOption> categorie) {
+    m_filtre = categorie;
+    for (QPushButton* chip : std::as_const(m_chips)) {
+        const QVariant value = chip->property("categorie");
+        const bool selected =
+            categorie ? value.toString() == option_model::categorieOptionName(*categorie) : !value.isValid();
+        chip->setChecked(selected);
+        QFont f = chip->font();
+        f.setBold(selected);
+        chip->setFont(f);
+        setStyleProperty(chip, "toggleChip", selected ? u"accent"_s : u"off"_s);
+    }
+    if (categorie)
+        m_list->model().setFilter(
+            [c = *categorie](const OptionAdditionnelle& o) { return o.categorie == c; });
+    else
+        m_list->model().setFilter({});
+    _show(m_options.value());
+}
+
+void OptionsCatalogueScreen::_show(const AsyncValue<QList<OptionAdditionnelle>>& value) {
+    switch (value.display()) {
+    case AsyncDisplay::Loading:
+        m_states->showLoading();
+        return;
+    case AsyncDisplay::Error:
+        m_states->showError(u"Erreur : "_s + value.errorMessage());
+        return;
+    case AsyncDisplay::Data:
+        break;
+    }
+    if (m_list->model().records() != value.value())
+        m_list->model().setRecords(value.value());
+    m_summary->show(value.value());
+    static_cast<QStackedWidget*>(m_list->parentWidget())->setCurrentIndex(m_list->count() == 0 ? 1 : 0);
+    m_states->showContent();
+}
+
+void OptionsCatalogueScreen::_openMenu(int row) {
+    if (m_menu)
+        m_menu->deleteLater();
+    const OptionAdditionnelle option = m_list->record(row);
+    m_menu = new QMenu(this);
+    m_menu->setAttribute(Qt::WA_DeleteOnClose);
+    const AppColorsData c = AppColors::of(this);
+    QAction* edit = m_menu->addAction(materialQIcon(kEdit, c.textPrimary, 18), u"Modifier"_s);
+    edit->setObjectName(u"modifier"_s);
+    QAction* pos = m_menu->addAction(materialQIcon(kPointOfSale, c.textPrimary, 18), u"Ajouter au POS"_s);
+    pos->setObjectName(u"ajouterPos"_s);
+    QAction* remove = m_menu->addAction(materialQIcon(kDelete, c.error, 18), u"Supprimer"_s);
+    remove->setObjectName(u"supprimer"_s);
+    connect(edit, &QAction::triggered, this, [this, option] { _openForm(option); });
+    connect(pos, &QAction::triggered, this, [this, option] { _addToPos(option); });
+    connect(remove, &QAction::triggered, this, [this, id = option.id] { _supprimer(id); });
+    const QRect box = m_list->rowRect(row);
+    m_menu->popup(m_list->viewport()->mapToGlobal(QPoint(box.right() - 40, box.center().y())));
+}
+
+void OptionsCatalogueScreen::_supprimer(const QString& id) {
+    const std::shared_ptr<OptionsNotifier> notifier = providers().read(optionsProvider.notifier());
+    [](std::shared_ptr<OptionsNotifier> n, QString optionId) -> QCoro::Task<> {
+        try {
+            co_await n->supprimer(std::move(optionId));
+        } catch (...) {
+            showSnackBar(u"Erreur : "_s + userMessage(std::current_exception()), SnackKind::Error);
+        }
+    }(notifier, id);
+}
+
+QCoro::Task<> OptionsCatalogueScreen::_openForm(std::optional<OptionAdditionnelle> existante) {
+    auto* sheet = new _OptionForm(std::move(existante));
+    co_await sheet->openAsSheet();
+}
+
+QCoro::Task<> OptionsCatalogueScreen::_addToPos(OptionAdditionnelle option) {
+    QPointer<OptionsCatalogueScreen> self(this);
+    try {
+        co_await option_to_pos::ajouter(option);
+    } catch (...) {
+        // A copy kept on the device alone would vanish at the next read of the
+        // till's catalogue: the failure is told instead.
+        if (self)
+            showSnackBar(u"Erreur : "_s + userMessage(std::current_exception()), SnackKind::Error);
+        co_return;
+    }
+    if (self)
+        showSnackBar(u"« "_s + option.nom + u" » ajouté au catalogue POS ✓"_s, SnackKind::Success);
+}
