@@ -27,6 +27,7 @@
 #include "support/fake_booking_links.h"
 #include "support/fake_dashboard.h"
 #include "support/fake_disputes.h"
+#include "support/fake_documents.h"
 #include "support/fake_espaces.h"
 #include "support/fake_finance.h"
 #include "support/fake_organization.h"
@@ -97,6 +98,8 @@ int main(int argc, char* argv[]) {
     seedBookingLinks(backend);
     FakePromotions promotions(backend);
     seedPromotions(backend);
+    // Receipts and discharges registered with a verification code.
+    FakeDocuments documents(backend);
 
     QTextStream out(stdout);
     out << "Serveur de démonstration : " << backend.baseUrl().toString() << Qt::endl
