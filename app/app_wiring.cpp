@@ -3,7 +3,10 @@
 #include "features/auth/auth_routes.h"
 #include "features/bilan/bilan_routes.h"
 #include "features/commande_table/commande_table_routes.h"
+#include "features/crm/crm_routes.h"
 #include "features/dashboard/dashboard_routes.h"
+#include "features/devis/devis_routes.h"
+#include "features/documents/documents_routes.h"
 #include "features/employees/employees_routes.h"
 #include "features/espaces/espaces_routes.h"
 #include "features/evenement/evenement_routes.h"
@@ -18,6 +21,7 @@
 #include "features/reservations/online/booking_link_routes.h"
 #include "features/reservations/reservations_routes.h"
 #include "features/settings/settings_routes.h"
+#include "features/ventes_add/ventes_add_routes.h"
 
 namespace app_wiring {
 
@@ -26,6 +30,7 @@ void install() {
     bilan_routes::install();
     booking_link_routes::install();
     commande_table_routes::install();
+    crm_routes::install();
     employees_routes::install();
     espaces_routes::install();
     evenement_routes::install();
@@ -33,6 +38,8 @@ void install() {
     legal_routes::install();
     main_routes::install();
     dashboard_routes::install();
+    devis_routes::install();
+    documents_routes::install();
     notifications_routes::install();
     payout_routes::install();
     pos_routes::install();
@@ -40,6 +47,7 @@ void install() {
     promotions_routes::install();
     reservations_routes::install();
     settings_routes::install();
+    ventes_add_routes::install();
 }
 
 } // namespace app_wiring
