@@ -1,9 +1,9 @@
 #include "features/evenement/terrain/field_records.h"
 
 #include "core/clock.h"
+#include "core/device_data/stored_list_writer.h"
 #include "core/json/json_fields.h"
 #include "core/providers/provider_container.h"
-#include "features/devis/stored_list_writer.h"
 #include "features/evenement/event_icons.h"
 
 #include <QDir>
