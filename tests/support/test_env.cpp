@@ -9,8 +9,10 @@
 #include "platform/share_service.h"
 #include "platform/url_launcher.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QStandardPaths>
 #include <ctime>
 
@@ -49,6 +51,16 @@ bool useTimeZone(const char* zone) {
     qputenv("TZ", zone);
     tzset();
     return true;
+}
+
+QByteArray imageBytes(const QColor& colour, QSize size, const char* format) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 } // namespace testenv

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QColor>
 #include <QCoroTask>
+#include <QSize>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <exception>
@@ -44,6 +47,10 @@ Platform installMemoryPlatform();
 // Puts the process in the time zone `zone` ("Europe/Paris"): call it before
 // the application object exists, e.g. from a static initializer.
 bool useTimeZone(const char* zone);
+
+// A picture of one colour, encoded in `format` ("PNG", "JPEG"...): what a picker
+// or an image host gives.
+QByteArray imageBytes(const QColor& colour, QSize size = {8, 8}, const char* format = "PNG");
 
 // Runs a task to its end in a nested event loop and returns its result or
 // throws its failure. (QCoro::waitFor loses a failure and never returns.)

@@ -367,12 +367,7 @@ private slots:
         QCOMPARE(f.backend().count("image/upload"), 0);
         QVERIFY(!SnackBar::current());
 
-        QImage image(8, 8, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPG");
+        const QByteArray bytes = testenv::imageBytes(Qt::red, {8, 8}, "JPG");
         picks->queued.append(PickedImage{"C:\\Users\\awa\\Images\\moi.jpg", bytes});
         click(target);
         QTRY_COMPARE(snack(), snackText);

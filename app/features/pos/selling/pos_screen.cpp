@@ -439,7 +439,7 @@ void PosScreen::showProduits() {
             faibles.append(p.nom);
     m_lowStockText->setFullText(u"Stock faible : "_s + faibles.join(u", "_s));
     m_lowStock->setVisible(!faibles.isEmpty());
-    m_grid->model().setRecords(m_all);
+    m_grid->setProduits(m_all);
     applyFilter();
 }
 

@@ -108,7 +108,17 @@ void _ProduitCard::paint(RowCanvas& canvas, const Produit& produit) const {
     p.setClipPath(clip);
     p.fillRect(header, c.surface);
     p.restore();
-    canvas.picture("emoji", header, categorieEmoji(produit.categorie), f.emoji, c.textPrimary);
+    if (const QPixmap photo = m_photos ? m_photos->tile(produit, header.size()) : QPixmap();
+        !photo.isNull()) {
+        p.save();
+        QPainterPath top;
+        top.addRoundedRect(QRectF(box).adjusted(1, 1, -1, -1), 13, 13);
+        p.setClipPath(top);
+        p.drawPixmap(header.topLeft(), photo);
+        p.restore();
+    } else {
+        canvas.picture("emoji", header, categorieEmoji(produit.categorie), f.emoji, c.textPrimary);
+    }
     if (rupture) {
         p.save();
         QPainterPath veil;
@@ -145,11 +155,21 @@ void _ProduitCard::paint(RowCanvas& canvas, const Produit& produit) const {
 }
 
 ProduitGrid::ProduitGrid(std::function<int(const QString&)> quantite, QWidget* parent)
-    : RecordList<Produit>(std::make_unique<_ProduitCard>(std::move(quantite)), parent) {
+    : ProduitGrid(std::make_shared<ProduitPhotos>(), std::move(quantite), parent) {}
+
+ProduitGrid::ProduitGrid(std::shared_ptr<ProduitPhotos> photos, std::function<int(const QString&)> quantite,
+                         QWidget* parent)
+    : RecordList<Produit>(std::make_unique<_ProduitCard>(std::move(quantite), photos), parent),
+      m_photos(std::move(photos)) {
     setObjectName(u"produitsGrid"_s);
     setGrid(true);
     setRowGap(kGap);
     setPadding({10, 6, 10, 10});
+}
+
+void ProduitGrid::setProduits(const QList<Produit>& produits) {
+    model().setRecords(produits);
+    m_photos->load(produits, viewport());
 }
 
 QSize ProduitGrid::rowSize(const QFont&) const {

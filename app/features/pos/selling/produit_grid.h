@@ -1,9 +1,11 @@
 #pragma once
 
 #include "features/pos/pos_models.h"
+#include "features/pos/produit_photos.h"
 #include "ui/list/list_view.h"
 
 #include <functional>
+#include <memory>
 
 namespace pos_selling {
 
@@ -15,18 +17,21 @@ QString categorieEmoji(CategorieProduit categorie);
 
 } // namespace pos_selling
 
-// One product tile of the selling grid: the category's emoji (or the out-of-stock
-// veil), the quantity already in the order, the low-stock figure, name and price.
+// One product tile of the selling grid: the product's photo or its category's
+// emoji (and the out-of-stock veil), the quantity already in the order, the
+// low-stock figure, name and price.
 class _ProduitCard : public RowPainter<Produit> {
 public:
     // `quantite` gives the quantity of a product id in the current order.
-    explicit _ProduitCard(std::function<int(const QString&)> quantite) : m_quantite(std::move(quantite)) {}
+    _ProduitCard(std::function<int(const QString&)> quantite, std::shared_ptr<const ProduitPhotos> photos)
+        : m_quantite(std::move(quantite)), m_photos(std::move(photos)) {}
 
     QSize size(const QFont& font) const override;
     void paint(RowCanvas& canvas, const Produit& produit) const override;
 
 private:
     std::function<int(const QString&)> m_quantite;
+    std::shared_ptr<const ProduitPhotos> m_photos;
 };
 
 // The grid of products: as many columns as tiles of at most 150 pixels fit,
@@ -35,10 +40,18 @@ class ProduitGrid : public RecordList<Produit> {
 public:
     explicit ProduitGrid(std::function<int(const QString&)> quantite, QWidget* parent = nullptr);
 
+    // Shows `produits` and starts reading the pictures they name.
+    void setProduits(const QList<Produit>& produits);
+
     static constexpr int kMaxTile = 150;
     static constexpr int kGap = 10;
     static constexpr double kRatio = 0.74;
 
 protected:
     QSize rowSize(const QFont& font) const override;
+
+private:
+    ProduitGrid(std::shared_ptr<ProduitPhotos> photos, std::function<int(const QString&)> quantite,
+                QWidget* parent);
+    std::shared_ptr<ProduitPhotos> m_photos;
 };

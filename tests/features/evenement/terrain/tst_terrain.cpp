@@ -33,13 +33,7 @@ QJsonObject sortie(const QString& id, const QDateTime& when) {
 }
 
 QByteArray jpeg() {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
+    return testenv::imageBytes(Qt::blue, {40, 30}, "JPEG");
 }
 
 QString value(QWidget* root, const QString& card) {

@@ -471,6 +471,33 @@ private slots:
         QCOMPARE(PosSessions::instance()[caisses.first().id]->serveur->id, u"s1"_s);
     }
 
+    // A product's photo fills its tile's top once read; without one, or when it
+    // cannot be read, the category's emoji stays.
+    void photosFillTheirTiles() {
+        const QByteArray png = testenv::imageBytes(Qt::red);
+        f.backend().routeAbsolute("GET", u"/pics/red.png"_s, [png](const FakeRequest&) {
+            return FakeResponse::raw(200, png, "image/png");
+        });
+        const QString origin = f.backend().origin().toString();
+        QJsonObject withPhoto = produit(u"p1"_s, u"Ticket VIP"_s, u"ticket"_s, 5000);
+        withPhoto.insert(u"imageUrl"_s, origin + u"/pics/red.png"_s);
+        QJsonObject missing = produit(u"p2"_s, u"Bière"_s, u"boisson"_s, 1000);
+        missing.insert(u"imageUrl"_s, origin + u"/pics/none.png"_s);
+        f.backend().setCollection(kProduits,
+                                  {withPhoto, missing, produit(u"p3"_s, u"Eau"_s, u"boisson"_s, 500)});
+        PosScreen* s = openScreen();
+        QVERIFY(f.show());
+        ListView* grid = s->grid();
+        // The middle of a tile's top, where the photo or the emoji's background is.
+        const auto topOf = [grid](int row) {
+            const QRect cell = grid->rowRect(row);
+            return grid->viewport()->grab().toImage().pixelColor(cell.left() + 12, cell.top() + 12);
+        };
+        QTRY_COMPARE(topOf(indexOf(s, u"p1"_s)), QColor(Qt::red));
+        QVERIFY(topOf(indexOf(s, u"p2"_s)) != QColor(Qt::red));
+        QVERIFY(topOf(indexOf(s, u"p3"_s)) != QColor(Qt::red));
+    }
+
     // 5,000 products: one model, no widget per tile; a keystroke filters them all.
     void longCatalogue() {
         QJsonArray many;
