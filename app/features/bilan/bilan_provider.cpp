@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/errors.h"
 #include "features/pos/pos_storage.h"
+#include "features/pos/vente_stamp.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -87,13 +88,114 @@ QString modeLabel(ModePaiement mode) {
     return mode == ModePaiement::carte ? QStringLiteral("Carte") : pos_models::enumLabel(mode);
 }
 
-QList<Vente> _toutesLesVentes() {
+namespace {
+
+QStringList caissesDuBilan() {
     QStringList caisses{pos_models::kCaisseDefautId};
     for (const Caisse& caisse : pos_models::loadCaisses())
         if (!caisses.contains(caisse.id))
             caisses.append(caisse.id);
+    return caisses;
+}
+
+// The figures of a period and of the one of the same length before it, sale by sale.
+class Aggregate {
+public:
+    explicit Aggregate(const BilanRange& periode)
+        : m_start(periode.start.toMSecsSinceEpoch()), m_end(periode.end.toMSecsSinceEpoch()),
+          m_previousStart(m_start - (m_end - m_start)) {}
+
+    // Counts a valid sale's total where it falls; true when it falls in the period.
+    bool place(qint64 at, double total) {
+        if (m_previousStart <= at && at < m_start)
+            m_out.totalPrecedent += total;
+        if (at < m_start || at >= m_end)
+            return false;
+        m_out.total += total;
+        ++m_out.nbVentes;
+        return true;
+    }
+    void serveur(const QString& serveurNom, double total) {
+        QString nom = serveurNom.trimmed();
+        if (nom.isEmpty())
+            nom = QStringLiteral("Comptoir");
+        ServeurStat& s = entry(m_out.parServeur, m_serveurs, nom);
+        s.nom = nom;
+        s.total += total;
+        ++s.nb;
+    }
+    void ligne(const QString& nomProduit, double prixUnitaire, int quantite) {
+        ProduitStat& p = entry(m_produits, m_produitIndex, nomProduit);
+        p.nom = nomProduit;
+        p.quantite += quantite;
+        p.montant += prixUnitaire * quantite;
+    }
+    void mode(ModePaiement mode, double montant) {
+        const QString label = modeLabel(mode);
+        ModeStat& m = entry(m_modes, m_modeIndex, label);
+        m.label = label;
+        m.montant += montant;
+    }
+    BilanData finish() {
+        largestFirst(m_out.parServeur, [](const ServeurStat& s) { return s.total; });
+        largestFirst(m_produits, [](const ProduitStat& p) { return p.quantite; });
+        m_out.topProduits = m_produits.mid(0, 5);
+        largestFirst(m_modes, [](const ModeStat& m) { return m.montant; });
+        m_out.parMode = m_modes;
+        return m_out;
+    }
+
+private:
+    qint64 m_start, m_end, m_previousStart;
+    BilanData m_out;
+    QHash<QString, qsizetype> m_serveurs, m_produitIndex, m_modeIndex;
+    QList<ProduitStat> m_produits;
+    QList<ModeStat> m_modes;
+};
+
+// Strict reads of the few fields the summary needs from a stored sale.
+const QJsonValue field(const QJsonObject& o, QLatin1StringView key) {
+    return o.value(key);
+}
+[[noreturn]] void badSale(const char* key) {
+    throw FormatError(QStringLiteral("Vente : « %1 » illisible").arg(QLatin1StringView(key)));
+}
+QString saleText(const QJsonObject& o, const char* key, bool required) {
+    const QJsonValue v = field(o, QLatin1StringView(key));
+    if (v.isString())
+        return v.toString();
+    if ((v.isUndefined() || v.isNull()) && !required)
+        return {};
+    badSale(key);
+}
+double saleNumber(const QJsonObject& o, const char* key) {
+    const QJsonValue v = field(o, QLatin1StringView(key));
+    if (!v.isDouble())
+        badSale(key);
+    return v.toDouble();
+}
+QJsonArray saleArray(const QJsonObject& o, const char* key) {
+    const QJsonValue v = field(o, QLatin1StringView(key));
+    if (v.isArray())
+        return v.toArray();
+    if (v.isUndefined() || v.isNull())
+        return {};
+    badSale(key);
+}
+QJsonObject saleObject(const QJsonValue& v) {
+    if (!v.isObject())
+        throw FormatError("Vente : élément qui n'est pas un objet");
+    return v.toObject();
+}
+ModePaiement saleMode(const QString& name) {
+    return pos_models::enumFromName<ModePaiement>(name).value_or(PosEnumInfo<ModePaiement>::fallback);
+}
+
+} // namespace
+
+QList<Vente> _toutesLesVentes() {
     QList<Vente> ventes;
-    for (const QString& caisse : std::as_const(caisses))
+    for (const QString& caisse : caissesDuBilan())
         ventes.append(pos_models::loadVentesCaisse(caisse));
     return ventes;
 }
@@ -107,58 +209,57 @@ double _sommeSur(const QList<Vente>& ventes, const QDateTime& from, const QDateT
 }
 
 BilanData calculer(const QList<Vente>& ventes, const BilanRange& periode) {
-    BilanData out;
-    QHash<QString, qsizetype> serveurs, produits;
-    QList<ModeStat> modes;
-    QHash<QString, qsizetype> modeIndex;
-    QList<ProduitStat> tousProduits;
-    const qint64 length = periode.start.msecsTo(periode.end);
-    const QDateTime previousStart = periode.start.addMSecs(-length);
+    Aggregate sums(periode);
     for (const Vente& v : ventes) {
-        if (v.annule)
-            continue;
         const QDateTime t = createdAt(v);
-        if (within(t, previousStart, periode.start))
-            out.totalPrecedent += v.total;
-        if (!within(t, periode.start, periode.end))
+        if (v.annule || !t.isValid() || !sums.place(t.toMSecsSinceEpoch(), v.total))
             continue;
-        out.total += v.total;
-        ++out.nbVentes;
-
-        QString nom = v.serveurNom.value_or(QString()).trimmed();
-        if (nom.isEmpty())
-            nom = QStringLiteral("Comptoir");
-        ServeurStat& serveur = entry(out.parServeur, serveurs, nom);
-        serveur.nom = nom;
-        serveur.total += v.total;
-        ++serveur.nb;
-
-        for (const LigneVente& l : v.lignes) {
-            ProduitStat& produit = entry(tousProduits, produits, l.nomProduit);
-            produit.nom = l.nomProduit;
-            produit.quantite += l.quantite;
-            produit.montant += l.prixUnitaire * l.quantite;
-        }
-
-        auto addMode = [&](ModePaiement mode, double montant) {
-            const QString label = modeLabel(mode);
-            ModeStat& stat = entry(modes, modeIndex, label);
-            stat.label = label;
-            stat.montant += montant;
-        };
-        if (v.paiementsMixtes && !v.paiementsMixtes->isEmpty()) {
+        sums.serveur(v.serveurNom.value_or(QString()), v.total);
+        for (const LigneVente& l : v.lignes)
+            sums.ligne(l.nomProduit, l.prixUnitaire, l.quantite);
+        if (v.paiementsMixtes && !v.paiementsMixtes->isEmpty())
             for (const PaiementLigne& p : *v.paiementsMixtes)
-                addMode(p.mode, p.montant);
-        } else {
-            addMode(v.modePaiement, v.total);
+                sums.mode(p.mode, p.montant);
+        else
+            sums.mode(v.modePaiement, v.total);
+    }
+    return sums.finish();
+}
+
+BilanData calculerStocke(const BilanRange& periode) {
+    Aggregate sums(periode);
+    VenteStamps stamps;
+    for (const QString& caisse : caissesDuBilan()) {
+        const QJsonArray ventes = pos_models::ventesCaisseStockees(caisse);
+        for (const QJsonValue& value : ventes) {
+            const QJsonObject o = saleObject(value);
+            const QJsonValue annule = o.value(QLatin1StringView("annule"));
+            if (!annule.isUndefined() && !annule.isNull() && !annule.isBool())
+                badSale("annule");
+            if (annule.toBool())
+                continue;
+            const std::optional<qint64> at = stamps.instant(saleText(o, "createdAt", true));
+            const double total = saleNumber(o, "total");
+            if (!at || !sums.place(*at, total))
+                continue;
+            sums.serveur(saleText(o, "serveurNom", false), total);
+            for (const QJsonValue& l : saleArray(o, "lignes")) {
+                const QJsonObject ligne = saleObject(l);
+                sums.ligne(saleText(ligne, "nomProduit", true), saleNumber(ligne, "prixUnitaire"),
+                           static_cast<int>(saleNumber(ligne, "quantite")));
+            }
+            const QJsonArray mixtes = saleArray(o, "paiementsMixtes");
+            if (mixtes.isEmpty()) {
+                sums.mode(saleMode(saleText(o, "modePaiement", false)), total);
+                continue;
+            }
+            for (const QJsonValue& p : mixtes) {
+                const QJsonObject paiement = saleObject(p);
+                sums.mode(saleMode(saleText(paiement, "mode", false)), saleNumber(paiement, "montant"));
+            }
         }
     }
-    largestFirst(out.parServeur, [](const ServeurStat& s) { return s.total; });
-    largestFirst(tousProduits, [](const ProduitStat& p) { return p.quantite; });
-    out.topProduits = tousProduits.mid(0, 5);
-    largestFirst(modes, [](const ModeStat& m) { return m.montant; });
-    out.parMode = modes;
-    return out;
+    return sums.finish();
 }
 
 BilanData fromServerAnswer(const QJsonValue& answer) {
@@ -196,9 +297,7 @@ QueryParams bilanQuery(const BilanRange& periode) {
 } // namespace
 
 const FutureProviderFamily<BilanData, BilanRange> bilanProvider{
-    [](Ref, BilanRange periode) -> QCoro::Task<BilanData> {
-        co_return bilan::calculer(bilan::_toutesLesVentes(), periode);
-    },
+    [](Ref, BilanRange periode) -> QCoro::Task<BilanData> { co_return bilan::calculerStocke(periode); },
     {.autoDispose = true}};
 
 const FutureProviderFamily<BilanData, BilanRange> serverBilanProvider{

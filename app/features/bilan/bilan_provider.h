@@ -61,6 +61,9 @@ BilanData calculer(const QList<Vente>& ventes, const BilanRange& periode);
 // The payment mode's label in the summary ("Carte" for the card).
 QString modeLabel(ModePaiement mode);
 
+// The same over every stored sale of till "default" and of each listed till, read
+// straight from the stored lists (only the fields the summary needs, strictly).
+BilanData calculerStocke(const BilanRange& periode);
 // The backend's answer read as a summary; FormatError for another shape.
 BilanData fromServerAnswer(const QJsonValue& answer);
 // A period bound as the backend's query takes it: local time, no zone.

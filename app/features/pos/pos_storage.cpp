@@ -278,6 +278,11 @@ QList<Vente> loadVentesCaisse(const QString& caisseId) {
     });
 }
 
+QJsonArray ventesCaisseStockees(const QString& caisseId) {
+    const auto text = ventesText(caisseId, platform::preferences().getString(ventesKey(caisseId)));
+    return text ? json::parseArray(*text, "Vente") : QJsonArray();
+}
+
 QStringList caissesAvecVentes() {
     const QString prefix = ventesKey(QString());
     QStringList ids;

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -40,6 +41,10 @@ QList<TableResto> modifierTables(const std::function<void(QList<TableResto>&)>& 
 
 // The sales of one till, in recording order (till "default" takes over the legacy list once).
 QList<Vente> loadVentesCaisse(const QString& caisseId);
+// The till's stored sales as the JSON array they are stored as, not read into
+// records (the legacy list for till "default" without its own); for readers of
+// a few fields over many sales. FormatError when the text is no array.
+QJsonArray ventesCaisseStockees(const QString& caisseId);
 // The tills whose sales are stored on the device, listed or not (a deleted
 // till's sales stay until they are sent), in key order.
 QStringList caissesAvecVentes();

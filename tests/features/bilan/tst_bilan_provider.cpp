@@ -196,6 +196,8 @@ private slots:
         const BilanData got = await(providers().readFuture(bilanProvider(periode)));
         QCOMPARE(describe(got), describe(expected));
         QCOMPARE(got, expected);
+        // The records' reader agrees with the stored lists' one.
+        QCOMPARE(bilan::calculer(bilan::_toutesLesVentes(), periode), expected);
         QCOMPARE(bilan::_sommeSur(ventes, periode.start, periode.end), expected.total);
     }
 
@@ -215,8 +217,24 @@ private slots:
         QCOMPARE(await(providers().readFuture(bilanProvider(day))).total, 111.0);
     }
 
+    // A till list or sales list that does not decode fails the whole summary.
+    void damagedListFails_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("tills") << u"pos_caisses"_s << u"{"_s;
+        QTest::newRow("sales not a list") << u"pos_ventes_default"_s << u"{}"_s;
+        QTest::newRow("sale not an object") << u"pos_ventes_default"_s << u"[1]"_s;
+        QTest::newRow("total as text")
+            << u"pos_ventes_default"_s
+            << uR"([{"id":"1","createdAt":"2025-03-01T10:00:00.000","total":"5"}])"_s;
+        QTest::newRow("line without name")
+            << u"pos_ventes_default"_s
+            << uR"([{"id":"1","createdAt":"2025-03-01T10:00:00.000","total":5,"lignes":[{"prixUnitaire":5,"quantite":1}]}])"_s;
+    }
     void damagedListFails() {
-        platform::preferences().setString(u"pos_caisses"_s, u"{"_s);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        platform::preferences().setString(key, text);
         const BilanRange day{at(u"2025-03-01T00:00:00.000"_s), at(u"2025-03-02T00:00:00.000"_s)};
         QVERIFY_THROWS_EXCEPTION(FormatError, await(providers().readFuture(bilanProvider(day))));
     }

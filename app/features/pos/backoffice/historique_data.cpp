@@ -1,7 +1,7 @@
 #include "features/pos/backoffice/historique_data.h"
 
 #include "features/pos/pos_storage.h"
-#include "features/pos/screens/pos_home_screen.h"
+#include "features/pos/vente_stamp.h"
 
 #include <QHash>
 #include <algorithm>
@@ -15,11 +15,18 @@ const FutureProviderFamily<QList<Vente>, QString> ventesCaisseProvider{
 namespace historique {
 
 Journee journee(const QList<Vente>& ventes, const QDate& jour) {
+    // The day's bounds as instants, and each sale's stamp read once (also for the sort).
+    const qint64 from = QDateTime(jour, QTime(0, 0)).toMSecsSinceEpoch();
+    const qint64 to = QDateTime(jour.addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
+    VenteStamps stamps;
+    QList<std::pair<qint64, qsizetype>> kept;
     Journee out;
-    for (const Vente& v : ventes) {
-        if (!pos_home::venteDuJour(v, jour))
+    for (qsizetype i = 0; i < ventes.size(); ++i) {
+        const Vente& v = ventes[i];
+        const std::optional<qint64> at = stamps.instant(v.createdAt);
+        if (!at || *at < from || *at >= to)
             continue;
-        out.ventes.append(v);
+        kept.append({*at, i});
         if (v.annule) {
             ++out.nbAnnulees;
         } else {
@@ -27,11 +34,12 @@ Journee journee(const QList<Vente>& ventes, const QDate& jour) {
             out.total += v.total;
         }
     }
-    // Stamps sort as their instants; the stable sort keeps recording order for equal ones, newest first.
-    std::stable_sort(out.ventes.begin(), out.ventes.end(), [](const Vente& a, const Vente& b) {
-        return QDateTime::fromString(a.createdAt, Qt::ISODateWithMs) >
-               QDateTime::fromString(b.createdAt, Qt::ISODateWithMs);
-    });
+    // Newest first; equal stamps keep their recording order.
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    out.ventes.reserve(kept.size());
+    for (const auto& [at, i] : kept)
+        out.ventes.append(ventes[i]);
     return out;
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QHash>
+#include <QStringView>
+#include <QtGlobal>
+#include <optional>
+
+// Reads the sales' stamps ("yyyy-MM-ddTHH:mm:ss.zzz", local time) as instants
+// (milliseconds since the epoch) without a QDateTime parse per sale: each day's
+// midnight is worked out once, and a day on which the clocks change goes
+// through QDateTime. Other shapes are read by QDateTime; none when unreadable.
+class VenteStamps {
+public:
+    std::optional<qint64> instant(QStringView stamp);
+
+private:
+    struct Day {
+        qint64 midnight = 0;
+        bool uniform = false; // one offset from UTC all day
+    };
+    QHash<qint64, Day> m_days; // by Julian day
+};
