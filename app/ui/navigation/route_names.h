@@ -62,6 +62,16 @@ inline const QString bilan = QStringLiteral("bilan");
 inline const QString menuHub = QStringLiteral("commandeTable/hub"); // args "espaceId", "espaceNom"
 inline const QString menuCommandes = QStringLiteral("commandeTable/commandes"); // args "espaceId"
 inline const QString menuKds = QStringLiteral("commandeTable/kds");             // args "espaceId", "nom"
+// The hub's other pages; args "espaceId" and, where a page shows the space's name, "espaceNom".
+inline const QString menuCatalogue = QStringLiteral("commandeTable/catalogue"); // "espaceId", "espaceNom"
+inline const QString menuTables = QStringLiteral("commandeTable/tables");       // "espaceId", "espaceNom"
+inline const QString menuScan = QStringLiteral("commandeTable/scan");           // no args
+inline const QString menuAnalytics = QStringLiteral("commandeTable/analytics");
+inline const QString menuRetrait = QStringLiteral("commandeTable/retrait");
+inline const QString menuAvis = QStringLiteral("commandeTable/avis");
+inline const QString menuPromos = QStringLiteral("commandeTable/promos"); // no args: the organisation's
+inline const QString menuVitrine = QStringLiteral("commandeTable/vitrine");
+inline const QString menuFidelite = QStringLiteral("commandeTable/fidelite");
 
 } // namespace route
 
