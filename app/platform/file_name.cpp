@@ -19,3 +19,15 @@ QString safeFileName(const QString& name) {
     out.remove(edges);
     return out.isEmpty() ? QStringLiteral("fichier") : out;
 }
+
+QString readableFileName(const QString& name) {
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name)
+        out += (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("/\\:*?\"<>|").contains(c))
+                   ? QLatin1Char('_')
+                   : c;
+    while (out.contains(QStringLiteral("..")))
+        out.replace(QStringLiteral(".."), QStringLiteral("."));
+    return out;
+}

@@ -7,3 +7,8 @@
 // "_"), dots never follow one another, and the name neither starts nor ends
 // with "." or "_". An empty result gives "fichier".
 QString safeFileName(const QString& name);
+
+// A file name that shows outside data as it is (spaces and accents kept) but
+// cannot leave its folder: path separators, the characters a file system
+// refuses and control characters become "_", and ".." becomes ".".
+QString readableFileName(const QString& name);

@@ -17,6 +17,7 @@
 #include "demo_espaces.h"
 #include "demo_finance.h"
 #include "demo_menu.h"
+#include "demo_menu_tables.h"
 #include "demo_organization.h"
 #include "demo_payout.h"
 #include "demo_pos.h"
@@ -87,6 +88,7 @@ int main(int argc, char* argv[]) {
     seedPayout(backend, payout);
     // The digital menu's orders, a new one every 45 seconds for the kitchen display.
     seedMenu(backend, &app);
+    seedMenuTables(backend);
     // Customer disputes in every status.
     FakeDisputes disputes(backend);
     seedDisputes(disputes);

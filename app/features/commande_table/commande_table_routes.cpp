@@ -1,7 +1,10 @@
 #include "features/commande_table/commande_table_routes.h"
 
+#include "features/commande_table/hub/menu_hub_screen.h"
 #include "features/commande_table/presentation/kds_screen.h"
 #include "features/commande_table/presentation/menu_commandes_screen.h"
+#include "features/commande_table/tables/menu_scan_screen.h"
+#include "features/commande_table/tables/menu_tables_screen.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
 
@@ -16,6 +19,16 @@ void install() {
     routes::add(route::menuKds, [](const routes::Args& args) {
         return new KdsScreen(args.value(u"espaceId"_s).toString(), args.value(u"nom"_s).toString());
     });
+    routes::add(route::menuHub, [](const routes::Args& args) {
+        return new MenuHubScreen(args.value(u"espaceId"_s).toString(), args.value(u"espaceNom"_s).toString());
+    });
+    routes::add(route::menuTables, [](const routes::Args& args) {
+        return new MenuTablesScreen(args.value(u"espaceId"_s).toString(),
+                                    args.value(u"espaceNom"_s).toString());
+    });
+    routes::add(route::menuScan, [] { return new MenuScanScreen; });
+    // The waiter's "Commande" tab is the table scanner.
+    routes::add(route::tab::commande, [] { return new MenuScanScreen; });
 }
 
 } // namespace commande_table_routes

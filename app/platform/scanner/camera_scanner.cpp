@@ -78,6 +78,14 @@ void CameraScanner::toggleTorch() {
     emit torchChanged(m_torch);
 }
 
+void CameraScanner::switchCamera() {
+    const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
+    if (!m_camera || inputs.size() < 2)
+        return;
+    const qsizetype at = inputs.indexOf(m_camera->cameraDevice());
+    m_camera->setCameraDevice(inputs[(at + 1) % inputs.size()]);
+}
+
 void CameraScanner::onFrame(const QVideoFrame& videoFrame) {
     if (!m_running)
         return;

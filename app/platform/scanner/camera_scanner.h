@@ -25,6 +25,7 @@ public:
     void toggleTorch() override;
     bool torchOn() const override { return m_torch; }
     bool isRunning() const override { return m_running; }
+    void switchCamera() override;
 
 private:
     void onFrame(const QVideoFrame& frame);

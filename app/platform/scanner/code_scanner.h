@@ -20,6 +20,8 @@ public:
     virtual void toggleTorch() = 0;
     virtual bool torchOn() const = 0;
     virtual bool isRunning() const = 0;
+    // Moves to the next camera; nothing with one camera or none.
+    virtual void switchCamera() {}
     // The error of the last start, when it failed.
     const std::optional<std::optional<QString>>& startError() const { return m_startError; }
 

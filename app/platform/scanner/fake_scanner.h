@@ -25,12 +25,14 @@ public:
     }
     bool torchOn() const override { return m_torch; }
     bool isRunning() const override { return m_running; }
+    void switchCamera() override { ++switches; }
 
     // As the camera would report them.
     void detect(const QStringList& codes) { emit detected(codes); }
 
     int starts = 0;
     int stops = 0;
+    int switches = 0;
     // Set: every start fails with this message (none: without one).
     std::optional<std::optional<QString>> failWith;
 

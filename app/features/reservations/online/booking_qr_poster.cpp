@@ -1,6 +1,7 @@
 #include "features/reservations/online/booking_qr_poster.h"
 
 #include "core/services/network_image.h"
+#include "platform/file_name.h"
 #include "ui/documents/document_blocks.h"
 #include "ui/documents/document_fonts.h"
 #include "ui/documents/qr_code.h"
@@ -138,17 +139,7 @@ QCoro::Task<QByteArray> buildBookingQrPoster(Content content) {
 }
 
 QString fileName(const QString& espaceNom) {
-    QString name;
-    for (const QChar c : espaceNom) {
-        // Path separators and what Windows refuses in a name, and control characters.
-        if (c.unicode() < 0x20 || u"/\\:*?\"<>|"_s.contains(c))
-            name += u'_';
-        else
-            name += c;
-    }
-    while (name.contains(u".."_s))
-        name.replace(u".."_s, u"."_s);
-    return u"reservation_"_s + name + u".pdf"_s;
+    return u"reservation_"_s + readableFileName(espaceNom) + u".pdf"_s;
 }
 
 } // namespace booking_qr_poster
