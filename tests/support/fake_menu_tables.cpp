@@ -38,8 +38,6 @@ QJsonObject withOrders(QJsonObject table, const QJsonArray& orders) {
         table["commandesActives"] = active;
         if (active > 0 && table.value("statut").toString() != "ADDITION")
             table["statut"] = "OCCUPEE";
-        if (active == 0)
-            table["statut"] = "LIBRE";
     }
     return table;
 }

@@ -100,8 +100,7 @@ _MenuLinkBanner::_MenuLinkBanner(QString espaceId, QString nom, QWidget* parent)
       m_open(new QPushButton(materialQIcon(table_icons::share, Qt::white, 18),
                              u"Afficher, partager ou imprimer"_s)) {
     setObjectName(u"lienMenu"_s);
-    setProperty("tone", u"accent"_s);
-    setProperty("infoCard", true);
+    setProperty("card", u"accent"_s);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(8);
@@ -116,7 +115,7 @@ _MenuLinkBanner::_MenuLinkBanner(QString espaceId, QString nom, QWidget* parent)
     m_loading->setObjectName(u"chargementLien"_s);
     column->addWidget(m_loading);
     m_error->setObjectName(u"erreurLien"_s);
-    m_error->setProperty("tone", u"error"_s);
+    m_error->setProperty("fieldError", true);
     column->addWidget(m_error);
     m_open->setObjectName(u"afficherLien"_s);
     connect(m_open, &QPushButton::clicked, this, &_MenuLinkBanner::openSheet);

@@ -130,6 +130,23 @@ MenuScanScreen::~MenuScanScreen() {
     m_scanner->stop();
 }
 
+void MenuScanScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_stoppedWhileHidden) {
+        m_stoppedWhileHidden = false;
+        m_scanner->start();
+    }
+}
+
+void MenuScanScreen::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // While busy the camera is already stopped and the scan road starts it again.
+    if (!m_busy && m_scanner->isRunning()) {
+        m_stoppedWhileHidden = true;
+        m_scanner->stop();
+    }
+}
+
 std::optional<QString> MenuScanScreen::_extractToken(const QString& code) {
     const QString text = code.trimmed();
     const qsizetype at = text.indexOf(u"/menu/"_s);

@@ -34,6 +34,12 @@ public:
     QString message() const { return m_message.value_or(QString()); }
     CodeScanner* scanner() const { return m_scanner.get(); }
 
+protected:
+    // A hidden scanner (another tab of the main screen) neither films nor
+    // takes a hand-held scanner's keys; shown again, it starts again.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     QCoro::Task<> openTable(QString token);
     void refresh();
@@ -41,6 +47,7 @@ private:
 
     std::unique_ptr<CodeScanner> m_scanner;
     bool m_busy = false;
+    bool m_stoppedWhileHidden = false;
     std::optional<QString> m_lastCode;
     std::optional<QString> m_message;
 

@@ -262,6 +262,7 @@ private slots:
             f.nav()->resize(480, 1400);
             QTRY_VERIFY(showButton(s)->isVisible());
             QCOMPARE(s->findChild<QLabel*>("nomEspace")->textFormat(), Qt::PlainText);
+            QTest::qWait(50);
             QVERIFY(s->grab().save(QString("/tmp/menu_hub_%1.png").arg(dark ? "dark" : "light")));
             QVERIFY(openSheet(s));
             QTest::qWait(50);

@@ -260,6 +260,19 @@ private slots:
         QCOMPARE(s->message(), QString());
     }
 
+    void hiddenScannerStopsUntilShown() {
+        MenuScanScreen* s = openScanner();
+        QCOMPARE(cam(s)->starts, 1);
+        QVERIFY(QTest::qWaitForWindowExposed(f.nav()));
+        // Another tab of the main screen in front: as its page stack hides it.
+        s->hide();
+        QCOMPARE(cam(s)->stops, 1);
+        QVERIFY(!cam(s)->isRunning());
+        s->show();
+        QCOMPARE(cam(s)->starts, 2);
+        QVERIFY(cam(s)->isRunning());
+    }
+
     void torchAndCameraSwitch() {
         MenuScanScreen* s = openScanner();
         QTest::mouseClick(s->findChild<QToolButton*>("torche"), Qt::LeftButton);
@@ -374,6 +387,7 @@ private slots:
             MenuScanScreen* s = openScanner();
             f.nav()->resize(420, 760);
             cam(s)->detect({"<b>x</b>"});
+            QTest::qWait(50);
             QVERIFY(s->grab().save(QString("/tmp/menu_scan_%1.png").arg(dark ? "dark" : "light")));
             clock->advance(2000ms);
             TableCommandesScreen* t = scanTable(s);
