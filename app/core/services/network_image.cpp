@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 #include <memory>
 
 namespace network_image {
@@ -45,6 +46,11 @@ QCoro::Task<QImage> load(QUrl url, std::chrono::milliseconds timeout) {
         if (received > kMaxBytes || total > kMaxBytes)
             r->abort();
     });
+    // The transfer time-out counts from the last byte; a slow trickle still ends at `timeout`.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, r, [r] { r->abort(); });
+    deadline.start(timeout);
     co_await r;
     if (r->error() != QNetworkReply::NoError ||
         r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)

@@ -132,7 +132,10 @@ MenuTablesScreen::MenuTablesScreen(QString espaceId, QString nom, QWidget* paren
     auto* bar = new AppBar(u"Tables & QR"_s, this);
     m_print = iconToolButton(table_icons::print, u"Imprimer les QR"_s, u"imprimerQr"_s, bar);
     m_print->setProperty("accentIcon", true);
-    connect(m_print, &QToolButton::clicked, this, [this] { _print(m_tables.value().value()); });
+    connect(m_print, &QToolButton::clicked, this, [this] {
+        if (m_tables.value().hasValue())
+            _print(m_tables.value().value());
+    });
     bar->addAction(m_print);
     layout->addWidget(bar);
 

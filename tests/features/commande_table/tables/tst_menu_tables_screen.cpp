@@ -16,6 +16,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/error_view.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
@@ -321,6 +322,8 @@ private slots:
         QCOMPARE(pdf.images().size(), 1); // the logo
         QVERIFY(pdf.text().contains("Table 7"));
         QVERIFY(pdf.text().contains("Votre commande arrive directement en cuisine."));
+        QVERIFY(pdf.text().contains("Chez Awa / Terrasse"));
+        QCOMPARE(PdfProbe::decodeQr(pdf.render(1)).value(0).text, url);
         QCOMPARE(f.nav()->currentOverlay(), sheet);
     }
 
@@ -378,6 +381,16 @@ private slots:
         QCOMPARE(codes.first().text, url);
         for (const PdfProbe::Font& font : pdf.fonts())
             QVERIFY2(font.name.startsWith("LiberationSans"), qPrintable(font.name));
+    }
+
+    void tricklingLogoIsGivenUpAtItsTimeLimit() {
+        const QString logo = serveLogo(200, testenv::imageBytes(Qt::blue, {40, 40}));
+        f.backend().dripNext(40, "/logo.png");
+        QElapsedTimer waited;
+        waited.start();
+        const QImage image = testenv::wait(network_image::load(QUrl(logo), std::chrono::milliseconds(400)));
+        QVERIFY(image.isNull());
+        QVERIFY2(waited.elapsed() < 2000, qPrintable(QString::number(waited.elapsed())));
     }
 
     void longNameBesideLogoWraps() {
