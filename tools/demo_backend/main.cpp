@@ -17,6 +17,7 @@
 #include "demo_espaces.h"
 #include "demo_finance.h"
 #include "demo_menu.h"
+#include "demo_menu_catalogue.h"
 #include "demo_menu_tables.h"
 #include "demo_organization.h"
 #include "demo_payout.h"
@@ -89,6 +90,7 @@ int main(int argc, char* argv[]) {
     // The digital menu's orders, a new one every 45 seconds for the kitchen display.
     seedMenu(backend, &app);
     seedMenuTables(backend);
+    seedMenuCatalogue(backend); // the menu products with their photos and options
     // Customer disputes in every status.
     FakeDisputes disputes(backend);
     seedDisputes(disputes);

@@ -1,5 +1,6 @@
 #include "features/commande_table/commande_table_routes.h"
 
+#include "features/commande_table/catalogue/menu_catalogue_screen.h"
 #include "features/commande_table/hub/menu_hub_screen.h"
 #include "features/commande_table/presentation/kds_screen.h"
 #include "features/commande_table/presentation/menu_commandes_screen.h"
@@ -29,6 +30,10 @@ void install() {
     routes::add(route::menuScan, [] { return new MenuScanScreen; });
     // The waiter's "Commande" tab is the table scanner.
     routes::add(route::tab::commande, [] { return new MenuScanScreen; });
+    routes::add(route::menuCatalogue, [](const routes::Args& args) {
+        return new MenuCatalogueScreen(args.value(u"espaceId"_s).toString(),
+                                       args.value(u"espaceNom"_s).toString());
+    });
 }
 
 } // namespace commande_table_routes

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "features/pos/pos_models.h"
+#include "ui/widgets/remote_pictures.h"
 
-#include <QHash>
-#include <QImage>
 #include <QPixmap>
-#include <QPointer>
 #include <QWidget>
 
 // The products' pictures for painted tiles, read once each from their addresses
@@ -21,9 +19,5 @@ public:
     QPixmap tile(const Produit& produit, const QSize& size) const;
 
 private:
-    struct Entry {
-        QImage image;
-        mutable QPixmap scaled;
-    };
-    QHash<QString, Entry> m_entries;
+    RemotePictures m_pictures;
 };

@@ -21,6 +21,12 @@ bool FloatingButton::eventFilter(QObject* watched, QEvent* event) {
     return QPushButton::eventFilter(watched, event);
 }
 
+void FloatingButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        QMetaObject::invokeMethod(this, &FloatingButton::place, Qt::QueuedConnection);
+}
+
 void FloatingButton::place() {
     QWidget* host = parentWidget();
     adjustSize();

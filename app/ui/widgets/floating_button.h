@@ -12,6 +12,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A theme or font change resizes the button: it is placed again.
+    void changeEvent(QEvent* event) override;
 
 private:
     void place();
