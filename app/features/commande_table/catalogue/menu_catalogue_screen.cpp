@@ -12,7 +12,9 @@
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_fonts.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/error_view.h"
 #include "ui/widgets/floating_button.h"
 #include "ui/widgets/remote_pictures.h"
 #include "ui/widgets/snack_bar.h"
@@ -197,6 +199,7 @@ MenuCatalogueScreen::MenuCatalogueScreen(QString espaceId, QString nom, QWidget*
     emptyCol->addStretch();
     empty->setObjectName(u"aucunProduit"_s);
     m_states->setEmptyWidget(empty);
+    setStyleProperty(m_states->errorView()->retryButton(), "variant", u"text"_s);
     connect(m_states, &AsyncStateView::retry, this, &MenuCatalogueScreen::reload);
     layout->addWidget(m_states, 1);
 

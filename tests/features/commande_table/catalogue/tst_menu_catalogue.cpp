@@ -356,6 +356,16 @@ private slots:
         QCOMPARE(texts, (QStringList{"Aucun produit.", "Appuyez sur + pour créer votre carte."}));
         QVERIFY(s->findChild<QPushButton*>("ajouter")->isVisible());
         QCOMPARE(s->windowTitle(), "Menu — Maquis Chez Tantie");
+
+        // Offline: the network's own failure under the same heading, then back.
+        f.backend().dropNext(kProduits);
+        s->reload();
+        QTRY_COMPARE(s->states()->state(), AsyncStateView::State::Error);
+        QVERIFY(s->states()->errorText().startsWith("Erreur de chargement.\n"));
+        QVERIFY(s->states()->errorText().size() > QString("Erreur de chargement.\n").size());
+        grab(f.nav(), "offline");
+        emit s->states()->retry();
+        QTRY_COMPARE(s->states()->state(), AsyncStateView::State::Empty);
     }
 
     // Refused or dismissed confirmations send nothing; a failure keeps the product and says so.
@@ -736,6 +746,13 @@ private slots:
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
             QTest::qWait(20);
             grab(f.nav(), dark ? "list_dark" : "list_light");
+            QMenu* menu = s->openMenu(1);
+            menu->actions().at(1)->trigger();
+            menu->close();
+            QVERIFY(overlayNamed("confirmerSuppression"));
+            grab(f.nav(), dark ? "delete_dark" : "delete_light");
+            f.nav()->pop();
+            QTRY_VERIFY(!f.nav()->currentOverlay());
             _ProduitForm* form = editForm(s, 2);
             QVERIFY(form);
             QVERIFY(click(form, "location"));
