@@ -18,6 +18,7 @@
 #include "demo_finance.h"
 #include "demo_menu.h"
 #include "demo_menu_catalogue.h"
+#include "demo_menu_settings.h"
 #include "demo_menu_tables.h"
 #include "demo_organization.h"
 #include "demo_payout.h"
@@ -91,6 +92,7 @@ int main(int argc, char* argv[]) {
     seedMenu(backend, &app);
     seedMenuTables(backend);
     seedMenuCatalogue(backend); // the menu products with their photos and options
+    seedMenuSettings(backend);  // settings, reviews, analytics and promo codes of the menu
     // Customer disputes in every status.
     FakeDisputes disputes(backend);
     seedDisputes(disputes);

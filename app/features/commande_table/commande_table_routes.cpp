@@ -4,6 +4,12 @@
 #include "features/commande_table/hub/menu_hub_screen.h"
 #include "features/commande_table/presentation/kds_screen.h"
 #include "features/commande_table/presentation/menu_commandes_screen.h"
+#include "features/commande_table/reglages/menu_analytics_screen.h"
+#include "features/commande_table/reglages/menu_avis_screen.h"
+#include "features/commande_table/reglages/menu_fidelite_screen.h"
+#include "features/commande_table/reglages/menu_promos_screen.h"
+#include "features/commande_table/reglages/menu_retrait_screen.h"
+#include "features/commande_table/reglages/menu_vitrine_screen.h"
 #include "features/commande_table/tables/menu_scan_screen.h"
 #include "features/commande_table/tables/menu_tables_screen.h"
 #include "ui/navigation/route_names.h"
@@ -34,6 +40,22 @@ void install() {
         return new MenuCatalogueScreen(args.value(u"espaceId"_s).toString(),
                                        args.value(u"espaceNom"_s).toString());
     });
+    routes::add(route::menuAnalytics, [](const routes::Args& args) {
+        return new MenuAnalyticsScreen(args.value(u"espaceId"_s).toString());
+    });
+    routes::add(route::menuAvis, [](const routes::Args& args) {
+        return new MenuAvisScreen(args.value(u"espaceId"_s).toString());
+    });
+    routes::add(route::menuVitrine, [](const routes::Args& args) {
+        return new MenuVitrineScreen(args.value(u"espaceId"_s).toString());
+    });
+    routes::add(route::menuRetrait, [](const routes::Args& args) {
+        return new MenuRetraitScreen(args.value(u"espaceId"_s).toString());
+    });
+    routes::add(route::menuFidelite, [](const routes::Args& args) {
+        return new MenuFideliteScreen(args.value(u"espaceId"_s).toString());
+    });
+    routes::add(route::menuPromos, [](const routes::Args&) { return new MenuPromosScreen; });
 }
 
 } // namespace commande_table_routes

@@ -1,0 +1,150 @@
+#include "features/commande_table/reglages/menu_fidelite_screen.h"
+
+#include "features/commande_table/menu_providers.h"
+#include "features/commande_table/reglages/reglages_icons.h"
+#include "ui/kit/form_widgets.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/page_scaffold.h"
+#include "ui/kit/plain_text.h"
+#include "ui/widgets/icon_label.h"
+
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kDefaultSeuil = 10;
+
+// "−<percent>%" with the typographic minus.
+QString fidelitePercent(qint64 percent) {
+    return u"\u2212"_s + QString::number(percent) + u"%"_s;
+}
+
+} // namespace
+
+MenuFideliteScreen::MenuFideliteScreen(QString espaceId, QWidget* parent)
+    : ReglagesPage(std::move(espaceId), u"Carte de fidélité"_s, parent),
+      m_active(new _ModeSwitch(reglages::icon::cardGiftcard, u"Activer la fidélité"_s,
+                               u"Le client cumule ses commandes via son numéro"_s, u"accent"_s)),
+      m_parrainage(new _ModeSwitch(reglages::icon::groups, u"Parrainage"_s,
+                                   u"Le filleul a une remise, le parrain gagne un tampon"_s, u"info"_s)),
+      m_fideliteBlock(new QWidget), m_parrainageBlock(new QWidget), m_seuil(new QLineEdit),
+      m_recompense(new reglages::ChoiceChips(
+          {{25, fidelitePercent(25)}, {50, fidelitePercent(50)}, {100, u"Offerte"_s}}, u"accent"_s)),
+      m_bonus(new reglages::ChoiceChips({{5, fidelitePercent(5)},
+                                         {10, fidelitePercent(10)},
+                                         {15, fidelitePercent(15)},
+                                         {20, fidelitePercent(20)}},
+                                        u"info"_s)),
+      m_resume(textLabel({}, TextStyle::BodyMedium)) {
+    setObjectName(u"MenuFideliteScreen"_s);
+    QVBoxLayout* column = page()->column();
+    m_active->setObjectName(u"fidelite"_s);
+    column->addWidget(m_active);
+
+    // When the reward falls due and how large it is.
+    auto* loyalty = new QVBoxLayout(m_fideliteBlock);
+    loyalty->setContentsMargins(0, 4, 0, 8);
+    loyalty->setSpacing(10);
+    loyalty->addWidget(reglages::capsLabel(u"DÉCLENCHEMENT"_s));
+    auto* every = new QHBoxLayout;
+    every->setSpacing(8);
+    every->addWidget(textLabel(u"Toutes les "_s, TextStyle::BodyLarge));
+    m_seuil->setObjectName(u"seuil"_s);
+    m_seuil->setAlignment(Qt::AlignCenter);
+    m_seuil->setFixedWidth(80);
+    m_seuil->setText(QString::number(kDefaultSeuil));
+    acceptDigitsOnly(m_seuil);
+    every->addWidget(m_seuil);
+    every->addWidget(textLabel(u" commandes"_s, TextStyle::BodyLarge));
+    every->addStretch();
+    loyalty->addLayout(every);
+    loyalty->addWidget(reglages::capsLabel(u"RÉCOMPENSE"_s));
+    m_recompense->setObjectName(u"recompense"_s);
+    m_recompense->setValue(100);
+    loyalty->addWidget(m_recompense);
+    auto* summary = new QFrame;
+    summary->setObjectName(u"resumeBox"_s);
+    summary->setProperty("card", u"accent"_s);
+    auto* summaryRow = new QHBoxLayout(summary);
+    summaryRow->setContentsMargins(12, 10, 12, 10);
+    summaryRow->setSpacing(10);
+    summaryRow->addWidget(new IconLabel(reglages::icon::cardGiftcard, 20, &AppColorsData::gold, summary), 0,
+                          Qt::AlignTop);
+    m_resume->setObjectName(u"resume"_s);
+    summaryRow->addWidget(m_resume, 1);
+    loyalty->addWidget(summary);
+    column->addWidget(m_fideliteBlock);
+
+    m_parrainage->setObjectName(u"parrainage"_s);
+    column->addWidget(m_parrainage);
+    auto* referral = new QVBoxLayout(m_parrainageBlock);
+    referral->setContentsMargins(0, 4, 0, 8);
+    referral->setSpacing(10);
+    referral->addWidget(reglages::capsLabel(u"REMISE DU FILLEUL (1ʳᵉ COMMANDE)"_s));
+    m_bonus->setObjectName(u"bonus"_s);
+    m_bonus->setValue(10);
+    referral->addWidget(m_bonus);
+    column->addWidget(m_parrainageBlock);
+    addSaveButton();
+
+    connect(m_active, &_ModeSwitch::changed, this, [this] { showBlocks(); });
+    connect(m_parrainage, &_ModeSwitch::changed, this, [this] { showBlocks(); });
+    connect(m_seuil, &QLineEdit::textChanged, this, [this] { showResume(); });
+    connect(m_recompense, &reglages::ChoiceChips::chosen, this, [this] { showResume(); });
+    connect(saveButton(), &QPushButton::clicked, this, [this] { _save(); });
+    showBlocks();
+    showResume();
+    _load();
+}
+
+QCoro::Task<> MenuFideliteScreen::_load() {
+    return loadRecord(
+        [id = espaceId()]() -> QCoro::Task<QJsonObject> {
+            MenuApi api = providers().read(menuApiProvider);
+            co_return co_await api.fideliteConfig(id);
+        },
+        [this](const QJsonObject& record) {
+            m_active->setValue(record.value(u"active"_s) == QJsonValue(true));
+            m_seuil->setText(QString::number(reglages::wholeOr(record.value(u"seuil"_s), kDefaultSeuil)));
+            m_recompense->setValue(reglages::wholeOr(record.value(u"recompensePct"_s), 100));
+            m_parrainage->setValue(record.value(u"parrainageActive"_s) == QJsonValue(true));
+            m_bonus->setValue(reglages::wholeOr(record.value(u"parrainageBonusPct"_s), 10));
+            showBlocks();
+            showResume();
+        });
+}
+
+void MenuFideliteScreen::showBlocks() {
+    m_fideliteBlock->setVisible(m_active->value());
+    m_parrainageBlock->setVisible(m_parrainage->value());
+}
+
+void MenuFideliteScreen::showResume() {
+    const qint64 seuil = reglages::wholeText(m_seuil->text()).value_or(kDefaultSeuil);
+    const qint64 pct = m_recompense->value();
+    m_resume->setText(u"La "_s + QString::number(seuil) + u"ᵉ commande sera "_s +
+                      (pct == 100 ? u"offerte"_s : fidelitePercent(pct)) +
+                      u". La carte s'affiche sur le lien de commande."_s);
+}
+
+QCoro::Task<bool> MenuFideliteScreen::_save() {
+    const MenuApi::FideliteConfig config{.espaceId = espaceId(),
+                                         .active = m_active->value(),
+                                         .seuil =
+                                             reglages::wholeText(m_seuil->text()).value_or(kDefaultSeuil),
+                                         .recompensePct = m_recompense->value(),
+                                         .parrainageActive = m_parrainage->value(),
+                                         .parrainageBonusPct = m_bonus->value()};
+    return runSave(
+        [config]() -> QCoro::Task<> {
+            MenuApi api = providers().read(menuApiProvider);
+            co_await api.setFideliteConfig(config);
+        },
+        u"Fidélité enregistrée"_s);
+}
