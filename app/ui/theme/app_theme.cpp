@@ -29,6 +29,11 @@ QColor withAlpha(QColor c, int alpha) {
     return c;
 }
 
+QColor opacity(QColor c, float opacity) {
+    c.setAlphaF(opacity);
+    return c;
+}
+
 bool isWidgetApp() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
@@ -357,10 +362,65 @@ QLabel[stepLabel="other"] { color: @muted; font-size: 11px; font-weight: 500; }
 QPushButton[variant="dangerOutlined"] { background: transparent; color: @error; border: 1px solid @error; }
 QLabel[priceLabel="true"] { color: @gold; font-weight: 800; }
 QPushButton[fab="true"] { border-radius: 16px; padding: 12px 18px; }
+/* The till's selling screen and its sheets (useSellingStyle). */
+*[sellingStyle="true"] QFrame#_TicketBar { background: @surface; border: none; border-bottom: 1px solid @border; }
+*[sellingStyle="true"] QScrollArea#ticketsScroll, *[sellingStyle="true"] QWidget#ticketsStrip { background: transparent; }
+*[sellingStyle="true"] QPushButton[ticketTab] { border-radius: 10px; padding: 0; }
+*[sellingStyle="true"] QPushButton[ticketTab="current"] { background: @sellGoldTint; border: 1px solid @gold; }
+*[sellingStyle="true"] QPushButton[ticketTab="other"] { background: @card; border: 1px solid @border; }
+*[sellingStyle="true"] QLabel[ticketTab="current"] { color: @gold; font-weight: 700; font-size: 13px; }
+*[sellingStyle="true"] QLabel[ticketTab="other"] { color: @muted; font-weight: 700; font-size: 13px; }
+*[sellingStyle="true"] QLabel#badge { border-radius: 8px; padding: 0 5px; font-size: 11px; font-weight: 700; }
+*[sellingStyle="true"] QLabel#badge[ticketTab="current"] { background: @gold; color: @bg; }
+*[sellingStyle="true"] QLabel#badge[ticketTab="other"] { background: @muted; color: @card; }
+*[sellingStyle="true"] QToolButton#ajouterTicket { background: @sellGoldTint; color: @gold; border: 1px solid @sellGoldLine; border-radius: 8px; }
+*[sellingStyle="true"] QPushButton[sellingTitle] { background: transparent; border: none; text-align: left; padding: 0; }
+*[sellingStyle="true"] QLabel[sellingTitle="main"] { font-size: 16px; font-weight: 700; color: @text; }
+*[sellingStyle="true"] QLabel[sellingTitle="sub"] { font-size: 12px; color: @muted; }
+*[sellingStyle="true"] QFrame#offlineStrip { background: @error; }
+*[sellingStyle="true"] QFrame#offlineStrip QLabel { color: #ffffff; font-size: 13px; }
+*[sellingStyle="true"] QFrame#stockFaible { background: @sellWarningTint; border: 1px solid @sellWarningLine; border-radius: 8px; }
+*[sellingStyle="true"] QLabel#stockFaibleTexte { color: @warning; font-size: 12px; font-weight: 600; }
+*[sellingStyle="true"] QPushButton[catChip] { border-radius: 16px; padding: 6px 12px; font-size: 13px; }
+*[sellingStyle="true"] QPushButton[catChip="off"] { background: @card; color: @text; border: 1px solid @border; font-weight: 400; }
+*[sellingStyle="true"] QPushButton[catChip="on"] { background: @sellGoldTint; color: @gold; border: 1px solid @gold; font-weight: 700; }
+*[sellingStyle="true"] QLabel[sellingTone="error"], *[sellingStyle="true"] QPushButton[sellingTone="error"] { color: @error; }
+*[sellingStyle="true"] QFrame#_PanierPanel { background: @card; border: none; border-left: 1px solid @border; }
+*[sellingStyle="true"] QFrame#_PanierBar { background: @card; border: none; border-top: 1px solid @border; }
+*[sellingStyle="true"] QPushButton[panierRow] { background: transparent; border: none; border-radius: 8px; padding: 0; text-align: left; }
+*[sellingStyle="true"] QPushButton[panierRow]:hover { background: @sellGoldTint; }
+*[sellingStyle="true"] QLabel[panierTone="muted"] { color: @muted; font-size: 13px; }
+*[sellingStyle="true"] QLabel[panierTone="gold"] { color: @gold; font-size: 13px; font-weight: 700; }
+*[sellingStyle="true"] QLabel[panierTone="success"] { color: @success; font-size: 13px; font-weight: 700; }
+*[sellingStyle="true"] QLabel[panierTone="strike"] { color: @error; font-size: 13px; }
+*[sellingStyle="true"] QLabel[panierTone="strikeError"] { color: @error; font-size: 12px; }
+*[sellingStyle="true"] QLabel[panierTone="net"] { color: @gold; font-size: 20px; font-weight: 800; }
+*[sellingStyle="true"] QLabel[panierTone="barNet"] { color: @text; font-size: 18px; font-weight: 800; }
+*[sellingStyle="true"] QLabel[panierTone="barNetSuccess"] { color: @success; font-size: 18px; font-weight: 800; }
+*[sellingStyle="true"] QLabel[panierTone="successSmall"] { color: @success; font-size: 11px; }
+*[sellingStyle="true"] QToolButton[panierDelete="true"] { background: @sellErrorTint; color: @error; border: none; border-radius: 12px; }
+*[sellingStyle="true"] QPushButton[barChip] { border-radius: 12px; padding: 4px 10px; font-size: 12px; font-weight: 700; }
+*[sellingStyle="true"] QPushButton[barChip="muted"] { background: transparent; color: @muted; border: 1px solid @border; }
+*[sellingStyle="true"] QPushButton[barChip="success"] { background: @sellSuccessTint; color: @success; border: 1px solid @success; }
+*[sellingStyle="true"] QPushButton[barChip="gold"] { background: @sellGoldTint; color: @gold; border: 1px solid @gold; }
+*[sellingStyle="true"] QPushButton[barChip] QLabel { color: @muted; font-size: 12px; }
+*[sellingStyle="true"] QPushButton[barChip="gold"] QLabel { color: @gold; }
+*[sellingStyle="true"] QPushButton[menuRow] { background: transparent; border: none; border-radius: 10px; text-align: left; padding: 0; }
+*[sellingStyle="true"] QPushButton[menuRow]:hover { background: @sellGoldTint; }
+*[sellingStyle="true"] QLabel[menuRow="plain"] { color: @text; font-size: 14px; }
+*[sellingStyle="true"] QLabel[menuRow="danger"] { color: @error; font-size: 14px; }
+*[sellingStyle="true"] QLabel#fleche { color: @muted; }
+*[sellingStyle="true"] QPushButton[ticketTab="current"] QLabel#fleche { color: @gold; }
 )");
     // Longest names first, so that "@gold" does not eat "@goldTint".
     const std::pair<const char*, QColor> vars[] = {
         {"@appBarShadow", appBarShadow},
+        {"@sellGoldTint", opacity(c.gold, 0.15f)},
+        {"@sellGoldLine", opacity(c.gold, 0.40f)},
+        {"@sellErrorTint", opacity(c.error, 0.10f)},
+        {"@sellSuccessTint", opacity(c.success, 0.12f)},
+        {"@sellWarningTint", opacity(c.warning, 0.12f)},
+        {"@sellWarningLine", opacity(c.warning, 0.35f)},
         {"@pickerMuted", pickerMuted},
         {"@goldPressed", c.gold.darker(112)},
         {"@goldHover", c.gold.lighter(110)},

@@ -82,7 +82,7 @@ QLineEdit* field(const QString& objectName, const QString& hint, char32_t icon, 
 _ClientSelectorSheet::_ClientSelectorSheet(std::optional<QString> clientNom, QWidget* parent)
     : SheetScaffold(QString(), parent) {
     setObjectName(u"_ClientSelectorSheet"_s);
-    pos_selling::followSellingStyle(this);
+    pos_selling::useSellingStyle(this);
     // The title, with "Retirer" on its right while the order has a customer.
     auto* head = new QHBoxLayout;
     QLabel* heading = textLabel(u"Client de la vente"_s, TextStyle::TitleLarge, this);

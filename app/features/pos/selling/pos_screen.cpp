@@ -108,7 +108,7 @@ PosScreen::PosScreen(Caisse caisse, std::optional<Serveur> serveur, QWidget* par
     : QWidget(parent), m_caisse(std::move(caisse)), m_serveur(std::move(serveur)) {
     setObjectName(u"PosScreen"_s);
     setWindowTitle(m_caisse.nom);
-    pos_selling::followSellingStyle(this);
+    pos_selling::useSellingStyle(this);
     m_session = PosSessions::instance().ouvrir(m_caisse, m_serveur);
 
     auto* column = new QVBoxLayout(this);

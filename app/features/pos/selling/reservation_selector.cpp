@@ -93,7 +93,7 @@ QCoro::Task<ReservationChoice> chooseReservation(QPointer<QWidget> screen, std::
 
     auto* sheet = new SheetScaffold(u"Lier à une réservation"_s);
     sheet->setObjectName(u"reservationSelector"_s);
-    followSellingStyle(sheet);
+    useSellingStyle(sheet);
     sheet->column()->addWidget(
         textLabel(u"Les ventes seront comptabilisées dans la rentabilité de cet événement"_s,
                   TextStyle::BodyMuted, sheet));

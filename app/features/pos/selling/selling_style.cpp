@@ -66,60 +66,8 @@ QString withPalette(QString sheet, const AppColorsData& c) {
     return sheet;
 }
 
-void followSellingStyle(QWidget* widget) {
-    followPalette(widget, [](const AppColorsData& c) {
-        const QString s = uR"(
-QFrame#_TicketBar { background: @surface; border: none; border-bottom: 1px solid @border; }
-QScrollArea#ticketsScroll, QWidget#ticketsStrip { background: transparent; }
-QPushButton[ticketTab] { border-radius: 10px; padding: 0; }
-QPushButton[ticketTab="current"] { background: @goldTint; border: 1px solid @gold; }
-QPushButton[ticketTab="other"] { background: @card; border: 1px solid @border; }
-QLabel[ticketTab="current"] { color: @gold; font-weight: 700; font-size: 13px; }
-QLabel[ticketTab="other"] { color: @muted; font-weight: 700; font-size: 13px; }
-QLabel#badge { border-radius: 8px; padding: 0 5px; font-size: 11px; font-weight: 700; }
-QLabel#badge[ticketTab="current"] { background: @gold; color: @bg; }
-QLabel#badge[ticketTab="other"] { background: @muted; color: @card; }
-QToolButton#ajouterTicket { background: @goldTint; color: @gold; border: 1px solid @goldLine; border-radius: 8px; }
-QPushButton[sellingTitle] { background: transparent; border: none; text-align: left; padding: 0; }
-QLabel[sellingTitle="main"] { font-size: 16px; font-weight: 700; color: @text; }
-QLabel[sellingTitle="sub"] { font-size: 12px; color: @muted; }
-QFrame#offlineStrip { background: @error; }
-QFrame#offlineStrip QLabel { color: #ffffff; font-size: 13px; }
-QFrame#stockFaible { background: @warningTint; border: 1px solid @warningLine; border-radius: 8px; }
-QLabel#stockFaibleTexte { color: @warning; font-size: 12px; font-weight: 600; }
-QPushButton[catChip] { border-radius: 16px; padding: 6px 12px; font-size: 13px; }
-QPushButton[catChip="off"] { background: @card; color: @text; border: 1px solid @border; font-weight: 400; }
-QPushButton[catChip="on"] { background: @goldTint; color: @gold; border: 1px solid @gold; font-weight: 700; }
-QLabel[sellingTone="error"], QPushButton[sellingTone="error"] { color: @error; }
-QFrame#_PanierPanel { background: @card; border: none; border-left: 1px solid @border; }
-QFrame#_PanierBar { background: @card; border: none; border-top: 1px solid @border; }
-QPushButton[panierRow] { background: transparent; border: none; border-radius: 8px; padding: 0; text-align: left; }
-QPushButton[panierRow]:hover { background: @goldTint; }
-QLabel[panierTone="muted"] { color: @muted; font-size: 13px; }
-QLabel[panierTone="gold"] { color: @gold; font-size: 13px; font-weight: 700; }
-QLabel[panierTone="success"] { color: @success; font-size: 13px; font-weight: 700; }
-QLabel[panierTone="strike"] { color: @error; font-size: 13px; }
-QLabel[panierTone="strikeError"] { color: @error; font-size: 12px; }
-QLabel[panierTone="net"] { color: @gold; font-size: 20px; font-weight: 800; }
-QLabel[panierTone="barNet"] { color: @text; font-size: 18px; font-weight: 800; }
-QLabel[panierTone="barNetSuccess"] { color: @success; font-size: 18px; font-weight: 800; }
-QLabel[panierTone="successSmall"] { color: @success; font-size: 11px; }
-QToolButton[panierDelete="true"] { background: @errorTint; color: @error; border: none; border-radius: 12px; }
-QPushButton[barChip] { border-radius: 12px; padding: 4px 10px; font-size: 12px; font-weight: 700; }
-QPushButton[barChip="muted"] { background: transparent; color: @muted; border: 1px solid @border; }
-QPushButton[barChip="success"] { background: @successTint; color: @success; border: 1px solid @success; }
-QPushButton[barChip="gold"] { background: @goldTint; color: @gold; border: 1px solid @gold; }
-QPushButton[barChip] QLabel { color: @muted; font-size: 12px; }
-QPushButton[barChip="gold"] QLabel { color: @gold; }
-QPushButton[menuRow] { background: transparent; border: none; border-radius: 10px; text-align: left; padding: 0; }
-QPushButton[menuRow]:hover { background: @goldTint; }
-QLabel[menuRow="plain"] { color: @text; font-size: 14px; }
-QLabel[menuRow="danger"] { color: @error; font-size: 14px; }
-QLabel#fleche { color: @muted; }
-QPushButton[ticketTab="current"] QLabel#fleche { color: @gold; }
-)"_s;
-        return withPalette(s, c);
-    });
+void useSellingStyle(QWidget* widget) {
+    widget->setProperty("sellingStyle", true);
 }
 
 } // namespace pos_selling

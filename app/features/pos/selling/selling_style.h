@@ -27,9 +27,10 @@ IconRow iconRow(const QString& objectName, char32_t icon, int iconSize, IconLabe
 // replaced by the colours of `colors`.
 QString withPalette(QString sheet, const AppColorsData& colors);
 
-// The selling screen's and its sheets' looks, from the palette of the moment
-// (recomputed on a theme change).
-void followSellingStyle(QWidget* widget);
+// Gives the selling screen or one of its sheets the selling looks of the
+// application style sheet (rules under [sellingStyle="true"]): one shared sheet
+// costs far less to match than a sheet of the widget's own.
+void useSellingStyle(QWidget* widget);
 
 } // namespace pos_selling
 
