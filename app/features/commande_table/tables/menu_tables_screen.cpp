@@ -5,6 +5,7 @@
 #include "features/commande_table/menu_providers.h"
 #include "features/commande_table/tables/menu_qr_poster.h"
 #include "features/commande_table/tables/qr_square.h"
+#include "features/commande_table/tables/table_confirm_dialog.h"
 #include "features/commande_table/tables/table_icons.h"
 #include "features/commande_table/tables/table_record.h"
 #include "features/commande_table/tables/tables_qr_pdf.h"
@@ -263,22 +264,16 @@ QCoro::Task<> MenuTablesScreen::_genererDialog() {
 QCoro::Task<> MenuTablesScreen::_confirmDelete(QJsonObject table) {
     QPointer<MenuTablesScreen> self(this);
     const int count = table_record::commandesActives(table);
-    auto* dialog = new SheetScaffold(u"Supprimer la table "_s + table_record::numero(table) + u" ?"_s);
-    dialog->setObjectName(u"supprimerTable"_s);
-    QLabel* text = textLabel(count < 1 ? u"Le QR de cette table ne fonctionnera plus."_s
-                                       : u"⚠️ Cette table a "_s + QString::number(count) +
-                                             u" commande(s) en cours. La supprimer les effacera aussi."_s,
-                             TextStyle::BodyMedium);
-    text->setObjectName(u"avertissement"_s);
-    dialog->column()->addWidget(text);
-    QPushButton* cancel = dialog->addAction(u"Annuler"_s);
-    cancel->setObjectName(u"annuler"_s);
-    QPushButton* confirm = dialog->addAction(u"Supprimer"_s, u"danger"_s);
-    confirm->setObjectName(u"confirmer"_s);
-    connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->close(false); });
-    connect(confirm, &QPushButton::clicked, dialog, [dialog] { dialog->close(true); });
-    const QVariant answer = co_await dialog->openAsDialog();
-    if (!self || !answer.toBool())
+    const QString warning = count < 1 ? u"Le QR de cette table ne fonctionnera plus."_s
+                                      : u"⚠️ Cette table a "_s + QString::number(count) +
+                                            u" commande(s) en cours. La supprimer les effacera aussi."_s;
+    auto* confirm = new QPushButton(u"Supprimer"_s);
+    confirm->setProperty("variant", u"danger"_s);
+    QCoro::Task<bool> asking = askTableConfirmation(
+        u"supprimerTable"_s, u"Supprimer la table "_s + table_record::numero(table) + u" ?"_s, warning,
+        confirm);
+    const bool answer = co_await std::move(asking);
+    if (!self || !answer)
         co_return;
     const QString espaceId = m_espaceId;
     MenuApi api = providers().read(menuApiProvider);

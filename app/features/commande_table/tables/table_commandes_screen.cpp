@@ -6,6 +6,7 @@
 #include "features/commande_table/menu_providers.h"
 #include "features/commande_table/presentation/menu_commandes_screen.h"
 #include "features/commande_table/presentation/tone_widgets.h"
+#include "features/commande_table/tables/table_confirm_dialog.h"
 #include "features/commande_table/tables/table_icons.h"
 #include "features/commande_table/tables/table_record.h"
 #include "ui/kit/inputs.h"
@@ -168,20 +169,12 @@ QCoro::Task<> TableCommandesScreen::_run(std::function<QCoro::Task<>()> action) 
 
 QCoro::Task<> TableCommandesScreen::_cloturer() {
     QPointer<TableCommandesScreen> self(this);
-    auto* dialog = new SheetScaffold(u"Clôturer la table ?"_s);
-    dialog->setObjectName(u"clotureTable"_s);
-    dialog->column()->addWidget(
-        textLabel(u"Toutes les commandes en cours seront marquées payées et la table sera libérée."_s,
-                  TextStyle::BodyMedium));
-    QPushButton* cancel = dialog->addAction(u"Annuler"_s);
-    cancel->setObjectName(u"annuler"_s);
-    auto* confirm = new ToneButton(u"Encaisser tout"_s, &AppColorsData::success);
-    confirm->setObjectName(u"confirmer"_s);
-    dialog->addAction(confirm);
-    connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->close(false); });
-    connect(confirm, &QPushButton::clicked, dialog, [dialog] { dialog->close(true); });
-    const QVariant answer = co_await dialog->openAsDialog();
-    if (!self || !answer.toBool())
+    QCoro::Task<bool> asking = askTableConfirmation(
+        u"clotureTable"_s, u"Clôturer la table ?"_s,
+        u"Toutes les commandes en cours seront marquées payées et la table sera libérée."_s,
+        new ToneButton(u"Encaisser tout"_s, &AppColorsData::success));
+    const bool answer = co_await std::move(asking);
+    if (!self || !answer)
         co_return;
     // Without a table in the answer there is nothing to close: the table is read again.
     const QString id = commande::id(_data.value(u"table"_s).toObject());
