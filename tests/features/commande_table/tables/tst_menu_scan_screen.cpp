@@ -312,7 +312,8 @@ private slots:
                  "SERVIE");
         QTRY_COMPARE(f.backend().count("/event/menu/scan/tok-4"), 3);
 
-        // "Annuler" sends nothing.
+        // "Annuler" sends nothing. The reload's answer first clears busy.
+        QTRY_VERIFY(!t->isBusy());
         QTest::mouseClick(t->findChild<QPushButton*>("encaisserTout"), Qt::LeftButton);
         auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
         QVERIFY(dialog);
