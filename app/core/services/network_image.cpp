@@ -47,10 +47,9 @@ QCoro::Task<QImage> load(QUrl url, std::chrono::milliseconds timeout) {
             r->abort();
     });
     // The transfer time-out counts from the last byte; a slow trickle still ends at `timeout`.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, r, [r] { r->abort(); });
-    deadline.start(timeout);
+    // Not a timer in this frame: the abort resumes this coroutine, which would end
+    // and destroy the timer while it is still signalling.
+    QTimer::singleShot(timeout, r, [r] { r->abort(); });
     co_await r;
     if (r->error() != QNetworkReply::NoError ||
         r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
