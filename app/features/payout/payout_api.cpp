@@ -65,8 +65,10 @@ QCoro::Task<QJsonObject> PayoutApi::save(QString method, std::optional<QString> 
 }
 
 QCoro::Task<QJsonValue> PayoutApi::adminMarkPaid(QString id) {
-    co_return co_await m_client->patch(QStringLiteral("/event/booking-links/admin/reversements/") +
-                                       pathSegment(id) + QStringLiteral("/mark-paid"));
+    // Arguments are locals, not temporaries: GCC 12 destroys a temporary argument of an awaited call twice.
+    const QString path = QStringLiteral("/event/booking-links/admin/reversements/") + pathSegment(id) +
+                         QStringLiteral("/mark-paid");
+    co_return co_await m_client->patch(path);
 }
 
 QCoro::Task<QJsonObject> WalletApi::simulerCredit(double montant) {
@@ -82,13 +84,15 @@ QCoro::Task<QJsonObject> WalletApi::demanderRetrait() {
 }
 
 QCoro::Task<QJsonValue> WalletApi::adminMarkPaid(QString id, QString ref) {
-    co_return co_await m_client->patch(walletPayoutPath(id, QStringLiteral("paid")),
-                                       optionalField(QStringLiteral("ref"), ref));
+    const QString path = walletPayoutPath(id, QStringLiteral("paid"));
+    const QJsonObject body = optionalField(QStringLiteral("ref"), ref);
+    co_return co_await m_client->patch(path, body);
 }
 
 QCoro::Task<QJsonValue> WalletApi::adminMarkFailed(QString id, QString reason) {
-    co_return co_await m_client->patch(walletPayoutPath(id, QStringLiteral("failed")),
-                                       optionalField(QStringLiteral("reason"), reason));
+    const QString path = walletPayoutPath(id, QStringLiteral("failed"));
+    const QJsonObject body = optionalField(QStringLiteral("reason"), reason);
+    co_return co_await m_client->patch(path, body);
 }
 
 const Provider<PayoutApi> payoutApiProvider{[](Ref ref) { return PayoutApi(*ref.read(apiClientProvider)); }};

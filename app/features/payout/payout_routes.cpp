@@ -1,6 +1,7 @@
 #include "features/payout/payout_routes.h"
 
 #include "features/payout/screens/compte_reception_screen.h"
+#include "features/payout/screens/wallet_screen.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
 
@@ -8,6 +9,7 @@ namespace payout_routes {
 
 void install() {
     routes::add(route::compteReception, [] { return new CompteReceptionScreen; });
+    routes::add(route::wallet, [] { return new WalletScreen; });
 }
 
 } // namespace payout_routes

@@ -22,7 +22,11 @@ struct PayoutFixture : testenv::AppFixture {
         AppFixture::stop();
         payout.reset();
     }
-    static QString snack() { return SnackBar::current() ? SnackBar::current()->text() : QString(); }
+    static QString snack() { return spaced(SnackBar::current() ? SnackBar::current()->text() : QString()); }
+    // The amounts' narrow and no-break spaces as plain spaces, for readable expectations.
+    static QString spaced(QString text) {
+        return text.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
+    }
 
     // Saves a picture of `widget` in both themes for a look by eye (TAVIK_GRAB_DIR, else nothing).
     static void grab(QWidget* widget, const QString& name) {

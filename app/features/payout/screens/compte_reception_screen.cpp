@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/errors.h"
 #include "features/payout/payout_api.h"
+#include "features/payout/screens/payout_dialogs.h"
 #include "features/payout/screens/payout_icons.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/form_widgets.h"
@@ -36,11 +37,6 @@ constexpr ReceptionMethod kReceptionMethods[] = {{"WAVE", "Wave"},
                                                  {"MTN_MOMO", "MTN Money"},
                                                  {"MOOV_MONEY", "Moov Money"},
                                                  {"CASH", "Espèces (en personne)"}};
-
-// A failure's text form, as the backend's refusals read: "ApiException(<status>): <message>".
-QString receptionFailureText(std::exception_ptr error) {
-    return userMessage(error, {.refusal = FailureTexts::Refusal::TextForm});
-}
 
 QWidget* receptionIconRow(char32_t icon, QLabel* text) {
     auto* row = new QWidget;
@@ -123,7 +119,8 @@ CompteReceptionScreen::CompteReceptionScreen(QWidget* parent)
     m_submit = new Submitter(this);
     m_submit->addButton(m_button);
     m_submit->setOnFailure([this](const QString&, std::exception_ptr error) {
-        showSnackBar(u"Échec de l'enregistrement : "_s + receptionFailureText(error), SnackKind::Error);
+        showSnackBar(u"Échec de l'enregistrement : "_s + payout_dialogs::failureText(error),
+                     SnackKind::Error);
     });
     connect(m_submit, &Submitter::busyChanged, this, &CompteReceptionScreen::refresh);
     connect(m_button, &QPushButton::clicked, this, [this] { _save(); });
@@ -158,7 +155,7 @@ QCoro::Task<> CompteReceptionScreen::_load() {
         m_number->setText(account.value("payoutNumber"_L1).toString());
         m_name->setText(account.value("payoutName"_L1).toString());
     } catch (...) {
-        failure = receptionFailureText(std::current_exception());
+        failure = payout_dialogs::failureText(std::current_exception());
     }
     if (!self)
         co_return;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+// What a payout dialog asks: a question, an optional text field, and its confirming button.
+struct PayoutQuestion {
+    QString title;
+    QString text;
+    QString confirm = QStringLiteral("Confirmer");
+    QString fieldLabel = {}; // empty: no field
+    QString fieldText = {};
+    bool numeric = false;
+};
+
+namespace payout_dialogs {
+// None when cancelled or dismissed; else the field's text trimmed (empty without a field).
+QCoro::Task<std::optional<QString>> ask(PayoutQuestion question);
+// The money format of these screens: whole FCFA.
+QString fcfa(double amount);
+// "dd/MM/yyyy" (or with `withTime` "dd/MM/yyyy · HH:mm") as written in an ISO-8601
+// text, without conversion to local time; empty when it does not parse.
+QString writtenDate(const QString& iso, bool withTime);
+// A failure's text form: a refusal reads "ApiException(<status>): <message>".
+QString failureText(std::exception_ptr error);
+} // namespace payout_dialogs

@@ -1,0 +1,220 @@
+#include "features/payout/screens/compte_reception_screen.h"
+#include "features/payout/screens/wallet_screen.h"
+#include "payout_fixture.h"
+#include "ui/kit/async_state_view.h"
+#include "ui/list/list_view.h"
+#include "ui/navigation/route_names.h"
+#include "ui/navigation/routes.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+const bool kWalletZone = testenv::useTimeZone("America/New_York");
+}
+
+class TstWalletScreen : public QObject {
+    Q_OBJECT
+
+    PayoutFixture f;
+
+    WalletScreen* openLoaded() {
+        auto* screen = f.open(new WalletScreen);
+        auto* view = screen->findChild<AsyncStateView*>();
+        if (!QTest::qWaitFor([view] { return view->state() != AsyncStateView::State::Loading; }))
+            qWarning("the wallet did not load");
+        return screen;
+    }
+    static QPushButton* button(QWidget* root, const QString& name) {
+        return root->findChild<QPushButton*>(name);
+    }
+    static QLabel* label(QWidget* root, const QString& name) { return root->findChild<QLabel*>(name); }
+    // The open dialog's button, once it shows.
+    static QPushButton* dialogButton(const QString& name) {
+        QPushButton* found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            found = Navigator::instance()->findChild<QPushButton*>(name);
+            return found && found->isVisible();
+        });
+        return found;
+    }
+    static QString question() {
+        auto* text = Navigator::instance()->findChild<QLabel*>("question");
+        return text ? text->text() : QString();
+    }
+
+private slots:
+    void init() {
+        QVERIFY(kWalletZone);
+        f.start();
+    }
+    void cleanup() { f.stop(); }
+
+    void balancesAndMovements() {
+        f.payout->wallet() =
+            QJsonObject{{"soldeDisponible", 230000},
+                        {"soldeEnAttente", 1500},
+                        {"peutRetirer", true},
+                        {"compteReception", QJsonObject{{"method", "WAVE"}, {"number", "0707070707"}}},
+                        {"entries", QJsonArray{QJsonObject{{"net", 0},
+                                                           {"statut", "EN_ATTENTE"},
+                                                           {"createdAt", "2024-05-01T23:30:00Z"},
+                                                           {"libelle", "<b>Acompte</b>"}},
+                                               QJsonObject{{"net", -5000}, {"createdAt", "pas une date"}}}}};
+        auto* screen = openLoaded();
+        QCOMPARE(f.spaced(label(screen, "solde")->text()), QStringLiteral("230 000 FCFA"));
+        QVERIFY(label(screen, "gel")->isVisible());
+        QCOMPARE(f.spaced(label(screen, "gel")->text()), QStringLiteral("1 500 FCFA en attente (gel)"));
+        QCOMPARE(f.spaced(button(screen, "retirer")->text()), QStringLiteral("Retirer 230 000 FCFA"));
+        QVERIFY(button(screen, "retirer")->isEnabled());
+        QCOMPARE(button(screen, "compteReception")->text(), QStringLiteral("Reçu sur WAVE 0707070707"));
+        auto* list = screen->findChild<ListView*>("mouvements");
+        QCOMPARE(list->count(), 2);
+        QTRY_VERIFY(!list->paintedRow(0).isEmpty());
+        const auto first = list->paintedRow(0);
+        QCOMPARE(f.spaced(first.value("montant").text), QStringLiteral("+0 FCFA"));
+        QCOMPARE(first.value("libelle").text, QStringLiteral("<b>Acompte</b>"));
+        // As written, whatever the device's time zone.
+        QCOMPARE(first.value("date").text, QStringLiteral("01/05/2024 · 23:30"));
+        QCOMPARE(first.value("attente").text, QStringLiteral("En attente"));
+        const auto second = list->paintedRow(1);
+        QCOMPARE(f.spaced(second.value("montant").text), QStringLiteral("-5 000 FCFA"));
+        QVERIFY(second.value("date").text.isEmpty());
+        QVERIFY(!second.contains("attente"));
+        f.grab(screen, "wallet");
+    }
+
+    void withdrawalButton_data() {
+        QTest::addColumn<QJsonObject>("wallet");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("false") << QJsonObject{{"soldeDisponible", 5000}, {"peutRetirer", false}}
+                               << "Retrait indisponible" << false;
+        QTest::newRow("absent") << QJsonObject{{"soldeDisponible", 5000}} << "Retrait indisponible" << false;
+        QTest::newRow("text") << QJsonObject{{"soldeDisponible", 5000}, {"peutRetirer", "true"}}
+                              << "Retrait indisponible" << false;
+        QTest::newRow("true at zero") << QJsonObject{{"peutRetirer", true}} << "Retirer 0 FCFA" << true;
+    }
+    void withdrawalButton() {
+        QFETCH(QJsonObject, wallet);
+        QFETCH(QString, text);
+        QFETCH(bool, enabled);
+        f.payout->wallet() = wallet;
+        auto* screen = openLoaded();
+        QCOMPARE(f.spaced(button(screen, "retirer")->text()), text);
+        QCOMPARE(button(screen, "retirer")->isEnabled(), enabled);
+        QVERIFY(!label(screen, "gel")->isVisible());
+        QVERIFY(label(screen, "aucunMouvement")->isVisible());
+        QCOMPARE(button(screen, "compteReception")->text(),
+                 QStringLiteral("Renseignez votre compte de réception"));
+    }
+
+    void withdrawalSendsNoAmountOnce() {
+        f.payout->wallet() = QJsonObject{{"soldeDisponible", 12000}, {"peutRetirer", true}};
+        auto* screen = openLoaded();
+        QPushButton* retirer = button(screen, "retirer");
+        QTest::mouseClick(retirer, Qt::LeftButton);
+        QTest::mouseClick(retirer, Qt::LeftButton);
+        QCOMPARE(f.spaced(question()),
+                 QStringLiteral("Retirer 12 000 FCFA vers votre compte  ?\n\nLe virement est traité par "
+                                "Tavik puis marqué payé."));
+        f.backend().delayNext(300, "/event/wallet/payout");
+        QTest::mouseClick(dialogButton("confirmer"), Qt::LeftButton);
+        QVERIFY(!retirer->isEnabled());
+        QTest::mouseClick(retirer, Qt::LeftButton);
+        QTRY_COMPARE(f.snack(), QStringLiteral("Demande de retrait envoyée"));
+        QCOMPARE(f.backend().count("/event/wallet/payout", "POST"), 1);
+        QCOMPARE(f.backend().requestsTo("/event/wallet/payout", "POST").first().json(),
+                 QJsonValue(QJsonObject{}));
+        // Read again: the fake backend emptied the balance.
+        QTRY_COMPARE(f.spaced(label(screen, "solde")->text()), QStringLiteral("0 FCFA"));
+    }
+
+    void withdrawalCancelledOrRefused() {
+        f.payout->wallet() = QJsonObject{{"soldeDisponible", 12000}, {"peutRetirer", true}};
+        auto* screen = openLoaded();
+        QTest::mouseClick(button(screen, "retirer"), Qt::LeftButton);
+        QTest::mouseClick(dialogButton("annuler"), Qt::LeftButton);
+        QTRY_VERIFY(button(screen, "retirer")->isEnabled());
+        QCOMPARE(f.backend().count("/event/wallet/payout"), 0);
+
+        f.backend().failNext(403, "/event/wallet/payout");
+        QTest::mouseClick(button(screen, "retirer"), Qt::LeftButton);
+        QTest::mouseClick(dialogButton("confirmer"), Qt::LeftButton);
+        QTRY_COMPARE(f.snack(), QStringLiteral("ApiException(403): Erreur simulée"));
+        QTRY_VERIFY(button(screen, "retirer")->isEnabled());
+        QCOMPARE(f.spaced(label(screen, "solde")->text()), QStringLiteral("12 000 FCFA"));
+    }
+
+    void testCredit_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("sent"); // 0: nothing sent
+        QTest::newRow("default") << QString() << 50000.0;
+        QTest::newRow("1e3") << "1e3" << 1000.0;
+        QTest::newRow("abc") << "abc" << 0.0;
+        QTest::newRow("zero") << "0" << 0.0;
+        QTest::newRow("negative") << "-5" << 0.0;
+    }
+    void testCredit() {
+        QFETCH(QString, typed);
+        QFETCH(double, sent);
+        f.payout->wallet() = QJsonObject{};
+        auto* screen = openLoaded();
+        QTest::mouseClick(screen->findChild<QToolButton*>("tester"), Qt::LeftButton);
+        QPushButton* credit = dialogButton("confirmer");
+        QCOMPARE(credit->text(), QStringLiteral("Créditer"));
+        auto* field = Navigator::instance()->findChild<QLineEdit*>("champ");
+        QCOMPARE(field->text(), QStringLiteral("50000"));
+        if (!typed.isNull())
+            field->setText(typed);
+        QTest::mouseClick(credit, Qt::LeftButton);
+        if (sent == 0) {
+            QTest::qWait(100);
+            QCOMPARE(f.backend().count("/event/wallet/simulate-credit"), 0);
+            QCOMPARE(f.snack(), QString());
+            return;
+        }
+        QTRY_COMPARE(f.backend().count("/event/wallet/simulate-credit", "POST"), 1);
+        QCOMPARE(f.backend().requestsTo("/event/wallet/simulate-credit", "POST").first().jsonObject(),
+                 (QJsonObject{{"montant", sent}, {"clientNom", "Client test"}}));
+        QTRY_COMPARE(f.snack(),
+                     QStringLiteral("Crédit test de %1 ajouté")
+                         .arg(sent == 1000 ? QStringLiteral("1 000 FCFA") : QStringLiteral("50 000 FCFA")));
+        QTRY_VERIFY(f.spaced(label(screen, "solde")->text()) != QStringLiteral("0 FCFA"));
+    }
+
+    void loadFailureAndRetry() {
+        f.backend().failNext(500, "/event/wallet");
+        auto* screen = openLoaded();
+        auto* view = screen->findChild<AsyncStateView*>();
+        QCOMPARE(view->state(), AsyncStateView::State::Error);
+        QCOMPARE(view->errorText(),
+                 QStringLiteral("Erreur de chargement.\nApiException(500): Erreur simulée"));
+        f.grab(screen, "wallet_error");
+        emit view->retry();
+        QTRY_COMPARE(view->state(), AsyncStateView::State::Content);
+    }
+
+    void accountLineOpensTheReceivingAccount() {
+        routes::add(route::compteReception, [] { return new CompteReceptionScreen; });
+        auto* screen = openLoaded();
+        QTest::mouseClick(button(screen, "compteReception"), Qt::LeftButton);
+        QTRY_VERIFY(Navigator::instance()->findChild<CompteReceptionScreen*>());
+    }
+
+    void longHistory() {
+        QJsonArray entries;
+        for (int i = 0; i < 5000; ++i)
+            entries.append(
+                QJsonObject{{"net", i % 2 ? -i : i}, {"libelle", QStringLiteral("Mouvement %1").arg(i)}});
+        f.payout->wallet() = QJsonObject{{"entries", entries}};
+        auto* screen = openLoaded();
+        QCOMPARE(screen->findChild<ListView*>("mouvements")->count(), 5000);
+    }
+};
+
+QTEST_MAIN(TstWalletScreen)
+#include "tst_wallet_screen.moc"
