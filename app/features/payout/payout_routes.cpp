@@ -1,6 +1,7 @@
 #include "features/payout/payout_routes.h"
 
 #include "features/payout/screens/compte_reception_screen.h"
+#include "features/payout/screens/montants_screens.h"
 #include "features/payout/screens/wallet_screen.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -10,6 +11,8 @@ namespace payout_routes {
 void install() {
     routes::add(route::compteReception, [] { return new CompteReceptionScreen; });
     routes::add(route::wallet, [] { return new WalletScreen; });
+    routes::add(route::mesMontants, [] { return new MesMontantsScreen; });
+    routes::add(route::montantsAReverser, [] { return new MontantsAReverserScreen; });
 }
 
 } // namespace payout_routes

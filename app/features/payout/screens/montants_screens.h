@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/providers/provider.h"
+#include "core/providers/provider_container.h"
+
+#include <QJsonArray>
+#include <QSet>
+#include <QWidget>
+#include <memory>
+
+class PageScaffold;
+class QLabel;
+class ListView;
+template <class Record> class RecordList;
+
+// The deposits of one list split into three sections (to receive or pay back,
+// held until the event, done), with the first and the done totals.
+class DepositsPage : public QWidget {
+    Q_OBJECT
+public:
+    enum class Section { ToReceive, Held, Done };
+    // The deposits of `section`, in the answer's order; a HELD deposit already
+    // paid out is in both the held and the done sections.
+    static QList<QJsonObject> section(const QJsonArray& deposits, Section which);
+    static double _sum(const QList<QJsonObject>& deposits);
+
+    RecordList<QJsonObject>* list(Section which) const { return m_lists[int(which)]; }
+
+protected:
+    struct Texts {
+        QString title, summary, doneLine, note, empty;
+        QStringList sectionTitles;
+    };
+    DepositsPage(bool admin, const Texts& texts, QWidget* parent);
+    virtual void invalidate() = 0;
+    void watch(const FutureProvider<QJsonArray>& provider);
+
+    std::shared_ptr<QSet<QString>> m_marking = std::make_shared<QSet<QString>>();
+
+private:
+    void show(const AsyncValue<QJsonArray>& value);
+
+    Texts m_texts;
+    PageScaffold* m_page;
+    QLabel* m_total;
+    QLabel* m_done;
+    QLabel* m_empty;
+    QList<QLabel*> m_titles;
+    QList<RecordList<QJsonObject>*> m_lists;
+    QList<Subscription> m_watching;
+};
+
+// The organisation's own deposits: what the platform will pay it, what it holds, what it paid.
+class MesMontantsScreen : public DepositsPage {
+    Q_OBJECT
+public:
+    explicit MesMontantsScreen(QWidget* parent = nullptr);
+
+protected:
+    void invalidate() override;
+};
+
+// The administrators' list of every organisation's deposits, with each owner's
+// receiving account, the copy of its number and the marking as paid back.
+class MontantsAReverserScreen : public DepositsPage {
+    Q_OBJECT
+public:
+    explicit MontantsAReverserScreen(QWidget* parent = nullptr);
+
+    void _copy(const QString& number);
+    void _markPaid(const QString& id);
+
+protected:
+    void invalidate() override;
+};

@@ -1,0 +1,203 @@
+#include "features/payout/screens/montants_screens.h"
+#include "payout_fixture.h"
+#include "platform/clipboard.h"
+#include "platform/platform.h"
+#include "ui/kit/async_state_view.h"
+#include "ui/list/list_view.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+const bool kDepositsZone = testenv::useTimeZone("Asia/Tokyo");
+
+QJsonObject deposit(const QString& id, const QJsonValue& amount, const QString& status, bool paidOut) {
+    QJsonObject d{{"id", id},
+                  {"status", status},
+                  {"paidOut", paidOut},
+                  {"clientNom", "Client " + id},
+                  {"reference", "R-" + id},
+                  {"createdAt", "2024-05-01T23:30:00Z"}};
+    if (!amount.isUndefined())
+        d.insert("amount", amount);
+    return d;
+}
+} // namespace
+
+class TstMontantsScreens : public QObject {
+    Q_OBJECT
+
+    PayoutFixture f;
+
+    template <class Screen> Screen* openLoaded() {
+        auto* screen = f.open(new Screen);
+        auto* view = screen->template findChild<AsyncStateView*>();
+        if (!QTest::qWaitFor([view] { return view->state() != AsyncStateView::State::Loading; }))
+            qWarning("the deposits did not load");
+        return screen;
+    }
+    static QStringList clients(ListView* list) {
+        QStringList names;
+        for (int row = 0; row < list->count(); ++row)
+            names << list->paintedRow(row).value("client").text;
+        return names;
+    }
+    static QPushButton* dialogButton(const QString& name) {
+        QPushButton* found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            found = Navigator::instance()->findChild<QPushButton*>(name);
+            return found && found->isVisible();
+        });
+        return found;
+    }
+    // Clicks the painted part `name` of `row`.
+    static void clickPart(ListView* list, int row, const char* name) {
+        const QRect box = list->paintedRow(row).value(QLatin1String(name)).rect;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    }
+
+private slots:
+    void init() {
+        QVERIFY(kDepositsZone);
+        f.start();
+    }
+    void cleanup() { f.stop(); }
+
+    void sectionsAndTotals_data() {
+        QTest::addColumn<QJsonArray>("deposits");
+        QTest::addColumn<QStringList>("toReceive");
+        QTest::addColumn<QStringList>("held");
+        QTest::addColumn<QStringList>("done");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("doneLine");
+        QTest::newRow("released, not paid")
+            << QJsonArray{deposit("a", 1000, "RELEASED", false)} << QStringList{"Client a"} << QStringList{}
+            << QStringList{} << "1 000 FCFA"
+            << "Déjà reçu : 0 FCFA";
+        QTest::newRow("released, paid") << QJsonArray{deposit("a", 1000, "RELEASED", true)} << QStringList{}
+                                        << QStringList{} << QStringList{"Client a"} << "0 FCFA"
+                                        << "Déjà reçu : 1 000 FCFA";
+        QTest::newRow("held and paid: twice")
+            << QJsonArray{deposit("h", 700, "HELD", true)} << QStringList{} << QStringList{"Client h"}
+            << QStringList{"Client h"} << "0 FCFA"
+            << "Déjà reçu : 700 FCFA";
+        QTest::newRow("other status: nowhere")
+            << QJsonArray{deposit("x", 900, "REFUNDED", false), deposit("n", QJsonValue(), "RELEASED", false)}
+            << QStringList{"Client n"} << QStringList{} << QStringList{} << "0 FCFA"
+            << "Déjà reçu : 0 FCFA";
+    }
+    void sectionsAndTotals() {
+        QFETCH(QJsonArray, deposits);
+        QFETCH(QStringList, toReceive);
+        QFETCH(QStringList, held);
+        QFETCH(QStringList, done);
+        QFETCH(QString, total);
+        QFETCH(QString, doneLine);
+        f.backend().setCollection(FakePayout::kDeposits, deposits);
+        auto* screen = openLoaded<MesMontantsScreen>();
+        QTRY_COMPARE(clients(screen->list(DepositsPage::Section::ToReceive)), toReceive);
+        QCOMPARE(clients(screen->list(DepositsPage::Section::Held)), held);
+        QCOMPARE(clients(screen->list(DepositsPage::Section::Done)), done);
+        QCOMPARE(screen->list(DepositsPage::Section::Held)->isVisible(), !held.isEmpty());
+        QCOMPARE(f.spaced(screen->findChild<QLabel*>("total")->text()), total);
+        QCOMPARE(f.spaced(screen->findChild<QLabel*>("totalFait")->text()), doneLine);
+        QVERIFY(!screen->findChild<QLabel*>("vide")->isVisible());
+    }
+
+    void ownRowAndEmptyList() {
+        f.backend().setCollection(FakePayout::kDeposits, QJsonArray{deposit("a", 1000, "RELEASED", false)});
+        auto* screen = openLoaded<MesMontantsScreen>();
+        ListView* list = screen->list(DepositsPage::Section::ToReceive);
+        QTRY_VERIFY(!list->paintedRow(0).isEmpty());
+        // As written in the text, whatever the time zone.
+        QCOMPARE(list->paintedRow(0).value("details").text, QStringLiteral("R-a · 01/05/2024"));
+        QCOMPARE(list->paintedRow(0).value("statut").text, QStringLiteral("À recevoir"));
+        f.grab(screen, "mes_montants");
+
+        f.backend().setCollection(FakePayout::kDeposits, {});
+        providers().invalidate(payoutDepositsProvider);
+        QTRY_VERIFY(screen->findChild<QLabel*>("vide")->isVisible());
+        QCOMPARE(f.spaced(screen->findChild<QLabel*>("total")->text()), QStringLiteral("0 FCFA"));
+    }
+
+    void loadFailureAndRetry() {
+        f.backend().failNext(500, FakePayout::kReversements);
+        auto* screen = openLoaded<MontantsAReverserScreen>();
+        auto* view = screen->findChild<AsyncStateView*>();
+        QCOMPARE(view->errorText(),
+                 QStringLiteral("Erreur de chargement.\nApiException(500): Erreur simulée"));
+        emit view->retry();
+        QTRY_COMPARE(view->state(), AsyncStateView::State::Content);
+    }
+
+    void adminCardsCopyAndMarkPaidOnce() {
+        QJsonObject withAccount = deposit("d/1", 5000, "RELEASED", false);
+        withAccount.insert("ownerNom", "<b>Awa</b>");
+        withAccount.insert("payoutMethod", "ORANGE_MONEY");
+        withAccount.insert("payoutNumber", "0505050505");
+        QJsonObject cash = deposit("d2", 3000, "RELEASED", false);
+        cash.insert("payoutMethod", "CASH");
+        cash.remove("reference");
+        f.backend().setCollection(FakePayout::kReversements, QJsonArray{withAccount, cash});
+        auto* screen = openLoaded<MontantsAReverserScreen>();
+        ListView* list = screen->list(DepositsPage::Section::ToReceive);
+        QTRY_VERIFY(!list->paintedRow(1).isEmpty());
+        QCOMPARE(list->paintedRow(0).value("proprietaire").text, QStringLiteral("<b>Awa</b>"));
+        QCOMPARE(list->paintedRow(0).value("compte").text, QStringLiteral("Orange Money · 0505050505"));
+        QCOMPARE(list->paintedRow(1).value("proprietaire").text, QStringLiteral("Propriétaire"));
+        QCOMPARE(list->paintedRow(1).value("client").text,
+                 QStringLiteral("Client : Client d2 ·  · 01/05/2024"));
+        QCOMPARE(list->paintedRow(1).value("compte").text,
+                 QStringLiteral("Aucun compte de réception renseigné"));
+        f.grab(screen, "montants_a_reverser");
+
+        clickPart(list, 1, "copier");
+        QTRY_COMPARE(f.snack(), QStringLiteral("Ce propriétaire n'a pas encore de compte de réception."));
+        clickPart(list, 0, "copier");
+        QTRY_COMPARE(f.snack(), QStringLiteral("Numéro copié : 0505050505"));
+        QCOMPARE(platform::clipboard().text(), QStringLiteral("0505050505"));
+
+        clickPart(list, 0, "reverse");
+        clickPart(list, 0, "reverse");
+        QTest::mouseClick(dialogButton("annuler"), Qt::LeftButton);
+        QTest::qWait(100);
+        QCOMPARE(f.backend().count("/mark-paid"), 0);
+
+        clickPart(list, 0, "reverse");
+        f.backend().delayNext(300, "/mark-paid");
+        QTest::mouseClick(dialogButton("confirmer"), Qt::LeftButton);
+        clickPart(list, 0, "reverse");
+        QTRY_COMPARE(list->count(), 1);
+        QCOMPARE(f.backend().count("/mark-paid", "PATCH"), 1);
+        QCOMPARE(f.backend().requestsTo("/mark-paid").first().rawPath,
+                 QStringLiteral("/api/v1/event/booking-links/admin/reversements/d%2F1/mark-paid"));
+        QTRY_COMPARE(screen->list(DepositsPage::Section::Done)->count(), 1);
+    }
+
+    void markPaidFailure() {
+        f.backend().setCollection(FakePayout::kReversements,
+                                  QJsonArray{deposit("d1", 5000, "RELEASED", false)});
+        auto* screen = openLoaded<MontantsAReverserScreen>();
+        ListView* list = screen->list(DepositsPage::Section::ToReceive);
+        QTRY_VERIFY(!list->paintedRow(0).isEmpty());
+        f.backend().failNext(403, "/mark-paid");
+        clickPart(list, 0, "reverse");
+        QTest::mouseClick(dialogButton("confirmer"), Qt::LeftButton);
+        QTRY_COMPARE(f.snack(), QStringLiteral("Échec : ApiException(403): Erreur simulée"));
+        QCOMPARE(list->count(), 1);
+    }
+
+    void longList() {
+        QJsonArray many;
+        for (int i = 0; i < 4000; ++i)
+            many.append(deposit(QString::number(i), i, i % 2 ? "HELD" : "RELEASED", false));
+        f.backend().setCollection(FakePayout::kDeposits, many);
+        auto* screen = openLoaded<MesMontantsScreen>();
+        QCOMPARE(screen->list(DepositsPage::Section::ToReceive)->count(), 2000);
+        QCOMPARE(screen->list(DepositsPage::Section::Held)->count(), 2000);
+    }
+};
+
+QTEST_MAIN(TstMontantsScreens)
+#include "tst_montants_screens.moc"
