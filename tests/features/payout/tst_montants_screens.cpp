@@ -1,3 +1,4 @@
+#include "features/payout/payout_api.h"
 #include "features/payout/screens/montants_screens.h"
 #include "payout_fixture.h"
 #include "platform/clipboard.h"
