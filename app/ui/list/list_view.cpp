@@ -86,6 +86,17 @@ void ListView::setMaxRowWidth(int width) {
     viewport()->update();
 }
 
+void ListView::setFitsRows(bool fits) {
+    m_fitsRows = fits;
+    setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setSizePolicy(sizePolicy().horizontalPolicy(), fits ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    if (!fits) {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    layOutAgain();
+}
+
 int ListView::sectionHeight() const {
     if (m_sectionHeight < 0)
         m_sectionHeight =
@@ -289,6 +300,13 @@ void ListView::changeEvent(QEvent* event) {
 
 void ListView::updateGeometries() {
     QListView::updateGeometries();
+    if (m_fitsRows) {
+        const int rows = count() > 0 ? contentsSize().height() : 0;
+        const int height = rows + m_padding.top() + m_padding.bottom() + 2 * frameWidth();
+        if (height != maximumHeight() || height != minimumHeight())
+            setFixedHeight(height);
+        return;
+    }
     // The bottom room scrolls with the rows.
     if (m_padding.bottom() > 0 && count() > 0) {
         QScrollBar* bar = verticalScrollBar();

@@ -41,6 +41,9 @@ public:
     // The column of rows, side padding included, is at most this wide and
     // centred beyond it (0: no limit).
     void setMaxRowWidth(int width);
+    // The list as tall as all its rows, inside a page that scrolls as one;
+    // rows out of the page's view are still not painted.
+    void setFitsRows(bool fits);
 
     // The painted box of a shown row, in the viewport's coordinates.
     QRect rowRect(int row) const;
@@ -94,6 +97,7 @@ private:
     bool m_grid = false;
     int m_gap = 0;
     int m_maxWidth = 0;
+    bool m_fitsRows = false;
     QMargins m_padding;
     int m_pressedRow = -1;
     int m_hoveredRow = -1;

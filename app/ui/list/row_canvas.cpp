@@ -123,14 +123,16 @@ void RowCanvas::picture(const char* name, const QRect& box, const QString& text,
 void RowCanvas::panel(const QRectF& box, qreal radius, const QColor& fill, const QColor& border) {
     m_painter.save();
     m_painter.setRenderHint(QPainter::Antialiasing);
+    // An invalid colour would make a black brush.
+    const QBrush brush = fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush);
     if (border.isValid()) {
         // A one-pixel line centred on the half pixel stays crisp.
         m_painter.setPen(QPen(border, 1));
-        m_painter.setBrush(fill);
+        m_painter.setBrush(brush);
         m_painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     } else {
         m_painter.setPen(Qt::NoPen);
-        m_painter.setBrush(fill);
+        m_painter.setBrush(brush);
         m_painter.drawRoundedRect(box, radius, radius);
     }
     m_painter.restore();

@@ -63,7 +63,7 @@ public:
     // scaling a colour font's bitmap costs more than the rest of a row.
     void picture(const char* name, const QRect& box, const QString& text, const QFont& font,
                  const QColor& color);
-    // A rounded panel; no border when `border` is invalid.
+    // A rounded panel; no fill when `fill` is invalid, no border when `border` is.
     void panel(const QRectF& box, qreal radius, const QColor& fill, const QColor& border = QColor());
 
     // The width `text` takes on one line in `font`.

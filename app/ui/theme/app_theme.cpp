@@ -184,6 +184,9 @@ QFrame[inlineError="box"] { background: @errorTint; border: 1px solid @errorBord
 QFrame[inlineError] QLabel { color: @error; font-size: 13px; }
 QLabel[fieldError="true"] { color: @error; font-size: 12px; }
 QFrame[card="accent"] { background: @goldTint10; border: 1px solid @goldBorder; border-radius: 16px; }
+QFrame[card="success"] { background: @successTint; border: 1px solid @successBorder; border-radius: 16px; }
+QFrame[card="accentLine"] { background: @card; border: 1px solid @gold; border-radius: 16px; }
+QLabel[accentText="true"] { color: @gold; }
 QFrame#sectorCard { background: @card; border: 1px solid @border; border-radius: 14px; }
 QFrame#sectorCard[selected="true"] { background: @goldTint10; border: 2px solid @gold; }
 QFrame#sectorCard QLabel#sectorLabel { color: @text; font-size: 14px; font-weight: 700; }
@@ -235,6 +238,7 @@ QPushButton[variant="text"]:hover { background: @goldTint; }
 QPushButton[variant="outlined"] { background: transparent; color: @gold; border: 1px solid @gold; }
 QPushButton[variant="outlined"]:hover { background: @goldTint; }
 QPushButton[variant="danger"] { background: @error; color: #ffffff; }
+QPushButton[variant="success"] { background: @success; color: #ffffff; }
 QPushButton[dense="true"] { font-size: 12px; padding: 4px 6px; }
 QPushButton[tone="muted"] { color: @muted; }
 QPushButton[tone="onBackground"] { color: @bg; }

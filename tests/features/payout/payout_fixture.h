@@ -2,6 +2,8 @@
 
 #include "support/app_fixture.h"
 #include "support/fake_payout.h"
+#include "ui/list/list_view.h"
+#include "ui/navigation/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -28,12 +30,28 @@ struct PayoutFixture : testenv::AppFixture {
         return text.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
     }
 
+    // The open dialog's child `name`, once it shows.
+    template <class W = QPushButton> static W* dialogChild(const char* name) {
+        W* found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            found = Navigator::instance()->findChild<W*>(QLatin1String(name));
+            return found && found->isVisible();
+        });
+        return found;
+    }
+    // Clicks the painted part `name` of `row`.
+    static void clickPart(ListView* list, int row, const char* name) {
+        const QRect box = list->paintedRow(row).value(QLatin1String(name)).rect;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    }
+
     // Saves a picture of `widget` in both themes for a look by eye (TAVIK_GRAB_DIR, else nothing).
     static void grab(QWidget* widget, const QString& name) {
         const QString dir = qEnvironmentVariable("TAVIK_GRAB_DIR");
         if (dir.isEmpty())
             return;
         QDir().mkpath(dir);
+        QTest::qWait(50); // pending layouts first
         widget->grab().save(dir + "/" + name + "-dark.png");
         AppTheme::apply(AppTheme::light());
         QTest::qWait(50);

@@ -44,19 +44,6 @@ class TstMontantsScreens : public QObject {
             names << list->paintedRow(row).value("client").text;
         return names;
     }
-    static QPushButton* dialogButton(const QString& name) {
-        QPushButton* found = nullptr;
-        (void)QTest::qWaitFor([&] {
-            found = Navigator::instance()->findChild<QPushButton*>(name);
-            return found && found->isVisible();
-        });
-        return found;
-    }
-    // Clicks the painted part `name` of `row`.
-    static void clickPart(ListView* list, int row, const char* name) {
-        const QRect box = list->paintedRow(row).value(QLatin1String(name)).rect;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
-    }
 
 private slots:
     void init() {
@@ -153,22 +140,22 @@ private slots:
                  QStringLiteral("Aucun compte de réception renseigné"));
         f.grab(screen, "montants_a_reverser");
 
-        clickPart(list, 1, "copier");
+        f.clickPart(list, 1, "copier");
         QTRY_COMPARE(f.snack(), QStringLiteral("Ce propriétaire n'a pas encore de compte de réception."));
-        clickPart(list, 0, "copier");
+        f.clickPart(list, 0, "copier");
         QTRY_COMPARE(f.snack(), QStringLiteral("Numéro copié : 0505050505"));
         QCOMPARE(platform::clipboard().text(), QStringLiteral("0505050505"));
 
-        clickPart(list, 0, "reverse");
-        clickPart(list, 0, "reverse");
-        QTest::mouseClick(dialogButton("annuler"), Qt::LeftButton);
+        f.clickPart(list, 0, "reverse");
+        f.clickPart(list, 0, "reverse");
+        QTest::mouseClick(f.dialogChild("annuler"), Qt::LeftButton);
         QTest::qWait(100);
         QCOMPARE(f.backend().count("/mark-paid"), 0);
 
-        clickPart(list, 0, "reverse");
+        f.clickPart(list, 0, "reverse");
         f.backend().delayNext(300, "/mark-paid");
-        QTest::mouseClick(dialogButton("confirmer"), Qt::LeftButton);
-        clickPart(list, 0, "reverse");
+        QTest::mouseClick(f.dialogChild("confirmer"), Qt::LeftButton);
+        f.clickPart(list, 0, "reverse");
         QTRY_COMPARE(list->count(), 1);
         QCOMPARE(f.backend().count("/mark-paid", "PATCH"), 1);
         QCOMPARE(f.backend().requestsTo("/mark-paid").first().rawPath,
@@ -183,8 +170,8 @@ private slots:
         ListView* list = screen->list(DepositsPage::Section::ToReceive);
         QTRY_VERIFY(!list->paintedRow(0).isEmpty());
         f.backend().failNext(403, "/mark-paid");
-        clickPart(list, 0, "reverse");
-        QTest::mouseClick(dialogButton("confirmer"), Qt::LeftButton);
+        f.clickPart(list, 0, "reverse");
+        QTest::mouseClick(f.dialogChild("confirmer"), Qt::LeftButton);
         QTRY_COMPARE(f.snack(), QStringLiteral("Échec : ApiException(403): Erreur simulée"));
         QCOMPARE(list->count(), 1);
     }

@@ -32,15 +32,6 @@ class TstWalletScreen : public QObject {
         return root->findChild<QPushButton*>(name);
     }
     static QLabel* label(QWidget* root, const QString& name) { return root->findChild<QLabel*>(name); }
-    // The open dialog's button, once it shows.
-    static QPushButton* dialogButton(const QString& name) {
-        QPushButton* found = nullptr;
-        (void)QTest::qWaitFor([&] {
-            found = Navigator::instance()->findChild<QPushButton*>(name);
-            return found && found->isVisible();
-        });
-        return found;
-    }
     static QString question() {
         auto* text = Navigator::instance()->findChild<QLabel*>("question");
         return text ? text->text() : QString();
@@ -122,7 +113,7 @@ private slots:
                  QStringLiteral("Retirer 12 000 FCFA vers votre compte  ?\n\nLe virement est traité par "
                                 "Tavik puis marqué payé."));
         f.backend().delayNext(300, "/event/wallet/payout");
-        QTest::mouseClick(dialogButton("confirmer"), Qt::LeftButton);
+        QTest::mouseClick(f.dialogChild("confirmer"), Qt::LeftButton);
         QVERIFY(!retirer->isEnabled());
         QTest::mouseClick(retirer, Qt::LeftButton);
         QTRY_COMPARE(f.snack(), QStringLiteral("Demande de retrait envoyée"));
@@ -137,13 +128,13 @@ private slots:
         f.payout->wallet() = QJsonObject{{"soldeDisponible", 12000}, {"peutRetirer", true}};
         auto* screen = openLoaded();
         QTest::mouseClick(button(screen, "retirer"), Qt::LeftButton);
-        QTest::mouseClick(dialogButton("annuler"), Qt::LeftButton);
+        QTest::mouseClick(f.dialogChild("annuler"), Qt::LeftButton);
         QTRY_VERIFY(button(screen, "retirer")->isEnabled());
         QCOMPARE(f.backend().count("/event/wallet/payout"), 0);
 
         f.backend().failNext(403, "/event/wallet/payout");
         QTest::mouseClick(button(screen, "retirer"), Qt::LeftButton);
-        QTest::mouseClick(dialogButton("confirmer"), Qt::LeftButton);
+        QTest::mouseClick(f.dialogChild("confirmer"), Qt::LeftButton);
         QTRY_COMPARE(f.snack(), QStringLiteral("ApiException(403): Erreur simulée"));
         QTRY_VERIFY(button(screen, "retirer")->isEnabled());
         QCOMPARE(f.spaced(label(screen, "solde")->text()), QStringLiteral("12 000 FCFA"));
@@ -164,7 +155,7 @@ private slots:
         f.payout->wallet() = QJsonObject{};
         auto* screen = openLoaded();
         QTest::mouseClick(screen->findChild<QToolButton*>("tester"), Qt::LeftButton);
-        QPushButton* credit = dialogButton("confirmer");
+        QPushButton* credit = f.dialogChild("confirmer");
         QCOMPARE(credit->text(), QStringLiteral("Créditer"));
         auto* field = Navigator::instance()->findChild<QLineEdit*>("champ");
         QCOMPARE(field->text(), QStringLiteral("50000"));

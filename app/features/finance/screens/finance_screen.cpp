@@ -167,8 +167,7 @@ FinanceScreen::FinanceScreen(QWidget* parent)
     m_list = new RecordList<FinanceTransaction>(std::make_unique<_TransactionTile>(), this);
     m_list->setObjectName(u"transactions"_s);
     m_list->setRowGap(8);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_list->setFitsRows(true);
     m_list->model().setText([](const FinanceTransaction& t) { return t.libelle.value_or(finance::kNone); });
     m_list->model().setSections(&finance_list::dayOf);
     connect(m_list, &ListView::rowActivated, this,
@@ -294,29 +293,12 @@ void FinanceScreen::showTransactions(const AsyncValue<QList<FinanceTransaction>>
     }
     m_list->model().setRecords(std::move(rows));
     showListPart(m_list);
-    fitList();
 }
 
 void FinanceScreen::showListPart(QWidget* part) {
     for (QWidget* w : {m_listLoading, static_cast<QWidget*>(m_error), static_cast<QWidget*>(m_empty),
                        static_cast<QWidget*>(m_list)})
         w->setVisible(w == part);
-}
-
-void FinanceScreen::fitList() {
-    // The page scrolls as one: the list is as tall as its rows and paints only
-    // those in view.
-    const int rows = m_list->count();
-    int sections = 0;
-    for (int row = 0; row < rows; ++row)
-        sections += !m_list->listModel()->sectionAt(row).isNull();
-    // Row 0 opens a section; a row of the same section as the one above does not.
-    const int opening = m_list->sizeHintForRow(0);
-    int plain = opening;
-    for (int row = 1; row < rows && plain == opening; ++row)
-        if (m_list->listModel()->sectionAt(row).isNull())
-            plain = m_list->sizeHintForRow(row);
-    m_list->setFixedHeight(sections * opening + (rows - sections) * plain + 2);
 }
 
 QStringList FinanceScreen::dayHeaders() const {

@@ -70,7 +70,6 @@ private:
     void showYear(const AsyncValue<QList<FinanceSummary>>& value);
     void showTransactions(const AsyncValue<QList<FinanceTransaction>>& value);
     void showRows();
-    void fitList();
     void showListPart(QWidget* part);
 
     FinancePeriod m_periode;

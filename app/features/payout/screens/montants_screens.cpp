@@ -223,8 +223,7 @@ DepositsPage::DepositsPage(bool admin, const Texts& texts, QWidget* parent)
         auto* list = new RecordList<QJsonObject>(std::move(painter), this);
         list->setObjectName(QLatin1String(names[i]));
         list->setRowGap(8);
-        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        list->setFitsRows(true);
         list->model().setText([](const QJsonObject& d) { return depositClient(d); });
         m_lists << list;
         column->addWidget(list);

@@ -36,7 +36,7 @@ QCoro::Task<std::optional<QString>> ask(PayoutQuestion question) {
     QPushButton* cancel = dialog->addAction(u"Annuler"_s);
     cancel->setObjectName(u"annuler"_s);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->close(); });
-    QPushButton* confirm = dialog->addAction(question.confirm, QString());
+    QPushButton* confirm = dialog->addAction(question.confirm, question.confirmVariant);
     confirm->setObjectName(u"confirmer"_s);
     confirm->setDefault(true);
     QObject::connect(confirm, &QPushButton::clicked, dialog,

@@ -12,6 +12,7 @@ struct PayoutQuestion {
     QString fieldLabel = {}; // empty: no field
     QString fieldText = {};
     bool numeric = false;
+    QString confirmVariant = {}; // "" filled in the accent, "success", "danger"
 };
 
 namespace payout_dialogs {

@@ -123,8 +123,7 @@ WalletScreen::WalletScreen(QWidget* parent)
     m_entries = new RecordList<QJsonObject>(std::make_unique<WalletEntryTile>(), this);
     m_entries->setObjectName(u"mouvements"_s);
     m_entries->setRowGap(8);
-    m_entries->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_entries->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_entries->setFitsRows(true);
     m_entries->model().setText([](const QJsonObject& e) { return e.value("libelle"_L1).toString(); });
     column->addWidget(m_entries);
     column->addStretch();
