@@ -58,6 +58,14 @@ void installSessionExpiredHandler() {
         PosSessions::instance().vider();
         routes::replaceAll(route::login);
     });
+    // A refused impersonated session gives the administrator's back: the
+    // application starts again from its main screen, as after "Quitter".
+    static const bool once = [] {
+        QObject::connect(&ImpersonationNotifier::instance(), &ImpersonationNotifier::endedByRefusal,
+                         [] { routes::replaceAll(route::main); });
+        return true;
+    }();
+    Q_UNUSED(once);
 }
 
 void setFloatingLayerFactory(LayerFactory factory) {
@@ -104,6 +112,7 @@ ImpersonationWrap::ImpersonationWrap(QWidget* child, QWidget* parent) : QWidget(
     row->setContentsMargins(12, 4, 8, 4);
     row->addWidget(new IconLabel(kEye, 18, QColor(Qt::white), m_impersonation));
     m_impersonationText = new QLabel(m_impersonation);
+    m_impersonationText->setTextFormat(Qt::PlainText); // the name comes from the backend
     m_impersonationText->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     row->addWidget(m_impersonationText, 1);
     auto* quit = new QPushButton(QStringLiteral("Quitter"), m_impersonation);
@@ -198,6 +207,8 @@ TavikEventApp::TavikEventApp(QWidget* parent) : QWidget(parent) {
         showDeviceDataLoss();
         theme->completeStart();
         m_wrap->followConnectivity();
+        // An impersonation left running by the previous run shows its banner again.
+        ImpersonationNotifier::instance().restore();
         AppFonts::load();
     });
     // Paints reach the widget that paints, not the root: watched from the application.

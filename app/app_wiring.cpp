@@ -1,5 +1,7 @@
 #include "app_wiring.h"
 
+#include "features/academie/academie_routes.h"
+#include "features/admin/admin_routes.h"
 #include "features/auth/auth_routes.h"
 #include "features/bilan/bilan_routes.h"
 #include "features/commande_table/commande_table_routes.h"
@@ -26,6 +28,8 @@
 namespace app_wiring {
 
 void install() {
+    academie_routes::install();
+    admin_routes::install();
     auth_routes::install();
     bilan_routes::install();
     booking_link_routes::install();

@@ -10,6 +10,7 @@
 //   caisse.demo    / demo1234   an application account: a cashier of the team
 // Data lives in memory and is lost when the program stops.
 #include "demo_accounts.h"
+#include "demo_admin.h"
 #include "demo_billetterie.h"
 #include "demo_booking_links.h"
 #include "demo_dashboard.h"
@@ -25,6 +26,7 @@
 #include "demo_pos.h"
 #include "demo_reservations.h"
 #include "support/fake_account.h"
+#include "support/fake_admin.h"
 #include "support/fake_backend.h"
 #include "support/fake_billetterie.h"
 #include "support/fake_booking_links.h"
@@ -106,6 +108,11 @@ int main(int argc, char* argv[]) {
     seedPromotions(backend);
     // Receipts and discharges registered with a verification code.
     FakeDocuments documents(backend);
+    // The platform administration (admin@tavik.ci) and the academy's guides.
+    FakeAdmin admin(backend);
+    seedAdmin(backend, admin);
+    FakeAcademie academie(backend);
+    seedAcademie(academie);
 
     QTextStream out(stdout);
     out << "Serveur de démonstration : " << backend.baseUrl().toString() << Qt::endl

@@ -4,6 +4,7 @@
 #include "core/api/token_storage.h"
 #include "core/errors.h"
 #include "core/json/json_text.h"
+#include "core/session/impersonation_notifier.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
@@ -22,6 +23,8 @@ namespace {
 
 const QString kSessionExpired = QStringLiteral("Session expirée. Veuillez vous reconnecter.");
 const QString kUnstable = QStringLiteral("Connexion instable. Réessayez dans un instant.");
+const QString kImpersonationEnded =
+    QStringLiteral("La session consultée a pris fin : retour à votre compte administrateur.");
 const QString kDefaultMessage = QStringLiteral("Une erreur est survenue");
 
 std::function<void()>& sessionExpiredHandler() {
@@ -94,6 +97,9 @@ public:
         return *renewal;
     }
     bool running = false;
+    // The access token of the impersonated session that a refusal ended: a call
+    // sent with it is never replayed with the administrator's token.
+    QString endedToken;
 
 signals:
     void finished(int result);
@@ -113,6 +119,22 @@ NetworkException timedOutError() {
 
 NetworkException cancelledError() {
     return NetworkException(QStringLiteral("requête abandonnée"), false);
+}
+
+// An impersonated session carries no refresh token: its refusal ends the
+// impersonation and gives the administrator's session back instead of ending
+// the session. Gives the viewed session's access token it ended; none when no
+// impersonation runs or it could not be ended.
+QCoro::Task<std::optional<QString>> endImpersonation() {
+    try {
+        if (!(co_await ImpersonationService::active()))
+            co_return std::nullopt;
+        const QString viewed = (co_await TokenStorage::getAccess()).value_or(QString());
+        co_await ImpersonationNotifier::instance().endAfterRefusal();
+        co_return viewed;
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
 }
 
 } // namespace
@@ -321,7 +343,9 @@ QCoro::Task<ApiClient::Answer> ApiClient::answerOf(QUrl url, RequestSender send,
             sent = co_await d->exchange(url, send, deadline, true, cancel);
             break;
         case RefreshResult::invalid:
-            throw ApiException(401, kSessionExpired);
+            throw ApiException(401, !sent.token.isEmpty() && sent.token == Renewal::instance().endedToken
+                                        ? kImpersonationEnded
+                                        : kSessionExpired);
         case RefreshResult::transient:
             throw ApiException(503, kUnstable);
         }
@@ -339,6 +363,8 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::renewAfter401(QString tokenSent
         // Unreadable store: the renewal below reports it.
     }
     Renewal& renewal = Renewal::instance();
+    if (!tokenSent.isEmpty() && tokenSent == renewal.endedToken)
+        co_return RefreshResult::invalid; // sent by an impersonation that has ended
     if (renewal.running)
         co_return static_cast<RefreshResult>(co_await qCoro(&renewal, &Renewal::finished));
     if (!current.isEmpty() && current != tokenSent)
@@ -350,7 +376,12 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::renew() {
     Renewal& renewal = Renewal::instance();
     renewal.running = true;
     const RefreshResult result = co_await _tryRefresh();
-    if (result == RefreshResult::invalid) {
+    std::optional<QString> ended;
+    if (result == RefreshResult::invalid)
+        ended = co_await endImpersonation();
+    if (ended)
+        renewal.endedToken = *ended;
+    if (result == RefreshResult::invalid && !ended) {
         // Device data first, then the handler, then the callers' 401. Lists that
         // may hold unsent work wait for the next session.
         try {

@@ -34,7 +34,7 @@ QCoro::Task<> TokenStorage::clear(session::ClearMode mode) {
             failure = std::current_exception();
     };
     for (const QString& key : {kAccessKey, kRefreshKey, ImpersonationService::kStashAccessKey,
-                               ImpersonationService::kStashRefreshKey}) {
+                               ImpersonationService::kStashRefreshKey, ImpersonationService::kStashNameKey}) {
         try {
             co_await platform::credentials().remove(key);
         } catch (...) {

@@ -5,14 +5,37 @@
 #include "platform/credential_store.h"
 #include "platform/platform.h"
 
-QCoro::Task<> ImpersonationService::enter(QString accessToken) {
+#include <exception>
+
+ImpersonationService::AlreadyImpersonating::AlreadyImpersonating()
+    : std::runtime_error(
+          QStringLiteral("Une session « Voir comme » est déjà ouverte : quittez-la d'abord.").toStdString()) {
+}
+
+QCoro::Task<> ImpersonationService::enter(QString accessToken, QString name) {
+    if (co_await active())
+        throw AlreadyImpersonating();
     const std::optional<QString> access = co_await TokenStorage::getAccess();
     const std::optional<QString> refresh = co_await TokenStorage::getRefresh();
-    if (access)
-        co_await platform::credentials().write(kStashAccessKey, *access);
-    if (refresh)
-        co_await platform::credentials().write(kStashRefreshKey, *refresh);
-    co_await TokenStorage::save(accessToken, refresh.value_or(QString()));
+    std::exception_ptr failure;
+    try {
+        if (access)
+            co_await platform::credentials().write(kStashAccessKey, *access);
+        if (refresh)
+            co_await platform::credentials().write(kStashRefreshKey, *refresh);
+        co_await platform::credentials().write(kStashNameKey, name);
+        co_await TokenStorage::save(accessToken, QString());
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A half-done start puts back what was stashed and leaves no stash that
+    // would refuse the next start.
+    try {
+        co_await exit();
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<> ImpersonationService::exit() {
@@ -22,11 +45,22 @@ QCoro::Task<> ImpersonationService::exit() {
         co_await TokenStorage::save(*access, refresh.value_or(QString()));
     co_await platform::credentials().remove(kStashAccessKey);
     co_await platform::credentials().remove(kStashRefreshKey);
+    co_await platform::credentials().remove(kStashNameKey);
+}
+
+QCoro::Task<bool> ImpersonationService::active() {
+    co_return (co_await platform::credentials().read(kStashAccessKey)).has_value();
+}
+
+QCoro::Task<std::optional<QString>> ImpersonationService::stashedName() {
+    co_return co_await platform::credentials().read(kStashNameKey);
 }
 
 ImpersonationNotifier::ImpersonationNotifier() {
-    connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, this,
-            [this] { setName(std::nullopt); });
+    connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, this, [this] {
+        ++m_changes;
+        setName(std::nullopt);
+    });
 }
 
 ImpersonationNotifier& ImpersonationNotifier::instance() {
@@ -35,13 +69,36 @@ ImpersonationNotifier& ImpersonationNotifier::instance() {
 }
 
 QCoro::Task<> ImpersonationNotifier::start(QString accessToken, QString name) {
-    co_await ImpersonationService::enter(accessToken);
+    co_await ImpersonationService::enter(accessToken, name);
+    ++m_changes;
     setName(name);
 }
 
 QCoro::Task<> ImpersonationNotifier::stop() {
     co_await ImpersonationService::exit();
+    ++m_changes;
     setName(std::nullopt);
+}
+
+QCoro::Task<> ImpersonationNotifier::restore() {
+    const quint64 before = m_changes;
+    std::optional<QString> name;
+    try {
+        if (!(co_await ImpersonationService::active()))
+            co_return;
+        name = co_await ImpersonationService::stashedName();
+    } catch (const std::exception&) {
+        co_return; // an unreadable store shows no banner
+    }
+    if (m_changes != before || m_name)
+        co_return;
+    ++m_changes;
+    setName(name.value_or(QString()));
+}
+
+QCoro::Task<> ImpersonationNotifier::endAfterRefusal() {
+    co_await stop();
+    emit endedByRefusal();
 }
 
 void ImpersonationNotifier::setName(std::optional<QString> name) {

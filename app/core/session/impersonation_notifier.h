@@ -4,26 +4,41 @@
 #include <QObject>
 #include <QString>
 #include <optional>
+#include <stdexcept>
 
 // Sets the administrator's own tokens aside while an administrator views the
 // application as one of its users, and puts them back afterwards. The stash
-// lives in the credential store beside the session tokens; clearing the
-// session removes it.
+// (the administrator's pair and the viewed user's name) lives in the credential
+// store beside the session tokens; clearing the session removes it.
 class ImpersonationService {
 public:
     static inline const QString kStashAccessKey = QStringLiteral("admin_stash_access");
     static inline const QString kStashRefreshKey = QStringLiteral("admin_stash_refresh");
+    static inline const QString kStashNameKey = QStringLiteral("admin_stash_name");
 
-    // Stashes the current tokens (each one only when it exists), then makes
-    // `accessToken` the session's access token; the refresh token stays.
-    static QCoro::Task<> enter(QString accessToken);
+    // Thrown by enter() while a stash exists: a second start would overwrite
+    // the administrator's own tokens.
+    class AlreadyImpersonating : public std::runtime_error {
+    public:
+        AlreadyImpersonating();
+    };
+
+    // Stashes the current tokens (each one only when it exists) and `name`,
+    // then makes `accessToken` the session's only token: the impersonated
+    // session carries no refresh token, so it is never renewed with the
+    // administrator's.
+    static QCoro::Task<> enter(QString accessToken, QString name = {});
     // Restores the stashed tokens when an access token was stashed (a missing
     // refresh token as the empty text), then removes the stash in any case.
     static QCoro::Task<> exit();
+    // Whether a stash exists (an impersonation runs, perhaps since an earlier
+    // run of the program).
+    static QCoro::Task<bool> active();
+    static QCoro::Task<std::optional<QString>> stashedName();
 };
 
-// The display name of the user being viewed, or none. In memory only: none at
-// every start of the process and after the session is cleared.
+// The display name of the user being viewed, or none. Kept with the stash, so
+// that restore() shows it again after a restart; none after the session is cleared.
 class ImpersonationNotifier : public QObject {
     Q_OBJECT
 public:
@@ -34,13 +49,22 @@ public:
     // Tokens first, then the name.
     QCoro::Task<> start(QString accessToken, QString name);
     QCoro::Task<> stop();
+    // The name of an impersonation left running by an earlier run, when a
+    // stash exists; nothing when the session changed while it was read or the
+    // store cannot be read. Never throws.
+    QCoro::Task<> restore();
+    // Ends the impersonation because the backend refused its token: the
+    // administrator's tokens are back, then endedByRefusal() is emitted.
+    QCoro::Task<> endAfterRefusal();
 
 signals:
     void changed();
+    void endedByRefusal();
 
 private:
     ImpersonationNotifier();
     void setName(std::optional<QString> name);
 
     std::optional<QString> m_name;
+    quint64 m_changes = 0;
 };

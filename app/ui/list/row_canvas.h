@@ -63,6 +63,12 @@ public:
     // scaling a colour font's bitmap costs more than the rest of a row.
     void picture(const char* name, const QRect& box, const QString& text, const QFont& font,
                  const QColor& color);
+    // Records `box` (and the `label` drawn in it) under `name` without drawing
+    // anything: a painted button's whole box, so that ListView::clickedPart
+    // finds a click anywhere on it.
+    void area(const char* name, const QRect& box, const QString& label = {}) {
+        keep(name, label, QColor(), box);
+    }
     // A rounded panel; no fill when `fill` is invalid, no border when `border` is.
     void panel(const QRectF& box, qreal radius, const QColor& fill, const QColor& border = QColor());
 

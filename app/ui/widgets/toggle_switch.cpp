@@ -19,7 +19,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
         p.setOpacity(0.45);
     const QRectF track = QRectF(rect()).adjusted(2, 3, -2, -3);
     const double radius = track.height() / 2;
-    QColor fill = isChecked() ? c.gold : c.border;
+    QColor fill = isChecked() ? c.*m_onColor : c.border;
     p.setPen(hasFocus() ? QPen(c.gold.lighter(130), 1.5) : Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(track, radius, radius);
