@@ -16,6 +16,7 @@
 #include "ui/widgets/snack_bar.h"
 
 #include <QFontMetrics>
+#include <QFrame>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
@@ -175,7 +176,7 @@ void _MemberCard::paint(RowCanvas& canvas, const QJsonObject& membership) const 
 }
 
 AdminOrgDetailScreen::AdminOrgDetailScreen(QString orgId, QString orgName, QWidget* parent)
-    : QWidget(parent), m_orgId(std::move(orgId)), m_orgName(std::move(orgName)), m_metrics(new QWidget),
+    : QWidget(parent), m_orgId(std::move(orgId)), m_orgName(std::move(orgName)), m_metrics(new QFrame),
       m_metricsColumn(new QVBoxLayout),
       m_members(new RecordList<QJsonObject>(std::make_unique<_MemberCard>())), m_states(nullptr) {
     setObjectName(u"AdminOrgDetailScreen"_s);
