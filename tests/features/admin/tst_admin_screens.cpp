@@ -221,7 +221,7 @@ private slots:
         // Turning the switch sends "0"; the switch waits for the reloaded list.
         auto* toggle = paused->findChild<ToggleSwitch*>("switch");
         QTRY_VERIFY(toggle->isVisible() && toggle->width() >= 40);
-        QTest::mouseClick(toggle, Qt::LeftButton);
+        toggle->click();
         QVERIFY(toggle->isChecked());
         QTRY_COMPARE(f.backend().count("/admin/settings/acomptesPaused", "PATCH"), 1);
         QCOMPARE(f.backend().requestsTo("/admin/settings/acomptesPaused").first().json(),
