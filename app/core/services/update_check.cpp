@@ -76,19 +76,23 @@ std::optional<UpdateOffer> offerFor(const QJsonObject& answer, int build) {
     return offer;
 }
 
+namespace {
+struct LaterDeleter {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+} // namespace
+
 QCoro::Task<std::optional<UpdateOffer>> fetchOffer(int build, std::chrono::milliseconds timeout) {
     try {
-        QNetworkAccessManager manager;
+        // Deleted later, not in this frame: an abort resumes and ends this coroutine
+        // from within the reply's own signal.
+        const std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager(new QNetworkAccessManager);
         QNetworkRequest request(versionUrl());
         request.setTransferTimeout(int(timeout.count()));
-        std::unique_ptr<QNetworkReply> reply(manager.get(request));
+        const std::unique_ptr<QNetworkReply, LaterDeleter> reply(manager->get(request));
         // The whole exchange ends within the time-out, even an answer that trickles in.
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-        deadline.start(timeout);
+        QTimer::singleShot(timeout, reply.get(), [r = reply.get()] { r->abort(); });
         co_await reply.get();
-        deadline.stop();
         if (reply->error() != QNetworkReply::NoError ||
             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
             co_return std::nullopt;

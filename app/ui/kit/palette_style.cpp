@@ -30,7 +30,6 @@ public:
         return false;
     }
 
-private:
     void apply() {
         // Setting the sheet sends another style change; an unchanged sheet ends it.
         const QString next = m_sheet(AppColors::of(m_widget));
@@ -38,6 +37,7 @@ private:
             m_widget->setStyleSheet(next);
     }
 
+private:
     QWidget* m_widget;
     PaletteSheet m_sheet;
     bool m_pending = false;
@@ -47,6 +47,12 @@ private:
 
 void followPalette(QWidget* widget, PaletteSheet sheet) {
     new PaletteFollower(widget, std::move(sheet));
+}
+
+void refreshPalette(QWidget* widget) {
+    for (QObject* child : widget->children())
+        if (auto* follower = dynamic_cast<PaletteFollower*>(child))
+            follower->apply();
 }
 
 QString cssColor(const QColor& c) {

@@ -12,6 +12,9 @@ class QWidget;
 // colours follow a switch between the dark and light themes.
 using PaletteSheet = std::function<QString(const AppColorsData&)>;
 void followPalette(QWidget* widget, PaletteSheet sheet);
+// Computes the widget's followed sheets again now, after a change of what they
+// read besides the palette (a property, a state).
+void refreshPalette(QWidget* widget);
 
 // A colour as a style sheet value.
 QString cssColor(const QColor& color);

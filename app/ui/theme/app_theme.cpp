@@ -304,6 +304,7 @@ QPushButton[roleChip="true"] { background: @surface; color: @muted; border: 1px 
 QPushButton[roleChip="true"][selected="true"] { background: @goldChip; color: @gold; border: 1px solid @gold;
     font-weight: 700; }
 QPushButton[roleRow="true"] { text-align: left; }
+QPushButton[textAlign="left"] { text-align: left; }
 QPushButton[pinKey="digit"] { background: @surface; color: @text; border: 1px solid @border; border-radius: 12px;
     font-size: 20px; font-weight: 600; }
 QPushButton[pinKey="action"] { background: @errorTint; color: @error; border: 1px solid @errorBorder;

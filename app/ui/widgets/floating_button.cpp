@@ -29,6 +29,8 @@ void FloatingButton::changeEvent(QEvent* event) {
 
 void FloatingButton::place() {
     QWidget* host = parentWidget();
+    // Measured with the application's look, also before the first show.
+    ensurePolished();
     adjustSize();
     move(host->width() - width() - 20, host->height() - height() - 20);
     raise();

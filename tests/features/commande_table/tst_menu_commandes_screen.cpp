@@ -240,13 +240,20 @@ private slots:
         delete courier;
 
         auto shared = std::make_shared<FakeImagePicker::Shared>();
-        shared->queued.append(PickedImage{"C:\\photos\\koffi.jpg", QByteArray("jpeg")});
+        shared->queued.append(PickedImage{"C:\\photos\\koffi.jpg", testenv::imageBytes(Qt::red, {40, 30})});
         platform::setImagePickerFactory([shared] { return std::make_unique<FakeImagePicker>(shared); });
         courier = new LivreurSheet;
         courier->_addPhoto();
         QTRY_VERIFY(courier->photo().has_value());
         QCOMPARE(shared->asked[0].source, ImageSource::camera);
         QCOMPARE(courier->details().value("photo").toString(), *courier->photo());
+        // The circle shows the picture read back from its address.
+        QTRY_VERIFY(courier->showsPhoto());
+        auto* target = courier->findChild<QToolButton*>("photo");
+        QVERIFY(target->text().isEmpty());
+        const QImage shown = target->icon().pixmap(64).toImage();
+        QCOMPARE(shown.pixelColor(shown.rect().center()), QColor(Qt::red));
+        QCOMPARE(shown.pixelColor(0, 0).alpha(), 0);
         delete courier;
         platform::setImagePickerFactory({});
     }

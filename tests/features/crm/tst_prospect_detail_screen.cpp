@@ -387,6 +387,23 @@ private slots:
         QCOMPARE(f.storedDevis().size(), 1); // the linked quote stays
     }
 
+    // The list became unreadable while the question was open: nothing is
+    // written, the screen stays and says why.
+    void failedDeletionIsShown() {
+        f.storeProspects({f.prospect("p1", "Awa")});
+        ProspectDetailScreen* screen = open("p1");
+        QTRY_VERIFY(shows(screen));
+        f.click(screen, "supprimer");
+        auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(dialog);
+        f.storeText(prospect_model::kStorageKey, "[{");
+        providers().invalidate(prospectsProvider);
+        f.click(dialog, "confirmer");
+        QTRY_VERIFY(testenv::shownSnack().startsWith("Erreur : "));
+        QVERIFY(f.nav()->contains(screen));
+        QCOMPARE(f.storedText(prospect_model::kStorageKey).value(), "[{");
+    }
+
     void editOpensTheForm() {
         f.storeProspects({f.prospect("p1", "Awa", EtapePipeline::contacte, 1500000)});
         ProspectDetailScreen* screen = open("p1");

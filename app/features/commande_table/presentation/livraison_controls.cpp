@@ -1,6 +1,7 @@
 #include "features/commande_table/presentation/livraison_controls.h"
 
 #include "core/api/api_config.h"
+#include "core/services/network_image.h"
 #include "features/commande_table/commande.h"
 #include "features/commande_table/menu_providers.h"
 #include "features/commande_table/presentation/tone_widgets.h"
@@ -10,6 +11,7 @@
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_fonts.h"
+#include "ui/widgets/cover_image.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QHBoxLayout>
@@ -340,9 +342,28 @@ QVariantMap LivreurSheet::details() const {
 }
 
 void LivreurSheet::renderPhoto() {
-    m_photoButton->setText(materialIcon(m_uploading ? 0xe627 : m_photo ? kPhotoDone : kAddPhoto));
+    if (!m_uploading && !m_photoImage.isNull()) {
+        m_photoButton->setText({});
+        m_photoButton->setIcon(QIcon(discPixmap(m_photoImage, 64, devicePixelRatioF())));
+        m_photoButton->setIconSize({64, 64});
+    } else {
+        m_photoButton->setIcon({});
+        m_photoButton->setText(materialIcon(m_uploading ? 0xe627 : m_photo ? kPhotoDone : kAddPhoto));
+    }
     m_photoButton->setToolTip(m_photo ? u"Photo envoyée — toucher pour la remplacer"_s
                                       : u"Ajouter une photo"_s);
+}
+
+void LivreurSheet::showPhoto(const QString& address) {
+    m_photoImage = {};
+    [](QPointer<LivreurSheet> self, QString address) -> QCoro::Task<> {
+        const QImage image = co_await network_image::load(QUrl(address));
+        // A later photo may have replaced this one meanwhile.
+        if (self && self->m_photo == address) {
+            self->m_photoImage = image;
+            self->renderPhoto();
+        }
+    }(this, address);
 }
 
 QCoro::Task<> LivreurSheet::_addPhoto() {
@@ -360,8 +381,10 @@ QCoro::Task<> LivreurSheet::_addPhoto() {
     }
     if (!self)
         co_return;
-    if (address)
+    if (address) {
         m_photo = address;
+        showPhoto(*address);
+    }
     if (failure)
         showSnackBar(u"Photo non envoyée : "_s + commande::failureText(failure), SnackKind::Neutral,
                      kSnackDuration, this);

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QFrame>
+#include <QImage>
 #include <QJsonObject>
 #include <QVariantMap>
 #include <functional>
@@ -67,12 +68,15 @@ public:
 
     QCoro::Task<> _addPhoto();
     std::optional<QString> photo() const { return m_photo; }
+    // The uploaded photo has been read back and fills the circle.
+    bool showsPhoto() const { return !m_photoImage.isNull(); }
     bool isUploading() const { return m_uploading; }
     // The four texts trimmed (none when empty) and the photo's address.
     QVariantMap details() const;
 
 private:
     void renderPhoto();
+    void showPhoto(const QString& address);
 
     QToolButton* m_photoButton;
     QLineEdit* m_nom;
@@ -80,6 +84,7 @@ private:
     QLineEdit* m_moto;
     QLineEdit* m_plaque;
     std::optional<QString> m_photo;
+    QImage m_photoImage;
     bool m_uploading = false;
     bool m_hasCamera = true;
     std::unique_ptr<ImageUploadService> m_upload;

@@ -138,9 +138,7 @@ void _SummaryBar::show(const QList<Prospect>& prospects, const QDateTime& now) {
     m_relance->setText(QString::number(aRelancer));
     if (m_relance->property("alerte").toBool() != (aRelancer > 0)) {
         m_relance->setProperty("alerte", aRelancer > 0);
-        const AppColorsData c = AppColors::of(m_relance);
-        m_relance->setStyleSheet(
-            u"QLabel { color: %1; }"_s.arg(cssColor(aRelancer > 0 ? c.error : c.success)));
+        refreshPalette(m_relance);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "features/crm/screens/prospect_detail_screen.h"
 
 #include "core/clock.h"
+#include "core/errors.h"
 #include "core/format/money_formatter.h"
 #include "core/notifications/notification_model.h"
 #include "features/crm/crm_icons.h"
@@ -21,6 +22,7 @@
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/icon_label.h"
+#include "ui/widgets/snack_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,7 +102,7 @@ public:
             row->setObjectName(u"motif"_s);
             row->setProperty("motif", prospect_model::motifPerteName(motif));
             setStyleProperty(row, "variant", u"text"_s);
-            row->setStyleSheet(u"text-align: left;"_s);
+            row->setProperty("textAlign", u"left"_s);
             column()->addWidget(row);
             connect(row, &QPushButton::clicked, this,
                     [this, name = prospect_model::motifPerteName(motif)] { close(name); });
@@ -440,7 +442,9 @@ QCoro::Task<> ProspectDetailScreen::_confirmDelete() {
     try {
         co_await notifier->supprimer(id);
     } catch (...) {
-        // Nothing is said here; the prospect stays on screen.
+        // The prospect stays; the user is told why.
+        if (self)
+            showSnackBar(u"Erreur : "_s + userMessage(std::current_exception()), SnackKind::Error);
         co_return;
     }
     if (self && Navigator::instance())

@@ -25,7 +25,6 @@
 #include "ui/widgets/snack_bar.h"
 
 #include <QJsonObject>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -74,24 +73,8 @@ EspaceDetailScreen::EspaceDetailScreen(QString id, QString nom, QWidget* parent)
     m_menu->setProperty("fab", true);
     m_menu->hide();
     connect(m_menu, &QPushButton::clicked, this, [this] {
-        const QString nom = m_espace.nomRecu.value_or(u"Espace"_s);
-        if (routes::has(route::menuHub)) {
-            routes::open(route::menuHub, {{u"espaceId"_s, m_id}, {u"espaceNom"_s, nom}});
-            return;
-        }
-        // Until the menu hub exists, its pages that do are offered here.
-        auto* pages = new QMenu(m_menu);
-        pages->setObjectName(u"commandeTablePages"_s);
-        pages->setAttribute(Qt::WA_DeleteOnClose);
-        if (routes::has(route::menuCommandes))
-            pages->addAction(u"Commandes reçues"_s, this, [id = m_id] {
-                routes::open(route::menuCommandes, {{u"espaceId"_s, id}});
-            });
-        if (routes::has(route::menuKds))
-            pages->addAction(u"Écran cuisine"_s, this, [id = m_id, nom] {
-                routes::open(route::menuKds, {{u"espaceId"_s, id}, {u"nom"_s, nom}});
-            });
-        pages->popup(m_menu->mapToGlobal(QPoint(0, 0)));
+        routes::open(route::menuHub,
+                     {{u"espaceId"_s, m_id}, {u"espaceNom"_s, m_espace.nomRecu.value_or(u"Espace"_s)}});
     });
 
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
@@ -159,7 +142,7 @@ void EspaceDetailScreen::_placeMenuButton() {
     const std::optional<FeatureMap> loaded =
         features.hasValue() ? std::optional<FeatureMap>(features.value()) : std::nullopt;
     const int tab = m_tabs->currentIndex();
-    const bool pages = routes::has(route::menuHub) || routes::has(route::menuKds);
+    const bool pages = routes::has(route::menuHub);
     const bool shown = bodyState() == u"data"_s && pages &&
                        feature_flags::featureOn(loaded, u"commandeTable"_s) && (tab == 0 || tab == 3);
     m_menu->setVisible(shown);

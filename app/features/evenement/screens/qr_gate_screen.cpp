@@ -157,7 +157,7 @@ public:
         if (badge) {
             m_badgeCode = *r.badge;
             m_badge->setText(gate_checkin::badgeLabel(m_badgeCode));
-            m_badge->setStyleSheet(badgeSheet(m_badgeCode, AppColors::of(m_badge)));
+            refreshPalette(m_badge);
         }
         setGeometry(target);
         layout()->activate(); // the badge's new text and look, sized before the first frame
@@ -362,6 +362,10 @@ QrGateScreen::QrGateScreen(QWidget* parent)
     over->addWidget(m_checking);
     m_pause->setIconSize(QSize(36, 36));
     m_pause->setFixedSize(68, 68);
+    followPalette(m_pause, [this](const AppColorsData& c) {
+        return u"QToolButton { background: %1; border-radius: 34px; }"_s.arg(
+            m_paused ? cssColor(c.gold) : u"rgba(255,255,255,60)"_s);
+    });
     over->addWidget(m_pause, 0, Qt::AlignHCenter);
     connect(m_pause, &QToolButton::clicked, this, &QrGateScreen::_togglePause);
     m_hint->setObjectName(u"consigne"_s);
@@ -404,10 +408,7 @@ void QrGateScreen::refresh() {
     m_torch->setIcon(materialQIcon(torch ? event_icons::flashOn : event_icons::flashOff,
                                    torch ? AppColors::gold() : QColor(Qt::white), 24));
     m_pause->setIcon(materialQIcon(m_paused ? event_icons::playArrow : event_icons::pause, Qt::white, 36));
-    followPalette(m_pause, [paused = m_paused](const AppColorsData& c) {
-        return u"QToolButton { background: %1; border-radius: 34px; }"_s.arg(
-            paused ? cssColor(c.gold) : u"rgba(255,255,255,60)"_s);
-    });
+    refreshPalette(m_pause);
     m_hint->setText(m_paused ? u"En pause — Appuyer pour reprendre"_s : u"Pointer vers un badge QR"_s);
     m_checking->setVisible(m_busy);
     m_scan->setState(m_paused, m_busy);

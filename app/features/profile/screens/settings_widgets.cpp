@@ -3,6 +3,7 @@
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/cover_image.h"
 #include "ui/widgets/icon_label.h"
 #include "ui/widgets/toggle_switch.h"
 
@@ -218,17 +219,8 @@ void _Avatar::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF circle(0, 0, m_diameter, m_diameter);
-    QPainterPath clip;
-    clip.addEllipse(circle);
     if (!m_photo.isNull()) {
-        // Covers the circle: scaled to fill, centred, cut to the circle.
-        const QImage scaled =
-            m_photo.scaled(m_diameter, m_diameter, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        p.save();
-        p.setClipPath(clip);
-        p.drawImage(QPointF((m_diameter - scaled.width()) / 2.0, (m_diameter - scaled.height()) / 2.0),
-                    scaled);
-        p.restore();
+        p.drawPixmap(0, 0, discPixmap(m_photo, m_diameter, devicePixelRatioF()));
     } else {
         p.setPen(Qt::NoPen);
         p.setBrush(c.gold);
