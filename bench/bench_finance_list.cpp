@@ -66,10 +66,7 @@ int runBench(int runs) {
     FakeBackend backend;
     const QByteArray body = month(5000);
     qint64 answeredAt = 0;
-    backend.route("GET", "/event/finance/transactions", [&](const FakeRequest&) {
-        answeredAt = first_frame::nowNs();
-        return FakeResponse::raw(200, body, "application/json; charset=utf-8");
-    });
+    first_frame::serveAnswer(backend, "/event/finance/transactions", body, answeredAt);
     backend.route("GET", "/event/finance/summary", [](const FakeRequest&) {
         return FakeResponse::json(QJsonObject{{"entrees", 1250000}, {"sorties", 480000}, {"net", 770000}});
     });

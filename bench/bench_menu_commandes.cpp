@@ -78,10 +78,7 @@ int runBench(int runs) {
     FakeBackend backend;
     const QByteArray body = orders(5000);
     qint64 answeredAt = 0;
-    backend.route("GET", "/event/menu/commandes", [&](const FakeRequest&) {
-        answeredAt = first_frame::nowNs();
-        return FakeResponse::raw(200, body, "application/json; charset=utf-8");
-    });
+    first_frame::serveAnswer(backend, "/event/menu/commandes", body, answeredAt);
     backend.route("GET", "/event/menu/stats/tables", [](const FakeRequest&) {
         return FakeResponse::json(QJsonObject{{"commandes", 5000}, {"chiffreAffaires", 42000000}});
     });

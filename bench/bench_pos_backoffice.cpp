@@ -14,12 +14,10 @@
 #include "platform/platform.h"
 #include "platform/sqlite_preference_store.h"
 #include "support/test_env.h"
-#include "ui/theme/app_theme.h"
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QListView>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -91,54 +89,40 @@ int childParse(int runs) {
 
 int childHistorique() {
     useStore(qEnvironmentVariable("TAVIK_BENCH_STORE"));
-    AppTheme::apply(AppTheme::dark());
-    Navigator nav;
-    nav.resize(1000, 800);
-    nav.show();
-    auto* screen = new PosHistoriqueScreen({tillId(1), QStringLiteral("Bar"), QString()});
-    ListView* list = screen->ventesList()->list();
-    first_frame::Watch watch(list->viewport(), [list] { return list->count(); });
-    nav.push(screen);
-    const int code = QApplication::exec();
-    platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
-    return code;
+    return first_frame::showScreen(
+        [] {
+            return new PosHistoriqueScreen({tillId(1), QStringLiteral("Bar"), QString()});
+        },
+        [](QWidget* screen) { return static_cast<PosHistoriqueScreen*>(screen)->ventesList()->list(); });
 }
 
 // The yardstick: the same till's stored text parsed, one text per sale line of the rows.
 int childBareList() {
     useStore(qEnvironmentVariable("TAVIK_BENCH_STORE"));
-    QWidget window;
-    window.resize(1000, 800);
-    auto* view = new QListView(&window);
-    view->resize(window.size());
-    auto* model = new QStringListModel(view);
-    view->setModel(model);
-    view->setUniformItemSizes(true);
-    first_frame::Watch watch(view->viewport(), [model] { return model->rowCount(); });
-    window.show();
-    QTimer::singleShot(0, [model] {
-        const QJsonArray sales =
-            QJsonDocument::fromJson(platform::preferences()
-                                        .getString(QStringLiteral("pos_ventes_") + tillId(1))
-                                        .value_or(QString())
-                                        .toUtf8())
-                .array();
-        QStringList texts;
-        texts.reserve(sales.size() * 3);
-        for (const QJsonValue& v : sales) {
-            const QJsonObject o = v.toObject();
-            texts << o.value(QStringLiteral("createdAt")).toString().mid(11, 5) + QLatin1Char(' ') +
-                         o.value(QStringLiteral("modePaiement")).toString() + QLatin1Char(' ') +
-                         QString::number(o.value(QStringLiteral("total")).toDouble());
-            for (const QJsonValue& l : o.value(QStringLiteral("lignes")).toArray()) {
-                const QJsonObject line = l.toObject();
-                texts << QString::number(line.value(QStringLiteral("quantite")).toInt()) +
-                             QStringLiteral("× ") + line.value(QStringLiteral("nomProduit")).toString();
+    return first_frame::runBareList([](QStringListModel* model) {
+        QTimer::singleShot(0, [model] {
+            const QJsonArray sales =
+                QJsonDocument::fromJson(platform::preferences()
+                                            .getString(QStringLiteral("pos_ventes_") + tillId(1))
+                                            .value_or(QString())
+                                            .toUtf8())
+                    .array();
+            QStringList texts;
+            texts.reserve(sales.size() * 3);
+            for (const QJsonValue& v : sales) {
+                const QJsonObject o = v.toObject();
+                texts << o.value(QStringLiteral("createdAt")).toString().mid(11, 5) + QLatin1Char(' ') +
+                             o.value(QStringLiteral("modePaiement")).toString() + QLatin1Char(' ') +
+                             QString::number(o.value(QStringLiteral("total")).toDouble());
+                for (const QJsonValue& l : o.value(QStringLiteral("lignes")).toArray()) {
+                    const QJsonObject line = l.toObject();
+                    texts << QString::number(line.value(QStringLiteral("quantite")).toInt()) +
+                                 QStringLiteral("× ") + line.value(QStringLiteral("nomProduit")).toString();
+                }
             }
-        }
-        model->setStringList(texts);
+            model->setStringList(texts);
+        });
     });
-    return QApplication::exec();
 }
 
 // ---- the measuring process
@@ -146,21 +130,14 @@ int childBareList() {
 // Runs "--child <kind>" and reads its "frame <ns> peak <KB> rows <n>"; the time is from its start.
 bool frameOf(const QString& kind, first_frame::Sample& sample) {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const qint64 started = first_frame::nowNs();
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child"), kind, QStringLiteral("1")});
+    first_frame::startChild(child, {QStringLiteral("--child"), kind, QStringLiteral("1")});
     if (!child.waitForFinished(120000))
         return false;
-    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
-    if (words.size() < 6 || words[0] != "frame")
+    const qint64 frame = first_frame::readFrame(child, sample.mb);
+    if (frame == 0)
         return false;
-    sample.ms = (words[1].toLongLong() - started) / 1e6;
-    sample.mb = words[3].toLong() / 1024.0;
+    sample.ms = (frame - started) / 1e6;
     return true;
 }
 
@@ -202,29 +179,12 @@ int runBench(int runs) {
     std::printf("ratio                                                    %8.2f    %8.2f  (target 2)\n",
                 summary.ms / parse.ms, double(summary.peakKb) / double(parse.peakKb));
 
-    std::vector<double> appMs, appMb, bareMs, bareMb;
-    first_frame::Sample s;
-    if (!frameOf(QStringLiteral("historique"), s) || !frameOf(QStringLiteral("bare"), s))
-        return 2; // warm-up
-    for (int i = 0; i < runs; ++i) {
-        if (!frameOf(QStringLiteral("historique"), s))
-            return 2;
-        appMs.push_back(s.ms);
-        appMb.push_back(s.mb);
-        if (!frameOf(QStringLiteral("bare"), s))
-            return 2;
-        bareMs.push_back(s.ms);
-        bareMb.push_back(s.mb);
-    }
-    std::printf("day history of a till holding %d sales: process start to the first frame with rows\n",
-                kSalesPerTill);
-    std::printf("  history screen   %8.1f ms %8.1f MB peak\n", first_frame::median(appMs),
-                first_frame::median(appMb));
-    std::printf("  bare QListView   %8.1f ms %8.1f MB peak\n", first_frame::median(bareMs),
-                first_frame::median(bareMb));
-    std::printf("  ratio            %8.2f    %8.2f  (target 1.5)\n",
-                first_frame::median(appMs) / first_frame::median(bareMs),
-                first_frame::median(appMb) / first_frame::median(bareMb));
+    const QString name =
+        QStringLiteral("day history of a till holding %1 sales: process start to the first frame with rows")
+            .arg(kSalesPerTill);
+    if (!first_frame::compareWith(name, "history screen", frameOf, runs))
+        return 2;
+    std::printf("  target: at most 1.5 times the bare list\n");
     return 0;
 }
 
@@ -239,7 +199,7 @@ int main(int argc, char** argv) {
             return kind == "summary" ? childSummary(runs) : childParse(runs);
         }
         QApplication application(argc, argv);
-        return kind == "historique" ? childHistorique() : childBareList();
+        return kind == "app" ? childHistorique() : childBareList();
     }
     QCoreApplication application(argc, argv);
     return runBench(argc > 1 ? std::max(1, std::atoi(argv[1])) : 5);

@@ -22,8 +22,6 @@
 
 namespace {
 
-using first_frame::nowNs;
-
 // The application's list: the reservations screen.
 int runApp(const QUrl& base) {
     return first_frame::runScreen(
@@ -90,10 +88,7 @@ int runBench(int runs) {
     FakeBackend backend;
     QByteArray body;
     qint64 answeredAt = 0;
-    backend.route("GET", "/event/reservations", [&](const FakeRequest&) {
-        answeredAt = nowNs();
-        return FakeResponse::raw(200, body, "application/json; charset=utf-8");
-    });
+    first_frame::serveAnswer(backend, "/event/reservations", body, answeredAt);
 
     int tenMbRows = 0;
     const QByteArray fiveThousand = answer(5000);

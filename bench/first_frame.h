@@ -86,15 +86,10 @@ private:
     bool m_done = false;
 };
 
-// In the child: the application's `screen`, signed out against the backend at
-// `base` (which asks for no token), with the preference store on SQLite as on
-// a device and the dark theme applied; watches `list`.
-inline int runScreen(const QUrl& base, const std::function<QWidget*()>& makeScreen,
-                     const std::function<ListView*(QWidget*)>& listOf) {
-    testenv::installMemoryPlatform();
-    QTemporaryDir dir;
-    platform::setPreferences(std::make_unique<SqlitePreferenceStore>(dir.filePath("prefs.sqlite")));
-    ApiConfig::setBaseUrl(base);
+// In the child: the application's `screen` pushed onto a navigator with the
+// dark theme applied, on the preference store installed; watches `list`.
+inline int showScreen(const std::function<QWidget*()>& makeScreen,
+                      const std::function<ListView*(QWidget*)>& listOf) {
     AppTheme::apply(AppTheme::dark());
     Navigator nav;
     nav.resize(1000, 800);
@@ -108,10 +103,21 @@ inline int runScreen(const QUrl& base, const std::function<QWidget*()>& makeScre
     return code;
 }
 
-// In the child, the yardstick: Qt's list view over a string list model holding
-// `text` of each element of the answer to GET `path`.
-inline int runBareList(const QUrl& base, const QString& path,
-                       const std::function<QString(const QJsonObject&)>& text) {
+// In the child: the application's `screen`, signed out against the backend at
+// `base` (which asks for no token), with the preference store on SQLite as on
+// a device and the dark theme applied; watches `list`.
+inline int runScreen(const QUrl& base, const std::function<QWidget*()>& makeScreen,
+                     const std::function<ListView*(QWidget*)>& listOf) {
+    testenv::installMemoryPlatform();
+    QTemporaryDir dir;
+    platform::setPreferences(std::make_unique<SqlitePreferenceStore>(dir.filePath("prefs.sqlite")));
+    ApiConfig::setBaseUrl(base);
+    return showScreen(makeScreen, listOf);
+}
+
+// In the child, the yardstick: Qt's list view over a string list model, shown
+// at once; `start` fills the model, now or later from the event loop.
+inline int runBareList(const std::function<void(QStringListModel*)>& start) {
     QWidget window;
     window.resize(1000, 800);
     auto* view = new QListView(&window);
@@ -121,21 +127,58 @@ inline int runBareList(const QUrl& base, const QString& path,
     view->setUniformItemSizes(true);
     Watch watch(view->viewport(), [model] { return model->rowCount(); });
     window.show();
-
-    QNetworkAccessManager nam;
-    QUrl url = base;
-    url.setPath(url.path() + path);
-    QNetworkReply* reply = nam.get(QNetworkRequest(url));
-    QObject::connect(reply, &QNetworkReply::finished, [reply, model, text] {
-        const QJsonArray rows = QJsonDocument::fromJson(reply->readAll()).array();
-        QStringList texts;
-        texts.reserve(rows.size());
-        for (const QJsonValue& row : rows)
-            texts << text(row.toObject());
-        model->setStringList(texts);
-        reply->deleteLater();
-    });
+    start(model);
     return QApplication::exec();
+}
+
+// In the child, the yardstick: the bare list holding `text` of each element of
+// the answer to GET `path`.
+inline int runBareList(const QUrl& base, const QString& path,
+                       const std::function<QString(const QJsonObject&)>& text) {
+    QNetworkAccessManager nam;
+    return runBareList([&](QStringListModel* model) {
+        QUrl url = base;
+        url.setPath(url.path() + path);
+        QNetworkReply* reply = nam.get(QNetworkRequest(url));
+        QObject::connect(reply, &QNetworkReply::finished, [reply, model, text] {
+            const QJsonArray rows = QJsonDocument::fromJson(reply->readAll()).array();
+            QStringList texts;
+            texts.reserve(rows.size());
+            for (const QJsonValue& row : rows)
+                texts << text(row.toObject());
+            model->setStringList(texts);
+            reply->deleteLater();
+        });
+    });
+}
+
+// In the measuring process: the fake backend answers GET `path` with `body`
+// (read when asked, so it may change between cases) and stamps `answeredAt`
+// when it hands the answer over.
+inline void serveAnswer(FakeBackend& backend, const char* path, const QByteArray& body, qint64& answeredAt) {
+    backend.route("GET", path, [&body, &answeredAt](const FakeRequest&) {
+        answeredAt = nowNs();
+        return FakeResponse::raw(200, body, "application/json; charset=utf-8");
+    });
+}
+
+// Starts this program again with `arguments`, offscreen, its errors forwarded.
+inline void startChild(QProcess& child, const QStringList& arguments) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+}
+
+// A child's "frame <ns> peak <KB> rows <n>": the frame's moment, or 0 when it did not report one.
+inline qint64 readFrame(QProcess& child, double& peakMb) {
+    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+    if (words.size() < 6 || words[0] != "frame")
+        return 0;
+    peakMb = words[3].toLong() / 1024.0;
+    return words[1].toLongLong();
 }
 
 struct Sample {
@@ -153,48 +196,40 @@ template <typename T> T median(std::vector<T> values) {
 // child did not report its frame.
 inline bool measure(const QString& kind, FakeBackend& backend, qint64& answeredAt, Sample& sample) {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     answeredAt = 0;
     QEventLoop loop;
     QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child"), kind, backend.baseUrl().toString()});
+    startChild(child, {QStringLiteral("--child"), kind, backend.baseUrl().toString()});
     loop.exec(); // the backend answers meanwhile
-    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+    const qint64 frame = readFrame(child, sample.mb);
     if (child.state() != QProcess::NotRunning) {
         child.kill();
         child.waitForFinished();
     }
-    if (words.size() < 6 || words[0] != "frame" || answeredAt == 0) {
+    if (frame == 0 || answeredAt == 0) {
         std::fprintf(stderr, "%s did not report its frame\n", qPrintable(kind));
         return false;
     }
-    sample.ms = (words[1].toLongLong() - answeredAt) / 1e6;
-    sample.mb = words[3].toLong() / 1024.0;
+    sample.ms = (frame - answeredAt) / 1e6;
     return true;
 }
 
-// Measures "app" against "bare" over `runs` pairs after one warm-up each;
-// prints the medians under `name`. False when a child failed.
-inline bool compare(const QString& name, const char* appName, FakeBackend& backend, qint64& answeredAt,
-                    int runs) {
+// Measures "app" against "bare" with `measureOne` over `runs` pairs after one
+// warm-up each; prints the medians under `name`. False when a child failed.
+inline bool compareWith(const QString& name, const char* appName,
+                        const std::function<bool(const QString& kind, Sample&)>& measureOne, int runs) {
     std::vector<double> appMs, appMb, bareMs, bareMb;
     Sample s;
     // One warm-up each, so both start from a warm file cache.
-    if (!measure(QStringLiteral("app"), backend, answeredAt, s) ||
-        !measure(QStringLiteral("bare"), backend, answeredAt, s))
+    if (!measureOne(QStringLiteral("app"), s) || !measureOne(QStringLiteral("bare"), s))
         return false;
     for (int i = 0; i < runs; ++i) {
-        if (!measure(QStringLiteral("app"), backend, answeredAt, s))
+        if (!measureOne(QStringLiteral("app"), s))
             return false;
         appMs.push_back(s.ms);
         appMb.push_back(s.mb);
-        if (!measure(QStringLiteral("bare"), backend, answeredAt, s))
+        if (!measureOne(QStringLiteral("bare"), s))
             return false;
         bareMs.push_back(s.ms);
         bareMb.push_back(s.mb);
@@ -205,6 +240,14 @@ inline bool compare(const QString& name, const char* appName, FakeBackend& backe
     std::printf("    ratio                        %8.2f    %8.2f\n", median(appMs) / median(bareMs),
                 median(appMb) / median(bareMb));
     return true;
+}
+
+// The same, each child measured from the backend's answer.
+inline bool compare(const QString& name, const char* appName, FakeBackend& backend, qint64& answeredAt,
+                    int runs) {
+    return compareWith(
+        name, appName, [&](const QString& kind, Sample& s) { return measure(kind, backend, answeredAt, s); },
+        runs);
 }
 
 // The program: as "--child app|bare <backend URL>" one list, else the

@@ -2,8 +2,8 @@
 
 #include "core/api/api_client.h"
 #include "core/errors.h"
+#include "core/json/local_stamps.h"
 #include "features/pos/pos_storage.h"
-#include "features/pos/vente_stamp.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -228,7 +228,7 @@ BilanData calculer(const QList<Vente>& ventes, const BilanRange& periode) {
 
 BilanData calculerStocke(const BilanRange& periode) {
     Aggregate sums(periode);
-    VenteStamps stamps;
+    LocalStamps stamps;
     for (const QString& caisse : caissesDuBilan()) {
         const QJsonArray ventes = pos_models::ventesCaisseStockees(caisse);
         for (const QJsonValue& value : ventes) {

@@ -244,6 +244,24 @@ QJsonArray readableArray(const QString& key, const QString& text) {
     return array;
 }
 
+// The stored list's sales, each element read once: UnreadableSales as soon as
+// one does not read as a sale.
+QList<Vente> readableVentes(const QString& text) {
+    const QJsonArray array = json::parseArray(text, "Vente");
+    QList<Vente> ventes;
+    ventes.reserve(array.size());
+    for (const QJsonValue& v : array) {
+        if (!v.isObject())
+            throw UnreadableSales("Vente : élément illisible");
+        try {
+            ventes.append(Vente::fromJson(v.toObject()));
+        } catch (const std::exception&) {
+            throw UnreadableSales("Vente : élément illisible");
+        }
+    }
+    return ventes;
+}
+
 // Runs `work` (which throws UnreadableSales on a list that does not read back
 // whole); on such a list, sets its text aside under a key of its own, keeps its
 // readable sales, tells the user, and runs `work` again.
@@ -272,7 +290,7 @@ QList<Vente> loadVentesCaisse(const QString& caisseId) {
                 key, [&](const std::optional<QString>& current) { return ventesText(caisseId, current); });
         if (!text)
             return QList<Vente>();
-        QList<Vente> ventes = json::readList<Vente>(readableArray(key, *text), "Vente");
+        QList<Vente> ventes = readableVentes(*text);
         knownReadable(key) = *text;
         return ventes;
     });

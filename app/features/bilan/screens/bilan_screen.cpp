@@ -10,6 +10,7 @@
 #include "platform/url_launcher.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/captioned_field.h"
+#include "ui/kit/chip_row.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
@@ -242,10 +243,6 @@ BilanScreen::BilanScreen(QWidget* parent) : QWidget(parent) {
     m_horsLigne->setProperty("muted", true);
     headCol->addWidget(m_horsLigne);
 
-    auto* chipsHost = new QWidget;
-    auto* chips = new QHBoxLayout(chipsHost);
-    chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(8);
     const QList<std::pair<QString, std::function<void()>>> periodes{
         {kAujourdhui, [this] { _aujourdhui(); }},
         {kSept, [this] { _setJours(7, kSept); }},
@@ -254,21 +251,11 @@ BilanScreen::BilanScreen(QWidget* parent) : QWidget(parent) {
         {kPerso, [this] { _setPerso(); }},
     };
     for (int i = 0; i < periodes.size(); ++i) {
-        auto* chip = new QPushButton(periodes[i].first, chipsHost);
-        chip->setObjectName(u"periode_"_s + QString::number(i));
-        chip->setProperty("toggleChip", u"off"_s);
+        QPushButton* chip = toggleChip(periodes[i].first, u"periode_"_s + QString::number(i), head);
         connect(chip, &QPushButton::clicked, this, periodes[i].second);
-        chips->addWidget(chip);
         m_chips.append(chip);
     }
-    chips->addStretch();
-    auto* chipScroll = new QScrollArea(head);
-    chipScroll->setWidget(chipsHost);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(chipsHost->sizeHint().height() + 14);
-    headCol->addWidget(chipScroll);
+    headCol->addWidget(sidewaysChipRow(m_chips, head));
     layout->addWidget(new ResponsiveBody(head, 640, this));
 
     // The summary view: one scrolling column.
@@ -456,11 +443,10 @@ void BilanScreen::refreshControls() {
     m_serveur->setEnabled(!offline);
     m_appareil->setEnabled(!offline);
     m_horsLigne->setVisible(offline);
+    // "Personnalisé" (the last chip) for any label but the four others.
     const QStringList labels{kAujourdhui, kSept, kTrente, kMois};
-    for (int i = 0; i < m_chips.size(); ++i) {
-        const bool chosen = i < 4 ? m_label == labels[i] : !labels.contains(m_label);
-        setStyleProperty(m_chips[i], "toggleChip", chosen ? u"accent"_s : u"off"_s);
-    }
+    chooseToggleChip(m_chips, labels.contains(m_label) ? labels.indexOf(m_label) : labels.size(),
+                     u"accent"_s);
 }
 
 void BilanScreen::follow() {

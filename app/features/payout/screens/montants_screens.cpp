@@ -3,6 +3,7 @@
 #include "features/payout/payout_api.h"
 #include "features/payout/screens/payout_dialogs.h"
 #include "features/payout/screens/payout_icons.h"
+#include "features/payout/screens/payout_page.h"
 #include "platform/clipboard.h"
 #include "platform/platform.h"
 #include "ui/kit/async_state_view.h"
@@ -15,7 +16,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -220,37 +220,26 @@ DepositsPage::DepositsPage(bool admin, const Texts& texts, QWidget* parent)
             painter = std::make_unique<AdminDepositCard>(Section(i), m_marking);
         else
             painter = std::make_unique<OwnDepositRow>(labels[i], tones[i]);
-        auto* list = new RecordList<QJsonObject>(std::move(painter), this);
-        list->setObjectName(QLatin1String(names[i]));
-        list->setRowGap(8);
-        list->setFitsRows(true);
-        list->model().setText([](const QJsonObject& d) { return depositClient(d); });
+        RecordList<QJsonObject>* list = payout_page::cardList(
+            std::move(painter), QLatin1String(names[i]), 8,
+            [](const QJsonObject& d) { return depositClient(d); }, this);
         m_lists << list;
         column->addWidget(list);
     }
     column->addStretch();
 
     connect(m_page->states(), &AsyncStateView::retry, this, [this] { invalidate(); });
-    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
-    connect(refresh, &QShortcut::activated, this, [this] { invalidate(); });
+    payout_page::reloadOnRefreshKey(this, [this] { invalidate(); });
 }
 
 void DepositsPage::watch(const FutureProvider<QJsonArray>& provider) {
-    m_watching << providers().listen(
-        provider, this, [this](const AsyncValue<QJsonArray>& value) { show(value); },
-        ListenOptions{.fireImmediately = true});
+    m_watching << payout_page::watch<QJsonArray>(provider, this,
+                                                 [this](const AsyncValue<QJsonArray>& v) { show(v); });
 }
 
 void DepositsPage::show(const AsyncValue<QJsonArray>& value) {
-    if (value.display() == AsyncDisplay::Error) {
-        m_page->states()->showError(u"Erreur de chargement.\n"_s +
-                                    payout_dialogs::failureText(value.error()));
+    if (payout_page::showPending(m_page->states(), value, u"Erreur de chargement.\n"_s))
         return;
-    }
-    if (value.display() != AsyncDisplay::Data) {
-        m_page->states()->showLoading();
-        return;
-    }
     const QJsonArray deposits = value.value();
     for (int i = 0; i < 3; ++i) {
         const QList<QJsonObject> rows = section(deposits, Section(i));

@@ -3,6 +3,7 @@
 #include "features/payout/payout_api.h"
 #include "features/payout/screens/payout_dialogs.h"
 #include "features/payout/screens/payout_icons.h"
+#include "features/payout/screens/payout_page.h"
 #include "platform/clipboard.h"
 #include "platform/platform.h"
 #include "ui/kit/async_state_view.h"
@@ -17,7 +18,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -184,11 +184,9 @@ WalletAdminScreen::WalletAdminScreen(QWidget* parent)
     column->addWidget(textLabel(u"Envoyez le montant sur le numéro du propriétaire, puis marquez « Payé »."_s,
                                 TextStyle::BodySmall));
 
-    m_payouts = new RecordList<QJsonObject>(std::make_unique<PayoutCard>(m_marking), this);
-    m_payouts->setObjectName(u"retraits"_s);
-    m_payouts->setRowGap(10);
-    m_payouts->setFitsRows(true);
-    m_payouts->model().setText([](const QJsonObject& p) { return payoutOwner(p); });
+    m_payouts = payout_page::cardList(
+        std::make_unique<PayoutCard>(m_marking), u"retraits"_s, 10,
+        [](const QJsonObject& p) { return payoutOwner(p); }, this);
     connect(m_payouts, &ListView::rowActivated, this, [this](int row) {
         const QJsonObject p = m_payouts->record(row);
         const QString part = m_payouts->clickedPart(row, {u"compte"_s, u"copier"_s, u"echoue"_s, u"paye"_s});
@@ -207,18 +205,14 @@ WalletAdminScreen::WalletAdminScreen(QWidget* parent)
     column->addWidget(m_payoutStates);
     column->addStretch();
 
-    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
-    connect(refresh, &QShortcut::activated, this, [] {
+    payout_page::reloadOnRefreshKey(this, [] {
         providers().invalidate(adminWalletOverviewProvider);
         providers().invalidate(adminWalletPayoutsProvider);
     });
-    m_watching << providers().listen(
-        adminWalletOverviewProvider, this,
-        [this](const AsyncValue<QJsonObject>& value) { showOverview(value); },
-        ListenOptions{.fireImmediately = true});
-    m_watching << providers().listen(
-        adminWalletPayoutsProvider, this, [this](const AsyncValue<QJsonArray>& value) { showPayouts(value); },
-        ListenOptions{.fireImmediately = true});
+    m_watching << payout_page::watch<QJsonObject>(
+        adminWalletOverviewProvider, this, [this](const AsyncValue<QJsonObject>& v) { showOverview(v); });
+    m_watching << payout_page::watch<QJsonArray>(adminWalletPayoutsProvider, this,
+                                                 [this](const AsyncValue<QJsonArray>& v) { showPayouts(v); });
 }
 
 void WalletAdminScreen::showOverview(const AsyncValue<QJsonObject>& value) {
@@ -240,14 +234,8 @@ void WalletAdminScreen::showOverview(const AsyncValue<QJsonObject>& value) {
 }
 
 void WalletAdminScreen::showPayouts(const AsyncValue<QJsonArray>& value) {
-    if (value.display() == AsyncDisplay::Error) {
-        m_payoutStates->showError(u"Erreur : "_s + payout_dialogs::failureText(value.error()));
+    if (payout_page::showPending(m_payoutStates, value, u"Erreur : "_s))
         return;
-    }
-    if (value.display() != AsyncDisplay::Data) {
-        m_payoutStates->showLoading();
-        return;
-    }
     QList<QJsonObject> rows;
     for (const QJsonValue& p : value.value())
         rows << p.toObject();

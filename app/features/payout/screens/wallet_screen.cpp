@@ -3,6 +3,7 @@
 #include "features/payout/payout_api.h"
 #include "features/payout/screens/payout_dialogs.h"
 #include "features/payout/screens/payout_icons.h"
+#include "features/payout/screens/payout_page.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
@@ -19,7 +20,6 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -120,32 +120,22 @@ WalletScreen::WalletScreen(QWidget* parent)
     m_noEntries->setObjectName(u"aucunMouvement"_s);
     m_noEntries->setAlignment(Qt::AlignCenter);
     column->addWidget(m_noEntries);
-    m_entries = new RecordList<QJsonObject>(std::make_unique<WalletEntryTile>(), this);
-    m_entries->setObjectName(u"mouvements"_s);
-    m_entries->setRowGap(8);
-    m_entries->setFitsRows(true);
-    m_entries->model().setText([](const QJsonObject& e) { return e.value("libelle"_L1).toString(); });
+    m_entries = payout_page::cardList(
+        std::make_unique<WalletEntryTile>(), u"mouvements"_s, 8,
+        [](const QJsonObject& e) { return e.value("libelle"_L1).toString(); }, this);
     column->addWidget(m_entries);
     column->addStretch();
 
-    connect(m_page->states(), &AsyncStateView::retry, this, [] { providers().invalidate(walletProvider); });
-    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
-    connect(refresh, &QShortcut::activated, this, [] { providers().invalidate(walletProvider); });
-    m_watching << providers().listen(
-        walletProvider, this, [this](const AsyncValue<QJsonObject>& value) { show(value); },
-        ListenOptions{.fireImmediately = true});
+    const auto reload = [] { providers().invalidate(walletProvider); };
+    connect(m_page->states(), &AsyncStateView::retry, this, reload);
+    payout_page::reloadOnRefreshKey(this, reload);
+    m_watching << payout_page::watch<QJsonObject>(walletProvider, this,
+                                                  [this](const AsyncValue<QJsonObject>& v) { show(v); });
 }
 
 void WalletScreen::show(const AsyncValue<QJsonObject>& value) {
-    if (value.display() == AsyncDisplay::Error) {
-        m_page->states()->showError(u"Erreur de chargement.\n"_s +
-                                    payout_dialogs::failureText(value.error()));
+    if (payout_page::showPending(m_page->states(), value, u"Erreur de chargement.\n"_s))
         return;
-    }
-    if (value.display() != AsyncDisplay::Data) {
-        m_page->states()->showLoading();
-        return;
-    }
     m_wallet = value.value();
     const double solde = m_wallet.value("soldeDisponible"_L1).toDouble(0);
     const double gel = m_wallet.value("soldeEnAttente"_L1).toDouble(0);

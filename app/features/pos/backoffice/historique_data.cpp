@@ -1,7 +1,7 @@
 #include "features/pos/backoffice/historique_data.h"
 
+#include "core/json/local_stamps.h"
 #include "features/pos/pos_storage.h"
-#include "features/pos/vente_stamp.h"
 
 #include <QHash>
 #include <algorithm>
@@ -18,7 +18,7 @@ Journee journee(const QList<Vente>& ventes, const QDate& jour) {
     // The day's bounds as instants, and each sale's stamp read once (also for the sort).
     const qint64 from = QDateTime(jour, QTime(0, 0)).toMSecsSinceEpoch();
     const qint64 to = QDateTime(jour.addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
-    VenteStamps stamps;
+    LocalStamps stamps;
     QList<std::pair<qint64, qsizetype>> kept;
     Journee out;
     for (qsizetype i = 0; i < ventes.size(); ++i) {

@@ -10,6 +10,7 @@
 #include "features/pos/pos_sync_service.h"
 #include "features/pos/screens/painted_box.h"
 #include "ui/kit/async_state_view.h"
+#include "ui/kit/chip_row.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/palette_style.h"
@@ -18,13 +19,13 @@
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/responsive_body.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,46 +40,6 @@ QString fcfa(double v) {
 
 QString francs(double v) {
     return moneyFormatter(u"F"_s).format(v);
-}
-
-void restyleHistorique(QWidget* w) {
-    w->style()->unpolish(w);
-    w->style()->polish(w);
-}
-
-// A chip that toggles between its chosen look (`on`) and the neutral one; bold when chosen.
-void setChipChosen(QPushButton* chip, bool chosen, const char* on) {
-    chip->setProperty("toggleChip", chosen ? QString::fromLatin1(on) : u"off"_s);
-    QFont f = chip->font();
-    f.setBold(chosen);
-    chip->setFont(f);
-    restyleHistorique(chip);
-}
-
-QPushButton* historiqueChip(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* chip = new QPushButton(text, parent);
-    chip->setObjectName(objectName);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setProperty("toggleChip", u"off"_s);
-    return chip;
-}
-
-// A row of chips that scrolls sideways when the page is narrow.
-QScrollArea* chipRow(const QList<QPushButton*>& chips, QWidget* parent) {
-    auto* host = new QWidget;
-    auto* row = new QHBoxLayout(host);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    for (QPushButton* chip : chips)
-        row->addWidget(chip);
-    row->addStretch();
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidget(host);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(host->sizeHint().height() + 14);
-    return scroll;
 }
 
 QString heure(const Vente& v) {
@@ -239,16 +200,16 @@ _VentesListFiltered::_VentesListFiltered(Caisse caisse, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    QPushButton* tous = historiqueChip(u"Tous"_s, u"chipTous"_s, this);
+    QPushButton* tous = toggleChip(u"Tous"_s, u"chipTous"_s, this);
     connect(tous, &QPushButton::clicked, this, [this] { _chip(std::nullopt); });
     m_chips.append(tous);
     for (CategorieProduit c : pos_models::enumValues<CategorieProduit>()) {
-        QPushButton* chip = historiqueChip(pos_models::categorieIcone(c) + u' ' + pos_models::enumLabel(c),
-                                           u"chip_"_s + pos_models::enumName(c), this);
+        QPushButton* chip = toggleChip(pos_models::categorieIcone(c) + u' ' + pos_models::enumLabel(c),
+                                       u"chip_"_s + pos_models::enumName(c), this);
         connect(chip, &QPushButton::clicked, this, [this, c] { _chip(c); });
         m_chips.append(chip);
     }
-    column->addWidget(chipRow(m_chips, this));
+    column->addWidget(sidewaysChipRow(m_chips, this));
 
     m_list = new RecordList<HistoriqueRow>(std::make_unique<HistoriqueRowPainter>(), this);
     m_list->setObjectName(u"ventes"_s);
@@ -290,10 +251,8 @@ void _VentesListFiltered::_chip(std::optional<CategorieProduit> categorie) {
 }
 
 void _VentesListFiltered::refreshChips() {
-    for (int i = 0; i < m_chips.size(); ++i) {
-        const bool chosen = i == 0 ? !m_categorie : m_categorie && int(*m_categorie) == i - 1;
-        setChipChosen(m_chips[i], chosen, "accent");
-    }
+    // "Tous" first, then the categories in their order.
+    chooseToggleChip(m_chips, m_categorie ? int(*m_categorie) + 1 : 0, u"accent"_s, true);
 }
 
 void _VentesListFiltered::_annulerVente(const Vente& vente) {
@@ -350,11 +309,11 @@ _AnnulationSheet::_AnnulationSheet(Vente vente, QList<Serveur> serveurs, QString
     col->addWidget(textLabel(u"Motif d'annulation"_s, TextStyle::TitleSmall, this));
     for (MotifAnnulation motif : pos_models::enumValues<MotifAnnulation>()) {
         QPushButton* chip =
-            historiqueChip(pos_models::enumLabel(motif), u"motif_"_s + pos_models::enumName(motif), this);
+            toggleChip(pos_models::enumLabel(motif), u"motif_"_s + pos_models::enumName(motif), this);
         connect(chip, &QPushButton::clicked, this, [this, motif] { choisirMotif(motif); });
         m_motifs.append(chip);
     }
-    col->addWidget(chipRow(m_motifs, this));
+    col->addWidget(sidewaysChipRow(m_motifs, this));
 
     m_lockArea = new QWidget(this);
     auto* lock = new QVBoxLayout(m_lockArea);
@@ -430,9 +389,7 @@ void _AnnulationSheet::_confirmer() {
 }
 
 void _AnnulationSheet::refresh() {
-    const QList<MotifAnnulation> motifs = pos_models::enumValues<MotifAnnulation>();
-    for (int i = 0; i < m_motifs.size(); ++i)
-        setChipChosen(m_motifs[i], motifs[i] == m_motif, "error");
+    chooseToggleChip(m_motifs, pos_models::enumValues<MotifAnnulation>().indexOf(m_motif), u"error"_s, true);
     m_lockArea->setVisible(!m_unlocked);
     m_confirm->setVisible(m_unlocked);
     auto* confirm = static_cast<BusyButton*>(m_confirm);

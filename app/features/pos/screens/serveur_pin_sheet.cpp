@@ -1,12 +1,12 @@
 #include "features/pos/screens/serveur_pin_sheet.h"
 
 #include "features/pos/pin_pad.h"
+#include "ui/kit/chip_row.h"
 #include "ui/kit/plain_text.h"
 #include "ui/list/row_canvas.h"
 #include "ui/theme/app_fonts.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -41,27 +41,16 @@ _ServeurPinSheet::_ServeurPinSheet(QList<Serveur> serveurs, QWidget* parent)
     : SheetScaffold(QStringLiteral("Sélectionnez votre profil"), parent), m_serveurs(std::move(serveurs)) {
     setObjectName(QStringLiteral("_ServeurPinSheet"));
 
-    auto* chipsHost = new QWidget;
-    auto* chips = new QHBoxLayout(chipsHost);
-    chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(8);
     for (int i = 0; i < m_serveurs.size(); ++i) {
         auto* chip = new QPushButton(materialQIcon(kPerson, AppColors::textMuted(), 16),
-                                     chipText(m_serveurs[i].nom), chipsHost);
+                                     chipText(m_serveurs[i].nom), this);
         chip->setObjectName(QStringLiteral("serveurChip"));
         chip->setProperty("roleChip", true);
         connect(chip, &QPushButton::clicked, this, [this, i] { choisir(i); });
-        chips->addWidget(chip);
         m_chips.append(chip);
     }
-    chips->addStretch();
-    auto* scroll = new QScrollArea(this);
+    QScrollArea* scroll = sidewaysChipRow(m_chips, this);
     scroll->setObjectName(QStringLiteral("serveurChips"));
-    scroll->setWidget(chipsHost);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(chipsHost->sizeHint().height() + 14);
     column()->addWidget(scroll);
 
     m_pad = new PinPad(

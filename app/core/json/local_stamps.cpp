@@ -1,11 +1,11 @@
-#include "features/pos/vente_stamp.h"
+#include "core/json/local_stamps.h"
 
 #include <QDateTime>
 
 namespace {
 
 // The number of `n` digits at `at`, or -1.
-int digits(QStringView s, qsizetype at, int n) {
+int stampDigits(QStringView s, qsizetype at, int n) {
     int v = 0;
     for (int i = 0; i < n; ++i) {
         const char16_t c = s[at + i].unicode();
@@ -16,23 +16,23 @@ int digits(QStringView s, qsizetype at, int n) {
     return v;
 }
 
-std::optional<qint64> parsed(QStringView stamp) {
-    const QDateTime t = QDateTime::fromString(stamp.toString(), Qt::ISODateWithMs);
+std::optional<qint64> instantOf(const QDateTime& t) {
     return t.isValid() ? std::optional(t.toMSecsSinceEpoch()) : std::nullopt;
 }
 
 } // namespace
 
-std::optional<qint64> VenteStamps::instant(QStringView s) {
+std::optional<qint64> LocalStamps::instant(QStringView s) {
     if (s.size() != 23 || s[4] != u'-' || s[7] != u'-' || s[10] != u'T' || s[13] != u':' || s[16] != u':' ||
         s[19] != u'.')
-        return parsed(s);
-    const int y = digits(s, 0, 4), mo = digits(s, 5, 2), d = digits(s, 8, 2);
-    const int h = digits(s, 11, 2), mi = digits(s, 14, 2), se = digits(s, 17, 2), ms = digits(s, 20, 3);
+        return instantOf(QDateTime::fromString(s.toString(), Qt::ISODateWithMs));
+    const int y = stampDigits(s, 0, 4), mo = stampDigits(s, 5, 2), d = stampDigits(s, 8, 2);
+    const int h = stampDigits(s, 11, 2), mi = stampDigits(s, 14, 2), se = stampDigits(s, 17, 2),
+              ms = stampDigits(s, 20, 3);
     const QDate date(y, mo, d);
     if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || se < 0 || ms < 0 || !date.isValid() || h > 23 ||
         mi > 59 || se > 59)
-        return parsed(s);
+        return instantOf(QDateTime::fromString(s.toString(), Qt::ISODateWithMs));
     auto it = m_days.constFind(date.toJulianDay());
     if (it == m_days.constEnd()) {
         const QDateTime midnight(date, QTime(0, 0));
@@ -43,6 +43,6 @@ std::optional<qint64> VenteStamps::instant(QStringView s) {
         it = m_days.insert(date.toJulianDay(), day);
     }
     if (!it->uniform)
-        return QDateTime(date, QTime(h, mi, se, ms)).toMSecsSinceEpoch();
+        return instantOf(QDateTime(date, QTime(h, mi, se, ms)));
     return it->midnight + ((qint64(h) * 60 + mi) * 60 + se) * 1000 + ms;
 }
