@@ -28,6 +28,11 @@ public:
     virtual void setString(const QString& key, const QString& value) = 0;
     virtual void setBool(const QString& key, bool value) = 0;
     virtual void setStringList(const QString& key, const QStringList& value) = 0;
+    // The same as setString(key, QString::fromUtf8(utf8)); a store may keep
+    // UTF-8 as it comes, without the round trip through UTF-16 (a long answer).
+    virtual void setUtf8(const QString& key, const QByteArray& utf8) {
+        setString(key, QString::fromUtf8(utf8));
+    }
     virtual void remove(const QString& key) = 0;
 
     // Read-modify-write of one text value in a single transaction, so two flows

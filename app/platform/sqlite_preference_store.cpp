@@ -19,6 +19,12 @@ const QString kText = QStringLiteral("text");
 const QString kBool = QStringLiteral("bool");
 const QString kList = QStringLiteral("list");
 
+const QString kInsert = QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)");
+// Bytes bound as a blob become text as they are: the database (made by this
+// store) keeps its text in UTF-8.
+const QString kInsertUtf8 =
+    QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, CAST(? AS TEXT))");
+
 // The file is not a database, or its structure is damaged: opening it again
 // cannot help.
 class Unreadable : public StorageException {
@@ -200,11 +206,11 @@ std::optional<SqlitePreferenceStore::Row> SqlitePreferenceStore::read(const QStr
     return Row{q.value(0).toString(), q.value(1).toString()};
 }
 
-void SqlitePreferenceStore::write(const QString& key, const QString& type, const QString& value) {
+void SqlitePreferenceStore::write(const QString& key, const QString& type, const QVariant& value,
+                                  const QString& sql) {
     auto db = QSqlDatabase::database(m_connection, false);
     Transaction tx(db);
-    exec(db, QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)"),
-         {key, type, nonNull(value)});
+    exec(db, sql, {key, type, value});
     tx.commit();
 }
 
@@ -242,15 +248,28 @@ QStringList SqlitePreferenceStore::keys() const {
 }
 
 void SqlitePreferenceStore::setString(const QString& key, const QString& value) {
-    write(key, kText, value);
+    write(key, kText, nonNull(value), kInsert);
 }
 
 void SqlitePreferenceStore::setBool(const QString& key, bool value) {
-    write(key, kBool, value ? QStringLiteral("1") : QStringLiteral("0"));
+    write(key, kBool, value ? QStringLiteral("1") : QStringLiteral("0"), kInsert);
 }
 
 void SqlitePreferenceStore::setStringList(const QString& key, const QStringList& value) {
-    write(key, kList, encodeList(value));
+    write(key, kList, encodeList(value), kInsert);
+}
+
+void SqlitePreferenceStore::setUtf8(const QString& key, const QByteArray& utf8) {
+    // What QString::fromUtf8 would give: a leading byte-order mark dropped;
+    // broken sequences replaced, which only the conversion does.
+    QByteArrayView text(utf8);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    if (text.isEmpty() || !text.isValidUtf8()) {
+        setString(key, QString::fromUtf8(utf8));
+        return;
+    }
+    write(key, kText, QByteArray::fromRawData(text.data(), text.size()), kInsertUtf8);
 }
 
 void SqlitePreferenceStore::remove(const QString& key) {
@@ -270,8 +289,7 @@ std::optional<QString> SqlitePreferenceStore::update(const QString& key, const T
     q.finish();
     auto next = change(current);
     if (next)
-        exec(db, QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)"),
-             {key, kText, nonNull(*next)});
+        exec(db, kInsert, {key, kText, nonNull(*next)});
     else
         exec(db, QStringLiteral("DELETE FROM prefs WHERE key = ?"), {key});
     tx.commit();

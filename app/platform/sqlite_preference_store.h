@@ -24,6 +24,7 @@ public:
     void setString(const QString& key, const QString& value) override;
     void setBool(const QString& key, bool value) override;
     void setStringList(const QString& key, const QStringList& value) override;
+    void setUtf8(const QString& key, const QByteArray& utf8) override;
     void remove(const QString& key) override;
     std::optional<QString> update(const QString& key, const TextUpdate& change) override;
     // Committed with SQLite's full synchronisation (the WAL synced at the commit).
@@ -39,7 +40,7 @@ private:
         QString value;
     };
     std::optional<Row> read(const QString& key) const;
-    void write(const QString& key, const QString& type, const QString& value);
+    void write(const QString& key, const QString& type, const QVariant& value, const QString& sql);
     void open(const QString& path);
     QString m_connection;
     std::optional<QString> m_setAside;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -22,6 +23,22 @@ int mode(const QString& path) {
 QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The first row `sql` gives on a connection of its own to the file at `path`
+// (empty when none).
+QVariantList firstRow(const QString& path, const QString& sql) {
+    QVariantList row;
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+        db.setDatabaseName(path);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(sql) && q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    return row;
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -100,15 +117,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("p.sqlite"));
         SqlitePreferenceStore store(path);
-        {
-            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
-            db.setDatabaseName(path);
-            QVERIFY(db.open());
-            QSqlQuery q(QStringLiteral("PRAGMA journal_mode"), db);
-            QVERIFY(q.next());
-            QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+        QCOMPARE(firstRow(path, QStringLiteral("PRAGMA journal_mode")), QVariantList{QStringLiteral("wal")});
     }
 
     // Client names, amounts and PIN hashes are readable by the user alone: the
@@ -205,6 +214,42 @@ private slots:
         QCOMPARE(store.getString(QStringLiteral("vide")), std::optional<QString>(QStringLiteral("")));
         store.update(QStringLiteral("aussi"), [](const auto&) { return std::optional<QString>(QString()); });
         QCOMPARE(store.getString(QStringLiteral("aussi")), std::optional<QString>(QStringLiteral("")));
+    }
+
+    // UTF-8 stored as it comes reads back as the text QString::fromUtf8 gives,
+    // after a reopen too, and is SQL text like any other text value.
+    void utf8IsStoredAsText_data() {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::newRow("ascii") << QByteArray(R"([{"id":"1","nom":"Jardin"}])");
+        QTest::newRow("accents and quotes") << QByteArray("[\"caf\xc3\xa9 'x'\"]");
+        QTest::newRow("outside the basic plane") << QByteArray("\"f\xc3\xaate \xf0\x9f\x8e\x89\"");
+        QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf[\"caf\xc3\xa9\"]");
+        QTest::newRow("broken sequence") << QByteArray("[\"caf\xc3\"]");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void utf8IsStoredAsText() {
+        QFETCH(QByteArray, utf8);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.sqlite"));
+        const QString text = QString::fromUtf8(utf8);
+        {
+            SqlitePreferenceStore store(path);
+            store.setBool(QStringLiteral("k"), true); // replaced, type and all
+            store.setUtf8(QStringLiteral("k"), utf8);
+            QCOMPARE(store.getString(QStringLiteral("k")), std::optional<QString>(text));
+            std::optional<QString> seen;
+            store.update(QStringLiteral("k"), [&](const std::optional<QString>& current) {
+                seen = current;
+                return current;
+            });
+            QCOMPARE(seen, std::optional<QString>(text));
+        }
+        SqlitePreferenceStore store(path);
+        QCOMPARE(store.getString(QStringLiteral("k")), std::optional<QString>(text));
+        const QVariantList row =
+            firstRow(path, QStringLiteral("SELECT typeof(value), value FROM prefs WHERE key = 'k'"));
+        QCOMPARE(row.value(0).toString(), QStringLiteral("text"));
+        QCOMPARE(row.value(1).toString(), text);
     }
 
     // Two stores open on one file (as a second process would) see each

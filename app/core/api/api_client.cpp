@@ -244,9 +244,12 @@ QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query, Sh
             check(result);
         try {
             // The answer's own text: writing the value out again would cost more
-            // than reading it did. An empty answer is stored as the empty text and
-            // replaces the copy too.
-            platform::preferences().setString(key, decodeBody(answer.body, answer.contentType));
+            // than reading it did; UTF-8 goes to the store as it came. An empty
+            // answer is stored as the empty text and replaces the copy too.
+            if (isUtf8(answer.contentType))
+                platform::preferences().setUtf8(key, answer.body);
+            else
+                platform::preferences().setString(key, decodeBody(answer.body, answer.contentType));
         } catch (const StorageException&) {
             // The copy is a convenience; the fresh answer stands.
         }

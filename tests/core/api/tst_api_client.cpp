@@ -81,31 +81,42 @@ private slots:
     }
 
     // The body is read in the charset the answer names, else UTF-8 for JSON, else Latin-1;
-    // the stored copy of a cached read reads back the same.
+    // the stored copy of a cached read, on the device's real store, holds that text and
+    // reads back the same.
     void charset_data() {
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
         const QString cafe = QStringLiteral("café");
         QTest::newRow("json without charset")
-            << QByteArray("application/json") << QByteArray("\"caf\xc3\xa9\"") << cafe;
-        QTest::newRow("named latin-1")
-            << QByteArray("application/json; charset=ISO-8859-1") << QByteArray("\"caf\xe9\"") << cafe;
-        QTest::newRow("quoted utf-8")
-            << QByteArray("text/plain; charset=\"utf-8\"") << QByteArray("\"caf\xc3\xa9\"") << cafe;
+            << QByteArray("application/json") << QByteArray("\"caf\xc3\xa9\"") << cafe << "\"café\"";
+        QTest::newRow("named latin-1") << QByteArray("application/json; charset=ISO-8859-1")
+                                       << QByteArray("\"caf\xe9\"") << cafe << "\"café\"";
+        QTest::newRow("quoted utf-8") << QByteArray("text/plain; charset=\"utf-8\"")
+                                      << QByteArray("\"caf\xc3\xa9\"") << cafe << "\"café\"";
         QTest::newRow("other type without charset")
-            << QByteArray("text/plain") << QByteArray("\"caf\xe9\"") << cafe;
+            << QByteArray("text/plain") << QByteArray("\"caf\xe9\"") << cafe << "\"café\"";
         QTest::newRow("unknown charset")
-            << QByteArray("text/html; charset=x-nope") << QByteArray("\"caf\xe9\"") << cafe;
-        QTest::newRow("utf-8 after a byte-order mark") << QByteArray("application/json; charset=utf-8")
-                                                       << QByteArray("\xef\xbb\xbf[\"caf\xc3\xa9\"]") << cafe;
-        QTest::newRow("broken utf-8 sequence") << QByteArray("application/json; charset=utf-8")
-                                               << QByteArray("[\"caf\xc3\"]") << QStringLiteral("caf\uFFFD");
+            << QByteArray("text/html; charset=x-nope") << QByteArray("\"caf\xe9\"") << cafe << "\"café\"";
+        QTest::newRow("utf-8 after a byte-order mark")
+            << QByteArray("application/json; charset=utf-8") << QByteArray("\xef\xbb\xbf[\"caf\xc3\xa9\"]")
+            << cafe << "[\"café\"]";
+        QTest::newRow("broken utf-8 sequence")
+            << QByteArray("application/json; charset=utf-8") << QByteArray("[\"caf\xc3\"]")
+            << QStringLiteral("caf\uFFFD") << QStringLiteral("[\"caf\uFFFD\"]");
+        QTest::newRow("outside the basic plane")
+            << QByteArray("application/json; charset=utf-8")
+            << QByteArray("[\"f\xc3\xaate \xf0\x9f\x8e\x89\"]") << QStringLiteral("fête \U0001F389")
+            << QStringLiteral("[\"fête \U0001F389\"]");
     }
     void charset() {
         QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, body);
         QFETCH(QString, text);
+        QFETCH(QString, stored);
+        QTemporaryDir dir;
+        platform::setPreferences(std::make_unique<SqlitePreferenceStore>(dir.filePath("prefs.sqlite")));
         backend->route("GET", "/texte",
                        [=](const FakeRequest&) { return FakeResponse::raw(200, body, contentType); });
         ApiClient client;
@@ -114,6 +125,7 @@ private slots:
         };
         QCOMPARE(read(await(client.get("/texte"))), text);
         QCOMPARE(read(await(client.getCached("/texte"))), text);
+        QCOMPARE(platform::preferences().getString("apicache_/texte"), std::optional<QString>(stored));
         backend->dropNext("/texte");
         QCOMPARE(read(await(client.getCached("/texte"))), text);
     }
