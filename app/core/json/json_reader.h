@@ -43,16 +43,21 @@ template <typename T> QList<T> readList(const QJsonArray& array, const char* rec
 }
 
 // The records of a backend's answer that must be an array (FormatError
-// otherwise), each element read by T::fromJson; elements that are not objects
-// are left out.
-template <typename T> QList<T> answerList(const QJsonValue& answer) {
+// otherwise), each element read by `read` (T::fromJson unless given);
+// elements that are not objects are left out.
+template <typename T, typename Read> QList<T> answerList(const QJsonValue& answer, Read&& read) {
     if (!answer.isArray())
         throw FormatError(QStringLiteral("Réponse inattendue du serveur"));
+    const QJsonArray array = answer.toArray();
     QList<T> out;
-    for (const QJsonValue& v : answer.toArray())
+    out.reserve(array.size());
+    for (const QJsonValue& v : array)
         if (v.isObject())
-            out.append(T::fromJson(v.toObject()));
+            out.append(read(v.toObject()));
     return out;
+}
+template <typename T> QList<T> answerList(const QJsonValue& answer) {
+    return answerList<T>(answer, [](const QJsonObject& object) { return T::fromJson(object); });
 }
 
 template <typename T> QJsonArray writeList(const QList<T>& list) {

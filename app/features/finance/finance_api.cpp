@@ -28,7 +28,9 @@ QCoro::Task<FinanceSummary> FinanceApi::summary(FinancePeriod period) {
 QCoro::Task<QList<FinanceTransaction>> FinanceApi::transactions(FinancePeriod period) {
     const QJsonValue answer = co_await m_client.getCached(QString::fromLatin1(kTransactionsPath),
                                                           periodQuery(period), ApiClient::expectList);
-    co_return json::answerList<FinanceTransaction>(answer);
+    finance::LocalTimes times;
+    co_return json::answerList<FinanceTransaction>(
+        answer, [&times](const QJsonObject& json) { return FinanceTransaction::fromJson(json, times); });
 }
 
 QCoro::Task<QList<FinanceSummary>> FinanceApi::annualSummary(int annee) {

@@ -31,6 +31,8 @@ const json::Table<FinanceTransaction> kTransaction{
     },
     json::Mode::Lenient};
 
+constexpr qint64 kFinanceDayMsecs = 24 * 3600 * 1000;
+
 QString labelIn(const QList<finance::Choice>& table, const std::optional<QString>& code) {
     if (!code)
         return finance::kNone;
@@ -55,12 +57,17 @@ FinanceSummary FinanceSummary::fromJson(const QJsonObject& json) {
 }
 
 FinanceTransaction FinanceTransaction::fromJson(const QJsonObject& json) {
+    finance::LocalTimes times;
+    return fromJson(json, times);
+}
+
+FinanceTransaction FinanceTransaction::fromJson(const QJsonObject& json, finance::LocalTimes& times) {
     FinanceTransaction t = kTransaction.read(json);
     // A payment date that is present but unreadable leaves the transaction
     // without a day: the creation date stands in only for a missing one.
     const std::optional<QString>& date = t.datePaiement ? t.datePaiement : t.createdAt;
     if (date)
-        t.quand = finance::readIsoLocal(*date);
+        t.quand = times.read(*date);
     return t;
 }
 
@@ -93,11 +100,30 @@ QString modeLabel(const std::optional<QString>& code) {
     return labelIn(modesPaiement(), code);
 }
 
-std::optional<QDateTime> readIsoLocal(const QString& text) {
+std::optional<QDateTime> LocalTimes::read(const QString& text) {
     const QDateTime when = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!when.isValid())
         return std::nullopt;
-    return when.toLocalTime();
+    if (when.timeSpec() == Qt::LocalTime) // no zone: local time as written
+        return when;
+    const qint64 msecs = when.toMSecsSinceEpoch();
+    const qint64 day = msecs >= 0 ? msecs / kFinanceDayMsecs : (msecs + 1) / kFinanceDayMsecs - 1;
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, offsetOfDay(day, msecs));
+}
+
+int LocalTimes::offsetOfDay(qint64 day, qint64 msecs) {
+    const auto offsetAt = [](qint64 at) {
+        return QDateTime::fromMSecsSinceEpoch(at, Qt::LocalTime).offsetFromUtc();
+    };
+    auto it = m_offsets.constFind(day);
+    if (it == m_offsets.constEnd()) {
+        // No zone changes its offset twice within a day: one offset at both
+        // ends holds all day.
+        const int first = offsetAt(day * kFinanceDayMsecs);
+        const int last = offsetAt((day + 1) * kFinanceDayMsecs - 1);
+        it = m_offsets.insert(day, first == last ? std::optional(first) : std::nullopt);
+    }
+    return *it ? **it : offsetAt(msecs);
 }
 
 } // namespace finance

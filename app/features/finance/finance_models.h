@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -32,6 +33,10 @@ struct FinanceSummary {
     bool operator==(const FinanceSummary&) const = default;
 };
 
+namespace finance {
+class LocalTimes;
+}
+
 // One transaction of the ledger ("/event/finance/transactions"). What the
 // backend sends is read leniently: a key that is absent, or holds a value of
 // another kind, reads as none.
@@ -49,6 +54,8 @@ struct FinanceTransaction {
     std::optional<QDateTime> quand;
 
     static FinanceTransaction fromJson(const QJsonObject& json);
+    // The same, its date read by `times`, shared by the records of one answer.
+    static FinanceTransaction fromJson(const QJsonObject& json, finance::LocalTimes& times);
     bool operator==(const FinanceTransaction&) const = default;
 
     // An income unless "type" says otherwise: a missing type counts as one.
@@ -74,7 +81,19 @@ const QList<Choice>& modesPaiement();
 QString categorieLabel(const std::optional<QString>& code);
 QString modeLabel(const std::optional<QString>& code);
 
-// An ISO-8601 date-time in local time; none when it does not read as one.
-std::optional<QDateTime> readIsoLocal(const QString& text);
+// Reads ISO-8601 date-times in local time; none when a text does not read as
+// one. A time given with its zone comes at the local offset from UTC of its
+// instant (local wall time, the offset held with it), which the system is
+// asked for once per UTC day: asking it for each of thousands of records
+// costs more than the rest of reading them.
+class LocalTimes {
+public:
+    std::optional<QDateTime> read(const QString& text);
+
+private:
+    int offsetOfDay(qint64 day, qint64 msecs);
+    // By UTC day: the local offset in seconds; none when it changes that day.
+    QHash<qint64, std::optional<int>> m_offsets;
+};
 
 } // namespace finance

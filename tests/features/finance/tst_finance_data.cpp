@@ -9,6 +9,7 @@
 #include "support/fake_finance.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTest>
 
 using testenv::await;
@@ -154,6 +155,48 @@ private slots:
         QTEST(finance::modeLabel(t.modePaiement), "mode");
         QTEST(t.montant, "montant");
         QTEST(t.quand ? t.quand->toString("yyyy-MM-dd HH:mm") : QString(), "day");
+    }
+
+    // One reader over many texts gives each the local time of its own instant
+    // (as converting it alone would), also on days the clocks change.
+    void localTimes_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("local"); // empty: none
+        QTest::newRow("one offset all year")
+            << QByteArray("Africa/Lagos") << QStringList{"2025-03-04T23:30:00.000Z",  "2025-03-04T08:00:00Z",
+                                                         "2025-03-04T08:00:00+02:00", "2025-03-04",
+                                                         "2025-03-04T10:00:00",       "hier",
+                                                         "1969-12-31T23:30:00Z"}
+            << QStringList{"2025-03-05 00:30", "2025-03-04 09:00", "2025-03-04 07:00",
+                           "2025-03-04 00:00", "2025-03-04 10:00", "",
+                           "1970-01-01 00:30"};
+        // Paris: 01:00 UTC on 30 March and 26 October.
+        QTest::newRow("clocks go forward")
+            << QByteArray("Europe/Paris")
+            << QStringList{"2025-03-29T12:00:00Z", "2025-03-29T23:30:00Z", "2025-03-30T00:30:00Z",
+                           "2025-03-30T01:30:00Z", "2025-03-30T22:30:00Z", "2025-03-31T12:00:00Z"}
+            << QStringList{"2025-03-29 13:00", "2025-03-30 00:30", "2025-03-30 01:30",
+                           "2025-03-30 03:30", "2025-03-31 00:30", "2025-03-31 14:00"};
+        QTest::newRow("clocks go back")
+            << QByteArray("Europe/Paris")
+            << QStringList{"2025-10-26T00:30:00Z", "2025-10-26T01:30:00Z", "2025-10-25T22:30:00Z"}
+            << QStringList{"2025-10-26 02:30", "2025-10-26 02:30", "2025-10-26 00:30"};
+    }
+    void localTimes() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, local);
+        testenv::useTimeZone(zone.constData());
+        const auto restore = qScopeGuard([] { testenv::useTimeZone("Africa/Lagos"); });
+        finance::LocalTimes times;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const std::optional<QDateTime> when = times.read(texts[i]);
+            QCOMPARE(when ? when->toString("yyyy-MM-dd HH:mm") : QString(), local[i]);
+            const QDateTime alone = QDateTime::fromString(texts[i], Qt::ISODateWithMs).toLocalTime();
+            if (when)
+                QCOMPARE(when->toMSecsSinceEpoch(), alone.toMSecsSinceEpoch());
+        }
     }
 
     void storedCopiesWithoutNetwork() {
