@@ -2,11 +2,68 @@
 
 #include "ui/kit/plain_text.h"
 #include "ui/navigation/navigator.h"
+#include "ui/theme/app_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+
+// The navigator lays a sheet out at this share of its height.
+constexpr char kHeightShare[] = "sheetHeightShare";
+
+// The bar at the top of a draggable sheet; a strip across the sheet takes the
+// drag, wider than the bar it draws.
+class SheetScaffold::DragHandle : public QWidget {
+public:
+    explicit DragHandle(SheetScaffold* sheet) : QWidget(sheet), m_sheet(sheet) {
+        setObjectName(QStringLiteral("dragHandle"));
+        setFixedHeight(20);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setCursor(Qt::SizeVerCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::of(this).border);
+        p.drawRoundedRect(QRectF((width() - 36) / 2.0, (height() - 4) / 2.0, 36, 4), 2, 2);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton)
+            return QWidget::mousePressEvent(e);
+        m_from = e->globalPosition().y();
+        m_fromShare = m_sheet->heightShare();
+        m_dragging = true;
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (m_dragging)
+            m_sheet->dragTo(shareAt(e->globalPosition().y()));
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (!m_dragging || e->button() != Qt::LeftButton)
+            return;
+        m_dragging = false;
+        m_sheet->dragEnded(shareAt(e->globalPosition().y()));
+    }
+
+private:
+    // The share asked for by the pointer at `y`: the sheet's top follows it.
+    double shareAt(double y) const {
+        const QWidget* host = Navigator::instance() ? Navigator::instance() : window();
+        return m_fromShare + (m_from - y) / std::max(1, host->height());
+    }
+
+    SheetScaffold* m_sheet;
+    double m_from = 0;
+    double m_fromShare = 0;
+    bool m_dragging = false;
+};
 
 SheetScaffold::SheetScaffold(const QString& title, QWidget* parent)
     : QFrame(parent), m_title(textLabel(title, TextStyle::TitleLarge, this)), m_column(new QVBoxLayout),
@@ -43,7 +100,37 @@ QCoro::Task<QVariant> SheetScaffold::openAsDialog(bool dismissible) {
     return open(false, dismissible);
 }
 
+void SheetScaffold::setDraggable(double open, double least, double most) {
+    if (heightShare() <= 0) {
+        auto* column = static_cast<QVBoxLayout*>(layout());
+        column->insertWidget(0, new DragHandle(this));
+        QMargins margins = column->contentsMargins();
+        margins.setTop(0);
+        column->setContentsMargins(margins);
+    }
+    m_least = least;
+    m_most = most;
+    dragTo(open);
+}
+
+double SheetScaffold::heightShare() const {
+    return property(kHeightShare).toDouble();
+}
+
+void SheetScaffold::dragTo(double share) {
+    setProperty(kHeightShare, std::clamp(share, m_least, m_most));
+}
+
+void SheetScaffold::dragEnded(double share) {
+    // Thrown down past its least height rather than resized.
+    if (m_dismissible && share < m_least - 0.1)
+        close();
+    else
+        dragTo(share);
+}
+
 QCoro::Task<QVariant> SheetScaffold::open(bool sheet, bool dismissible) {
+    m_dismissible = dismissible;
     Navigator* nav = Navigator::instance();
     if (!nav) {
         deleteLater();

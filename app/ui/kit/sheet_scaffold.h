@@ -36,10 +36,23 @@ public:
     // Closes this sheet's route with `result`.
     bool close(const QVariant& result = {});
 
+    // A handle at the top whose drag sets the sheet's height, as a share of the
+    // window's: it opens at `open` and stays between `least` and `most`; let go
+    // well below `least`, a dismissible sheet closes without a result.
+    void setDraggable(double open, double least, double most);
+    // The sheet's height as a share of the window's; 0 when not draggable.
+    double heightShare() const;
+
 private:
+    class DragHandle;
     QCoro::Task<QVariant> open(bool sheet, bool dismissible);
+    void dragTo(double share);
+    void dragEnded(double share);
 
     QLabel* m_title;
     QVBoxLayout* m_column;
     QHBoxLayout* m_actions;
+    double m_least = 0;
+    double m_most = 1;
+    bool m_dismissible = true;
 };

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <coroutine>
 #include <functional>
 
@@ -42,15 +43,23 @@ struct ResultAwaiter {
     QVariant await_resume() const { return result->value; }
 };
 
+// A sheet whose content holds this dynamic property (a share of the
+// navigator's height, above 0) is that high, else as high as it asks.
+constexpr char kSheetHeightShare[] = "sheetHeightShare";
+
 // The scrim of a modal overlay and the panel holding its content.
 class OverlayLayer : public QWidget {
 public:
     OverlayLayer(QWidget* content, bool sheet, bool dismissible, QWidget* parent)
-        : QWidget(parent), m_panel(new QWidget(this)), m_sheet(sheet), m_dismissible(dismissible) {
+        : QWidget(parent), m_panel(new QWidget(this)), m_content(content), m_sheet(sheet),
+          m_dismissible(dismissible) {
         setFocusPolicy(Qt::StrongFocus);
         auto* layout = new QVBoxLayout(m_panel);
         layout->setContentsMargins(sheet ? QMargins(0, 12, 0, 0) : QMargins(0, 0, 0, 0));
         layout->addWidget(content);
+        // A sheet dragged to another height follows at once.
+        if (sheet)
+            content->installEventFilter(this);
     }
 
     std::function<void()> onDismiss;
@@ -69,6 +78,12 @@ protected:
         p.drawRoundedRect(r.adjusted(0, 0, 0, m_sheet ? radius : 0), radius, radius);
     }
     void resizeEvent(QResizeEvent*) override { layoutPanel(); }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == m_content && e->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName() == kSheetHeightShare)
+            layoutPanel();
+        return false;
+    }
     bool event(QEvent* e) override {
         if (e->type() == QEvent::LayoutRequest)
             layoutPanel();
@@ -90,7 +105,9 @@ private:
         const QSize hint = m_panel->sizeHint();
         if (m_sheet) {
             const int w = std::min(width(), 640);
-            const int h = std::min(hint.height(), height() * 9 / 10);
+            const double share = m_content ? m_content->property(kSheetHeightShare).toDouble() : 0;
+            const int h = share > 0 ? int(std::lround(height() * std::min(share, 1.0)))
+                                    : std::min(hint.height(), height() * 9 / 10);
             m_panel->setGeometry((width() - w) / 2, height() - h, w, h);
         } else {
             const int maxW = std::max(0, std::min(560, width() - 80));
@@ -105,6 +122,7 @@ private:
     }
 
     QWidget* m_panel;
+    QPointer<QWidget> m_content;
     bool m_sheet;
     bool m_dismissible;
 };

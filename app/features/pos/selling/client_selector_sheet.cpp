@@ -4,7 +4,6 @@
 #include "features/pos/selling/selling_style.h"
 #include "ui/kit/plain_text.h"
 #include "ui/list/list_view.h"
-#include "ui/navigation/navigator.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/widgets/progress_ring.h"
 
@@ -83,6 +82,7 @@ _ClientSelectorSheet::_ClientSelectorSheet(std::optional<QString> clientNom, QWi
     : SheetScaffold(QString(), parent) {
     setObjectName(u"_ClientSelectorSheet"_s);
     pos_selling::useSellingStyle(this);
+    setDraggable(0.72, 0.50, 0.94);
     // The title, with "Retirer" on its right while the order has a customer.
     auto* head = new QHBoxLayout;
     QLabel* heading = textLabel(u"Client de la vente"_s, TextStyle::TitleLarge, this);
@@ -184,14 +184,6 @@ void _ClientSelectorSheet::redraw() {
     } else {
         m_body->setCurrentWidget(m_list);
     }
-}
-
-QSize _ClientSelectorSheet::sizeHint() const {
-    // Most of the window's height: 72 % of it.
-    QSize hint = SheetScaffold::sizeHint();
-    if (const Navigator* nav = Navigator::instance())
-        hint.setHeight(std::max(hint.height(), nav->height() * 72 / 100));
-    return hint;
 }
 
 QCoro::Task<ClientChoice> _ClientSelectorSheet::choose(std::optional<QString> clientNom) {

@@ -32,7 +32,6 @@ public:
     bool loading() const { return m_loading; }
     // The remembered customers the search keeps, in remembered order.
     QList<PosClient> shown() const;
-    QSize sizeHint() const override;
 
     static constexpr auto kRemove = "REMOVE";
 

@@ -171,6 +171,58 @@ private slots:
         QTRY_COMPARE(s->_t().clientNom, std::optional(kHostile));
     }
 
+    // The sheet opens at 72 % of the window's height; its handle drags it
+    // between 50 % and 94 %; thrown further down it closes, leaving the order's
+    // customer as it was.
+    void clientSheetDrag_data() {
+        QTest::addColumn<QList<int>>("moves"); // pixels per move, upwards
+        QTest::addColumn<double>("share");     // the height after the release; 0: closed
+        QTest::newRow("up a little") << QList<int>{50, 50} << 0.82;
+        QTest::newRow("up past the most") << QList<int>{200, 200} << 0.94;
+        QTest::newRow("down a little") << QList<int>{-60, -40} << 0.62;
+        QTest::newRow("down past the least") << QList<int>{-150, -100} << 0.50;
+        QTest::newRow("up then down") << QList<int>{300, -500} << 0.52;
+        QTest::newRow("thrown down") << QList<int>{-150, -200} << 0.0;
+    }
+    void clientSheetDrag() {
+        QFETCH(QList<int>, moves);
+        QFETCH(double, share);
+        PosScreen* s = openScreen();
+        f.nav()->resize(800, 1000);
+        QVERIFY(f.show());
+        s->_t().clientNom = u"Awa"_s;
+        auto* sheet = openClients(s);
+        QVERIFY(sheet);
+        QWidget* panel = sheet->parentWidget();
+        const int window = f.nav()->height();
+        QTRY_COMPARE(panel->height(), 720);
+        QCOMPARE(panel->geometry().bottom(), window - 1);
+        auto* handle = sheet->findChild<QWidget*>(u"dragHandle"_s);
+        QVERIFY(handle && handle->isVisible());
+        QCOMPARE(handle->mapTo(f.nav(), QPoint(0, 0)).y(), window - 720 + 12);
+
+        // The pointer as it moves, in the window; the handle follows the sheet's top.
+        QPoint at = handle->mapTo(f.nav(), handle->rect().center());
+        QTest::mousePress(handle, Qt::LeftButton, {}, handle->rect().center());
+        int asked = 720;
+        for (int dy : moves) {
+            at.ry() -= dy;
+            asked += dy;
+            QTest::mouseMove(handle, handle->mapFrom(f.nav(), at));
+            QCOMPARE(panel->height(), std::clamp(asked, 500, 940));
+            QCOMPARE(panel->geometry().bottom(), window - 1);
+        }
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFrom(f.nav(), at));
+        if (share > 0) {
+            QCOMPARE(f.nav()->currentOverlay(), sheet);
+            QCOMPARE(panel->height(), qRound(share * window));
+            QCOMPARE(sheet->heightShare(), share);
+        } else {
+            QTRY_VERIFY(!f.nav()->currentOverlay());
+            QCOMPARE(s->_t().clientNom, std::optional(u"Awa"_s));
+        }
+    }
+
     void reservationLabels_data() {
         QTest::addColumn<QJsonObject>("record");
         QTest::addColumn<QString>("label");
