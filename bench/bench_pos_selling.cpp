@@ -6,6 +6,10 @@
 // names, read from the same stored text, filtered through a QSortFilterProxyModel
 // by a QLineEdit. Each side runs in a process of its own (this program again,
 // with --child), once per run; the medians are compared.
+// Each side is measured twice: in a cold process, and warm, with the fonts it
+// draws with already read and drawn once, as they are in the application by
+// the time a till is opened from the till home (the application registers its
+// bundled fonts after its first frame and its earlier pages draw text and icons).
 // Usage: bench_pos_selling [runs, default 7]
 #include "core/api/api_config.h"
 #include "features/pos/selling/pos_screen.h"
@@ -15,6 +19,7 @@
 #include "platform/sqlite_preference_store.h"
 #include "support/test_env.h"
 #include "ui/navigation/navigator.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
 
 #include <QApplication>
@@ -24,6 +29,8 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 #include <QSortFilterProxyModel>
 #include <QStringListModel>
@@ -112,10 +119,24 @@ struct Side {
     }
 };
 
-int runApp(SqlitePreferenceStore*) {
+// Reads the fonts and draws one line in each, off screen.
+void warmFonts(const QList<QFont>& fonts) {
+    QPixmap pixmap(200, 40);
+    QPainter painter(&pixmap);
+    for (const QFont& font : fonts) {
+        painter.setFont(font);
+        painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("Produit 7 \u2014 500 F \U0001F3AB"));
+    }
+}
+
+int runApp(SqlitePreferenceStore*, bool warm) {
     // No backend: the products come from the device copy.
     ApiConfig::setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:9/api/v1")));
     AppTheme::apply(AppTheme::dark());
+    if (warm) {
+        AppFonts::load();
+        warmFonts({AppFonts::textFont(13), AppFonts::textFont(34), materialIconFont(18)});
+    }
     Navigator nav;
     nav.resize(1200, 800);
     nav.show();
@@ -132,7 +153,9 @@ int runApp(SqlitePreferenceStore*) {
     return QApplication::exec();
 }
 
-int runBare(SqlitePreferenceStore* store) {
+int runBare(SqlitePreferenceStore* store, bool warm) {
+    if (warm)
+        warmFonts({QApplication::font()});
     QWidget window;
     window.resize(1200, 800);
     window.show();
@@ -176,7 +199,8 @@ int child(const QString& kind, const QString& dir) {
     auto owned = std::make_unique<SqlitePreferenceStore>(dir + QStringLiteral("/prefs.sqlite"));
     SqlitePreferenceStore* store = owned.get();
     platform::setPreferences(std::move(owned));
-    const int code = kind == QStringLiteral("app") ? runApp(store) : runBare(store);
+    const bool warm = kind.endsWith(QStringLiteral("-warm"));
+    const int code = kind.startsWith(QStringLiteral("app")) ? runApp(store, warm) : runBare(store, warm);
     platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
     return code;
 }
@@ -215,20 +239,25 @@ int main(int argc, char* argv[]) {
         store.setString(QStringLiteral("pos_produits_bench"), storedProduits());
         store.setBool(QStringLiteral("pos_migrated_bench"), true);
     }
-    std::vector<double> appOpen, appKey, bareOpen, bareKey;
-    for (int i = 0; i < runs; ++i) {
-        const auto [ao, ak] = runChild(QStringLiteral("app"), dir.path());
-        const auto [bo, bk] = runChild(QStringLiteral("bare"), dir.path());
-        appOpen.push_back(ao);
-        appKey.push_back(ak);
-        bareOpen.push_back(bo);
-        bareKey.push_back(bk);
-    }
-    const double o = median(appOpen), k = median(appKey), bo = median(bareOpen), bk = median(bareKey);
     std::printf("%d products, median of %d runs\n", kProduits, runs);
-    std::printf("open to first frame   selling screen %8.2f ms   bare grid %8.2f ms   %.2fx (target 1.5x)\n",
-                o, bo, o / bo);
-    std::printf("keystroke to repaint  selling screen %8.2f ms   bare grid %8.2f ms   %.2fx (target 1.5x)\n",
-                k, bk, k / bk);
+    for (const QString& suffix : {QString(), QStringLiteral("-warm")}) {
+        std::vector<double> appOpen, appKey, bareOpen, bareKey;
+        for (int i = 0; i < runs; ++i) {
+            const auto [ao, ak] = runChild(QStringLiteral("app") + suffix, dir.path());
+            const auto [bo, bk] = runChild(QStringLiteral("bare") + suffix, dir.path());
+            appOpen.push_back(ao);
+            appKey.push_back(ak);
+            bareOpen.push_back(bo);
+            bareKey.push_back(bk);
+        }
+        const double o = median(appOpen), k = median(appKey), bo = median(bareOpen), bk = median(bareKey);
+        std::printf("%s\n", suffix.isEmpty() ? "cold process" : "fonts already drawn (as at the till home)");
+        std::printf(
+            "open to first frame   selling screen %8.2f ms   bare grid %8.2f ms   %.2fx (target 1.5x)\n", o,
+            bo, o / bo);
+        std::printf(
+            "keystroke to repaint  selling screen %8.2f ms   bare grid %8.2f ms   %.2fx (target 1.5x)\n", k,
+            bk, k / bk);
+    }
     return 0;
 }
