@@ -34,7 +34,7 @@ const json::Table<OptionAdditionnelle> kOption{
         field(u"cout"_s, &OptionAdditionnelle::cout).orDefault(0.0).lenient(),
     }};
 
-QList<OptionAdditionnelle> decode(const std::optional<QString>& text) {
+QList<OptionAdditionnelle> decodeOptions(const std::optional<QString>& text) {
     return text ? json::parseList<OptionAdditionnelle>(*text, "OptionAdditionnelle")
                 : option_model::optionsParDefaut();
 }
@@ -108,7 +108,7 @@ QList<OptionAdditionnelle> optionsParDefaut() {
 }
 
 QList<OptionAdditionnelle> loadOptions() {
-    return decode(platform::preferences().getString(kStorageKey));
+    return decodeOptions(platform::preferences().getString(kStorageKey));
 }
 
 void saveOptions(const QList<OptionAdditionnelle>& options) {
@@ -118,7 +118,7 @@ void saveOptions(const QList<OptionAdditionnelle>& options) {
 } // namespace option_model
 
 QList<OptionAdditionnelle> OptionsNotifier::decodeStored(const std::optional<QString>& text) const {
-    return decode(text);
+    return decodeOptions(text);
 }
 
 QCoro::Task<> OptionsNotifier::enregistrer(OptionAdditionnelle option) {

@@ -18,7 +18,7 @@ const json::Table<DepenseEvent> kDepense{"DepenseEvent",
                                              field(u"montant"_s, &DepenseEvent::montant),
                                          }};
 
-const event_lists::StoredList<DepenseEvent> kList{QStringLiteral("depenses_"), "DepenseEvent"};
+const event_lists::StoredList<DepenseEvent> kDepenses{QStringLiteral("depenses_"), "DepenseEvent"};
 
 } // namespace
 
@@ -33,24 +33,24 @@ QJsonObject DepenseEvent::toJson() const {
 namespace rentabilite_tab {
 
 QString _spKey(const QString& reservationId) {
-    return kList.key(reservationId);
+    return kDepenses.key(reservationId);
 }
 
 QCoro::Task<QList<DepenseEvent>> loadDepenses(QString reservationId) {
-    co_return kList.load(reservationId);
+    co_return kDepenses.load(reservationId);
 }
 
 QCoro::Task<> saveDepenses(QString reservationId, QList<DepenseEvent> list) {
-    kList.save(reservationId, list);
+    kDepenses.save(reservationId, list);
     co_return;
 }
 
 void ajouterDepense(const QString& reservationId, const DepenseEvent& depense) {
-    kList.append(reservationId, depense);
+    kDepenses.append(reservationId, depense);
 }
 
 void retirerDepense(const QString& reservationId, const QString& id) {
-    kList.remove(reservationId, id);
+    kDepenses.remove(reservationId, id);
 }
 
 QCoro::Task<double> loadVentesPosForReservation(QString reservationId) {

@@ -33,7 +33,7 @@ const json::Table<PersonnelMembre> kMembre{
         field(u"departReelle"_s, &PersonnelMembre::departReelle, event_lists::KeptIsoTime{}),
     }};
 
-const event_lists::StoredList<PersonnelMembre> kList{QStringLiteral("personnel_"), "PersonnelMembre"};
+const event_lists::StoredList<PersonnelMembre> kPersonnel{QStringLiteral("personnel_"), "PersonnelMembre"};
 
 } // namespace
 
@@ -58,24 +58,24 @@ QJsonObject PersonnelMembre::toJson() const {
 namespace personnel_tab {
 
 QString _spKey(const QString& reservationId) {
-    return kList.key(reservationId);
+    return kPersonnel.key(reservationId);
 }
 
 QCoro::Task<QList<PersonnelMembre>> loadPersonnel(QString reservationId) {
-    co_return kList.load(reservationId);
+    co_return kPersonnel.load(reservationId);
 }
 
 QCoro::Task<> savePersonnel(QString reservationId, QList<PersonnelMembre> list) {
-    kList.save(reservationId, list);
+    kPersonnel.save(reservationId, list);
     co_return;
 }
 
 void ajouterMembre(const QString& reservationId, const PersonnelMembre& membre) {
-    kList.append(reservationId, membre);
+    kPersonnel.append(reservationId, membre);
 }
 
 void retirerMembre(const QString& reservationId, const QString& membreId) {
-    kList.remove(reservationId, membreId);
+    kPersonnel.remove(reservationId, membreId);
 }
 
 PersonnelMembre nouveauMembre(const QString& reservationId) {

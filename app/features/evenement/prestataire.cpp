@@ -77,7 +77,7 @@ const json::Table<Prestataire> kPrestataire{
         field(u"commentaireNote"_s, &Prestataire::commentaireNote),
     }};
 
-const event_lists::StoredList<Prestataire> kList{QStringLiteral("prestataires_"), "Prestataire"};
+const event_lists::StoredList<Prestataire> kPrestataires{QStringLiteral("prestataires_"), "Prestataire"};
 
 } // namespace
 
@@ -201,28 +201,28 @@ const QList<StatutPaiement>& PH::statuts() {
 namespace prestataires_tab {
 
 QString _spKeyPrest(const QString& reservationId) {
-    return kList.key(reservationId);
+    return kPrestataires.key(reservationId);
 }
 
 QCoro::Task<QList<Prestataire>> loadPrestataires(QString reservationId) {
-    co_return kList.load(reservationId);
+    co_return kPrestataires.load(reservationId);
 }
 
 QCoro::Task<> savePrestataires(QString reservationId, QList<Prestataire> list) {
-    kList.save(reservationId, list);
+    kPrestataires.save(reservationId, list);
     co_return;
 }
 
 void ajouter(const QString& reservationId, const Prestataire& prestataire) {
-    kList.append(reservationId, prestataire);
+    kPrestataires.append(reservationId, prestataire);
 }
 
 void supprimer(const QString& reservationId, const QString& id) {
-    kList.remove(reservationId, id);
+    kPrestataires.remove(reservationId, id);
 }
 
 void marquerSolde(const QString& reservationId, const QString& id) {
-    kList.change(reservationId, [id](QList<Prestataire> list) {
+    kPrestataires.change(reservationId, [id](QList<Prestataire> list) {
         for (Prestataire& p : list)
             if (p.id == id)
                 p = p.copyWith(StatutPaiement::solde);
@@ -231,7 +231,7 @@ void marquerSolde(const QString& reservationId, const QString& id) {
 }
 
 void noter(const QString& reservationId, const QHash<QString, Notation>& notes) {
-    kList.change(reservationId, [notes](QList<Prestataire> list) {
+    kPrestataires.change(reservationId, [notes](QList<Prestataire> list) {
         for (Prestataire& p : list)
             if (const auto it = notes.constFind(p.id); it != notes.constEnd())
                 p = p.copyWith(std::nullopt, it->note, it->commentaire);

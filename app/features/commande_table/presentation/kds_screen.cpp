@@ -1,4 +1,5 @@
 #include "features/commande_table/presentation/kds_screen.h"
+#include "features/commande_table/presentation/commande_icons.h"
 
 #include "core/errors.h"
 #include "features/commande_table/commande.h"
@@ -8,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/print_service.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
 #include "ui/list/list_view.h"
 #include "ui/theme/app_fonts.h"
@@ -39,16 +41,9 @@ namespace {
 
 constexpr char32_t kRestaurant = 0xe56c;
 constexpr char32_t kPrint = 0xe8ad;
-constexpr char32_t kCheck = 0xe5ca;
 constexpr char32_t kPlay = 0xe037;
-constexpr char32_t kRefresh = 0xe5d5;
 constexpr int kGap = 12;
 constexpr double kCardRatio = 0.82; // width to height
-
-QColor tint(QColor colour, double opacity) {
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
-}
 
 QString soundPath() {
     return QDir(AppFonts::assetsDir()).filePath(u"sounds/nouvelle_commande.wav"_s);
@@ -69,7 +64,7 @@ public:
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
         const qreal width = preparing ? 1.5 : 1;
-        p.setPen(QPen(preparing ? tint(c.info, 0.5) : c.border, width));
+        p.setPen(QPen(preparing ? withAlpha(c.info, 0.5) : c.border, width));
         p.setBrush(c.card);
         p.drawRoundedRect(QRectF(card).adjusted(width / 2, width / 2, -width / 2, -width / 2), 14, 14);
         p.restore();
@@ -86,14 +81,14 @@ public:
         const QRect band(card.left() + 1, card.top() + 1, card.width() - 2, 40);
         p.save();
         p.setClipRect(band);
-        canvas.panel(band.adjusted(0, 0, 0, 14), 13, tint(mode.color, 0.12));
+        canvas.panel(band.adjusted(0, 0, 0, 14), 13, withAlpha(mode.color, 0.12));
         p.restore();
         const int age = kds::ageMinutes(commande::text(order, u"createdAt"_s), app_clock::now());
         const QColor ageColor = age < 5 ? c.success : age < 10 ? c.warning : c.error;
         const QString ageText = QString::number(age) + u" min"_s;
         const int ageWidth = RowCanvas::textWidth(small, ageText) + 16;
         const QRect ageBox(band.right() - 10 - ageWidth, band.top() + 9, ageWidth, 22);
-        canvas.panel(ageBox, 11, tint(ageColor, 0.15));
+        canvas.panel(ageBox, 11, withAlpha(ageColor, 0.15));
         canvas.text("age", ageBox, ageText, RowCanvas::font(base, 12, QFont::Bold), ageColor,
                     Qt::AlignCenter);
         canvas.icon("", QRect(band.left() + 10, band.top() + 9, 22, 22), mode.icon, 20, mode.color);
@@ -104,15 +99,16 @@ public:
         // Footer: print, then the next step.
         const QRect footer(card.left() + 10, card.bottom() - 10 - 40, card.width() - 20, 40);
         const QRect print(footer.left(), footer.top(), 40, 40);
-        canvas.panel(print, 10, canvas.state().hovered ? tint(c.textPrimary, 0.08) : c.surface, c.border);
+        canvas.panel(print, 10, canvas.state().hovered ? withAlpha(c.textPrimary, 0.08) : c.surface,
+                     c.border);
         canvas.icon("imprimer", print, kPrint, 22, c.textPrimary);
         const QString label = preparing ? u"Prête"_s : u"Commencer"_s;
         const QColor fill = preparing ? c.success : c.info;
         const int actionWidth = std::min(footer.width() - 52, RowCanvas::textWidth(lineBold, label) + 56);
         const QRect action(footer.right() + 1 - actionWidth, footer.top(), actionWidth, 40);
         canvas.panel(action, 10, fill);
-        canvas.icon("", QRect(action.left() + 10, action.top() + 9, 22, 22), preparing ? kCheck : kPlay, 20,
-                    Qt::white);
+        canvas.icon("", QRect(action.left() + 10, action.top() + 9, 22, 22),
+                    preparing ? commande_icons::check : kPlay, 20, Qt::white);
         canvas.text("action", action.adjusted(36, 0, -10, 0), label, lineBold, Qt::white, Qt::AlignCenter);
 
         // Body: reference, lines, the order's note; what does not fit is counted.
@@ -170,7 +166,7 @@ public:
         if (!note.isEmpty()) {
             const QRect box(body.left(), body.bottom() - (detailHeight + 12), body.width(),
                             detailHeight + 12);
-            canvas.panel(box, 8, tint(c.warning, 0.10));
+            canvas.panel(box, 8, withAlpha(c.warning, 0.10));
             canvas.text("note", box.adjusted(8, 0, -8, 0), u"📝 "_s + note, detail, c.textPrimary);
         }
     }
@@ -238,7 +234,7 @@ KdsScreen::KdsScreen(QString espaceId, QString nom, QWidget* parent)
     layout->setSpacing(0);
 
     auto* bar = new AppBar(u"Cuisine"_s, this);
-    QToolButton* refresh = iconToolButton(kRefresh, u"Actualiser"_s, u"actualiser"_s, bar);
+    QToolButton* refresh = iconToolButton(commande_icons::refresh, u"Actualiser"_s, u"actualiser"_s, bar);
     connect(refresh, &QToolButton::clicked, this, [this] { _fetch(); });
     bar->addAction(refresh);
     m_count = textLabel({}, TextStyle::SectionTitle, bar);

@@ -1,4 +1,5 @@
 #include "features/commande_table/presentation/livraison_controls.h"
+#include "features/commande_table/presentation/commande_icons.h"
 
 #include "core/api/api_config.h"
 #include "core/services/network_image.h"
@@ -27,9 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char32_t kCheck = 0xe5ca;
 constexpr char32_t kPerson = 0xe7fd;
-constexpr char32_t kPhone = 0xe0cd;
 constexpr char32_t kTwoWheeler = 0xe9f9;
 constexpr char32_t kPin = 0xf045;
 constexpr char32_t kAddPhoto = 0xe439;
@@ -80,7 +79,7 @@ protected:
             if (done) {
                 p.setPen(Qt::white);
                 p.setFont(materialIconFont(13));
-                p.drawText(circle, Qt::AlignCenter, materialIcon(kCheck));
+                p.drawText(circle, Qt::AlignCenter, materialIcon(commande_icons::check));
             }
         }
     }
@@ -304,7 +303,7 @@ LivreurSheet::LivreurSheet(QWidget* parent) : SheetScaffold(u"Infos du livreur"_
     m_nom->setPlaceholderText(u"Nom du livreur"_s);
     first->addWidget(m_nom, 1);
     column()->addLayout(first);
-    m_tel = iconLineEdit(u"tel"_s, kPhone);
+    m_tel = iconLineEdit(u"tel"_s, commande_icons::phone);
     m_tel->setPlaceholderText(u"Téléphone"_s);
     m_tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     column()->addWidget(m_tel);

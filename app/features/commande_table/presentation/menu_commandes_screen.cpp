@@ -1,4 +1,5 @@
 #include "features/commande_table/presentation/menu_commandes_screen.h"
+#include "features/commande_table/presentation/commande_icons.h"
 
 #include "core/format/money_formatter.h"
 #include "core/json/json_text.h"
@@ -37,11 +38,9 @@ constexpr char32_t kCheckCircle = 0xe86c;
 constexpr char32_t kTune = 0xe429;
 constexpr char32_t kPayments = 0xef63;
 constexpr char32_t kBarChart = 0xe26b;
-constexpr char32_t kRefresh = 0xe5d5;
 constexpr char32_t kReceipt = 0xe8b0;
 constexpr char32_t kMap = 0xe55b;
 constexpr char32_t kPlace = 0xe55f;
-constexpr char32_t kPhone = 0xe0cd;
 constexpr char32_t kCancel = 0xe5c9;
 constexpr char32_t kChevron = 0xe5cc;
 
@@ -53,11 +52,6 @@ QString count(const QJsonObject& map, const QString& key) {
 
 QString money(double amount) {
     return moneyFormatter(u"FCFA"_s).format(amount);
-}
-
-QColor tint(QColor colour, double opacity) {
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
 }
 
 // "👤 <clientNom>   📝 <note>", each only when present.
@@ -85,7 +79,7 @@ public:
         const RowCanvas::State& state = canvas.state();
         canvas.panel(card, 14, state.pressed ? lerpColor(c.card, c.textPrimary, 0.06) : c.card,
                      state.focused   ? c.gold
-                     : state.hovered ? tint(c.gold, 0.5)
+                     : state.hovered ? withAlpha(c.gold, 0.5)
                                      : c.border);
         const QFont base = canvas.view().font();
         const QFont chipFont = RowCanvas::font(base, 12, QFont::Bold);
@@ -98,7 +92,7 @@ public:
         const commande::ModeChip mode = commande::modeChip(order, c);
         const int chipWidth = std::min(inner.width() / 2, RowCanvas::textWidth(chipFont, mode.label) + 40);
         const QRect chip(inner.left(), inner.top(), chipWidth, 26);
-        canvas.panel(chip, 13, tint(mode.color, 0.14));
+        canvas.panel(chip, 13, withAlpha(mode.color, 0.14));
         canvas.icon("", QRect(chip.left() + 8, chip.top() + 5, 16, 16), mode.icon, 15, mode.color);
         canvas.text("mode", chip.adjusted(28, 0, -8, 0), mode.label, chipFont, mode.color);
         const QString statut = commande::statut(order);
@@ -106,7 +100,7 @@ public:
         const QColor badgeColour = commande::statutColor(statut, c);
         const int badgeWidth = std::min(inner.width() / 3, RowCanvas::textWidth(chipFont, badgeText) + 20);
         const QRect badge(inner.right() + 1 - badgeWidth, inner.top(), badgeWidth, 26);
-        canvas.panel(badge, 13, tint(badgeColour, 0.14));
+        canvas.panel(badge, 13, withAlpha(badgeColour, 0.14));
         canvas.text("statut", badge.adjusted(10, 0, -10, 0), badgeText, chipFont, badgeColour,
                     Qt::AlignCenter);
         int right = badge.left() - 8;
@@ -286,7 +280,7 @@ CommandeCard::CommandeCard(QJsonObject order, StatusAction statut, Action payer,
         if (o.contains("adresseLivraison"_L1))
             fact(kPlace, commande::text(o, u"adresseLivraison"_s), TextStyle::BodyMedium);
         if (o.contains("clientTel"_L1))
-            fact(kPhone, commande::text(o, u"clientTel"_s), TextStyle::BodyMedium);
+            fact(commande_icons::phone, commande::text(o, u"clientTel"_s), TextStyle::BodyMedium);
         lines->addWidget(textLabel(u"💵 Paiement à la livraison"_s, TextStyle::BodyMuted, box));
         column->addWidget(box);
     }
@@ -340,7 +334,7 @@ MenuCommandesScreen::MenuCommandesScreen(QString espaceId, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* bar = new AppBar(u"Commandes reçues"_s, this);
-    QToolButton* refresh = iconToolButton(kRefresh, u"Actualiser"_s, u"actualiser"_s, bar);
+    QToolButton* refresh = iconToolButton(commande_icons::refresh, u"Actualiser"_s, u"actualiser"_s, bar);
     connect(refresh, &QToolButton::clicked, this, &MenuCommandesScreen::_refresh);
     bar->addAction(refresh);
     QToolButton* recap = iconToolButton(kBarChart, u"Récap du jour"_s, u"recap"_s, bar);

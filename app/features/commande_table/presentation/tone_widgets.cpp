@@ -1,16 +1,12 @@
 #include "features/commande_table/presentation/tone_widgets.h"
 
+#include "ui/kit/palette_style.h"
 #include "ui/theme/app_fonts.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 
 namespace {
-
-QColor withAlpha(QColor colour, double opacity) {
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
-}
 
 QFont boldFont(const QWidget* widget, int pixelSize) {
     QFont font = widget->font();

@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QColor tint(QColor c, int alpha) {
+QColor tinted(QColor c, int alpha) {
     c.setAlpha(alpha);
     return c;
 }
@@ -79,9 +79,9 @@ CalendarGrid::Look CalendarGrid::look(int day) const {
     const AppColorsData& c = AppColors::of();
     Look l{QColor(), c.textPrimary};
     if (m_blocked.contains(day))
-        l = {tint(c.error, 46), c.error, true};
+        l = {tinted(c.error, 46), c.error, true};
     if (m_reserved.contains(day))
-        l = {tint(c.gold, 46), c.gold, true};
+        l = {tinted(c.gold, 46), c.gold, true};
     const QDate today = m_today.isValid() ? m_today : QDate::currentDate();
     if (today == QDate(m_year, m_month, day)) {
         l.text = c.info;

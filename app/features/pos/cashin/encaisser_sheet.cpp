@@ -1,4 +1,5 @@
 #include "features/pos/cashin/encaisser_sheet.h"
+#include "features/pos/pos_icons.h"
 
 #include "core/format/money_formatter.h"
 #include "features/pos/cashin/cashin_style.h"
@@ -26,10 +27,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr char32_t kPayment = 0xe8a1;
-constexpr char32_t kOffer = 0xe54e;
 constexpr char32_t kSplit = 0xe0b6;
-constexpr char32_t kPayments = 0xe263;
-constexpr char32_t kCheck = 0xe5ca;
 constexpr char32_t kRadioOn = 0xe837;
 constexpr char32_t kRadioOff = 0xe836;
 constexpr int kMaxShownLines = 6;
@@ -97,7 +95,7 @@ _EncaisserSheet::_EncaisserSheet(EncaisserInputs inputs, OnConfirmed onConfirmed
         chip->setProperty("cashin", u"discountChip"_s);
         auto* line = new QHBoxLayout(chip);
         line->setContentsMargins(10, 6, 10, 6);
-        line->addWidget(new IconLabel(kOffer, 16, &AppColorsData::success, chip));
+        line->addWidget(new IconLabel(pos_icons::offer, 16, &AppColorsData::success, chip));
         QLabel* text =
             toneLabel(m_in.remise->labelCourt() + u" — "_s + pos_models::enumLabel(m_in.remise->motif) +
                           u" — Économie : "_s + fcfa.format(m_in.remise->calculer(m_in.totalBrut)),
@@ -154,7 +152,7 @@ _EncaisserSheet::_EncaisserSheet(EncaisserInputs inputs, OnConfirmed onConfirmed
     auto* mix = new QVBoxLayout(m_mixteBox);
     mix->setContentsMargins(12, 10, 12, 10);
     auto* mixHead = new QHBoxLayout;
-    mixHead->addWidget(new IconLabel(kPayments, 18, &AppColorsData::success, m_mixteBox));
+    mixHead->addWidget(new IconLabel(pos_icons::payments, 18, &AppColorsData::success, m_mixteBox));
     mixHead->addWidget(toneLabel(u"Paiement mixte"_s, "success", m_mixteBox), 1);
     auto* modifier = new QPushButton(u"Modifier"_s, m_mixteBox);
     modifier->setObjectName(u"modifierMixte"_s);
@@ -167,7 +165,7 @@ _EncaisserSheet::_EncaisserSheet(EncaisserInputs inputs, OnConfirmed onConfirmed
     column()->addWidget(m_mixteBox);
 
     m_confirmer = new BusyButton(u"Confirmer l'encaissement"_s, u"confirmerEncaissement"_s,
-                                 materialQIcon(kCheck, Qt::white, 18));
+                                 materialQIcon(pos_icons::check, Qt::white, 18));
     m_confirmer->setParent(this);
     m_confirmer->setFixedHeight(50);
     m_confirmer->setLook(BusyButton::Look::Leading);
@@ -244,7 +242,7 @@ void _EncaisserSheet::_confirmer() {
         return;
     m_busy = true;
     m_confirmer->setBusy(true);
-    m_confirmer->setLabel(u"Traitement..."_s, materialQIcon(kCheck, Qt::white, 18));
+    m_confirmer->setLabel(u"Traitement..."_s, materialQIcon(pos_icons::check, Qt::white, 18));
     const Vente vente = construireVente(m_in, m_mode, m_mixtes);
     const OnConfirmed onConfirmed = m_onConfirmed;
     close();

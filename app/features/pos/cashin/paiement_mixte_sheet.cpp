@@ -1,4 +1,5 @@
 #include "features/pos/cashin/paiement_mixte_sheet.h"
+#include "features/pos/pos_icons.h"
 
 #include "core/format/money_formatter.h"
 #include "core/json/json_fields.h"
@@ -22,9 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char32_t kPayments = 0xe263;
-constexpr char32_t kCheck = 0xe5ca;
-
 double amountOf(const QLineEdit* field) {
     bool ok = false;
     const double v = field->text().trimmed().toDouble(&ok);
@@ -40,7 +38,7 @@ _PaiementMixteSheet::_PaiementMixteSheet(double total, QWidget* parent)
     const MoneyFormatter fcfa = moneyFormatter(u"FCFA"_s);
 
     auto* head = new QHBoxLayout;
-    head->addWidget(new IconLabel(kPayments, 22, &AppColorsData::gold, this));
+    head->addWidget(new IconLabel(pos_icons::payments, 22, &AppColorsData::gold, this));
     QLabel* titre = plainLabel(u"Paiement mixte"_s, this);
     titre->setProperty("tone", u"heading"_s);
     head->addWidget(titre, 1);
@@ -94,7 +92,8 @@ _PaiementMixteSheet::_PaiementMixteSheet(double total, QWidget* parent)
     m_saisi = figure(u"Saisi"_s, u"saisi"_s);
     m_reste = figure(u"Reste à payer"_s, u"resteAPayer"_s);
 
-    m_valider = new QPushButton(materialQIcon(kCheck, Qt::white, 18), u"Valider le paiement mixte"_s, this);
+    m_valider =
+        new QPushButton(materialQIcon(pos_icons::check, Qt::white, 18), u"Valider le paiement mixte"_s, this);
     m_valider->setObjectName(u"validerMixte"_s);
     m_valider->setProperty("cashin", u"success"_s);
     m_valider->setFixedHeight(48);

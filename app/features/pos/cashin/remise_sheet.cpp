@@ -1,4 +1,5 @@
 #include "features/pos/cashin/remise_sheet.h"
+#include "features/pos/pos_icons.h"
 
 #include "core/format/money_formatter.h"
 #include "features/pos/cashin/cashin_style.h"
@@ -22,10 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char32_t kOffer = 0xe54e;
 constexpr char32_t kMoney = 0xe227;
 constexpr char32_t kLock = 0xe897;
-constexpr char32_t kCheck = 0xe5ca;
 
 const QString kRemove = u"REMOVE"_s;
 
@@ -77,7 +76,7 @@ _RemiseSheet::_RemiseSheet(RemiseInputs inputs, QWidget* parent)
     m_unlocked = m_in.serveurs.isEmpty() || m_in.serveur.has_value();
 
     auto* head = new QHBoxLayout;
-    head->addWidget(new IconLabel(kOffer, 22, &AppColorsData::gold, this));
+    head->addWidget(new IconLabel(pos_icons::offer, 22, &AppColorsData::gold, this));
     QLabel* titre = plainLabel(u"Appliquer une remise"_s, this);
     titre->setProperty("tone", u"heading"_s);
     head->addWidget(titre, 1);
@@ -171,7 +170,8 @@ _RemiseSheet::_RemiseSheet(RemiseInputs inputs, QWidget* parent)
     lock->addWidget(m_pin);
     column()->addWidget(m_lock);
 
-    m_appliquer = new QPushButton(materialQIcon(kCheck, Qt::white, 18), u"Appliquer la remise"_s, this);
+    m_appliquer =
+        new QPushButton(materialQIcon(pos_icons::check, Qt::white, 18), u"Appliquer la remise"_s, this);
     m_appliquer->setObjectName(u"appliquerRemise"_s);
     m_appliquer->setProperty("cashin", u"gold"_s);
     m_appliquer->setFixedHeight(48);

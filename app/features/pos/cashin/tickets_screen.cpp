@@ -1,4 +1,5 @@
 #include "features/pos/cashin/tickets_screen.h"
+#include "features/pos/pos_icons.h"
 
 #include "features/pos/cashin/cashin_style.h"
 #include "features/pos/cashin/pos_recu_generator.h"
@@ -26,7 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char32_t kChat = 0xe0b7;
 constexpr char32_t kCheckCircle = 0xe86c;
 constexpr char32_t kReceipt = 0xe8b0;
 constexpr int kQr = 80;
@@ -112,7 +112,8 @@ _TicketsScreen::_TicketsScreen(Vente vente, QList<LigneVente> lignes, QWidget* p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* bar = new AppBar(u"Tickets générés"_s, this);
-    auto* whatsapp = new QPushButton(materialQIcon(kChat, QColor(0x25, 0xD3, 0x66), 18), u"WhatsApp"_s, bar);
+    auto* whatsapp =
+        new QPushButton(materialQIcon(pos_icons::chat, QColor(0x25, 0xD3, 0x66), 18), u"WhatsApp"_s, bar);
     whatsapp->setObjectName(u"whatsappTickets"_s);
     whatsapp->setProperty("cashin", u"whatsappText"_s);
     connect(whatsapp, &QPushButton::clicked, this, &_TicketsScreen::_shareWhatsApp);

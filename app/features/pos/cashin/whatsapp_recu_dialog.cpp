@@ -1,4 +1,5 @@
 #include "features/pos/cashin/whatsapp_recu_dialog.h"
+#include "features/pos/pos_icons.h"
 
 #include "core/errors.h"
 #include "core/format/money_formatter.h"
@@ -23,7 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char32_t kChat = 0xe0b7;
 constexpr char32_t kPhone = 0xe0cd;
 constexpr char32_t kSend = 0xe163;
 const QColor kWhatsApp(0x25, 0xD3, 0x66);
@@ -36,7 +36,7 @@ _WhatsAppRecuDialog::_WhatsAppRecuDialog(Vente vente, QString caisseId, std::opt
     setObjectName(u"_WhatsAppRecuDialog"_s);
     cashin::followCashinStyle(this);
     auto* head = new QHBoxLayout;
-    head->addWidget(new IconLabel(kChat, 22, kWhatsApp, this));
+    head->addWidget(new IconLabel(pos_icons::chat, 22, kWhatsApp, this));
     QLabel* titre = plainLabel(u"Envoyer le reçu ?"_s, this);
     titre->setProperty("tone", u"heading"_s);
     head->addWidget(titre, 1);

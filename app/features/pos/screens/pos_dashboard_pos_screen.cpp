@@ -1,4 +1,6 @@
 #include "features/pos/screens/pos_dashboard_pos_screen.h"
+#include "features/pos/pos_icons.h"
+#include "features/pos/screens/screen_texts.h"
 
 #include "core/clock.h"
 #include "core/errors.h"
@@ -31,15 +33,10 @@ namespace {
 constexpr char32_t kChat = 0xe0b7;
 constexpr char32_t kRefresh = 0xe5d5;
 constexpr char32_t kPayments = 0xef63;
-constexpr char32_t kPos = 0xf17e;
 constexpr char32_t kWarning = 0xe002;
 constexpr char32_t kCheckCircle = 0xe86c;
 
 const QColor kWhatsAppGreen = QColor::fromRgba(0xFF25D366);
-
-QString montant(double value) {
-    return moneyFormatter(QStringLiteral("FCFA")).format(value);
-}
 
 QString jour(const QDateTime& now, const QString& format) {
     return QLocale(QLocale::French, QLocale::France).toString(now.date(), format);
@@ -122,7 +119,8 @@ QString _rapport(const _PosDashData& data, const QDateTime& now) {
     QStringList lines;
     lines << QStringLiteral("*📊 Rapport POS — ") + jour(now, QStringLiteral("dddd d MMMM yyyy")) +
                  QStringLiteral("*")
-          << QString() << QStringLiteral("*CA Total : ") + montant(data.caTotal) + QStringLiteral("*");
+          << QString()
+          << QStringLiteral("*CA Total : ") + pos_screens::montant(data.caTotal) + QStringLiteral("*");
     QString transactions = QStringLiteral("Transactions : ") + QString::number(data.nbValides);
     if (data.nbAnnulees > 0)
         transactions +=
@@ -133,14 +131,14 @@ QString _rapport(const _PosDashData& data, const QDateTime& now) {
     if (data.caParCaisse.size() > 1) {
         lines << QString() << QStringLiteral("*Par caisse :*");
         for (const auto& c : data.caParCaisse)
-            lines << QStringLiteral("  • ") + c.nom + QStringLiteral(" : ") + montant(c.montant);
+            lines << QStringLiteral("  • ") + c.nom + QStringLiteral(" : ") + pos_screens::montant(c.montant);
     }
     if (auMoinsUnMode(data)) {
         lines << QString() << QStringLiteral("*Par mode de paiement :*");
         for (const auto& [mode, somme] : data.parMode)
             if (somme > 0)
                 lines << QStringLiteral("  • ") + pos_models::enumLabel(mode) + QStringLiteral(" : ") +
-                             montant(somme);
+                             pos_screens::montant(somme);
     }
     if (!data.topProduits.isEmpty()) {
         lines << QString() << QStringLiteral("*Top ventes :*");
@@ -203,7 +201,7 @@ void PosDashRowPainter::paint(RowCanvas& canvas, const PosDashRow& row) const {
         valueColour = c.info;
         break;
     case PosDashRow::Kind::Caisse:
-        canvas.icon("icone", lead, kPos, 22, row.accent ? c.gold : c.textMuted);
+        canvas.icon("icone", lead, pos_icons::pos, 22, row.accent ? c.gold : c.textMuted);
         valueColour = row.accent ? c.gold : c.textMuted;
         break;
     case PosDashRow::Kind::Produit: {
@@ -313,8 +311,8 @@ PosDashboardPosScreen::PosDashboardPosScreen(QWidget* parent) : QWidget(parent) 
             const QFont big = RowCanvas::font(canvas.view().font(), 28, QFont::ExtraBold);
             int y = inner.top() + 36;
             const int bigHeight = QFontMetrics(big).height();
-            canvas.text("total", QRect(inner.left(), y, inner.width(), bigHeight), montant(m_data->caTotal),
-                        big, c.gold);
+            canvas.text("total", QRect(inner.left(), y, inner.width(), bigHeight),
+                        pos_screens::montant(m_data->caTotal), big, c.gold);
             y += bigHeight + 4;
             const QFont line = RowCanvas::font(canvas.view().font(), TextStyle::BodyMedium);
             const int lineHeight = QFontMetrics(line).height();
@@ -411,7 +409,8 @@ void PosDashboardPosScreen::fill(const _PosDashData& data) {
     QList<PosDashRow> modes;
     for (const auto& [mode, somme] : data.parMode)
         if (somme > 0)
-            modes.append({PosDashRow::Kind::Mode, pos_models::enumLabel(mode), {}, montant(somme)});
+            modes.append(
+                {PosDashRow::Kind::Mode, pos_models::enumLabel(mode), {}, pos_screens::montant(somme)});
     m_modesTitre->setVisible(!modes.isEmpty());
     m_modes->setVisible(!modes.isEmpty());
     m_modes->model().setRecords(modes);
@@ -419,7 +418,7 @@ void PosDashboardPosScreen::fill(const _PosDashData& data) {
     QList<PosDashRow> caisses;
     caisses.reserve(data.caParCaisse.size());
     for (const auto& c : data.caParCaisse)
-        caisses.append({PosDashRow::Kind::Caisse, c.nom, {}, montant(c.montant), c.montant > 0});
+        caisses.append({PosDashRow::Kind::Caisse, c.nom, {}, pos_screens::montant(c.montant), c.montant > 0});
     m_caissesTitre->setVisible(!caisses.isEmpty());
     m_caisses->setVisible(!caisses.isEmpty());
     m_caisses->model().setRecords(std::move(caisses));

@@ -1,4 +1,6 @@
 #include "features/pos/screens/pos_home_screen.h"
+#include "features/pos/pos_icons.h"
+#include "features/pos/screens/screen_texts.h"
 
 #include "core/errors.h"
 #include "core/format/money_formatter.h"
@@ -33,25 +35,12 @@ namespace {
 constexpr char32_t kDashboard = 0xe871;
 constexpr char32_t kToday = 0xe8df;
 constexpr char32_t kRestaurant = 0xe56c;
-constexpr char32_t kPos = 0xf17e;
-constexpr char32_t kAdd = 0xe145;
 constexpr char32_t kDelete = 0xe872;
 constexpr char32_t kForward = 0xe5e1;
-constexpr char32_t kPerson = 0xe7fd;
 constexpr char32_t kLock = 0xe897;
-constexpr char32_t kCheck = 0xe5ca;
-constexpr char32_t kInfo = 0xe88e;
-
-QString montant(double value) {
-    return moneyFormatter(QStringLiteral("FCFA")).format(value);
-}
 
 QString nouvelId() {
     return QString::number(QDateTime::currentMSecsSinceEpoch());
-}
-
-void echec(std::exception_ptr error) {
-    showSnackBar(QStringLiteral("Échec : ") + userMessage(error), SnackKind::Error);
 }
 
 // A frame the whole of which reacts to a click.
@@ -179,7 +168,7 @@ QSize CaisseTilePainter::size(const QFont& font) const {
 void CaisseTilePainter::paint(RowCanvas& canvas, const CaisseTileRecord& tile) const {
     const TileMetrics m(canvas.view().font());
     const int buttons = (tile.supprimable ? TileMetrics::kButton : 0) + 28;
-    const int right = paintTile(canvas, m, kPos, tile.caisse.nom, "hint",
+    const int right = paintTile(canvas, m, pos_icons::pos, tile.caisse.nom, "hint",
                                 QStringLiteral("Appuyer pour ouvrir"), buttons, true);
     const QRect arrow(right - 28, canvas.rect().center().y() - 14, 28, 28);
     canvas.icon("ouvrir", arrow, kForward, 20, canvas.colors().textMuted);
@@ -194,8 +183,8 @@ QSize ServeurTilePainter::size(const QFont& font) const {
 
 void ServeurTilePainter::paint(RowCanvas& canvas, const Serveur& serveur) const {
     const TileMetrics m(canvas.view().font());
-    const int right = paintTile(canvas, m, kPerson, serveur.nom, "pin", QStringLiteral("PIN : ••••"),
-                                TileMetrics::kButton, false);
+    const int right = paintTile(canvas, m, pos_icons::person, serveur.nom, "pin",
+                                QStringLiteral("PIN : ••••"), TileMetrics::kButton, false);
     canvas.icon("supprimer", buttonBox(canvas.rect(), right), kDelete, 22, canvas.colors().textMuted);
 }
 
@@ -265,7 +254,7 @@ PosHomeScreen::PosHomeScreen(Place place, QWidget* parent) : QWidget(parent) {
         auto* button = new QPushButton(action, this);
         button->setObjectName(objectName);
         button->setProperty("variant", QStringLiteral("text"));
-        button->setIcon(materialQIcon(kAdd, AppColors::gold(), 18));
+        button->setIcon(materialQIcon(pos_icons::add, AppColors::gold(), 18));
         row->addWidget(button);
         column->addSpacing(8);
         column->addLayout(row);
@@ -293,7 +282,7 @@ PosHomeScreen::PosHomeScreen(Place place, QWidget* parent) : QWidget(parent) {
     info->setProperty("card", true);
     auto* infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(14, 12, 14, 12);
-    infoRow->addWidget(new IconLabel(kInfo, 18, &AppColorsData::textMuted, info));
+    infoRow->addWidget(new IconLabel(pos_icons::info, 18, &AppColorsData::textMuted, info));
     infoRow->addWidget(
         textLabel(QStringLiteral("Aucun serveur — les ventes sont anonymes"), TextStyle::BodyMuted, info), 1);
     info->hide();
@@ -324,10 +313,10 @@ void PosHomeScreen::rechargerResume() {
         // Not reported: the card shows zero figures.
         m_resume = {};
     }
-    m_ca->setText(montant(m_resume.ca));
+    m_ca->setText(pos_screens::montant(m_resume.ca));
     m_nb->setText(QString::number(m_resume.nbVentes));
     m_nbLabel->setText(m_resume.nbVentes > 1 ? QStringLiteral("Ventes") : QStringLiteral("Vente"));
-    m_panier->setText(montant(m_resume.panierMoyen()));
+    m_panier->setText(pos_screens::montant(m_resume.panierMoyen()));
 }
 
 void PosHomeScreen::rechargerCaisses() {
@@ -405,7 +394,7 @@ void PosHomeScreen::_showAddCaisse() {
             pos_models::saveCaisses(caisses);
         } catch (...) {
             // The dialog stays open with what was typed.
-            echec(std::current_exception());
+            pos_screens::echec(std::current_exception());
             return;
         }
         if (self) {
@@ -425,7 +414,7 @@ void PosHomeScreen::_showAddServeur() {
     auto* nom = new QLineEdit(sheet);
     nom->setObjectName(QStringLiteral("nomServeur"));
     nom->setPlaceholderText(QStringLiteral("Nom du serveur"));
-    nom->addAction(materialQIcon(kPerson, AppColors::textMuted(), 18), QLineEdit::LeadingPosition);
+    nom->addAction(materialQIcon(pos_icons::person, AppColors::textMuted(), 18), QLineEdit::LeadingPosition);
     sheet->column()->addWidget(nom);
     auto* pin = new QLineEdit(sheet);
     pin->setObjectName(QStringLiteral("pinServeur"));
@@ -436,7 +425,8 @@ void PosHomeScreen::_showAddServeur() {
     pin->setInputMethodHints(Qt::ImhDigitsOnly);
     pin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), pin));
     sheet->column()->addWidget(pin);
-    auto* add = new QPushButton(materialQIcon(kCheck, Qt::white, 18), QStringLiteral("Ajouter"), sheet);
+    auto* add =
+        new QPushButton(materialQIcon(pos_icons::check, Qt::white, 18), QStringLiteral("Ajouter"), sheet);
     add->setObjectName(QStringLiteral("ajouter"));
     add->setMinimumHeight(48);
     sheet->column()->addWidget(add);
@@ -455,7 +445,7 @@ void PosHomeScreen::_showAddServeur() {
             serveurs.append(serveur);
             pos_models::saveServeurs(serveurs);
         } catch (...) {
-            echec(std::current_exception());
+            pos_screens::echec(std::current_exception());
             return;
         }
         pin->clear();
@@ -476,7 +466,7 @@ void PosHomeScreen::supprimerServeur(const Serveur& serveur) {
     try {
         pos_models::saveServeurs(rest);
     } catch (...) {
-        echec(std::current_exception());
+        pos_screens::echec(std::current_exception());
         return;
     }
     rechargerServeurs();
@@ -543,7 +533,7 @@ QCoro::Task<> PosHomeScreen::supprimerCaisse(Caisse caisse) {
     try {
         pos_models::saveCaisses(rest);
     } catch (...) {
-        echec(std::current_exception());
+        pos_screens::echec(std::current_exception());
     }
     done();
     rechargerCaisses();

@@ -1,4 +1,6 @@
 #include "features/pos/screens/pos_restaurant_screen.h"
+#include "features/pos/pos_icons.h"
+#include "features/pos/screens/screen_texts.h"
 
 #include "core/errors.h"
 #include "core/format/money_formatter.h"
@@ -28,9 +30,7 @@ namespace {
 
 // Material icons.
 constexpr char32_t kQrCode = 0xef6b;
-constexpr char32_t kAdd = 0xe145;
 constexpr char32_t kSend = 0xe163;
-constexpr char32_t kCheck = 0xe5ca;
 
 constexpr int kGridGap = 12;
 
@@ -43,10 +43,6 @@ int articles(const TableResto& table) {
     for (const CmdLigne& l : table.commande)
         n += l.quantite;
     return n;
-}
-
-void echec(std::exception_ptr error) {
-    showSnackBar(QStringLiteral("Échec : ") + userMessage(error), SnackKind::Error);
 }
 
 // A badge: the label in `colour` on a 15 % tint with a 40 % border.
@@ -241,8 +237,8 @@ _TableSheet::_TableSheet(TableResto table, Change onChange, QWidget* parent)
         _ajouterLigne(produit.nom, produit.prix);
     });
     bodyColumn->addWidget(m_produits);
-    m_liberer =
-        new QPushButton(materialQIcon(kCheck, Qt::white, 18), QStringLiteral("Libérer la table"), body);
+    m_liberer = new QPushButton(materialQIcon(pos_icons::check, Qt::white, 18),
+                                QStringLiteral("Libérer la table"), body);
     m_liberer->setObjectName(QStringLiteral("libererTable"));
     m_liberer->setFixedHeight(46);
     connect(m_liberer, &QPushButton::clicked, this, [this] { _libererTable(); });
@@ -363,8 +359,8 @@ PosRestaurantScreen::PosRestaurantScreen(QWidget* parent) : QWidget(parent) {
             nav->push(new _QrTablesScreen(m_loaded ? m_tables : QList<TableResto>{}));
     });
     bar->addAction(qr);
-    QToolButton* add =
-        iconToolButton(kAdd, QStringLiteral("Ajouter une table"), QStringLiteral("ajouterTable"), bar);
+    QToolButton* add = iconToolButton(pos_icons::add, QStringLiteral("Ajouter une table"),
+                                      QStringLiteral("ajouterTable"), bar);
     connect(add, &QToolButton::clicked, this, &PosRestaurantScreen::ajouterTable);
     bar->addAction(add);
     connect(m_page->states(), &AsyncStateView::retry, this, [] { providers().invalidate(tablesProvider); });
@@ -437,7 +433,7 @@ void PosRestaurantScreen::ajouterTable() {
             tables.append({numero + 1, StatutTable::libre, std::nullopt, {}});
         });
     } catch (...) {
-        echec(std::current_exception());
+        pos_screens::echec(std::current_exception());
     }
     providers().invalidate(tablesProvider);
 }
@@ -457,7 +453,7 @@ _TableSheet* PosRestaurantScreen::_openTable(int row) {
                     tables[position] = table;
             });
         } catch (...) {
-            echec(std::current_exception());
+            pos_screens::echec(std::current_exception());
         }
         providers().invalidate(tablesProvider);
     });

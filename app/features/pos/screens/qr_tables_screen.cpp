@@ -1,4 +1,5 @@
 #include "features/pos/screens/qr_tables_screen.h"
+#include "features/pos/pos_icons.h"
 
 #include "core/errors.h"
 #include "platform/platform.h"
@@ -23,7 +24,6 @@ namespace {
 
 // Material icons.
 constexpr char32_t kPrint = 0xe8ad;
-constexpr char32_t kInfo = 0xe88e;
 
 constexpr int kCardGap = 16;
 
@@ -174,7 +174,7 @@ _QrTablesScreen::_QrTablesScreen(QList<TableResto> tables, QWidget* parent)
     banner->setProperty("tone", QStringLiteral("info"));
     auto* bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(12, 10, 12, 10);
-    bannerRow->addWidget(new IconLabel(kInfo, 18, &AppColorsData::info, banner), 0, Qt::AlignTop);
+    bannerRow->addWidget(new IconLabel(pos_icons::info, 18, &AppColorsData::info, banner), 0, Qt::AlignTop);
     bannerRow->addWidget(
         textLabel(QStringLiteral("Imprimez ces QR codes et placez-les sur chaque table. Les clients "
                                  "peuvent les scanner pour accéder au menu."),

@@ -1,4 +1,5 @@
 #include "features/pos/screens/serveur_pin_sheet.h"
+#include "features/pos/pos_icons.h"
 
 #include "features/pos/pin_pad.h"
 #include "ui/kit/chip_row.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 
 namespace {
-constexpr char32_t kPerson = 0xe7fd;
 
 // A name on one line, its "&" shown rather than taken as a shortcut mark.
 QString chipText(const QString& nom) {
@@ -42,7 +42,7 @@ _ServeurPinSheet::_ServeurPinSheet(QList<Serveur> serveurs, QWidget* parent)
     setObjectName(QStringLiteral("_ServeurPinSheet"));
 
     for (int i = 0; i < m_serveurs.size(); ++i) {
-        auto* chip = new QPushButton(materialQIcon(kPerson, AppColors::textMuted(), 16),
+        auto* chip = new QPushButton(materialQIcon(pos_icons::person, AppColors::textMuted(), 16),
                                      chipText(m_serveurs[i].nom), this);
         chip->setObjectName(QStringLiteral("serveurChip"));
         chip->setProperty("roleChip", true);

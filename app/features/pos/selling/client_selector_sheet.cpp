@@ -1,4 +1,5 @@
 #include "features/pos/selling/client_selector_sheet.h"
+#include "features/pos/pos_icons.h"
 
 #include "features/pos/pos_storage.h"
 #include "features/pos/selling/selling_style.h"
@@ -21,11 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char32_t kPerson = 0xe7fd;
 constexpr char32_t kPersonOff = 0xe510;
 constexpr char32_t kPhone = 0xe0cd;
-constexpr char32_t kCheck = 0xe5ca;
-constexpr char32_t kSearch = 0xe8b6;
 
 class ClientPainter : public RowPainter<PosClient> {
 public:
@@ -100,7 +98,7 @@ _ClientSelectorSheet::_ClientSelectorSheet(std::optional<QString> clientNom, QWi
     column()->addLayout(head);
     auto* fields = new QHBoxLayout;
     fields->setSpacing(10);
-    m_nom = field(u"nomClient"_s, u"Nom du client"_s, kPerson, this);
+    m_nom = field(u"nomClient"_s, u"Nom du client"_s, pos_icons::person, this);
     m_tel = field(u"telClient"_s, u"Téléphone"_s, kPhone, this);
     m_tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     fields->addWidget(m_nom, 1);
@@ -110,13 +108,13 @@ _ClientSelectorSheet::_ClientSelectorSheet(std::optional<QString> clientNom, QWi
     m_use = new QPushButton(u"Utiliser ce client"_s, this);
     m_use->setObjectName(u"utiliserClient"_s);
     m_use->setFixedHeight(46);
-    m_use->setIcon(materialQIcon(kCheck, Qt::white, 18));
+    m_use->setIcon(materialQIcon(pos_icons::check, Qt::white, 18));
     connect(m_use, &QPushButton::clicked, this, [this] {
         close(QVariantMap{{u"nom"_s, m_nom->text().trimmed()}, {u"tel"_s, m_tel->text().trimmed()}});
     });
     column()->addWidget(m_use);
 
-    m_search = field(u"rechercheClient"_s, u"Rechercher un client déjà servi…"_s, kSearch, this);
+    m_search = field(u"rechercheClient"_s, u"Rechercher un client déjà servi…"_s, pos_icons::search, this);
     column()->addWidget(m_search);
 
     m_body = new QStackedWidget(this);

@@ -1,4 +1,5 @@
 #include "features/pos/selling/panier_lignes.h"
+#include "features/pos/pos_icons.h"
 
 #include "core/format/money_formatter.h"
 #include "ui/theme/app_fonts.h"
@@ -11,7 +12,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr char32_t kRemove = 0xe15b;
-constexpr char32_t kAdd = 0xe145;
 constexpr int kBtn = 26;
 constexpr int kQteWidth = 28;
 constexpr int kTotalWidth = 70;
@@ -35,7 +35,7 @@ public:
         const QRect moins = PanierLignes::boutonMoins(row, m_style);
         const QRect plus = PanierLignes::boutonPlus(row, m_style);
         qteBtn(canvas, "moins", moins, kRemove);
-        qteBtn(canvas, "plus", plus, kAdd);
+        qteBtn(canvas, "plus", plus, pos_icons::add);
         const QRect qte(moins.right() + 1, row.top(), plus.left() - moins.right() - 1, row.height());
         canvas.text("quantite", qte, QString::number(ligne.quantite), RowCanvas::font(name, 14, QFont::Bold),
                     c.textPrimary, Qt::AlignCenter);

@@ -1,4 +1,5 @@
 #include "features/pos/selling/panier_view.h"
+#include "features/pos/pos_icons.h"
 
 #include "core/format/money_formatter.h"
 #include "features/pos/selling/panier_lignes.h"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr char32_t kCart = 0xe8cc;
 constexpr char32_t kCartOff = 0xe928;
-constexpr char32_t kPerson = 0xe7fd;
-constexpr char32_t kEdit = 0xe3c9;
 constexpr char32_t kTag = 0xe54e;
 constexpr char32_t kDelete = 0xe872;
 constexpr char32_t kPayment = 0xe8a1;
@@ -48,7 +47,7 @@ QPushButton* iconTextButton(const QString& objectName, char32_t icon, const QStr
     QPushButton* button = r.button;
     button->setProperty("panierRow", tone);
     r.text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* trailing = new IconLabel(kEdit, 16, &AppColorsData::gold, button);
+    auto* trailing = new IconLabel(pos_icons::edit, 16, &AppColorsData::gold, button);
     trailing->setObjectName(u"trailing"_s);
     trailing->setAttribute(Qt::WA_TransparentForMouseEvents);
     trailing->hide();
@@ -144,7 +143,7 @@ _PanierPanel::_PanierPanel(QWidget* parent) : QFrame(parent) {
     divider2->setProperty("divider", true);
     divider2->setFixedHeight(1);
     footer->addWidget(divider2);
-    m_client = iconTextButton(u"client"_s, kPerson, u"muted"_s, m_footer);
+    m_client = iconTextButton(u"client"_s, pos_icons::person, u"muted"_s, m_footer);
     connect(m_client, &QPushButton::clicked, this, [this] {
         if (m_in.showClientSelector)
             m_in.showClientSelector();
@@ -237,8 +236,8 @@ _PanierBar::_PanierBar(QWidget* parent) : QFrame(parent) {
             m_in.showRemiseDialog();
     });
     summary->addWidget(m_remise);
-    const pos_selling::IconRow client =
-        pos_selling::iconRow(u"client"_s, kPerson, 16, &AppColorsData::textMuted, {}, {8, 2, 8, 2}, 4, this);
+    const pos_selling::IconRow client = pos_selling::iconRow(
+        u"client"_s, pos_icons::person, 16, &AppColorsData::textMuted, {}, {8, 2, 8, 2}, 4, this);
     m_client = client.button;
     m_client->setProperty("barChip", u"muted"_s);
     m_client->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);

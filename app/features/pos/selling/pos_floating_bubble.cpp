@@ -1,4 +1,5 @@
 #include "features/pos/selling/pos_floating_bubble.h"
+#include "features/pos/pos_icons.h"
 
 #include "ui/kit/plain_text.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -28,7 +29,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr char32_t kPos = 0xf17e;
-constexpr char32_t kClose = 0xe5cd;
 constexpr char32_t kChevron = 0xe5cc;
 constexpr int kTarget = 64;
 constexpr int kTargetBottom = 56;
@@ -104,7 +104,7 @@ protected:
         p.drawEllipse(circle);
         p.setFont(materialIconFont(30));
         p.setPen(Qt::white);
-        p.drawText(circle, Qt::AlignCenter, materialIcon(kClose));
+        p.drawText(circle, Qt::AlignCenter, materialIcon(pos_icons::close));
     }
 
 private:

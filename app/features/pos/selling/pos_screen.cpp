@@ -1,4 +1,5 @@
 #include "features/pos/selling/pos_screen.h"
+#include "features/pos/pos_icons.h"
 
 #include "core/errors.h"
 #include "core/modules/features_providers.h"
@@ -47,7 +48,6 @@ namespace {
 
 constexpr char32_t kHistory = 0xe889;
 constexpr char32_t kInventory = 0xe179;
-constexpr char32_t kSearch = 0xe8b6;
 constexpr char32_t kSearchOff = 0xea76;
 constexpr char32_t kWifiOff = 0xe648;
 constexpr char32_t kWarning = 0xe002;
@@ -163,7 +163,8 @@ PosScreen::PosScreen(Caisse caisse, std::optional<Serveur> serveur, QWidget* par
     m_search->setObjectName(u"recherche"_s);
     m_search->setPlaceholderText(u"Rechercher un produit…"_s);
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(materialQIcon(kSearch, AppColors::textMuted(), 18), QLineEdit::LeadingPosition);
+    m_search->addAction(materialQIcon(pos_icons::search, AppColors::textMuted(), 18),
+                        QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { setSearchQuery(text); });
     auto* searchBox = new QHBoxLayout;
     searchBox->setContentsMargins(12, 10, 12, 4);

@@ -1,4 +1,5 @@
 #include "features/pos/selling/reservation_selector.h"
+#include "features/pos/pos_icons.h"
 
 #include "core/api/api_client.h"
 #include "core/errors.h"
@@ -22,7 +23,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr char32_t kEvent = 0xe878;
-constexpr char32_t kCheck = 0xe5ca;
 constexpr char32_t kLinkOff = 0xe16f;
 
 class ReservationPainter : public RowPainter<QJsonObject> {
@@ -43,7 +43,7 @@ public:
         const bool linked = m_linked && *m_linked == pos_selling::reservationId(r);
         const QRect check(row.right() - 8 - 24, row.top(), 24, row.height());
         if (linked)
-            canvas.icon("coche", check, kCheck, 22, c.gold);
+            canvas.icon("coche", check, pos_icons::check, 22, c.gold);
         canvas.text("label",
                     QRect(icon.right() + 14, row.top(), check.left() - icon.right() - 20, row.height()),
                     pos_selling::reservationLabel(r), canvas.font(TextStyle::BodyLarge), c.textPrimary);

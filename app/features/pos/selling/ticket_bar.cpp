@@ -1,4 +1,5 @@
 #include "features/pos/selling/ticket_bar.h"
+#include "features/pos/pos_icons.h"
 
 #include "features/pos/selling/selling_style.h"
 #include "ui/kit/plain_text.h"
@@ -20,10 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char32_t kAdd = 0xe145;
 constexpr char32_t kArrowDown = 0xe5c5;
-constexpr char32_t kEdit = 0xe3c9;
-constexpr char32_t kClose = 0xe5cd;
 
 QPushButton* menuRow(const QString& objectName, char32_t icon, const QString& text, bool danger,
                      QWidget* parent) {
@@ -63,7 +61,7 @@ _TicketBar::_TicketBar(Actions actions, QWidget* parent) : QFrame(parent), m_act
     add->setObjectName(u"ajouterTicket"_s);
     add->setFixedSize(34, 32);
     add->setFont(materialIconFont(20));
-    add->setText(materialIcon(kAdd));
+    add->setText(materialIcon(pos_icons::add));
     add->setAccessibleName(u"Nouvelle commande"_s);
     add->setCursor(Qt::PointingHandCursor);
     connect(add, &QToolButton::clicked, this, [this] {
@@ -135,11 +133,11 @@ void _TicketBar::setTickets(const QList<PosTicket>& tickets, int current) {
 void _TicketBar::openMenu(int index) {
     auto* sheet = new SheetScaffold(QString());
     sheet->setObjectName(u"ticketMenu"_s);
-    QPushButton* renommer = menuRow(u"renommer"_s, kEdit, u"Renommer"_s, false, sheet);
+    QPushButton* renommer = menuRow(u"renommer"_s, pos_icons::edit, u"Renommer"_s, false, sheet);
     sheet->column()->addWidget(renommer);
     connect(renommer, &QPushButton::clicked, sheet, [sheet] { sheet->close(u"renommer"_s); });
     if (m_count >= 2) {
-        QPushButton* fermer = menuRow(u"fermer"_s, kClose, u"Fermer cette commande"_s, true, sheet);
+        QPushButton* fermer = menuRow(u"fermer"_s, pos_icons::close, u"Fermer cette commande"_s, true, sheet);
         sheet->column()->addWidget(fermer);
         connect(fermer, &QPushButton::clicked, sheet, [sheet] { sheet->close(u"fermer"_s); });
     }

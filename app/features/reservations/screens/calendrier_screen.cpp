@@ -32,12 +32,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct CardMetrics {
+struct CalendarCardMetrics {
     QFont title, small, pill;
     int titleHeight, smallHeight, pillHeight;
     static constexpr int kPadX = 14, kPadY = 12, kBar = 4, kLineGap = 6;
 
-    explicit CardMetrics(const QFont& base)
+    explicit CalendarCardMetrics(const QFont& base)
         : title(RowCanvas::font(base, 15, QFont::Bold)), small(RowCanvas::font(base, TextStyle::BodySmall)),
           pill(RowCanvas::font(base, 11, QFont::Bold)), titleHeight(QFontMetrics(title).height()),
           smallHeight(std::max(16, QFontMetrics(small).height())),
@@ -50,22 +50,24 @@ struct CardMetrics {
 } // namespace
 
 QSize _EventCard::size(const QFont& font) const {
-    return {280, CardMetrics(font).height()};
+    return {280, CalendarCardMetrics(font).height()};
 }
 
 void _EventCard::paint(RowCanvas& canvas, const ReservationRecord& record) const {
     using namespace calendrier_screen;
-    const CardMetrics m(canvas.view().font());
+    const CalendarCardMetrics m(canvas.view().font());
     const AppColorsData& c = canvas.colors();
     const RowCanvas::State& state = canvas.state();
     const QColor colour = c.*_statutColor(record);
     const QRect card = canvas.rect();
     const QColor border = state.focused ? c.gold : state.hovered ? withAlpha(c.gold, 0.5) : c.border;
     canvas.panel(card, 12, state.pressed ? lerpColor(c.card, c.textPrimary, 0.06) : c.card, border);
-    canvas.panel(QRect(card.left(), card.top(), CardMetrics::kBar, card.height()).adjusted(0, 6, 0, -6), 2,
-                 colour);
-    const QRect inner = card.adjusted(CardMetrics::kPadX + CardMetrics::kBar, CardMetrics::kPadY,
-                                      -CardMetrics::kPadX, -CardMetrics::kPadY);
+    canvas.panel(
+        QRect(card.left(), card.top(), CalendarCardMetrics::kBar, card.height()).adjusted(0, 6, 0, -6), 2,
+        colour);
+    const QRect inner =
+        card.adjusted(CalendarCardMetrics::kPadX + CalendarCardMetrics::kBar, CalendarCardMetrics::kPadY,
+                      -CalendarCardMetrics::kPadX, -CalendarCardMetrics::kPadY);
 
     const QString label = statutLabel(record);
     const int pillWidth = std::min(RowCanvas::textWidth(m.pill, label) + 20, inner.width() / 3);
@@ -77,11 +79,11 @@ void _EventCard::paint(RowCanvas& canvas, const ReservationRecord& record) const
     canvas.text("nomEvenement", QRect(inner.left(), inner.top(), pill.left() - 10 - inner.left(), titleRow),
                 record.nomEvenement, m.title, c.textPrimary);
 
-    int y = inner.top() + titleRow + CardMetrics::kLineGap;
+    int y = inner.top() + titleRow + CalendarCardMetrics::kLineGap;
     canvas.icon("espaceIcone", QRect(inner.left(), y, 16, m.smallHeight), icons::domain, 14, c.textMuted);
     canvas.text("espaceNom", QRect(inner.left() + 22, y, inner.width() - 22, m.smallHeight), record.espaceNom,
                 m.small, c.textMuted);
-    y += m.smallHeight + CardMetrics::kLineGap;
+    y += m.smallHeight + CalendarCardMetrics::kLineGap;
 
     const QString times = horaires(record);
     int timesWidth = 0;

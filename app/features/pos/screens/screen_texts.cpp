@@ -1,0 +1,17 @@
+#include "features/pos/screens/screen_texts.h"
+
+#include "core/errors.h"
+#include "core/format/money_formatter.h"
+#include "ui/widgets/snack_bar.h"
+
+namespace pos_screens {
+
+QString montant(double value) {
+    return moneyFormatter(QStringLiteral("FCFA")).format(value);
+}
+
+void echec(std::exception_ptr error) {
+    showSnackBar(QStringLiteral("Échec : ") + userMessage(error), SnackKind::Error);
+}
+
+} // namespace pos_screens
