@@ -179,7 +179,8 @@ _Colonne::_Colonne(EtapePipeline etape, QWidget* parent)
 
     m_list->setObjectName(u"prospects"_s);
     m_list->setRowGap(8);
-    m_list->setPadding(QMargins(0, 0, 0, 90));
+    // The right margin keeps the scroll bar off the cards' edge.
+    m_list->setPadding(QMargins(0, 0, 6, 90));
     m_list->model().setText([](const Prospect& p) { return p.nom; });
     connect(m_list, &ListView::rowActivated, this, [this](int row) { emit opened(m_list->record(row).id); });
     m_body->addWidget(m_list);
