@@ -16,19 +16,27 @@
 #include "support/screen_probe.h"
 #include "ui/documents/document_export.h"
 #include "ui/list/list_view.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/theme_mode_notifier.h"
 #include "ui/widgets/action_tile.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kHostile = u"<img src=/etc/x.png><b>X</b>"_s;
+
+// Set in the copy of this program that runs without the bundled fonts.
+constexpr char kWithoutFonts[] = "TAVIK_TEST_WITHOUT_FONTS";
 
 // Amounts as pdftotext and a comparison both see them: plain spaces.
 QString plain(QString text) {
@@ -200,6 +208,49 @@ private slots:
         child<ActionTile>(sheet, u"imprimer"_s)->trigger();
         QCOMPARE(f.env.printer->jobs.size(), 1);
         QVERIFY(PdfProbe(f.env.printer->jobs.first().pdf).text().contains(u"Merci pour votre achat !"_s));
+    }
+
+    // Without its fonts the receipt cannot be built: the sheet says why and
+    // offers neither sharing nor printing. The fonts are looked for beside the
+    // program and its library, so this runs in a copy of both placed where
+    // there are none.
+    void receiptSheetWithoutItsFonts() {
+        if (qEnvironmentVariableIsSet(kWithoutFonts)) {
+            PosRecuGenerator::showExportSheet(vente(u"1"_s));
+            auto* sheet = testenv::overlayOf<_RecuSheet>(f.nav());
+            QVERIFY(sheet);
+            QTRY_COMPARE(sheet->exportDocument()->state(), DocumentExport::State::Failed);
+            auto* error = child<QLabel>(sheet, u"erreurRecu"_s);
+            QVERIFY(error && error->isVisible());
+            QCOMPARE(error->text(), u"Erreur : Police introuvable : NotoSans-Bold.ttf"_s);
+            QVERIFY(!child<ActionTile>(sheet, u"partager"_s)->isVisible());
+            QVERIFY(!child<ActionTile>(sheet, u"imprimer"_s)->isVisible());
+            return;
+        }
+        QTemporaryDir copy;
+        QVERIFY(copy.isValid() && QDir(copy.path()).mkdir(u"lib"_s));
+        const QString program = copy.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        const QString library = QDir(AppFonts::assetsDir()).absoluteFilePath(u"../app.so"_s);
+        QVERIFY(QFileInfo::exists(library));
+        // Hard links: the copy must be found at its own path, not followed back here.
+        QCOMPARE(::link(QFile::encodeName(QCoreApplication::applicationFilePath()).constData(),
+                        QFile::encodeName(program).constData()),
+                 0);
+        QCOMPARE(::link(QFile::encodeName(library).constData(),
+                        QFile::encodeName(copy.filePath(u"lib/app.so"_s)).constData()),
+                 0);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"TAVIK_DATA_DIR"_s);
+        env.insert(u"LD_LIBRARY_PATH"_s, copy.filePath(u"lib"_s));
+        env.insert(QString::fromLatin1(kWithoutFonts), u"1"_s);
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(program, {u"receiptSheetWithoutItsFonts"_s});
+        QVERIFY(run.waitForFinished(120000));
+        const QByteArray output = run.readAll();
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TstRecu::receiptSheetWithoutItsFonts()"), output.constData());
     }
 
     // The WhatsApp text of the Part's example: two waters at 300 with a 10 %
