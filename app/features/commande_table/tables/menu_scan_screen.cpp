@@ -228,7 +228,7 @@ void MenuScanScreen::refresh() {
                                    torch ? AppColors::gold() : QColor(Qt::white), 24));
     m_spinner->setVisible(m_busy);
     m_messageLabel->setText(m_message.value_or(u"Placez le QR de la table dans le cadre"_s));
-    m_messageLabel->setStyleSheet(messageSheet(AppColors::of(this)));
+    refreshPalette(m_messageLabel);
 }
 
 QString MenuScanScreen::messageSheet(const AppColorsData& c) const {
