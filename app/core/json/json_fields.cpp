@@ -1,6 +1,7 @@
 #include "core/json/json_fields.h"
 
 #include "core/json/json_text.h"
+#include "core/json/local_stamps.h"
 
 #include <cmath>
 #include <limits>
@@ -25,9 +26,13 @@ std::optional<int> Integer::read(const QJsonValue& v) const {
 }
 
 std::optional<QString> IsoText::read(const QJsonValue& v) const {
-    if (!v.isString() || !QDateTime::fromString(v.toString(), Qt::ISODateWithMs).isValid())
+    if (!v.isString())
         return std::nullopt;
-    return v.toString();
+    QString text = v.toString();
+    // A stored list holds thousands of stamps: each day's clock changes are looked up once.
+    if (!LocalStamps::readable(text))
+        return std::nullopt;
+    return text;
 }
 
 std::optional<QDateTime> LocalDateTime::read(const QJsonValue& v) const {

@@ -1,6 +1,8 @@
 #include "core/json/local_stamps.h"
 
 #include <QDateTime>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -45,4 +47,16 @@ std::optional<qint64> LocalStamps::instant(QStringView s) {
     if (!it->uniform)
         return instantOf(QDateTime(date, QTime(h, mi, se, ms)));
     return it->midnight + ((qint64(h) * 60 + mi) * 60 + se) * 1000 + ms;
+}
+
+bool LocalStamps::readable(QStringView stamp) {
+    static LocalStamps shared;
+    static std::optional<std::string> zone;
+    const char* tz = std::getenv("TZ");
+    const std::optional<std::string> now = tz ? std::optional<std::string>(tz) : std::nullopt;
+    if (now != zone || shared.m_days.size() > 10000) {
+        shared.m_days.clear();
+        zone = now;
+    }
+    return shared.instant(stamp).has_value();
 }

@@ -51,6 +51,7 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             const std::optional<qint64> at = stamps.instant(stamp);
             QCOMPARE(at.has_value(), readable);
+            QCOMPARE(LocalStamps::readable(stamp), readable);
             if (!readable)
                 continue;
             const qint64 off = qAbs(*at - expected.toMSecsSinceEpoch());
@@ -59,6 +60,17 @@ private slots:
             else
                 QCOMPARE(*at, expected.toMSecsSinceEpoch());
         }
+    }
+
+    // The process-wide reader forgets its days when the zone changes: the hour
+    // Paris skips is an ordinary hour in Abidjan.
+    void readableFollowsTheZone() {
+        const QString skipped = u"2025-03-30T02:30:00.000"_s;
+        QVERIFY(!LocalStamps::readable(skipped));
+        QVERIFY(testenv::useTimeZone("Africa/Abidjan"));
+        QVERIFY(LocalStamps::readable(skipped));
+        QVERIFY(testenv::useTimeZone("Europe/Paris"));
+        QVERIFY(!LocalStamps::readable(skipped));
     }
 };
 

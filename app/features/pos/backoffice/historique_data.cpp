@@ -21,6 +21,7 @@ Journee journee(const QList<Vente>& ventes, const QDate& jour) {
     LocalStamps stamps;
     QList<std::pair<qint64, qsizetype>> kept;
     Journee out;
+    out.source = ventes;
     for (qsizetype i = 0; i < ventes.size(); ++i) {
         const Vente& v = ventes[i];
         const std::optional<qint64> at = stamps.instant(v.createdAt);
@@ -37,9 +38,9 @@ Journee journee(const QList<Vente>& ventes, const QDate& jour) {
     // Newest first; equal stamps keep their recording order.
     std::stable_sort(kept.begin(), kept.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
-    out.ventes.reserve(kept.size());
+    out.ordre.reserve(kept.size());
     for (const auto& [at, i] : kept)
-        out.ventes.append(ventes[i]);
+        out.ordre.append(i);
     return out;
 }
 

@@ -14,11 +14,16 @@ extern const FutureProviderFamily<QList<Vente>, QString> ventesCaisseProvider;
 namespace historique {
 
 // The sales of a day, cancelled ones included, newest first, and its figures.
+// The sales stay in the list they were taken from, which is shared, not copied.
 struct Journee {
-    QList<Vente> ventes;
-    double total = 0;  // the valid sales' totals
-    int nbValides = 0; // sales not cancelled
+    QList<Vente> source;
+    QList<qsizetype> ordre; // the day's sales, newest first, as positions in `source`
+    double total = 0;       // the valid sales' totals
+    int nbValides = 0;      // sales not cancelled
     int nbAnnulees = 0;
+
+    qsizetype size() const { return ordre.size(); }
+    const Vente& vente(qsizetype i) const { return source.at(ordre.at(i)); }
 };
 
 // The sales whose createdAt falls on `jour` (local calendar day, as stamped).

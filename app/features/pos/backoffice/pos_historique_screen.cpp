@@ -71,16 +71,16 @@ int badge(RowCanvas& canvas, const char* name, int x, const QRect& box, const QS
 
 // ---- rows
 
-QList<HistoriqueRow> historiqueRows(const QList<Vente>& ventes) {
+QList<HistoriqueRow> historiqueRows(const historique::Journee& journee) {
     QList<HistoriqueRow> rows;
-    rows.reserve(ventes.size() * 3);
-    for (const Vente& v : ventes) {
-        auto vente = std::make_shared<const Vente>(v);
-        rows.append({vente, HistoriqueRow::Kind::Entete});
+    rows.reserve(journee.size() * 3);
+    for (qsizetype i = 0; i < journee.size(); ++i) {
+        const Vente& v = journee.vente(i);
+        rows.append({&v, HistoriqueRow::Kind::Entete});
         if (v.annule && v.motifAnnulation)
-            rows.append({vente, HistoriqueRow::Kind::Motif});
-        for (int i = 0; i < v.lignes.size(); ++i)
-            rows.append({vente, HistoriqueRow::Kind::Ligne, i});
+            rows.append({&v, HistoriqueRow::Kind::Motif});
+        for (int l = 0; l < v.lignes.size(); ++l)
+            rows.append({&v, HistoriqueRow::Kind::Ligne, l});
         rows.last().last = true;
     }
     return rows;
@@ -232,22 +232,32 @@ _VentesListFiltered::_VentesListFiltered(Caisse caisse, QWidget* parent)
     refreshChips();
 }
 
-void _VentesListFiltered::setVentes(const QList<Vente>& ventes) {
-    m_list->model().setRecords(historiqueRows(ventes));
-    _chip(m_categorie);
+void _VentesListFiltered::setVentes(const historique::Journee& journee) {
+    // The rows shown until the reset point into the sales kept until then.
+    const QList<Vente> previous = std::exchange(m_ventes, journee.source);
+    m_list->model().setRecords(historiqueRows(journee));
+    m_list->model().setFilter(rowFilter());
+    showRowsOrEmpty();
 }
 
 void _VentesListFiltered::_chip(std::optional<CategorieProduit> categorie) {
     m_categorie = categorie;
-    if (categorie)
-        m_list->model().setFilter(
-            [categorie](const HistoriqueRow& r) { return historique::filtre(*r.vente, categorie); });
-    else
-        m_list->model().setFilter({});
+    m_list->model().setFilter(rowFilter());
+    showRowsOrEmpty();
+    refreshChips();
+}
+
+RecordListModel<HistoriqueRow>::Filter _VentesListFiltered::rowFilter() const {
+    if (!m_categorie)
+        return {};
+    return
+        [categorie = m_categorie](const HistoriqueRow& r) { return historique::filtre(*r.vente, categorie); };
+}
+
+void _VentesListFiltered::showRowsOrEmpty() {
     const bool vide = m_list->count() == 0;
     m_list->setVisible(!vide);
     m_vide->setVisible(vide);
-    refreshChips();
 }
 
 void _VentesListFiltered::refreshChips() {
@@ -475,6 +485,6 @@ void PosHistoriqueScreen::show(const AsyncValue<QList<Vente>>& value) {
     // "Today" is the local date at each rebuild: a screen left open past midnight moves on at its refresh.
     m_journee = historique::journee(value.value(), app_clock::now().date());
     m_carte->refresh();
-    m_liste->setVentes(m_journee.ventes);
+    m_liste->setVentes(m_journee);
     m_states->showContent();
 }

@@ -21,10 +21,11 @@ class PinPad;
 class QLabel;
 class QPushButton;
 
-// One painted row of the day's list: a sale's first line, its motif line or one of its sale lines.
+// One painted row of the day's list: a sale's first line, its motif line or one
+// of its sale lines. The sale stays in the day's list, which the list keeps.
 struct HistoriqueRow {
     enum class Kind { Entete, Motif, Ligne };
-    std::shared_ptr<const Vente> vente;
+    const Vente* vente = nullptr;
     Kind kind = Kind::Entete;
     int ligne = -1;    // for Ligne
     bool last = false; // the sale's last row
@@ -36,8 +37,8 @@ public:
     void paint(RowCanvas& canvas, const HistoriqueRow& row) const override;
 };
 
-// The rows of `ventes`, each sale followed by its motif (when cancelled with one) and its lines.
-QList<HistoriqueRow> historiqueRows(const QList<Vente>& ventes);
+// The rows of the day's sales, each followed by its motif (when cancelled with one) and its lines.
+QList<HistoriqueRow> historiqueRows(const historique::Journee& journee);
 
 // The day's sales under the category chips ("Tous" first); a sale is listed
 // when one of its lines has the chosen category, with all its lines.
@@ -47,7 +48,7 @@ public:
     _VentesListFiltered(Caisse caisse, QWidget* parent = nullptr);
 
     // Today's sales, newest first.
-    void setVentes(const QList<Vente>& ventes);
+    void setVentes(const historique::Journee& journee);
     void _chip(std::optional<CategorieProduit> categorie);
     void _annulerVente(const Vente& vente);
 
@@ -55,11 +56,15 @@ public:
     RecordList<HistoriqueRow>* list() const { return m_list; }
 
 private:
+    // The rows of the chosen category; none for "Tous".
+    RecordListModel<HistoriqueRow>::Filter rowFilter() const;
+    void showRowsOrEmpty();
     void refreshChips();
 
     Caisse m_caisse;
     std::optional<CategorieProduit> m_categorie;
     QList<QPushButton*> m_chips;
+    QList<Vente> m_ventes; // what the rows point into
     RecordList<HistoriqueRow>* m_list;
     QLabel* m_vide;
 };

@@ -22,6 +22,13 @@ QStringList ids(const QList<Vente>& ventes) {
     return out;
 }
 
+QStringList ids(const historique::Journee& journee) {
+    QStringList out;
+    for (qsizetype i = 0; i < journee.size(); ++i)
+        out << journee.vente(i).id;
+    return out;
+}
+
 LigneVente ligne(CategorieProduit c) {
     return {u"x"_s, c, 100, 1, std::nullopt};
 }
@@ -48,11 +55,11 @@ private slots:
             venteAt(u"tomorrow"_s, QDateTime(day.addDays(1), QTime(0, 0)), 7000),
         };
         const historique::Journee j = historique::journee(ventes, day);
-        QCOMPARE(ids(j.ventes), (QStringList{u"late"_s, u"noon"_s, u"early"_s}));
+        QCOMPARE(ids(j), (QStringList{u"late"_s, u"noon"_s, u"early"_s}));
         QCOMPARE(j.total, 400.0);
         QCOMPARE(j.nbValides, 2);
         QCOMPARE(j.nbAnnulees, 1);
-        QVERIFY(historique::journee(ventes, QDate(2025, 1, 1)).ventes.isEmpty());
+        QCOMPARE(historique::journee(ventes, QDate(2025, 1, 1)).size(), 0);
     }
 
     void filtre() {

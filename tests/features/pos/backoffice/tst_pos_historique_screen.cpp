@@ -348,7 +348,7 @@ private slots:
         f.nav()->resize(820, 900);
         auto* screen = open({kBar.id, kHostile, {}});
         QCOMPARE(screen->states()->state(), AsyncStateView::State::Content);
-        QCOMPARE(screen->journee().ventes.size(), 3000);
+        QCOMPARE(screen->journee().size(), 3000);
         for (const bool dark : {true, false}) {
             providers().read(themeModeProvider.notifier())->setDark(dark);
             QTest::qWait(200);
