@@ -33,6 +33,12 @@ public:
     virtual void setUtf8(const QString& key, const QByteArray& utf8) {
         setString(key, QString::fromUtf8(utf8));
     }
+    // As setUtf8, for a value no one waits on (a copy kept for offline reads):
+    // a store may write it a moment later, out of the way of the work that
+    // follows. Its reads see it meanwhile and its other writes come after it;
+    // it is written when the store closes at the latest. A crash before then
+    // loses it whole, leaving the value it replaced.
+    virtual void setUtf8Later(const QString& key, const QByteArray& utf8) { setUtf8(key, utf8); }
     virtual void remove(const QString& key) = 0;
 
     // Read-modify-write of one text value in a single transaction, so two flows

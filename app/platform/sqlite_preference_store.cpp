@@ -1,5 +1,6 @@
 #include "platform/sqlite_preference_store.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUuid>
+#include <utility>
 
 namespace {
 
@@ -57,6 +60,27 @@ QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& a
 QString nonNull(const QString& value) {
     return value.isNull() ? QStringLiteral("") : value;
 }
+
+// How a UTF-8 value is bound: the bytes as they came when they are sound
+// UTF-8 (a leading byte-order mark dropped, as QString::fromUtf8 does), else
+// the text the conversion gives, which alone replaces broken sequences. The
+// bytes bound point into `utf8`.
+struct Utf8Binding {
+    QVariant value;
+    const QString& sql;
+};
+
+Utf8Binding bindUtf8(const QByteArray& utf8) {
+    QByteArrayView text(utf8);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    if (text.isEmpty() || !text.isValidUtf8())
+        return {nonNull(QString::fromUtf8(utf8)), kInsert};
+    return {QByteArray::fromRawData(text.data(), text.size()), kInsertUtf8};
+}
+
+// Long enough for the screen waiting on an answer to show it first.
+constexpr std::chrono::milliseconds kWriteLaterDelay{1000};
 
 QString encodeList(const QStringList& list) {
     return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact));
@@ -186,6 +210,7 @@ void SqlitePreferenceStore::open(const QString& path) {
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
+    writeWaiting();
     {
         auto db = QSqlDatabase::database(m_connection, false);
         db.close();
@@ -199,6 +224,8 @@ QString SqlitePreferenceStore::defaultPath() {
 }
 
 std::optional<SqlitePreferenceStore::Row> SqlitePreferenceStore::read(const QString& key) const {
+    if (const auto waiting = m_waiting.find(key); waiting != m_waiting.end())
+        return Row{kText, QString::fromUtf8(waiting->second)};
     auto q = exec(QSqlDatabase::database(m_connection, false),
                   QStringLiteral("SELECT type, value FROM prefs WHERE key = ?"), {key});
     if (!q.next())
@@ -208,6 +235,7 @@ std::optional<SqlitePreferenceStore::Row> SqlitePreferenceStore::read(const QStr
 
 void SqlitePreferenceStore::write(const QString& key, const QString& type, const QVariant& value,
                                   const QString& sql) {
+    writeWaiting();
     auto db = QSqlDatabase::database(m_connection, false);
     Transaction tx(db);
     exec(db, sql, {key, type, value});
@@ -244,6 +272,9 @@ QStringList SqlitePreferenceStore::keys() const {
     QStringList out;
     while (q.next())
         out << q.value(0).toString();
+    for (const auto& waiting : m_waiting)
+        if (!out.contains(waiting.first))
+            out << waiting.first;
     return out;
 }
 
@@ -260,19 +291,49 @@ void SqlitePreferenceStore::setStringList(const QString& key, const QStringList&
 }
 
 void SqlitePreferenceStore::setUtf8(const QString& key, const QByteArray& utf8) {
-    // What QString::fromUtf8 would give: a leading byte-order mark dropped;
-    // broken sequences replaced, which only the conversion does.
-    QByteArrayView text(utf8);
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text = text.sliced(3);
-    if (text.isEmpty() || !text.isValidUtf8()) {
-        setString(key, QString::fromUtf8(utf8));
-        return;
+    const Utf8Binding binding = bindUtf8(utf8);
+    write(key, kText, binding.value, binding.sql);
+}
+
+void SqlitePreferenceStore::setUtf8Later(const QString& key, const QByteArray& utf8) {
+    m_waiting[key] = utf8;
+    if (!m_waitingTimer) {
+        m_waitingTimer = std::make_unique<QTimer>();
+        m_waitingTimer->setSingleShot(true);
+        m_waitingTimer->setInterval(kWriteLaterDelay);
+        QObject::connect(m_waitingTimer.get(), &QTimer::timeout, [this] { writeWaiting(); });
+        // Once the event loop has ended: when the application object goes,
+        // the database connections are gone before the store.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, m_waitingTimer.get(),
+                             [this] { writeWaiting(); });
     }
-    write(key, kText, QByteArray::fromRawData(text.data(), text.size()), kInsertUtf8);
+    // Not restarted by the values that join: none waits more than the delay.
+    if (!m_waitingTimer->isActive())
+        m_waitingTimer->start();
+}
+
+void SqlitePreferenceStore::writeWaiting() noexcept {
+    if (m_waiting.empty())
+        return;
+    if (m_waitingTimer)
+        m_waitingTimer->stop();
+    const std::map<QString, QByteArray> waiting = std::exchange(m_waiting, {});
+    try {
+        auto db = QSqlDatabase::database(m_connection, false);
+        Transaction tx(db);
+        for (const auto& [key, utf8] : waiting) {
+            const Utf8Binding binding = bindUtf8(utf8);
+            exec(db, binding.sql, {key, kText, binding.value});
+        }
+        tx.commit();
+    } catch (const std::exception&) {
+        // Copies no one waits on: the values they replace stay.
+    }
 }
 
 void SqlitePreferenceStore::remove(const QString& key) {
+    writeWaiting();
     auto db = QSqlDatabase::database(m_connection, false);
     Transaction tx(db);
     exec(db, QStringLiteral("DELETE FROM prefs WHERE key = ?"), {key});
@@ -280,6 +341,7 @@ void SqlitePreferenceStore::remove(const QString& key) {
 }
 
 std::optional<QString> SqlitePreferenceStore::update(const QString& key, const TextUpdate& change) {
+    writeWaiting();
     auto db = QSqlDatabase::database(m_connection, false);
     Transaction tx(db);
     auto q = exec(db, QStringLiteral("SELECT type, value FROM prefs WHERE key = ?"), {key});

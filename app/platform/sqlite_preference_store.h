@@ -2,7 +2,12 @@
 
 #include "platform/preference_store.h"
 
+#include <QByteArray>
 #include <QString>
+#include <map>
+#include <memory>
+
+class QTimer;
 
 // The preference store on SQLite: one table (key, type, value), WAL journal,
 // every write one transaction, every value bound as a parameter. The store holds
@@ -25,6 +30,10 @@ public:
     void setBool(const QString& key, bool value) override;
     void setStringList(const QString& key, const QStringList& value) override;
     void setUtf8(const QString& key, const QByteArray& utf8) override;
+    // Kept in memory and written a second later, with the others then waiting,
+    // in one transaction (or before any other write, when the application's
+    // event loop ends, or when the store closes).
+    void setUtf8Later(const QString& key, const QByteArray& utf8) override;
     void remove(const QString& key) override;
     std::optional<QString> update(const QString& key, const TextUpdate& change) override;
     // Committed with SQLite's full synchronisation (the WAL synced at the commit).
@@ -41,7 +50,12 @@ private:
     };
     std::optional<Row> read(const QString& key) const;
     void write(const QString& key, const QString& type, const QVariant& value, const QString& sql);
+    // Writes the values setUtf8Later keeps; a failure drops them, as a failed
+    // write leaves the value before it.
+    void writeWaiting() noexcept;
     void open(const QString& path);
     QString m_connection;
     std::optional<QString> m_setAside;
+    std::map<QString, QByteArray> m_waiting;
+    std::unique_ptr<QTimer> m_waitingTimer;
 };

@@ -1,9 +1,11 @@
 // Sends what waits on a device store file to the backend, as the program does
 // after a start, then exits: "queue" replays the offline queue, "ventes" pushes
 // the till's sales to the ledger. Run by tst_replay_killed, which kills it in
-// the middle of a write.
+// the middle of a write. "lire" reads the spaces with their offline copy and
+// quits at once through the event loop, as the program does, before the copy's
+// own moment to be written.
 //
-//   replay_helper queue|ventes <store file> <backend base URL>
+//   replay_helper queue|ventes|lire <store file> <backend base URL>
 
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
@@ -15,7 +17,9 @@
 #include "support/test_env.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QTextStream>
+#include <QTimer>
 #include <QUrl>
 
 int main(int argc, char** argv) {
@@ -27,10 +31,15 @@ int main(int argc, char** argv) {
     platform::setPreferences(std::make_unique<SqlitePreferenceStore>(args[2]));
     ApiConfig::setBaseUrl(QUrl(args[3]));
     int sent = 0;
-    if (args[1] == QLatin1String("queue"))
+    if (args[1] == QLatin1String("lire")) {
+        sent = int(testenv::await(apiClient().getCached(QStringLiteral("/event/espaces"))).toArray().size());
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        QCoreApplication::exec();
+    } else if (args[1] == QLatin1String("queue")) {
         sent = testenv::await(providers().read(pendingWritesProvider.notifier())->synchroniser());
-    else
+    } else {
         sent = testenv::await(PosSyncService(apiClient()).synchroniser());
+    }
     QTextStream(stdout) << sent << Qt::endl;
     return 0;
 }

@@ -1,3 +1,5 @@
+#include "core/api/api_client.h"
+#include "core/api/api_config.h"
 #include "core/offline/pending_write.h"
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
@@ -7,6 +9,7 @@
 #include "support/fake_backend.h"
 #include "support/test_env.h"
 
+#include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,6 +130,39 @@ private slots:
             for (const Vente& v : pos_models::loadVentesCaisse("default"))
                 QVERIFY(v.synced);
         }
+        platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
+    }
+
+    // A read's offline copy, written after the read, is on disk once the
+    // program has exited, and a later read without the backend answers from it.
+    void offlineCopyWrittenAtExit() {
+        testenv::installMemoryPlatform();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("prefs.sqlite");
+        const QJsonArray espaces{QJsonObject{{"id", "1"}, {"nom", "Salle Akwaba"}},
+                                 QJsonObject{{"id", "2"}, {"nom", "Jardin"}}};
+        platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
+        platform::preferences().setString("apicache_/event/espaces", "[]"); // an older copy
+        platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
+
+        FakeBackend backend;
+        QVERIFY(backend.isListening());
+        backend.setCollection("/event/espaces", espaces);
+        QProcess helper;
+        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        helper.start(REPLAY_HELPER_PATH, {"lire", file, backend.baseUrl().toString()});
+        QVERIFY(helper.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(helper.state(), QProcess::NotRunning, 20000);
+        QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(helper.exitCode(), 0);
+        QCOMPARE(helper.readAllStandardOutput().trimmed(), QByteArray("2"));
+
+        platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
+        ApiConfig::setBaseUrl(backend.baseUrl());
+        backend.dropNext("/event/espaces");
+        ApiClient client;
+        QCOMPARE(testenv::await(client.getCached("/event/espaces")).toArray(), espaces);
+        QCOMPARE(backend.count("/event/espaces"), 2);
         platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
     }
 };

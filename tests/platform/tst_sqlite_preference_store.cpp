@@ -264,6 +264,85 @@ private slots:
         b.update(QStringLiteral("k"), [](const auto&) { return std::optional(QStringLiteral("de b")); });
         QCOMPARE(a.getString(QStringLiteral("k")).value(), QStringLiteral("de b"));
     }
+
+    // A value set to be written later is read at once, by this store alone
+    // until its delay is over; then it is on disk, as setUtf8 writes it.
+    void laterValueIsReadAtOnceAndWrittenAfterItsDelay() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.sqlite"));
+        SqlitePreferenceStore store(path);
+        SqlitePreferenceStore other(path);
+        store.setString(QStringLiteral("k"), QStringLiteral("ancien"));
+        store.setUtf8Later(QStringLiteral("k"), QByteArray("[\"caf\xc3\xa9\"]"));
+        store.setUtf8Later(QStringLiteral("neuf"), QByteArray("\xef\xbb\xbf\"x\""));
+        QCOMPARE(store.getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("[\"café\"]")));
+        QCOMPARE(store.getString(QStringLiteral("neuf")), std::optional<QString>(QStringLiteral("\"x\"")));
+        QVERIFY(store.contains(QStringLiteral("neuf")));
+        QVERIFY(!store.getBool(QStringLiteral("neuf")).has_value()); // a text, as setUtf8 makes
+        QStringList keys = store.keys();
+        keys.sort();
+        QCOMPARE(keys, QStringList({QStringLiteral("k"), QStringLiteral("neuf")}));
+        QCOMPARE(other.getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("ancien")));
+        QVERIFY(!other.contains(QStringLiteral("neuf")));
+
+        QTRY_VERIFY_WITH_TIMEOUT(other.contains(QStringLiteral("neuf")), 5000);
+        QCOMPARE(other.getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("[\"café\"]")));
+        QCOMPARE(other.getString(QStringLiteral("neuf")), std::optional<QString>(QStringLiteral("\"x\"")));
+        const QVariantList row =
+            firstRow(path, QStringLiteral("SELECT typeof(value), value FROM prefs WHERE key = 'k'"));
+        QCOMPARE(row.value(0).toString(), QStringLiteral("text"));
+    }
+
+    // Any other write, of the same key or another, comes after the waiting
+    // value; closing the store writes what still waits.
+    void laterValueComesBeforeOtherWrites_data() {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<std::optional<QString>>("seen"); // by an update of "k"
+        QTest::addColumn<std::optional<QString>>("k");    // on disk in the end
+        const std::optional<QString> later(QStringLiteral("plus tard"));
+        const std::optional<QString> none;
+        QTest::newRow("setString of the key")
+            << "setString" << none << std::optional(QStringLiteral("écrit"));
+        QTest::newRow("setUtf8 of the key") << "setUtf8" << none << std::optional(QStringLiteral("écrit"));
+        QTest::newRow("remove of the key") << "remove" << none << none;
+        QTest::newRow("update of the key")
+            << "update" << later << std::optional(QStringLiteral("plus tard+"));
+        QTest::newRow("write of another key") << "setBool" << none << later;
+        QTest::newRow("closing the store") << "" << none << later;
+    }
+    void laterValueComesBeforeOtherWrites() {
+        QFETCH(QString, write);
+        QFETCH(std::optional<QString>, seen);
+        QFETCH(std::optional<QString>, k);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.sqlite"));
+        const QString key = QStringLiteral("k");
+        {
+            SqlitePreferenceStore store(path);
+            SqlitePreferenceStore other(path);
+            store.setString(key, QStringLiteral("ancien"));
+            store.setUtf8Later(key, QByteArray("plus tard"));
+            std::optional<QString> current;
+            if (write == QLatin1String("setString"))
+                store.setString(key, QStringLiteral("écrit"));
+            else if (write == QLatin1String("setUtf8"))
+                store.setUtf8(key, QStringLiteral("écrit").toUtf8());
+            else if (write == QLatin1String("remove"))
+                store.remove(key);
+            else if (write == QLatin1String("update"))
+                store.update(key, [&](const std::optional<QString>& value) {
+                    current = value;
+                    return std::optional(value.value_or(QString()) + QLatin1Char('+'));
+                });
+            else if (write == QLatin1String("setBool"))
+                store.setBool(QStringLiteral("autre"), true);
+            QCOMPARE(current, seen);
+            if (!write.isEmpty()) // on disk at once, as the store reads it
+                QCOMPARE(other.getString(key), k);
+        }
+        SqlitePreferenceStore reopened(path);
+        QCOMPARE(reopened.getString(key), k);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstSqlitePreferenceStore)

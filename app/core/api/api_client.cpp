@@ -244,10 +244,11 @@ QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query, Sh
             check(result);
         try {
             // The answer's own text: writing the value out again would cost more
-            // than reading it did; UTF-8 goes to the store as it came. An empty
-            // answer is stored as the empty text and replaces the copy too.
+            // than reading it did; UTF-8 goes to the store as it came, after
+            // the caller has shown the answer. An empty answer is stored as the
+            // empty text and replaces the copy too.
             if (isUtf8(answer.contentType))
-                platform::preferences().setUtf8(key, answer.body);
+                platform::preferences().setUtf8Later(key, answer.body);
             else
                 platform::preferences().setString(key, decodeBody(answer.body, answer.contentType));
         } catch (const StorageException&) {
