@@ -503,6 +503,9 @@ void setStyleProperty(QWidget* widget, const char* name, const QVariant& value) 
     if (widget->property(name) == value)
         return;
     widget->setProperty(name, value);
+    // Not polished yet: its first polish reads the new value.
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();

@@ -195,12 +195,12 @@ void _PanierPanel::setInputs(PanierInputs inputs) {
     m_in = std::move(inputs);
     const bool vide = m_in.panier.isEmpty();
     m_count->setText(vide ? QString() : QString::number(m_in.nbArticles) + u" article(s)"_s);
-    m_count->setVisible(!vide);
-    m_empty->setVisible(vide);
-    m_lignes->setVisible(!vide);
-    m_footer->setVisible(!vide);
+    pos_selling::setShown(m_count, !vide);
+    pos_selling::setShown(m_empty, vide);
+    pos_selling::setShown(m_lignes, !vide);
+    pos_selling::setShown(m_footer, !vide);
     m_lignes->model().setRecords(m_in.panier.lignes());
-    m_client->findChild<IconLabel*>(u"trailing"_s)->setVisible(m_in.clientNom.has_value());
+    pos_selling::setShown(m_client->findChild<IconLabel*>(u"trailing"_s), m_in.clientNom.has_value());
     if (m_in.clientNom)
         setRow(m_client, *m_in.clientNom, u"gold"_s, &AppColorsData::gold);
     else
@@ -211,9 +211,9 @@ void _PanierPanel::setInputs(PanierInputs inputs) {
     } else {
         setRow(m_remise, u"Ajouter une remise"_s, u"muted"_s, &AppColorsData::textMuted);
     }
-    m_remiseMontant->setVisible(m_in.remise.has_value());
+    pos_selling::setShown(m_remiseMontant, m_in.remise.has_value());
     m_brut->setText(fcfa(m_in.totalBrut));
-    m_brut->setVisible(m_in.remise.has_value());
+    pos_selling::setShown(m_brut, m_in.remise.has_value());
     m_net->setText(fcfa(m_in.totalNet));
 }
 
@@ -307,16 +307,16 @@ void _PanierBar::setInputs(PanierInputs inputs) {
     const QString client = m_in.clientNom.value_or(QString());
     nom->setText(QFontMetrics(nom->font()).elidedText(client, Qt::ElideRight, 70));
     nom->setToolTip(client);
-    nom->setVisible(m_in.clientNom.has_value());
+    pos_selling::setShown(nom, m_in.clientNom.has_value());
     setStyleProperty(m_client, "barChip", m_in.clientNom ? u"gold"_s : u"muted"_s);
     m_client->findChild<IconLabel*>(u"icon"_s)->setColor(m_in.clientNom ? AppColors::of(this).gold
                                                                         : AppColors::of(this).textMuted);
     m_brut->setText(fcfa(m_in.totalBrut));
-    m_brut->setVisible(m_in.remise.has_value());
+    pos_selling::setShown(m_brut, m_in.remise.has_value());
     m_net->setText(fcfa(m_in.totalNet));
     setStyleProperty(m_net, "panierTone", m_in.remise ? u"barNetSuccess"_s : u"barNet"_s);
     m_economie->setText(u"Économie : "_s + fcfa(m_in.montantRemise));
-    m_economie->setVisible(m_in.remise.has_value());
+    pos_selling::setShown(m_economie, m_in.remise.has_value());
     m_lignes->model().setRecords(m_in.panier.lignes());
     m_lignes->setFixedHeight(std::min(200, m_lignes->contentHeight() + 4));
     m_encaisser->setText(u"Encaisser "_s + fcfa(m_in.totalNet));
@@ -324,7 +324,7 @@ void _PanierBar::setInputs(PanierInputs inputs) {
 
 void _PanierBar::setExpanded(bool expanded) {
     m_expanded = expanded;
-    m_lignes->setVisible(expanded);
+    pos_selling::setShown(m_lignes, expanded);
     m_arrow->setText(materialIcon(expanded ? kDown : kUp));
 }
 

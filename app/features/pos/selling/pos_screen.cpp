@@ -25,6 +25,7 @@
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snack_bar.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +55,11 @@ constexpr char32_t kWarning = 0xe002;
 
 constexpr int kWideFrom = 900;
 constexpr int kOfflineStripHeight = 34;
+
+QEvent::Type afterFirstFrameEvent() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
 
 PosScreen::Flow& encaisserFlow() {
     static PosScreen::Flow flow;
@@ -162,7 +168,6 @@ PosScreen::PosScreen(Caisse caisse, std::optional<Serveur> serveur, QWidget* par
     m_search = new QLineEdit(area);
     m_search->setObjectName(u"recherche"_s);
     m_search->setPlaceholderText(u"Rechercher un produit…"_s);
-    m_search->setClearButtonEnabled(true);
     m_search->addAction(materialQIcon(pos_icons::search, AppColors::textMuted(), 18),
                         QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { setSearchQuery(text); });
@@ -242,7 +247,7 @@ PosScreen::PosScreen(Caisse caisse, std::optional<Serveur> serveur, QWidget* par
         this, produitsCaisseProvider, [this] { return m_caisse.id; }, [this] { showProduits(); });
 
     // The network state: one query now, then every change.
-    _checkConnectivity();
+    setOffline(platform::connectivity().isOffline());
     m_connectivity =
         connect(&platform::connectivity(), &Connectivity::offlineChanged, this, [this](bool offline) {
             if (offline == m_offline)
@@ -252,8 +257,8 @@ PosScreen::PosScreen(Caisse caisse, std::optional<Serveur> serveur, QWidget* par
             if (wasOffline && !offline)
                 _synchroniserVentes();
         });
-    layOut();
     redraw();
+    PosSessions::instance().changed();
 }
 
 PosScreen::~PosScreen() {
@@ -352,9 +357,9 @@ void PosScreen::refresh(const std::function<void()>& change) {
 void PosScreen::redraw() {
     const PosTicket& t = _t();
     m_titleServeur->setText(m_serveur ? u"👤 "_s + m_serveur->nom : QString());
-    m_titleServeur->setVisible(m_serveur.has_value());
+    pos_selling::setShown(m_titleServeur, m_serveur.has_value());
     m_titleResa->setText(t.reservationLabel ? u"📋 "_s + *t.reservationLabel : QString());
-    m_titleResa->setVisible(t.reservationId.has_value());
+    pos_selling::setShown(m_titleResa, t.reservationId.has_value());
     m_tickets->setTickets(m_session->tickets, m_session->idx);
     for (int i = 0; i < m_chips.size(); ++i) {
         const bool chosen = m_categorie && int(*m_categorie) == i;
@@ -365,9 +370,13 @@ void PosScreen::redraw() {
     m_panierBar->setInputs(inputs);
     layOut();
     m_grid->viewport()->update();
-    m_historique->setVisible(routes::has(route::posHistorique));
-    m_catalogue->setVisible(routes::has(route::posCatalogue));
-    m_addProducts->setVisible(routes::has(route::posCatalogue));
+    showRouteActions();
+}
+
+void PosScreen::showRouteActions() {
+    pos_selling::setShown(m_historique, routes::has(route::posHistorique));
+    pos_selling::setShown(m_catalogue, routes::has(route::posCatalogue));
+    pos_selling::setShown(m_addProducts, routes::has(route::posCatalogue));
 }
 
 PanierInputs PosScreen::panierInputs() {
@@ -389,8 +398,8 @@ PanierInputs PosScreen::panierInputs() {
 }
 
 void PosScreen::layOut() {
-    m_panel->setVisible(m_wide);
-    m_panierBar->setVisible(!m_wide && !_t().panier.isEmpty());
+    pos_selling::setShown(m_panel, m_wide);
+    pos_selling::setShown(m_panierBar, !m_wide && !_t().panier.isEmpty());
 }
 
 void PosScreen::resizeEvent(QResizeEvent* event) {
@@ -404,16 +413,26 @@ void PosScreen::resizeEvent(QResizeEvent* event) {
 
 void PosScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Routes registered since (back-office pages) show their actions.
-    redraw();
     if (!std::exchange(m_firstShow, false)) {
+        // Back from another page: the session may have changed meanwhile.
+        redraw();
         return;
     }
-    // After the first frame, unless offline by then, the till's sales are sent once.
-    QTimer::singleShot(0, this, [this] {
-        if (!m_offline)
-            _synchroniserVentes();
-    });
+    // Routes registered since the screen was made (back-office pages) show their actions.
+    showRouteActions();
+    // Queued below the repaint that showing asked for: handled once the first frame is drawn.
+    QCoreApplication::postEvent(this, new QEvent(afterFirstFrameEvent()), int(Qt::LowEventPriority) - 1);
+}
+
+bool PosScreen::event(QEvent* event) {
+    if (event->type() != afterFirstFrameEvent())
+        return QWidget::event(event);
+    // What the first frame does not show: the search's clear button (hidden while
+    // the field is empty), and the till's sales sent once unless offline by now.
+    m_search->setClearButtonEnabled(true);
+    if (!m_offline)
+        _synchroniserVentes();
+    return true;
 }
 
 // ---- products ----
@@ -439,7 +458,7 @@ void PosScreen::showProduits() {
         if (pos_selling::stockFaible(p))
             faibles.append(p.nom);
     m_lowStockText->setFullText(u"Stock faible : "_s + faibles.join(u", "_s));
-    m_lowStock->setVisible(!faibles.isEmpty());
+    pos_selling::setShown(m_lowStock, !faibles.isEmpty());
     m_grid->setProduits(m_all);
     applyFilter();
 }

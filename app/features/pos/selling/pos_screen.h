@@ -87,11 +87,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QWidget* buildTitle();
     QWidget* buildCategories();
     void redraw();
+    void showRouteActions();
     void applyFilter();
     void showProduits();
     void relabelCategories();

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QScrollBar>
 #include <QStyle>
 #include <cmath>
@@ -48,6 +49,40 @@ QColor tint(QColor colour, double opacity) {
     return colour;
 }
 
+// The tile's card (fill and outline) and its header's surface, drawn once per
+// size, colours and screen density and then copied: antialiased rounded
+// outlines and clips for every tile cost more than the rest of a tile.
+QPixmap produitTileBackground(const QSize& size, int headerHeight, const QColor& border, qreal penWidth,
+                              const QColor& fill, const QColor& surface, qreal ratio) {
+    const QString key = u"produitTile|%1|%2|%3|%4|%5|%6|%7|%8"_s.arg(size.width())
+                            .arg(size.height())
+                            .arg(headerHeight)
+                            .arg(border.name(QColor::HexArgb))
+                            .arg(penWidth)
+                            .arg(fill.name(QColor::HexArgb), surface.name(QColor::HexArgb))
+                            .arg(ratio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = QPixmap(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))));
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(QPointF(0, 0), QSizeF(size));
+    p.setPen(QPen(border, penWidth));
+    p.setBrush(fill);
+    p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 14, 14);
+    // The header's top corners follow the card's.
+    QPainterPath clip;
+    clip.addRoundedRect(box.adjusted(1, 1, -1, -1), 13, 13);
+    p.setClipPath(clip);
+    p.fillRect(QRect(1, 1, size.width() - 2, headerHeight), surface);
+    p.end();
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
 struct CardFonts {
     QFont name, price, emoji, badge;
     int nameHeight, priceHeight;
@@ -78,7 +113,6 @@ void _ProduitCard::paint(RowCanvas& canvas, const Produit& produit) const {
     const int quantite = m_quantite ? m_quantite(produit.id) : 0;
     const bool auPanier = quantite > 0;
 
-    const QRectF card = QRectF(canvas.rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     QColor border = rupture    ? tint(c.error, 0.5)
                     : faible   ? tint(c.warning, 0.5)
                     : auPanier ? c.gold
@@ -89,25 +123,14 @@ void _ProduitCard::paint(RowCanvas& canvas, const Produit& produit) const {
     if (canvas.state().pressed && !rupture)
         fill = lerpColor(fill, c.textPrimary, 0.06);
     QPainter& p = canvas.painter();
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(border, auPanier ? 1.5 : 1.0));
-    p.setBrush(fill);
-    p.drawRoundedRect(card, 14, 14);
-    p.restore();
-
     const QRect box = canvas.rect();
     const int pad = 8;
     const int textHeight = f.nameHeight + 2 + f.priceHeight;
     const QRect header(box.left() + 1, box.top() + 1, box.width() - 2, box.height() - textHeight - 2 * pad);
-    // The header: the category's emoji on the surface colour, top corners rounded.
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(box).adjusted(1, 1, -1, -1), 13, 13);
-    p.setClipPath(clip);
-    p.fillRect(header, c.surface);
-    p.restore();
+    // The card, and the header on the surface colour under the photo or the category's emoji.
+    p.drawPixmap(box.topLeft(),
+                 produitTileBackground(box.size(), header.height(), border, auPanier ? 1.5 : 1.0, fill,
+                                       c.surface, p.device()->devicePixelRatioF()));
     if (const QPixmap photo = m_photos ? m_photos->tile(produit, header.size()) : QPixmap();
         !photo.isNull()) {
         p.save();

@@ -70,6 +70,12 @@ void useSellingStyle(QWidget* widget) {
     widget->setProperty("sellingStyle", true);
 }
 
+void setShown(QWidget* widget, bool shown) {
+    if (shown && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && !widget->window()->isVisible())
+        return;
+    widget->setVisible(shown);
+}
+
 } // namespace pos_selling
 
 OneLineLabel::OneLineLabel(QWidget* parent) : QLabel(parent) {

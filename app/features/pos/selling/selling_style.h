@@ -32,6 +32,11 @@ QString withPalette(QString sheet, const AppColorsData& colors);
 // costs far less to match than a sheet of the widget's own.
 void useSellingStyle(QWidget* widget);
 
+// Shows or hides `widget`. Until its window is first shown, a widget never hidden
+// is left to show with it: showing it at once would match the style sheet for its
+// whole subtree then, and again each time the screen moves into its navigator.
+void setShown(QWidget* widget, bool shown);
+
 } // namespace pos_selling
 
 // A plain label on one line, cut with an ellipsis to its width.

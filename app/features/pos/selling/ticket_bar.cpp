@@ -120,8 +120,8 @@ void _TicketBar::setTickets(const QList<PosTicket>& tickets, int current) {
         tab->findChild<QLabel*>(u"label"_s)->setText(tickets[i].label);
         auto* badge = tab->findChild<QLabel*>(u"badge"_s);
         badge->setText(QString::number(articles));
-        badge->setVisible(articles > 0);
-        tab->findChild<QLabel*>(u"fleche"_s)->setVisible(isCurrent);
+        pos_selling::setShown(badge, articles > 0);
+        pos_selling::setShown(tab->findChild<QLabel*>(u"fleche"_s), isCurrent);
         setStyleProperty(tab, "ticketTab", isCurrent ? u"current"_s : u"other"_s);
         for (QLabel* l : tab->findChildren<QLabel*>())
             setStyleProperty(l, "ticketTab", isCurrent ? u"current"_s : u"other"_s);
