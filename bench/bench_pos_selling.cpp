@@ -5,7 +5,9 @@
 // The yardstick is a QListView in icon mode over a QStringListModel of the same
 // names, read from the same stored text, filtered through a QSortFilterProxyModel
 // by a QLineEdit. Each side runs in a process of its own (this program again,
-// with --child), once per run; the medians are compared.
+// with --child), once per run; the medians are compared. A frame's moment is
+// when the event that painted it returns (paint and flush done), before any
+// work the side queued for after its frame.
 // Each side is measured twice: in a cold process, and warm, with the fonts it
 // draws with already read and drawn once, as they are in the application by
 // the time a till is opened from the till home (the application registers its
@@ -41,6 +43,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,7 +66,28 @@ QString storedProduits() {
     return QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact));
 }
 
-// Calls `done` once, after the first paint of `viewport` for which `ready` holds.
+// Runs what a watched paint left to run once the event that painted it returns:
+// by then the paint pass and its flush to the screen are done, and nothing the
+// program queued after its frame has run yet.
+class FrameApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    static void whenFrameDone(std::function<void()> done) { s_done = std::move(done); }
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        ++s_depth;
+        const bool result = QApplication::notify(receiver, event);
+        if (--s_depth == 0 && s_done)
+            std::exchange(s_done, {})();
+        return result;
+    }
+
+private:
+    static inline int s_depth = 0;
+    static inline std::function<void()> s_done;
+};
+
+// Calls `done` once, when the frame of the first paint of `viewport` for which `ready` holds is done.
 class PaintWatch : public QObject {
 public:
     PaintWatch(QWidget* viewport, std::function<bool()> ready, std::function<void()> done)
@@ -77,12 +101,10 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint && !m_fired && m_ready()) {
             m_fired = true;
-            auto* w = static_cast<QWidget*>(watched);
-            // Once this paint is done.
-            QTimer::singleShot(0, w, m_done);
+            FrameApplication::whenFrameDone(m_done);
         }
         return false;
     }
@@ -226,7 +248,7 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    FrameApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 4 && args[1] == QStringLiteral("--child"))
         return child(args[2], args[3]);

@@ -128,6 +128,13 @@ _PanierPanel::_PanierPanel(QWidget* parent) : QFrame(parent) {
     emptyColumn->addStretch();
     column->addWidget(m_empty, 1);
 
+    m_column = column;
+
+    setInputs({});
+}
+
+void _PanierPanel::buildCart() {
+    QVBoxLayout* column = m_column;
     m_lignes = new PanierLignes(PanierLignes::Style::Panel, this);
     column->addWidget(m_lignes, 1);
     connect(m_lignes, &PanierLignes::quantiteDemandee, this, [this](const QString& id, int delta) {
@@ -187,8 +194,6 @@ _PanierPanel::_PanierPanel(QWidget* parent) : QFrame(parent) {
     actions->addWidget(encaisser, 1);
     footer->addLayout(actions);
     column->addWidget(m_footer);
-
-    setInputs({});
 }
 
 void _PanierPanel::setInputs(PanierInputs inputs) {
@@ -197,6 +202,11 @@ void _PanierPanel::setInputs(PanierInputs inputs) {
     m_count->setText(vide ? QString() : QString::number(m_in.nbArticles) + u" article(s)"_s);
     pos_selling::setShown(m_count, !vide);
     pos_selling::setShown(m_empty, vide);
+    // The lines and the footer are made for the first line.
+    if (vide && !m_lignes)
+        return;
+    if (!m_lignes)
+        buildCart();
     pos_selling::setShown(m_lignes, !vide);
     pos_selling::setShown(m_footer, !vide);
     m_lignes->model().setRecords(m_in.panier.lignes());
@@ -219,6 +229,10 @@ void _PanierPanel::setInputs(PanierInputs inputs) {
 
 _PanierBar::_PanierBar(QWidget* parent) : QFrame(parent) {
     setObjectName(u"_PanierBar"_s);
+}
+
+void _PanierBar::build() {
+    // Made the first time it shows: most tills are wide enough never to show it.
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 10);
     column->setSpacing(8);
@@ -290,10 +304,13 @@ _PanierBar::_PanierBar(QWidget* parent) : QFrame(parent) {
     });
     actions->addWidget(m_encaisser, 1);
     column->addLayout(actions);
-    setExpanded(false);
+    m_built = true;
+    setExpanded(m_expanded);
 }
 
 void _PanierBar::setInputs(PanierInputs inputs) {
+    if (!m_built)
+        build();
     m_in = std::move(inputs);
     m_count->setText(QString::number(m_in.nbArticles) + u" article(s)"_s);
     if (m_in.remise) {
@@ -324,13 +341,16 @@ void _PanierBar::setInputs(PanierInputs inputs) {
 
 void _PanierBar::setExpanded(bool expanded) {
     m_expanded = expanded;
+    if (!m_built)
+        return;
     pos_selling::setShown(m_lignes, expanded);
     m_arrow->setText(materialIcon(expanded ? kDown : kUp));
 }
 
 void _PanierBar::mouseReleaseEvent(QMouseEvent* event) {
     // The summary row toggles; its chips are buttons of their own.
-    if (event->button() == Qt::LeftButton && m_summary->geometry().contains(event->position().toPoint()))
+    if (event->button() == Qt::LeftButton && m_built &&
+        m_summary->geometry().contains(event->position().toPoint()))
         setExpanded(!m_expanded);
     QFrame::mouseReleaseEvent(event);
 }

@@ -11,6 +11,7 @@ class QLabel;
 class QLayout;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 // What the selling screen hands to its cart panel (wide) and cart bar (narrow)
@@ -41,16 +42,19 @@ public:
     static constexpr int kWidth = 360;
 
 private:
+    void buildCart();
+
     PanierInputs m_in;
+    QVBoxLayout* m_column;
     QLabel* m_count;
     QWidget* m_empty;
-    PanierLignes* m_lignes;
-    QWidget* m_footer;
-    QPushButton* m_client;
-    QPushButton* m_remise;
-    QLabel* m_remiseMontant;
-    QLabel* m_brut;
-    QLabel* m_net;
+    PanierLignes* m_lignes = nullptr;
+    QWidget* m_footer = nullptr;
+    QPushButton* m_client = nullptr;
+    QPushButton* m_remise = nullptr;
+    QLabel* m_remiseMontant = nullptr;
+    QLabel* m_brut = nullptr;
+    QLabel* m_net = nullptr;
 };
 
 // The cart of the narrow layout, under the products while the cart has lines:
@@ -69,16 +73,19 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void build();
+
     PanierInputs m_in;
+    bool m_built = false;
     bool m_expanded = false;
-    QLayout* m_summary;
-    QLabel* m_count;
-    QPushButton* m_remise;
-    QPushButton* m_client;
-    QLabel* m_brut;
-    QLabel* m_net;
-    QLabel* m_economie;
-    QLabel* m_arrow;
-    PanierLignes* m_lignes;
-    QPushButton* m_encaisser;
+    QLayout* m_summary = nullptr;
+    QLabel* m_count = nullptr;
+    QPushButton* m_remise = nullptr;
+    QPushButton* m_client = nullptr;
+    QLabel* m_brut = nullptr;
+    QLabel* m_net = nullptr;
+    QLabel* m_economie = nullptr;
+    QLabel* m_arrow = nullptr;
+    PanierLignes* m_lignes = nullptr;
+    QPushButton* m_encaisser = nullptr;
 };

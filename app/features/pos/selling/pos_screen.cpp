@@ -220,18 +220,6 @@ PosScreen::PosScreen(Caisse caisse, std::optional<Serveur> serveur, QWidget* par
     produits->addWidget(m_grid, 1);
     m_body->addWidget(m_produitsPage);
 
-    auto* effacer = new QPushButton(u"Effacer les filtres"_s);
-    effacer->setObjectName(u"effacerFiltres"_s);
-    effacer->setProperty("variant", u"text"_s);
-    connect(effacer, &QPushButton::clicked, this, &PosScreen::effacerFiltres);
-    m_noMatch = emptyState(u"aucunResultat"_s, kSearchOff, u"Aucun produit ne correspond"_s, effacer, m_body);
-    m_body->addWidget(m_noMatch);
-    m_addProducts = new QPushButton(u"Ajouter des produits"_s);
-    m_addProducts->setObjectName(u"ajouterProduits"_s);
-    m_addProducts->setProperty("variant", u"outlined"_s);
-    connect(m_addProducts, &QPushButton::clicked, this, &PosScreen::openCatalogue);
-    m_noProduct = emptyState(u"aucunProduit"_s, kInventory, u"Aucun produit"_s, m_addProducts, m_body);
-    m_body->addWidget(m_noProduct);
     left->addWidget(m_body, 1);
 
     m_panierBar = new _PanierBar(area);
@@ -365,9 +353,7 @@ void PosScreen::redraw() {
         const bool chosen = m_categorie && int(*m_categorie) == i;
         setStyleProperty(m_chips[i], "catChip", chosen ? u"on"_s : u"off"_s);
     }
-    const PanierInputs inputs = panierInputs();
-    m_panel->setInputs(inputs);
-    m_panierBar->setInputs(inputs);
+    m_panel->setInputs(panierInputs());
     layOut();
     m_grid->viewport()->update();
     showRouteActions();
@@ -376,7 +362,8 @@ void PosScreen::redraw() {
 void PosScreen::showRouteActions() {
     pos_selling::setShown(m_historique, routes::has(route::posHistorique));
     pos_selling::setShown(m_catalogue, routes::has(route::posCatalogue));
-    pos_selling::setShown(m_addProducts, routes::has(route::posCatalogue));
+    if (m_addProducts)
+        pos_selling::setShown(m_addProducts, routes::has(route::posCatalogue));
 }
 
 PanierInputs PosScreen::panierInputs() {
@@ -399,7 +386,11 @@ PanierInputs PosScreen::panierInputs() {
 
 void PosScreen::layOut() {
     pos_selling::setShown(m_panel, m_wide);
-    pos_selling::setShown(m_panierBar, !m_wide && !_t().panier.isEmpty());
+    // The bar is filled only while it shows.
+    const bool bar = !m_wide && !_t().panier.isEmpty();
+    if (bar)
+        m_panierBar->setInputs(panierInputs());
+    pos_selling::setShown(m_panierBar, bar);
 }
 
 void PosScreen::resizeEvent(QResizeEvent* event) {
@@ -463,6 +454,32 @@ void PosScreen::showProduits() {
     applyFilter();
 }
 
+QWidget* PosScreen::noMatchPage() {
+    if (!m_noMatch) {
+        auto* effacer = new QPushButton(u"Effacer les filtres"_s);
+        effacer->setObjectName(u"effacerFiltres"_s);
+        effacer->setProperty("variant", u"text"_s);
+        connect(effacer, &QPushButton::clicked, this, &PosScreen::effacerFiltres);
+        m_noMatch =
+            emptyState(u"aucunResultat"_s, kSearchOff, u"Aucun produit ne correspond"_s, effacer, m_body);
+        m_body->addWidget(m_noMatch);
+    }
+    return m_noMatch;
+}
+
+QWidget* PosScreen::noProductPage() {
+    if (!m_noProduct) {
+        m_addProducts = new QPushButton(u"Ajouter des produits"_s);
+        m_addProducts->setObjectName(u"ajouterProduits"_s);
+        m_addProducts->setProperty("variant", u"outlined"_s);
+        connect(m_addProducts, &QPushButton::clicked, this, &PosScreen::openCatalogue);
+        m_noProduct = emptyState(u"aucunProduit"_s, kInventory, u"Aucun produit"_s, m_addProducts, m_body);
+        m_body->addWidget(m_noProduct);
+        showRouteActions();
+    }
+    return m_noProduct;
+}
+
 void PosScreen::applyFilter() {
     const QString needle = m_query;
     const std::optional<CategorieProduit> categorie = m_categorie;
@@ -479,9 +496,9 @@ void PosScreen::applyFilter() {
     if (m_grid->count() > 0)
         m_body->setCurrentWidget(m_produitsPage);
     else if (!m_all.isEmpty() && (!m_query.isEmpty() || m_categorie))
-        m_body->setCurrentWidget(m_noMatch);
+        m_body->setCurrentWidget(noMatchPage());
     else
-        m_body->setCurrentWidget(m_noProduct);
+        m_body->setCurrentWidget(noProductPage());
 }
 
 void PosScreen::setSearchQuery(const QString& text) {

@@ -95,6 +95,9 @@ private:
     void redraw();
     void showRouteActions();
     void applyFilter();
+    // The empty states, made the first time they show.
+    QWidget* noMatchPage();
+    QWidget* noProductPage();
     void showProduits();
     void relabelCategories();
     void setOffline(bool offline);
@@ -134,9 +137,9 @@ private:
     QWidget* m_lowStock;
     OneLineLabel* m_lowStockText;
     ProduitGrid* m_grid;
-    QWidget* m_noMatch;
-    QWidget* m_noProduct;
-    QPushButton* m_addProducts;
+    QWidget* m_noMatch = nullptr;
+    QWidget* m_noProduct = nullptr;
+    QPushButton* m_addProducts = nullptr;
     _PanierPanel* m_panel;
     _PanierBar* m_panierBar;
 };
