@@ -83,6 +83,19 @@ QPixmap produitTileBackground(const QSize& size, int headerHeight, const QColor&
     return pixmap;
 }
 
+// Copies `pixmap` in bands of fewer than 96 device lines: Qt hands a taller blend
+// to its thread pool, and waking the pool for each tile costs more than the copy.
+void drawProduitTileInBands(QPainter& p, const QPoint& at, const QPixmap& pixmap) {
+    const qreal ratio = pixmap.devicePixelRatio();
+    const int band = std::max(1, int(90 / ratio));
+    const QSize size = pixmap.deviceIndependentSize().toSize();
+    for (int y = 0; y < size.height(); y += band) {
+        const int h = std::min(band, size.height() - y);
+        p.drawPixmap(QRectF(at.x(), at.y() + y, size.width(), h), pixmap,
+                     QRectF(0, y * ratio, pixmap.width(), h * ratio));
+    }
+}
+
 struct CardFonts {
     QFont name, price, emoji, badge;
     int nameHeight, priceHeight;
@@ -128,9 +141,9 @@ void _ProduitCard::paint(RowCanvas& canvas, const Produit& produit) const {
     const int textHeight = f.nameHeight + 2 + f.priceHeight;
     const QRect header(box.left() + 1, box.top() + 1, box.width() - 2, box.height() - textHeight - 2 * pad);
     // The card, and the header on the surface colour under the photo or the category's emoji.
-    p.drawPixmap(box.topLeft(),
-                 produitTileBackground(box.size(), header.height(), border, auPanier ? 1.5 : 1.0, fill,
-                                       c.surface, p.device()->devicePixelRatioF()));
+    drawProduitTileInBands(p, box.topLeft(),
+                           produitTileBackground(box.size(), header.height(), border, auPanier ? 1.5 : 1.0,
+                                                 fill, c.surface, p.device()->devicePixelRatioF()));
     if (const QPixmap photo = m_photos ? m_photos->tile(produit, header.size()) : QPixmap();
         !photo.isNull()) {
         p.save();

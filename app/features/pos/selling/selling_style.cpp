@@ -99,5 +99,16 @@ void OneLineLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void OneLineLabel::elide() {
-    setText(QFontMetrics(font()).elidedText(m_full, Qt::ElideRight, std::max(0, contentsRect().width())));
+    const int width = std::max(0, contentsRect().width());
+    const QFontMetrics metrics(font());
+    // Eliding measures all the text it is given: a long one (the names of every
+    // product low on stock) is first cut to a head already wider than the label,
+    // which elides to the same line.
+    QString text = m_full;
+    if (const qsizetype most = width / 2 + 8; text.size() > most) {
+        QString head = text.left(most);
+        if (metrics.horizontalAdvance(head) > width)
+            text = std::move(head);
+    }
+    setText(metrics.elidedText(text, Qt::ElideRight, width));
 }

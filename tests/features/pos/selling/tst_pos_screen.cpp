@@ -515,6 +515,29 @@ private slots:
         QCOMPARE(s->grid()->count(), 6);
     }
 
+    void oneLineLabelElides_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::newRow("fits") << u"Stock faible : Bière"_s << 300;
+        QTest::newRow("long list") << (u"Stock faible : "_s +
+                                       QStringList(400, u"Eau minérale"_s).join(u", "_s))
+                                   << 300;
+        QTest::newRow("narrow letters") << QString(2000, u'i') << 300;
+        QTest::newRow("wide letters") << QString(2000, u'W') << 120;
+        QTest::newRow("no room") << QString(500, u'a') << 0;
+    }
+    // A long text shows as the same elided line as Qt makes of the whole text.
+    void oneLineLabelElides() {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        OneLineLabel label;
+        label.setFixedWidth(width);
+        label.setFullText(text);
+        const int room = std::max(0, label.contentsRect().width());
+        QCOMPARE(label.text(), QFontMetrics(label.font()).elidedText(text, Qt::ElideRight, room));
+        QCOMPARE(label.fullText(), text);
+    }
+
     // PNGs of the screen, wide and narrow, dark and light, for a look (TAVIK_GRABS=dir).
     void grabs() {
         const QString dir = qEnvironmentVariable("TAVIK_GRABS");
