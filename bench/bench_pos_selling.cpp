@@ -75,9 +75,16 @@ public:
     static void whenFrameDone(std::function<void()> done) { s_done = std::move(done); }
 
     bool notify(QObject* receiver, QEvent* event) override {
-        ++s_depth;
-        const bool result = QApplication::notify(receiver, event);
-        if (--s_depth == 0 && s_done)
+        bool result = false;
+        {
+            // Counted down also when an exception leaves a handler.
+            struct Depth {
+                Depth() { ++s_depth; }
+                ~Depth() { --s_depth; }
+            } depth;
+            result = QApplication::notify(receiver, event);
+        }
+        if (s_depth == 0 && s_done)
             std::exchange(s_done, {})();
         return result;
     }
