@@ -57,3 +57,8 @@ QString MoneyFormatter::format(double amount) const {
 MoneyFormatter moneyFormatter(const QString& symbol) {
     return MoneyFormatter(symbol);
 }
+
+QString fcfa(double amount) {
+    static const MoneyFormatter formatter(QStringLiteral("FCFA"));
+    return formatter.format(amount);
+}

@@ -19,3 +19,6 @@ private:
 };
 
 MoneyFormatter moneyFormatter(const QString& symbol);
+
+// An amount in FCFA, the application's usual unit: "150 000 FCFA".
+QString fcfa(double amount);

@@ -50,8 +50,4 @@ QString entier(double value) {
     return QString::number(rounded, 'f', 0);
 }
 
-QString montant(double amount) {
-    return moneyFormatter(u"FCFA"_s).format(amount);
-}
-
 } // namespace devis_display

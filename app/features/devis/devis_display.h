@@ -26,7 +26,5 @@ QString quantite(double value);
 // A number rounded to a whole one, halves away from zero: 12.4 → "12", 12.5 → "13"
 // (deposit percentages, unit prices in the form).
 QString entier(double value);
-// An amount in whole FCFA: "150 000 FCFA".
-QString montant(double amount);
 
 } // namespace devis_display

@@ -1,5 +1,6 @@
 #include "features/devis/devis_pdf_generator.h"
 
+#include "core/format/money_formatter.h"
 #include "features/devis/devis_display.h"
 #include "ui/documents/document_fonts.h"
 
@@ -110,12 +111,10 @@ BlockPtr lignes(const Devis& d) {
                   cell(u"Total"_s, DocFace::NotoBold, Qt::white, Qt::AlignRight)},
                  kInk});
     for (const LigneDevis& l : d.lignes)
-        rows.append(
-            {{cell(l.designation, DocFace::NotoRegular, kInk, Qt::AlignLeft),
-              cell(devis_display::quantite(l.quantite), DocFace::NotoRegular, kInk, Qt::AlignHCenter),
-              cell(devis_display::montant(l.prixUnitaire), DocFace::NotoRegular, kInk, Qt::AlignRight),
-              cell(devis_display::montant(l.quantite * l.prixUnitaire), DocFace::NotoBold, kInk,
-                   Qt::AlignRight)}});
+        rows.append({{cell(l.designation, DocFace::NotoRegular, kInk, Qt::AlignLeft),
+                      cell(devis_display::quantite(l.quantite), DocFace::NotoRegular, kInk, Qt::AlignHCenter),
+                      cell(fcfa(l.prixUnitaire), DocFace::NotoRegular, kInk, Qt::AlignRight),
+                      cell(fcfa(l.quantite * l.prixUnitaire), DocFace::NotoBold, kInk, Qt::AlignRight)}});
     Table::Style s;
     s.ratios = {4, 1, 2, 2};
     s.cellPadding = QMarginsF(8, 6, 8, 6);
@@ -127,9 +126,8 @@ BlockPtr lignes(const Devis& d) {
 BlockPtr totalRow(const QString& caption, double amount, bool highlighted) {
     const TextStyle captionStyle = highlighted ? notoBold(10, kAccent) : notoRegular(9, kGrey);
     const TextStyle amountStyle = highlighted ? notoBold(11, kAccent) : notoBold(9, kInk);
-    return row(
-        {flex(text(caption, captionStyle)), natural(text(devis_display::montant(amount), amountStyle))}, 8,
-        Row::Main::SpaceBetween, Row::Cross::Center);
+    return row({flex(text(caption, captionStyle)), natural(text(fcfa(amount), amountStyle))}, 8,
+               Row::Main::SpaceBetween, Row::Cross::Center);
 }
 
 BlockPtr totaux(const Devis& d) {

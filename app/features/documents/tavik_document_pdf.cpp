@@ -28,7 +28,7 @@ QString dayText(const QDateTime& when) {
 std::optional<QString> amountText(const DocumentData& d) {
     if (!d.montant)
         return std::nullopt;
-    return moneyFormatter(u"FCFA"_s).format(*d.montant);
+    return fcfa(*d.montant);
 }
 
 bool filled(const std::optional<QString>& text) {

@@ -41,10 +41,6 @@ QString plainNumber(double value) {
     return QString::number(value, 'f', 6).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
 }
 
-QString money(double amount) {
-    return moneyFormatter(QStringLiteral("FCFA")).format(amount);
-}
-
 QString today() {
     return QLocale(QLocale::French, QLocale::France)
         .toString(QDate::currentDate(), QStringLiteral("dd MMMM yyyy"));
@@ -252,11 +248,11 @@ BlockPtr evenement(const Facts& f) {
 BlockPtr conditionsFinancieres(const Facts& f) {
     const double due = f.total - f.acompte;
     QList<BlockPtr> rows{
-        _infoRow(QStringLiteral("Montant total"), money(f.total)),
-        _infoRow(QStringLiteral("Acompte versé"), money(f.acompte)),
-        _infoRow(QStringLiteral("Solde à régler"), money(due > 0 ? due : 0), due > 0 ? kDue : kSettled)};
+        _infoRow(QStringLiteral("Montant total"), fcfa(f.total)),
+        _infoRow(QStringLiteral("Acompte versé"), fcfa(f.acompte)),
+        _infoRow(QStringLiteral("Solde à régler"), fcfa(due > 0 ? due : 0), due > 0 ? kDue : kSettled)};
     if (f.caution > 0)
-        rows.append(_infoRow(QStringLiteral("Caution"), money(f.caution)));
+        rows.append(_infoRow(QStringLiteral("Caution"), fcfa(f.caution)));
     return infoBox(rows);
 }
 
@@ -333,17 +329,17 @@ BlockPtr lignes(const Facts& f) {
     rows.append({{_tableCell(QStringLiteral("Location d'espace — ") + espaceNom, false, Qt::AlignLeft,
                              QStringLiteral("Événement : ") + f.nomEvenement + QStringLiteral("  ·  ") +
                                  _fmtDateShort(f.dateDebut)),
-                  _tableCell(money(f.total), false, Qt::AlignRight)}});
+                  _tableCell(fcfa(f.total), false, Qt::AlignRight)}});
     if (f.acompte > 0)
         rows.append({{_tableCell(QStringLiteral("Acompte versé (déjà réglé)")),
-                      _tableCell(QStringLiteral("- ") + money(f.acompte), false, Qt::AlignRight, {}, kDue)}});
+                      _tableCell(QStringLiteral("- ") + fcfa(f.acompte), false, Qt::AlignRight, {}, kDue)}});
     if (f.caution > 0)
         rows.append({{_tableCell(QStringLiteral("Caution versée")),
-                      _tableCell(money(f.caution), false, Qt::AlignRight)}});
+                      _tableCell(fcfa(f.caution), false, Qt::AlignRight)}});
     const double net = std::max(0.0, f.total - f.acompte);
     rows.append({{_tableCell(QStringLiteral("NET À PAYER"), false, Qt::AlignLeft, {}, std::nullopt,
                              DocFace::NotoBold),
-                  _tableCell(money(net), false, Qt::AlignRight, {}, kAccent, DocFace::NotoBold)},
+                  _tableCell(fcfa(net), false, Qt::AlignRight, {}, kAccent, DocFace::NotoBold)},
                  kNetRow});
     Table::Style tableStyle;
     tableStyle.ratios = {3, 1.6};

@@ -31,10 +31,6 @@ namespace {
 // Wednesday 2 April 2025, 15:00 in Paris: the clocks went forward on 30 March.
 const QDateTime kNow(QDate(2025, 4, 2), QTime(15, 0));
 
-QString fcfa(double v) {
-    return moneyFormatter(u"FCFA"_s).format(v);
-}
-
 QDateTime at(const QString& local) {
     return QDateTime::fromString(local, Qt::ISODateWithMs);
 }

@@ -16,10 +16,6 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 12, 10), QTime(9, 0));
 
-QString money(double amount) {
-    return moneyFormatter(u"FCFA"_s).format(amount);
-}
-
 QString figure(PipelineScreen* screen, const char* name) {
     return screen->summary()->findChild<QLabel*>(QLatin1String(name))->text();
 }
@@ -123,7 +119,7 @@ private slots:
         QTRY_VERIFY(loaded(screen));
         QTEST(figure(screen, "enCours"), "enCours");
         QFETCH(double, valeur);
-        QCOMPARE(figure(screen, "valeurPipeline"), money(valeur));
+        QCOMPARE(figure(screen, "valeurPipeline"), fcfa(valeur));
         QTEST(figure(screen, "aRelancer"), "aRelancer");
         const AppColorsData c = AppColors::of(screen);
         auto* relance = screen->summary()->findChild<QLabel*>("aRelancer");
@@ -162,7 +158,7 @@ private slots:
         const RowCanvas::Recording first = contacte->list()->paintedRow(0);
         QCOMPARE(first["nom"].text, "Awa Koné");
         QCOMPARE(first["evenement"].text, "Mariage Koné");
-        QCOMPARE(first["budget"].text, money(500000));
+        QCOMPARE(first["budget"].text, fcfa(500000));
         QCOMPARE(first["budget"].color, c.gold);
         QVERIFY(first.contains("relance"));
         QCOMPARE(first["relance"].color, c.error);

@@ -22,10 +22,6 @@ namespace {
 
 const QDateTime kCreated(QDate(2026, 12, 1), QTime(10, 0));
 
-QString money(double amount) {
-    return moneyFormatter("FCFA").format(amount);
-}
-
 Devis sample(DevisStatut statut = DevisStatut::brouillon) {
     Devis d = DevisFixture::quote("1764579600000000", kCreated, "Mariage Koné", statut);
     d.reference = "DEV-20261201-482";
@@ -114,11 +110,11 @@ private slots:
                                            {"Espace", "Salle Akwaba"},
                                            {"Date", "09/01/2027 à 15:30"},
                                            {"Invités", "180"}}));
-        QCOMPARE(screen->amountRows(), Rows({{"Location salle  ×3", money(300000)},
-                                             {"Chaises  ×2.5", money(25000)},
-                                             {"Montant total", money(325000)},
-                                             {"Acompte (30%)", money(97500)},
-                                             {"Solde", money(227500)}}));
+        QCOMPARE(screen->amountRows(), Rows({{"Location salle  ×3", fcfa(300000)},
+                                             {"Chaises  ×2.5", fcfa(25000)},
+                                             {"Montant total", fcfa(325000)},
+                                             {"Acompte (30%)", fcfa(97500)},
+                                             {"Solde", fcfa(227500)}}));
         QCOMPARE(tileNames(screen), QStringList({"exporter", "signer", "convertir"}));
         QVERIFY(screen->findChild<QToolButton*>("modifier")->isVisible());
         f.grab(screen, "devis-detail");

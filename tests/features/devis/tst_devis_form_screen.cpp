@@ -18,13 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString money(double amount) {
-    return moneyFormatter("FCFA").format(amount);
-}
-
-} // namespace
+namespace {} // namespace
 
 class TstDevisFormScreen : public QObject {
     Q_OBJECT
@@ -113,7 +107,7 @@ private slots:
         QCOMPARE(form->findChild<QComboBox*>("typeEvenement")->currentText(), "Mariage");
         QCOMPARE(form->findChild<QComboBox*>("typeEvenement")->count(), 7);
         QCOMPARE(form->debutTile()->valueText(), "Choisir");
-        QCOMPARE(total(form), money(0));
+        QCOMPARE(total(form), fcfa(0));
         // The spaces fill in once loaded, after "Aucun (à définir)".
         auto* espace = form->findChild<QComboBox*>("espace");
         QTRY_COMPARE(espace->count(), 3);
@@ -167,14 +161,14 @@ private slots:
         QCOMPARE(form->entries().size(), 2);
         QVERIFY(!form->entries()[0]->removeButton()->isHidden());
         f.type(form->entries()[1], "prixUnitaire", "1000");
-        QCOMPARE(total(form), money(expected + 1000));
+        QCOMPARE(total(form), fcfa(expected + 1000));
         // Letters are refused by the quantity and price fields.
         QTest::keyClicks(form->entries()[1]->prix(), "ab");
         QCOMPARE(form->entries()[1]->prix()->text(), "1000");
         QTest::mouseClick(form->entries()[1]->removeButton(), Qt::LeftButton);
         QCOMPARE(form->entries().size(), 1);
         QVERIFY(form->entries()[0]->removeButton()->isHidden());
-        QCOMPARE(total(form), money(expected));
+        QCOMPARE(total(form), fcfa(expected));
     }
 
     void createsAQuoteFromTypedLinesAndOptions() {
@@ -200,7 +194,7 @@ private slots:
         tick(sheet, 0);
         tick(sheet, 3);
         tick(sheet, 3); // unticked again
-        QCOMPARE(sheet->list()->paintedRow(0)["detail"].text, "Traiteur · " + money(500000));
+        QCOMPARE(sheet->list()->paintedRow(0)["detail"].text, "Traiteur · " + fcfa(500000));
         f.grab(sheet, "devis-options-sheet");
         f.click(sheet, "ajouterAuDevis");
         QTRY_COMPARE(designations(form), QStringList({"Buffet 3 services", "DJ + sono (6h)"}));
@@ -210,7 +204,7 @@ private slots:
         f.type(form->entries()[2], "designation", "  Location salle ");
         f.type(form->entries()[2], "quantite", "1,5");
         f.type(form->entries()[2], "prixUnitaire", "200000");
-        QCOMPARE(total(form), money(1000000));
+        QCOMPARE(total(form), fcfa(1000000));
         f.type(form, "acomptePct", "12,5");
         f.type(form, "validiteJours", "");
         f.grab(form, "devis-form-filled");

@@ -12,10 +12,6 @@
 
 namespace {
 
-QString fcfa(double amount) {
-    return moneyFormatter(QStringLiteral("FCFA")).format(amount);
-}
-
 QJsonObject resa() {
     return QJsonObject{{"id", "r1"},
                        {"reference", "KRV-2025-0042"},

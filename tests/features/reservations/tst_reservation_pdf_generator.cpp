@@ -17,10 +17,6 @@
 
 namespace {
 
-QString fcfa(double amount) {
-    return moneyFormatter(QStringLiteral("FCFA")).format(amount);
-}
-
 QJsonObject with(QJsonObject object, const QString& key, const QJsonValue& value) {
     if (value.isUndefined())
         object.remove(key);

@@ -15,10 +15,6 @@ namespace {
 
 const QString kProduits = u"/event/pos/produits"_s;
 
-QString money(double amount) {
-    return moneyFormatter(u"FCFA"_s).format(amount);
-}
-
 QString figure(OptionsCatalogueScreen* screen, const char* name) {
     return screen->summary()->findChild<QLabel*>(QLatin1String(name))->text();
 }
@@ -96,16 +92,16 @@ private slots:
         QTRY_VERIFY(loaded(screen));
         QCOMPARE(shown(screen), (QStringList{"Buffet 3 services", "Décoration florale complète",
                                              "DJ + sono (6h)", "Agents de sécurité (x4)"}));
-        QCOMPARE(figure(screen, "catalogue"), money(1070000));
-        QCOMPARE(figure(screen, "marge"), money(370000));
+        QCOMPARE(figure(screen, "catalogue"), fcfa(1070000));
+        QCOMPARE(figure(screen, "marge"), fcfa(370000));
         QCOMPARE(figure(screen, "taux"), "35%");
         QTRY_VERIFY(!screen->list()->paintedRow(0).isEmpty());
         const RowCanvas::Recording card = screen->list()->paintedRow(0);
         const AppColorsData c = AppColors::of(screen);
         QCOMPARE(card["nom"].text, "Buffet 3 services");
-        QCOMPARE(card["prix"].text, money(500000));
+        QCOMPARE(card["prix"].text, fcfa(500000));
         QCOMPARE(card["prix"].color, c.gold);
-        QCOMPARE(card["marge"].text, "marge " + money(150000));
+        QCOMPARE(card["marge"].text, "marge " + fcfa(150000));
         QCOMPARE(card["marge"].color, c.success);
         QVERIFY(chip(screen, "Toutes")->isChecked());
         f.nav()->resize(820, 700);
@@ -116,8 +112,8 @@ private slots:
         f.storeText(option_model::kStorageKey, "[]");
         OptionsCatalogueScreen* screen = open();
         QTRY_VERIFY(loaded(screen));
-        QCOMPARE(figure(screen, "catalogue"), money(0));
-        QCOMPARE(figure(screen, "marge"), money(0));
+        QCOMPARE(figure(screen, "catalogue"), fcfa(0));
+        QCOMPARE(figure(screen, "marge"), fcfa(0));
         QCOMPARE(figure(screen, "taux"), "0%");
         QVERIFY(screen->findChild<QLabel*>("aucuneOption")->isVisible());
     }
@@ -148,7 +144,7 @@ private slots:
         QTest::mouseClick(chip(screen, label), Qt::LeftButton);
         QCOMPARE(shown(screen), names);
         QCOMPARE(screen->findChild<QLabel*>("aucuneOption")->isVisible(), names.isEmpty());
-        QCOMPARE(figure(screen, "catalogue"), money(1070000));
+        QCOMPARE(figure(screen, "catalogue"), fcfa(1070000));
         QVERIFY(chip(screen, label)->isChecked());
         QVERIFY(chip(screen, label)->font().bold());
         // Tapping the selected chip again keeps it.
@@ -162,8 +158,8 @@ private slots:
         OptionsCatalogueScreen* screen = open();
         QTRY_VERIFY(loaded(screen));
         QTRY_VERIFY(!screen->list()->paintedRow(0).isEmpty());
-        QCOMPARE(screen->list()->paintedRow(0)["marge"].text, "marge " + money(-150000));
-        QCOMPARE(figure(screen, "marge"), money(-110000));
+        QCOMPARE(screen->list()->paintedRow(0)["marge"].text, "marge " + fcfa(-150000));
+        QCOMPARE(figure(screen, "marge"), fcfa(-110000));
         QCOMPARE(figure(screen, "taux"), "-73%");
     }
 

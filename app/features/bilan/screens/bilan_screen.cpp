@@ -49,7 +49,7 @@ const QString kMois = u"Ce mois"_s;
 const QString kPerso = u"Personnalisé"_s;
 
 QString bilanMontant(double v) {
-    return moneyFormatter(u"FCFA"_s).format(v);
+    return fcfa(v);
 }
 
 QString ventesTexte(int nb) {

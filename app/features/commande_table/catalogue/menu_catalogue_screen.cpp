@@ -127,7 +127,7 @@ void _ProduitTile::paint(RowCanvas& canvas, const QJsonObject& produit) const {
     const QRect menu(box.right() - kTilePad - 28, box.center().y() - 14, 28, 28);
     canvas.icon("menu", menu, icons::moreVert, 20, c.textMuted);
     const QFont priceFont = RowCanvas::font(base, 14, QFont::Bold);
-    const QString prix = moneyFormatter(u"FCFA"_s).format(produitPrix(produit));
+    const QString prix = fcfa(produitPrix(produit));
     const int priceWidth = std::min(RowCanvas::textWidth(priceFont, prix), box.width() / 3);
     const QRect price(menu.left() - 8 - priceWidth, box.top(), priceWidth, box.height());
     canvas.text("prix", price, prix, priceFont, c.textPrimary, Qt::AlignRight | Qt::AlignVCenter);

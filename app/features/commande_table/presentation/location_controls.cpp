@@ -78,7 +78,7 @@ void LocationControls::render() {
     m_titre->setText(day.isEmpty() ? u"Location"_s : u"Location · "_s + day);
     const double caution = commande::number(*m_order, u"cautionTotal"_s);
     m_caution->setVisible(caution > 0);
-    m_caution->setText(u"Caution "_s + moneyFormatter(u"FCFA"_s).format(caution));
+    m_caution->setText(u"Caution "_s + fcfa(caution));
     const QString statut = _statut();
     m_statut->setText(u"Statut : "_s + commande::locationLabel(statut));
     const std::optional<QString> next = commande::nextLocation(statut);

@@ -50,10 +50,6 @@ QString count(const QJsonObject& map, const QString& key) {
     return value.isUndefined() || value.isNull() ? u"0"_s : json_text::plain(value);
 }
 
-QString money(double amount) {
-    return moneyFormatter(u"FCFA"_s).format(amount);
-}
-
 // "👤 <clientNom>   📝 <note>", each only when present.
 QString clientLine(const QJsonObject& order) {
     QStringList parts;
@@ -164,14 +160,14 @@ public:
             canvas.icon("changerStatut", tune, kTune, 20, c.textPrimary);
             buttonsLeft = tune.left() - 8;
         }
-        const QString totalText = money(commande::number(order, u"total"_s));
+        const QString totalText = fcfa(commande::number(order, u"total"_s));
         const QRect totalBox =
             canvas.text("total", QRect(footer.left(), footer.top(), buttonsLeft - footer.left(), 20),
                         totalText, total, c.textPrimary);
         const double fee = commande::number(order, u"fraisLivraison"_s);
         if (fee > 0)
             canvas.text("frais", QRect(footer.left(), totalBox.bottom() + 1, buttonsLeft - footer.left(), 14),
-                        u"dont "_s + money(fee) + u" livraison"_s, RowCanvas::font(base, 11, QFont::Normal),
+                        u"dont "_s + fcfa(fee) + u" livraison"_s, RowCanvas::font(base, 11, QFont::Normal),
                         c.textMuted);
     }
 };
@@ -256,7 +252,7 @@ CommandeCard::CommandeCard(QJsonObject order, StatusAction statut, Action payer,
         if (commande::hasText(line, u"optionsTexte"_s))
             names->addWidget(textLabel(commande::text(line, u"optionsTexte"_s), TextStyle::BodySmall, this));
         row->addLayout(names, 1);
-        row->addWidget(textLabel(money(commande::lineAmount(line)), TextStyle::BodyMuted, this), 0,
+        row->addWidget(textLabel(fcfa(commande::lineAmount(line)), TextStyle::BodyMuted, this), 0,
                        Qt::AlignTop);
         column->addLayout(row);
     }
@@ -299,11 +295,11 @@ CommandeCard::CommandeCard(QJsonObject order, StatusAction statut, Action payer,
     auto* footer = new QHBoxLayout;
     auto* totals = new QVBoxLayout;
     totals->setSpacing(0);
-    QLabel* total = textLabel(money(commande::number(o, u"total"_s)), TextStyle::TitleMedium, this);
+    QLabel* total = textLabel(fcfa(commande::number(o, u"total"_s)), TextStyle::TitleMedium, this);
     total->setObjectName(u"total"_s);
     totals->addWidget(total);
     if (const double fee = commande::number(o, u"fraisLivraison"_s); fee > 0) {
-        QLabel* frais = textLabel(u"dont "_s + money(fee) + u" livraison"_s, TextStyle::BodyMuted, this);
+        QLabel* frais = textLabel(u"dont "_s + fcfa(fee) + u" livraison"_s, TextStyle::BodyMuted, this);
         frais->setObjectName(u"frais"_s);
         totals->addWidget(frais);
     }
@@ -551,8 +547,8 @@ void StatsSheet::show(const AsyncValue<QJsonObject>& value) {
         boxes->addWidget(frame, 1);
     };
     box(u"nbCommandes"_s, u"Commandes"_s, count(stats, u"nbCommandes"_s));
-    box(u"totalEncaisse"_s, u"Encaissé"_s, money(commande::number(stats, u"totalEncaisse"_s)));
-    box(u"resteARegler"_s, u"À régler"_s, money(commande::number(stats, u"resteARegler"_s)));
+    box(u"totalEncaisse"_s, u"Encaissé"_s, fcfa(commande::number(stats, u"totalEncaisse"_s)));
+    box(u"resteARegler"_s, u"À régler"_s, fcfa(commande::number(stats, u"resteARegler"_s)));
     layout->addLayout(boxes);
     layout->addWidget(textLabel(u"Par table"_s, TextStyle::BodyMuted, m_body));
     const QJsonArray tables = stats.value("tables"_L1).toArray();
@@ -573,7 +569,7 @@ void StatsSheet::show(const AsyncValue<QJsonObject>& value) {
                                      count(table, u"nbClients"_s) + u" client(s)"_s,
                                  TextStyle::BodyMuted, m_body),
                        1);
-        row->addWidget(new ToneChip(money(commande::number(table, u"totalEncaisse"_s)),
+        row->addWidget(new ToneChip(fcfa(commande::number(table, u"totalEncaisse"_s)),
                                     &AppColorsData::success, 0, false, m_body));
         layout->addLayout(row);
     }

@@ -34,7 +34,7 @@ constexpr double kBarWidth = 7;
 constexpr int kAxisRoom = 22;
 
 QString analyticsMoney(double amount) {
-    return moneyFormatter(u"FCFA"_s).format(amount);
+    return fcfa(amount);
 }
 
 // A count as the answer writes it, "0" when it has none.

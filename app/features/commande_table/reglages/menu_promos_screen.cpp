@@ -86,14 +86,14 @@ bool _PromoTile::actif(const QJsonObject& promo) {
 QString _PromoTile::badge(const QJsonObject& promo) {
     const qint64 valeur = reglages::wholeOr(promo.value(u"valeur"_s), 0);
     if (promo.value(u"type"_s).toString() == "MONTANT"_L1)
-        return u"\u2212 "_s + moneyFormatter(u"FCFA"_s).format(double(valeur));
+        return u"\u2212 "_s + fcfa(double(valeur));
     return u"\u2212 "_s + QString::number(valeur) + u"%"_s;
 }
 
 QString _PromoTile::details(const QJsonObject& promo) {
     QStringList parts;
     if (const qint64 min = reglages::wholeOr(promo.value(u"minCommande"_s), 0); min > 0)
-        parts << u"Min "_s + moneyFormatter(u"FCFA"_s).format(double(min));
+        parts << u"Min "_s + fcfa(double(min));
     QString uses = u"Utilisé "_s + QString::number(reglages::wholeOr(promo.value(u"usageCount"_s), 0));
     if (const std::optional<qint64> max = reglages::whole(promo.value(u"usageMax"_s)))
         uses += u"/"_s + QString::number(*max);

@@ -128,7 +128,7 @@ void TableCommandesScreen::rebuild() {
         m_cards->addWidget(card);
     }
     m_bottom->setVisible(unpaid);
-    m_due->setText(moneyFormatter(u"FCFA"_s).format(commande::number(_data, u"totalARegler"_s)));
+    m_due->setText(fcfa(commande::number(_data, u"totalARegler"_s)));
     m_closeAll->setEnabled(!m_busy);
 }
 

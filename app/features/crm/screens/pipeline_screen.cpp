@@ -107,8 +107,7 @@ void _ProspectCard::paint(RowCanvas& canvas, const Prospect& prospect) const {
         third.setRight(mark.left() - 6);
     }
     if (prospect.budgetEstime > 0)
-        canvas.text("budget", third, moneyFormatter(u"FCFA"_s).format(prospect.budgetEstime), m.amount,
-                    c.gold);
+        canvas.text("budget", third, fcfa(prospect.budgetEstime), m.amount, c.gold);
 }
 
 _SummaryBar::_SummaryBar(QWidget* parent)
@@ -134,7 +133,7 @@ void _SummaryBar::show(const QList<Prospect>& prospects, const QDateTime& now) {
             ++aRelancer;
     }
     m_enCours->setText(QString::number(actifs));
-    m_valeur->setText(moneyFormatter(u"FCFA"_s).format(valeur));
+    m_valeur->setText(fcfa(valeur));
     m_relance->setText(QString::number(aRelancer));
     if (m_relance->property("alerte").toBool() != (aRelancer > 0)) {
         m_relance->setProperty("alerte", aRelancer > 0);

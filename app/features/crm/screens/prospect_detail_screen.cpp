@@ -256,7 +256,7 @@ void ProspectDetailScreen::build(const Prospect& p) {
     if (p.dateSouhaitee)
         row(crm_icons::calendarToday, u"Date souhaitée"_s, frenchDay(*p.dateSouhaitee));
     if (p.budgetEstime > 0)
-        row(crm_icons::payments, u"Budget estimé"_s, moneyFormatter(u"FCFA"_s).format(p.budgetEstime));
+        row(crm_icons::payments, u"Budget estimé"_s, fcfa(p.budgetEstime));
     row(crm_icons::label, u"Source"_s, sourceLabel(p.source));
     if (p.relanceLe)
         row(crm_icons::alarm, u"Relance prévue"_s, frenchDay(*p.relanceLe),

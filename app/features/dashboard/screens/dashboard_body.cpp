@@ -454,7 +454,7 @@ void ReservationRowPainter::paint(RowCanvas& canvas, const QJsonObject& r) const
     canvas.text("statut", badge.adjusted(8, 0, -8, 0), statut.text, badgeFont, color, Qt::AlignCenter);
     int rightWidth = badgeWidth;
     if (hasAmount) {
-        const QString money = moneyFormatter(u"FCFA"_s).format(amount.toDouble());
+        const QString money = fcfa(amount.toDouble());
         const int width = std::min(RowCanvas::textWidth(amountFont, money), box.width() / 3);
         canvas.text("montant", QRect(rightEdge - width + 1, badge.bottom() + 5, width, 20), money, amountFont,
                     c.gold, Qt::AlignRight | Qt::AlignVCenter);

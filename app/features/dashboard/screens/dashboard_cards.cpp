@@ -176,7 +176,7 @@ void BilanDuSoirCard::showSummary(const AsyncValue<BilanData>& value) {
         return;
     }
     const BilanData& bilan = value.value();
-    m_total = moneyFormatter(u"FCFA"_s).format(bilan.total);
+    m_total = fcfa(bilan.total);
     m_line = QString::number(bilan.nbVentes) + u" vente"_s + plural(bilan.nbVentes) +
              u" aujourd'hui — voir le détail"_s;
     setAccessibleName(u"Bilan du soir"_s);

@@ -1,5 +1,6 @@
 #include "features/devis/screens/devis_card.h"
 
+#include "core/format/money_formatter.h"
 #include "features/devis/devis_display.h"
 #include "ui/theme/app_fonts.h"
 
@@ -100,5 +101,5 @@ void DevisCard::paint(RowCanvas& canvas, const Devis& devis) const {
     canvas.text("date", dayBox, day, m.small, c.textMuted, Qt::AlignRight | Qt::AlignVCenter);
     canvas.text("montant",
                 QRect(third.left(), third.top(), dayBox.left() - 12 - third.left(), third.height()),
-                devis_display::montant(devis.montantTotal()), m.amount, c.gold);
+                fcfa(devis.montantTotal()), m.amount, c.gold);
 }

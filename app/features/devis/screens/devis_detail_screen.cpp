@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/money_formatter.h"
 #include "core/notifications/notification_model.h"
 #include "features/devis/devis_display.h"
 #include "features/devis/devis_icons.h"
@@ -214,7 +215,7 @@ QWidget* DevisDetailScreen::content(const Devis& d) {
     auto amountRow = [&](const QString& label, double amount, bool solde) {
         auto* row = new QHBoxLayout;
         QLabel* left = textLabel(label, solde ? TextStyle::TitleMedium : TextStyle::BodyMedium, lines);
-        QLabel* right = valueLabel(devis_display::montant(amount), lines);
+        QLabel* right = valueLabel(fcfa(amount), lines);
         right->setWordWrap(false);
         if (solde) {
             setTextStyle(right, TextStyle::TitleMedium);

@@ -1,6 +1,7 @@
 #include "features/devis/screens/devis_form_screen.h"
 
 #include "core/clock.h"
+#include "core/format/money_formatter.h"
 #include "features/devis/devis_display.h"
 #include "features/devis/devis_icons.h"
 #include "features/devis/screens/devis_save.h"
@@ -284,7 +285,7 @@ double DevisFormScreen::_total() const {
 }
 
 void DevisFormScreen::showTotal() {
-    m_total->setText(devis_display::montant(_total()));
+    m_total->setText(fcfa(_total()));
 }
 
 void DevisFormScreen::showEspaces(const AsyncValue<QList<EspaceRecord>>& espaces) {

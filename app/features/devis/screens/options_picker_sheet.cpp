@@ -1,5 +1,6 @@
 #include "features/devis/screens/options_picker_sheet.h"
 
+#include "core/format/money_formatter.h"
 #include "features/devis/devis_display.h"
 #include "features/devis/devis_icons.h"
 #include "ui/list/list_view.h"
@@ -46,9 +47,8 @@ public:
         const int top = row.top() + (row.height() - titleH - smallH) / 2;
         canvas.text("nom", QRect(left, top, width, titleH), option.nom, title, c.textPrimary);
         canvas.text("detail", QRect(left, top + titleH, width, smallH),
-                    categorieOptionLabel(option.categorie) + u" · "_s +
-                        devis_display::montant(option.prixClient),
-                    small, c.textMuted);
+                    categorieOptionLabel(option.categorie) + u" · "_s + fcfa(option.prixClient), small,
+                    c.textMuted);
     }
 
 private:

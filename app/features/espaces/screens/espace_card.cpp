@@ -101,6 +101,5 @@ void EspaceCard::paint(RowCanvas& canvas, const EspaceRecord& espace) const {
     stat("capacite", espace_icons::people, QStringLiteral("%1 pers.").arg(espace.capaciteMax));
     stat("reservations", espace_icons::eventAvailable, QStringLiteral("%1 rés.").arg(espace.reservations));
     if (const std::optional<double> prix = espace_record::lowestPrice(espace.tarifs))
-        stat("prix", espace_icons::payments,
-             QStringLiteral("à partir de ") + moneyFormatter(QStringLiteral("FCFA")).format(*prix));
+        stat("prix", espace_icons::payments, QStringLiteral("à partir de ") + fcfa(*prix));
 }

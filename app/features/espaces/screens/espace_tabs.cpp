@@ -23,10 +23,6 @@ namespace espace_tabs {
 
 namespace {
 
-QString fcfa(double amount) {
-    return moneyFormatter(u"FCFA"_s).format(amount);
-}
-
 // A scrolling column of cards, 10 px apart, with room below for the add button.
 QScrollArea* cardColumn(const QList<QWidget*>& cards, int bottomRoom) {
     auto* scroll = new QScrollArea;

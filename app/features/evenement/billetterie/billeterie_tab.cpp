@@ -28,7 +28,7 @@ using namespace event_widgets;
 namespace {
 
 QString ticketFcfa(double amount) {
-    return moneyFormatter(u"FCFA"_s).format(amount);
+    return fcfa(amount);
 }
 
 // A thin bar filled to `ratio`, in the error colour once full.

@@ -83,7 +83,7 @@ QString _fmt(const QJsonValue& value, bool withTime) {
 }
 
 QString amount(const QJsonValue& value) {
-    return moneyFormatter(u"FCFA"_s).format(value.toDouble());
+    return fcfa(value.toDouble());
 }
 
 } // namespace disputes_screen

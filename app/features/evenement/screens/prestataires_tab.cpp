@@ -32,10 +32,6 @@ using namespace event_widgets;
 
 namespace {
 
-QString fcfa(double amount) {
-    return moneyFormatter(u"FCFA"_s).format(amount);
-}
-
 struct CardMetrics {
     QFont name, chip, small;
     int nameHeight, chipHeight, smallHeight;

@@ -25,10 +25,6 @@ using namespace event_widgets;
 
 namespace {
 
-QString fcfa(double amount) {
-    return moneyFormatter(u"FCFA"_s).format(amount);
-}
-
 QWidget* amountRow(const QString& name, char32_t icon, const QString& label, double amount, Tint tint) {
     auto* row = new QWidget;
     row->setObjectName(name);

@@ -167,8 +167,8 @@ _IncidentCard::_IncidentCard(IncidentItem incident, std::function<void(IncidentI
         line(u"equipement"_s, u"Équipement : "_s + *m_incident.equipement, role(&AppColorsData::textMuted),
              13);
     if (m_incident.coutEstime)
-        line(u"cout"_s, u"Coût estimé : "_s + moneyFormatter(u"FCFA"_s).format(*m_incident.coutEstime),
-             role(&AppColorsData::error), 13, true);
+        line(u"cout"_s, u"Coût estimé : "_s + fcfa(*m_incident.coutEstime), role(&AppColorsData::error), 13,
+             true);
     if (m_incident.photoPath) {
         QImageReader reader(*m_incident.photoPath);
         reader.setAutoTransform(true);

@@ -47,10 +47,6 @@ QCoro::Task<std::optional<QString>> ask(PayoutQuestion question) {
     co_return answer.toString();
 }
 
-QString fcfa(double amount) {
-    return moneyFormatter(u"FCFA"_s).format(amount);
-}
-
 QString writtenDate(const QString& iso, bool withTime) {
     const QDateTime when = QDateTime::fromString(iso, Qt::ISODateWithMs);
     if (!when.isValid())

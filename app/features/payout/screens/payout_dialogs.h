@@ -18,8 +18,6 @@ struct PayoutQuestion {
 namespace payout_dialogs {
 // None when cancelled or dismissed; else the field's text trimmed (empty without a field).
 QCoro::Task<std::optional<QString>> ask(PayoutQuestion question);
-// The money format of these screens: whole FCFA.
-QString fcfa(double amount);
 // "dd/MM/yyyy" (or with `withTime` "dd/MM/yyyy · HH:mm") as written in an ISO-8601
 // text, without conversion to local time; empty when it does not parse.
 QString writtenDate(const QString& iso, bool withTime);

@@ -1,5 +1,6 @@
 #include "features/payout/screens/wallet_admin_screen.h"
 
+#include "core/format/money_formatter.h"
 #include "features/payout/payout_api.h"
 #include "features/payout/screens/payout_dialogs.h"
 #include "features/payout/screens/payout_icons.h"
@@ -22,7 +23,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using payout_dialogs::fcfa;
 
 namespace {
 

@@ -34,10 +34,6 @@ namespace icons = backoffice_icons;
 
 namespace {
 
-QString fcfa(double v) {
-    return moneyFormatter(u"FCFA"_s).format(v);
-}
-
 QString francs(double v) {
     return moneyFormatter(u"F"_s).format(v);
 }

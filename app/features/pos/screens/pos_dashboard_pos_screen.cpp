@@ -119,8 +119,7 @@ QString _rapport(const _PosDashData& data, const QDateTime& now) {
     QStringList lines;
     lines << QStringLiteral("*📊 Rapport POS — ") + jour(now, QStringLiteral("dddd d MMMM yyyy")) +
                  QStringLiteral("*")
-          << QString()
-          << QStringLiteral("*CA Total : ") + pos_screens::montant(data.caTotal) + QStringLiteral("*");
+          << QString() << QStringLiteral("*CA Total : ") + fcfa(data.caTotal) + QStringLiteral("*");
     QString transactions = QStringLiteral("Transactions : ") + QString::number(data.nbValides);
     if (data.nbAnnulees > 0)
         transactions +=
@@ -131,14 +130,14 @@ QString _rapport(const _PosDashData& data, const QDateTime& now) {
     if (data.caParCaisse.size() > 1) {
         lines << QString() << QStringLiteral("*Par caisse :*");
         for (const auto& c : data.caParCaisse)
-            lines << QStringLiteral("  • ") + c.nom + QStringLiteral(" : ") + pos_screens::montant(c.montant);
+            lines << QStringLiteral("  • ") + c.nom + QStringLiteral(" : ") + fcfa(c.montant);
     }
     if (auMoinsUnMode(data)) {
         lines << QString() << QStringLiteral("*Par mode de paiement :*");
         for (const auto& [mode, somme] : data.parMode)
             if (somme > 0)
                 lines << QStringLiteral("  • ") + pos_models::enumLabel(mode) + QStringLiteral(" : ") +
-                             pos_screens::montant(somme);
+                             fcfa(somme);
     }
     if (!data.topProduits.isEmpty()) {
         lines << QString() << QStringLiteral("*Top ventes :*");
@@ -311,8 +310,8 @@ PosDashboardPosScreen::PosDashboardPosScreen(QWidget* parent) : QWidget(parent) 
             const QFont big = RowCanvas::font(canvas.view().font(), 28, QFont::ExtraBold);
             int y = inner.top() + 36;
             const int bigHeight = QFontMetrics(big).height();
-            canvas.text("total", QRect(inner.left(), y, inner.width(), bigHeight),
-                        pos_screens::montant(m_data->caTotal), big, c.gold);
+            canvas.text("total", QRect(inner.left(), y, inner.width(), bigHeight), fcfa(m_data->caTotal), big,
+                        c.gold);
             y += bigHeight + 4;
             const QFont line = RowCanvas::font(canvas.view().font(), TextStyle::BodyMedium);
             const int lineHeight = QFontMetrics(line).height();
@@ -409,8 +408,7 @@ void PosDashboardPosScreen::fill(const _PosDashData& data) {
     QList<PosDashRow> modes;
     for (const auto& [mode, somme] : data.parMode)
         if (somme > 0)
-            modes.append(
-                {PosDashRow::Kind::Mode, pos_models::enumLabel(mode), {}, pos_screens::montant(somme)});
+            modes.append({PosDashRow::Kind::Mode, pos_models::enumLabel(mode), {}, fcfa(somme)});
     m_modesTitre->setVisible(!modes.isEmpty());
     m_modes->setVisible(!modes.isEmpty());
     m_modes->model().setRecords(modes);
@@ -418,7 +416,7 @@ void PosDashboardPosScreen::fill(const _PosDashData& data) {
     QList<PosDashRow> caisses;
     caisses.reserve(data.caParCaisse.size());
     for (const auto& c : data.caParCaisse)
-        caisses.append({PosDashRow::Kind::Caisse, c.nom, {}, pos_screens::montant(c.montant), c.montant > 0});
+        caisses.append({PosDashRow::Kind::Caisse, c.nom, {}, fcfa(c.montant), c.montant > 0});
     m_caissesTitre->setVisible(!caisses.isEmpty());
     m_caisses->setVisible(!caisses.isEmpty());
     m_caisses->model().setRecords(std::move(caisses));

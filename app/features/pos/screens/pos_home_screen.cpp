@@ -313,10 +313,10 @@ void PosHomeScreen::rechargerResume() {
         // Not reported: the card shows zero figures.
         m_resume = {};
     }
-    m_ca->setText(pos_screens::montant(m_resume.ca));
+    m_ca->setText(fcfa(m_resume.ca));
     m_nb->setText(QString::number(m_resume.nbVentes));
     m_nbLabel->setText(m_resume.nbVentes > 1 ? QStringLiteral("Ventes") : QStringLiteral("Vente"));
-    m_panier->setText(pos_screens::montant(m_resume.panierMoyen()));
+    m_panier->setText(fcfa(m_resume.panierMoyen()));
 }
 
 void PosHomeScreen::rechargerCaisses() {

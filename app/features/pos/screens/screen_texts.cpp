@@ -6,10 +6,6 @@
 
 namespace pos_screens {
 
-QString montant(double value) {
-    return moneyFormatter(QStringLiteral("FCFA")).format(value);
-}
-
 void echec(std::exception_ptr error) {
     showSnackBar(QStringLiteral("Échec : ") + userMessage(error), SnackKind::Error);
 }

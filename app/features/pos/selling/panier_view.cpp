@@ -29,10 +29,6 @@ constexpr char32_t kPayment = 0xe8a1;
 constexpr char32_t kUp = 0xe5ce;
 constexpr char32_t kDown = 0xe5cf;
 
-QString fcfa(double value) {
-    return moneyFormatter(u"FCFA"_s).format(value);
-}
-
 QLabel* label(const QString& objectName, const char* property, const QString& value, QWidget* parent) {
     QLabel* l = plainLabel({}, parent);
     l->setObjectName(objectName);

@@ -66,7 +66,7 @@ void TransactionRow::paint(RowCanvas& canvas, const Paiement& t) const {
     canvas.panel(tile, 10, tint);
     canvas.icon("fleche", tile, icons::arrowDownward, 20, c.success);
 
-    const QString amount = moneyFormatter(u"FCFA"_s).format(t.montant);
+    const QString amount = fcfa(t.montant);
     // The amount keeps its room; the texts beside it are cut.
     const int amountWidth = std::min(RowCanvas::textWidth(m.amount, amount), inner.width() / 2);
     const QRect amountBox(inner.right() + 1 - amountWidth, inner.top(), amountWidth, inner.height());

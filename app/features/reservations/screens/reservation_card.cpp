@@ -95,7 +95,7 @@ void ReservationCard::paint(RowCanvas& canvas, const ReservationRecord& record) 
 
     // Facts: start day, guests, badges, then the total at the right.
     const QRect facts(inner.left(), header.bottom() + 1 + Metrics::kRowGap, inner.width(), m.facts);
-    const QString total = moneyFormatter(QStringLiteral("FCFA")).format(record.montantTotal);
+    const QString total = fcfa(record.montantTotal);
     const int totalWidth = std::min(RowCanvas::textWidth(m.amount, total), facts.width() / 2);
     const QRect totalBox(facts.right() + 1 - totalWidth, facts.top(), totalWidth, facts.height());
     canvas.text("montant", totalBox, total, m.amount, c.gold, Qt::AlignRight | Qt::AlignVCenter);

@@ -40,10 +40,6 @@ constexpr char32_t kSell = 0xf05b;
 constexpr char32_t kPayments = 0xef63;
 constexpr char32_t kLabel = 0xe892;
 
-QString fcfa(double amount) {
-    return moneyFormatter(u"FCFA"_s).format(amount);
-}
-
 // A whole number without decimals, halves away from zero.
 QString whole(double value) {
     return QString::number(std::llround(value));

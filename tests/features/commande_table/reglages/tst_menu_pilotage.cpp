@@ -54,10 +54,6 @@ QStringList labelTexts(QWidget* root, const QString& objectName) {
     return shown;
 }
 
-QString money(double amount) {
-    return moneyFormatter("FCFA").format(amount);
-}
-
 QJsonObject promo(const QString& id, const QJsonObject& extra) {
     QJsonObject p{{"id", id}, {"code", "C" + id}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
@@ -123,13 +119,13 @@ private slots:
         f.menu->setAnalytics("e1", 30, figures(12));
         auto* s = openAnalytics();
         QWidget* c = s->content();
-        QCOMPARE(labelTexts(c, "kpiValeur"), (QStringList{money(100000), "12", money(749)}));
+        QCOMPARE(labelTexts(c, "kpiValeur"), (QStringList{fcfa(100000), "12", fcfa(749)}));
         QCOMPARE(labelTexts(c, "kpiLibelle"), (QStringList{"CA période", "Commandes", "Panier moyen"}));
         QCOMPARE(labelTexts(c, "titre"),
                  (QStringList{"CA PAR MODE DE RETRAIT", "HEURES DE POINTE", "BEST-SELLERS"}));
         QCOMPARE(labelTexts(c, "modeNom"), (QStringList{"Sur place", "Livraison", "DRIVE"}));
         QCOMPARE(labelTexts(c, "modeChiffres"),
-                 (QStringList{"3 cmd · " + money(25000), "0 cmd · " + money(100000), "1 cmd · " + money(0)}));
+                 (QStringList{"3 cmd · " + fcfa(25000), "0 cmd · " + fcfa(100000), "1 cmd · " + fcfa(0)}));
         QList<double> shares;
         for (QWidget* bar : c->findChildren<QWidget*>("modePart"))
             shares << bar->property("fraction").toDouble();
@@ -139,7 +135,7 @@ private slots:
         for (QLabel* nom : c->findChildren<QLabel*>("nom"))
             QCOMPARE(nom->textFormat(), Qt::PlainText);
         QCOMPARE(labelTexts(c, "qte"), (QStringList{"× 12", "× 2.5"}));
-        QCOMPARE(labelTexts(c, "ca"), (QStringList{money(18000), money(0)}));
+        QCOMPARE(labelTexts(c, "ca"), (QStringList{fcfa(18000), fcfa(0)}));
         QVERIFY(s->chart()->isVisibleTo(s));
         f.grab("analytics");
     }
@@ -324,8 +320,7 @@ private slots:
                                                {"minCommande", 5000},
                                                {"usageMax", 50},
                                                {"usageCount", 3}})
-                                << "\u2212 " + money(2000) << "Min " + money(5000) + " · Utilisé 3/50"
-                                << true;
+                                << "\u2212 " + fcfa(2000) << "Min " + fcfa(5000) + " · Utilisé 3/50" << true;
         QTest::newRow("other type") << promo("4", {{"type", "AUTRE"}, {"valeur", 15.9}, {"usageCount", 7}})
                                     << "\u2212 15%"
                                     << "Utilisé 7" << true;

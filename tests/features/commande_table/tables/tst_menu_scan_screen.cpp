@@ -42,10 +42,6 @@ QJsonObject tableOrder(const QString& id, const QString& tableId, int numero, do
     return o;
 }
 
-QString money(double amount) {
-    return moneyFormatter("FCFA").format(amount);
-}
-
 } // namespace
 
 // The waiter's scan road and a table's orders, through their widgets against
@@ -190,7 +186,7 @@ private slots:
         QCOMPARE(t->findChild<AppBar*>()->title(), "Table 4");
         QCOMPARE(cards(t).size(), 3);
         QVERIFY(bottomShown(t));
-        QCOMPARE(t->findChild<QLabel*>("resteARegler")->text(), money(7500));
+        QCOMPARE(t->findChild<QLabel*>("resteARegler")->text(), fcfa(7500));
         // Codes read while the table is open are dropped.
         cam(s)->detect({link("tok-9")});
         cam(s)->detect({"TAVIK_TABLE_1"});
@@ -294,7 +290,7 @@ private slots:
         QTest::mouseClick(first->findChild<QPushButton*>("encaisser"), Qt::LeftButton);
         QTRY_COMPARE(f.backend().count("/event/menu/commandes/c1/payer", "PATCH"), 1);
         QTRY_COMPARE(f.backend().count("/event/menu/scan/tok-4"), 2);
-        QTRY_COMPARE(t->findChild<QLabel*>("resteARegler")->text(), money(4500));
+        QTRY_COMPARE(t->findChild<QLabel*>("resteARegler")->text(), fcfa(4500));
 
         // A status from the second card's menu.
         CommandeCard* second = nullptr;
@@ -352,7 +348,7 @@ private slots:
         QTRY_COMPARE(f.backend().count("/event/menu/scan"), 2);
         QTest::qWait(50);
         QCOMPARE(cards(t).size(), 3);
-        QCOMPARE(t->findChild<QLabel*>("resteARegler")->text(), money(7500));
+        QCOMPARE(t->findChild<QLabel*>("resteARegler")->text(), fcfa(7500));
     }
 
     void answersWithoutOpenOrders_data() {

@@ -30,10 +30,6 @@ const QString kLedger = u"/event/finance/transactions"_s;
 const QDateTime kNow(QDate(2025, 3, 30), QTime(15, 0));
 const Caisse kBar{u"bar"_s, u"Bar"_s, u"2025-01-01T08:00:00.000"_s};
 
-QString fcfa(double v) {
-    return moneyFormatter(u"FCFA"_s).format(v);
-}
-
 Vente vente(const QString& id, const QDateTime& at, double total, QList<CategorieProduit> categories = {}) {
     Vente v = pos_fixtures::venteAt(id, at, total);
     v.lignes.clear();

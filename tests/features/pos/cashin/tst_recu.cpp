@@ -42,7 +42,7 @@ constexpr char kWithoutFonts[] = "TAVIK_TEST_WITHOUT_FONTS";
 QString plain(QString text) {
     return text.replace(QChar(0x202F), u' ').replace(QChar(0x00A0), u' ');
 }
-QString fcfa(double amount) {
+QString plainFcfa(double amount) {
     return plain(moneyFormatter(u"FCFA"_s).format(amount));
 }
 
@@ -156,24 +156,25 @@ private slots:
             QVERIFY(!text.contains(u"Client :"_s));
         else
             QVERIFY(has(clientLine));
-        QVERIFY(QRegularExpression(u"2x Ticket VIP\\s+"_s + QRegularExpression::escape(fcfa(1000)))
+        QVERIFY(QRegularExpression(u"2x Ticket VIP\\s+"_s + QRegularExpression::escape(plainFcfa(1000)))
                     .match(text)
                     .hasMatch());
-        QVERIFY(QRegularExpression(u"1x Eau minérale\\s+"_s + QRegularExpression::escape(fcfa(255)))
+        QVERIFY(QRegularExpression(u"1x Eau minérale\\s+"_s + QRegularExpression::escape(plainFcfa(255)))
                     .match(text)
                     .hasMatch());
         QCOMPARE(text.contains(u"Remise (Fidélité)"_s), remise);
         if (remise)
-            QVERIFY(has(u"-"_s + fcfa(126)));
-        QVERIFY(QRegularExpression(u"TOTAL\\s+"_s + QRegularExpression::escape(fcfa(remise ? 1129 : 1255)))
-                    .match(text)
-                    .hasMatch());
+            QVERIFY(has(u"-"_s + plainFcfa(126)));
+        QVERIFY(
+            QRegularExpression(u"TOTAL\\s+"_s + QRegularExpression::escape(plainFcfa(remise ? 1129 : 1255)))
+                .match(text)
+                .hasMatch());
         if (mixte == u"deux"_s) {
             QVERIFY(QRegularExpression(u"Paiement\\s+Mixte"_s).match(text).hasMatch());
-            QVERIFY(QRegularExpression(u"Espèces\\s+"_s + QRegularExpression::escape(fcfa(129)))
+            QVERIFY(QRegularExpression(u"Espèces\\s+"_s + QRegularExpression::escape(plainFcfa(129)))
                         .match(text)
                         .hasMatch());
-            QVERIFY(QRegularExpression(u"Carte bancaire\\s+"_s + QRegularExpression::escape(fcfa(1000)))
+            QVERIFY(QRegularExpression(u"Carte bancaire\\s+"_s + QRegularExpression::escape(plainFcfa(1000)))
                         .match(text)
                         .hasMatch());
         } else {

@@ -100,8 +100,7 @@ public:
         canvas.text("date", QRect(inner.right() - 100, y, 100, amountHeight), day, small, c.textMuted,
                     Qt::AlignRight | Qt::AlignVCenter);
         canvas.text("montant", QRect(inner.left(), y, inner.width() - 110, amountHeight),
-                    moneyFormatter(u"FCFA"_s).format(deposit.value("amount"_L1).toDouble(0)), amountFont,
-                    c.gold);
+                    fcfa(deposit.value("amount"_L1).toDouble(0)), amountFont, c.gold);
         if (status != "HELD"_L1)
             return;
         y += amountHeight + 12;
