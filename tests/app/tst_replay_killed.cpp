@@ -9,6 +9,7 @@
 #include "support/fake_backend.h"
 #include "support/test_env.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -58,6 +59,11 @@ class TstReplayKilled : public QObject {
     void run(FakeBackend& backend, const QString& mode, const QString& file, int killAt) {
         QProcess helper;
         helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A killed helper leaves its temporary files behind: they go beside the store
+        // file, in the test's own folder, which is removed after each case.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), QFileInfo(file).absolutePath());
+        helper.setProcessEnvironment(env);
         helper.start(REPLAY_HELPER_PATH, {mode, file, backend.baseUrl().toString()});
         QVERIFY(helper.waitForStarted());
         if (killAt > 0) {

@@ -45,8 +45,12 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"prefs.sqlite"_s);
         QSet<QString> acknowledged;
+        // A killed child leaves its temporary files behind: they go in this folder.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"TMPDIR"_s, dir.path());
         for (int round = 0; round < 20; ++round) {
             QProcess child;
+            child.setProcessEnvironment(env);
             child.start(QCoreApplication::applicationFilePath(),
                         {u"--record-until-killed"_s, path, u"r"_s + QString::number(round)});
             QVERIFY(child.waitForStarted());
