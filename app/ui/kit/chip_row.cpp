@@ -26,10 +26,10 @@ void chooseToggleChip(const QList<QPushButton*>& chips, qsizetype chosen, const 
     }
 }
 
-QScrollArea* sidewaysChipRow(const QList<QPushButton*>& chips, QWidget* parent) {
+QScrollArea* sidewaysChipRow(const QList<QPushButton*>& chips, QWidget* parent, QMargins margins) {
     auto* host = new QWidget;
     auto* row = new QHBoxLayout(host);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(margins);
     row->setSpacing(8);
     for (QPushButton* chip : chips)
         row->addWidget(chip);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QString>
 
 class QPushButton;
@@ -14,5 +15,5 @@ QPushButton* toggleChip(const QString& text, const QString& objectName, QWidget*
 void chooseToggleChip(const QList<QPushButton*>& chips, qsizetype chosen, const QString& tone,
                       bool bold = false);
 // The chips in a row that scrolls sideways when the page is narrow, as high
-// as the chips (and the scroll bar under them).
-QScrollArea* sidewaysChipRow(const QList<QPushButton*>& chips, QWidget* parent);
+// as the chips and `margins` (and the scroll bar under them).
+QScrollArea* sidewaysChipRow(const QList<QPushButton*>& chips, QWidget* parent, QMargins margins = {});

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "features/devis/screens/devis_form_screen.h"
 #include "ui/kit/async_state_view.h"
+#include "ui/kit/chip_row.h"
 #include "ui/kit/plain_text.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/route_names.h"
@@ -60,31 +61,19 @@ DevisListScreen::DevisListScreen(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(new AppBar(u"Devis & contrats"_s, this));
 
-    // The status chips, scrolling sideways on narrow windows.
-    auto* chipsScroll = new QScrollArea(this);
-    chipsScroll->setWidgetResizable(true);
-    chipsScroll->setFrameShape(QFrame::NoFrame);
-    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipsScroll->setFixedHeight(60);
-    auto* chips = new QWidget;
-    auto* chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(16, 8, 16, 8);
-    chipRow->setSpacing(8);
     QList<std::pair<std::optional<DevisStatut>, QString>> filters{{std::nullopt, u"Tous"_s}};
     for (const auto& [statut, label] : devisStatutLabels())
         filters.append({statut, label});
     for (const auto& [statut, label] : filters) {
-        auto* chip = new QPushButton(label, chips);
+        auto* chip = new QPushButton(label, this);
         chip->setObjectName(u"chip"_s);
         chip->setCheckable(true);
         chip->setProperty("statut", statut ? QVariant(devis_statut::name(*statut)) : QVariant());
         connect(chip, &QPushButton::clicked, this, [this, statut] { _select(statut); });
-        chipRow->addWidget(chip);
         m_chips << chip;
     }
-    chipRow->addStretch();
-    chipsScroll->setWidget(chips);
-    layout->addWidget(chipsScroll);
+    // The chips scroll sideways on narrow windows.
+    layout->addWidget(sidewaysChipRow(m_chips, this, QMargins(16, 8, 16, 8)));
 
     ErrorView* error = m_states->errorView();
     error->setObjectName(u"erreur"_s);

@@ -7,6 +7,7 @@
 #include "features/reservations/screens/reservation_card.h"
 #include "features/reservations/screens/reservation_form_screen.h"
 #include "ui/kit/async_state_view.h"
+#include "ui/kit/chip_row.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -47,28 +48,16 @@ ReservationsScreen::ReservationsScreen(QWidget* parent)
     connect(add, &QToolButton::clicked, this, [this] { _openForm(); });
     layout->addWidget(bar);
 
-    // The status chips, scrolling sideways on narrow windows.
-    auto* chipsScroll = new QScrollArea(this);
-    chipsScroll->setWidgetResizable(true);
-    chipsScroll->setFrameShape(QFrame::NoFrame);
-    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipsScroll->setFixedHeight(60); // room for the sideways scroll bar under the chips
-    auto* chips = new QWidget;
-    auto* chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(16, 8, 16, 8);
-    chipRow->setSpacing(8);
     for (const auto& filter : reservation_record::statutFilters()) {
-        auto* chip = new QPushButton(filter.label, chips);
+        auto* chip = new QPushButton(filter.label, this);
         chip->setObjectName(QStringLiteral("chip"));
         chip->setCheckable(true);
         chip->setProperty("statut", filter.statut ? QVariant(*filter.statut) : QVariant());
         connect(chip, &QPushButton::clicked, this, [this, statut = filter.statut] { _select(statut); });
-        chipRow->addWidget(chip);
         m_chips << chip;
     }
-    chipRow->addStretch();
-    chipsScroll->setWidget(chips);
-    layout->addWidget(chipsScroll);
+    // The chips scroll sideways on narrow windows.
+    layout->addWidget(sidewaysChipRow(m_chips, this, QMargins(16, 8, 16, 8)));
 
     ErrorView* error = m_states->errorView();
     error->setObjectName(QStringLiteral("erreur"));

@@ -5,6 +5,7 @@
 #include "features/devis/devis_icons.h"
 #include "features/ventes_add/option_to_pos.h"
 #include "ui/kit/async_state_view.h"
+#include "ui/kit/chip_row.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
@@ -210,32 +211,20 @@ OptionsCatalogueScreen::OptionsCatalogueScreen(QWidget* parent)
     summaryRow->addWidget(m_summary);
     column->addLayout(summaryRow);
 
-    // The category chips, scrolling sideways on narrow windows.
-    auto* chipsScroll = new QScrollArea;
-    chipsScroll->setWidgetResizable(true);
-    chipsScroll->setFrameShape(QFrame::NoFrame);
-    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipsScroll->setFixedHeight(56);
-    auto* chips = new QWidget;
-    auto* chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(20, 6, 20, 6);
-    chipRow->setSpacing(8);
     QList<std::pair<std::optional<CategorieOption>, QString>> filters{{std::nullopt, u"Toutes"_s}};
     for (const CategorieOptionInfo& info : categorieOptionInfos())
         filters.append({info.categorie, info.label});
     for (const auto& [categorie, label] : filters) {
-        auto* chip = new QPushButton(label, chips);
+        auto* chip = new QPushButton(label, this);
         chip->setObjectName(u"chip"_s);
         chip->setCheckable(true);
         chip->setProperty("categorie",
                           categorie ? QVariant(option_model::categorieOptionName(*categorie)) : QVariant());
         connect(chip, &QPushButton::clicked, this, [this, categorie] { _select(categorie); });
-        chipRow->addWidget(chip);
         m_chips << chip;
     }
-    chipRow->addStretch();
-    chipsScroll->setWidget(chips);
-    column->addWidget(chipsScroll);
+    // The chips scroll sideways on narrow windows.
+    column->addWidget(sidewaysChipRow(m_chips, this, QMargins(20, 6, 20, 6)));
 
     auto* listArea = new QStackedWidget;
     m_list->setObjectName(u"options"_s);
