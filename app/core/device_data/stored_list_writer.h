@@ -74,4 +74,12 @@ protected:
             }
         return std::nullopt;
     }
+
+    // The list with `record` in place of the one of its id, or first when it is new.
+    static QList<T> upserted(QList<T> list, const T& record) {
+        if (std::optional<QList<T>> updated = replaced(list, record))
+            return std::move(*updated);
+        list.prepend(record);
+        return list;
+    }
 };

@@ -271,12 +271,7 @@ QList<Prospect> ProspectsNotifier::decodeStored(const std::optional<QString>& te
 QCoro::Task<> ProspectsNotifier::enregistrer(Prospect prospect) {
     // Named: GCC 12 destroys a temporary that spans a co_await twice.
     Change change = [prospect](QList<Prospect> list) {
-        std::optional<QList<Prospect>> updated = replaced(list, prospect);
-        if (!updated) {
-            updated = std::move(list);
-            updated->prepend(prospect);
-        }
-        return latestFirst(std::move(*updated));
+        return latestFirst(upserted(std::move(list), prospect));
     };
     co_await apply(std::move(change));
 }

@@ -243,14 +243,7 @@ QList<Devis> DevisNotifier::decodeStored(const std::optional<QString>& text) con
 
 QCoro::Task<> DevisNotifier::enregistrer(Devis devis) {
     // Named: GCC 12 destroys a temporary that spans a co_await twice.
-    Change change = [devis](QList<Devis> list) {
-        std::optional<QList<Devis>> updated = replaced(list, devis);
-        if (!updated) {
-            updated = std::move(list);
-            updated->prepend(devis);
-        }
-        return newestFirst(std::move(*updated));
-    };
+    Change change = [devis](QList<Devis> list) { return newestFirst(upserted(std::move(list), devis)); };
     co_await apply(std::move(change));
 }
 

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "features/evenement/event_icons.h"
 #include "features/evenement/event_lists.h"
+#include "features/evenement/screens/event_card_parts.h"
 #include "features/evenement/screens/inviter_membre_sheet.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
@@ -29,11 +30,13 @@ namespace {
 struct CardMetrics {
     QFont name, chip;
     int nameHeight, chipHeight;
-    static constexpr int kPad = 14, kTile = 44, kGap = 6;
+    static constexpr int kGap = 6;
     explicit CardMetrics(const QFont& base)
         : name(RowCanvas::font(base, 15, QFont::Bold)), chip(RowCanvas::font(base, 12, QFont::DemiBold)),
           nameHeight(QFontMetrics(name).height()), chipHeight(QFontMetrics(chip).height() + 6) {}
-    int height() const { return 2 * kPad + std::max(kTile, nameHeight + kGap + chipHeight); }
+    int height() const {
+        return 2 * event_card_parts::kPad + std::max(event_card_parts::kTile, nameHeight + kGap + chipHeight);
+    }
 };
 
 struct Status {
@@ -68,38 +71,17 @@ void _PersonnelCard::paint(RowCanvas& canvas, const PersonnelMembre& m) const {
     const CardMetrics metrics(canvas.view().font());
     const AppColorsData& c = canvas.colors();
     const QColor roleColour = RolePermissions::colorOf(m.poste);
-    const QRect card = canvas.rect();
-    canvas.panel(card, 14, c.card, canvas.state().hovered || canvas.state().focused ? c.gold : c.border);
-    const QRect inner =
-        card.adjusted(CardMetrics::kPad, CardMetrics::kPad, -CardMetrics::kPad, -CardMetrics::kPad);
-    const QRect tile(inner.left(), inner.top() + (inner.height() - CardMetrics::kTile) / 2,
-                     CardMetrics::kTile, CardMetrics::kTile);
-    canvas.panel(tile, 12, withAlpha(roleColour, 0.15));
-    canvas.icon("", tile, event_icons::person, 24, roleColour);
-    const QRect qr(inner.right() - 24, inner.top() + (inner.height() - 24) / 2, 24, 24);
-    canvas.icon("", qr, event_icons::qrCode, 22, c.textMuted);
-
-    const int left = tile.right() + 13;
-    const int width = std::max(0, qr.left() - 8 - left);
-    const int top =
-        inner.top() + (inner.height() - (metrics.nameHeight + CardMetrics::kGap + metrics.chipHeight)) / 2;
-    canvas.text("nom", QRect(left, top, width, metrics.nameHeight), m.nomComplet(), metrics.name,
+    const event_card_parts::Frame f =
+        event_card_parts::paintFrame(canvas, event_icons::person, roleColour, 0.15, event_icons::qrCode, 24);
+    const int top = f.inner.top() +
+                    (f.inner.height() - (metrics.nameHeight + CardMetrics::kGap + metrics.chipHeight)) / 2;
+    canvas.text("nom", QRect(f.textLeft, top, f.textWidth, metrics.nameHeight), m.nomComplet(), metrics.name,
                 c.textPrimary);
-
-    const int chipTop = top + metrics.nameHeight + CardMetrics::kGap;
-    const QString label = RolePermissions::labelOf(m.poste);
-    const int chipWidth = std::min(RowCanvas::textWidth(metrics.chip, label) + 16, width / 2);
-    const QRect chip(left, chipTop, chipWidth, metrics.chipHeight);
-    canvas.panel(chip, 8, withAlpha(roleColour, 0.12));
-    canvas.text("role", chip.adjusted(8, 0, -8, 0), label, metrics.chip, roleColour, Qt::AlignCenter);
     const Status status = statusOf(m);
-    const QColor statusColour = c.*status.colour;
-    const int iconLeft = chip.right() + 9;
-    canvas.icon("", QRect(iconLeft, chipTop + (metrics.chipHeight - 14) / 2, 14, 14), status.icon, 14,
-                statusColour);
-    canvas.text("statut",
-                QRect(iconLeft + 18, chipTop, std::max(0, left + width - iconLeft - 18), metrics.chipHeight),
-                status.text, metrics.chip, statusColour);
+    event_card_parts::paintChipAndStatus(canvas, "role", f.textLeft,
+                                         top + metrics.nameHeight + CardMetrics::kGap, f.textWidth,
+                                         metrics.chipHeight, metrics.chip, RolePermissions::labelOf(m.poste),
+                                         roleColour, 0.12, status.icon, status.text, c.*status.colour);
 }
 
 PersonnelTab::PersonnelTab(const QString& reservationId, const QJsonObject& record, QWidget* parent)

@@ -4,6 +4,7 @@
 #include "core/format/money_formatter.h"
 #include "features/evenement/event_icons.h"
 #include "features/evenement/event_lists.h"
+#include "features/evenement/screens/event_card_parts.h"
 #include "features/evenement/screens/event_widgets.h"
 #include "features/reservations/badge_pdf_generator.h"
 #include "platform/file_name.h"
@@ -35,12 +36,14 @@ namespace {
 struct CardMetrics {
     QFont name, chip, small;
     int nameHeight, chipHeight, smallHeight;
-    static constexpr int kPad = 14, kTile = 44, kGap = 5;
+    static constexpr int kGap = 5;
     explicit CardMetrics(const QFont& base)
         : name(RowCanvas::font(base, 15, QFont::Bold)), chip(RowCanvas::font(base, 12, QFont::DemiBold)),
           small(RowCanvas::font(base, 12, QFont::Normal)), nameHeight(QFontMetrics(name).height()),
           chipHeight(QFontMetrics(chip).height() + 6), smallHeight(QFontMetrics(small).height()) {}
-    int height() const { return 2 * kPad + nameHeight + kGap + chipHeight + kGap + smallHeight; }
+    int height() const {
+        return 2 * event_card_parts::kPad + nameHeight + kGap + chipHeight + kGap + smallHeight;
+    }
 };
 
 } // namespace
@@ -52,21 +55,10 @@ QSize _PrestataireCard::size(const QFont& font) const {
 void _PrestataireCard::paint(RowCanvas& canvas, const Prestataire& p) const {
     const CardMetrics m(canvas.view().font());
     const AppColorsData& c = canvas.colors();
-    const QColor typeColour = PH::typeColor(p.type);
-    const QRect card = canvas.rect();
-    canvas.panel(card, 14, c.card, canvas.state().hovered || canvas.state().focused ? c.gold : c.border);
-    const QRect inner =
-        card.adjusted(CardMetrics::kPad, CardMetrics::kPad, -CardMetrics::kPad, -CardMetrics::kPad);
-    const QRect tile(inner.left(), inner.top() + (inner.height() - CardMetrics::kTile) / 2,
-                     CardMetrics::kTile, CardMetrics::kTile);
-    canvas.panel(tile, 12, withAlpha(typeColour, 0.12));
-    canvas.icon("", tile, PH::typeIcon(p.type), 24, typeColour);
-    const QRect chevron(inner.right() - 22, inner.top() + (inner.height() - 22) / 2, 22, 22);
-    canvas.icon("", chevron, event_icons::chevronRight, 22, c.textMuted);
-
-    const int left = tile.right() + 13;
-    const int width = std::max(0, chevron.left() - 8 - left);
-    int top = inner.top();
+    const event_card_parts::Frame f = event_card_parts::paintFrame(
+        canvas, PH::typeIcon(p.type), PH::typeColor(p.type), 0.12, event_icons::chevronRight, 22);
+    const int left = f.textLeft, width = f.textWidth;
+    int top = f.inner.top();
     const int starsWidth = p.note ? 5 * 14 : 0;
     const int nameWidth = std::min(RowCanvas::textWidth(m.name, p.nom), std::max(0, width - starsWidth - 6));
     canvas.text("nom", QRect(left, top, nameWidth, m.nameHeight), p.nom, m.name, c.textPrimary);
@@ -76,17 +68,10 @@ void _PrestataireCard::paint(RowCanvas& canvas, const Prestataire& p) const {
                         k <= *p.note ? event_icons::star : event_icons::starOutline, 13, kAmber);
 
     top += m.nameHeight + CardMetrics::kGap;
-    const QString label = PH::typeLabel(p.type);
-    const int chipWidth = std::min(RowCanvas::textWidth(m.chip, label) + 16, width / 2);
-    const QRect chip(left, top, chipWidth, m.chipHeight);
-    canvas.panel(chip, 8, withAlpha(typeColour, 0.10));
-    canvas.text("type", chip.adjusted(8, 0, -8, 0), label, m.chip, typeColour, Qt::AlignCenter);
-    const QColor statusColour = PH::statutColor(p.statutPaiement, c);
-    const int iconLeft = chip.right() + 9;
-    canvas.icon("", QRect(iconLeft, top + (m.chipHeight - 14) / 2, 14, 14), PH::statutIcon(p.statutPaiement),
-                14, statusColour);
-    canvas.text("statut", QRect(iconLeft + 18, top, std::max(0, left + width - iconLeft - 18), m.chipHeight),
-                PH::statutLabel(p.statutPaiement), m.chip, statusColour);
+    event_card_parts::paintChipAndStatus(canvas, "type", left, top, width, m.chipHeight, m.chip,
+                                         PH::typeLabel(p.type), PH::typeColor(p.type), 0.10,
+                                         PH::statutIcon(p.statutPaiement), PH::statutLabel(p.statutPaiement),
+                                         PH::statutColor(p.statutPaiement, c));
     top += m.chipHeight + CardMetrics::kGap;
     if (p.montantDevis > 0)
         canvas.text("montant", QRect(left, top, width, m.smallHeight), fcfa(p.montantDevis), m.small,
