@@ -360,6 +360,37 @@ QFrame[captionBox="true"] QLabel { color: #ffffff; font-size: 13px; }
 QWidget#photoViewer { background: #000000; }
 QWidget#photoViewer QLabel#viewerTitle { color: rgba(255, 255, 255, 138); font-size: 14px; }
 QWidget#photoViewer QToolButton { color: #ffffff; }
+/* The table-ordering settings and figures. */
+QLabel[reglages="caps"] { color: @muted; font-size: 12px; font-weight: 700; }
+QLabel[reglages="muted"] { color: @muted; font-size: 13px; }
+QLabel[reglages="small"] { color: @muted; font-size: 12px; }
+QLabel[reglages="title"] { color: @text; font-size: 14px; font-weight: 700; }
+QLabel[reglages="error"] { color: @error; font-size: 14px; }
+QFrame[reglagesCard="true"] { background: @card; border: 1px solid @border; border-radius: 14px; }
+QFrame[reglagesCard="true"] QLabel { background: transparent; }
+QFrame[iconSquare="accent"] { background: @goldTint; border-radius: 10px; }
+QFrame[iconSquare="info"] { background: @infoTint12; border-radius: 10px; }
+QFrame[iconSquare="whatsapp"] { background: rgba(37, 211, 102, 38); border-radius: 10px; }
+QPushButton[choiceChip] { background: @surface; color: @text; border: 1px solid @border; border-radius: 16px;
+    padding: 6px 14px; font-size: 13px; font-weight: 700; }
+QPushButton[choiceChip]:hover { background: @goldTint; }
+QPushButton[choiceChip="accent"][selected="true"] { background: @gold; color: #ffffff; border: 1px solid @gold; }
+QPushButton[choiceChip="info"][selected="true"] { background: @info; color: #ffffff; border: 1px solid @info; }
+QPushButton[choiceChip="period"][selected="true"] { background: @gold; color: @bg; border: 1px solid @gold; }
+QPushButton[saveButton="true"] { font-weight: 700; }
+QLabel[kpi="value"] { font-size: 15px; font-weight: 900; }
+QLabel[kpi="value"][kpiTone="success"] { color: @success; }
+QLabel[kpi="value"][kpiTone="info"] { color: @info; }
+QLabel[kpi="value"][kpiTone="accent"] { color: @gold; }
+QLabel[kpi="label"] { color: @muted; font-size: 11px; }
+QLabel[analytics="mode"] { color: @text; font-size: 14px; }
+QLabel[analytics="modeFigures"] { color: @muted; font-size: 12px; }
+QLabel[analytics="nom"] { color: @text; font-size: 14px; }
+QLabel[analytics="qte"] { color: @text; font-size: 13px; font-weight: 700; }
+QLabel[analytics="ca"] { color: @muted; font-size: 12px; }
+QLabel[analytics="empty"] { color: @muted; font-size: 14px; }
+QFrame[reglagesCard="true"] QLabel[rankBadge="true"] { background: @goldTint; color: @gold; border-radius: 13px; font-size: 12px;
+    font-weight: 700; }
 QFrame[stepBar="done"] { background: @gold; border-radius: 2px; }
 QFrame[stepBar="todo"] { background: @border; border-radius: 2px; }
 QLabel[stepLabel="current"] { color: @gold; font-size: 11px; font-weight: 800; }
@@ -442,6 +473,7 @@ QPushButton[fab="true"] { border-radius: 16px; padding: 12px 18px; }
         {"@warningBorder", withAlpha(c.warning, 0x4D)},
         {"@warningTint", withAlpha(c.warning, 0x1F)},
         {"@infoBorder", withAlpha(c.info, 0x4D)},
+        {"@infoTint12", withAlpha(c.info, 0x1F)},
         {"@infoTint", withAlpha(c.info, 0x12)},
         {"@errorLine", withAlpha(c.error, 0x4D)},
         {"@warnTint", withAlpha(c.warning, 0x0F)},

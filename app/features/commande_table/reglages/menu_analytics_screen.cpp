@@ -207,7 +207,6 @@ MenuAnalyticsScreen::MenuAnalyticsScreen(QString espaceId, QWidget* parent)
       m_scroll(new QScrollArea), m_chart(new HoursBarChart(this)) {
     setObjectName(u"MenuAnalyticsScreen"_s);
     setWindowTitle(u"Pilotage"_s);
-    reglages::followStyle(this);
     m_chart->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -137,7 +137,6 @@ MenuAvisScreen::MenuAvisScreen(QString espaceId, QWidget* parent)
       m_derniers(reglages::capsLabel(u"DERNIERS AVIS"_s)) {
     setObjectName(u"MenuAvisScreen"_s);
     setWindowTitle(u"Avis clients"_s);
-    reglages::followStyle(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

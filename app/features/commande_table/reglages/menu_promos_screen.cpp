@@ -152,7 +152,6 @@ _PromoForm::_PromoForm()
       m_montant(new QPushButton(u"Montant"_s)), m_creer(new BusyButton(u"Créer le code"_s, 48)),
       m_submit(new Submitter(this)) {
     setObjectName(u"_PromoForm"_s);
-    reglages::followStyle(this);
     QVBoxLayout* column = this->column();
     column->setSpacing(12);
     refuseWhitespace(m_code);
@@ -214,7 +213,6 @@ MenuPromosScreen::MenuPromosScreen(QWidget* parent)
     : QWidget(parent), m_list(new RecordList<QJsonObject>(std::make_unique<_PromoTile>())) {
     setObjectName(u"MenuPromosScreen"_s);
     setWindowTitle(u"Codes promo"_s);
-    reglages::followStyle(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

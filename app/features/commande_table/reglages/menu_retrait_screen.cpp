@@ -102,7 +102,6 @@ QCoro::Task<std::optional<std::pair<QString, QString>>>
 retraitDialog(QString title, QString objectName, CaptionedField* first, CaptionedField* second) {
     auto* dialog = new SheetScaffold(title);
     dialog->setObjectName(objectName);
-    reglages::followStyle(dialog);
     dialog->column()->addWidget(first);
     dialog->column()->addWidget(second);
     QPushButton* cancel = dialog->addAction(u"Annuler"_s);

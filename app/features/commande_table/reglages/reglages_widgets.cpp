@@ -39,65 +39,9 @@ QCoro::Task<> saveAndClose(Submitter::Guard guard, std::function<QCoro::Task<>()
     guard.closePage();
 }
 
-QString reglagesSheet(const AppColorsData& c) {
-    QString s = uR"(
-QLabel[reglages="caps"] { color: @muted; font-size: 12px; font-weight: 700; }
-QLabel[reglages="muted"] { color: @muted; font-size: 13px; }
-QLabel[reglages="small"] { color: @muted; font-size: 12px; }
-QLabel[reglages="title"] { color: @text; font-size: 14px; font-weight: 700; }
-QLabel[reglages="error"] { color: @error; font-size: 14px; }
-QFrame[reglagesCard="true"] { background: @card; border: 1px solid @border; border-radius: 14px; }
-QFrame[reglagesCard="true"] QLabel { background: transparent; }
-QFrame[iconSquare="accent"] { background: @goldTint; border-radius: 10px; }
-QFrame[iconSquare="info"] { background: @infoTint; border-radius: 10px; }
-QFrame[iconSquare="whatsapp"] { background: rgba(37, 211, 102, 38); border-radius: 10px; }
-QPushButton[choiceChip] { background: @surface; color: @text; border: 1px solid @border; border-radius: 16px;
-    padding: 6px 14px; font-size: 13px; font-weight: 700; }
-QPushButton[choiceChip]:hover { background: @goldTint; }
-QPushButton[choiceChip="accent"][selected="true"] { background: @gold; color: #ffffff; border: 1px solid @gold; }
-QPushButton[choiceChip="info"][selected="true"] { background: @info; color: #ffffff; border: 1px solid @info; }
-QPushButton[choiceChip="period"][selected="true"] { background: @gold; color: @bg; border: 1px solid @gold; }
-QPushButton[saveButton="true"] { font-weight: 700; }
-QLabel[kpi="value"] { font-size: 15px; font-weight: 900; }
-QLabel[kpi="value"][kpiTone="success"] { color: @success; }
-QLabel[kpi="value"][kpiTone="info"] { color: @info; }
-QLabel[kpi="value"][kpiTone="accent"] { color: @gold; }
-QLabel[kpi="label"] { color: @muted; font-size: 11px; }
-QLabel[analytics="mode"] { color: @text; font-size: 14px; }
-QLabel[analytics="modeFigures"] { color: @muted; font-size: 12px; }
-QLabel[analytics="nom"] { color: @text; font-size: 14px; }
-QLabel[analytics="qte"] { color: @text; font-size: 13px; font-weight: 700; }
-QLabel[analytics="ca"] { color: @muted; font-size: 12px; }
-QLabel[analytics="empty"] { color: @muted; font-size: 14px; }
-QFrame[reglagesCard="true"] QLabel[rankBadge="true"] { background: @goldTint; color: @gold; border-radius: 13px; font-size: 12px;
-    font-weight: 700; }
-)"_s;
-    const std::pair<const char*, QColor> vars[] = {
-        {"@goldTint", withAlpha(c.gold, 0.12)},
-        {"@infoTint", withAlpha(c.info, 0.12)},
-        {"@success", c.success},
-        {"@surface", c.surface},
-        {"@border", c.border},
-        {"@muted", c.textMuted},
-        {"@error", c.error},
-        {"@card", c.card},
-        {"@text", c.textPrimary},
-        {"@gold", c.gold},
-        {"@info", c.info},
-        {"@bg", c.background},
-    };
-    for (const auto& [name, colour] : vars)
-        s.replace(QLatin1String(name), cssColor(colour));
-    return s;
-}
-
 } // namespace
 
 namespace reglages {
-
-void followStyle(QWidget* root) {
-    followPalette(root, reglagesSheet);
-}
 
 std::optional<qint64> whole(const QJsonValue& value) {
     if (!value.isDouble())
@@ -265,7 +209,6 @@ ReglagesPage::ReglagesPage(QString espaceId, const QString& title, QWidget* pare
     : QWidget(parent), m_espaceId(std::move(espaceId)),
       m_page(new PageScaffold(this, title, {.states = true})),
       m_saveButton(new BusyButton(u"Enregistrer"_s, 48)), m_submit(new Submitter(this)) {
-    reglages::followStyle(this);
     reglages::hideRetry(m_page->states());
     m_saveButton->setObjectName(u"enregistrer"_s);
     m_saveButton->setProperty("saveButton", true);

@@ -26,10 +26,6 @@ class ToggleSwitch;
 // several of them show (switch cards, choice chips, section labels).
 namespace reglages {
 
-// Gives `root` (a screen or a sheet) the feature's style sheet, recomputed
-// when the theme changes.
-void followStyle(QWidget* root);
-
 // A JSON number cut to a whole number (the fraction dropped, toward zero);
 // none when missing, not a number, or too large for a whole number.
 std::optional<qint64> whole(const QJsonValue& value);
