@@ -61,6 +61,12 @@ QCoro::Task<QImage> load(QUrl url, std::chrono::milliseconds timeout) {
     co_return image;
 }
 
+QCoro::Task<QImage> loadLogo(QString address) {
+    // Made outside the co_await: GCC 12 may destroy a temporary of an awaited call twice.
+    QCoro::Task<QImage> loading = load(QUrl(address.trimmed(), QUrl::StrictMode), std::chrono::seconds(10));
+    co_return co_await std::move(loading);
+}
+
 void clearCache() {
     cache().clear();
 }

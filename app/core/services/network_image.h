@@ -16,6 +16,9 @@ inline constexpr qint64 kMaxBytes = 10 * 1024 * 1024;
 QCoro::Task<QImage> load(QUrl url);
 // The same, giving up after `timeout`; only a 200 answer counts.
 QCoro::Task<QImage> load(QUrl url, std::chrono::milliseconds timeout);
+// An organisation's logo for a printed poster, from its address as typed (none
+// when blank): the poster waits for it 10 seconds at the most.
+QCoro::Task<QImage> loadLogo(QString address);
 // Forgets what was read (tests).
 void clearCache();
 

@@ -20,8 +20,6 @@ const QColor kPosterInk(16, 22, 42);
 const QColor kPosterGrey(107, 114, 128);
 const QColor kPosterCardBorder(229, 231, 235);
 
-constexpr std::chrono::milliseconds kLogoTimeout{10000};
-
 doc::BlockPtr posterCentred(doc::BlockPtr block) {
     return doc::row({doc::natural(std::move(block))}, 0, doc::Row::Main::Center);
 }
@@ -112,16 +110,6 @@ doc::BlockPtr footerBlock(bool table) {
 
 } // namespace
 
-QCoro::Task<QImage> fetchLogo(std::optional<QString> url) {
-    if (!url || url->trimmed().isEmpty())
-        co_return QImage();
-    const QUrl address(url->trimmed(), QUrl::StrictMode);
-    // Made outside the co_await: GCC 12 may destroy a temporary of an awaited call twice.
-    QCoro::Task<QImage> loading = network_image::load(address, kLogoTimeout);
-    const QImage logo = co_await std::move(loading);
-    co_return logo;
-}
-
 Document layout(const QString& espaceNom, const QImage& logo, const QString& menuUrl,
                 const std::optional<QString>& tableLabel) {
     document_fonts::require({DocFace::Helvetica, DocFace::HelveticaBold, DocFace::HelveticaOblique});
@@ -161,7 +149,7 @@ Document layout(const QString& espaceNom, const QImage& logo, const QString& men
 
 QCoro::Task<QByteArray> buildMenuQrPoster(QString espaceNom, std::optional<QString> logoUrl, QString menuUrl,
                                           Options options) {
-    QCoro::Task<QImage> fetching = fetchLogo(std::move(logoUrl));
+    QCoro::Task<QImage> fetching = network_image::loadLogo(logoUrl.value_or(QString()));
     const QImage logo = co_await std::move(fetching);
     co_return layout(espaceNom, logo, menuUrl, options.tableLabel).toPdf();
 }

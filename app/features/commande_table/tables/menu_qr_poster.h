@@ -16,11 +16,6 @@ namespace menu_qr_poster {
 struct Options {
     std::optional<QString> tableLabel = {};
 };
-
-// The logo at `url`: read only from an http or https address, within 10 s and
-// under the image size cap; a null image on any failure and without a request
-// for a blank address.
-QCoro::Task<QImage> fetchLogo(std::optional<QString> url);
 // The poster laid out with `logo` (null: without one).
 Document layout(const QString& espaceNom, const QImage& logo, const QString& menuUrl,
                 const std::optional<QString>& tableLabel);

@@ -22,8 +22,6 @@ const QColor kGrey(0x6B, 0x72, 0x80);
 const QColor kGreen(0x1B, 0x7F, 0x4B);
 const QColor kQrBorder(0xE5, 0xE7, 0xEB);
 
-constexpr std::chrono::milliseconds kLogoTimeout{10000};
-
 doc::TextStyle face(DocFace f, qreal size, const QColor& colour, qreal spacing = 0) {
     doc::TextStyle style;
     style.face = f;
@@ -90,16 +88,6 @@ doc::BlockPtr bottomBlock(const Content& content) {
 
 } // namespace
 
-QCoro::Task<QImage> fetchLogo(QString url) {
-    const QUrl address(url.trimmed(), QUrl::StrictMode);
-    if (url.trimmed().isEmpty())
-        co_return QImage();
-    // Made outside the co_await: GCC 12 may destroy a temporary of an awaited call twice.
-    QCoro::Task<QImage> loading = network_image::load(address, kLogoTimeout);
-    const QImage logo = co_await std::move(loading);
-    co_return logo;
-}
-
 Document layout(const Content& content, const QImage& logo) {
     document_fonts::require({DocFace::Helvetica, DocFace::HelveticaBold, DocFace::HelveticaOblique});
     const doc::BlockPtr top = topBlock(content, logo);
@@ -132,7 +120,7 @@ Document layout(const Content& content, const QImage& logo) {
 QCoro::Task<QByteArray> buildBookingQrPoster(Content content) {
     QImage logo;
     if (content.logoUrl) {
-        QCoro::Task<QImage> fetching = fetchLogo(*content.logoUrl);
+        QCoro::Task<QImage> fetching = network_image::loadLogo(*content.logoUrl);
         logo = co_await std::move(fetching);
     }
     co_return layout(content, logo).toPdf();

@@ -20,10 +20,6 @@ struct Content {
     QString title;
     QString url;
 };
-
-// The logo at `url`: read only from an http or https address, within 10 s;
-// a null image on any failure.
-QCoro::Task<QImage> fetchLogo(QString url);
 // The poster laid out with `logo` (null: without one).
 Document layout(const Content& content, const QImage& logo);
 // The poster's PDF, its logo fetched first; never fails because of the logo.

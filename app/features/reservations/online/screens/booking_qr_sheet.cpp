@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/models/org_branding.h"
+#include "core/services/network_image.h"
 #include "features/reservations/online/booking_qr_poster.h"
 #include "features/reservations/online/screens/online_icons.h"
 #include "platform/platform.h"
@@ -100,7 +101,7 @@ QCoro::Task<> _BookingQrSheet::_pdf(bool share) {
     std::exception_ptr failure;
     QImage logo;
     if (content.logoUrl) {
-        QCoro::Task<QImage> fetching = booking_qr_poster::fetchLogo(*content.logoUrl);
+        QCoro::Task<QImage> fetching = network_image::loadLogo(*content.logoUrl);
         logo = co_await std::move(fetching);
     }
     try {
