@@ -127,14 +127,14 @@ void ProduitTilePainter::paint(RowCanvas& canvas, const Produit& p) const {
     canvas.panel(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 12, c.card, stock ? stock->border : c.border);
 
     const QRect thumb(box.left() + 12, box.top() + 12, 42, 42);
-    const QImage photo = p.hasImage() ? m_photos->value(*p.imageUrl) : QImage();
+    const QPixmap photo = m_photos->tile(p, thumb.size());
     if (!photo.isNull()) {
         QPainter& painter = canvas.painter();
         painter.save();
         QPainterPath clip;
         clip.addRoundedRect(thumb, 8, 8);
         painter.setClipPath(clip);
-        painter.drawImage(thumb, cropped(photo, thumb.size()));
+        painter.drawPixmap(thumb, photo);
         painter.restore();
     } else {
         canvas.panel(thumb, 8, c.surface);
@@ -455,18 +455,8 @@ void PosCatalogueScreen::show(const AsyncValue<QList<Produit>>& value) {
 }
 
 void PosCatalogueScreen::loadPhotos(const QList<Produit>& produits) {
-    for (const Produit& p : produits) {
-        if (!p.hasImage() || m_photos->contains(*p.imageUrl))
-            continue;
-        m_photos->insert(*p.imageUrl, QImage()); // asked once; the emoji stands in meanwhile
-        [](QPointer<PosCatalogueScreen> self, QString address) -> QCoro::Task<> {
-            const QImage image = co_await network_image::load(QUrl(address));
-            if (!self || image.isNull())
-                co_return;
-            self->m_photos->insert(address, image);
-            self->m_list->viewport()->update();
-        }(this, *p.imageUrl);
-    }
+    // The emoji stands in until a picture arrives.
+    m_photos->load(produits, m_list->viewport());
 }
 
 QMenu* PosCatalogueScreen::openMenu(int row) {

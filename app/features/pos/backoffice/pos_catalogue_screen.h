@@ -4,6 +4,7 @@
 #include "core/providers/provider_container.h"
 #include "core/services/image_upload_service.h"
 #include "features/pos/pos_models.h"
+#include "features/pos/produit_photos.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/list/list_view.h"
 
@@ -26,18 +27,14 @@ class QPushButton;
 class QToolButton;
 class ProgressRing;
 
-// Photos already read for the product tiles, by address (a null image: it failed).
-using CataloguePhotos = QHash<QString, QImage>;
-
 class ProduitTilePainter : public RowPainter<Produit> {
 public:
-    explicit ProduitTilePainter(std::shared_ptr<const CataloguePhotos> photos)
-        : m_photos(std::move(photos)) {}
+    explicit ProduitTilePainter(std::shared_ptr<const ProduitPhotos> photos) : m_photos(std::move(photos)) {}
     QSize size(const QFont& font) const override;
     void paint(RowCanvas& canvas, const Produit& produit) const override;
 
 private:
-    std::shared_ptr<const CataloguePhotos> m_photos;
+    std::shared_ptr<const ProduitPhotos> m_photos;
 };
 
 // The form of one product, new or edited, in a bottom sheet. It stays open
@@ -116,6 +113,6 @@ private:
     AsyncStateView* m_states;
     RecordList<Produit>* m_list;
     QPushButton* m_fab;
-    std::shared_ptr<CataloguePhotos> m_photos = std::make_shared<CataloguePhotos>();
+    std::shared_ptr<ProduitPhotos> m_photos = std::make_shared<ProduitPhotos>();
     Binding<AsyncValue<QList<Produit>>> m_binding;
 };

@@ -136,6 +136,31 @@ private slots:
         QCOMPARE(screen->list()->paintedRow(3).value(u"stock"_s).color, c.textMuted);
     }
 
+    // A product's photo fills its thumbnail once read; without one, or when it
+    // cannot be read, the category's emoji stays.
+    void photosFillTheirThumbnails() {
+        const QByteArray png = pngBytes();
+        f.backend().routeAbsolute("GET", u"/pics/red.png"_s, [png](const FakeRequest&) {
+            return FakeResponse::raw(200, png, "image/png");
+        });
+        const QString origin = f.backend().origin().toString();
+        QJsonObject withPhoto = produit(u"1"_s, u"Photo"_s);
+        withPhoto.insert(u"imageUrl"_s, origin + u"/pics/red.png"_s);
+        QJsonObject missing = produit(u"2"_s, u"Absente"_s);
+        missing.insert(u"imageUrl"_s, origin + u"/pics/none.png"_s);
+        f.backend().setCollection(kProduits, {withPhoto, missing, produit(u"3"_s, u"Sans"_s)});
+        ListView* list = open()->list();
+        // The thumbnail's place in a tile, from a tile that draws its emoji there.
+        const QRect emoji = list->paintedRow(2).value(u"emoji"_s).rect;
+        const QPoint inTile = emoji.center() - list->rowRect(2).topLeft();
+        const auto thumbOf = [list, inTile](int row) {
+            return list->viewport()->grab().toImage().pixelColor(list->rowRect(row).topLeft() + inTile);
+        };
+        QTRY_COMPARE(thumbOf(0), QColor(Qt::red));
+        QVERIFY(thumbOf(1) != QColor(Qt::red));
+        QVERIFY(thumbOf(2) != QColor(Qt::red));
+    }
+
     void emptyAndError() {
         auto* screen = open();
         QCOMPARE(screen->states()->state(), AsyncStateView::State::Empty);
