@@ -24,4 +24,10 @@ template <class Dialog> Dialog* overlayOf(Navigator* nav) {
     return shown;
 }
 
+// The overlay shown now when it is a `Dialog`, without waiting: what a wait for
+// an overlay to go away checks (overlayOf waits for one to come).
+template <class Dialog> Dialog* shownOverlay(Navigator* nav) {
+    return qobject_cast<Dialog*>(nav->currentOverlay());
+}
+
 } // namespace testenv

@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(panel->calendar()->maximumDate(), QDate(2029, 1, 1));
         // Cancelled: the set date stays.
         f.click(panel, "annuler");
-        QTRY_VERIFY(!testenv::overlayOf<DatePickerPanel>(f.nav()));
+        QTRY_VERIFY(!testenv::shownOverlay<DatePickerPanel>(f.nav()));
         QCOMPARE(form->dateTile()->value(), p.dateSouhaitee);
         f.click(form, "dateSouhaitee");
         QVERIFY((panel = testenv::overlayOf<DatePickerPanel>(f.nav())));

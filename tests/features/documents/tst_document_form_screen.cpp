@@ -208,7 +208,7 @@ private slots:
         // Saved where the user chooses, under the document's name; nothing else is written.
         tap(s->findChild<QWidget*>("partager"));
         QTRY_COMPARE(f.env.saveDialog->offered, QStringList{"reçu_REC-270305-1430.pdf"});
-        QTRY_VERIFY(!sheet());
+        QTRY_VERIFY(!testenv::shownOverlay<_ResaExportSheet>(f.nav()));
         const QStringList files = QDir(f.env.saveDialog->folder.path()).entryList(QDir::Files);
         QCOMPARE(files, QStringList{"reçu_REC-270305-1430.pdf"});
         // Printed: the same document goes to the print dialog.

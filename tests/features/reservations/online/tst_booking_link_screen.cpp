@@ -42,10 +42,10 @@ class TstBookingLinkScreen : public QObject {
     static bool listed(BookingLinkScreen* s) {
         return QTest::qWaitFor([s] { return s->states()->state() != AsyncStateView::State::Loading; });
     }
-    SheetScaffold* shareSheet() {
-        auto* sheet = testenv::overlayOf<SheetScaffold>(f.nav());
+    static SheetScaffold* isShareSheet(SheetScaffold* sheet) {
         return sheet && sheet->objectName() == "partageLien" ? sheet : nullptr;
     }
+    SheetScaffold* shareSheet() { return isShareSheet(testenv::overlayOf<SheetScaffold>(f.nav())); }
     // The notifications this page added (the list starts with a welcome).
     QList<AppNotification> notifications() {
         QList<AppNotification> added;
@@ -292,14 +292,14 @@ private slots:
         QTRY_COMPARE(f.env.urls->opened.size(), 1);
         const QUrl whatsApp = f.env.urls->opened.first();
         QCOMPARE(QUrlQuery(whatsApp).queryItemValue("text", QUrl::FullyDecoded), text);
-        QTRY_VERIFY(!shareSheet());
+        QTRY_VERIFY(!isShareSheet(testenv::shownOverlay<SheetScaffold>(f.nav())));
 
         OnlineFixture::clickPart(s->list(), 0, "partager");
         QVERIFY(shareSheet());
         shareSheet()->findChild<ActionTile*>("copier")->trigger();
         QCOMPARE(f.env.clipboard->text(), url);
         QCOMPARE(testenv::shownSnack(), "Lien copié ✓");
-        QTRY_VERIFY(!shareSheet());
+        QTRY_VERIFY(!isShareSheet(testenv::shownOverlay<SheetScaffold>(f.nav())));
 
         OnlineFixture::clickPart(s->list(), 0, "partager");
         QVERIFY(shareSheet());
