@@ -38,6 +38,7 @@
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -75,6 +76,9 @@ public:
     static void whenFrameDone(std::function<void()> done) { s_done = std::move(done); }
 
     bool notify(QObject* receiver, QEvent* event) override {
+        // Events of other threads (the network's) neither paint nor count.
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
         bool result = false;
         {
             // Counted down also when an exception leaves a handler.
