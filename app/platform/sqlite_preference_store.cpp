@@ -235,6 +235,8 @@ std::optional<SqlitePreferenceStore::Row> SqlitePreferenceStore::read(const QStr
 
 void SqlitePreferenceStore::write(const QString& key, const QString& type, const QVariant& value,
                                   const QString& sql) {
+    // A waiting copy of this key would be written only to be replaced.
+    m_waiting.erase(key);
     writeWaiting();
     auto db = QSqlDatabase::database(m_connection, false);
     Transaction tx(db);
@@ -333,6 +335,7 @@ void SqlitePreferenceStore::writeWaiting() noexcept {
 }
 
 void SqlitePreferenceStore::remove(const QString& key) {
+    m_waiting.erase(key);
     writeWaiting();
     auto db = QSqlDatabase::database(m_connection, false);
     Transaction tx(db);
