@@ -192,6 +192,7 @@ QFrame#sectorCard[selected="true"] { background: @goldTint10; border: 2px solid 
 QFrame#sectorCard QLabel#sectorLabel { color: @text; font-size: 14px; font-weight: 700; }
 QFrame#sectorCard QLabel#sectorDescription { color: @muted; font-size: 12px; }
 QFrame[divider="true"] { background: @border; border: none; }
+QFrame#dragHandle { background: @border; border: none; border-radius: 2px; }
 QLabel[reading="true"] { font-size: 13.5px; }
 QLineEdit#codeInvitation { font-size: 24px; font-weight: 700; }
 QFrame[panel="brand"] { background: #ff6600; }

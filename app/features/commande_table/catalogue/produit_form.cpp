@@ -6,6 +6,7 @@
 #include "features/commande_table/commande.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
+#include "ui/kit/grab_bar.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_colors.h"
@@ -48,21 +49,6 @@ public:
     QSize sizeHint() const override {
         const QSize inner = widget() ? widget()->sizeHint() : QSize();
         return {inner.width() + verticalScrollBar()->sizeHint().width(), inner.height() + 2 * frameWidth()};
-    }
-};
-
-// The small bar at the top of the sheet.
-class FormDragHandle : public QWidget {
-public:
-    explicit FormDragHandle(QWidget* parent) : QWidget(parent) { setFixedSize(40, 4); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::of(this).border);
-        p.drawRoundedRect(rect(), 2, 2);
     }
 };
 
@@ -182,7 +168,7 @@ _ProduitForm::_ProduitForm(std::optional<QJsonObject> produit, Save onSave, QWid
     m_upload = std::make_shared<ImageUploadService>(std::move(picker));
 
     auto* sheetLayout = static_cast<QVBoxLayout*>(layout());
-    sheetLayout->insertWidget(0, new FormDragHandle(this), 0, Qt::AlignHCenter);
+    sheetLayout->insertWidget(0, sheetGrabBar(40, this), 0, Qt::AlignHCenter);
 
     auto* scroll = new FormSheetScroll;
     scroll->setObjectName(u"defilement"_s);

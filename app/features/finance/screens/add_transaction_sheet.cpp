@@ -8,6 +8,7 @@
 #include "features/finance/screens/finance_widgets.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
+#include "ui/kit/grab_bar.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
@@ -143,7 +144,7 @@ _AddTransactionSheet::_AddTransactionSheet(std::function<void()> afterSave, QWid
                                    materialQIcon(finance_icons::check, Qt::white, 20))),
       m_submit(new Submitter(this)) {
     setObjectName(u"_AddTransactionSheet"_s);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, sheetHandle(this), 0, Qt::AlignHCenter);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, sheetGrabBar(40, this), 0, Qt::AlignHCenter);
     QVBoxLayout* column = this->column();
 
     auto* types = new QHBoxLayout;

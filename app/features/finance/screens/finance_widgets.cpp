@@ -171,14 +171,6 @@ void failuresInSnackBar(Submitter* submit) {
     });
 }
 
-QWidget* sheetHandle(QWidget* parent) {
-    auto* handle = new QFrame(parent);
-    handle->setObjectName(u"dragHandle"_s);
-    handle->setProperty("divider", true);
-    handle->setFixedSize(40, 4);
-    return handle;
-}
-
 void colourLabel(QLabel* label, PaletteRole color, int pixelSize, int weight) {
     followPalette(label, [color, pixelSize, weight](const AppColorsData& c) {
         QString sheet = u"color: "_s + cssColor(c.*color) + u";"_s;

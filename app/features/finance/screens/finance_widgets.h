@@ -94,7 +94,5 @@ private:
 // (a backend refusal in its "ApiException(<status>): <message>" form).
 void failuresInSnackBar(Submitter* submit);
 
-// A small dark handle at the top of a bottom sheet.
-QWidget* sheetHandle(QWidget* parent);
 // A label whose text follows a palette colour (and the weight and size given).
 void colourLabel(QLabel* label, PaletteRole color, int pixelSize = 0, int weight = 0);

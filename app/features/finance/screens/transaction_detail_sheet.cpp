@@ -7,6 +7,7 @@
 #include "features/finance/screens/finance_widgets.h"
 #include "features/finance/screens/transaction_tile.h"
 #include "ui/kit/form_widgets.h"
+#include "ui/kit/grab_bar.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/submitter.h"
@@ -85,7 +86,7 @@ _TransactionDetailSheet::_TransactionDetailSheet(FinanceTransaction transaction,
                                  materialQIcon(finance_icons::deleteOutline, Qt::white, 20))),
       m_submit(new Submitter(this)) {
     setObjectName(u"_TransactionDetailSheet"_s);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, sheetHandle(this), 0, Qt::AlignHCenter);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, sheetGrabBar(40, this), 0, Qt::AlignHCenter);
     const FinanceTransaction& t = m_transaction;
     const PaletteRole tone = t.isIncome() ? &AppColorsData::success : &AppColorsData::error;
     QVBoxLayout* column = this->column();

@@ -4,6 +4,7 @@
 #include "platform/file_name.h"
 #include "ui/documents/document_export.h"
 #include "ui/documents/document_fonts.h"
+#include "ui/kit/grab_bar.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
 #include "ui/navigation/navigator.h"
@@ -140,20 +141,15 @@ _RecuSheet::_RecuSheet(Vente vente, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 4, 20, 24);
     layout->setSpacing(0);
-    auto* handle = new QFrame(this);
-    handle->setObjectName(u"dragHandle"_s);
-    handle->setFixedSize(36, 4);
-    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    layout->addWidget(sheetGrabBar(36, this), 0, Qt::AlignHCenter);
     layout->addSpacing(16);
     QLabel* titre = plainLabel(u"Reçu"_s, this);
     titre->setObjectName(u"titreRecu"_s);
     layout->addWidget(titre);
     layout->addSpacing(16);
     followPalette(this, [](const AppColorsData& c) {
-        return uR"(QFrame#dragHandle { background: %1; border-radius: 2px; }
-QLabel#titreRecu { color: %2; font-size: 16px; font-weight: 800; }
-QLabel#erreurRecu { color: %3; font-size: 13px; })"_s.arg(cssColor(c.border), cssColor(c.textPrimary),
-                                                          cssColor(c.error));
+        return uR"(QLabel#titreRecu { color: %1; font-size: 16px; font-weight: 800; }
+QLabel#erreurRecu { color: %2; font-size: 13px; })"_s.arg(cssColor(c.textPrimary), cssColor(c.error));
     });
 
     auto* busy = new QWidget;

@@ -3,6 +3,7 @@
 #include "features/reservations/reservation_export.h"
 #include "features/reservations/reservation_pdf_generator.h"
 #include "features/reservations/screens/icons.h"
+#include "ui/kit/grab_bar.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
 #include "ui/navigation/navigator.h"
@@ -47,13 +48,7 @@ _ResaExportSheet::_ResaExportSheet(DocumentExport::Generator generator, const QS
     layout->setContentsMargins(20, 4, 20, 24);
     layout->setSpacing(0);
 
-    auto* handle = new QFrame(this);
-    handle->setObjectName(u"dragHandle"_s);
-    handle->setFixedSize(36, 4);
-    followPalette(handle, [](const AppColorsData& c) {
-        return u"QFrame#dragHandle { background: %1; border-radius: 2px; }"_s.arg(cssColor(c.border));
-    });
-    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    layout->addWidget(sheetGrabBar(36, this), 0, Qt::AlignHCenter);
     layout->addSpacing(16);
     QLabel* titleLabel = sized(textLabel(title, TextStyle::TitleMedium, this), 16, 800);
     titleLabel->setObjectName(u"titre"_s);
