@@ -8,14 +8,16 @@
 // with --child), once per run; the medians are compared. A frame's moment is
 // when the event that painted it returns (paint and flush done), before any
 // work the side queued for after its frame.
-// Each side is measured twice: in a cold process, and warm, with the fonts it
-// draws with already read and drawn once, as they are in the application by
-// the time a till is opened from the till home (the application registers its
-// bundled fonts after its first frame and its earlier pages draw text and icons).
+// Each side is measured twice: in a cold process, and warm, as a till is opened
+// from the till home: the fonts it draws with already read and drawn once (the
+// application registers its bundled fonts after its first frame and its earlier
+// pages draw text and icons), and, for the selling screen, the off-screen sample
+// that the till home draws once it is shown (pos_selling::warmUp).
 // Usage: bench_pos_selling [runs, default 7]
 #include "core/api/api_config.h"
 #include "features/pos/selling/pos_screen.h"
 #include "features/pos/selling/produit_grid.h"
+#include "features/pos/selling/selling_warm_up.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "platform/sqlite_preference_store.h"
@@ -174,6 +176,8 @@ int runApp(SqlitePreferenceStore*, bool warm) {
     nav.resize(1200, 800);
     nav.show();
     (void)QTest::qWaitForWindowExposed(&nav);
+    if (warm)
+        pos_selling::warmUp(&nav);
     Side side;
     side.timer.start();
     auto* screen = new PosScreen({kCaisse, QStringLiteral("Bar"), QStringLiteral("2025-01-01T08:00:00.000")});
@@ -284,7 +288,7 @@ int main(int argc, char* argv[]) {
             bareKey.push_back(bk);
         }
         const double o = median(appOpen), k = median(appKey), bo = median(bareOpen), bk = median(bareKey);
-        std::printf("%s\n", suffix.isEmpty() ? "cold process" : "fonts already drawn (as at the till home)");
+        std::printf("%s\n", suffix.isEmpty() ? "cold process" : "warm, as opened from the till home");
         std::printf(
             "open to first frame   selling screen %8.2f ms   bare grid %8.2f ms   %.2fx (target 1.5x)\n", o,
             bo, o / bo);

@@ -1,5 +1,6 @@
 #include "core/providers/provider_container.h"
 #include "features/pos/pos_fixtures.h"
+#include "features/pos/pos_session.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
 #include "features/pos/screens/pos_home_screen.h"
@@ -103,6 +104,20 @@ private slots:
         _ServeurPinSheet::firstWaitMs() = 300;
     }
     void cleanup() { f.stop(); }
+
+    // First: the sample is drawn once per process.
+    void sellingSampleLeavesNothingBehind() {
+        auto* screen = openHome();
+        QWidget* window = screen->window();
+        const qsizetype widgets = window->findChildren<QWidget*>().size();
+        const qsizetype requests = f.backend().requests().size();
+        const QStringList keys = f.env.preferences->keys();
+        QTest::qWait(600);
+        QCOMPARE(window->findChildren<QWidget*>().size(), widgets);
+        QCOMPARE(f.backend().requests().size(), requests);
+        QCOMPARE(f.env.preferences->keys(), keys);
+        QVERIFY(PosSessions::instance().sessions().isEmpty());
+    }
 
     void freshDeviceListsTheDefaultTill() {
         auto* screen = openHome();

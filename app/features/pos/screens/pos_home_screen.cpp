@@ -8,6 +8,7 @@
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
 #include "features/pos/screens/serveur_pin_sheet.h"
+#include "features/pos/selling/selling_warm_up.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/page_scaffold.h"
 #include "ui/kit/plain_text.h"
@@ -26,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -304,6 +306,9 @@ void PosHomeScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Sales made elsewhere count on each new visit.
     rechargerResume();
+    // Once this page is drawn and before a till is opened from it: the selling
+    // screen's first frame then draws with what is already loaded.
+    QTimer::singleShot(300, this, [this] { pos_selling::warmUp(window()); });
 }
 
 void PosHomeScreen::rechargerResume() {

@@ -1,0 +1,73 @@
+#include "features/pos/selling/selling_warm_up.h"
+
+#include "features/pos/selling/panier_view.h"
+#include "features/pos/selling/produit_grid.h"
+#include "features/pos/selling/selling_style.h"
+#include "features/pos/selling/ticket_bar.h"
+#include "ui/widgets/app_bar.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pos_selling {
+
+void warmUp(QWidget* window) {
+    static bool done = false;
+    if (done || !window)
+        return;
+    done = true;
+    // A child of the window, never on screen: it takes the window's style and fonts.
+    QWidget page(window);
+    page.setAttribute(Qt::WA_DontShowOnScreen);
+    useSellingStyle(&page);
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new AppBar(QStringLiteral("Caisse"), &page));
+    for (const char* title : {"main", "sub"}) {
+        auto* label = new QLabel(QStringLiteral("Caisse 1"), &page);
+        label->setProperty("sellingTitle", QString::fromLatin1(title));
+        column->addWidget(label);
+    }
+    auto* tickets = new _TicketBar({}, &page);
+    tickets->setTickets({PosTicket{QStringLiteral("Commande 1"), {}, {}, {}, {}, {}, {}}}, 0);
+    column->addWidget(tickets);
+    auto* search = new QLineEdit(&page);
+    search->setPlaceholderText(QStringLiteral("Rechercher un produit…"));
+    column->addWidget(search);
+    auto* lowStock = new QFrame(&page);
+    lowStock->setObjectName(QStringLiteral("stockFaible"));
+    auto* lowStockText = new OneLineLabel(lowStock);
+    lowStockText->setObjectName(QStringLiteral("stockFaibleTexte"));
+    lowStockText->setFullText(QStringLiteral("Stock faible : Produit 0123456789"));
+    (new QHBoxLayout(lowStock))->addWidget(lowStockText);
+    column->addWidget(lowStock);
+    auto* row = new QHBoxLayout;
+    auto* grid = new ProduitGrid([](const QString&) { return 0; }, &page);
+    QList<Produit> sample;
+    for (CategorieProduit c : pos_models::enumValues<CategorieProduit>()) {
+        const QString id = QStringLiteral("echantillon-") + pos_models::enumName(c);
+        auto* chip = new QPushButton(
+            categorieEmoji(c) + QLatin1Char(' ') + pos_models::posCategorieLabel({}, c), &page);
+        chip->setProperty("catChip", QStringLiteral("off"));
+        column->addWidget(chip);
+        // Low stock on some: their figure is drawn too.
+        sample.append(Produit{id, QStringLiteral("Produit 0123456789"), c, 1500,
+                              sample.size() % 2 ? std::optional<int>(5) : std::nullopt, std::nullopt});
+    }
+    grid->setProduits(sample);
+    row->addWidget(grid, 1);
+    auto* panel = new _PanierPanel(&page);
+    panel->setInputs({});
+    row->addWidget(panel);
+    column->addLayout(row, 1);
+    page.resize(window->size().expandedTo(QSize(900, 600)));
+    QImage image(page.size(), QImage::Format_ARGB32_Premultiplied);
+    page.render(&image);
+}
+
+} // namespace pos_selling
