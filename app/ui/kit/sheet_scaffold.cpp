@@ -4,13 +4,19 @@
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_colors.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 // The navigator lays a sheet out at this share of its height.
 constexpr char kHeightShare[] = "sheetHeightShare";
@@ -65,6 +71,120 @@ private:
     bool m_dragging = false;
 };
 
+// A drag or a turn of the wheel on a list of a draggable sheet: the sheet takes
+// the movement while it can grow (upwards) or while the list is at its top
+// (downwards), the list the rest.
+class SheetScaffold::ListDrag : public QObject {
+public:
+    ListDrag(SheetScaffold* sheet, QAbstractScrollArea* list) : QObject(list), m_sheet(sheet), m_list(list) {
+        list->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::LeftButton && !m_cancelling) {
+                m_from = m_last = e->globalPosition().y();
+                m_share = m_sheet->heightShare();
+                m_pressed = true;
+                m_dragging = false;
+            }
+            return false;
+        }
+        case QEvent::MouseMove: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (!m_pressed || !(e->buttons() & Qt::LeftButton))
+                return false;
+            const double y = e->globalPosition().y();
+            if (!m_dragging) {
+                if (std::abs(y - m_from) < QApplication::startDragDistance())
+                    return false;
+                m_dragging = true;
+                cancelPress(e);
+            }
+            move(m_last - y);
+            m_last = y;
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (m_cancelling || e->button() != Qt::LeftButton)
+                return false;
+            m_pressed = false;
+            if (!std::exchange(m_dragging, false))
+                return false;
+            m_sheet->dragEnded(m_share);
+            return true;
+        }
+        case QEvent::Wheel:
+            return wheel(static_cast<QWheelEvent*>(event));
+        default:
+            return false;
+        }
+    }
+
+private:
+    int hostHeight() const {
+        const QWidget* host = Navigator::instance() ? Navigator::instance() : m_sheet->window();
+        return std::max(1, host->height());
+    }
+
+    // `up` pixels of pointer movement upwards (negative: downwards).
+    void move(double up) {
+        QScrollBar* bar = m_list->verticalScrollBar();
+        const double height = hostHeight();
+        if (up > 0) {
+            const double grow = std::clamp((m_sheet->m_most - m_share) * height, 0.0, up);
+            m_share += grow / height;
+            bar->setValue(bar->value() + qRound(up - grow));
+        } else {
+            const double scroll = std::min<double>(bar->value(), -up);
+            bar->setValue(bar->value() - qRound(scroll));
+            // Past the least height it is kept, so that a throw down closes the sheet.
+            m_share -= (-up - scroll) / height;
+        }
+        m_sheet->dragTo(m_share);
+    }
+
+    bool wheel(QWheelEvent* e) {
+        const int delta = e->angleDelta().y();
+        if (delta == 0)
+            return false;
+        // One notch moves the sheet by as much as it scrolls a list: three lines of 20 pixels.
+        const double step = 60.0 * std::abs(delta) / 120.0 / hostHeight();
+        const double share = m_sheet->heightShare();
+        if (delta < 0 && share < m_sheet->m_most) {
+            m_sheet->dragTo(share + step);
+            return true;
+        }
+        if (delta > 0 && m_list->verticalScrollBar()->value() == 0 && share > m_sheet->m_least) {
+            m_sheet->dragTo(share - step);
+            return true;
+        }
+        return false;
+    }
+
+    // The list forgets the press, so that the drag's release taps no row.
+    void cancelPress(QMouseEvent* e) {
+        m_cancelling = true;
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(-1, -1), e->globalPosition(), Qt::LeftButton,
+                            Qt::NoButton, e->modifiers());
+        QCoreApplication::sendEvent(m_list->viewport(), &release);
+        m_cancelling = false;
+    }
+
+    SheetScaffold* m_sheet;
+    QAbstractScrollArea* m_list;
+    double m_from = 0;
+    double m_last = 0;
+    double m_share = 0;
+    bool m_pressed = false;
+    bool m_dragging = false;
+    bool m_cancelling = false;
+};
+
 SheetScaffold::SheetScaffold(const QString& title, QWidget* parent)
     : QFrame(parent), m_title(textLabel(title, TextStyle::TitleLarge, this)), m_column(new QVBoxLayout),
       m_actions(new QHBoxLayout) {
@@ -111,6 +231,10 @@ void SheetScaffold::setDraggable(double open, double least, double most) {
     m_least = least;
     m_most = most;
     dragTo(open);
+}
+
+void SheetScaffold::dragAlsoBy(QAbstractScrollArea* list) {
+    new ListDrag(this, list);
 }
 
 double SheetScaffold::heightShare() const {

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QVariant>
 
+class QAbstractScrollArea;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -42,9 +43,15 @@ public:
     void setDraggable(double open, double least, double most);
     // The sheet's height as a share of the window's; 0 when not draggable.
     double heightShare() const;
+    // `list` drags the draggable sheet too: a drag on it resizes the sheet first
+    // and scrolls the list with what is left, down from the list's top only; the
+    // wheel grows the sheet before it scrolls, and shrinks it from the list's top.
+    // A drag never taps the row it started on.
+    void dragAlsoBy(QAbstractScrollArea* list);
 
 private:
     class DragHandle;
+    class ListDrag;
     QCoro::Task<QVariant> open(bool sheet, bool dismissible);
     void dragTo(double share);
     void dragEnded(double share);

@@ -135,6 +135,7 @@ _ClientSelectorSheet::_ClientSelectorSheet(std::optional<QString> clientNom, QWi
         close(QVariantMap{{u"nom"_s, client.nom}, {u"tel"_s, client.tel}});
     });
     m_body->addWidget(m_list);
+    dragAlsoBy(m_list);
     column()->addWidget(m_body, 1);
 
     for (QLineEdit* edit : {m_nom, m_tel, m_search})

@@ -11,8 +11,10 @@
 #include "ui/theme/app_theme.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -221,6 +223,72 @@ private slots:
             QTRY_VERIFY(!f.nav()->currentOverlay());
             QCOMPARE(s->_t().clientNom, std::optional(u"Awa"_s));
         }
+    }
+
+    // The list drags the sheet too: upwards it grows the sheet to 94 % before it
+    // scrolls, downwards it scrolls back to the top before the sheet shrinks, and
+    // thrown down it closes the sheet; a drag chooses no customer, a tap still does.
+    void clientSheetListDrag_data() {
+        QTest::addColumn<QList<int>>("moves");   // pixels per move, upwards
+        QTest::addColumn<QList<int>>("heights"); // the sheet's height after each
+        QTest::addColumn<QList<int>>("scrolls"); // the list's scroll after each
+        QTest::addColumn<int>("released");       // the height after the release; 0: closed
+        QTest::newRow("up") << QList<int>{40, 60} << QList<int>{760, 820} << QList<int>{0, 0} << 820;
+        QTest::newRow("up past the most, then the list scrolls")
+            << QList<int>{150, 100} << QList<int>{870, 940} << QList<int>{0, 30} << 940;
+        QTest::newRow("back down: the list first")
+            << QList<int>{250, -100} << QList<int>{940, 870} << QList<int>{30, 0} << 870;
+        QTest::newRow("down past the least")
+            << QList<int>{-150, -80} << QList<int>{570, 500} << QList<int>{0, 0} << 500;
+        QTest::newRow("thrown down") << QList<int>{-150, -200} << QList<int>{570, 500} << QList<int>{0, 0}
+                                     << 0;
+    }
+    void clientSheetListDrag() {
+        QFETCH(QList<int>, moves);
+        QFETCH(QList<int>, heights);
+        QFETCH(QList<int>, scrolls);
+        QFETCH(int, released);
+        QList<PosClient> many;
+        for (int i = 0; i < 60; ++i)
+            many.append({u"Client %1"_s.arg(i), u"0700%1"_s.arg(i)});
+        pos_models::saveClients(many);
+        PosScreen* s = openScreen();
+        f.nav()->resize(800, 1000);
+        QVERIFY(f.show());
+        auto* sheet = openClients(s);
+        QVERIFY(sheet);
+        QWidget* panel = sheet->parentWidget();
+        QTRY_COMPARE(panel->height(), 720);
+        auto* list = sheet->findChild<ListView*>(u"clientsListe"_s);
+        QTRY_VERIFY(list->isVisible() && list->rowRect(0).isValid());
+        QWidget* viewport = list->viewport();
+
+        QPoint at = viewport->mapTo(f.nav(), list->rowRect(0).center());
+        QTest::mousePress(viewport, Qt::LeftButton, {}, viewport->mapFrom(f.nav(), at));
+        for (qsizetype i = 0; i < moves.size(); ++i) {
+            at.ry() -= moves[i];
+            QTest::mouseMove(viewport, viewport->mapFrom(f.nav(), at));
+            QCOMPARE(panel->height(), heights[i]);
+            QCOMPARE(list->verticalScrollBar()->value(), scrolls[i]);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewport->mapFrom(f.nav(), at));
+        if (released == 0) {
+            QTRY_VERIFY(!f.nav()->currentOverlay());
+            QCOMPARE(s->_t().clientNom, std::nullopt);
+            return;
+        }
+        QCOMPARE(f.nav()->currentOverlay(), sheet);
+        QCOMPARE(panel->height(), released);
+        QCOMPARE(s->_t().clientNom, std::nullopt);
+        // The wheel grows the sheet before it scrolls the list.
+        if (released < 940) {
+            QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120),
+                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewport, &wheel);
+            QCOMPARE(panel->height(), std::min(940, released + 60));
+        }
+        clickRow(list, list->indexAt(QPoint(10, 10)).row());
+        QTRY_VERIFY(s->_t().clientNom.has_value());
     }
 
     void reservationLabels_data() {
