@@ -14,5 +14,6 @@ inline constexpr char32_t payments = 0xe263;
 inline constexpr char32_t person = 0xe7fd;
 inline constexpr char32_t pos = 0xf17e;
 inline constexpr char32_t search = 0xe8b6;
+inline constexpr char32_t warning = 0xe002;
 
 } // namespace pos_icons

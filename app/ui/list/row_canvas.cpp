@@ -97,7 +97,14 @@ void RowCanvas::icon(const char* name, const QRect& box, char32_t codepoint, int
 
 void RowCanvas::picture(const char* name, const QRect& box, const QString& text, const QFont& font,
                         const QColor& color) {
-    const qreal ratio = m_painter.device()->devicePixelRatioF();
+    const QPixmap drawn = pictureOf(text, font, color, m_painter.device()->devicePixelRatioF());
+    const QRect target =
+        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, drawn.deviceIndependentSize().toSize(), box);
+    m_painter.drawPixmap(target.topLeft(), drawn);
+    keep(name, text, color, target);
+}
+
+QPixmap RowCanvas::pictureOf(const QString& text, const QFont& font, const QColor& color, qreal ratio) {
     const QString key = QStringLiteral("rowcanvas|%1|%2|%3|%4")
                             .arg(text, font.key(), color.name(QColor::HexArgb), QString::number(ratio));
     QPixmap drawn;
@@ -114,10 +121,7 @@ void RowCanvas::picture(const char* name, const QRect& box, const QString& text,
         painter.end();
         QPixmapCache::insert(key, drawn);
     }
-    const QRect target =
-        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, drawn.deviceIndependentSize().toSize(), box);
-    m_painter.drawPixmap(target.topLeft(), drawn);
-    keep(name, text, color, target);
+    return drawn;
 }
 
 void RowCanvas::panel(const QRectF& box, qreal radius, const QColor& fill, const QColor& border) {

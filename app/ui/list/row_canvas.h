@@ -63,6 +63,8 @@ public:
     // scaling a colour font's bitmap costs more than the rest of a row.
     void picture(const char* name, const QRect& box, const QString& text, const QFont& font,
                  const QColor& color);
+    // The picture that picture() copies, for a screen of density `ratio`.
+    static QPixmap pictureOf(const QString& text, const QFont& font, const QColor& color, qreal ratio);
     // Records `box` (and the `label` drawn in it) under `name` without drawing
     // anything: a painted button's whole box, so that ListView::clickedPart
     // finds a click anywhere on it.

@@ -33,7 +33,6 @@ namespace {
 constexpr char32_t kChat = 0xe0b7;
 constexpr char32_t kRefresh = 0xe5d5;
 constexpr char32_t kPayments = 0xef63;
-constexpr char32_t kWarning = 0xe002;
 constexpr char32_t kCheckCircle = 0xe86c;
 
 const QColor kWhatsAppGreen = QColor::fromRgba(0xFF25D366);
@@ -211,7 +210,7 @@ void PosDashRowPainter::paint(RowCanvas& canvas, const PosDashRow& row) const {
         break;
     }
     case PosDashRow::Kind::Stock:
-        canvas.icon("icone", lead, kWarning, 22, c.warning);
+        canvas.icon("icone", lead, pos_icons::warning, 22, c.warning);
         valueColour = row.rupture ? c.error : c.warning;
         break;
     }
@@ -353,7 +352,7 @@ PosDashboardPosScreen::PosDashboardPosScreen(QWidget* parent) : QWidget(parent) 
     m_stockTitre = new QWidget(this);
     auto* stockRow = new QHBoxLayout(m_stockTitre);
     stockRow->setContentsMargins(0, 0, 0, 0);
-    stockRow->addWidget(new IconLabel(kWarning, 18, &AppColorsData::warning, m_stockTitre));
+    stockRow->addWidget(new IconLabel(pos_icons::warning, 18, &AppColorsData::warning, m_stockTitre));
     QLabel* stockLabel = textLabel(QStringLiteral("Stock critique"), TextStyle::TitleSmall, m_stockTitre);
     stockLabel->setProperty("warningText", true);
     stockRow->addWidget(stockLabel, 1);

@@ -51,7 +51,6 @@ constexpr char32_t kHistory = 0xe889;
 constexpr char32_t kInventory = 0xe179;
 constexpr char32_t kSearchOff = 0xea76;
 constexpr char32_t kWifiOff = 0xe648;
-constexpr char32_t kWarning = 0xe002;
 
 constexpr int kWideFrom = 900;
 constexpr int kOfflineStripHeight = 34;
@@ -197,7 +196,7 @@ PosScreen::PosScreen(Caisse caisse, std::optional<Serveur> serveur, QWidget* par
     m_lowStock->setObjectName(u"stockFaible"_s);
     auto* low = new QHBoxLayout(m_lowStock);
     low->setContentsMargins(12, 6, 12, 6);
-    low->addWidget(new IconLabel(kWarning, 16, &AppColorsData::warning, m_lowStock));
+    low->addWidget(new IconLabel(pos_icons::warning, 16, &AppColorsData::warning, m_lowStock));
     m_lowStockText = new OneLineLabel(m_lowStock);
     m_lowStockText->setObjectName(u"stockFaibleTexte"_s);
     low->addWidget(m_lowStockText, 1);
@@ -307,8 +306,7 @@ void PosScreen::relabelCategories() {
     const std::optional<QString> s = secteur.hasValue() ? std::optional(secteur.value()) : std::nullopt;
     const QList<CategorieProduit> values = pos_models::enumValues<CategorieProduit>();
     for (int i = 0; i < m_chips.size(); ++i)
-        m_chips[i]->setText(pos_selling::categorieEmoji(values[i]) + u" "_s +
-                            pos_models::posCategorieLabel(s, values[i]));
+        pos_selling::setCategorieChip(m_chips[i], values[i], pos_models::posCategorieLabel(s, values[i]));
 }
 
 PosTicket& PosScreen::_t() const {

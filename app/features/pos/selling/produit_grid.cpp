@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <cmath>
@@ -38,6 +39,15 @@ QString categorieEmoji(CategorieProduit categorie) {
         break;
     }
     return u"📦"_s;
+}
+
+void setCategorieChip(QPushButton* chip, CategorieProduit categorie, const QString& label) {
+    const QPixmap emoji =
+        RowCanvas::pictureOf(categorieEmoji(categorie), RowCanvas::font(chip->font(), 34, QFont::Normal),
+                             AppColors::of(chip).textPrimary, chip->devicePixelRatioF());
+    chip->setIcon(QIcon(emoji));
+    chip->setIconSize(QSize(18, 18));
+    chip->setText(label);
 }
 
 } // namespace pos_selling

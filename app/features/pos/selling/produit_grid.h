@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class QPushButton;
+
 namespace pos_selling {
 
 // Stock set and 0 or less: the product cannot be sold from the grid.
@@ -14,6 +16,9 @@ bool enRupture(const Produit& produit);
 // Stock set and between 1 and 9.
 bool stockFaible(const Produit& produit);
 QString categorieEmoji(CategorieProduit categorie);
+// A category chip's face: the category's emoji, as the tiles draw it, and `label`.
+// The emoji is a picture: shaping a colour emoji as text decodes its bitmap each time.
+void setCategorieChip(QPushButton* chip, CategorieProduit categorie, const QString& label);
 
 } // namespace pos_selling
 

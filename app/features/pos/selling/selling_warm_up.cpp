@@ -1,10 +1,13 @@
 #include "features/pos/selling/selling_warm_up.h"
 
+#include "features/pos/pos_icons.h"
 #include "features/pos/selling/panier_view.h"
 #include "features/pos/selling/produit_grid.h"
 #include "features/pos/selling/selling_style.h"
 #include "features/pos/selling/ticket_bar.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/icon_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -38,22 +41,27 @@ void warmUp(QWidget* window) {
     column->addWidget(tickets);
     auto* search = new QLineEdit(&page);
     search->setPlaceholderText(QStringLiteral("Rechercher un produit…"));
+    search->addAction(materialQIcon(pos_icons::search, AppColors::textMuted(), 18),
+                      QLineEdit::LeadingPosition);
     column->addWidget(search);
     auto* lowStock = new QFrame(&page);
     lowStock->setObjectName(QStringLiteral("stockFaible"));
+    auto* lowStockRow = new QHBoxLayout(lowStock);
+    // The icons of the low-stock and offline strips.
+    lowStockRow->addWidget(new IconLabel(pos_icons::warning, 16, &AppColorsData::warning, lowStock));
     auto* lowStockText = new OneLineLabel(lowStock);
     lowStockText->setObjectName(QStringLiteral("stockFaibleTexte"));
     lowStockText->setFullText(QStringLiteral("Stock faible : Produit 0123456789"));
-    (new QHBoxLayout(lowStock))->addWidget(lowStockText);
+    lowStockRow->addWidget(lowStockText);
     column->addWidget(lowStock);
     auto* row = new QHBoxLayout;
     auto* grid = new ProduitGrid([](const QString&) { return 0; }, &page);
     QList<Produit> sample;
     for (CategorieProduit c : pos_models::enumValues<CategorieProduit>()) {
         const QString id = QStringLiteral("echantillon-") + pos_models::enumName(c);
-        auto* chip = new QPushButton(
-            categorieEmoji(c) + QLatin1Char(' ') + pos_models::posCategorieLabel({}, c), &page);
+        auto* chip = new QPushButton(&page);
         chip->setProperty("catChip", QStringLiteral("off"));
+        setCategorieChip(chip, c, pos_models::posCategorieLabel({}, c));
         column->addWidget(chip);
         // Low stock on some: their figure is drawn too.
         sample.append(Produit{id, QStringLiteral("Produit 0123456789"), c, 1500,
