@@ -21,6 +21,12 @@
 // The navigator lays a sheet out at this share of its height.
 constexpr char kHeightShare[] = "sheetHeightShare";
 
+// The height a sheet's share is taken of: the navigator's, else its window's.
+static int sheetHostHeight(const QWidget* sheet) {
+    const QWidget* host = Navigator::instance() ? Navigator::instance() : sheet->window();
+    return std::max(1, host->height());
+}
+
 // The bar at the top of a draggable sheet; a strip across the sheet takes the
 // drag, wider than the bar it draws.
 class SheetScaffold::DragHandle : public QWidget {
@@ -60,10 +66,7 @@ protected:
 
 private:
     // The share asked for by the pointer at `y`: the sheet's top follows it.
-    double shareAt(double y) const {
-        const QWidget* host = Navigator::instance() ? Navigator::instance() : window();
-        return m_fromShare + (m_from - y) / std::max(1, host->height());
-    }
+    double shareAt(double y) const { return m_fromShare + (m_from - y) / sheetHostHeight(m_sheet); }
 
     SheetScaffold* m_sheet;
     double m_from = 0;
@@ -126,15 +129,10 @@ protected:
     }
 
 private:
-    int hostHeight() const {
-        const QWidget* host = Navigator::instance() ? Navigator::instance() : m_sheet->window();
-        return std::max(1, host->height());
-    }
-
     // `up` pixels of pointer movement upwards (negative: downwards).
     void move(double up) {
         QScrollBar* bar = m_list->verticalScrollBar();
-        const double height = hostHeight();
+        const double height = sheetHostHeight(m_sheet);
         if (up > 0) {
             const double grow = std::clamp((m_sheet->m_most - m_share) * height, 0.0, up);
             m_share += grow / height;
@@ -153,7 +151,7 @@ private:
         if (delta == 0)
             return false;
         // One notch moves the sheet by as much as it scrolls a list: three lines of 20 pixels.
-        const double step = 60.0 * std::abs(delta) / 120.0 / hostHeight();
+        const double step = 60.0 * std::abs(delta) / 120.0 / sheetHostHeight(m_sheet);
         const double share = m_sheet->heightShare();
         if (delta < 0 && share < m_sheet->m_most) {
             m_sheet->dragTo(share + step);

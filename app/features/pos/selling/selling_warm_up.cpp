@@ -47,7 +47,7 @@ void warmUp(QWidget* window) {
     auto* lowStock = new QFrame(&page);
     lowStock->setObjectName(QStringLiteral("stockFaible"));
     auto* lowStockRow = new QHBoxLayout(lowStock);
-    // The icons of the low-stock and offline strips.
+    // The low-stock strip, with its icon.
     lowStockRow->addWidget(new IconLabel(pos_icons::warning, 16, &AppColorsData::warning, lowStock));
     auto* lowStockText = new OneLineLabel(lowStock);
     lowStockText->setObjectName(QStringLiteral("stockFaibleTexte"));

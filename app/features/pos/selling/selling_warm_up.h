@@ -5,8 +5,8 @@ class QWidget;
 namespace pos_selling {
 
 // Draws, off screen and once per process, a sample of the selling screen: its
-// bars, a category chip, the search field, tiles of every category and the
-// empty cart. The first opening of a till then finds the fonts, glyphs,
+// bars, the search field, the low-stock strip, a chip and a tile of each
+// category and the empty cart. The first opening of a till then finds the fonts, glyphs,
 // emoji pictures and tile backgrounds it draws ready, and its code already
 // run. `window` gives the sample the window's style and size.
 void warmUp(QWidget* window);
