@@ -20,6 +20,12 @@ public:
     virtual ~PreferenceStore() = default;
 
     virtual std::optional<QString> getString(const QString& key) const = 0;
+    // The same text in UTF-8; a store may give it as it keeps it, without the
+    // round trip through UTF-16 (a long list read to be parsed).
+    virtual std::optional<QByteArray> getUtf8(const QString& key) const {
+        const std::optional<QString> text = getString(key);
+        return text ? std::optional(text->toUtf8()) : std::nullopt;
+    }
     virtual std::optional<bool> getBool(const QString& key) const = 0;
     virtual std::optional<QStringList> getStringList(const QString& key) const = 0;
     virtual bool contains(const QString& key) const = 0;

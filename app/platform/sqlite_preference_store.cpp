@@ -207,6 +207,8 @@ void SqlitePreferenceStore::open(const QString& path) {
     exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
                             "type TEXT NOT NULL, value TEXT NOT NULL)"));
     exec(db, QStringLiteral("SELECT 1 FROM prefs LIMIT 1"));
+    auto encoding = exec(db, QStringLiteral("PRAGMA encoding"));
+    m_keepsUtf8 = encoding.next() && encoding.value(0).toString() == QLatin1String("UTF-8");
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
@@ -249,6 +251,24 @@ std::optional<QString> SqlitePreferenceStore::getString(const QString& key) cons
     if (!row || row->type != kText)
         return std::nullopt;
     return row->value;
+}
+
+std::optional<QByteArray> SqlitePreferenceStore::getUtf8(const QString& key) const {
+    if (const auto waiting = m_waiting.find(key); waiting != m_waiting.end()) {
+        const QByteArray& utf8 = waiting->second;
+        // What getString gives, in UTF-8.
+        if (utf8.isValidUtf8() && !utf8.startsWith("\xEF\xBB\xBF"))
+            return utf8;
+        return QString::fromUtf8(utf8).toUtf8();
+    }
+    if (!m_keepsUtf8)
+        return PreferenceStore::getUtf8(key);
+    // Read as a blob, a text comes in the database's encoding, as it lies.
+    auto q = exec(QSqlDatabase::database(m_connection, false),
+                  QStringLiteral("SELECT type, CAST(value AS BLOB) FROM prefs WHERE key = ?"), {key});
+    if (!q.next() || q.value(0).toString() != kText)
+        return std::nullopt;
+    return q.value(1).toByteArray();
 }
 
 std::optional<bool> SqlitePreferenceStore::getBool(const QString& key) const {

@@ -22,6 +22,7 @@ public:
     ~SqlitePreferenceStore() override;
 
     std::optional<QString> getString(const QString& key) const override;
+    std::optional<QByteArray> getUtf8(const QString& key) const override;
     std::optional<bool> getBool(const QString& key) const override;
     std::optional<QStringList> getStringList(const QString& key) const override;
     bool contains(const QString& key) const override;
@@ -56,6 +57,7 @@ private:
     void open(const QString& path);
     QString m_connection;
     std::optional<QString> m_setAside;
+    bool m_keepsUtf8 = false;
     std::map<QString, QByteArray> m_waiting;
     std::unique_ptr<QTimer> m_waitingTimer;
 };

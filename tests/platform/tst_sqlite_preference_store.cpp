@@ -254,6 +254,40 @@ private slots:
 
     // Two stores open on one file (as a second process would) see each
     // other's committed writes.
+    // A text read as UTF-8 is the text getString gives, however it was written.
+    void utf8ReadsAsText_data() {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<bool>("later");
+        for (const bool later : {false, true}) {
+            const char* when = later ? " later" : "";
+            QTest::addRow("text%s", when) << QByteArray("Bi\xC3\xA8re \xF0\x9F\x8D\xBA") << later;
+            QTest::addRow("empty%s", when) << QByteArray() << later;
+            QTest::addRow("byte-order mark%s", when) << QByteArray("\xEF\xBB\xBF[1]") << later;
+            QTest::addRow("invalid bytes%s", when) << QByteArray("a\xC3\x28"
+                                                                 "b")
+                                                   << later;
+        }
+    }
+    void utf8ReadsAsText() {
+        QFETCH(QByteArray, written);
+        QFETCH(bool, later);
+        QTemporaryDir dir;
+        SqlitePreferenceStore store(dir.filePath(QStringLiteral("p.sqlite")));
+        if (later)
+            store.setUtf8Later(QStringLiteral("k"), written);
+        else
+            store.setUtf8(QStringLiteral("k"), written);
+        store.setString(QStringLiteral("s"), QString::fromUtf8(written));
+        for (const QString& key : {QStringLiteral("k"), QStringLiteral("s")}) {
+            const std::optional<QString> text = store.getString(key);
+            QVERIFY(text);
+            QCOMPARE(store.getUtf8(key), std::optional(text->toUtf8()));
+        }
+        store.setBool(QStringLiteral("b"), true);
+        QVERIFY(!store.getUtf8(QStringLiteral("b")));
+        QVERIFY(!store.getUtf8(QStringLiteral("absent")));
+    }
+
     void secondStoreSeesWrites() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("p.sqlite"));

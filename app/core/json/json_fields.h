@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/json_flat.h"
 #include "core/json/json_reader.h"
 
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <concepts>
 #include <functional>
 #include <initializer_list>
@@ -321,6 +323,14 @@ public:
             f.read(detail::find(json, f.key, m_record, m_mode, slot), Where{m_record, &f.key}, m_mode,
                    record);
     }
+    // A stored text holding an array of these records (as parseList reads
+    // it): flat records straight from the UTF-8 text, anything else, and any
+    // fault, through QJsonDocument.
+    QList<R> readStoredList(QByteArrayView utf8) const {
+        if (std::optional<QList<R>> flat = readFlatList(utf8))
+            return std::move(*flat);
+        return parseList<R>(QString::fromUtf8(utf8), m_record);
+    }
     QJsonObject write(const R& record) const {
         QJsonObject out;
         for (const Field<R>& f : m_fields)
@@ -330,6 +340,40 @@ public:
     }
 
 private:
+    std::optional<QList<R>> readFlatList(QByteArrayView utf8) const {
+        for (const Field<R>& f : m_fields)
+            if (f.key.path().size() != 1)
+                return std::nullopt;
+        FlatArrayReader reader(utf8);
+        FlatObject object;
+        QList<R> out;
+        // One record per brace, flat records having no others (a text's own are few).
+        out.reserve(std::count(utf8.begin(), utf8.end(), '{'));
+        try {
+            while (reader.next(object)) {
+                R record{};
+                for (const Field<R>& f : m_fields) {
+                    const QJsonValue* value = nullptr;
+                    for (const FlatMember& member : object) {
+                        if (member.key == f.key.path().front()) {
+                            if (!member.value.isNull())
+                                value = &member.value;
+                            break;
+                        }
+                    }
+                    f.read(value, Where{m_record, &f.key}, m_mode, record);
+                }
+                out.append(std::move(record));
+            }
+        } catch (const std::exception&) {
+            // A fault of the text further on is the one to report: the full read finds it.
+            return std::nullopt;
+        }
+        if (!reader.readWhole())
+            return std::nullopt;
+        return out;
+    }
+
     const char* m_record;
     QList<Field<R>> m_fields;
     Mode m_mode;

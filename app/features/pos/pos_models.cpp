@@ -262,6 +262,10 @@ Produit Produit::fromJson(const QJsonObject& json) {
     return kProduit.read(json);
 }
 
+QList<Produit> Produit::listFromStored(QByteArrayView utf8) {
+    return kProduit.readStoredList(utf8);
+}
+
 QJsonObject Produit::toJson() const {
     return kProduit.write(*this);
 }

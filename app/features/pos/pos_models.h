@@ -216,6 +216,9 @@ struct Produit {
     bool hasImage() const { return imageUrl && !imageUrl->isEmpty(); }
 
     static Produit fromJson(const QJsonObject& json);
+    // A stored list of products, as json::parseList reads it, faster: a till
+    // reads thousands of them each time its selling screen opens.
+    static QList<Produit> listFromStored(QByteArrayView utf8);
     QJsonObject toJson() const;
     bool operator==(const Produit&) const = default;
 };

@@ -61,12 +61,12 @@ QList<Produit> produitsDemo() {
 // The device copy alone.
 QList<Produit> produitsLocaux(const QString& caisseId) {
     auto& prefs = platform::preferences();
-    auto text = prefs.getString(produitsKey(caisseId));
+    auto text = prefs.getUtf8(produitsKey(caisseId));
     if (!text && caisseId == kCaisseDefautId)
-        text = prefs.getString(kProduitsLegacy);
+        text = prefs.getUtf8(kProduitsLegacy);
     if (!text)
         return caisseId == kCaisseDefautId ? produitsDemo() : QList<Produit>();
-    return json::parseList<Produit>(*text, "Produit");
+    return Produit::listFromStored(*text);
 }
 
 QString clientKey(const PosClient& c) {

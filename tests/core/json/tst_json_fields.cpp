@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QTest>
+#include <variant>
 
 using json::field;
 using namespace Qt::StringLiterals;
@@ -227,6 +228,75 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FormatError, json::parseList<Piece>(u"{}"_s, "Piece"));
         QVERIFY_THROWS_EXCEPTION(FormatError, json::parseList<Piece>(u"[1]"_s, "Piece"));
         QVERIFY_THROWS_EXCEPTION(FormatError, json::parseList<Piece>(u"[{]"_s, "Piece"));
+    }
+
+    // The fast read of a stored list gives what parseList gives: the same
+    // records, or the same fault. `flat`: whether it reads the text itself.
+    void storedListReadsAsParseList_data() {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::addColumn<bool>("flat");
+        const QByteArray le = R"("le":"2026-03-01T10:20:30.123")";
+        const auto list = [&](const QByteArray& fields) { return "[{" + fields + "," + le + "}]"; };
+        QTest::newRow("empty") << QByteArray(" [ ] ") << true;
+        QTest::newRow("records") << "[{\"nom\":\"a\",\"prix\":1," + le +
+                                        "},\n {\"nom\":\"b\",\"prix\":2.5,"
+                                        "\"nombre\":3,\"vendu\":true,\"couleur\":\"vert\"," +
+                                        le + "}]"
+                                 << true;
+        QTest::newRow("null and unknown keys")
+            << list(R"("nom":"a","prix":1,"note":null,"autre":false,"vendu":null)") << true;
+        QTest::newRow("accents and emoji")
+            << list("\"nom\":\"Bi\xC3\xA8re \xF0\x9F\x8D\xBA\",\"prix\":1") << true;
+        QTest::newRow("escapes") << list("\"nom\":\"a\\\"b\\\\c\\/d\\n\\t\\u00e9\\u20AC\",\"prix\":1")
+                                 << true;
+        QTest::newRow("numbers") << list(R"("nom":"a","prix":-0.5e+2,"prixBrut":1E2,"nombre":-0)") << true;
+        QTest::newRow("whole number written as a fraction")
+            << list(R"("nom":"a","prix":1,"nombre":2.0)") << true;
+        QTest::newRow("unknown enum name") << list(R"("nom":"a","prix":1,"couleur":"bleu")") << true;
+        QTest::newRow("missing required") << list(R"("prix":1)") << true;
+        QTest::newRow("wrong type") << list(R"("nom":"a","prix":"1")") << true;
+        QTest::newRow("not a date") << QByteArray(R"([{"nom":"a","prix":1,"le":"hier"}])") << true;
+        QTest::newRow("fault then broken text") << QByteArray(R"([{"prix":1},{"nom":)") << false;
+        QTest::newRow("surrogate pair") << list("\"nom\":\"\\ud83c\\udf7a\",\"prix\":1") << false;
+        QTest::newRow("lone surrogate") << list("\"nom\":\"\\ud83c\",\"prix\":1") << false;
+        QTest::newRow("long integer") << list(R"("nom":"a","prix":12345678901234567890)") << false;
+        QTest::newRow("huge number") << list(R"("nom":"a","prix":1e999)") << false;
+        QTest::newRow("leading zero") << list(R"("nom":"a","prix":01)") << false;
+        QTest::newRow("repeated key") << list(R"("nom":"a","nom":"b","prix":1)") << false;
+        QTest::newRow("escaped key") << list("\"n\\u006fm\":\"a\",\"prix\":1") << false;
+        QTest::newRow("nested value") << list(R"("nom":"a","prix":1,"extra":{"x":[1]})") << false;
+        QTest::newRow("control character") << list("\"nom\":\"a\tb\",\"prix\":1") << false;
+        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + list(R"("nom":"a","prix":1)") << false;
+        QTest::newRow("invalid UTF-8") << list("\"nom\":\"\xC3\x28\",\"prix\":1") << false;
+        QTest::newRow("not an array") << QByteArray(R"({"nom":"a"})") << false;
+        QTest::newRow("not objects") << QByteArray("[1]") << false;
+        QTest::newRow("trailing comma") << list(R"("nom":"a","prix":1)").replace("}]", "},]") << false;
+        QTest::newRow("text after the list") << list(R"("nom":"a","prix":1)") + " x" << false;
+        QTest::newRow("unfinished") << QByteArray(R"([{"nom":"a","prix":1})") << false;
+        QTest::newRow("bad word") << list(R"("nom":"a","prix":1,"vendu":tru)") << false;
+    }
+    void storedListReadsAsParseList() {
+        QFETCH(QByteArray, utf8);
+        QFETCH(bool, flat);
+        const auto outcome = [](auto read) -> std::variant<QList<Piece>, QString> {
+            try {
+                return read();
+            } catch (const FormatError& e) {
+                return QString::fromUtf8(e.what());
+            }
+        };
+        const auto fast = outcome([&] { return kPiece.readStoredList(utf8); });
+        const auto full = outcome([&] { return json::parseList<Piece>(QString::fromUtf8(utf8), "Piece"); });
+        if (const auto* fault = std::get_if<QString>(&full))
+            QCOMPARE(std::get<QString>(fast), *fault);
+        else
+            QCOMPARE(std::get<QList<Piece>>(fast), std::get<QList<Piece>>(full));
+
+        json::FlatArrayReader reader(utf8);
+        json::FlatObject object;
+        while (reader.next(object)) {
+        }
+        QCOMPARE(reader.readWhole(), flat);
     }
 };
 
