@@ -5,15 +5,20 @@
 // The yardstick is a QListView in icon mode over a QStringListModel of the same
 // names, read from the same stored text, filtered through a QSortFilterProxyModel
 // by a QLineEdit. Each side runs in a process of its own (this program again,
-// with --child), once per run; the medians are compared. A frame's moment is
+// with --child), once per run, the two one after the other. The times shown
+// are the medians; the ratio is the median of the runs' own ratios, each taken
+// between two processes run back to back, which the machine's slower moments
+// slow alike. A frame's moment is
 // when the event that painted it returns (paint and flush done), before any
 // work the side queued for after its frame.
 // Each side is measured twice: in a cold process, and warm, as a till is opened
 // from the till home: the fonts it draws with already read and drawn once (the
 // application registers its bundled fonts after its first frame and its earlier
-// pages draw text and icons), and, for the selling screen, the off-screen sample
-// that the till home draws once it is shown (pos_selling::warmUp).
+// pages draw text and icons), its backend client used (since the sign-in), and,
+// for the selling screen, the off-screen sample that the till home draws once
+// it is shown (pos_selling::warmUp).
 // Usage: bench_pos_selling [runs, default 7]
+#include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "features/pos/selling/pos_screen.h"
 #include "features/pos/selling/produit_grid.h"
@@ -176,8 +181,21 @@ int runApp(SqlitePreferenceStore*, bool warm) {
     nav.resize(1200, 800);
     nav.show();
     (void)QTest::qWaitForWindowExposed(&nav);
-    if (warm)
+    if (warm) {
+        // The application has used its backend client since the sign-in.
+        bool answered = false;
+        auto firstRequest = [&answered]() -> QCoro::Task<> {
+            try {
+                co_await apiClient().get(QStringLiteral("/caisses"));
+            } catch (const std::exception&) {
+            }
+            answered = true;
+        };
+        firstRequest();
+        if (!QTest::qWaitFor([&answered] { return answered; }, 10000))
+            return 3;
         pos_selling::warmUp(&nav);
+    }
     Side side;
     side.timer.start();
     auto* screen = new PosScreen({kCaisse, QStringLiteral("Bar"), QStringLiteral("2025-01-01T08:00:00.000")});
@@ -278,7 +296,7 @@ int main(int argc, char* argv[]) {
     }
     std::printf("%d products, median of %d runs\n", kProduits, runs);
     for (const QString& suffix : {QString(), QStringLiteral("-warm")}) {
-        std::vector<double> appOpen, appKey, bareOpen, bareKey;
+        std::vector<double> appOpen, appKey, bareOpen, bareKey, openRatio, keyRatio;
         for (int i = 0; i < runs; ++i) {
             const auto [ao, ak] = runChild(QStringLiteral("app") + suffix, dir.path());
             const auto [bo, bk] = runChild(QStringLiteral("bare") + suffix, dir.path());
@@ -286,15 +304,16 @@ int main(int argc, char* argv[]) {
             appKey.push_back(ak);
             bareOpen.push_back(bo);
             bareKey.push_back(bk);
+            openRatio.push_back(ao / bo);
+            keyRatio.push_back(ak / bk);
         }
-        const double o = median(appOpen), k = median(appKey), bo = median(bareOpen), bk = median(bareKey);
         std::printf("%s\n", suffix.isEmpty() ? "cold process" : "warm, as opened from the till home");
         std::printf(
-            "open to first frame   selling screen %8.2f ms   bare grid %8.2f ms   %.2fx (target 1.5x)\n", o,
-            bo, o / bo);
+            "open to first frame   selling screen %8.2f ms   bare grid %8.2f ms   %.2fx (target 1.5x)\n",
+            median(appOpen), median(bareOpen), median(openRatio));
         std::printf(
-            "keystroke to repaint  selling screen %8.2f ms   bare grid %8.2f ms   %.2fx (target 1.5x)\n", k,
-            bk, k / bk);
+            "keystroke to repaint  selling screen %8.2f ms   bare grid %8.2f ms   %.2fx (target 1.5x)\n",
+            median(appKey), median(bareKey), median(keyRatio));
     }
     return 0;
 }

@@ -51,21 +51,44 @@ void warmUp(QWidget* window) {
     lowStockRow->addWidget(new IconLabel(pos_icons::warning, 16, &AppColorsData::warning, lowStock));
     auto* lowStockText = new OneLineLabel(lowStock);
     lowStockText->setObjectName(QStringLiteral("stockFaibleTexte"));
-    lowStockText->setFullText(QStringLiteral("Stock faible : Produit 0123456789"));
+    lowStockText->setFullText(
+        QStringLiteral("Stock faible : ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789"));
     lowStockRow->addWidget(lowStockText);
     column->addWidget(lowStock);
     auto* row = new QHBoxLayout;
     auto* grid = new ProduitGrid([](const QString&) { return 0; }, &page);
     QList<Produit> sample;
     for (CategorieProduit c : pos_models::enumValues<CategorieProduit>()) {
-        const QString id = QStringLiteral("echantillon-") + pos_models::enumName(c);
         auto* chip = new QPushButton(&page);
         chip->setProperty("catChip", QStringLiteral("off"));
         setCategorieChip(chip, c, pos_models::posCategorieLabel({}, c));
         column->addWidget(chip);
-        // Low stock on some: their figure is drawn too.
-        sample.append(Produit{id, QStringLiteral("Produit 0123456789"), c, 1500,
-                              sample.size() % 2 ? std::optional<int>(5) : std::nullopt, std::nullopt});
+    }
+    // Names short enough to be drawn whole, holding the letters products are
+    // named with, and prices and stock figures holding every digit: their
+    // glyphs are then drawn already. One tile of each kind: in stock, out of
+    // stock, low on stock.
+    struct Tile {
+        const char* name;
+        double prix;
+        std::optional<int> stock;
+    };
+    static const Tile tiles[] = {{"ABCDEFGHIJKLM", 1500, std::nullopt},
+                                 {"NOPQRSTUVWXYZ", 23478, 0},
+                                 {"abcdefghijklm", 69, 1},
+                                 {"nopqrstuvwxyz", 500, 2},
+                                 {"0123456789 .,-'&()", 1500, 3},
+                                 {"àâäçéèêëîïôöùûüœ", 1500, 4},
+                                 {"Produit", 1500, 5},
+                                 {"Produit", 1500, 6},
+                                 {"Produit", 1500, 7},
+                                 {"Produit", 1500, 8},
+                                 {"Produit", 1500, 9}};
+    const QList<CategorieProduit> categories = pos_models::enumValues<CategorieProduit>();
+    for (const Tile& tile : tiles) {
+        const qsizetype at = sample.size();
+        sample.append(Produit{QStringLiteral("echantillon-%1").arg(at), QString::fromUtf8(tile.name),
+                              categories[at % categories.size()], tile.prix, tile.stock, std::nullopt});
     }
     grid->setProduits(sample);
     row->addWidget(grid, 1);
