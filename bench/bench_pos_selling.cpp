@@ -5,10 +5,10 @@
 // The yardstick is a QListView in icon mode over a QStringListModel of the same
 // names, read from the same stored text, filtered through a QSortFilterProxyModel
 // by a QLineEdit. Each side runs in a process of its own (this program again,
-// with --child), once per run, the two one after the other. The times shown
-// are the medians; the ratio is the median of the runs' own ratios, each taken
-// between two processes run back to back, which the machine's slower moments
-// slow alike. A frame's moment is
+// with --child), once per run, the two one after the other on the same
+// processor, each run on the next one: the processors of a shared machine run
+// at different speeds, by a third at times. The times shown are the medians;
+// the ratio is the median of the runs' own ratios. A frame's moment is
 // when the event that painted it returns (paint and flush done), before any
 // work the side queued for after its frame.
 // Each side is measured twice: in a cold process, and warm, as a till is opened
@@ -51,6 +51,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sched.h>
 #include <utility>
 #include <vector>
 
@@ -260,9 +261,27 @@ int child(const QString& kind, const QString& dir) {
     return code;
 }
 
-std::pair<double, double> runChild(const QString& kind, const QString& dir) {
+// The processors this program may run on.
+std::vector<int> processors() {
+    std::vector<int> out;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set))
+                out.push_back(cpu);
+    return out;
+}
+
+std::pair<double, double> runChild(const QString& kind, const QString& dir, int cpu) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setChildProcessModifier([cpu] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        sched_setaffinity(0, sizeof set, &set);
+    });
     process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), kind, dir});
     if (!process.waitForFinished(120000) || process.exitCode() != 0) {
         std::fprintf(stderr, "the %s run failed\n", qPrintable(kind));
@@ -294,12 +313,16 @@ int main(int argc, char* argv[]) {
         store.setString(QStringLiteral("pos_produits_bench"), storedProduits());
         store.setBool(QStringLiteral("pos_migrated_bench"), true);
     }
+    std::vector<int> cpus = processors();
+    if (cpus.empty())
+        cpus.push_back(0);
     std::printf("%d products, median of %d runs\n", kProduits, runs);
     for (const QString& suffix : {QString(), QStringLiteral("-warm")}) {
         std::vector<double> appOpen, appKey, bareOpen, bareKey, openRatio, keyRatio;
         for (int i = 0; i < runs; ++i) {
-            const auto [ao, ak] = runChild(QStringLiteral("app") + suffix, dir.path());
-            const auto [bo, bk] = runChild(QStringLiteral("bare") + suffix, dir.path());
+            const int cpu = cpus[std::size_t(i) % cpus.size()];
+            const auto [ao, ak] = runChild(QStringLiteral("app") + suffix, dir.path(), cpu);
+            const auto [bo, bk] = runChild(QStringLiteral("bare") + suffix, dir.path(), cpu);
             appOpen.push_back(ao);
             appKey.push_back(ak);
             bareOpen.push_back(bo);
