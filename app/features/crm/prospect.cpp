@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/device_data/local_time_ids.h"
+#include "core/given.h"
 #include "core/json/json_fields.h"
 
 #include <algorithm>
@@ -109,15 +110,6 @@ QList<Prospect> latestFirst(QList<Prospect> list) {
     return list;
 }
 
-template <class T> void take(std::optional<T>& into, const std::optional<T>& given) {
-    if (given)
-        into = given;
-}
-template <class T> void take(T& into, const std::optional<T>& given) {
-    if (given)
-        into = *given;
-}
-
 } // namespace
 
 QList<EtapeInfo> etapeInfos() {
@@ -178,29 +170,29 @@ Prospect Prospect::nouveau() {
 
 Prospect Prospect::copyWith(const Changes& c) const {
     Prospect p = *this;
-    take(p.nom, c.nom);
-    take(p.telephone, c.telephone);
-    take(p.email, c.email);
-    take(p.typeEvenement, c.typeEvenement);
-    take(p.nomEvenement, c.nomEvenement);
-    take(p.dateSouhaitee, c.dateSouhaitee);
+    takeIfGiven(p.nom, c.nom);
+    takeIfGiven(p.telephone, c.telephone);
+    takeIfGiven(p.email, c.email);
+    takeIfGiven(p.typeEvenement, c.typeEvenement);
+    takeIfGiven(p.nomEvenement, c.nomEvenement);
+    takeIfGiven(p.dateSouhaitee, c.dateSouhaitee);
     if (c.clearDateSouhaitee)
         p.dateSouhaitee.reset();
-    take(p.espaceId, c.espaceId);
-    take(p.espaceNom, c.espaceNom);
+    takeIfGiven(p.espaceId, c.espaceId);
+    takeIfGiven(p.espaceNom, c.espaceNom);
     if (c.clearEspace) {
         p.espaceId.reset();
         p.espaceNom.reset();
     }
-    take(p.budgetEstime, c.budgetEstime);
-    take(p.source, c.source);
-    take(p.etape, c.etape);
-    take(p.motifPerte, c.motifPerte);
-    take(p.devisId, c.devisId);
-    take(p.relanceLe, c.relanceLe);
+    takeIfGiven(p.budgetEstime, c.budgetEstime);
+    takeIfGiven(p.source, c.source);
+    takeIfGiven(p.etape, c.etape);
+    takeIfGiven(p.motifPerte, c.motifPerte);
+    takeIfGiven(p.devisId, c.devisId);
+    takeIfGiven(p.relanceLe, c.relanceLe);
     if (c.clearRelance)
         p.relanceLe.reset();
-    take(p.notes, c.notes);
+    takeIfGiven(p.notes, c.notes);
     p.updatedAt = app_clock::now();
     return p;
 }

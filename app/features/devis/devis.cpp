@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/device_data/local_time_ids.h"
+#include "core/given.h"
 #include "core/json/json_fields.h"
 
 #include <QRandomGenerator>
@@ -70,15 +71,6 @@ QList<Devis> newestFirst(QList<Devis> list) {
     return list;
 }
 
-template <class T> void take(std::optional<T>& into, const std::optional<T>& given) {
-    if (given)
-        into = given;
-}
-template <class T> void take(T& into, const std::optional<T>& given) {
-    if (given)
-        into = *given;
-}
-
 } // namespace
 
 namespace devis_statut {
@@ -143,28 +135,28 @@ Devis Devis::nouveau() {
 
 Devis Devis::copyWith(const Changes& c) const {
     Devis d = *this;
-    take(d.clientNom, c.clientNom);
-    take(d.clientTel, c.clientTel);
-    take(d.clientEmail, c.clientEmail);
-    take(d.espaceId, c.espaceId);
-    take(d.espaceNom, c.espaceNom);
+    takeIfGiven(d.clientNom, c.clientNom);
+    takeIfGiven(d.clientTel, c.clientTel);
+    takeIfGiven(d.clientEmail, c.clientEmail);
+    takeIfGiven(d.espaceId, c.espaceId);
+    takeIfGiven(d.espaceNom, c.espaceNom);
     if (c.clearEspace) {
         d.espaceId.reset();
         d.espaceNom.reset();
     }
-    take(d.typeEvenement, c.typeEvenement);
-    take(d.nomEvenement, c.nomEvenement);
-    take(d.dateDebut, c.dateDebut);
-    take(d.dateFin, c.dateFin);
-    take(d.nbInvites, c.nbInvites);
-    take(d.lignes, c.lignes);
-    take(d.acomptePct, c.acomptePct);
-    take(d.validiteJours, c.validiteJours);
-    take(d.conditions, c.conditions);
-    take(d.statut, c.statut);
-    take(d.signatureBase64, c.signatureBase64);
-    take(d.signeLe, c.signeLe);
-    take(d.signeParNom, c.signeParNom);
+    takeIfGiven(d.typeEvenement, c.typeEvenement);
+    takeIfGiven(d.nomEvenement, c.nomEvenement);
+    takeIfGiven(d.dateDebut, c.dateDebut);
+    takeIfGiven(d.dateFin, c.dateFin);
+    takeIfGiven(d.nbInvites, c.nbInvites);
+    takeIfGiven(d.lignes, c.lignes);
+    takeIfGiven(d.acomptePct, c.acomptePct);
+    takeIfGiven(d.validiteJours, c.validiteJours);
+    takeIfGiven(d.conditions, c.conditions);
+    takeIfGiven(d.statut, c.statut);
+    takeIfGiven(d.signatureBase64, c.signatureBase64);
+    takeIfGiven(d.signeLe, c.signeLe);
+    takeIfGiven(d.signeParNom, c.signeParNom);
     return d;
 }
 

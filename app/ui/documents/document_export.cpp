@@ -5,7 +5,9 @@
 #include "platform/print_service.h"
 #include "platform/share_service.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QStackedWidget>
 
 DocumentExport::DocumentExport(Generator generator, QString fileName, QObject* parent)
     : QObject(parent), m_generator(std::move(generator)), m_fileName(std::move(fileName)) {}
@@ -63,4 +65,24 @@ std::optional<QString> DocumentExport::print(const QString& jobName) const {
         return errorMessage(std::current_exception());
     }
     return std::nullopt;
+}
+
+void showExportState(const DocumentExport& exporter, QStackedWidget* pages, QLabel* error) {
+    switch (exporter.state()) {
+    case DocumentExport::State::Busy:
+        pages->setCurrentIndex(0);
+        break;
+    case DocumentExport::State::Failed:
+        error->setText(QStringLiteral("Erreur : ") + exporter.errorText());
+        pages->setCurrentIndex(1);
+        break;
+    case DocumentExport::State::Ready:
+        pages->setCurrentIndex(2);
+        break;
+    }
+    for (int i = 0; i < pages->count(); ++i)
+        pages->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == pages->currentIndex()
+                                                                    ? QSizePolicy::Preferred
+                                                                    : QSizePolicy::Ignored);
+    pages->adjustSize();
 }

@@ -9,6 +9,9 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
+class QStackedWidget;
+
 // One document made once and then sent out: saved where the user chooses (the
 // desktop's share) or printed through the print dialog. An export sheet holds
 // one while it is open; closing it drops the document.
@@ -58,3 +61,8 @@ private:
     QByteArray m_bytes;
     Document m_document;
 };
+
+// Shows the page of an export sheet's stack for the export's state: busy (0),
+// failed (1, with "Erreur : " and the failure in `error`) or ready (2). The
+// stack takes the height of the page shown, so that the sheet fits its content.
+void showExportState(const DocumentExport& exporter, QStackedWidget* pages, QLabel* error);

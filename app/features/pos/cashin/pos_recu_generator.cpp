@@ -181,31 +181,13 @@ QLabel#erreurRecu { color: %2; font-size: 13px; })"_s.arg(cssColor(c.textPrimary
     m_states->addWidget(m_error);
     m_states->addWidget(actions);
     layout->addWidget(m_states);
-    connect(m_export, &DocumentExport::stateChanged, this,
-            [this](DocumentExport::State s) { showState(int(s)); });
-    showState(int(m_export->state()));
+    connect(m_export, &DocumentExport::stateChanged, this, &_RecuSheet::showState);
+    showState();
     m_export->start();
 }
 
-void _RecuSheet::showState(int state) {
-    switch (DocumentExport::State(state)) {
-    case DocumentExport::State::Busy:
-        m_states->setCurrentIndex(0);
-        break;
-    case DocumentExport::State::Failed:
-        m_error->setText(u"Erreur : "_s + m_export->errorText());
-        m_states->setCurrentIndex(1);
-        break;
-    case DocumentExport::State::Ready:
-        m_states->setCurrentIndex(2);
-        break;
-    }
-    // The stack takes the height of the page shown, so the sheet fits its content.
-    for (int i = 0; i < m_states->count(); ++i)
-        m_states->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == m_states->currentIndex()
-                                                                       ? QSizePolicy::Preferred
-                                                                       : QSizePolicy::Ignored);
-    m_states->adjustSize();
+void _RecuSheet::showState() {
+    showExportState(*m_export, m_states, m_error);
     updateGeometry();
 }
 

@@ -39,7 +39,7 @@ public:
     void _print();
 
 private:
-    void showState(int state);
+    void showState();
     void closeSheet();
 
     Vente m_vente;

@@ -147,29 +147,12 @@ _ResaExportSheet::_ResaExportSheet(DocumentExport::Generator generator, const QS
     layout->addWidget(m_states);
 
     connect(m_export, &DocumentExport::stateChanged, this, &_ResaExportSheet::_show);
-    _show(m_export->state());
+    _show();
     m_export->start();
 }
 
-void _ResaExportSheet::_show(DocumentExport::State state) {
-    switch (state) {
-    case DocumentExport::State::Busy:
-        m_states->setCurrentIndex(0);
-        break;
-    case DocumentExport::State::Failed:
-        m_error->setText(u"Erreur : "_s + m_export->errorText());
-        m_states->setCurrentIndex(1);
-        break;
-    case DocumentExport::State::Ready:
-        m_states->setCurrentIndex(2);
-        break;
-    }
-    // The stack takes the height of the page shown, so the sheet fits its content.
-    for (int i = 0; i < m_states->count(); ++i)
-        m_states->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == m_states->currentIndex()
-                                                                       ? QSizePolicy::Preferred
-                                                                       : QSizePolicy::Ignored);
-    m_states->adjustSize();
+void _ResaExportSheet::_show() {
+    showExportState(*m_export, m_states, m_error);
     updateGeometry();
 }
 
