@@ -86,4 +86,12 @@ template <typename T> T await(QCoro::Task<T> task) {
     return wait(std::move(task));
 }
 
+// The ids of records, in their order.
+template <typename List> QStringList ids(const List& records) {
+    QStringList out;
+    for (const auto& record : records)
+        out << record.id;
+    return out;
+}
+
 } // namespace testenv

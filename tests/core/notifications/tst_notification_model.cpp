@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/json/json_reader.h"
 #include "core/notifications/notification_model.h"
 #include "core/providers/provider_container.h"
 #include "platform/platform.h"
@@ -39,10 +40,6 @@ QJsonObject stored(const QString& id, const QString& createdAt, const QJsonObjec
     return o;
 }
 
-QString text(const QJsonArray& array) {
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
-
 QJsonArray storedArray(PreferenceStore& prefs) {
     return QJsonDocument::fromJson(
                prefs.getString(notification_model::kStorageKey).value_or(QString()).toUtf8())
@@ -61,7 +58,9 @@ class TstNotificationModel : public QObject {
         return providers().read(notificationsProvider.notifier());
     }
     QList<AppNotification> list() { return await(providers().readFuture(notificationsProvider)); }
-    void seed(const QJsonArray& array) { prefs->setString(notification_model::kStorageKey, text(array)); }
+    void seed(const QJsonArray& array) {
+        prefs->setString(notification_model::kStorageKey, json::compact(array));
+    }
 
 private slots:
     void init() {

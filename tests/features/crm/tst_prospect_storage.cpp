@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/json/json_reader.h"
 #include "core/providers/provider_container.h"
 #include "features/crm/prospect.h"
 #include "platform/platform.h"
@@ -12,6 +13,7 @@
 
 using namespace Qt::StringLiterals;
 using testenv::await;
+using testenv::ids;
 
 namespace {
 
@@ -27,10 +29,6 @@ QJsonObject storedProspect(const QJsonObject& extra = {}) {
     return o;
 }
 
-QString text(const QJsonArray& array) {
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
-
 Prospect made(const QString& id, const QDateTime& updatedAt, const QString& nom = {}) {
     Prospect p;
     p.id = id;
@@ -38,13 +36,6 @@ Prospect made(const QString& id, const QDateTime& updatedAt, const QString& nom 
     p.createdAt = updatedAt.addDays(-1);
     p.updatedAt = updatedAt;
     return p;
-}
-
-QStringList ids(const QList<Prospect>& list) {
-    QStringList out;
-    for (const Prospect& p : list)
-        out << p.id;
-    return out;
 }
 
 } // namespace
@@ -249,8 +240,8 @@ private slots:
     }
 
     void savedTwiceKeepsOneEntryAndComesFirst() {
-        prefs->setString(kKey,
-                         text({made(u"a"_s, kNoon.addDays(-2)).toJson(), made(u"b"_s, kNoon).toJson()}));
+        prefs->setString(
+            kKey, json::compact({made(u"a"_s, kNoon.addDays(-2)).toJson(), made(u"b"_s, kNoon).toJson()}));
         QCOMPARE(ids(list()), (QStringList{u"b"_s, u"a"_s}));
         const Prospect changed = list().at(1).copyWith({.nom = u"Modifié"_s});
         await(notifier()->enregistrer(changed));
@@ -260,7 +251,8 @@ private slots:
     }
 
     void deleteKeepsTheOthers() {
-        prefs->setString(kKey, text({made(u"a"_s, kNoon).toJson(), made(u"b"_s, kNoon.addDays(1)).toJson()}));
+        prefs->setString(
+            kKey, json::compact({made(u"a"_s, kNoon).toJson(), made(u"b"_s, kNoon.addDays(1)).toJson()}));
         await(notifier()->supprimer(u"inconnu"_s));
         QCOMPARE(ids(prospect_model::loadProspects()), (QStringList{u"b"_s, u"a"_s}));
         await(notifier()->supprimer(u"b"_s));

@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/device_data/local_time_ids.h"
 #include "core/errors.h"
+#include "core/json/json_reader.h"
 #include "core/providers/provider_container.h"
 #include "features/devis/devis.h"
 #include "platform/platform.h"
@@ -15,6 +16,7 @@
 
 using namespace Qt::StringLiterals;
 using testenv::await;
+using testenv::ids;
 
 namespace {
 
@@ -29,10 +31,6 @@ QJsonObject storedDevis(const QJsonObject& extra = {}) {
     return o;
 }
 
-QString text(const QJsonArray& array) {
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
-
 QJsonArray storedArray(const PreferenceStore& prefs) {
     return QJsonDocument::fromJson(prefs.getString(kKey).value_or(QString()).toUtf8()).array();
 }
@@ -44,13 +42,6 @@ Devis made(const QString& id, const QDateTime& createdAt, const QString& client 
     d.createdAt = createdAt;
     d.clientNom = client;
     return d;
-}
-
-QStringList ids(const QList<Devis>& list) {
-    QStringList out;
-    for (const Devis& d : list)
-        out << d.id;
-    return out;
 }
 
 const QDateTime kNoon(QDate(2025, 3, 1), QTime(12, 0));
@@ -278,8 +269,8 @@ private slots:
     }
 
     void saveReplacesInPlaceAndSortsNewestFirst() {
-        prefs->setString(kKey,
-                         text({made(u"a"_s, kNoon.addDays(-2)).toJson(), made(u"b"_s, kNoon).toJson()}));
+        prefs->setString(
+            kKey, json::compact({made(u"a"_s, kNoon.addDays(-2)).toJson(), made(u"b"_s, kNoon).toJson()}));
         QCOMPARE(ids(list()), (QStringList{u"b"_s, u"a"_s}));
         await(notifier()->enregistrer(made(u"a"_s, kNoon.addDays(-2), u"Modifié"_s)));
         QCOMPARE(ids(list()), (QStringList{u"b"_s, u"a"_s}));
@@ -290,7 +281,8 @@ private slots:
     }
 
     void deleteKeepsOrder() {
-        prefs->setString(kKey, text({made(u"a"_s, kNoon).toJson(), made(u"b"_s, kNoon.addDays(1)).toJson()}));
+        prefs->setString(
+            kKey, json::compact({made(u"a"_s, kNoon).toJson(), made(u"b"_s, kNoon.addDays(1)).toJson()}));
         QCOMPARE(ids(list()), (QStringList{u"b"_s, u"a"_s}));
         await(notifier()->supprimer(u"inconnu"_s));
         QCOMPARE(ids(devis_model::loadDevis()), (QStringList{u"b"_s, u"a"_s}));

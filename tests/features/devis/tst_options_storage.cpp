@@ -10,17 +10,11 @@
 
 using namespace Qt::StringLiterals;
 using testenv::await;
+using testenv::ids;
 
 namespace {
 
 const QString kKey = u"options_additionnelles"_s;
-
-QStringList ids(const QList<OptionAdditionnelle>& list) {
-    QStringList out;
-    for (const OptionAdditionnelle& o : list)
-        out << o.id;
-    return out;
-}
 
 QJsonArray storedArray(const PreferenceStore& prefs) {
     return QJsonDocument::fromJson(prefs.getString(kKey).value_or(QString()).toUtf8()).array();

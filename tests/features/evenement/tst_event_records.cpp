@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/json/json_reader.h"
 #include "core/providers/provider_container.h"
 #include "features/evenement/depense_event.h"
 #include "features/evenement/event_lists.h"
@@ -20,10 +21,6 @@ using namespace Qt::StringLiterals;
 using testenv::await;
 
 namespace {
-
-QString text(const QJsonArray& array) {
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
 
 QJsonArray stored(const QString& key) {
     return QJsonDocument::fromJson(platform::preferences().getString(key).value_or(QString()).toUtf8())
@@ -79,7 +76,7 @@ private slots:
     void damagedTextFailsAndStays_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("stored");
-        const auto arr = [](const QJsonObject& o) { return text(QJsonArray{o}); };
+        const auto arr = [](const QJsonObject& o) { return json::compact(QJsonArray{o}); };
         QTest::newRow("staff: not JSON") << "personnel"
                                          << "[{\"id\":";
         QTest::newRow("staff: an object, not an array") << "personnel"
@@ -88,7 +85,8 @@ private slots:
                                                       << "[1]";
         QTest::newRow("staff: no nom") << "personnel" << arr(membre({{"nom", QJsonValue()}}));
         QTest::newRow("staff: no codeQr")
-            << "personnel" << text({QJsonObject{{"id", "1"}, {"nom", "A"}, {"reservationId", "r1"}}});
+            << "personnel"
+            << json::compact({QJsonObject{{"id", "1"}, {"nom", "A"}, {"reservationId", "r1"}}});
         QTest::newRow("staff: id a number") << "personnel" << arr(membre({{"id", 17}}));
         QTest::newRow("staff: prenom a number") << "personnel" << arr(membre({{"prenom", 3}}));
         QTest::newRow("staff: poste a number") << "personnel" << arr(membre({{"poste", 1}}));
@@ -104,8 +102,9 @@ private slots:
         QTest::newRow("supplier: arrival not a date")
             << "prestataires" << arr(prestataire({{"arriveeReelle", "12:00"}}));
         QTest::newRow("expense: montant a text")
-            << "depenses" << text({QJsonObject{{"id", "1"}, {"label", "Sono"}, {"montant", "5"}}});
-        QTest::newRow("expense: no label") << "depenses" << text({QJsonObject{{"id", "1"}, {"montant", 5}}});
+            << "depenses" << json::compact({QJsonObject{{"id", "1"}, {"label", "Sono"}, {"montant", "5"}}});
+        QTest::newRow("expense: no label")
+            << "depenses" << json::compact({QJsonObject{{"id", "1"}, {"montant", 5}}});
     }
     void damagedTextFailsAndStays() {
         QFETCH(QString, kind);
@@ -335,7 +334,7 @@ private slots:
         first.insert("arriveeReelle", "2026-06-01T08:00:00.000");
         first.insert("extra", "kept");
         raw[0] = first;
-        platform::preferences().setString(u"personnel_r1"_s, text(raw));
+        platform::preferences().setString(u"personnel_r1"_s, json::compact(raw));
 
         PersonnelMembre c = personnel_tab::nouveauMembre(u"r1"_s);
         c.nom = u"C"_s;
@@ -353,7 +352,7 @@ private slots:
         QJsonObject obj = rawP[0].toObject();
         obj.insert("arriveeReelle", "2026-06-01T09:00:00.000");
         rawP[0] = obj;
-        platform::preferences().setString(u"prestataires_r1"_s, text(rawP));
+        platform::preferences().setString(u"prestataires_r1"_s, json::compact(rawP));
         prestataires_tab::marquerSolde(u"r1"_s, p.id);
         prestataires_tab::noter(u"r1"_s, {{p.id, {4, std::nullopt}}});
         const Prestataire after = await(prestataires_tab::loadPrestataires(u"r1"_s)).first();

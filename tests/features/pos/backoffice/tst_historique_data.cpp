@@ -10,17 +10,11 @@
 
 using namespace Qt::StringLiterals;
 using pos_fixtures::venteAt;
+using testenv::ids;
 
 static const bool g_paris = testenv::useTimeZone("Europe/Paris");
 
 namespace {
-
-QStringList ids(const QList<Vente>& ventes) {
-    QStringList out;
-    for (const Vente& v : ventes)
-        out << v.id;
-    return out;
-}
 
 QStringList ids(const historique::Journee& journee) {
     QStringList out;
