@@ -13,10 +13,18 @@ FlatArrayReader::FlatArrayReader(QByteArrayView utf8) : m_at(utf8.data()), m_end
         return;
     }
     skipSpace();
-    if (!take('['))
+    if (!take('[')) {
         stop();
-    else if (skipSpace(); take(']'))
+    } else if (skipSpace(); take(']')) {
         m_closed = true;
+        endOfText();
+    }
+}
+
+void FlatArrayReader::endOfText() {
+    skipSpace();
+    if (m_at != m_end)
+        m_stopped = true;
 }
 
 bool FlatArrayReader::stop() {
@@ -70,9 +78,7 @@ bool FlatArrayReader::next(FlatObject& object) {
     skipSpace();
     if (take(']')) {
         m_closed = true;
-        skipSpace();
-        if (m_at != m_end)
-            m_stopped = true;
+        endOfText();
     } else if (!take(',')) {
         return stop();
     }

@@ -36,6 +36,8 @@ public:
 
 private:
     bool stop();
+    // After the array: nothing but space may follow.
+    void endOfText();
     void skipSpace();
     bool take(char c);
     bool readKey(QLatin1StringView& key);

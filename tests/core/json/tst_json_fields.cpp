@@ -272,6 +272,7 @@ private slots:
         QTest::newRow("not objects") << QByteArray("[1]") << false;
         QTest::newRow("trailing comma") << list(R"("nom":"a","prix":1)").replace("}]", "},]") << false;
         QTest::newRow("text after the list") << list(R"("nom":"a","prix":1)") + " x" << false;
+        QTest::newRow("text after an empty list") << QByteArray("[] x") << false;
         QTest::newRow("unfinished") << QByteArray(R"([{"nom":"a","prix":1})") << false;
         QTest::newRow("bad word") << list(R"("nom":"a","prix":1,"vendu":tru)") << false;
     }
@@ -287,10 +288,15 @@ private slots:
         };
         const auto fast = outcome([&] { return kPiece.readStoredList(utf8); });
         const auto full = outcome([&] { return json::parseList<Piece>(QString::fromUtf8(utf8), "Piece"); });
-        if (const auto* fault = std::get_if<QString>(&full))
-            QCOMPARE(std::get<QString>(fast), *fault);
-        else
-            QCOMPARE(std::get<QList<Piece>>(fast), std::get<QList<Piece>>(full));
+        if (const auto* fault = std::get_if<QString>(&full)) {
+            const auto* fastFault = std::get_if<QString>(&fast);
+            QVERIFY2(fastFault, "read where parseList fails");
+            QCOMPARE(*fastFault, *fault);
+        } else {
+            const auto* records = std::get_if<QList<Piece>>(&fast);
+            QVERIFY2(records, "failed where parseList reads");
+            QCOMPARE(*records, std::get<QList<Piece>>(full));
+        }
 
         json::FlatArrayReader reader(utf8);
         json::FlatObject object;
