@@ -254,14 +254,8 @@ std::optional<QString> SqlitePreferenceStore::getString(const QString& key) cons
 }
 
 std::optional<QByteArray> SqlitePreferenceStore::getUtf8(const QString& key) const {
-    if (const auto waiting = m_waiting.find(key); waiting != m_waiting.end()) {
-        const QByteArray& utf8 = waiting->second;
-        // What getString gives, in UTF-8.
-        if (utf8.isValidUtf8() && !utf8.startsWith("\xEF\xBB\xBF"))
-            return utf8;
-        return QString::fromUtf8(utf8).toUtf8();
-    }
-    if (!m_keepsUtf8)
+    // A copy waiting to be written is read as getString reads it.
+    if (!m_keepsUtf8 || m_waiting.contains(key))
         return PreferenceStore::getUtf8(key);
     // Read as a blob, a text comes in the database's encoding, as it lies.
     auto q = exec(QSqlDatabase::database(m_connection, false),

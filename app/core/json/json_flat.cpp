@@ -186,10 +186,7 @@ bool FlatArrayReader::readText(QJsonValue& value) {
         }
         run = m_at;
     }
-    if (text.isEmpty())
-        text = QString::fromUtf8(run, m_at - run);
-    else
-        text += QString::fromUtf8(run, m_at - run);
+    text += QString::fromUtf8(run, m_at - run);
     ++m_at;
     value = QJsonValue(std::move(text));
     return true;

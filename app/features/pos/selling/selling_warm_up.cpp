@@ -57,8 +57,8 @@ void warmUp(QWidget* window) {
     column->addWidget(lowStock);
     auto* row = new QHBoxLayout;
     auto* grid = new ProduitGrid([](const QString&) { return 0; }, &page);
-    QList<Produit> sample;
-    for (CategorieProduit c : pos_models::enumValues<CategorieProduit>()) {
+    const QList<CategorieProduit> categories = pos_models::enumValues<CategorieProduit>();
+    for (CategorieProduit c : categories) {
         auto* chip = new QPushButton(&page);
         chip->setProperty("catChip", QStringLiteral("off"));
         setCategorieChip(chip, c, pos_models::posCategorieLabel({}, c));
@@ -84,7 +84,7 @@ void warmUp(QWidget* window) {
                                  {"Produit", 1500, 7},
                                  {"Produit", 1500, 8},
                                  {"Produit", 1500, 9}};
-    const QList<CategorieProduit> categories = pos_models::enumValues<CategorieProduit>();
+    QList<Produit> sample;
     for (const Tile& tile : tiles) {
         const qsizetype at = sample.size();
         sample.append(Produit{QStringLiteral("echantillon-%1").arg(at), QString::fromUtf8(tile.name),

@@ -5,10 +5,12 @@ class QWidget;
 namespace pos_selling {
 
 // Draws, off screen and once per process, a sample of the selling screen: its
-// bars, the search field, the low-stock strip, a chip and a tile of each
-// category and the empty cart. The first opening of a till then finds the fonts, glyphs,
-// emoji pictures and tile backgrounds it draws ready, and its code already
-// run. `window` gives the sample the window's style and size.
+// bars, the search field, the low-stock strip, a chip of each category, tiles
+// of every kind (in stock, out of stock, low on stock) whose names, prices and
+// stock figures hold the letters and digits products are shown with, and the
+// empty cart. The first opening of a till then finds the fonts, glyphs, emoji
+// pictures and tile backgrounds it draws ready, and its code already run.
+// `window` gives the sample the window's style and size.
 void warmUp(QWidget* window);
 
 } // namespace pos_selling
