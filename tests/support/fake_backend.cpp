@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -186,15 +187,19 @@ FakeHttpServer::Action FakeBackend::handle(FakeRequest& request) {
         break;
     }
     if (!answered && !action.drop) {
+        // As a real backend: the caller is known before its key is looked up, and
+        // only the answer of a write carried out is kept for its key; a refusal
+        // (401, 400, 404...) or a failure applied nothing, so the same key may try again.
         const QByteArray key = request.header("idempotency-key");
-        if (key.isEmpty()) {
+        if (std::optional<FakeResponse> refused = refusal(request)) {
+            action.response = *refused;
+        } else if (key.isEmpty()) {
             action.response = dispatch(request);
         } else if (auto it = m_idempotent.constFind(key); it != m_idempotent.constEnd()) {
             action.response = *it;
         } else {
             action.response = dispatch(request);
-            // A server failure applied nothing: the same key may try again.
-            if (action.response.status < 500)
+            if (action.response.status >= 200 && action.response.status < 300)
                 m_idempotent.insert(key, action.response);
         }
     }
@@ -203,19 +208,24 @@ FakeHttpServer::Action FakeBackend::handle(FakeRequest& request) {
     return action;
 }
 
-FakeResponse FakeBackend::dispatch(FakeRequest& request) {
+std::optional<FakeResponse> FakeBackend::refusal(const FakeRequest& request) const {
+    if (!m_requireAuth || request.apiPath.isEmpty() || request.apiPath.startsWith(QLatin1String("/auth/")) ||
+        m_access.contains(request.bearer()))
+        return std::nullopt;
     const QStringList segments = segmentsOf(request.rawPath);
     const bool anonymous = std::any_of(m_anonymous.cbegin(), m_anonymous.cend(), [&](const Route& r) {
         QMap<QString, QString> unused;
         return r.method == request.method && matches(r.segments, segments, unused);
     });
-    const bool guarded =
-        !request.apiPath.isEmpty() && !request.apiPath.startsWith(QLatin1String("/auth/")) && !anonymous;
-    if (m_requireAuth && guarded && !m_access.contains(request.bearer())) {
-        FakeResponse refused = FakeResponse::error(401, QStringLiteral("Token invalide ou expiré"));
-        refused.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Bearer")));
-        return refused;
-    }
+    if (anonymous)
+        return std::nullopt;
+    FakeResponse refused = FakeResponse::error(401, QStringLiteral("Token invalide ou expiré"));
+    refused.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Bearer")));
+    return refused;
+}
+
+FakeResponse FakeBackend::dispatch(FakeRequest& request) {
+    const QStringList segments = segmentsOf(request.rawPath);
     for (auto it = m_routes.crbegin(); it != m_routes.crend(); ++it) {
         if (it->method == request.method && matches(it->segments, segments, request.params))
             return it->handler(request);

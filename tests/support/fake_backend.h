@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <functional>
 #include <map>
+#include <optional>
 
 // A fake of the maker's backend, the marketplace's sign-in endpoint and the
 // image host, on 127.0.0.1. Paths given to it are below "/api/v1" unless a
@@ -29,8 +30,10 @@
 //   GET P (fields filtered by the query), POST P (201, assigns "id" when absent),
 //   GET/PUT/PATCH/DELETE P/<id> (PUT replaces, PATCH merges, DELETE answers 204).
 // Query keys that are no item's field ("page", "limit") do not filter.
-// A request with an "Idempotency-Key" header is applied once: a later request
-// with the same key gets the first one's answer again and changes nothing.
+// A request with an "Idempotency-Key" header is applied once: once it has
+// succeeded (2xx), a later request with the same key gets that answer again and
+// changes nothing. The token is checked first, and a refused or failed request
+// keeps nothing, so the same key may be sent again.
 // Built-in routes (each may be replaced with route()):
 //   POST /auth/refresh {"refreshToken"}           -> a new pair (the old refresh token is spent) or 401
 //   POST /auth/app-login {"login","password"}     -> {"accessToken","refreshToken","user"} or 401
@@ -147,6 +150,8 @@ private:
         Handler handler;
     };
     FakeHttpServer::Action handle(FakeRequest& request);
+    // The 401 a request without a valid token gets when authentication is required.
+    std::optional<FakeResponse> refusal(const FakeRequest& request) const;
     FakeResponse dispatch(FakeRequest& request);
     FakeResponse collections(const FakeRequest& request);
     FakeResponse tokensFor(const Account& account);

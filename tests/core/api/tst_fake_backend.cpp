@@ -145,7 +145,7 @@ private slots:
     }
 
     // A write sent again with the same key is applied once and answered as the
-    // first time; another key is another write; a server failure keeps nothing.
+    // first time it succeeded; another key is another write; a server failure keeps nothing.
     void idempotencyKeys() {
         ApiClient client;
         auto post = [&](const QString& name, const QString& key) {
@@ -174,6 +174,40 @@ private slots:
         post("Sans clé", {});
         post("Sans clé", {});
         QCOMPARE(backend->collection(kReservations).size(), 7);
+    }
+
+    // The caller is known before its key is looked up, and a refused write keeps
+    // nothing under its key: sent again once it can be carried out, it is applied once.
+    void refusedWriteKeepsNothingUnderItsKey_data() {
+        QTest::addColumn<bool>("expiredToken"); // else refused for its body
+        QTest::newRow("401 before a new sign-in") << true;
+        QTest::newRow("400 before a corrected body") << false;
+    }
+    void refusedWriteKeepsNothingUnderItsKey() {
+        QFETCH(bool, expiredToken);
+        backend->setRequireAuth(true);
+        backend->signIn();
+        backend->route("POST", kReservations, [this](const FakeRequest& r) {
+            if (!r.jsonObject().contains("client"))
+                return FakeResponse::error(400, "Client requis");
+            return FakeResponse::json(backend->add(kReservations, r.jsonObject()), 201);
+        });
+        ApiClient client;
+        const auto post = [&](const QJsonObject& body) {
+            return statusOf(client.post(kReservations, body, ApiClient::kDefaultTimeout, "k1"));
+        };
+        if (expiredToken) {
+            backend->expireAccessTokens();
+            backend->revokeRefreshTokens();
+            QCOMPARE(post({{"client", "Awa"}}), 401);
+            backend->signIn();
+        } else {
+            QCOMPARE(post({{"nom", "Awa"}}), 400);
+        }
+        QCOMPARE(post({{"client", "Awa"}}), 200);
+        QCOMPARE(post({{"client", "Awa"}}), 200);
+        QCOMPARE(backend->collection(kReservations).size(), 3);
+        QCOMPARE(backend->count(kReservations, "POST"), 3);
     }
 
     // A dripping answer goes out one byte at a time, whole in the end.

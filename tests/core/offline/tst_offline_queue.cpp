@@ -1,3 +1,4 @@
+#include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/api/token_storage.h"
 #include "core/offline/offline_queue.h"
@@ -393,6 +394,39 @@ private slots:
         QVERIFY(!await(TokenStorage::getAccess()));
         // Held for the next session: nothing is replayed meanwhile.
         QCOMPARE(await(queue()->synchroniser()), 0);
+    }
+
+    // A write refused for its token is sent again under the same key once the
+    // session is renewed, or once the same account signs in again, and applied once.
+    void writeRefusedForItsTokenAppliedOnceLater_data() {
+        QTest::addColumn<bool>("renewed"); // else the renewal is refused and the user signs in again
+        QTest::newRow("renewed") << true;
+        QTest::newRow("signed in again") << false;
+    }
+    void writeRefusedForItsTokenAppliedOnceLater() {
+        QFETCH(bool, renewed);
+        platform::preferences().setString("session_account", "awa@tavik.ci");
+        enqueueAll({"/event/a", "/event/b"});
+        f.backend().expireAccessTokens();
+        if (!renewed) {
+            f.backend().revokeRefreshTokens();
+            QCOMPARE(await(queue()->synchroniser()), 0);
+            QCOMPARE(f.backend().count("/event/a", "POST"), 1);
+            QVERIFY(session::deviceListsHeld());
+            QVERIFY(session::beginSession("awa@tavik.ci"));
+            f.backend().signIn();
+        }
+        QCOMPARE(await(queue()->synchroniser()), 2);
+        QCOMPARE(f.backend().count("/event/a", "POST"), 2); // refused, then carried out
+        for (const char* path : {"/event/a", "/event/b"})
+            QCOMPARE(f.backend().collection(path).size(), 1);
+        QVERIFY(stored().isEmpty());
+        // Sent once more under its key, it is not applied again.
+        const FakeRequest applied = f.backend().requestsTo("/event/a", "POST").last();
+        ApiClient client;
+        await(client.post("/event/a", applied.jsonObject(), ApiClient::kDefaultTimeout,
+                          QString::fromLatin1(applied.header("Idempotency-Key"))));
+        QCOMPARE(f.backend().collection("/event/a").size(), 1);
     }
 };
 
