@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -24,28 +25,49 @@ std::optional<Month> monthOf(const FakeRequest& request) {
     return Month{annee, mois};
 }
 
-bool inMonth(const QJsonObject& transaction, const Month& month) {
+// When the money moved ("datePaiement", else "createdAt"); invalid when neither reads.
+QDateTime dateOf(const QJsonObject& transaction) {
     QJsonValue date = transaction.value(QLatin1String("datePaiement"));
     if (!date.isString())
         date = transaction.value(QLatin1String("createdAt"));
-    const QDate day = QDateTime::fromString(date.toString(), Qt::ISODateWithMs).toUTC().date();
-    return day.isValid() && day.year() == month.annee && day.month() == month.mois;
+    return QDateTime::fromString(date.toString(), Qt::ISODateWithMs).toUTC();
 }
 
+// The transactions of `month` (all without one), newest first as the backend lists them;
+// those without a readable date last, in collection order.
 QJsonArray listed(const QJsonArray& all, const std::optional<Month>& month) {
-    if (!month)
-        return all;
-    QJsonArray kept;
-    for (const QJsonValue& value : all)
-        if (inMonth(value.toObject(), *month))
-            kept.append(value);
-    return kept;
+    QList<std::pair<QDateTime, QJsonValue>> kept;
+    for (const QJsonValue& value : all) {
+        const QDateTime when = dateOf(value.toObject());
+        if (!month ||
+            (when.isValid() && when.date().year() == month->annee && when.date().month() == month->mois))
+            kept.append({when, value});
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+        return a.first.isValid() && (!b.first.isValid() || a.first > b.first);
+    });
+    QJsonArray out;
+    for (const auto& [when, value] : kept)
+        out.append(value);
+    return out;
+}
+
+// What the reservations still to be held have left to pay.
+double pendingBalances(const FakeBackend& backend) {
+    double pending = 0;
+    for (const QJsonValue& value : backend.collection(QStringLiteral("/event/reservations"))) {
+        const QJsonObject r = value.toObject();
+        if (r.value(QLatin1String("statut")).toString() == QLatin1String("ANNULE"))
+            continue;
+        pending += std::max(0.0, r.value(QLatin1String("montantTotal")).toDouble() -
+                                     r.value(QLatin1String("acompteVerse")).toDouble());
+    }
+    return pending;
 }
 
 } // namespace
 
-FakeFinance::FakeFinance(FakeBackend& backend)
-    : m_backend(backend), m_noPeriod(std::make_shared<std::function<QJsonObject()>>()) {
+FakeFinance::FakeFinance(FakeBackend& backend) : m_backend(backend) {
     const QString path = QLatin1String(kTransactions);
     if (backend.collection(path).isEmpty())
         backend.setCollection(path, {});
@@ -54,24 +76,26 @@ FakeFinance::FakeFinance(FakeBackend& backend)
     backend.route("GET", path, [&backend, path](const FakeRequest& request) {
         return FakeResponse::json(listed(backend.collection(path), monthOf(request)));
     });
-    backend.route("GET", QStringLiteral("/event/finance/summary"),
-                  [&backend, path, noPeriod = m_noPeriod](const FakeRequest& request) {
-                      const std::optional<Month> month = monthOf(request);
-                      if (!month && *noPeriod)
-                          return FakeResponse::json((*noPeriod)());
-                      double entrees = 0;
-                      double sorties = 0;
-                      for (const QJsonValue& value : listed(backend.collection(path), month)) {
-                          const QJsonObject t = value.toObject();
-                          const double montant = t.value(QLatin1String("montant")).toDouble();
-                          if (t.value(QLatin1String("type")).toString() == QLatin1String("SORTIE"))
-                              sorties += montant;
-                          else
-                              entrees += montant;
-                      }
-                      return FakeResponse::json(QJsonObject{
-                          {"entrees", entrees}, {"sorties", sorties}, {"net", entrees - sorties}});
-                  });
+    backend.route(
+        "GET", QStringLiteral("/event/finance/summary"), [&backend, path](const FakeRequest& request) {
+            const std::optional<Month> asked = monthOf(request);
+            const QDate today = QDate::currentDate();
+            double entrees = 0;
+            double sorties = 0;
+            for (const QJsonValue& value :
+                 listed(backend.collection(path), asked.value_or(Month{today.year(), today.month()}))) {
+                const QJsonObject t = value.toObject();
+                const double montant = t.value(QLatin1String("montant")).toDouble();
+                if (t.value(QLatin1String("type")).toString() == QLatin1String("SORTIE"))
+                    sorties += montant;
+                else
+                    entrees += montant;
+            }
+            QJsonObject summary{{"entrees", entrees}, {"sorties", sorties}, {"net", entrees - sorties}};
+            if (!asked)
+                summary.insert(QStringLiteral("enAttente"), pendingBalances(backend));
+            return FakeResponse::json(summary);
+        });
 }
 
 QJsonObject FakeFinance::add(const QString& type, double montant, const QString& datePaiement,

@@ -40,6 +40,29 @@ bool updateReservation(FakeBackend& backend, const QString& id,
     return false;
 }
 
+// A payment of a reservation: an income of the category its "Paiements" tab
+// records. Other entries that name a reservation (a till sale) stay in the
+// ledger only.
+bool isPayment(const QJsonObject& transaction) {
+    return !transaction.value(QLatin1String("reservationId")).toString().isEmpty() &&
+           transaction.value(QLatin1String("type")).toString() == QLatin1String("ENTREE") &&
+           transaction.value(QLatin1String("categorie")).toString() == QLatin1String("reservation");
+}
+
+void addPaid(QJsonObject& reservation, double amount) {
+    reservation.insert(QStringLiteral("acompteVerse"),
+                       reservation.value(QLatin1String("acompteVerse")).toDouble() + amount);
+}
+
+// Moves the reservation's badge count by `change`.
+void countBadges(FakeBackend& backend, const QString& reservationId, int change) {
+    updateReservation(backend, reservationId, [change](QJsonObject& r) {
+        QJsonObject count = r.value(QLatin1String("_count")).toObject();
+        count.insert(QStringLiteral("badges"), count.value(QLatin1String("badges")).toInt() + change);
+        r.insert(QStringLiteral("_count"), count);
+    });
+}
+
 } // namespace
 
 FakeReservations::FakeReservations(FakeBackend& backend) : m_backend(backend) {
@@ -69,7 +92,7 @@ FakeReservations::FakeReservations(FakeBackend& backend) : m_backend(backend) {
         if (!reservation.isEmpty() && m_backend.item(kReservations, reservation).isEmpty())
             return FakeResponse::error(404, QStringLiteral("Réservation introuvable"));
         const QJsonObject created = m_backend.add(kTransactions, body);
-        if (!reservation.isEmpty()) {
+        if (isPayment(created)) {
             updateReservation(m_backend, reservation, [&](QJsonObject& r) {
                 QJsonArray list = r.value(QLatin1String("transactions")).toArray();
                 list.append(QJsonObject{{"id", created.value(QLatin1String("id"))},
@@ -78,9 +101,40 @@ FakeReservations::FakeReservations(FakeBackend& backend) : m_backend(backend) {
                                         {"modePaiement", body.value(QLatin1String("modePaiement"))},
                                         {"datePaiement", body.value(QLatin1String("datePaiement"))}});
                 r.insert(QStringLiteral("transactions"), list);
+                addPaid(r, body.value(QLatin1String("montant")).toDouble());
             });
         }
         return FakeResponse::json(created, 201);
+    });
+
+    // Removing a payment from the ledger takes it back from its reservation.
+    backend.route("DELETE", kTransactions + QStringLiteral("/:id"), [this](const FakeRequest& request) {
+        const QString id = request.params.value(QStringLiteral("id"));
+        const QJsonObject removed = m_backend.item(kTransactions, id);
+        if (removed.isEmpty())
+            return FakeResponse::error(404, QStringLiteral("Transaction introuvable"));
+        const QJsonValue removedId = removed.value(QLatin1String("id"));
+        QJsonArray ledger = m_backend.collection(kTransactions);
+        for (qsizetype i = 0; i < ledger.size(); ++i)
+            if (ledger[i].toObject().value(QLatin1String("id")) == removedId) {
+                ledger.removeAt(i);
+                break;
+            }
+        m_backend.setCollection(kTransactions, ledger);
+        if (isPayment(removed)) {
+            updateReservation(m_backend, removed.value(QLatin1String("reservationId")).toString(),
+                              [&](QJsonObject& r) {
+                                  QJsonArray list = r.value(QLatin1String("transactions")).toArray();
+                                  for (qsizetype i = 0; i < list.size(); ++i)
+                                      if (list[i].toObject().value(QLatin1String("id")) == removedId) {
+                                          list.removeAt(i);
+                                          break;
+                                      }
+                                  r.insert(QStringLiteral("transactions"), list);
+                                  addPaid(r, -removed.value(QLatin1String("montant")).toDouble());
+                              });
+        }
+        return FakeResponse::empty(204);
     });
 
     if (backend.collection(kBadges).isEmpty())
@@ -104,24 +158,27 @@ FakeReservations::FakeReservations(FakeBackend& backend) : m_backend(backend) {
         const QString code = QStringLiteral("TAVIK-B-%1").arg(m_backend.collection(kBadges).size() + 1);
         body.insert(QStringLiteral("codeQr"), code);
         const QJsonObject badge = m_backend.add(kBadges, body);
+        countBadges(m_backend, body.value(QLatin1String("reservationId")).toString(), 1);
         return FakeResponse::json(QJsonObject{{"qrImage", qrPicture(code)}, {"badge", badge}}, 201);
     });
 
-    backend.route("PATCH", QStringLiteral("/event/qr/badge/:id/revoquer"),
-                  [this](const FakeRequest& request) {
-                      const QString id = request.params.value(QStringLiteral("id"));
-                      QJsonArray items = m_backend.collection(kBadges);
-                      for (qsizetype i = 0; i < items.size(); ++i) {
-                          QJsonObject badge = items[i].toObject();
-                          if (badge.value(QLatin1String("id")).toString() != id)
-                              continue;
-                          badge.insert(QStringLiteral("statut"), QStringLiteral("REVOQUE"));
-                          items[i] = badge;
-                          m_backend.setCollection(kBadges, items);
-                          return FakeResponse::json(badge);
-                      }
-                      return FakeResponse::error(404, QStringLiteral("Badge introuvable"));
-                  });
+    backend.route(
+        "PATCH", QStringLiteral("/event/qr/badge/:id/revoquer"), [this](const FakeRequest& request) {
+            const QString id = request.params.value(QStringLiteral("id"));
+            QJsonArray items = m_backend.collection(kBadges);
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                QJsonObject badge = items[i].toObject();
+                if (badge.value(QLatin1String("id")).toString() != id)
+                    continue;
+                if (badge.value(QLatin1String("statut")).toString() != QLatin1String("REVOQUE"))
+                    countBadges(m_backend, badge.value(QLatin1String("reservationId")).toString(), -1);
+                badge.insert(QStringLiteral("statut"), QStringLiteral("REVOQUE"));
+                items[i] = badge;
+                m_backend.setCollection(kBadges, items);
+                return FakeResponse::json(badge);
+            }
+            return FakeResponse::error(404, QStringLiteral("Badge introuvable"));
+        });
 
     // The gate's online check of a guest badge: granted once, then refused.
     backend.route("POST", QStringLiteral("/event/qr/scanner"), [this](const FakeRequest& request) {

@@ -54,22 +54,4 @@ void seedDashboard(FakeBackend& backend, FakeDashboard& dashboard) {
                                               {"reservationsAujourdhui", aujourdhui},
                                               {"prochaines", upcoming}});
     });
-    backend.route("GET", "/event/finance/summary", [&backend](const FakeRequest&) {
-        return FakeResponse::json(demoDashboardSummary(backend));
-    });
-}
-
-QJsonObject demoDashboardSummary(const FakeBackend& backend) {
-    double entrees = 0;
-    double enAttente = 0;
-    for (const QJsonValue& value : backend.collection("/event/reservations")) {
-        const QJsonObject r = value.toObject();
-        if (cancelled(r))
-            continue;
-        const double total = r.value("montantTotal").toDouble();
-        const double acompte = r.value("acompteVerse").toDouble();
-        entrees += acompte;
-        enAttente += std::max(0.0, total - acompte);
-    }
-    return QJsonObject{{"entrees", entrees}, {"sorties", 185000}, {"enAttente", enAttente}};
 }

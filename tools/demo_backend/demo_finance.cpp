@@ -1,10 +1,10 @@
 #include "demo_finance.h"
 
-#include "demo_dashboard.h"
 #include "support/fake_backend.h"
 #include "support/fake_finance.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <algorithm>
@@ -46,10 +46,36 @@ const QList<Kind>& kinds() {
 
 const QStringList kModes{"wave", "orange_money", "mtn", "especes", "virement", "carte", "cheque"};
 
+// The payments the reservations list are the ledger's own entries, so Finance shows
+// them and deleting one there takes it back from its reservation.
+void seedPayments(FakeBackend& backend, FakeFinance& finance) {
+    const QString path = QStringLiteral("/event/reservations");
+    QJsonArray reservations = backend.collection(path);
+    for (qsizetype i = 0; i < reservations.size(); ++i) {
+        QJsonObject reservation = reservations[i].toObject();
+        QJsonArray payments = reservation.value("transactions").toArray();
+        for (qsizetype j = 0; j < payments.size(); ++j) {
+            QJsonObject payment = payments[j].toObject();
+            const QString date = payment.value("datePaiement").toString();
+            const QJsonObject entry = finance.add("ENTREE", payment.value("montant").toDouble(), date,
+                                                  {{"libelle", payment.value("libelle")},
+                                                   {"categorie", "reservation"},
+                                                   {"modePaiement", payment.value("modePaiement")},
+                                                   {"reservationId", reservation.value("id")},
+                                                   {"createdAt", date}});
+            payment.insert("id", entry.value("id"));
+            payments[j] = payment;
+        }
+        reservation.insert("transactions", payments);
+        reservations[i] = reservation;
+    }
+    backend.setCollection(path, reservations);
+}
+
 } // namespace
 
 void seedFinance(FakeBackend& backend, FakeFinance& finance) {
-    finance.setNoPeriod([&backend] { return demoDashboardSummary(backend); });
+    seedPayments(backend, finance);
     QRandomGenerator random(2408); // the same ledger at each start
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QDate thisMonth(now.date().year(), now.date().month(), 1);

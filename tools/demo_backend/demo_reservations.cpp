@@ -136,8 +136,14 @@ void seedReservations(FakeBackend& backend) {
     };
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
     QJsonArray reservations;
+    QJsonArray badges; // each reservation's, for its "Badges QR" tab
     int number = 1;
     for (const Demo& d : demos) {
+        int valid = 0; // the badges a reservation counts: those not revoked
+        for (const QJsonValue& badge : guestBadges(d.id, d.badges, d.dansJours < 0, int(badges.size()) + 5)) {
+            badges.append(badge);
+            valid += badge.toObject().value("statut").toString() != QLatin1String("REVOQUE");
+        }
         const QJsonObject space = spaces[d.espace].toObject();
         const QDateTime debut = today.addDays(d.dansJours).addSecs(d.heure * 3600);
         reservations.append(QJsonObject{
@@ -158,16 +164,10 @@ void seedReservations(FakeBackend& backend) {
             {"acompteVerse", d.acompte},
             {"cautionVersee", d.statut == QLatin1String("CONFIRME") ? 100000 : 0},
             {"transactions", payments(d, today)},
-            {"_count", QJsonObject{{"badges", d.badges}}},
+            {"_count", QJsonObject{{"badges", valid}}},
         });
     }
     backend.setCollection("/event/reservations", reservations);
-
-    // The badges each reservation counts, for its "Badges QR" tab.
-    QJsonArray badges;
-    for (const Demo& d : demos)
-        for (const QJsonValue& badge : guestBadges(d.id, d.badges, d.dansJours < 0, int(badges.size()) + 5))
-            badges.append(badge);
     backend.setCollection("/event/qr/badges", badges);
 
     // A creation comes back as the backend shapes it: reference, status, client and space objects.

@@ -1,9 +1,13 @@
+#include "core/format/money_formatter.h"
 #include "core/modules/features_providers.h"
 #include "dashboard_fixture.h"
+#include "features/finance/screens/finance_screen.h"
+#include "features/finance/screens/finance_widgets.h"
 #include "features/main/main_tab.h"
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
 #include "platform/preference_store.h"
+#include "support/fake_finance.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -141,6 +145,37 @@ private slots:
         QCOMPARE(k[3]->color(), &AppColorsData::warning);
         QCOMPARE(screen->body()->header()->greeting(), "Bonjour, Aya 👋");
         QCOMPARE(screen->body()->header()->dateText(), "lundi 10 mars");
+    }
+
+    // With the ledger's summary, "Revenus du mois" is the month's income that
+    // Finance shows, and "En attente" what the reservations still have to pay.
+    void monthIncomeIsFinances() {
+        d.stop();
+        const QDateTime now = QDateTime::currentDateTime();
+        d.start(now);
+        FakeFinance ledger(d.f.backend());
+        const QDateTime thisMonth(QDate(now.date().year(), now.date().month(), 1), QTime(12, 0), Qt::UTC);
+        const QString date = thisMonth.toString(Qt::ISODateWithMs);
+        ledger.add("ENTREE", 200000, date);
+        ledger.add("ENTREE", 50000, date);
+        ledger.add("SORTIE", 30000, date);
+        ledger.add("ENTREE", 999000, thisMonth.addMonths(-1).toString(Qt::ISODateWithMs));
+        QJsonObject held = DashboardFixture::resa("r1", "CONFIRME");
+        held.insert("acompteVerse", 100000);
+        QJsonObject overpaid = DashboardFixture::resa("r2", "OPTION");
+        overpaid.insert("acompteVerse", 500000);
+        d.f.backend().setCollection("/event/reservations",
+                                    {held, overpaid, DashboardFixture::resa("r3", "ANNULE")});
+
+        DashboardScreen* screen = d.openSettled();
+        QVERIFY(screen);
+        const MoneyFormatter money = moneyFormatter("FCFA");
+        QCOMPARE(screen->body()->kpis()[0]->value(), money.format(250000));
+        QCOMPARE(screen->body()->kpis()[3]->value(), money.format(350000));
+
+        auto* finance = d.f.open(new FinanceScreen);
+        QTRY_COMPARE(finance->summaryState(), QStringLiteral("cards"));
+        QCOMPARE(finance->cards()->card(0)->value() + "\u00A0FCFA", money.format(250000));
     }
 
     void todaySubLabel_data() {

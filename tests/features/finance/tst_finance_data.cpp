@@ -62,7 +62,8 @@ private slots:
         QCOMPARE(summary, (FinanceSummary{150000, 20000, 130000}));
         QCOMPARE(f.backend().lastRequest().query.value("mois"), QStringLiteral("3"));
         QCOMPARE(f.backend().lastRequest().query.value("annee"), QStringLiteral("2025"));
-        QCOMPARE(labels(await(api().transactions({2025, 3}))), (QStringList{"Acompte Awa", "Loyer"}));
+        // Newest first, as the backend lists them.
+        QCOMPARE(labels(await(api().transactions({2025, 3}))), (QStringList{"Loyer", "Acompte Awa"}));
         QCOMPARE(f.backend().lastRequest().apiPath, kLedger);
         QCOMPARE(f.backend().lastRequest().query.value("mois"), QStringLiteral("3"));
         QCOMPARE(f.backend().lastRequest().query.value("annee"), QStringLiteral("2025"));

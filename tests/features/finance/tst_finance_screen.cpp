@@ -200,9 +200,9 @@ private slots:
     void filtersWithoutRefetch() {
         QFETCH(QString, filter);
         f.backend().setCollection(kLedger,
-                                  QJsonArray{tx("Acompte", "ENTREE", 150000, "2025-03-02T10:00:00Z"),
+                                  QJsonArray{tx("Acompte", "ENTREE", 150000, "2025-03-02T12:00:00Z"),
                                              tx("Loyer", "SORTIE", 20000, "2025-03-02T11:00:00Z"),
-                                             tx("Sans type", QJsonValue(), 5000, "2025-03-02T12:00:00Z")});
+                                             tx("Sans type", QJsonValue(), 5000, "2025-03-02T10:00:00Z")});
         FinanceScreen* screen = f.openScreen();
         QVERIFY(f.loaded(screen));
         const int reads = f.backend().count(kLedger);

@@ -1,4 +1,6 @@
 #include "badges_fixture.h"
+#include "core/api/api_client.h"
+#include "features/reservations/screens/reservations_screen.h"
 #include "support/pdf_probe.h"
 
 #include <QLineEdit>
@@ -27,6 +29,11 @@ class TstBadgesTab : public QObject {
     }
     static void tapRow(_BadgesTab* tab, int row) {
         QTest::mouseClick(tab->list()->viewport(), Qt::LeftButton, {}, tab->list()->rowRect(row).center());
+    }
+    // Asks to revoke the badge the detail sheet shows: the confirmation on top, or null.
+    SheetScaffold* askRevocation(_BadgeDetailSheet* sheet) {
+        click(sheet, "revoquer");
+        return testenv::overlayOf<SheetScaffold>(f.nav());
     }
     static QStringList shownLabels(QWidget* widget) {
         QStringList texts;
@@ -284,8 +291,7 @@ private slots:
         tapRow(tab, 0);
         auto* sheet = testenv::overlayOf<_BadgeDetailSheet>(f.nav());
         QVERIFY(sheet);
-        click(sheet, "revoquer");
-        auto* confirm = testenv::overlayOf<SheetScaffold>(f.nav());
+        auto* confirm = askRevocation(sheet);
         QVERIFY(confirm);
         QCOMPARE(confirm->title()->text(), QStringLiteral("Révoquer ce badge ?"));
         QVERIFY(shownLabels(confirm).contains(
@@ -313,6 +319,41 @@ private slots:
         QVERIFY(sheet->findChild<QWidget*>("revoquer")->isHidden());
         QVERIFY(sheet->findChild<QWidget*>("badgePdf")->isVisible());
         QVERIFY(sheet->findChild<QWidget*>("whatsapp")->isVisible());
+    }
+
+    // The reservation counts the badges made and no longer those revoked: its card
+    // in the list says so.
+    void reservationCountsItsValidBadges() {
+        _BadgesTab* tab = f.openTab({BadgesFixture::badge("b1", "Awa"), BadgesFixture::badge("b2", "Koffi")});
+        QVERIFY(tab);
+        QJsonObject record = f.backend().item("/event/reservations", "r1");
+        record.insert("_count", QJsonObject{{"badges", 2}});
+        f.backend().setCollection("/event/reservations", QJsonArray{record});
+        QTest::keyClicks(field(tab, "nomInvite"), "Mariam");
+        click(tab, "generer");
+        auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(dialog);
+        click(dialog, "fermer");
+        QTRY_COMPARE(tab->badges().size(), 3);
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        tapRow(tab, 0);
+        auto* sheet = testenv::overlayOf<_BadgeDetailSheet>(f.nav());
+        QVERIFY(sheet);
+        SheetScaffold* confirm = askRevocation(sheet);
+        QVERIFY(confirm);
+        click(confirm, "confirmer");
+        QTRY_COMPARE(BadgesFixture::painted(tab, 0)["statut"].text, QStringLiteral("Révoqué"));
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        // Revoked again (from another device), it is not taken off twice.
+        ApiClient client;
+        testenv::await(client.patch("/event/qr/badge/b1/revoquer", QJsonObject()));
+        QCOMPARE(f.backend().count("/revoquer", "PATCH"), 2);
+
+        auto* list = new ReservationsScreen;
+        f.nav()->push(list);
+        QTRY_COMPARE(list->records().size(), 1);
+        QTRY_VERIFY(list->list()->viewport()->width() > 300);
+        QCOMPARE(list->list()->paintedRow(0)["badges"].text, QStringLiteral("2 badges"));
     }
 
     void failedRevocationSaysWhyAndKeepsTheList() {

@@ -1,5 +1,9 @@
 #include "core/format/money_formatter.h"
 #include "detail_fixture.h"
+#include "features/finance/screens/finance_screen.h"
+#include "features/finance/screens/finance_widgets.h"
+#include "features/finance/screens/transaction_detail_sheet.h"
+#include "support/fake_finance.h"
 #include "ui/kit/inputs.h"
 
 #include <QLineEdit>
@@ -8,12 +12,23 @@ class TstPaiementsTab : public QObject {
     Q_OBJECT
 
     DetailFixture f;
+    ReservationDetailScreen* screen = nullptr;
+
+    static QString money(double amount) { return moneyFormatter("FCFA").format(amount); }
+    // Records a payment through the tab's fields and waits for the reloaded record to list it.
+    static void pay(_PaiementsTab* tab, const QString& libelle, const QString& montant) {
+        const qsizetype before = tab->transactions().size();
+        QTest::keyClicks(field(tab, "libelle"), libelle);
+        QTest::keyClicks(field(tab, "montant"), montant);
+        QTest::mouseClick(save(tab), Qt::LeftButton);
+        QTRY_COMPARE(tab->transactions().size(), before + 1);
+    }
 
     // The detail page of `record`, loaded, on its "Paiements" tab.
     _PaiementsTab* openTab(const QJsonObject& record = DetailFixture::full()) {
         f.start(record);
-        ReservationDetailScreen* screen = f.openDetail();
-        if (!QTest::qWaitFor([screen] { return DetailFixture::loaded(screen); }, 10000))
+        screen = f.openDetail();
+        if (!QTest::qWaitFor([this] { return DetailFixture::loaded(screen); }, 10000))
             return nullptr;
         screen->view()->tabBar()->setCurrentIndex(1);
         QTest::qWait(20);
@@ -82,6 +97,45 @@ private slots:
         QCOMPARE(row["montant"].text, moneyFormatter("FCFA").format(sentMontant));
         QVERIFY(row["details"].text.startsWith(modes->currentText() + " · "));
         QVERIFY(tab->list()->isVisible());
+        // The reservation has been paid that much more.
+        QCOMPARE(DetailFixture::row(screen, "Finances.Acompte versé").value_or("absent"),
+                 money(150000 + sentMontant));
+        QCOMPARE(DetailFixture::row(screen, "Finances.Reste à payer").value_or("absent"),
+                 money(350000 - sentMontant));
+    }
+
+    // Finance lists the payment as the ledger's; deleting it there takes it back from
+    // the reservation, whose next load shows it paid as before.
+    void paymentDeletedInFinanceIsTakenBack() {
+        _PaiementsTab* tab = openTab();
+        QVERIFY(tab);
+        FakeFinance ledger(f.backend());
+        pay(tab, "Solde partiel", "100000");
+        QCOMPARE(DetailFixture::row(screen, "Finances.Reste à payer").value_or("absent"), money(250000));
+
+        auto* finance = new FinanceScreen;
+        f.nav()->push(finance);
+        QTRY_COMPARE(finance->list()->count(), 1);
+        QTRY_COMPARE(finance->summaryState(), QStringLiteral("cards"));
+        QCOMPARE(finance->cards()->card(0)->value() + QStringLiteral("\u00A0FCFA"), money(100000));
+        QTRY_VERIFY(finance->list()->viewport()->width() > 300);
+        QTest::mouseClick(finance->list()->viewport(), Qt::LeftButton, {},
+                          finance->list()->rowRect(0).center());
+        _TransactionDetailSheet* sheet = testenv::overlayOf<_TransactionDetailSheet>(f.nav());
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->findChild<QPushButton*>("supprimer"), Qt::LeftButton);
+        QWidget* confirmation = nullptr;
+        QTRY_VERIFY((confirmation = f.nav()->currentOverlay()) &&
+                    confirmation->objectName() == "confirmationSuppression");
+        QTest::mouseClick(confirmation->findChild<QPushButton*>("confirmer"), Qt::LeftButton);
+        QTRY_COMPARE(finance->listState(), QStringLiteral("empty"));
+
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        f.nav()->pop();
+        screen->refresh();
+        QTRY_COMPARE(tab->transactions().size(), 0);
+        QCOMPARE(DetailFixture::row(screen, "Finances.Acompte versé").value_or("absent"), money(150000));
+        QCOMPARE(DetailFixture::row(screen, "Finances.Reste à payer").value_or("absent"), money(350000));
     }
 
     void emptyFieldsDoNothing_data() {
