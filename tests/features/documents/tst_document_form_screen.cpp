@@ -21,6 +21,8 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
@@ -97,6 +99,15 @@ class TstDocumentFormScreen : public QObject {
     PdfProbe pdfOf(_ResaExportSheet* s) {
         [&] { QTRY_COMPARE(s->document()->state(), DocumentExport::State::Ready); }();
         return PdfProbe(s->document()->bytes());
+    }
+    // The status and text of a plain GET of `url`, as a phone reading the QR code makes it.
+    static std::pair<int, QString> fetch(const QUrl& url) {
+        QNetworkAccessManager nam;
+        std::unique_ptr<QNetworkReply> reply(nam.get(QNetworkRequest(url)));
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 5000))
+            return {0, {}};
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                QString::fromUtf8(reply->readAll())};
     }
     int registrations() const { return f.backend().count(u"/documents"_s, "POST"); }
 
@@ -284,6 +295,37 @@ private slots:
         const QString text = pdfOf(s).text().simplified();
         QVERIFY(!text.contains("Montant"));
         QVERIFY(text.contains("Fait à Abidjan, le 05/03/2027."));
+    }
+
+    // The QR code of a document leads to its verification page, which shows what was
+    // registered (as text, whatever the name holds); any other code is refused.
+    void verificationAddressShowsTheDocument() {
+        ApiConfig::setMarketplaceHost(f.backend().origin());
+        DocumentFormScreen* screen = open(DocType::recu);
+        fill(screen, "nom", u"<b>Awa</b> & Koné 🎉"_s);
+        fill(screen, "montant", "150000");
+        fill(screen, "objet", "Acompte salle Akwaba");
+        press(screen->findChild<QAbstractButton*>("generer"));
+        _ResaExportSheet* s = sheet();
+        QVERIFY(s);
+        const QList<PdfProbe::Qr> codes = PdfProbe::decodeQr(pdfOf(s).render(1, 200));
+        QCOMPARE(codes.size(), 1);
+        const QUrl address(codes.first().text);
+        QCOMPARE(address.path(), "/verification/DOC-00001");
+
+        const auto [status, page] = fetch(address);
+        QCOMPARE(status, 200);
+        for (const QString& shown :
+             {u"Document authentique"_s, u"Reçu"_s, u"DOC-00001"_s, u"&lt;b&gt;Awa&lt;/b&gt; &amp; Koné 🎉"_s,
+              u"05/03/2027"_s, u"Acompte salle Akwaba"_s, u"FCFA"_s})
+            QVERIFY2(page.contains(shown), qPrintable(shown));
+        QVERIFY(!page.contains(u"<b>Awa"_s));
+
+        QUrl unknown = address;
+        unknown.setPath("/verification/DOC-99999");
+        const auto [refused, refusal] = fetch(unknown);
+        QCOMPARE(refused, 404);
+        QVERIFY(refusal.contains(u"Document inconnu"_s));
     }
 
     // The backend cannot register: the PDF is made all the same, without QR, and the sheet says so.
