@@ -14,6 +14,20 @@ const QString kPosProduits = QStringLiteral("/event/pos/produits");
 const QString kLedger = QStringLiteral("/event/finance/transactions");
 const QString kServeurPrefix = QStringLiteral("Vente POS · ");
 
+const QString kSource = QStringLiteral("menuProduitId"); // the menu product a till's copy came from
+
+// The till's category of a menu category: dishes are food, drinks drinks.
+QString tillCategory(const QString& menuCategory) {
+    static const QStringList food{QStringLiteral("entree"), QStringLiteral("plat"),
+                                  QStringLiteral("grillade"), QStringLiteral("accompagnement"),
+                                  QStringLiteral("dessert")};
+    if (food.contains(menuCategory))
+        return QStringLiteral("nourriture");
+    if (menuCategory == QLatin1String("boisson"))
+        return QStringLiteral("boisson");
+    return QStringLiteral("autre");
+}
+
 QString modeLabel(const QString& ledgerMode) {
     if (ledgerMode == QLatin1String("especes"))
         return QStringLiteral("Espèces");
@@ -90,18 +104,24 @@ FakePos::FakePos(FakeBackend& backend) {
         const QJsonValue caisseId = body.value(QStringLiteral("caisseId"));
         if (!espaceId.isString() || !caisseId.isString())
             return FakeResponse::error(400, QStringLiteral("espaceId et caisseId sont requis"));
+        QSet<QString> already; // the menu products this till holds a copy of
+        for (const QJsonValue& v : backend.collection(kPosProduits))
+            if (v.toObject().value(QStringLiteral("caisseId")) == caisseId)
+                already.insert(v.toObject().value(kSource).toString());
         int imported = 0;
         for (const QJsonValue& v : backend.collection(kMenuProduits)) {
             const QJsonObject item = v.toObject();
-            if (item.value(QStringLiteral("espaceId")) != espaceId)
+            const QString source = item.value(QStringLiteral("id")).toVariant().toString();
+            if (item.value(QStringLiteral("espaceId")) != espaceId || already.contains(source) ||
+                !item.value(QStringLiteral("disponible")).toBool(true))
                 continue;
-            const QString categorie = item.value(QStringLiteral("categorie")).toString();
             backend.add(kPosProduits,
                         {{QStringLiteral("caisseId"), caisseId},
                          {QStringLiteral("nom"), item.value(QStringLiteral("nom"))},
                          {QStringLiteral("categorie"),
-                          categorie.isEmpty() ? QStringLiteral("nourriture") : categorie},
-                         {QStringLiteral("prix"), item.value(QStringLiteral("prix")).toDouble()}});
+                          tillCategory(item.value(QStringLiteral("categorie")).toString())},
+                         {QStringLiteral("prix"), item.value(QStringLiteral("prix")).toDouble()},
+                         {kSource, source}});
             ++imported;
         }
         return FakeResponse::json(QJsonObject{{QStringLiteral("imported"), imported}});

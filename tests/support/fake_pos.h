@@ -5,9 +5,12 @@
 class FakeBackend;
 
 // The till's back-office routes of the fake backend:
-//   POST /event/pos/produits/import-menu {"espaceId","caisseId"} -> {"imported": n}: each product of
-//        the space's menu ("/event/menu/produits" items of that "espaceId") copied into the till's
-//        catalogue ("/event/pos/produits", category "nourriture" unless the item names one)
+//   POST /event/pos/produits/import-menu {"espaceId","caisseId"} -> {"imported": n}: each available
+//        product of the space's menu ("/event/menu/produits" items of that "espaceId" whose
+//        "disponible" is not false) copied into the till's catalogue ("/event/pos/produits", with
+//        "menuProduitId" its menu product's id), unless the till already holds a copy of it; the
+//        menu's categories become the till's: entree, plat, grillade, accompagnement and dessert
+//        "nourriture", boisson "boisson", any other "autre"
 //   GET  /event/finance/bilan-pos?from&to -> the summary of the till sales in the ledger
 //        ("/event/finance/transactions", category "vente_pos"): incomes paid from "from" (included)
 //        to "to" (excluded), less those reversed ("<reference>-annulation"), by server (the label's

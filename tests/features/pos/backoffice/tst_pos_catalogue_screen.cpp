@@ -45,6 +45,15 @@ QJsonObject produit(const QString& id, const QString& nom, QJsonValue stock = QJ
     return p;
 }
 
+// A product of a space's menu.
+QJsonObject menuItem(const QString& id, const QString& espaceId, const QString& nom,
+                     const QString& categorie = {}) {
+    QJsonObject item{{u"id"_s, id}, {u"espaceId"_s, espaceId}, {u"nom"_s, nom}, {u"prix"_s, 1500}};
+    if (!categorie.isEmpty())
+        item.insert(u"categorie"_s, categorie);
+    return item;
+}
+
 QByteArray pngBytes() {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -339,10 +348,9 @@ private slots:
         QFETCH(QString, snack);
         QFETCH(QStringList, imported);
         f.backend().setCollection(kEspaces, espaces);
-        f.backend().setCollection(
-            kMenu, {QJsonObject{{u"espaceId"_s, u"esp-1"_s}, {u"nom"_s, u"Garba"_s}, {u"prix"_s, 1500}},
-                    QJsonObject{{u"espaceId"_s, u"esp-1"_s}, {u"nom"_s, u"Alloco"_s}, {u"prix"_s, 1000}},
-                    QJsonObject{{u"espaceId"_s, u"esp-2"_s}, {u"nom"_s, u"Bissap"_s}, {u"prix"_s, 500}}});
+        f.backend().setCollection(kMenu, {menuItem(u"m1"_s, u"esp-1"_s, u"Garba"_s),
+                                          menuItem(u"m2"_s, u"esp-1"_s, u"Alloco"_s),
+                                          menuItem(u"m3"_s, u"esp-2"_s, u"Bissap"_s)});
         auto* screen = open();
         screen->findChild<QToolButton*>(u"importer"_s)->click();
         if (choice >= 0) {
@@ -360,6 +368,41 @@ private slots:
         for (int row = 0; row < screen->list()->count(); ++row)
             noms << screen->list()->paintedRow(row).value(u"nom"_s).text;
         QCOMPARE(noms, imported);
+    }
+
+    // The import copies what the till does not hold yet, in the till's categories,
+    // and leaves the dishes the menu does not offer out.
+    void importTakesEachAvailableDishOnce() {
+        f.backend().setCollection(kEspaces, {QJsonObject{{u"id"_s, u"esp-1"_s}}});
+        QJsonObject unavailable = menuItem(u"m4"_s, u"esp-1"_s, u"Dégué"_s, u"dessert"_s);
+        unavailable.insert(u"disponible"_s, false);
+        f.backend().setCollection(kMenu,
+                                  {menuItem(u"m1"_s, u"esp-1"_s, u"Garba"_s, u"plat"_s),
+                                   menuItem(u"m2"_s, u"esp-1"_s, u"Bissap"_s, u"boisson"_s), unavailable,
+                                   menuItem(u"m5"_s, u"esp-1"_s, u"Chaises"_s, u"autre"_s),
+                                   menuItem(u"m6"_s, u"esp-2"_s, u"Ailleurs"_s, u"plat"_s)});
+        // Another till's copy of a dish does not count for this one.
+        f.backend().add(kProduits, {{u"caisseId"_s, u"default"_s},
+                                    {u"nom"_s, u"Garba"_s},
+                                    {u"categorie"_s, u"nourriture"_s},
+                                    {u"prix"_s, 1500},
+                                    {u"menuProduitId"_s, u"m1"_s}});
+        auto* screen = open();
+        QToolButton* import = screen->findChild<QToolButton*>(u"importer"_s);
+        import->click();
+        QTRY_COMPARE(testenv::shownSnack(), u"3 produit(s) importé(s) depuis le menu."_s);
+        QTRY_COMPARE(screen->list()->count(), 3);
+        const QString prix = moneyFormatter(u"FCFA"_s).format(1500);
+        QCOMPARE(tiles(screen),
+                 (QStringList{u"Garba | Nourriture |  | "_s + prix, u"Bissap | Boisson |  | "_s + prix,
+                              u"Chaises | Autre |  | "_s + prix}));
+
+        import->click();
+        QTRY_COMPARE(testenv::shownSnack(), u"0 produit(s) importé(s) depuis le menu."_s);
+        QCOMPARE(f.backend().count(FakePos::kImportMenu, "POST"), 2);
+        QTest::qWait(100);
+        QCOMPARE(screen->list()->count(), 3);
+        QCOMPARE(f.backend().collection(kProduits).size(), 4);
     }
 
     void importFailures_data() {
