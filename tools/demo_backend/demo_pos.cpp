@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace {
 
@@ -60,6 +61,33 @@ void seedPos(FakeBackend& backend) {
              {QStringLiteral("reference"), QStringLiteral("demo-pos-") + QString::number(++n)},
              {QStringLiteral("datePaiement"), midnight.addSecs(s.minutes * 60).toString(Qt::ISODateWithMs)}});
     }
+    // Tills live on the device under ids of their own: the second catalogue goes to the
+    // first till other than "default" that asks for its products.
+    backend.route("GET", kProduits, [&backend](const FakeRequest& r) {
+        const QJsonValue caisseId = r.query.value(QStringLiteral("caisseId"));
+        QJsonArray all = backend.collection(kProduits);
+        const auto holds = [&all](const QJsonValue& till) {
+            return std::any_of(all.begin(), all.end(), [&till](const QJsonValue& v) {
+                return v.toObject().value(QStringLiteral("caisseId")) == till;
+            });
+        };
+        if (!caisseId.toString().isEmpty() && caisseId.toString() != QLatin1String("default") &&
+            !holds(caisseId)) {
+            for (qsizetype i = 0; i < all.size(); ++i) {
+                QJsonObject p = all[i].toObject();
+                if (p.value(QStringLiteral("caisseId")).toString() != QLatin1String("bar"))
+                    continue;
+                p.insert(QStringLiteral("caisseId"), caisseId);
+                all[i] = p;
+            }
+            backend.setCollection(kProduits, all);
+        }
+        QJsonArray listed;
+        for (const QJsonValue& v : std::as_const(all))
+            if (v.toObject().value(QStringLiteral("caisseId")) == caisseId)
+                listed.append(v);
+        return FakeResponse::json(listed);
+    });
     // A till's first load sends the device's products; a till the demo already stocks keeps its own.
     backend.route("POST", kProduits + QStringLiteral("/bulk-import"), [&backend](const FakeRequest& r) {
         const QJsonObject body = r.jsonObject();
