@@ -27,8 +27,11 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -63,9 +66,28 @@ void installSessionExpiredHandler() {
     static const bool once = [] {
         QObject::connect(&ImpersonationNotifier::instance(), &ImpersonationNotifier::endedByRefusal,
                          [] { routes::replaceAll(route::main); });
+        // Starting or leaving "Voir comme" starts the application again in the
+        // new session: nothing read for the other user stays in memory (the new
+        // main screen would otherwise take over the old one's values).
+        QObject::connect(&ImpersonationNotifier::instance(), &ImpersonationNotifier::sessionSwitched,
+                         [] { providers().resetSession(); });
         return true;
     }();
     Q_UNUSED(once);
+}
+
+void installToolkitTranslations() {
+    static QTranslator* translator = nullptr;
+    if (translator)
+        return;
+    auto* loaded = new QTranslator(qApp);
+    if (!loaded->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete loaded; // not installed: the toolkit's texts stay in English
+        return;
+    }
+    QCoreApplication::installTranslator(loaded);
+    translator = loaded;
 }
 
 void setFloatingLayerFactory(LayerFactory factory) {
@@ -78,6 +100,7 @@ QList<stored_lists::Kind> storedLists() {
 }
 
 QWidget* start() {
+    installToolkitTranslations();
     installSessionExpiredHandler();
     app_wiring::install();
     // Nothing of one account's values held in memory crosses to the next session.
@@ -174,7 +197,8 @@ void ImpersonationWrap::quitImpersonation() {
 TavikEventApp::TavikEventApp(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TavikEventApp"));
     setWindowTitle(QStringLiteral("Tavik Event"));
-    // The toolkit's own texts stay in English; every text of the application is French.
+    // The toolkit's controls format as in English (United States); their texts
+    // come from Qt's French translations, and every text of the application is French.
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     // Dark, from the palette alone, until the first frame is on screen; then the style
     // sheet and the stored choice follow. Each change is applied over 200 ms.

@@ -21,8 +21,13 @@ namespace app_root {
 QWidget* start();
 
 // Run when a renewal is refused: the till sessions are emptied and the sign-in
-// page becomes the only page (when the navigator exists).
+// page becomes the only page (when the navigator exists). Also installs what
+// follows a switch of "Voir comme": the session's values are forgotten.
 void installSessionExpiredHandler();
+
+// The toolkit's own dialogs (save, print, colour, message boxes) in French,
+// from Qt's translations when they are installed.
+void installToolkitTranslations();
 
 // The widget laid over every page (the till's floating bubble), a child of the
 // page area that sizes and places itself; none until set.

@@ -33,7 +33,7 @@ std::optional<QString> ShareService::shareData(const QByteArray& data, const QSt
 }
 
 std::optional<QString> ShareService::shareDataAs(const QByteArray& data, const QString& fileName) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = saveFolder();
     QString name = QFileInfo(fileName).fileName();
     if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))
         name = safeFileName(fileName);
@@ -46,6 +46,15 @@ std::optional<QString> ShareService::shareDataAs(const QByteArray& data, const Q
     if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
         fail(out.errorString());
     return target;
+}
+
+QString ShareService::saveFolder() {
+    // A dialog opened on a folder that does not exist shows the program's
+    // working folder instead: the Documents folder is made when missing.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir().mkpath(documents))
+        return documents;
+    return QDir::homePath();
 }
 
 void ShareService::shareText(const QString& text) {

@@ -35,6 +35,9 @@ public:
 
     // The desktop's save dialog.
     static Chooser saveDialog();
+    // Where a save is offered: the user's Documents folder (made when
+    // missing), else the home folder.
+    static QString saveFolder();
 
 private:
     Chooser m_chooser;

@@ -19,6 +19,7 @@
 #include "ui/theme/app_colors.h"
 
 #include <QCoroTimer>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -82,6 +83,15 @@ private slots:
         QCOMPARE(pageName(root->navigator()), "SplashScreen");
         QVERIFY(!root->wrap()->impersonationBanner()->isVisible());
         QVERIFY(!root->wrap()->offlineBanner()->isVisible());
+    }
+
+    // The toolkit's own dialogs speak French (Qt's translations are installed with it).
+    void toolkitDialogsInFrench() {
+        app_root::installToolkitTranslations();
+        QDialogButtonBox box(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Save)->text().remove('&'), "Enregistrer");
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove('&'), "Annuler");
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), "Enregistrer sous");
     }
 
     // The stored theme and the network state are read once the first frame is on screen.

@@ -6,7 +6,9 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +81,29 @@ private slots:
         QCOMPARE(m_platform.saveDialog->offered, QStringList{QStringLiteral("Reçu_Awa.pdf")});
         QCOMPARE(saved, std::optional(target));
         QCOMPARE(readAll(target), QByteArray("%PDF-1.4 reçu"));
+    }
+
+    // The dialog opens in the user's Documents folder, made when missing
+    // (a dialog on a missing folder shows the program's folder instead).
+    void offeredInTheDocumentsFolder() {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        QString offered;
+        ShareService share([&offered](const QString& suggested) {
+            offered = suggested;
+            return QString();
+        });
+        QCOMPARE(share.shareData("x", QStringLiteral("Devis Awa.pdf")), std::nullopt);
+        const QString documents = home.filePath(QStringLiteral("Documents"));
+        QCOMPARE(offered, documents + QStringLiteral("/Devis_Awa.pdf"));
+        QVERIFY(QFileInfo(documents).isDir());
     }
 
     void cancelledSaveWritesNothing() {

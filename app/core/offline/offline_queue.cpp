@@ -51,18 +51,24 @@ QCoro::Task<> send(ApiClient& api, const PendingWrite& write) {
 
 enum class Outcome { Sent, Dropped, Stop };
 
-QCoro::Task<Outcome> replayOne(ApiClient& api, const PendingWrite& write) {
+struct Replayed {
+    Outcome outcome = Outcome::Sent;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<Replayed> replayOne(ApiClient& api, const PendingWrite& write) {
     try {
         co_await send(api, write);
-        co_return Outcome::Sent;
+        co_return Replayed{};
     } catch (const ApiException& e) {
         // Refused for good: replaying it again would never pass.
         if (e.statusCode() < 500 && e.statusCode() != 401)
-            co_return Outcome::Dropped;
+            co_return Replayed{Outcome::Dropped, std::current_exception()};
+        co_return Replayed{Outcome::Stop, std::current_exception()};
     } catch (...) {
         // No answer, a server failure or an ended session: the rest waits.
+        co_return Replayed{Outcome::Stop, std::current_exception()};
     }
-    co_return Outcome::Stop;
 }
 
 } // namespace
@@ -100,31 +106,42 @@ QCoro::Task<> OfflineQueueNotifier::enqueue(PendingWrite write) {
 }
 
 QCoro::Task<int> OfflineQueueNotifier::synchroniser() {
+    const ReplayReport report = co_await replay();
+    co_return report.sent;
+}
+
+QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
     auto keep = keepAlive();
     ReplayGate& gate = ReplayGate::instance();
     co_await gate.acquire();
     auto release = qScopeGuard([&gate] { gate.release(); });
 
     // Lists held for a session that has ended wait for that account to sign in again.
+    ReplayReport report;
     if (platform::connectivity().isOffline() || session::deviceListsHeld())
-        co_return 0;
+        co_return report;
     co_await future();
     const QList<PendingWrite> queue = pending_queue::load();
     if (queue.isEmpty())
-        co_return 0;
+        co_return report;
 
     ApiClient& api = apiClient();
     const quint64 session = gate.session();
-    int sent = 0;
     bool removed = false;
     for (const PendingWrite& write : queue) {
         if (gate.session() != session)
             break;
-        const Outcome outcome = co_await replayOne(api, write);
-        if (outcome == Outcome::Stop)
+        const Replayed replayed = co_await replayOne(api, write);
+        if (replayed.outcome == Outcome::Stop) {
+            report.stoppedBy = replayed.failure;
             break;
-        if (outcome == Outcome::Sent)
-            ++sent;
+        }
+        if (replayed.outcome == Outcome::Sent) {
+            ++report.sent;
+        } else {
+            ++report.refused;
+            report.refusal = replayed.failure;
+        }
         // Recorded at once, so that a write is never sent again, even if the
         // program closes before the replay ends.
         pending_queue::markSettled(write.id);
@@ -134,7 +151,7 @@ QCoro::Task<int> OfflineQueueNotifier::synchroniser() {
     // What was queued meanwhile stays; after the session ended nothing is published.
     if (removed && gate.session() == session)
         setState(AsyncValue<QList<PendingWrite>>::fromData(pending_queue::load()));
-    co_return sent;
+    co_return report;
 }
 
 namespace offline_queue {

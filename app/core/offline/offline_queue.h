@@ -6,6 +6,15 @@
 #include <QCoroTask>
 #include <QJsonValue>
 #include <QList>
+#include <exception>
+
+// What one replay of the queue did.
+struct ReplayReport {
+    int sent = 0;
+    int refused = 0;              // refused for good by the backend and dropped
+    std::exception_ptr refusal;   // the last of those refusals
+    std::exception_ptr stoppedBy; // the failure that stopped the replay, if one did
+};
 
 // The writes made while offline, oldest first, stored under "offline_write_queue".
 class OfflineQueueNotifier : public AsyncNotifier<QList<PendingWrite>> {
@@ -21,6 +30,8 @@ public:
     // writes were sent. One replay runs at a time in the process: a call made
     // during a replay waits for it, then replays what is left.
     QCoro::Task<int> synchroniser();
+    // The same replay, telling what became of the writes it tried.
+    QCoro::Task<ReplayReport> replay();
 
     ~OfflineQueueNotifier() override;
 

@@ -72,12 +72,14 @@ QCoro::Task<> ImpersonationNotifier::start(QString accessToken, QString name) {
     co_await ImpersonationService::enter(accessToken, name);
     ++m_changes;
     setName(name);
+    emit sessionSwitched();
 }
 
 QCoro::Task<> ImpersonationNotifier::stop() {
     co_await ImpersonationService::exit();
     ++m_changes;
     setName(std::nullopt);
+    emit sessionSwitched();
 }
 
 QCoro::Task<> ImpersonationNotifier::restore() {

@@ -59,6 +59,9 @@ public:
 
 signals:
     void changed();
+    // The session's tokens now belong to another user: start() or stop() has
+    // run. What was read for the previous user must be read again.
+    void sessionSwitched();
     void endedByRefusal();
 
 private:

@@ -40,13 +40,31 @@ void clearPreferences(ClearMode mode) {
         std::rethrow_exception(failure);
 }
 
+namespace {
+
+// How the device knows an account: by the backend's id when there is one.
+QString accountKey(const QString& typed, const std::optional<QString>& accountId) {
+    return accountId ? QStringLiteral("id:") + *accountId : typed;
+}
+
+// Whether the lists on the device are kept for this account.
+bool listsKeptFor(const QString& typed, const std::optional<QString>& accountId) {
+    const auto owner = platform::preferences().getString(kAccount);
+    // Lists held under the identifier (before the backend named the account) stay this account's.
+    return !owner || *owner == accountKey(typed, accountId) || *owner == typed;
+}
+
+} // namespace
+
+bool clearsAnotherAccount(const QString& identifier, const std::optional<QString>& accountId) {
+    return !listsKeptFor(normaliseIdentifier(identifier), accountId);
+}
+
 bool beginSession(const QString& identifier, const std::optional<QString>& accountId) {
     PreferenceStore& prefs = platform::preferences();
     const QString typed = normaliseIdentifier(identifier);
-    const QString account = accountId ? QStringLiteral("id:") + *accountId : typed;
-    const auto owner = prefs.getString(kAccount);
-    // Lists held under the identifier (before the backend named the account) stay this account's.
-    const bool kept = !owner || *owner == account || *owner == typed;
+    const QString account = accountKey(typed, accountId);
+    const bool kept = listsKeptFor(typed, accountId);
     if (!kept) {
         clearPreferences(ClearMode::Full);
         emit SessionEvents::instance().sessionCleared();

@@ -34,6 +34,10 @@ void clearPreferences(ClearMode mode);
 // Returns true when the lists already on the device were kept for this account.
 bool beginSession(const QString& identifier, const std::optional<QString>& accountId = std::nullopt);
 
+// Whether beginSession for this account would clear lists held on the device
+// for another account; nothing is changed.
+bool clearsAnotherAccount(const QString& identifier, const std::optional<QString>& accountId = std::nullopt);
+
 // The account a session answer names: the "id" of its "user" object (a text or
 // a number), else the subject ("sub") of the access token when it is a JWT
 // that carries one; none when neither is there.

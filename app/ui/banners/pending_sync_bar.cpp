@@ -1,5 +1,6 @@
 #include "ui/banners/pending_sync_bar.h"
 
+#include "core/errors.h"
 #include "core/offline/connectivity_providers.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
@@ -15,8 +16,30 @@
 #include <QPointer>
 
 namespace {
+
 constexpr char32_t kSync = 0xe627;
+
+// What the user reads after a replay: the writes sent, else why none was.
+QString replayText(const ReplayReport& report) {
+    if (report.sent > 0)
+        return QString::number(report.sent) + QStringLiteral(" action(s) synchronisée(s) ✓");
+    if (!report.refused && !report.stoppedBy) // nothing was tried: another replay took them
+        return QStringLiteral("Synchronisation en cours…");
+    const FailureTexts texts{
+        .network = QStringLiteral("serveur injoignable, nouvel essai au retour du réseau"),
+        .timedOut = QStringLiteral("le serveur ne répond pas, nouvel essai au retour du réseau"),
+    };
+    QStringList reasons;
+    if (report.refused > 0)
+        reasons << QString::number(report.refused) +
+                       QStringLiteral(" action(s) refusée(s) par le serveur (") +
+                       userMessage(report.refusal, texts) + QLatin1Char(')');
+    if (report.stoppedBy)
+        reasons << userMessage(report.stoppedBy, texts);
+    return QStringLiteral("Aucune action envoyée : ") + reasons.join(QStringLiteral(" ; "));
 }
+
+} // namespace
 
 PendingSyncBar::PendingSyncBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PendingSyncBar"));
@@ -62,17 +85,15 @@ void PendingSyncBar::onTap() {
         return;
     }
     auto run = [](QPointer<PendingSyncBar> self) -> QCoro::Task<> {
-        int sent = 0;
+        ReplayReport report;
         try {
-            sent = co_await providers().read(pendingWritesProvider.notifier())->synchroniser();
+            report = co_await providers().read(pendingWritesProvider.notifier())->replay();
         } catch (...) {
-            // The queue could not be read: nothing was sent.
+            report.stoppedBy = std::current_exception(); // the queue could not be read
         }
         if (!self)
             co_return;
-        showSnackBar(sent == 0 ? QStringLiteral("Synchronisation en cours…")
-                               : QString::number(sent) + QStringLiteral(" action(s) synchronisée(s) ✓"),
-                     SnackKind::Neutral, kSnackDuration, self);
+        showSnackBar(replayText(report), SnackKind::Neutral, kSnackDuration, self);
     };
     run(this);
 }

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <utility>
 
 namespace {
 
@@ -298,20 +299,29 @@ void ListView::changeEvent(QEvent* event) {
     }
 }
 
+void ListView::doItemsLayout() {
+    m_freshLayout = true;
+    QListView::doItemsLayout();
+    m_freshLayout = false;
+}
+
 void ListView::updateGeometries() {
-    QListView::updateGeometries();
     if (m_fitsRows) {
+        QListView::updateGeometries();
         const int rows = count() > 0 ? contentsSize().height() : 0;
         const int height = rows + m_padding.top() + m_padding.bottom() + 2 * frameWidth();
         if (height != maximumHeight() || height != minimumHeight())
             setFixedHeight(height);
         return;
     }
-    // The bottom room scrolls with the rows.
-    if (m_padding.bottom() > 0 && count() > 0) {
-        QScrollBar* bar = verticalScrollBar();
-        const int content = contentsSize().height() + m_padding.bottom();
-        bar->setRange(0, std::max(0, content - viewport()->height()));
-        bar->setPageStep(viewport()->height());
+    // The bottom room scrolls with the rows: it joins the contents once per
+    // layout, and the view sets its one range from them. A range set from the
+    // rows, then from rows and room, would show and hide an as-needed scroll
+    // bar at each pass when the rows fit and the room does not, and each change
+    // of the viewport's width would lay the view out again, for ever.
+    if (std::exchange(m_freshLayout, false) && m_padding.bottom() > 0 && count() > 0) {
+        const QSize rows = contentsSize();
+        resizeContents(rows.width(), rows.height() + m_padding.bottom());
     }
+    QListView::updateGeometries();
 }

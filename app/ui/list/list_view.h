@@ -55,6 +55,8 @@ public:
     // from the row; empty for the row itself or the keyboard.
     QString clickedPart(int row, const QStringList& names) const;
 
+    void doItemsLayout() override;
+
 signals:
     void rowActivated(int row);
 
@@ -98,6 +100,7 @@ private:
     int m_gap = 0;
     int m_maxWidth = 0;
     bool m_fitsRows = false;
+    bool m_freshLayout = false; // laid out, the bottom room not yet in the contents
     QMargins m_padding;
     int m_pressedRow = -1;
     int m_hoveredRow = -1;

@@ -112,7 +112,10 @@ private:
         } else {
             const int maxW = std::max(0, std::min(560, width() - 80));
             const int w = std::clamp(hint.width(), std::min(280, maxW), maxW);
-            const int h = std::min(hint.height(), std::max(0, height() - 80));
+            // Wrapped text is as tall as the width it gets, not as its hint says.
+            const int fit = m_panel->hasHeightForWidth() ? std::max(hint.height(), m_panel->heightForWidth(w))
+                                                         : hint.height();
+            const int h = std::min(fit, std::max(0, height() - 80));
             m_panel->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
         }
     }

@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <utility>
@@ -38,6 +41,47 @@ bool isWidgetApp() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+// Fusion, with check boxes drawn from their text and accent colours: Fusion
+// fills the box with the palette's base, which the style sheet does not set,
+// so a box on a panel of the other brightness (the sign-in's always-light
+// form) showed a tick of the text's colour on a base of the same darkness.
+class AppStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_IndicatorCheckBox) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const bool ticked = option->state & State_On;
+        const bool partly = option->state & State_NoChange;
+        const bool enabled = option->state & State_Enabled;
+        QColor accent = option->palette.color(QPalette::Highlight);
+        QColor frame = option->palette.color(QPalette::Text);
+        frame.setAlphaF(enabled ? 0.6f : 0.3f);
+        if (!enabled)
+            accent.setAlphaF(0.4f);
+        const QRectF box = QRectF(option->rect).adjusted(1, 1, -1, -1);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(ticked || partly ? accent : frame, 1.5));
+        painter->setBrush(ticked || partly ? QBrush(accent) : QBrush(Qt::NoBrush));
+        painter->drawRoundedRect(box, 3, 3);
+        QPen mark(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter->setPen(mark);
+        const auto at = [&box](qreal x, qreal y) {
+            return QPointF(box.left() + x * box.width(), box.top() + y * box.height());
+        };
+        if (ticked)
+            painter->drawPolyline(QPolygonF{at(0.24, 0.52), at(0.42, 0.70), at(0.76, 0.32)});
+        else if (partly)
+            painter->drawLine(at(0.25, 0.5), at(0.75, 0.5));
+        painter->restore();
+    }
+};
+
 // Fusion draws from the palette the same way on every platform. The text font
 // is named here; its files are registered by apply() and applyHeldStyleSheet(),
 // since registering reads the system's font configuration, which a first
@@ -47,7 +91,7 @@ void prepareApplication() {
         return;
     g_styleReady = true;
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+        QApplication::setStyle(new AppStyle(fusion));
     QApplication::setFont(AppFonts::textFont(13));
 }
 
@@ -210,9 +254,6 @@ QFrame[panel="light"] QLabel, QFrame[panel="light"] QCheckBox { color: @lightTex
 QFrame[panel="light"] QLineEdit { background: @lightSurface; color: @lightText; border: 1px solid @lightBorder;
     border-radius: 10px; padding: 8px 12px; }
 QFrame[panel="light"] QLineEdit:focus { border: 1px solid @lightGold; }
-QFrame[panel="light"] QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid @lightBorder;
-    border-radius: 4px; background: #ffffff; }
-QFrame[panel="light"] QCheckBox::indicator:checked { background: @lightGold; border-color: @lightGold; }
 QFrame[panel="light"] QLabel[fieldError="true"], QFrame[panel="light"] QFrame[inlineError] QLabel { color: @error; }
 QLabel#lightHeading { font-size: 26px; font-weight: 800; }
 QFrame[panel="light"] QLabel#lightLead { color: @lightMuted; }

@@ -10,11 +10,13 @@
 #include "features/admin/screens/admin_organizations_screen.h"
 #include "features/admin/screens/admin_ui.h"
 #include "features/admin/screens/admin_users_screen.h"
+#include "features/dashboard/dashboard_providers.h"
 #include "platform/clipboard.h"
 #include "platform/credential_store.h"
 #include "platform/url_launcher.h"
 #include "support/app_fixture.h"
 #include "support/fake_admin.h"
+#include "support/fake_dashboard.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/form_widgets.h"
@@ -684,6 +686,35 @@ private slots:
         QTest::mouseClick(app->wrap()->findChild<QPushButton*>("quitterImpersonation"), Qt::LeftButton);
         QTRY_VERIFY(!app->wrap()->impersonationBanner()->isVisible());
         QCOMPARE(f.env.credentials->peek("access_token"), std::optional<QString>(adminAccess));
+    }
+
+    // Starting and leaving "Voir comme" starts the application again in the new
+    // session: what a screen kept watching (the dashboard's greeting) is read again.
+    void impersonationReadsTheSessionAgain() {
+        app_root::installSessionExpiredHandler();
+        FakeDashboard dashboard(f.backend());
+        f.backend().setCollection("/event/espaces", {});
+        f.backend().addAccount({.login = "abel", .password = "x", .user = user("u1", "Abel", "Yao")});
+        state().users = QJsonArray{user("u1", "Abel", "Yao", {{"isActive", true}})};
+        QString greeted;
+        QObject mainScreen;
+        providers().listen(dashboardProvider, &mainScreen, [&greeted](const AsyncValue<DashboardData>& v) {
+            if (v.hasValue() && !v.isLoading())
+                greeted = v.value().firstName;
+        });
+        QTRY_COMPARE(greeted, "Awa");
+
+        auto* screen = openRoute<AdminUsersScreen>(route::adminUsers);
+        screen->findChild<QLineEdit*>("recherche")->setText("abel");
+        screen->_search();
+        QTRY_COMPARE(screen->list()->count(), 1);
+        QVERIFY(clickPart(screen->list(), 0, "voirComme"));
+        QVERIFY(answer(true));
+        QTRY_COMPARE(pageName(f.nav()), "MainScreen");
+        QTRY_COMPARE(greeted, "Abel");
+
+        await(ImpersonationNotifier::instance().stop());
+        QTRY_COMPARE(greeted, "Awa");
     }
 
     // --- Activity -----------------------------------------------------------------

@@ -6,12 +6,15 @@
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
+#include "ui/theme/app_theme.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 Q_DECLARE_METATYPE(FakeResponse)
@@ -85,6 +88,42 @@ private slots:
         QVERIFY(field<QLabel>("identifiantErreur")->text().isEmpty());
         QVERIFY(field<QLabel>("motDePasseErreur")->text().isEmpty());
         QCOMPARE(f.backend().count(kSite), 1);
+    }
+
+    // The ticked box shows a tick (a mark of another colour inside the box), in
+    // both layouts and both themes.
+    void stayConnectedShowsItsTick_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        for (int width : {600, 1000})
+            for (bool dark : {true, false})
+                QTest::addRow("%d %s", width, dark ? "dark" : "light") << width << dark;
+    }
+    void stayConnectedShowsItsTick() {
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+        f.nav()->resize(width, 800);
+        QTRY_COMPARE(screen->width(), width);
+        auto* box = field<QCheckBox>("resterConnecte");
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        // Seen on the page, over the panel it sits on.
+        const QRect inside(box->mapTo(screen, indicator.topLeft() + QPoint(3, 3)),
+                           indicator.size() - QSize(6, 6));
+        auto strongest = [&](bool checked) {
+            box->setChecked(checked);
+            const QImage image = screen->grab(inside).toImage();
+            const QColor corner = image.pixelColor(0, 0);
+            int most = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    most = std::max(most, std::abs(image.pixelColor(x, y).lightness() - corner.lightness()));
+            return most;
+        };
+        QVERIFY(strongest(false) < 40);
+        QVERIFY(strongest(true) > 80);
     }
 
     void eyeShowsThePassword() {

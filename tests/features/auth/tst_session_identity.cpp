@@ -5,7 +5,12 @@
 #include "features/auth/screens/join_screen.h"
 #include "features/auth/screens/login_screen.h"
 #include "features/main/main_routes.h"
+#include "features/pos/pos_fixtures.h"
+#include "features/pos/pos_storage.h"
+#include "features/pos/pos_sync_service.h"
 #include "platform/preference_store.h"
+#include "support/screen_probe.h"
+#include "ui/kit/sheet_scaffold.h"
 
 #include <QPushButton>
 
@@ -106,14 +111,68 @@ private slots:
         QTRY_COMPARE(providers().read(pendingCountProvider), 0);
     }
 
-    void anotherAccountDoesNotGetIt() {
-        joinWithTwoWritesThenExpire();
+    // Another account signing in on work left unsent is asked first, with the
+    // counts; the work goes only when the user says so.
+    void anotherAccountIsAskedFirst_data() {
+        QTest::addColumn<bool>("clear");
+        QTest::newRow("cleared") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void anotherAccountIsAskedFirst() {
+        QFETCH(bool, clear);
+        const QString code = joinWithTwoWritesThenExpire();
+        // A till sale of the member, not yet pushed.
+        const auto sync = providers().read(posSyncServiceProvider);
+        sync->migrerHistoriqueSiNecessaire();
+        pos_models::ajouterVente(pos_models::kCaisseDefautId, pos_fixtures::vente("v1"));
+        QCOMPARE(sync->nombreNonSynchronisees(), 1);
 
         f.backend().addAccount({"awa", "demo1234", false, {{"id", "someone-else"}}});
-        signIn("awa", "demo1234");
+        auto* screen = new LoginScreen;
+        f.openAlone(screen);
+        screen->findChild<QLineEdit*>("identifiant")->setText("awa");
+        screen->findChild<QLineEdit*>("motDePasse")->setText("demo1234");
+        QTest::mouseClick(screen->findChild<QPushButton*>("seConnecter"), Qt::LeftButton);
+        auto* asked = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(asked);
+        QCOMPARE(asked->objectName(), "donneesNonEnvoyees");
+        QVERIFY(asked->findChild<QLabel*>("avertissement")
+                    ->text()
+                    .contains("pas encore envoyées : 2 action(s) hors-ligne et 1 vente(s) de caisse."));
+        QVERIFY(f.token("access_token") == std::nullopt);
+        QTest::mouseClick(asked->findChild<QPushButton*>(clear ? "confirmer" : "annuler"), Qt::LeftButton);
+
+        if (clear) {
+            QVERIFY(f.mainScreenOpened());
+            QTRY_COMPARE(providers().read(pendingCountProvider), 0);
+            QCOMPARE(sync->nombreNonSynchronisees(), 0);
+            QTest::qWait(100);
+            QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
+            return;
+        }
+        // Cancelled: nothing of that session is stored; the member signs in and sends the work.
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(f.nav()->currentPage(), screen);
+        QVERIFY(!f.token("access_token"));
+        QCOMPARE(providers().read(pendingCountProvider), 2);
+        QCOMPARE(sync->nombreNonSynchronisees(), 1);
+        f.backend().addAccount({"moussa", "demo1234", false, {{"id", memberId(code)}, {"role", "caissier"}}});
+        signIn("moussa", "demo1234");
+        QTRY_COMPARE(f.backend().count("/event/reservations", "POST"), 2);
         QTRY_COMPARE(providers().read(pendingCountProvider), 0);
-        QTest::qWait(100);
-        QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
+    }
+
+    // Nothing unsent: another account signs in without a question.
+    void anotherAccountWithNothingUnsent() {
+        const QString code = f.org().invite("Moussa", "caissier");
+        auto* join = f.open(new InvitationScreen);
+        f.type(join, "Code d'invitation", code);
+        f.submit(join);
+        QVERIFY(f.mainScreenOpened());
+        sessionExpires();
+        f.backend().addAccount({"awa", "demo1234", false, {{"id", "someone-else"}}});
+        signIn("awa", "demo1234");
+        QVERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
     }
 };
 

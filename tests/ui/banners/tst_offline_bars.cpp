@@ -89,14 +89,43 @@ private slots:
         QVERIFY(!bar->isVisible());
     }
 
-    void tapWithNothingSentSaysSyncIsUnderWay() {
-        queueWrites(1);
-        f.backend().dropNext("/event/reservations");
+    // A replay that sends nothing says why; the count shows what is left.
+    void tapWithNothingSentSaysWhy_data() {
+        QTest::addColumn<int>("status"); // 0: the connection drops
+        QTest::addColumn<int>("faults");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("left");
+        QTest::newRow("no answer")
+            << 0 << 1 << "Aucune action envoyée : serveur injoignable, nouvel essai au retour du réseau" << 2;
+        QTest::newRow("server failure") << 502 << 1 << "Aucune action envoyée : Erreur simulée" << 2;
+        QTest::newRow("every write refused")
+            << 422 << 2 << "Aucune action envoyée : 2 action(s) refusée(s) par le serveur (Erreur simulée)"
+            << 0;
+        QTest::newRow("refused, then stopped") << 400 << 1
+                                               << "Aucune action envoyée : 1 action(s) refusée(s) par le "
+                                                  "serveur (Erreur simulée) ; Erreur simulée"
+                                               << 1;
+    }
+    void tapWithNothingSentSaysWhy() {
+        QFETCH(int, status);
+        QFETCH(int, faults);
+        QFETCH(int, left);
+        queueWrites(2);
+        if (status == 0) {
+            f.backend().dropNext("/event/reservations", faults);
+        } else {
+            f.backend().failNext(status, "/event/reservations", faults);
+            if (QByteArray(QTest::currentDataTag()) == "refused, then stopped")
+                f.backend().failNext(500, "/event/reservations");
+        }
         auto* bar = show<PendingSyncBar>();
         QTest::mouseClick(bar, Qt::LeftButton);
         QTRY_VERIFY(SnackBar::current());
-        QCOMPARE(SnackBar::current()->text(), "Synchronisation en cours…");
-        QVERIFY(bar->isVisible());
+        QTEST(SnackBar::current()->text(), "text");
+        QCOMPARE(providers().read(pendingCountProvider), left);
+        QCOMPARE(bar->isVisible(), left > 0);
+        if (left > 0)
+            QVERIFY(bar->text().startsWith(QString::number(left) + " action(s)"));
     }
 
     void bannerOpensWhileOffline() {

@@ -442,6 +442,25 @@ private slots:
         QCOMPARE(f.nav()->currentPage(), page);
     }
 
+    // A dialog is as tall as its wrapped text at the width it gets: nothing is cut.
+    void dialogFitsItsWrappedText() {
+        openPage();
+        f.nav()->window()->resize(600, 700);
+        auto* dialog = new SheetScaffold("Données non envoyées");
+        QString words;
+        for (int i = 0; i < 60; ++i)
+            words += u"envoyées "_s;
+        QLabel* text = textLabel(words, TextStyle::BodyMedium, dialog);
+        dialog->column()->addWidget(text);
+        dialog->addAction("Annuler");
+        [](SheetScaffold* shown) -> QCoro::Task<> { co_await shown->openAsDialog(); }(dialog);
+        QTRY_VERIFY(text->isVisible());
+        QTest::qWait(50);
+        QVERIFY(text->heightForWidth(text->width()) > 4 * text->fontMetrics().height());
+        QVERIFY(text->height() >= text->heightForWidth(text->width()));
+        QVERIFY(dialog->close());
+    }
+
     // Emoji in the system's texts come from the bundled colour font, not as empty boxes.
     void emojiDrawInColour() {
         QVERIFY(AppFonts::load().contains(AppFonts::kEmojiFamily));

@@ -229,6 +229,49 @@ private slots:
         QVERIFY(shown.list.rowRect(0).width() >= 150);
     }
 
+    // Rows that fit the viewport while rows and bottom room do not: the range
+    // is set once, so the as-needed scroll bar does not come and go for ever.
+    void bottomRoomSettlesWhenRowsFitWithoutIt_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("spare"); // viewport height less the rows', inside the room
+        QTest::newRow("1 px spare") << 700 << 1;
+        QTest::newRow("half the room") << 1200 << 50;
+        QTest::newRow("room less 1 px") << 500 << 99;
+        QTest::newRow("narrow") << 360 << 30;
+    }
+    void bottomRoomSettlesWhenRowsFitWithoutIt() {
+        QFETCH(int, width);
+        QFETCH(int, spare);
+        struct Counted : RecordList<Item> {
+            using RecordList::RecordList;
+            int layouts = 0;
+            void updateGeometries() override {
+                ++layouts;
+                RecordList::updateGeometries();
+            }
+        } list(std::make_unique<ItemPainter>());
+        list.setRowGap(8);
+        list.setPadding(QMargins(16, 12, 16, 100));
+        list.model().setRecords(items(9));
+        const int rows = 9 * (QFontMetrics(list.font()).height() + 20 + 8);
+        list.resize(width, 12 + rows + spare);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTest::qWait(300);
+        const int settled = list.layouts;
+        QVERIFY2(settled < 30, qPrintable(QString::number(settled)));
+        QTest::qWait(200);
+        QCOMPARE(list.layouts, settled);
+        QCOMPARE(list.viewport()->height(), rows + spare);
+        QScrollBar* bar = list.verticalScrollBar();
+        QCOMPARE(bar->maximum(), 100 - spare);
+        QVERIFY(bar->isVisible());
+        bar->setValue(bar->maximum());
+        QTest::qWait(50);
+        QCOMPARE(bar->value(), 100 - spare);
+        QCOMPARE(list.viewport()->height() - list.rowRect(8).bottom() - 1, 100 + 8);
+    }
+
     void paddingWidthAndBottomRoom() {
         Shown shown(items(100), QSize(1200, 300));
         shown.list.setPadding(QMargins(16, 8, 16, 88));

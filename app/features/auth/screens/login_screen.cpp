@@ -4,6 +4,7 @@
 #include "core/permissions/current_role.h"
 #include "core/session/session_policy.h"
 #include "core/session/session_start.h"
+#include "features/auth/account_switch.h"
 #include "features/auth/auth_api.h"
 #include "features/notifications/push_service.h"
 #include "platform/platform.h"
@@ -110,8 +111,16 @@ QFrame* divider(QWidget* parent) {
 // may be gone after any await.
 QCoro::Task<> signInAndOpen(Submitter::Guard guard, QString identifier, QString password, bool stay) {
     const SessionTokens tokens = co_await auth_api::signIn(apiClient(), identifier, password);
-    co_await session::openSession(identifier, tokens.access, tokens.refresh,
-                                  session::accountIdOf(tokens.answer, tokens.access));
+    const std::optional<QString> accountId = session::accountIdOf(tokens.answer, tokens.access);
+    // Another account's unsent work goes only when the user says so; cancelled,
+    // nothing of this session is stored.
+    const account_switch::UnsentWork unsent = account_switch::lostBySession(identifier, accountId);
+    if (unsent.any()) {
+        const bool clear = co_await account_switch::confirmClearing(unsent);
+        if (!clear)
+            co_return;
+    }
+    co_await session::openSession(identifier, tokens.access, tokens.refresh, accountId);
     // A team member signing in again gets the member's navigation, not the owner's.
     current_role::signedIn(auth_api::roleOf(tokens.answer));
     platform::preferences().setBool(QStringLiteral("stay_connected"), stay);

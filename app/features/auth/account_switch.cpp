@@ -1,0 +1,53 @@
+#include "features/auth/account_switch.h"
+
+#include "core/offline/pending_write.h"
+#include "core/providers/provider_container.h"
+#include "core/session/session_policy.h"
+#include "features/pos/pos_sync_service.h"
+#include "ui/kit/plain_text.h"
+#include "ui/kit/sheet_scaffold.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+#include <QVBoxLayout>
+
+namespace account_switch {
+
+UnsentWork lostBySession(const QString& identifier, const std::optional<QString>& accountId) {
+    if (!session::clearsAnotherAccount(identifier, accountId))
+        return {};
+    return {.writes = int(pending_queue::load().size()),
+            .sales = providers().read(posSyncServiceProvider)->nombreNonSynchronisees()};
+}
+
+QCoro::Task<bool> confirmClearing(UnsentWork work) {
+    QStringList held;
+    if (work.writes > 0)
+        held << QString::number(work.writes) + QStringLiteral(" action(s) hors-ligne");
+    if (work.sales > 0)
+        held << QString::number(work.sales) + QStringLiteral(" vente(s) de caisse");
+    auto* dialog = new SheetScaffold(QStringLiteral("Données non envoyées"));
+    dialog->setObjectName(QStringLiteral("donneesNonEnvoyees"));
+    QLabel* text = textLabel(
+        QStringLiteral(
+            "Cet appareil garde des données du compte connecté avant vous, pas encore envoyées : ") +
+            held.join(QStringLiteral(" et ")) +
+            QStringLiteral(".\n\nVous connecter avec ce compte les supprime définitivement. Pour les garder, "
+                           "annulez et connectez-vous d'abord avec le compte précédent : elles seront "
+                           "envoyées."),
+        TextStyle::BodyMedium, dialog);
+    text->setObjectName(QStringLiteral("avertissement"));
+    dialog->column()->addWidget(text);
+    QPushButton* cancel = dialog->addAction(QStringLiteral("Annuler la connexion"));
+    cancel->setObjectName(QStringLiteral("annuler"));
+    QPushButton* clear =
+        dialog->addAction(QStringLiteral("Supprimer et continuer"), QStringLiteral("danger"));
+    clear->setObjectName(QStringLiteral("confirmer"));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->close(false); });
+    QObject::connect(clear, &QPushButton::clicked, dialog, [dialog] { dialog->close(true); });
+    const QVariant answer = co_await dialog->openAsDialog();
+    co_return answer.toBool();
+}
+
+} // namespace account_switch

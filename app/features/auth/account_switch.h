@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+// The unsent work of the account that used the device before: a sign-in of
+// another account clears it (session::beginSession), so it is asked first.
+namespace account_switch {
+
+struct UnsentWork {
+    int writes = 0; // offline queue
+    int sales = 0;  // till sales not yet pushed to the ledger
+    bool any() const { return writes > 0 || sales > 0; }
+};
+
+// What a session of this account would clear unsent; nothing when the lists on
+// the device are kept for it.
+UnsentWork lostBySession(const QString& identifier, const std::optional<QString>& accountId);
+
+// Asks, giving the counts, whether to clear that work and go on; dismissing
+// the question cancels.
+QCoro::Task<bool> confirmClearing(UnsentWork work);
+
+} // namespace account_switch
