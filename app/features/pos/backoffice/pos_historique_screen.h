@@ -21,8 +21,9 @@ class PinPad;
 class QLabel;
 class QPushButton;
 
-// One painted row of the day's list: a sale's first line, its motif line or one
-// of its sale lines. The sale stays in the day's list, which the list keeps.
+// One painted row of the day's list: a sale's first line, the parts of its
+// split payment, its motif line or one of its sale lines. The sale stays in
+// the day's list, which the list keeps.
 struct HistoriqueRow {
     enum class Kind { Entete, Paiement, Motif, Ligne };
     const Vente* vente = nullptr;
