@@ -4,6 +4,7 @@
 #include "ui/widgets/snack_bar.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QString>
 #include <QTest>
 
@@ -14,6 +15,13 @@ namespace testenv {
 // The text of the snack bar shown now, or empty.
 inline QString shownSnack() {
     return SnackBar::current() ? SnackBar::current()->text() : QString();
+}
+
+// The text a button shows, as Qt reads its mnemonics: a lone "&" marks the
+// shortcut and is not shown, "&&" shows as "&".
+inline QString shownText(QAbstractButton* button) {
+    QAccessibleInterface* shown = button ? QAccessible::queryAccessibleInterface(button) : nullptr;
+    return shown ? shown->text(QAccessible::Name) : QString();
 }
 
 // The overlay on top once it is a `Dialog` (waits up to 3 s), or null.

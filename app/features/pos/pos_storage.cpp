@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
+#include <algorithm>
 #include <map>
 
 namespace pos_models {
@@ -401,6 +402,18 @@ void saveProduitsCaisse(const QList<Produit>& produits) {
 
 // Named locals only across the suspensions: GCC 12 mishandles temporaries there.
 QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId) {
+    std::optional<QList<Produit>> distants;
+    try {
+        QList<Produit> produits = co_await loadProduitsBackend(caisseId);
+        distants = std::move(produits);
+    } catch (const std::exception&) {
+    }
+    if (distants)
+        co_return std::move(*distants);
+    co_return produitsLocaux(caisseId);
+}
+
+QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId) {
     if (!platform::preferences().getBool(migratedKey(caisseId)).value_or(false)) {
         const QList<Produit> locaux = produitsLocaux(caisseId);
         if (!locaux.isEmpty()) {
@@ -415,18 +428,11 @@ QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId) {
         }
     }
     const QueryParams query = caisseQuery(caisseId);
-    std::optional<QList<Produit>> distants;
-    try {
-        const QJsonValue answer = co_await apiClient().get(kProduitsPath, query);
-        QList<Produit> produits = produitsFromAnswer(answer);
-        saveList(produitsKey(caisseId), produits);
-        platform::preferences().setBool(migratedKey(caisseId), true);
-        distants = std::move(produits);
-    } catch (const std::exception&) {
-    }
-    if (distants)
-        co_return std::move(*distants);
-    co_return produitsLocaux(caisseId);
+    const QJsonValue answer = co_await apiClient().get(kProduitsPath, query);
+    QList<Produit> produits = produitsFromAnswer(answer);
+    saveList(produitsKey(caisseId), produits);
+    platform::preferences().setBool(migratedKey(caisseId), true);
+    co_return produits;
 }
 
 QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit) {
@@ -439,6 +445,13 @@ QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs)
     const QString path = produitPath(produitId);
     const QJsonValue answer = co_await apiClient().patch(path, champs);
     co_return produitFromAnswer(answer);
+}
+
+QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock) {
+    constexpr qint64 kStockMax = 999999;
+    const QJsonObject champs{{QStringLiteral("stock"), int(std::clamp<qint64>(stock, 0, kStockMax))}};
+    Produit produit = co_await updateProduitBackend(produitId, champs);
+    co_return produit;
 }
 
 QCoro::Task<void> deleteProduitBackend(QString produitId) {

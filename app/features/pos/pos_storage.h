@@ -62,8 +62,12 @@ void saveProduitsCaisse(const QList<Produit>& produits);
 // From the backend when it answers (the device copy is then replaced), else the device copy.
 // Until the backend holds them, the device products are first sent in a bulk import.
 QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId);
+// The same from the backend only (the device copy is then replaced); throws when it does not answer.
+QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId);
 QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit);
 QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs);
+// Sets a product's stock through updateProduitBackend, kept between 0 and 999999.
+QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock);
 QCoro::Task<void> deleteProduitBackend(QString produitId);
 
 } // namespace pos_models

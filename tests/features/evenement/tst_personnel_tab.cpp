@@ -101,6 +101,7 @@ private slots:
         auto* sheet = f.overlay<_AddPersonnelSheet>();
         QVERIFY(sheet);
         auto* submit = sheet->findChild<QPushButton*>(u"ajouterMembre"_s);
+        QCOMPARE(testenv::shownText(submit), u"Ajouter & générer QR"_s);
         QTest::keyClicks(sheet->findChild<QLineEdit*>(u"nom"_s), u"   "_s);
         QVERIFY(!submit->isEnabled());
         sheet->findChild<QLineEdit*>(u"nom"_s)->setText(u"  Traoré "_s);

@@ -99,6 +99,8 @@ private slots:
         auto* name = sheet->findChild<QLineEdit*>(u"nom"_s);
         QTest::keyClicks(name, u"  "_s);
         QVERIFY(!sheet->findChild<QPushButton*>(u"ajouterPrestataire"_s)->isEnabled());
+        QCOMPARE(testenv::shownText(sheet->findChild<QPushButton*>(u"ajouterPrestataire"_s)),
+                 u"Ajouter & générer QR"_s);
         name->setText(u" Aaron Traiteur "_s);
         QVERIFY(EventFixture::click(sheet, u"type_traiteur"_s));
         QVERIFY(EventFixture::click(sheet, u"statut_acompte"_s));

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -225,6 +226,51 @@ private slots:
         QTRY_VERIFY(!shownSheet());
         QTRY_VERIFY(drawn(screen->grille(), 2, u"total"_s).isEmpty());
         QCOMPARE(stored().size(), 3);
+    }
+
+    // The sheet opens at 75 % of the window's height and its handle grows it
+    // to 95 % at most; opened, its order and its products read whole.
+    void tableSheetHeight_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("800 x 900") << QSize(800, 900);
+        QTest::newRow("600 x 700") << QSize(600, 700);
+        QTest::newRow("1400 x 1000") << QSize(1400, 1000);
+    }
+    void tableSheetHeight() {
+        QFETCH(QSize, window);
+        pos_models::saveTables({table(1, StatutTable::occupee,
+                                      {{u"Bière"_s, 1000, 2, StatutCmdLigne::pret},
+                                       {u"Plat"_s, 2500, 1, StatutCmdLigne::enAttente},
+                                       {kHostile, 1000, 1, StatutCmdLigne::servi}})});
+        f.nav()->resize(window);
+        auto* screen = openRestaurant();
+        clickRow(screen->grille(), 0);
+        QTRY_VERIFY(shownSheet());
+        _TableSheet* sheet = shownSheet();
+        QWidget* panel = sheet->parentWidget();
+        QTRY_COMPARE(panel->height(), qRound(0.75 * window.height()));
+        QCOMPARE(panel->geometry().bottom(), window.height() - 1);
+        QTRY_COMPARE(sheet->produits()->count(), 3);
+        QTest::qWait(50);
+        // Every line of the order and the first chips show without scrolling.
+        auto* scroll = sheet->findChild<QScrollArea*>(u"tableSheetScroll"_s);
+        const QRect seen = scroll->viewport()->rect();
+        for (ListView* list :
+             {static_cast<ListView*>(sheet->lignes()), static_cast<ListView*>(sheet->produits())})
+            for (int row = 0; row < list->count(); ++row) {
+                const QRect box =
+                    list->rowRect(row).translated(list->viewport()->mapTo(scroll->viewport(), QPoint()));
+                QVERIFY2(seen.contains(box), qPrintable(list->objectName() + QString::number(row)));
+            }
+
+        auto* handle = sheet->findChild<QWidget*>(u"dragHandle"_s);
+        QVERIFY(handle && handle->isVisible());
+        const QPoint from = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        QTest::mouseMove(handle, from - QPoint(0, window.height() / 2));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, from - QPoint(0, window.height() / 2));
+        QTRY_COMPARE(panel->height(), qRound(0.95 * window.height()));
+        QCOMPARE(f.nav()->currentOverlay(), sheet);
     }
 
     void qrSheetOnScreen() {

@@ -184,6 +184,12 @@ _PromoForm::_PromoForm()
     m_submit->addButton(m_creer);
     m_submit->setFailureTexts({.refusal = FailureTexts::Refusal::TextForm});
     m_submit->setOnFailure([](const QString& text, std::exception_ptr) { promoFailure(text); });
+    // More than the whole order off is no discount the order pages could apply.
+    m_valeurField->setCheck([this] {
+        const bool tropGrand =
+            m_type == "POURCENT"_L1 && reglages::wholeText(m_valeur->text()).value_or(0) > 100;
+        return tropGrand ? u"Un pourcentage ne peut pas dépasser 100\u00A0%"_s : QString();
+    });
     setType(m_type);
 }
 
@@ -196,10 +202,12 @@ void _PromoForm::setType(const QString& type) {
     setStyleProperty(m_pourcent, "segment", type == "POURCENT"_L1 ? u"on"_s : u"off"_s);
     setStyleProperty(m_montant, "segment", type == "MONTANT"_L1 ? u"on"_s : u"off"_s);
     m_valeurField->caption()->setText(type == "MONTANT"_L1 ? u"Réduction (FCFA)"_s : u"Réduction (%)"_s);
+    m_valeurField->recheck();
 }
 
 QCoro::Task<bool> _PromoForm::_save() {
-    if (m_code->text().trimmed().isEmpty() || m_valeur->text().trimmed().isEmpty())
+    if (m_code->text().trimmed().isEmpty() || m_valeur->text().trimmed().isEmpty() ||
+        !m_valeurField->validate())
         return Submitter::refused();
     MenuApi::PromoCreation promo{.code = m_code->text().trimmed().toUpper(),
                                  .type = m_type,

@@ -218,7 +218,7 @@ _AddPersonnelSheet::_AddPersonnelSheet(QString reservationId, Save save, QWidget
       m_save(std::move(save)), m_prenom(new QLineEdit), m_nom(new QLineEdit), m_telephone(new QLineEdit),
       m_arrivee(new QLineEdit), m_depart(new QLineEdit),
       m_submit(
-          new QPushButton(materialQIcon(event_icons::qrCode, Qt::white, 20), u"Ajouter & générer QR"_s)) {
+          new QPushButton(materialQIcon(event_icons::qrCode, Qt::white, 20), u"Ajouter && générer QR"_s)) {
     QVBoxLayout* body = scrollingColumn(column());
     setObjectName(u"ajoutMembre"_s);
     const auto field = [](QLineEdit* edit, const QString& name, const QString& caption, char32_t icon) {

@@ -299,7 +299,7 @@ _AddPrestataireSheet::_AddPrestataireSheet(QString reservationId, Add add, QWidg
       m_add(std::move(add)), m_nom(new QLineEdit), m_telephone(new QLineEdit), m_email(new QLineEdit),
       m_montant(new QLineEdit), m_arrivee(new QLineEdit), m_notes(new QPlainTextEdit),
       m_submit(
-          new QPushButton(materialQIcon(event_icons::qrCode, Qt::white, 20), u"Ajouter & générer QR"_s)) {
+          new QPushButton(materialQIcon(event_icons::qrCode, Qt::white, 20), u"Ajouter && générer QR"_s)) {
     QVBoxLayout* body = scrollingColumn(column());
     setObjectName(u"ajoutPrestataire"_s);
     const auto field = [](QLineEdit* edit, const QString& name, const QString& caption, char32_t icon) {

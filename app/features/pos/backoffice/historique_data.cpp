@@ -57,6 +57,46 @@ void annulerVente(const QString& caisseId, const QString& venteId, MotifAnnulati
     pos_models::marquerVentes(caisseId, changes);
 }
 
+// Named locals only across the suspensions: GCC 12 mishandles temporaries there.
+QCoro::Task<StockNonRendu> rendreStock(QString caisseId, QList<LigneVente> lignes) {
+    StockNonRendu out;
+    QList<Produit> produits;
+    try {
+        produits = co_await pos_models::loadProduitsBackend(caisseId);
+    } catch (...) {
+        out.erreur = std::current_exception();
+        co_return out;
+    }
+    // One update per product, with every line sold as it.
+    QList<std::pair<qsizetype, qint64>> rendus; // position in `produits`, quantity
+    for (const LigneVente& l : std::as_const(lignes)) {
+        const auto it = std::find_if(produits.cbegin(), produits.cend(), [&](const Produit& p) {
+            return p.nom == l.nomProduit && p.categorie == l.categorie;
+        });
+        if (it == produits.cend() || !it->stock)
+            continue;
+        const qsizetype at = it - produits.cbegin();
+        const auto known =
+            std::find_if(rendus.begin(), rendus.end(), [at](const auto& r) { return r.first == at; });
+        if (known != rendus.end())
+            known->second += l.quantite;
+        else
+            rendus.append({at, l.quantite});
+    }
+    for (const auto& [at, quantite] : std::as_const(rendus)) {
+        const Produit produit = produits.at(at);
+        const qint64 stock = qint64(*produit.stock) + quantite;
+        try {
+            co_await pos_models::updateStockBackend(produit.id, stock);
+        } catch (...) {
+            if (!out.erreur)
+                out.erreur = std::current_exception();
+            out.produits << produit.nom;
+        }
+    }
+    co_return out;
+}
+
 bool pinDeServeur(const QList<Serveur>& serveurs, const QString& pin) {
     bool match = false;
     for (const Serveur& s : serveurs)

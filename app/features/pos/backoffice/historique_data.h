@@ -3,9 +3,12 @@
 #include "core/providers/provider.h"
 #include "features/pos/pos_models.h"
 
+#include <QCoroTask>
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <exception>
 #include <optional>
 
 // One till's stored sales, as pos_models::loadVentesCaisse gives them.
@@ -36,6 +39,18 @@ bool filtre(const Vente& vente, std::optional<CategorieProduit> categorie);
 // through: a sale recorded or marked sent meanwhile is kept. A sale no longer
 // stored leaves the list unchanged. Throws when the store fails.
 void annulerVente(const QString& caisseId, const QString& venteId, MotifAnnulation motif);
+
+// What giving a cancelled sale's quantities back to stock left undone.
+struct StockNonRendu {
+    QStringList produits;      // the products whose stock stays as it was, when known
+    std::exception_ptr erreur; // the first failure; none when everything was given back
+};
+
+// Gives each line's quantity back to the stock of the till's product it was
+// sold as (the same name and category) when that product tracks stock, one
+// product update after the other. A line whose product is gone or untracked
+// is left. Never throws: what failed is in the answer.
+QCoro::Task<StockNonRendu> rendreStock(QString caisseId, QList<LigneVente> lignes);
 
 // Whether `pin` is the PIN of any of `serveurs`; every server is checked, so
 // the time taken does not tell which one matched.

@@ -5,10 +5,12 @@
 #include "core/format/money_formatter.h"
 #include "features/pos/backoffice/backoffice_icons.h"
 #include "features/pos/backoffice/backoffice_page.h"
+#include "features/pos/payment_text.h"
 #include "features/pos/pin_pad.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
 #include "features/pos/screens/painted_box.h"
+#include "features/pos/selling/pos_screen.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/chip_row.h"
 #include "ui/kit/form_widgets.h"
@@ -18,6 +20,7 @@
 #include "ui/theme/app_fonts.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/responsive_body.h"
+#include "ui/widgets/snack_bar.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -36,6 +39,11 @@ namespace {
 
 QString francs(double v) {
     return moneyFormatter(u"F"_s).format(v);
+}
+
+// The parts of a split payment, which the stored mode alone does not tell; empty for one mode.
+QString paiementParts(const Vente& v) {
+    return payment_text::parts(v, moneyFormatter(u"F"_s), u" "_s).join(u" + "_s);
 }
 
 QString heure(const Vente& v) {
@@ -73,6 +81,9 @@ QList<HistoriqueRow> historiqueRows(const historique::Journee& journee) {
     for (qsizetype i = 0; i < journee.size(); ++i) {
         const Vente& v = journee.vente(i);
         rows.append({&v, HistoriqueRow::Kind::Entete});
+        // Split over several modes: the badge says "Mixte" and a line of its own gives the parts.
+        if (!v.annule && !paiementParts(v).isEmpty())
+            rows.append({&v, HistoriqueRow::Kind::Paiement});
         if (v.annule && v.motifAnnulation)
             rows.append({&v, HistoriqueRow::Kind::Motif});
         for (int l = 0; l < v.lignes.size(); ++l)
@@ -83,8 +94,10 @@ QList<HistoriqueRow> historiqueRows(const historique::Journee& journee) {
 }
 
 QSize HistoriqueRowPainter::size(const QFont& font) const {
+    // Each row holds half the gap between two cards: the first row above its
+    // card, the last one below, so a card's last line has the room of the others.
     const HistoriqueMetrics m(font);
-    return {320, m.line + 10};
+    return {320, m.line + 10 + HistoriqueMetrics::kGap / 2};
 }
 
 void HistoriqueRowPainter::paint(RowCanvas& canvas, const HistoriqueRow& row) const {
@@ -95,21 +108,23 @@ void HistoriqueRowPainter::paint(RowCanvas& canvas, const HistoriqueRow& row) co
     p.save();
     if (v.annule)
         p.setOpacity(0.6);
-    // The sale's card runs over its rows: each row paints its slice, the last one leaves the gap below.
+    // The sale's card runs over its rows: each row paints its slice of it, and
+    // the first and last rows leave their half of the gap between cards.
     const QRect item = canvas.rect();
-    const int gapBelow = row.last ? HistoriqueMetrics::kGap : 0;
     const bool first = row.kind == HistoriqueRow::Kind::Entete;
-    QRectF card(item.left() + 0.5, item.top() - (first ? -0.5 : 20), item.width() - 1,
-                item.height() + (first ? 0 : 20) + (row.last ? 0 : 20) - gapBelow - (first ? 0.5 : 0));
-    if (row.last)
-        card.setBottom(item.bottom() - gapBelow - 0.5);
-    p.setClipRect(QRect(item.left(), item.top(), item.width(), item.height() - gapBelow));
+    const int gapAbove = first ? HistoriqueMetrics::kGap / 2 : 0;
+    const int gapBelow = row.last ? HistoriqueMetrics::kGap - HistoriqueMetrics::kGap / 2 : 0;
+    const QRect slice(item.left(), item.top() + gapAbove, item.width(), item.height() - gapAbove - gapBelow);
+    const QRectF card(QPointF(item.left() + 0.5, first ? slice.top() + 0.5 : item.top() - 20.0),
+                      QPointF(item.right() + 0.5, row.last ? slice.bottom() + 0.5 : item.bottom() + 20.0));
+    p.setClipRect(slice);
     canvas.panel(card, 12, v.annule ? withAlpha(c.error, 0.06) : c.card,
                  v.annule ? withAlpha(c.error, 0.4) : c.border);
     p.setClipping(false);
+    canvas.area("carte", slice);
 
-    const QRect box(item.left() + HistoriqueMetrics::kPad, item.top(),
-                    item.width() - 2 * HistoriqueMetrics::kPad, item.height() - gapBelow);
+    const QRect box(item.left() + HistoriqueMetrics::kPad, slice.top(),
+                    item.width() - 2 * HistoriqueMetrics::kPad, slice.height());
     const QColor muted = c.textMuted;
     switch (row.kind) {
     case HistoriqueRow::Kind::Entete: {
@@ -147,7 +162,7 @@ void HistoriqueRowPainter::paint(RowCanvas& canvas, const HistoriqueRow& row) co
         if (v.annule) {
             x = badge(canvas, "mode", x, rest, u"ANNULÉ"_s, m.bold, c.error);
         } else {
-            x = badge(canvas, "mode", x, rest, pos_models::enumLabel(v.modePaiement), m.bold, c.info);
+            x = badge(canvas, "mode", x, rest, payment_text::label(v), m.bold, c.info);
             if (v.remise)
                 x = badge(canvas, "remise", x, rest, v.remise->labelCourt(), m.bold, c.warning);
         }
@@ -162,6 +177,9 @@ void HistoriqueRowPainter::paint(RowCanvas& canvas, const HistoriqueRow& row) co
             canvas.icon("recuWa", QRect(x, box.top(), 18, box.height()), icons::check, 16, c.success);
         break;
     }
+    case HistoriqueRow::Kind::Paiement:
+        canvas.text("paiement", box, paiementParts(v), m.small, c.info);
+        break;
     case HistoriqueRow::Kind::Motif: {
         QFont italic = m.small;
         italic.setItalic(true);
@@ -186,6 +204,25 @@ void HistoriqueRowPainter::paint(RowCanvas& canvas, const HistoriqueRow& row) co
     }
     p.restore();
 }
+
+namespace {
+
+// The cancelled sale's quantities go back to stock; the cancellation stays
+// recorded whatever happens here, and a failure is told.
+QCoro::Task<> rendreStock(QString caisseId, QList<LigneVente> lignes) {
+    const historique::StockNonRendu reste = co_await historique::rendreStock(caisseId, lignes);
+    providers().invalidate(produitsCaisseProvider(caisseId));
+    if (!reste.erreur)
+        co_return;
+    QString text = u"Vente annulée, mais le stock n'a pas été remis"_s;
+    if (!reste.produits.isEmpty())
+        text += u" ("_s + reste.produits.join(u", "_s) + u")"_s;
+    const QString why =
+        userMessage(reste.erreur, {.network = u"connexion impossible, vérifiez votre réseau"_s});
+    showSnackBar(text + u" : "_s + why, SnackKind::Error);
+}
+
+} // namespace
 
 // ---- the filtered list
 
@@ -269,7 +306,7 @@ void _VentesListFiltered::_annulerVente(const Vente& vente) {
         return; // the servers cannot be read: no sheet
     }
     const QString caisseId = m_caisse.id;
-    auto* sheet = new _AnnulationSheet(vente, serveurs, caisseId, [caisseId] {
+    auto* sheet = new _AnnulationSheet(vente, serveurs, caisseId, [caisseId, lignes = vente.lignes] {
         providers().invalidate(ventesCaisseProvider(caisseId));
         // Its outcome shows in the pending count; a failed push stays pending for the next run.
         []() -> QCoro::Task<> {
@@ -280,6 +317,7 @@ void _VentesListFiltered::_annulerVente(const Vente& vente) {
             } catch (const std::exception&) {
             }
         }();
+        rendreStock(caisseId, lignes);
     });
     sheet->openAsSheet();
 }

@@ -21,10 +21,11 @@ class PinPad;
 class QLabel;
 class QPushButton;
 
-// One painted row of the day's list: a sale's first line, its motif line or one
-// of its sale lines. The sale stays in the day's list, which the list keeps.
+// One painted row of the day's list: a sale's first line, the parts of its
+// split payment, its motif line or one of its sale lines. The sale stays in
+// the day's list, which the list keeps.
 struct HistoriqueRow {
-    enum class Kind { Entete, Motif, Ligne };
+    enum class Kind { Entete, Paiement, Motif, Ligne };
     const Vente* vente = nullptr;
     Kind kind = Kind::Entete;
     int ligne = -1;    // for Ligne
@@ -37,7 +38,8 @@ public:
     void paint(RowCanvas& canvas, const HistoriqueRow& row) const override;
 };
 
-// The rows of the day's sales, each followed by its motif (when cancelled with one) and its lines.
+// The rows of the day's sales, each followed by the parts of its payment (when
+// split and valid), its motif (when cancelled with one) and its lines.
 QList<HistoriqueRow> historiqueRows(const historique::Journee& journee);
 
 // The day's sales under the category chips ("Tous" first); a sale is listed

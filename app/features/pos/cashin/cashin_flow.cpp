@@ -25,12 +25,6 @@ namespace cashin {
 
 namespace {
 
-constexpr int kStockMax = 999999;
-
-QJsonObject stockBody(int stock) {
-    return {{u"stock"_s, stock}};
-}
-
 QString reservationPath(const QString& id) {
     return u"/event/reservations/"_s + pathSegment(id);
 }
@@ -169,10 +163,9 @@ QCoro::Task<> _apresVente(QPointer<PosScreen> screen, Vente vente, OrdreEncaisse
         if (!ordre.stocks[i])
             continue;
         const QString produitId = ordre.lignes[i].produit.id;
-        const QJsonObject body =
-            stockBody(std::clamp(*ordre.stocks[i] - ordre.lignes[i].quantite, 0, kStockMax));
+        const qint64 stock = qint64(*ordre.stocks[i]) - ordre.lignes[i].quantite;
         try {
-            co_await pos_models::updateProduitBackend(produitId, body);
+            co_await pos_models::updateStockBackend(produitId, stock);
         } catch (...) {
         }
     }

@@ -1,6 +1,7 @@
 #include "features/pos/cashin/pos_recu_generator.h"
 
 #include "core/format/money_formatter.h"
+#include "features/pos/payment_text.h"
 #include "platform/file_name.h"
 #include "ui/documents/document_export.h"
 #include "ui/documents/document_fonts.h"
@@ -94,15 +95,14 @@ Document PosRecuGenerator::document(const Vente& v) {
           << ligne(u"Remise ("_s + pos_models::enumLabel(v.remise->motif) + u")"_s, regular(8, kGrey),
                    u"-"_s + fcfa.format(v.remise->calculer(v.totalBrut)), bold(9, kGreen));
     c << ligne(u"TOTAL"_s, bold(11, kInk), fcfa.format(v.total), bold(11, kOrange)) << doc::space(4);
-    if (!v.paiementsMixtes || v.paiementsMixtes->isEmpty()) {
-        c << ligne(u"Paiement"_s, regular(8, kGrey), pos_models::enumLabel(v.modePaiement), bold(8, kInk));
-    } else {
-        c << ligne(u"Paiement"_s, regular(8, kGrey), u"Mixte"_s, bold(8, kInk)) << doc::space(3);
-        for (const PaiementLigne& p : *v.paiementsMixtes)
-            c << ligne(u"  "_s + pos_models::enumLabel(p.mode), regular(7, kGrey), fcfa.format(p.montant),
-                       bold(7, kInk))
-              << doc::space(2);
-    }
+    c << ligne(u"Paiement"_s, regular(8, kGrey), payment_text::label(v), bold(8, kInk));
+    const QList<PaiementLigne> parts = v.paiementsMixtes.value_or(QList<PaiementLigne>());
+    if (!parts.isEmpty())
+        c << doc::space(3);
+    for (const PaiementLigne& p : parts)
+        c << ligne(u"  "_s + pos_models::enumLabel(p.mode), regular(7, kGrey), fcfa.format(p.montant),
+                   bold(7, kInk))
+          << doc::space(2);
     c << doc::space(10) << doc::rule(kRule) << doc::space(8)
       << doc::text(u"Merci pour votre achat !"_s, bold(9, kOrange), Qt::AlignHCenter) << doc::space(3)
       << doc::text(u"Tavik Event"_s, regular(7, kGrey), Qt::AlignHCenter);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -193,7 +194,9 @@ double _RemiseSheet::montantSaisi() const {
 }
 
 double _RemiseSheet::economie() const {
-    return m_pourcentage ? m_taux / 100 * m_in.base : montantSaisi();
+    // What the order will take off: the rule's own rounding and bound, so the rest never shows below 0.
+    const Remise remise{m_pourcentage, m_pourcentage ? m_taux : montantSaisi(), m_motif, std::nullopt};
+    return remise.calculer(m_in.base);
 }
 
 void _RemiseSheet::choisirPourcentage(double taux) {
@@ -245,7 +248,7 @@ void _RemiseSheet::redraw() {
     const MoneyFormatter fcfa = moneyFormatter(u"FCFA"_s);
     m_preview->setVisible(saving > 0);
     m_economie->setText(u"Économie : "_s + fcfa.format(saving));
-    m_reste->setText(u"→ "_s + fcfa.format(m_in.base - saving));
+    m_reste->setText(u"→ "_s + fcfa.format(std::max(0.0, m_in.base - saving)));
     m_lock->setVisible(!m_unlocked);
     m_appliquer->setVisible(m_unlocked);
 }

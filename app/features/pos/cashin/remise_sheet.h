@@ -47,7 +47,7 @@ public:
     bool pourcentage() const { return m_pourcentage; }
     double taux() const { return m_taux; }
     MotifRemise motif() const { return m_motif; }
-    // The preview's saving: no rounding, no bound.
+    // The preview's saving: what applying the sheet's choice takes off the order.
     double economie() const;
     PinPad* pinPad() const { return m_pin; }
 

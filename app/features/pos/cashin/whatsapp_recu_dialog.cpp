@@ -5,6 +5,7 @@
 #include "core/format/money_formatter.h"
 #include "features/pos/cashin/cashin_style.h"
 #include "features/pos/cashin/pos_recu_generator.h"
+#include "features/pos/payment_text.h"
 #include "features/pos/pos_storage.h"
 #include "platform/platform.h"
 #include "platform/share_service.h"
@@ -75,7 +76,10 @@ QString _WhatsAppRecuDialog::texteRecu(const Vente& v) {
         lines << u"Remise ("_s + pos_models::enumLabel(v.remise->motif) + u") : -"_s +
                      fcfa.format(v.remise->calculer(v.totalBrut));
     lines << QString() << u"*Total : "_s + fcfa.format(v.total) + u"*"_s
-          << u"Paiement : "_s + pos_models::enumLabel(v.modePaiement) << QString() << u"_Tavik Event_"_s;
+          << u"Paiement : "_s + payment_text::label(v);
+    for (const QString& part : payment_text::parts(v, fcfa, u" : "_s))
+        lines << u"  "_s + part;
+    lines << QString() << u"_Tavik Event_"_s;
     return lines.join(u'\n');
 }
 

@@ -251,14 +251,11 @@ _TableSheet::_TableSheet(TableResto table, Change onChange, QWidget* parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(body);
     column()->addWidget(scroll, 1);
+    // Tall from the start: the order and the products need rows to be read.
+    setDraggable(0.75, 0.5, 0.95);
+    dragAlsoBy(scroll);
     afficher();
     chargerProduits();
-}
-
-QSize _TableSheet::sizeHint() const {
-    const QSize hint = SheetScaffold::sizeHint();
-    const QWidget* host = parentWidget() ? parentWidget() : window();
-    return {hint.width(), host && host != this ? host->height() * 3 / 4 : hint.height()};
 }
 
 QCoro::Task<> _TableSheet::chargerProduits() {

@@ -64,8 +64,6 @@ public:
     void _envoyerCuisine();
     void _libererTable();
 
-    QSize sizeHint() const override;
-
 private:
     QCoro::Task<> chargerProduits();
     void changer(TableResto table);

@@ -383,33 +383,42 @@ private slots:
         QCOMPARE(painted(s->list(), 0, "details"), "Utilisé 0");
     }
 
+    // A percentage above 100 is refused under its field, which clears once the
+    // type becomes an amount; an amount above 100 is sent.
     void promoCreateChecks_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("valeur");
+        QTest::addColumn<bool>("montant");
         QTest::addColumn<QString>("min");
         QTest::addColumn<QString>("usage");
+        QTest::addColumn<QString>("erreur");   // under the value field
         QTest::addColumn<QJsonObject>("sent"); // empty: nothing sent
         QTest::newRow("blank code") << ""
-                                    << "10"
-                                    << ""
-                                    << "" << QJsonObject{};
+                                    << "10" << false << ""
+                                    << "" << QString() << QJsonObject{};
         QTest::newRow("blank value") << "A"
-                                     << ""
-                                     << ""
-                                     << "" << QJsonObject{};
+                                     << "" << false << ""
+                                     << "" << QString() << QJsonObject{};
         QTest::newRow("all") << "fete"
-                             << "150"
-                             << "5000"
-                             << "50"
+                             << "100" << false << "5000"
+                             << "50" << QString()
                              << QJsonObject{{"code", "FETE"},
                                             {"type", "POURCENT"},
-                                            {"valeur", 150},
+                                            {"valeur", 100},
                                             {"minCommande", 5000},
                                             {"usageMax", 50}};
+        QTest::newRow("percentage above 100")
+            << "fete"
+            << "150" << false << ""
+            << "" << QStringLiteral("Un pourcentage ne peut pas dépasser 100\u00A0%") << QJsonObject{};
+        QTest::newRow("amount above 100")
+            << "fete"
+            << "150" << true << ""
+            << "" << QString()
+            << QJsonObject{{"code", "FETE"}, {"type", "MONTANT"}, {"valeur", 150}, {"minCommande", 0}};
         QTest::newRow("zero") << "Z"
-                              << "0"
-                              << ""
-                              << "0"
+                              << "0" << false << ""
+                              << "0" << QString()
                               << QJsonObject{{"code", "Z"},
                                              {"type", "POURCENT"},
                                              {"valeur", 0},
@@ -419,8 +428,10 @@ private slots:
     void promoCreateChecks() {
         QFETCH(QString, code);
         QFETCH(QString, valeur);
+        QFETCH(bool, montant);
         QFETCH(QString, min);
         QFETCH(QString, usage);
+        QFETCH(QString, erreur);
         QFETCH(QJsonObject, sent);
         auto* s = f.openShown(new MenuPromosScreen);
         QTRY_COMPARE(s->states()->state(), AsyncStateView::State::Empty);
@@ -428,13 +439,23 @@ private slots:
         QVERIFY(form);
         QTest::keyClicks(form->codeField(), code);
         QTest::keyClicks(form->valeurField(), valeur);
+        if (montant)
+            QTest::mouseClick(form->montantButton(), Qt::LeftButton);
         QTest::keyClicks(form->minField(), min);
         QTest::keyClicks(form->usageField(), usage);
         QTest::mouseClick(form->creerButton(), Qt::LeftButton);
+        QLabel* errorLine = form->valeurCaption()->errorLine();
+        QCOMPARE(errorLine->isVisibleTo(form), !erreur.isEmpty());
+        QCOMPARE(form->valeurCaption()->error(), erreur);
         if (sent.isEmpty()) {
             QTest::qWait(100);
             QCOMPARE(f.backend().count(kPromos, "POST"), 0);
             QCOMPARE(f.nav()->currentOverlay(), form);
+            if (!erreur.isEmpty()) {
+                f.grab("promo_form_erreur");
+                QTest::mouseClick(form->montantButton(), Qt::LeftButton);
+                QVERIFY(!errorLine->isVisibleTo(form));
+            }
             return;
         }
         QTRY_COMPARE(f.backend().count(kPromos, "POST"), 1);

@@ -26,6 +26,7 @@ namespace {
 
 const QString kHostile = u"<img src=/etc/x.png><b>X</b>"_s;
 const QString kLedger = u"/event/finance/transactions"_s;
+const QString kProduits = u"/event/pos/produits"_s;
 // Sunday 30 March 2025 (the clocks go forward that night), 15:00 local time.
 const QDateTime kNow(QDate(2025, 3, 30), QTime(15, 0));
 const Caisse kBar{u"bar"_s, u"Bar"_s, u"2025-01-01T08:00:00.000"_s};
@@ -37,6 +38,18 @@ Vente vente(const QString& id, const QDateTime& at, double total, QList<Categori
         v.lignes.append({u"Article "_s + pos_models::enumName(c), c, 500, 2, std::nullopt});
     v.totalBrut = total;
     return v;
+}
+
+QJsonObject produit(const QString& id, const QString& nom, const QString& categorie, std::optional<int> stock,
+                    const QString& caisseId = u"bar"_s) {
+    QJsonObject p{{u"id"_s, id},
+                  {u"nom"_s, nom},
+                  {u"categorie"_s, categorie},
+                  {u"prix"_s, 1000},
+                  {u"caisseId"_s, caisseId}};
+    if (stock)
+        p.insert(u"stock"_s, *stock);
+    return p;
 }
 
 // Each sale's first row, as painted: "time mode [remise] total".
@@ -115,6 +128,7 @@ private slots:
         app_clock::setClock(std::make_unique<ManualClock>(kNow));
         f.env.preferences->setBool(u"pos_sync_historique_migre"_s, true);
         f.backend().setCollection(kLedger, {});
+        f.backend().setCollection(kProduits, {});
         PinPad::reset();
         _AnnulationSheet::writer() = &historique::annulerVente;
     }
@@ -263,6 +277,159 @@ private slots:
         }
     }
 
+    // The badge says how the sale was paid: a split payment reads "Mixte", its
+    // parts on a line under it, not the stored mode of its first part alone.
+    void paymentBadge_data() {
+        const MoneyFormatter f = moneyFormatter(u"F"_s);
+        QTest::addColumn<std::optional<QList<PaiementLigne>>>("mixtes");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QString>("parts"); // empty: no line of parts
+        QTest::newRow("un mode") << std::optional<QList<PaiementLigne>>() << u"Wave"_s << QString();
+        QTest::newRow("partage vide") << std::optional(QList<PaiementLigne>{}) << u"Wave"_s << QString();
+        QTest::newRow("mixte") << std::optional(QList<PaiementLigne>{{ModePaiement::especes, 1000},
+                                                                     {ModePaiement::orangeMoney, 2000}})
+                               << u"Mixte"_s
+                               << u"Espèces "_s + f.format(1000) + u" + Orange Money "_s + f.format(2000);
+    }
+    void paymentBadge() {
+        QFETCH(std::optional<QList<PaiementLigne>>, mixtes);
+        QFETCH(QString, badge);
+        QFETCH(QString, parts);
+        Vente v = vente(u"v1"_s, kNow.addSecs(-60), 3000, {CategorieProduit::boisson});
+        v.modePaiement = mixtes && !mixtes->isEmpty() ? mixtes->first().mode : ModePaiement::wave;
+        v.paiementsMixtes = mixtes;
+        v.remise = Remise{true, 10, MotifRemise::fidelite, std::nullopt};
+        v.totalBrut = 3300;
+        Vente annulee = v;
+        annulee.id = u"v0"_s;
+        annulee.createdAt = pos_fixtures::venteAt(u"v0"_s, kNow.addSecs(-120), 0).createdAt;
+        annulee.annule = true;
+        pos_models::saveVentesCaisse(kBar.id, {annulee, v});
+        f.nav()->resize(480, 700); // narrow: the parts still read whole
+        auto* screen = open();
+        auto* list = screen->ventesList()->list();
+        QCOMPARE(list->paintedRow(0).value(u"mode"_s).text, badge);
+        QCOMPARE(list->paintedRow(0).value(u"remise"_s).text, u"-10%"_s);
+        QCOMPARE(list->paintedRow(1).value(u"paiement"_s).text, parts);
+        // A cancelled sale shows "ANNULÉ" and no parts.
+        int lignesDeParts = 0;
+        for (int row = 0; row < list->count(); ++row)
+            lignesDeParts += list->paintedRow(row).contains(u"paiement"_s) ? 1 : 0;
+        QCOMPARE(lignesDeParts, parts.isEmpty() ? 0 : 1);
+    }
+
+    // A card's last line is drawn whole inside its card with room under it,
+    // whatever the card holds.
+    void cardLastLine_data() {
+        QTest::addColumn<int>("lignes");
+        QTest::addColumn<bool>("annulee");
+        QTest::newRow("une ligne") << 1 << false;
+        QTest::newRow("trois lignes") << 3 << false;
+        QTest::newRow("annulée avec motif") << 2 << true;
+    }
+    void cardLastLine() {
+        QFETCH(int, lignes);
+        QFETCH(bool, annulee);
+        QList<CategorieProduit> categories(lignes, CategorieProduit::nourriture);
+        Vente v = vente(u"v1"_s, kNow.addSecs(-60), 3000, categories);
+        v.lignes.last().nomProduit = u"Soupe gombo épicée"_s; // descenders and an accent
+        if (annulee) {
+            v.annule = true;
+            v.motifAnnulation = MotifAnnulation::autre;
+        }
+        pos_models::saveVentesCaisse(kBar.id,
+                                     {v, vente(u"v2"_s, kNow.addSecs(-120), 100, {CategorieProduit::autre})});
+        auto* screen = open();
+        auto* list = screen->ventesList()->list();
+        int last = -1;
+        for (int row = 0; row < list->count(); ++row)
+            if (list->record(row).vente->id == u"v1"_s)
+                last = row;
+        QVERIFY(last > 0 && list->record(last).last);
+        const RowCanvas::Recording drawn = list->paintedRow(last);
+        const QRect carte = drawn.value(u"carte"_s).rect;
+        const QRect ligne = drawn.value(u"ligne"_s).rect;
+        QCOMPARE(drawn.value(u"ligne"_s).text, QString::number(2) + u"× Soupe gombo épicée"_s);
+        QVERIFY2(carte.contains(ligne), qPrintable(u"%1 %2"_s.arg(carte.bottom()).arg(ligne.bottom())));
+        QVERIFY2(carte.bottom() - ligne.bottom() >= 8,
+                 qPrintable(QString::number(carte.bottom() - ligne.bottom())));
+        // The next card starts after the gap.
+        QCOMPARE(list->paintedRow(last + 1).value(u"carte"_s).rect.top() - carte.bottom() - 1, 8);
+    }
+
+    // Cancelling gives each line's quantity back to the stock of the till's
+    // product sold (same name and category) when it tracks stock, through the
+    // product update a sale uses; untracked and deleted products are left.
+    void cancellationRestocks() {
+        f.backend().setCollection(kProduits,
+                                  {produit(u"b1"_s, u"Bière"_s, u"boisson"_s, 4),
+                                   produit(u"b2"_s, u"Bière"_s, u"nourriture"_s, 9),
+                                   produit(u"s1"_s, u"Vestiaire"_s, u"service"_s, std::nullopt),
+                                   produit(u"t1"_s, kHostile, u"ticket"_s, 0),
+                                   produit(u"x1"_s, u"Autre caisse"_s, u"autre"_s, 1, u"default"_s)});
+        Vente v = vente(u"v1"_s, kNow.addSecs(-60), 6000);
+        v.lignes = {{u"Bière"_s, CategorieProduit::boisson, 1000, 3, std::nullopt},
+                    {u"Vestiaire"_s, CategorieProduit::service, 300, 1, std::nullopt},
+                    {kHostile, CategorieProduit::ticket, 1000, 2, std::nullopt},
+                    {u"Autre caisse"_s, CategorieProduit::autre, 100, 1, std::nullopt},
+                    {u"Supprimé"_s, CategorieProduit::autre, 100, 1, std::nullopt}};
+        pos_models::saveVentesCaisse(kBar.id, {v});
+        auto* screen = open();
+        _AnnulationSheet* sheet = sheetFor(screen->ventesList()->list(), 0);
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->findChild<BusyButton*>(u"confirmerAnnulation"_s), Qt::LeftButton);
+        QTRY_COMPARE(f.backend().count(kProduits + u"/"_s, "PATCH"), 2);
+        QTest::qWait(100);
+        QCOMPARE(f.backend().count(kProduits + u"/"_s, "PATCH"), 2);
+        QCOMPARE(f.backend().item(kProduits, u"b1"_s).value(u"stock"_s).toInt(), 7);
+        QCOMPARE(f.backend().item(kProduits, u"t1"_s).value(u"stock"_s).toInt(), 2);
+        QCOMPARE(f.backend().item(kProduits, u"b2"_s).value(u"stock"_s).toInt(), 9);
+        QCOMPARE(f.backend().item(kProduits, u"x1"_s).value(u"stock"_s).toInt(), 1);
+        QCOMPARE(testenv::shownSnack(), QString());
+        QVERIFY(pos_models::loadVentesCaisse(kBar.id).first().annule);
+    }
+
+    // A stock that cannot be given back is told; the sale stays cancelled and
+    // the other products get theirs.
+    void restockFailure_data() {
+        QTest::addColumn<QString>("panne"); // "refus": the update of b1 refused; "horsLigne": no backend
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("t1");
+        QTest::newRow("mise à jour refusée")
+            << u"refus"_s << u"Vente annulée, mais le stock n'a pas été remis (Bière) : Erreur simulée"_s
+            << 2;
+        QTest::newRow("hors ligne")
+            << u"horsLigne"_s
+            << u"Vente annulée, mais le stock n'a pas été remis : connexion impossible, vérifiez "
+               "votre réseau"_s
+            << 0;
+    }
+    void restockFailure() {
+        QFETCH(QString, panne);
+        QFETCH(QString, message);
+        QFETCH(int, t1);
+        f.backend().setCollection(kProduits, {produit(u"b1"_s, u"Bière"_s, u"boisson"_s, 4),
+                                              produit(u"t1"_s, u"Ticket"_s, u"ticket"_s, 0)});
+        Vente v = vente(u"v1"_s, kNow.addSecs(-60), 5000);
+        v.lignes = {{u"Bière"_s, CategorieProduit::boisson, 1000, 3, std::nullopt},
+                    {u"Ticket"_s, CategorieProduit::ticket, 1000, 2, std::nullopt}};
+        pos_models::saveVentesCaisse(kBar.id, {v});
+        auto* screen = open();
+        _AnnulationSheet* sheet = sheetFor(screen->ventesList()->list(), 0);
+        QVERIFY(sheet);
+        if (panne == u"refus"_s)
+            f.backend().failNext(500, kProduits + u"/b1"_s);
+        else
+            f.backend().dropNext(kProduits, -1);
+        QTest::mouseClick(sheet->findChild<BusyButton*>(u"confirmerAnnulation"_s), Qt::LeftButton);
+        QTRY_COMPARE(testenv::shownSnack(), message);
+        QVERIFY(pos_models::loadVentesCaisse(kBar.id).first().annule);
+        QTRY_COMPARE(carte(screen).value(u"annulees"_s).text, u"1 vente(s) annulée(s)"_s);
+        f.backend().clearFaults();
+        QCOMPARE(f.backend().item(kProduits, u"b1"_s).value(u"stock"_s).toInt(), 4);
+        QCOMPARE(f.backend().item(kProduits, u"t1"_s).value(u"stock"_s).toInt(), t1);
+    }
+
     // Five wrong PINs in a row make the pad wait, as at the till's sign-in.
     void pinWait() {
         PinPad::firstWaitMs() = 400;
@@ -334,6 +501,9 @@ private slots:
                 v.annule = true;
                 v.motifAnnulation = MotifAnnulation::insatisfaction;
             }
+            if (i % 4 == 0)
+                v.paiementsMixtes = QList<PaiementLigne>{{ModePaiement::especes, 1000},
+                                                         {ModePaiement::orangeMoney, v.total - 1000}};
             if (i % 5 == 0) {
                 v.remise = Remise{true, 10, MotifRemise::fidelite, std::nullopt};
                 v.totalBrut = v.total + 150;

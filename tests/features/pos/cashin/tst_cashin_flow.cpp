@@ -3,6 +3,7 @@
 #include "features/pos/cashin/encaisser_sheet.h"
 #include "features/pos/cashin/paiement_mixte_sheet.h"
 #include "features/pos/cashin/remise_sheet.h"
+#include "features/pos/cashin/whatsapp_recu_dialog.h"
 #include "features/pos/pin_pad.h"
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
@@ -12,6 +13,7 @@
 #include "platform/connectivity.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
+#include "platform/url_launcher.h"
 #include "support/app_fixture.h"
 #include "support/screen_probe.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -363,6 +366,18 @@ private slots:
         QCOMPARE(v.modePaiement, ModePaiement::especes);
         QCOMPARE(v.paiementsMixtes, std::optional(QList<PaiementLigne>{{ModePaiement::especes, 3000},
                                                                        {ModePaiement::carte, 2000}}));
+        // The receipt sent by WhatsApp says the payment was split, and how.
+        auto* dialog = testenv::overlayOf<_WhatsAppRecuDialog>(f.nav());
+        QVERIFY(dialog);
+        click(child<QPushButton>(dialog, u"envoyer"_s));
+        QTRY_COMPARE(f.env.urls->opened.size(), 1);
+        const QString texte =
+            QUrlQuery(f.env.urls->opened.first()).queryItemValue(u"text"_s, QUrl::FullyDecoded);
+        const MoneyFormatter m = moneyFormatter(u"FCFA"_s);
+        QVERIFY2(texte.contains(u"\nPaiement : Mixte\n  Espèces : "_s + m.format(3000) +
+                                u"\n  Carte bancaire : "_s + m.format(2000) + u"\n"_s),
+                 qPrintable(texte));
+        QCOMPARE(ventes().first().modePaiement, ModePaiement::especes);
     }
 
     // A split over nothing (a sale of 0) keeps the single mode chosen.
@@ -405,8 +420,6 @@ private slots:
             QTest::mouseClick(child<QLineEdit>(sheet, u"montantFixe"_s), Qt::LeftButton);
             QVERIFY(!sheet->pourcentage());
             QTest::keyClicks(child<QLineEdit>(sheet, u"montantFixe"_s), u"12000"_s);
-            QCOMPARE(child<QLabel>(sheet, u"resteApresRemise"_s)->text(),
-                     u"→ "_s + moneyFormatter(u"FCFA"_s).format(-2000));
         } else {
             click(child<QPushButton>(sheet, u"pct_20"_s));
             QCOMPARE(child<QLabel>(sheet, u"economie"_s)->text(),
@@ -429,6 +442,41 @@ private slots:
         QCOMPARE(sheet->pourcentage(), !fixed);
         click(child<QPushButton>(sheet, u"supprimerRemise"_s));
         QTRY_VERIFY(!s->_t().remise.has_value());
+    }
+
+    // The preview shows what applying takes off the order: a fixed amount above
+    // the gross total saves the total and leaves 0, never a negative rest.
+    void discountPreview_data() {
+        QTest::addColumn<QString>("choice"); // a quick percentage's chip, else the fixed amount typed
+        QTest::addColumn<double>("economie");
+        QTest::addColumn<double>("reste");
+        QTest::newRow("montant au-dessus du total") << u"5000"_s << 1300.0 << 0.0;
+        QTest::newRow("montant égal au total") << u"1300"_s << 1300.0 << 0.0;
+        QTest::newRow("montant sous le total") << u"400"_s << 400.0 << 900.0;
+        QTest::newRow("pourcentage") << u"pct_50"_s << 650.0 << 650.0;
+    }
+    void discountPreview() {
+        QFETCH(QString, choice);
+        QFETCH(double, economie);
+        QFETCH(double, reste);
+        PosScreen* s = openScreen();
+        tap(s, u"p2"_s);
+        tap(s, u"p3"_s);
+        auto* sheet = openRemise(s);
+        QVERIFY(sheet);
+        if (choice.startsWith(u"pct_"_s)) {
+            click(child<QPushButton>(sheet, choice));
+        } else {
+            QTest::mouseClick(child<QLineEdit>(sheet, u"montantFixe"_s), Qt::LeftButton);
+            QTest::keyClicks(child<QLineEdit>(sheet, u"montantFixe"_s), choice);
+        }
+        const MoneyFormatter m = moneyFormatter(u"FCFA"_s);
+        QVERIFY(child<QWidget>(sheet, u"apercuRemise"_s)->isVisible());
+        QCOMPARE(child<QLabel>(sheet, u"economie"_s)->text(), u"Économie : "_s + m.format(economie));
+        QCOMPARE(child<QLabel>(sheet, u"resteApresRemise"_s)->text(), u"→ "_s + m.format(reste));
+        click(child<QPushButton>(sheet, u"appliquerRemise"_s));
+        QTRY_VERIFY(s->_t().remise.has_value());
+        QCOMPARE(s->_montantRemise(), economie);
     }
 
     // No server on the device, or a signed-in server: no PIN; "Appliquer" at

@@ -254,21 +254,38 @@ private slots:
         QVERIFY2(output.contains("PASS   : TstRecu::receiptSheetWithoutItsFonts()"), output.constData());
     }
 
-    // The WhatsApp text of the Part's example: two waters at 300 with a 10 %
-    // loyalty discount, paid cash.
+    // The WhatsApp text: two waters at 300 with a 10 % loyalty discount, paid
+    // cash; a split payment says "Mixte" and gives its parts, as the PDF does,
+    // while the stored mode stays its first part's.
+    void receiptText_data() {
+        const MoneyFormatter m = moneyFormatter(u"FCFA"_s);
+        QTest::addColumn<std::optional<QList<PaiementLigne>>>("mixtes");
+        QTest::addColumn<QStringList>("paiement");
+        QTest::newRow("espèces") << std::optional<QList<PaiementLigne>>()
+                                 << QStringList{u"Paiement : Espèces"_s};
+        QTest::newRow("partage vide")
+            << std::optional(QList<PaiementLigne>{}) << QStringList{u"Paiement : Espèces"_s};
+        QTest::newRow("mixte") << std::optional(QList<PaiementLigne>{{ModePaiement::especes, 340},
+                                                                     {ModePaiement::wave, 200}})
+                               << QStringList{u"Paiement : Mixte"_s, u"  Espèces : "_s + m.format(340),
+                                              u"  Wave : "_s + m.format(200)};
+    }
     void receiptText() {
+        QFETCH(std::optional<QList<PaiementLigne>>, mixtes);
+        QFETCH(QStringList, paiement);
         Vente v;
         v.id = u"1"_s;
         v.lignes = {{u"Eau"_s, CategorieProduit::boisson, 300, 2, std::nullopt}};
         v.totalBrut = 600;
         v.total = 540;
         v.remise = Remise{true, 10, MotifRemise::fidelite, std::nullopt};
+        v.paiementsMixtes = mixtes;
         const MoneyFormatter m = moneyFormatter(u"FCFA"_s);
         QCOMPARE(_WhatsAppRecuDialog::texteRecu(v),
-                 QStringList({u"*🧾 Reçu Tavik Event*"_s, u""_s, u"2× Eau — "_s + m.format(600),
+                 (QStringList{u"*🧾 Reçu Tavik Event*"_s, u""_s, u"2× Eau — "_s + m.format(600),
                               u"Remise (Fidélité) : -"_s + m.format(60), u""_s,
-                              u"*Total : "_s + m.format(540) + u"*"_s, u"Paiement : Espèces"_s, u""_s,
-                              u"_Tavik Event_"_s})
+                              u"*Total : "_s + m.format(540) + u"*"_s} +
+                  paiement + QStringList{u""_s, u"_Tavik Event_"_s})
                      .join(u'\n'));
     }
 
