@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <utility>
 
 namespace {
@@ -55,14 +56,15 @@ void ListView::setListModel(ListModel* model) {
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         m_pressedRow = -1;
         m_hoveredRow = -1;
-        // Sections change the rows' heights.
-        setUniformItemSizes(!opensSections());
+        dropRowWidgets();
+        // Sections and row widgets change the rows' heights.
+        setUniformItemSizes(!opensSections() && !m_makeRowWidget);
     });
 }
 
 void ListView::setGrid(bool grid) {
     m_grid = grid;
-    setUniformItemSizes(!opensSections());
+    setUniformItemSizes(!opensSections() && !m_makeRowWidget);
     setFlow(grid ? QListView::LeftToRight : QListView::TopToBottom);
     setWrapping(grid);
     setPadding(m_padding);
@@ -98,6 +100,82 @@ void ListView::setFitsRows(bool fits) {
     layOutAgain();
 }
 
+void ListView::setRowWidgets(RowWidgetMaker make, RowHeight estimate) {
+    m_makeRowWidget = std::move(make);
+    m_estimate = std::move(estimate);
+    dropRowWidgets();
+    setUniformItemSizes(!opensSections() && !m_makeRowWidget);
+    layOutAgain();
+}
+
+int ListView::rowWidth() const {
+    int width = viewport()->width();
+    if (m_maxWidth > 0)
+        width = std::min(width, m_maxWidth);
+    return std::max(1, width - m_padding.left() - m_padding.right());
+}
+
+void ListView::dropRowWidgets() {
+    for (QWidget* widget : std::as_const(m_rowWidgets)) {
+        // Later: the widget may be running the very click that changed the rows.
+        widget->hide();
+        widget->deleteLater();
+    }
+    m_rowWidgets.clear();
+    m_heights.clear();
+}
+
+void ListView::placeRowWidgets() {
+    if (!m_makeRowWidget || m_placing || !m_model)
+        return;
+    m_placing = true;
+    const int bottom = viewport()->height();
+    // A widget's height differs from the row's estimate: the rows are laid out
+    // again at once, so that the frame shows them in place. Settles in a pass
+    // or two, since measured heights are kept.
+    for (int pass = 0; pass < 3; ++pass) {
+        const int width = rowWidth();
+        if (width != m_heightsWidth) {
+            m_heights.clear();
+            m_heightsWidth = width;
+        }
+        QHash<int, QWidget*> inView;
+        bool changed = false;
+        const QModelIndex top = indexAt(QPoint(viewport()->width() / 2, 0));
+        for (int row = top.isValid() ? top.row() : 0; row < count(); ++row) {
+            const QRect item = visualRect(m_model->index(row));
+            if (!item.isValid() || item.top() >= bottom) // not laid out yet, or below the view
+                break;
+            if (item.bottom() < 0)
+                continue;
+            QWidget* widget = m_rowWidgets.take(row);
+            if (!widget) {
+                widget = m_makeRowWidget(row, viewport());
+                widget->ensurePolished();
+            }
+            inView.insert(row, widget);
+            const int height =
+                widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+            if (m_heights.value(row, -1) != height) {
+                m_heights.insert(row, height);
+                changed = true;
+            }
+            const QRect box = paintBox(item, row);
+            widget->setGeometry(box.left(), box.top(), box.width(), height);
+            widget->show();
+        }
+        for (QWidget* widget : std::as_const(m_rowWidgets)) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        m_rowWidgets = inView;
+        if (!changed)
+            break;
+        doItemsLayout();
+    }
+    m_placing = false;
+}
+
 int ListView::sectionHeight() const {
     if (m_sectionHeight < 0)
         m_sectionHeight =
@@ -127,6 +205,17 @@ QSize ListView::itemSize(int row) const {
         return {std::max(1, (room - 1) / columns), m_rowSize.height() + m_gap};
     }
     const int header = opensSection(row) ? sectionHeight() : 0;
+    if (m_makeRowWidget) {
+        const int width = rowWidth();
+        if (width != m_heightsWidth) {
+            m_heights.clear();
+            m_heightsWidth = width;
+        }
+        auto it = m_heights.find(row);
+        if (it == m_heights.end())
+            it = m_heights.insert(row, m_estimate(row, width));
+        return {1, header + *it + m_gap};
+    }
     return {1, header + m_rowSize.height() + m_gap};
 }
 
@@ -248,7 +337,9 @@ void ListView::mouseReleaseEvent(QMouseEvent* event) {
 
 void ListView::mouseMoveEvent(QMouseEvent* event) {
     QListView::mouseMoveEvent(event);
-    setHoveredRow(rowAtPoint(event->position().toPoint()));
+    // A row of widgets shows its own hover.
+    if (!m_makeRowWidget)
+        setHoveredRow(rowAtPoint(event->position().toPoint()));
 }
 
 void ListView::leaveEvent(QEvent* event) {
@@ -299,6 +390,31 @@ void ListView::changeEvent(QEvent* event) {
     }
 }
 
+bool ListView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip || m_partTips.isEmpty())
+        return QListView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int row = rowAtPoint(help->pos());
+    if (row >= 0) {
+        const RowCanvas::Recording drawn = paintedRow(row);
+        for (auto it = m_partTips.cbegin(); it != m_partTips.cend(); ++it) {
+            const QRect box = drawn.value(it.key()).rect;
+            if (box.contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), *it, viewport(), box);
+                return true;
+            }
+        }
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+}
+
+void ListView::scrollContentsBy(int dx, int dy) {
+    QListView::scrollContentsBy(dx, dy);
+    placeRowWidgets();
+}
+
 void ListView::doItemsLayout() {
     m_freshLayout = true;
     QListView::doItemsLayout();
@@ -312,6 +428,7 @@ void ListView::updateGeometries() {
         const int height = rows + m_padding.top() + m_padding.bottom() + 2 * frameWidth();
         if (height != maximumHeight() || height != minimumHeight())
             setFixedHeight(height);
+        placeRowWidgets();
         return;
     }
     // The bottom room scrolls with the rows: it joins the contents once per
@@ -324,4 +441,5 @@ void ListView::updateGeometries() {
         resizeContents(rows.width(), rows.height() + m_padding.bottom());
     }
     QListView::updateGeometries();
+    placeRowWidgets();
 }

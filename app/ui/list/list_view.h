@@ -3,9 +3,11 @@
 #include "ui/list/list_model.h"
 #include "ui/list/row_canvas.h"
 
+#include <QHash>
 #include <QListView>
 #include <QMargins>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,6 +47,20 @@ public:
     // rows out of the page's view are still not painted.
     void setFitsRows(bool fits);
 
+    // Tool tips of the rows' painted parts, by the names given to the RowCanvas.
+    void setPartToolTips(QHash<QString, QString> tips) { m_partTips = std::move(tips); }
+
+    // Rows shown by widgets rather than painted, for rows whose controls are
+    // widgets: the rows in view get the widget `make` builds (when they come
+    // into view; dropped when they leave, all built again after a change of the
+    // rows), each as high as that widget needs at the row's width. Rows never
+    // shown are as high as `estimate` says for the row's width. A list, not a grid.
+    using RowWidgetMaker = std::function<QWidget*(int row, QWidget* parent)>;
+    using RowHeight = std::function<int(int row, int width)>;
+    void setRowWidgets(RowWidgetMaker make, RowHeight estimate);
+    // The widget showing `row`, or none when the row is out of view.
+    QWidget* rowWidget(int row) const { return m_rowWidgets.value(row); }
+
     // The painted box of a shown row, in the viewport's coordinates.
     QRect rowRect(int row) const;
     // Paints one row off screen and returns what its painter drew, by name,
@@ -75,6 +91,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+    // The shown row whose painted box holds `pos` (viewport coordinates), or -1.
+    int rowAtPoint(const QPoint& pos) const;
 
 private:
     class Delegate;
@@ -88,11 +108,14 @@ private:
     // The painted box within an item's rect.
     QRect paintBox(const QRect& item, int row) const;
     void paintItem(QPainter& painter, const QRect& item, int row) const;
-    // The shown row whose painted box holds `pos` (viewport coordinates), or -1.
-    int rowAtPoint(const QPoint& pos) const;
     void layOutAgain();
     void setHoveredRow(int row);
     void setPressedRow(int row);
+    // The width of a row's box in the current viewport.
+    int rowWidth() const;
+    // Builds, places and measures the widgets of the rows in view; drops the others.
+    void placeRowWidgets();
+    void dropRowWidgets();
 
     ListModel* m_model = nullptr;
     Delegate* m_delegate;
@@ -108,6 +131,14 @@ private:
     std::optional<QPoint> m_click; // where the last click fell; none after a key
     mutable QSize m_rowSize;       // from the painter, for the view's font
     mutable int m_sectionHeight = -1;
+    QHash<QString, QString> m_partTips;
+    RowWidgetMaker m_makeRowWidget;
+    RowHeight m_estimate;
+    QHash<int, QWidget*> m_rowWidgets;
+    // Row heights at m_heightsWidth: measured on a shown widget, else estimated.
+    mutable QHash<int, int> m_heights;
+    mutable int m_heightsWidth = -1;
+    bool m_placing = false;
 };
 
 // How one kind of record is drawn.
@@ -134,6 +165,15 @@ public:
     }
 
     RecordListModel<Record>& model() const { return *m_records; }
+    // ListView::setRowWidgets with the records.
+    void setRowWidgets(std::function<QWidget*(const Record&, QWidget*)> make,
+                       std::function<int(const Record&, int width)> estimate) {
+        ListView::setRowWidgets(
+            [this, make = std::move(make)](int row, QWidget* parent) { return make(record(row), parent); },
+            [this, estimate = std::move(estimate)](int row, int width) {
+                return estimate(record(row), width);
+            });
+    }
     const Record& record(int row) const { return m_records->at(row); }
     const RowPainter<Record>& painter() const { return *m_painter; }
 

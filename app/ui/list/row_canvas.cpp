@@ -8,8 +8,40 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QStyle>
+#include <QTextLayout>
 #include <QWidget>
 #include <cmath>
+
+namespace {
+
+// Lays `layout` out in lines of `width`, breaking inside a word only when it is
+// wider than a line; returns the height of the lines.
+int layOutLines(QTextLayout& layout, int width) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return static_cast<int>(std::ceil(y));
+}
+
+// Line and paragraph breaks as the text layout reads them.
+QString paragraphText(const QString& text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (QChar& c : shown)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c.unicode() == 0x2029)
+            c = QChar::LineSeparator;
+    return shown;
+}
+
+} // namespace
 
 RowCanvas::RowCanvas(QPainter& painter, const QRect& rect, const QWidget& view, State state,
                      Recording* recording)
@@ -85,6 +117,28 @@ QRect RowCanvas::text(const char* name, const QRect& box, const QString& text, c
     }
     keep(name, shown, color, drawn);
     return drawn;
+}
+
+QRect RowCanvas::paragraph(const char* name, const QRect& box, const QString& text, const QFont& font,
+                           const QColor& color) {
+    QRect drawn;
+    if (!text.isEmpty()) {
+        // A layout of the string: never read as rich text.
+        QTextLayout layout(paragraphText(text), font);
+        const int height = layOutLines(layout, box.width());
+        m_painter.setPen(color);
+        layout.draw(&m_painter, box.topLeft());
+        drawn = QRect(box.left(), box.top(), box.width(), height);
+    }
+    keep(name, text, color, drawn);
+    return drawn;
+}
+
+int RowCanvas::paragraphHeight(const QFont& font, int width, const QString& text) {
+    if (text.isEmpty())
+        return 0;
+    QTextLayout layout(paragraphText(text), font);
+    return layOutLines(layout, width);
 }
 
 void RowCanvas::icon(const char* name, const QRect& box, char32_t codepoint, int pixelSize,

@@ -56,6 +56,12 @@ public:
     // in the box. Returns the box of the text as drawn (empty for no text).
     QRect text(const char* name, const QRect& box, const QString& text, const QFont& font,
                const QColor& color, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+    // `text`, plain, wrapped to `box`'s width from its top (a word wider than the
+    // box is broken): nothing is cut. Returns the box of the text as drawn.
+    QRect paragraph(const char* name, const QRect& box, const QString& text, const QFont& font,
+                    const QColor& color);
+    // The height paragraph() takes for `text` at `width`.
+    static int paragraphHeight(const QFont& font, int width, const QString& text);
     // A Material icon of `pixelSize`, centred in `box`.
     void icon(const char* name, const QRect& box, char32_t codepoint, int pixelSize, const QColor& color);
     // A short text of costly glyphs (a colour emoji), centred in `box`: drawn once

@@ -11,9 +11,12 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QWheelEvent>
 
 using namespace std::chrono_literals;
 
@@ -197,6 +200,10 @@ private slots:
         KdsScreen* s = open("<b>Maquis</b>");
         QVERIFY(f.show());
         QTRY_VERIFY(grid(s)->paintedRow(0).contains("imprimer"));
+        const QPoint print = grid(s)->paintedRow(0).value("imprimer").rect.center();
+        QHelpEvent help(QEvent::ToolTip, print, grid(s)->viewport()->mapToGlobal(print));
+        QApplication::sendEvent(grid(s)->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), "Ticket cuisine");
         clickPart(s, 0, "imprimer");
         QCOMPARE(f.env.printer->jobs.size(), 1);
         const PdfProbe pdf(f.env.printer->jobs[0].pdf);
@@ -213,6 +220,71 @@ private slots:
         clickPart(s, 0, "imprimer");
         QTRY_VERIFY(testenv::shownSnack().startsWith("Impression impossible : "));
         QVERIFY(testenv::shownSnack().contains("Imprimante injoignable"));
+    }
+
+    // A long order is read whole in its card: the wheel over the card's body
+    // scrolls every line, its options, its notes and the order's note into view,
+    // names wrapped rather than cut; the grid stays put and a poll keeps the place.
+    void longOrderScrollsInItsCard() {
+        QJsonObject o = order("c1", "EN_ATTENTE");
+        QJsonArray lines;
+        const QString longName = "Poulet braisé entier mariné au gingembre, servi avec attiéké, alloco et "
+                                 "sauce <b>claire</b> 🌶️";
+        for (int k = 0; k < 14; ++k)
+            lines.append(QJsonObject{{"quantite", k + 1},
+                                     {"nomProduit", k == 0 ? longName : QString("Plat %1").arg(k)},
+                                     {"optionsTexte", QString("Option %1, bien cuit").arg(k)},
+                                     {"note", QString("Note %1").arg(k)}});
+        o["lignes"] = lines;
+        o["note"] = "Allergie aux arachides";
+        setOrders({o, order("c2", "EN_ATTENTE")});
+        f.nav()->resize(720, 700);
+        KdsScreen* s = open();
+        QVERIFY(f.show());
+        QTRY_VERIFY(grid(s)->paintedRow(0).contains("produit0"));
+        RowCanvas::Recording drawn = grid(s)->paintedRow(0);
+        QCOMPARE(drawn.value("produit0").text, longName);
+        QVERIFY(drawn.value("produit0").rect.height() > drawn.value("quantite0").rect.height());
+        QVERIFY(drawn.contains("defilement"));
+        QVERIFY(!drawn.contains("produit13"));
+        QVERIFY(!drawn.contains("note"));
+
+        QSet<QString> seen;
+        const QRect card = grid(s)->rowRect(0);
+        const QPoint over = card.center();
+        for (int i = 0; i < 60 && !drawn.contains("note"); ++i) {
+            QWheelEvent wheel(over, grid(s)->viewport()->mapToGlobal(over), {}, {0, -120}, Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(grid(s)->viewport(), &wheel);
+            drawn = grid(s)->paintedRow(0);
+            for (auto it = drawn.cbegin(); it != drawn.cend(); ++it)
+                seen.insert(it.key() + "=" + it->text);
+        }
+        QCOMPARE(drawn.value("note").text, "📝 Allergie aux arachides");
+        for (int k = 1; k < 14; ++k) {
+            QVERIFY2(seen.contains(QString("produit%1=Plat %1").arg(k)), qPrintable(QString::number(k)));
+            QVERIFY(seen.contains(QString("options%1=Option %1, bien cuit").arg(k)));
+            QVERIFY(seen.contains(QString("noteLigne%1=📝 Note %1").arg(k)));
+        }
+        QCOMPARE(grid(s)->verticalScrollBar()->value(), 0);
+        // The short card beside it has nothing to scroll.
+        QVERIFY(!grid(s)->paintedRow(1).contains("defilement"));
+        tick();
+        QVERIFY(grid(s)->paintedRow(0).contains("note"));
+        f.nav()->grab().save("/tmp/kds_long_order.png");
+
+        QWheelEvent back(over, grid(s)->viewport()->mapToGlobal(over), {}, {0, 120 * 60}, Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid(s)->viewport(), &back);
+        QVERIFY(grid(s)->paintedRow(0).contains("produit0"));
+        QCOMPARE(grid(s)->paintedRow(0).value("defilement").text, "0");
+
+        // A drag on the body scrolls it as well, and sends nothing.
+        QTest::mousePress(grid(s)->viewport(), Qt::LeftButton, {}, over);
+        QTest::mouseMove(grid(s)->viewport(), over - QPoint(0, 60));
+        QTest::mouseRelease(grid(s)->viewport(), Qt::LeftButton, {}, over - QPoint(0, 60));
+        QCOMPARE(grid(s)->paintedRow(0).value("defilement").text, "60");
+        QCOMPARE(f.backend().count("/statut"), 0);
     }
 
     // Counts by mode, the selected chip's count in the bar, oldest first.
@@ -329,8 +401,7 @@ private slots:
         QVERIFY(f.show());
         QTRY_COMPARE(grid(s)->count(), 3000);
         QTest::qWait(100);
-        QVERIFY(
-            grid(s)->paintedRow(0).value("produit").text.startsWith("<img src=/etc/x.png><b>X</b> poulet"));
+        QCOMPARE(grid(s)->paintedRow(0).value("produit0").text, "<img src=/etc/x.png><b>X</b> poulet braisé");
         f.nav()->grab().save(QString("/tmp/kds_%1_%2.png").arg(dark ? "dark" : "light").arg(width));
     }
 };

@@ -12,6 +12,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/error_view.h"
 
+#include <QAbstractButton>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,18 +53,28 @@ class TstMenuCommandesScreen : public QObject {
         [&] { QVERIFY(f.show()); }();
         return s;
     }
-    static QString painted(MenuCommandesScreen* s, int row, const char* name) {
-        return s->list()->paintedRow(row).value(QString::fromLatin1(name)).text;
+    // The card of the order at `row` once the list shows it.
+    static CommandeCard* card(MenuCommandesScreen* s, int row) {
+        const bool shown =
+            QTest::qWaitFor([s, row] { return s->cardAt(row) && s->cardAt(row)->isVisible(); }, 3000);
+        return shown ? s->cardAt(row) : nullptr;
     }
-    static void clickPart(MenuCommandesScreen* s, int row, const char* name) {
-        const QRect box = s->list()->paintedRow(row).value(QString::fromLatin1(name)).rect;
-        QVERIFY2(box.isValid(), name);
-        QTest::mouseClick(s->list()->viewport(), Qt::LeftButton, {}, box.center());
+    static QString statut(MenuCommandesScreen* s, int row) {
+        CommandeCard* c = card(s, row);
+        return c ? c->findChild<ToneChip*>("statut")->text() : QString();
     }
-    // Opens the order at `row` and returns its sheet.
-    CommandeSheet* openSheet(MenuCommandesScreen* s, int row) {
-        clickPart(s, row, "lignes");
-        return testenv::overlayOf<CommandeSheet>(f.nav());
+    static void click(MenuCommandesScreen* s, int row, const char* name) {
+        CommandeCard* c = card(s, row);
+        QVERIFY(c);
+        auto* button = c->findChild<QAbstractButton*>(name);
+        QVERIFY2(button && button->isVisible(), name);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static QStringList texts(QWidget* w, const QString& name) {
+        QStringList shown;
+        for (QLabel* label : w->findChildren<QLabel*>(name))
+            shown << label->text();
+        return shown;
     }
 
 private slots:
@@ -81,8 +92,8 @@ private slots:
                                             QJsonObject{{"id", "c"}, {"espaceId", "e1"}}});
         MenuCommandesScreen* s = open();
         QTRY_COMPARE(s->list()->count(), 2);
-        QCOMPARE(painted(s, 0, "statut"), "Servie");
-        QCOMPARE(painted(s, 1, "statut"), "En attente");
+        QCOMPARE(statut(s, 0), "Servie");
+        QCOMPARE(statut(s, 1), "En attente");
         QCOMPARE(f.backend().lastRequest().query, (QMap<QString, QString>{{"espaceId", "e1"}}));
 
         f.backend().setCollection(kOrders, {order("a", "ANNULEE")});
@@ -101,33 +112,49 @@ private slots:
         QTRY_COMPARE(s->list()->count(), 1);
     }
 
-    // Cash-in and the status menu from the list's own painted buttons.
-    void cashInAndStatusFromTheList() {
-        f.backend().setCollection(kOrders, {order("a", "SERVIE", {{"fraisLivraison", 1000}})});
+    // Each order of the list is its whole card: its lines with their options,
+    // and while unpaid the status menu and "Encaisser", which reach the backend.
+    void cardsOfTheListAct() {
+        QJsonObject first = order("a", "SERVIE", {{"fraisLivraison", 1000}});
+        first["lignes"] =
+            QJsonArray{QJsonObject{{"quantite", 2}, {"nomProduit", "Garba"}, {"prixUnitaire", 1500}},
+                       QJsonObject{{"quantite", 1},
+                                   {"nomProduit", "Poulet braisé"},
+                                   {"optionsTexte", "Sans piment, attiéké"},
+                                   {"prixUnitaire", 4000}}};
+        f.backend().setCollection(kOrders, {first, order("b", "EN_ATTENTE")});
         MenuCommandesScreen* s = open();
-        QTRY_COMPARE(s->list()->count(), 1);
-        QVERIFY(painted(s, 0, "frais").startsWith("dont 1"));
-        clickPart(s, 0, "encaisser");
-        QTRY_COMPARE(f.backend().count("/payer", "PATCH"), 1);
-        QVERIFY(f.backend().requestsTo("/payer")[0].body.isEmpty());
-        QTRY_COMPARE(painted(s, 0, "paye"), "Payé");
-        QVERIFY(!s->list()->paintedRow(0).contains("encaisser"));
-        QVERIFY(!s->list()->paintedRow(0).contains("changerStatut"));
+        QTRY_COMPARE(s->list()->count(), 2);
+        CommandeCard* c = card(s, 0);
+        QVERIFY(c);
+        QCOMPARE(texts(c, "ligne"), (QStringList{"Garba", "Poulet braisé"}));
+        QCOMPARE(texts(c, "options"), QStringList{"Sans piment, attiéké"});
+        QVERIFY(c->findChild<QLabel*>("frais")->text().startsWith("dont 1"));
+        // Cards take the height they need: the second starts below the first.
+        QVERIFY(card(s, 1));
+        QVERIFY(s->cardAt(1)->geometry().top() > c->geometry().bottom());
 
-        f.backend().setCollection(kOrders, {order("b", "EN_ATTENTE")});
-        s->_refresh();
-        QTRY_COMPARE(painted(s, 0, "statut"), "En attente");
-        clickPart(s, 0, "changerStatut");
-        QMenu* statuts = nullptr;
-        QTRY_VERIFY((statuts = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+        click(s, 0, "encaisser");
+        QTRY_COMPARE(f.backend().count("/payer", "PATCH"), 1);
+        QCOMPARE(f.backend().requestsTo("/payer")[0].apiPath, "/event/menu/commandes/a/payer");
+        QVERIFY(f.backend().requestsTo("/payer")[0].body.isEmpty());
+        QTRY_VERIFY(s->cardAt(0) && s->cardAt(0)->findChild<ToneChip*>("paye"));
+        QVERIFY(!s->cardAt(0)->findChild<QPushButton*>("encaisser"));
+        QVERIFY(!s->cardAt(0)->findChild<QToolButton*>("changerStatut"));
+
+        CommandeCard* second = card(s, 1);
+        QVERIFY(second);
+        QCOMPARE(second->findChild<QToolButton*>("changerStatut")->toolTip(), "Changer le statut");
+        QMenu* statuts = second->findChild<QMenu*>("statutMenu");
+        QVERIFY(statuts);
         QStringList labels;
         for (QAction* a : statuts->actions())
             labels << a->text();
         QCOMPARE(labels, (QStringList{"En attente", "En préparation", "Servie", "Annulée"}));
         statuts->actions()[0]->trigger(); // the current status is sent too
         QTRY_COMPARE(f.backend().count("/statut", "PATCH"), 1);
+        QCOMPARE(f.backend().requestsTo("/statut")[0].apiPath, "/event/menu/commandes/b/statut");
         QCOMPARE(f.backend().requestsTo("/statut")[0].jsonObject(), (QJsonObject{{"statut", "EN_ATTENTE"}}));
-        statuts->close();
     }
 
     void refusedChangeSaysSo() {
@@ -136,12 +163,12 @@ private slots:
         QTRY_COMPARE(s->list()->count(), 1);
         f.backend().failNext(409, "/payer");
         const int loads = f.backend().count(kOrders, "GET");
-        clickPart(s, 0, "encaisser");
+        click(s, 0, "encaisser");
         QTRY_COMPARE(testenv::shownSnack(), "Échec : ApiException(409): Erreur simulée");
         QCOMPARE(f.backend().count(kOrders, "GET"), loads);
     }
 
-    // The delivery steps from the open order: preparation time, courier, delivered.
+    // The delivery steps from the card in the list: preparation time, courier, delivered.
     void deliverySteps() {
         const QJsonObject extra{{"modeRetrait", "LIVRAISON"},
                                 {"adresseLivraison", "Rue 12, Cocody"},
@@ -151,9 +178,8 @@ private slots:
         f.backend().setCollection(kOrders, {order("a", "EN_ATTENTE", extra)});
         MenuCommandesScreen* s = open();
         QTRY_COMPARE(s->list()->count(), 1);
-        CommandeSheet* sheet = openSheet(s, 0);
-        QVERIFY(sheet);
-        auto* controls = sheet->findChild<LivraisonControls*>();
+        QVERIFY(card(s, 0));
+        auto* controls = s->cardAt(0)->findChild<LivraisonControls*>();
         QVERIFY(controls);
         QPointer<LivraisonControls> before(controls);
         QCOMPARE(controls->findChild<QLabel*>("livraisonTitre")->text(), "Livraison : Reçue");
@@ -171,10 +197,12 @@ private slots:
         QCOMPARE(f.backend().requestsTo("/livraison")[0].jsonObject(),
                  (QJsonObject{{"statut", "EN_PREPARATION"}, {"tempsPreparationMin", 45}}));
 
-        // The sheet follows the reloaded order with a new card.
+        // The list shows the reloaded order with a new card.
         QTRY_VERIFY(!before);
-        QTRY_VERIFY((controls = sheet->findChild<LivraisonControls*>()) &&
-                    controls->_statut() == "EN_PREPARATION");
+        const auto controlsOf = [s] {
+            return s->cardAt(0) ? s->cardAt(0)->findChild<LivraisonControls*>() : nullptr;
+        };
+        QTRY_VERIFY((controls = controlsOf()) && controls->_statut() == "EN_PREPARATION");
         QTRY_VERIFY(!controls->findChild<QPushButton*>("preparer")->isVisibleTo(controls));
         before = controls;
         QTest::mouseClick(controls->findChild<QPushButton*>("enRoute"), Qt::LeftButton);
@@ -193,11 +221,11 @@ private slots:
                          origin + "/livreur/liv-a");
 
         QTRY_VERIFY(!before);
-        QTRY_VERIFY((controls = sheet->findChild<LivraisonControls*>()) && controls->_statut() == "EN_ROUTE");
+        QTRY_VERIFY((controls = controlsOf()) && controls->_statut() == "EN_ROUTE");
         QTest::mouseClick(controls->findChild<QPushButton*>("suiviClient"), Qt::LeftButton);
         QCOMPARE(f.env.clipboard->text(), "Suivez votre commande en direct : " + origin + "/suivi/suivi-a");
         QTest::mouseClick(controls->findChild<QPushButton*>("marquerLivree"), Qt::LeftButton);
-        QTRY_VERIFY((controls = sheet->findChild<LivraisonControls*>()) && controls->_statut() == "LIVREE");
+        QTRY_VERIFY((controls = controlsOf()) && controls->_statut() == "LIVREE");
         QCOMPARE(controls->doneSteps(), 4);
         QTRY_COMPARE(controls->findChild<QLabel*>("livraisonTitre")->text(), "Livraison : Livrée");
     }
@@ -214,9 +242,7 @@ private slots:
         f.backend().setCollection(kOrders, {order("a", "EN_ATTENTE", {{"modeRetrait", "LIVRAISON"}})});
         MenuCommandesScreen* s = open();
         QTRY_COMPARE(s->list()->count(), 1);
-        CommandeSheet* sheet = openSheet(s, 0);
-        QVERIFY(sheet);
-        QTest::mouseClick(sheet->findChild<QPushButton*>("enRoute"), Qt::LeftButton);
+        click(s, 0, "enRoute");
         auto* courier = testenv::overlayOf<LivreurSheet>(f.nav());
         QVERIFY(courier);
         if (choice.isEmpty())
@@ -266,11 +292,11 @@ private slots:
                                                    {"dateEvenement", "2026-04-18T10:00:00"}})});
         MenuCommandesScreen* s = open();
         QTRY_COMPARE(s->list()->count(), 1);
-        CommandeSheet* sheet = openSheet(s, 0);
-        QVERIFY(sheet);
-        QVERIFY(sheet->findChild<ToneChip*>("paye"));
-        QVERIFY(!sheet->findChild<QPushButton*>("encaisser"));
-        auto* rental = sheet->findChild<LocationControls*>();
+        CommandeCard* c = card(s, 0);
+        QVERIFY(c);
+        QVERIFY(c->findChild<ToneChip*>("paye"));
+        QVERIFY(!c->findChild<QPushButton*>("encaisser"));
+        auto* rental = c->findChild<LocationControls*>();
         QVERIFY(rental);
         QCOMPARE(rental->findChild<QLabel*>("locationTitre")->text(), "Location · 18/04/2026");
         QVERIFY(rental->findChild<QLabel*>("caution")->text().startsWith("Caution 500"));
@@ -279,7 +305,8 @@ private slots:
         QTest::mouseClick(rental->findChild<QPushButton*>("locationSuivant"), Qt::LeftButton);
         QTRY_COMPARE(f.backend().count("/location", "PATCH"), 1);
         QCOMPARE(f.backend().requestsTo("/location")[0].jsonObject(), (QJsonObject{{"statut", "LIVRE"}}));
-        QTRY_VERIFY((rental = sheet->findChild<LocationControls*>()) && rental->_statut() == "LIVRE");
+        QTRY_VERIFY(s->cardAt(0) && (rental = s->cardAt(0)->findChild<LocationControls*>()) &&
+                    rental->_statut() == "LIVRE");
         QCOMPARE(rental->findChild<QPushButton*>("locationSuivant")->text(), "→ Récupéré");
 
         f.backend().failNext(500, "/location");
@@ -330,37 +357,75 @@ private slots:
         QCOMPARE(menu_commandes_screen::publicOrigin(base), origin);
     }
 
+    // Both themes, narrow and wide, a hostile name and a long list: cards are
+    // made for the orders in view only, one under the other, and follow the scroll.
     void looks_data() {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<int>("width");
-        QTest::newRow("dark") << true << 1000;
-        QTest::newRow("light narrow") << false << 640;
+        QTest::addColumn<int>("height");
+        QTest::newRow("dark") << true << 1000 << 800;
+        QTest::newRow("light narrow") << false << 640 << 560;
     }
     void looks() {
         QFETCH(bool, dark);
         QFETCH(int, width);
+        QFETCH(int, height);
         QJsonArray orders;
-        for (int i = 0; i < 3000; ++i)
-            orders.append(order(QString::number(i), i % 2 ? "EN_ATTENTE" : "SERVIE",
-                                {{"clientNom", "<img src=/etc/x.png><b>X</b>"},
-                                 {"modeRetrait", i % 3 == 0 ? "LIVRAISON" : "SUR_PLACE"},
-                                 {"estLocation", i % 5 == 0},
-                                 {"fraisLivraison", i % 3 == 0 ? 1000 : 0},
-                                 {"payee", i % 4 == 0}}));
+        for (int i = 0; i < 3000; ++i) {
+            QJsonObject o = order(QString::number(i), i % 2 ? "EN_ATTENTE" : "SERVIE",
+                                  {{"clientNom", "<img src=/etc/x.png><b>X</b>"},
+                                   {"modeRetrait", i % 3 == 0 ? "LIVRAISON" : "SUR_PLACE"},
+                                   {"adresseLivraison", "Rue des Jardins, Cocody 🛵"},
+                                   {"estLocation", i % 5 == 0},
+                                   {"fraisLivraison", i % 3 == 0 ? 1000 : 0},
+                                   {"payee", i % 4 == 0}});
+            QJsonArray lines;
+            for (int k = 0; k <= i % 4; ++k)
+                lines.append(QJsonObject{{"quantite", k + 1},
+                                         {"nomProduit", k == 0 ? "<b>Poulet</b> braisé à l'attiéké, sauce "
+                                                                 "tomate pimentée et oignons confits 🍗"
+                                                               : "Alloco"},
+                                         {"optionsTexte", k % 2 ? "Sans piment" : ""},
+                                         {"prixUnitaire", 1500}});
+            o["lignes"] = lines;
+            orders.append(o);
+        }
         f.backend().setCollection(kOrders, orders);
         AppColors::setGlobalDark(dark);
         AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
-        f.nav()->resize(width, 800);
+        f.nav()->resize(width, height);
         MenuCommandesScreen* s = open();
         QTRY_COMPARE(s->list()->count(), 3000);
+        QVERIFY(card(s, 0));
         QTest::qWait(100);
-        f.nav()->grab().save(QString("/tmp/commandes_%1_%2.png").arg(dark ? "dark" : "light").arg(width));
-        CommandeSheet* sheet = openSheet(s, 0);
-        QVERIFY(sheet);
+        const auto shownCards = [s] {
+            QList<CommandeCard*> shown;
+            for (CommandeCard* c : s->list()->viewport()->findChildren<CommandeCard*>())
+                if (c->isVisible())
+                    shown << c;
+            std::sort(shown.begin(), shown.end(),
+                      [](CommandeCard* a, CommandeCard* b) { return a->y() < b->y(); });
+            return shown;
+        };
+        QList<CommandeCard*> shown = shownCards();
+        QVERIFY2(!shown.isEmpty() && shown.size() < 12, qPrintable(QString::number(shown.size())));
+        for (qsizetype i = 1; i < shown.size(); ++i)
+            QVERIFY(shown[i]->y() > shown[i - 1]->geometry().bottom());
+        QCOMPARE(texts(shown[0], "client"), QStringList{"👤 <img src=/etc/x.png><b>X</b>"});
+        QCOMPARE(shown[0]->findChild<QLabel*>("client")->textFormat(), Qt::PlainText);
+        f.nav()->grab().save(
+            QString("/tmp/commandes_%1_%2x%3.png").arg(dark ? "dark" : "light").arg(width).arg(height));
+
+        s->list()->scrollToBottom();
+        QTRY_VERIFY(s->cardAt(2999) && s->cardAt(2999)->isVisible());
+        QCOMPARE(s->cardAt(2999)->findChild<QLabel*>("reference")->text(), "CMD-2999");
+        QVERIFY(!s->cardAt(0));
         QTest::qWait(100);
-        f.nav()->grab().save(QString("/tmp/commande_%1_%2.png").arg(dark ? "dark" : "light").arg(width));
-        QCOMPARE(sheet->findChild<QLabel*>("client")->text(), "👤 <img src=/etc/x.png><b>X</b>");
-        QCOMPARE(sheet->findChild<QLabel*>("client")->textFormat(), Qt::PlainText);
+        shown = shownCards();
+        for (qsizetype i = 1; i < shown.size(); ++i)
+            QVERIFY(shown[i]->y() > shown[i - 1]->geometry().bottom());
+        f.nav()->grab().save(
+            QString("/tmp/commandes_%1_%2x%3_bas.png").arg(dark ? "dark" : "light").arg(width).arg(height));
     }
 };
 

@@ -23,6 +23,8 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -33,7 +35,9 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -49,11 +53,37 @@ QString soundPath() {
     return QDir(AppFonts::assetsDir()).filePath(u"sounds/nouvelle_commande.wav"_s);
 }
 
-// One kitchen card: mode band with the age, the lines to cook, the print
-// button and the next step. Lines that do not fit are counted at the bottom.
+// How far each card's body is scrolled, by order id: kept across loads, so a
+// poll does not send the cook back to the top of a long order.
+using BodyOffsets = QHash<QString, int>;
+
+// One kitchen card: mode band with the age, the whole order in a body that
+// scrolls when it is longer than the card, the print button and the next step.
 class KdsCardPainter : public RowPainter<QJsonObject> {
 public:
+    explicit KdsCardPainter(std::shared_ptr<const BodyOffsets> offsets) : m_offsets(std::move(offsets)) {}
+
     QSize size(const QFont&) const override { return {320, 390}; }
+
+    static QRect band(const QRect& card) { return {card.left() + 1, card.top() + 1, card.width() - 2, 40}; }
+    static QRect footer(const QRect& card) {
+        return {card.left() + 10, card.bottom() - 10 - 40, card.width() - 20, 40};
+    }
+    // The body's room, the scroll indicator's strip on its right included.
+    static QRect body(const QRect& card) {
+        const int top = band(card).bottom() + 1;
+        return {card.left() + 14, top, card.width() - 24, footer(card).top() - 6 - top};
+    }
+
+    // Where the content shows within the body.
+    static QRect content(const QRect& body) {
+        return {body.left(), body.top() + 8, body.width() - kIndicator, body.height() - 8};
+    }
+
+    // The height of the body's content for a body as wide as `width`.
+    static int contentHeight(const QJsonObject& order, int width, const QFont& base) {
+        return layBody(order, QRect(0, 0, width, 0), base, nullptr);
+    }
 
     void paint(RowCanvas& canvas, const QJsonObject& order) const override {
         const AppColorsData& c = canvas.colors();
@@ -72,13 +102,11 @@ public:
         const QFont base = canvas.view().font();
         const QFont bold = RowCanvas::font(base, 14, QFont::Bold);
         const QFont small = RowCanvas::font(base, 12, QFont::Normal);
-        const QFont line = RowCanvas::font(base, 15, QFont::Normal);
         const QFont lineBold = RowCanvas::font(base, 15, QFont::Bold);
-        const QFont detail = RowCanvas::font(base, 13, QFont::Normal);
 
         // Header band.
         const commande::ModeChip mode = commande::modeChip(order, c);
-        const QRect band(card.left() + 1, card.top() + 1, card.width() - 2, 40);
+        const QRect band = KdsCardPainter::band(card);
         p.save();
         p.setClipRect(band);
         canvas.panel(band.adjusted(0, 0, 0, 14), 13, withAlpha(mode.color, 0.12));
@@ -97,7 +125,7 @@ public:
                     mode.label, bold, mode.color);
 
         // Footer: print, then the next step.
-        const QRect footer(card.left() + 10, card.bottom() - 10 - 40, card.width() - 20, 40);
+        const QRect footer = KdsCardPainter::footer(card);
         const QRect print(footer.left(), footer.top(), 40, 40);
         canvas.panel(print, 10, canvas.state().hovered ? withAlpha(c.textPrimary, 0.08) : c.surface,
                      c.border);
@@ -111,76 +139,136 @@ public:
                     preparing ? commande_icons::check : kPlay, 20, Qt::white);
         canvas.text("action", action.adjusted(36, 0, -10, 0), label, lineBold, Qt::white, Qt::AlignCenter);
 
-        // Body: reference, lines, the order's note; what does not fit is counted.
-        const QRect body(card.left() + 14, band.bottom() + 8, card.width() - 28,
-                         footer.top() - 8 - band.bottom() - 8);
-        const QString note = commande::text(order, u"note"_s);
+        // Body: everything to cook, scrolled by its offset, clipped to its room.
+        const QRect body = KdsCardPainter::body(card);
+        const QRect content = KdsCardPainter::content(body);
+        const int total = contentHeight(order, content.width(), base);
+        const int overflow = std::max(0, total - content.height());
+        const int offset = std::clamp(m_offsets->value(commande::id(order)), 0, overflow);
+        p.save();
+        p.setClipRect(QRect(body.left(), body.top(), body.width(), body.height()));
+        layBody(order, content.translated(0, -offset), base, &canvas, content);
+        if (overflow > 0) {
+            // Fades where the body goes on, and where the scroll stands.
+            const auto fade = [&](int y, bool down) {
+                QLinearGradient gradient(0, y, 0, down ? y - kFade : y + kFade);
+                gradient.setColorAt(0, c.card);
+                gradient.setColorAt(1, withAlpha(c.card, 0));
+                p.fillRect(QRect(body.left(), down ? y - kFade : y, body.width(), kFade), gradient);
+            };
+            if (offset > 0)
+                fade(body.top(), false);
+            if (offset < overflow)
+                fade(body.bottom() + 1, true);
+            const int track = content.height();
+            const int thumb = std::max(24, track * content.height() / total);
+            const int at = content.top() + (track - thumb) * offset / overflow;
+            canvas.panel(QRect(body.right() - 3, at, 4, thumb), 2, withAlpha(c.textMuted, 0.55));
+            canvas.area("defilement", QRect(body.right() - 3, at, 4, thumb), QString::number(offset));
+        }
+        p.restore();
+    }
+
+private:
+    static constexpr int kIndicator = 10; // room for the scroll indicator
+    static constexpr int kFade = 18;
+
+    // Lays the body out from `box`'s top at its width and returns its height;
+    // with a canvas, draws what falls inside `shown`.
+    static int layBody(const QJsonObject& order, const QRect& box, const QFont& base, RowCanvas* canvas,
+                       const QRect& shown = {}) {
+        const QFont small = RowCanvas::font(base, 12, QFont::Normal);
+        const QFont line = RowCanvas::font(base, 15, QFont::Normal);
+        const QFont lineBold = RowCanvas::font(base, 15, QFont::Bold);
+        const QFont detail = RowCanvas::font(base, 13, QFont::Normal);
+        const AppColorsData* c = canvas ? &canvas->colors() : nullptr;
+        const int lineHeight = QFontMetrics(line).height();
+        // Only what shows is drawn, and so recorded.
+        const auto visible = [&](const QRect& r) { return canvas && r.intersects(shown); };
+        int y = box.top();
         const int smallHeight = QFontMetrics(small).height();
-        const int lineHeight = QFontMetrics(line).height() + 2;
-        const int detailHeight = QFontMetrics(detail).height();
-        const int noteHeight = note.isEmpty() ? 0 : detailHeight + 12 + 6;
-        int y = body.top();
-        canvas.text("reference", QRect(body.left(), y, body.width(), smallHeight),
-                    commande::text(order, u"reference"_s), small, c.textMuted);
+        if (const QRect r(box.left(), y, box.width(), smallHeight); visible(r))
+            canvas->text("reference", r, commande::text(order, u"reference"_s), small, c->textMuted);
         y += smallHeight + 6;
         const QList<QJsonObject> lines = commande::lignes(order);
-        const int limit = body.bottom() - noteHeight;
-        int shown = 0;
-        for (const QJsonObject& l : lines) {
-            const bool options = commande::hasText(l, u"optionsTexte"_s);
-            const bool lineNote = commande::hasText(l, u"note"_s);
-            const int needed = lineHeight + (options ? detailHeight : 0) + (lineNote ? detailHeight : 0) + 4;
-            // Room is kept for the "+N" line when lines remain.
-            const bool last = shown + 1 == lines.size();
-            if (y + needed + (last ? 0 : detailHeight) > limit)
-                break;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QJsonObject& l = lines[i];
+            const QByteArray n = QByteArray::number(i);
             const QString quantite = commande::quantiteText(l) + u"×  "_s;
-            const QRect q =
-                canvas.text(shown == 0 ? "quantite" : "", QRect(body.left(), y, body.width() / 3, lineHeight),
-                            quantite, lineBold, c.gold);
-            canvas.text(shown == 0 ? "produit" : "",
-                        QRect(q.right() + 1, y, body.right() - q.right(), lineHeight),
-                        commande::text(l, u"nomProduit"_s), line, c.textPrimary);
-            y += lineHeight;
-            if (options) {
-                canvas.text(shown == 0 ? "options" : "",
-                            QRect(body.left() + 16, y, body.width() - 16, detailHeight),
-                            commande::text(l, u"optionsTexte"_s), detail, c.info);
-                y += detailHeight;
+            const int quantiteWidth = std::min(box.width() / 3, RowCanvas::textWidth(lineBold, quantite));
+            const QString nom = commande::text(l, u"nomProduit"_s);
+            const int nameWidth = box.width() - quantiteWidth;
+            const int nameHeight = std::max(lineHeight, RowCanvas::paragraphHeight(line, nameWidth, nom));
+            if (visible(QRect(box.left(), y, box.width(), nameHeight))) {
+                canvas->text(QByteArray("quantite" + n).constData(),
+                             QRect(box.left(), y, quantiteWidth, lineHeight), quantite, lineBold, c->gold);
+                canvas->paragraph(QByteArray("produit" + n).constData(),
+                                  QRect(box.left() + quantiteWidth, y, nameWidth, nameHeight), nom, line,
+                                  c->textPrimary);
             }
-            if (lineNote) {
-                canvas.text("", QRect(body.left() + 16, y, body.width() - 16, detailHeight),
-                            u"📝 "_s + commande::text(l, u"note"_s), detail, c.textMuted);
-                y += detailHeight;
+            y += nameHeight;
+            const auto detailLine = [&](const QByteArray& name, const QString& text, const QColor& colour) {
+                const int height = RowCanvas::paragraphHeight(detail, box.width() - 16, text);
+                const QRect r(box.left() + 16, y, box.width() - 16, height);
+                if (visible(r))
+                    canvas->paragraph(name.constData(), r, text, detail, colour);
+                y += height;
+            };
+            if (commande::hasText(l, u"optionsTexte"_s))
+                detailLine("options" + n, commande::text(l, u"optionsTexte"_s), c ? c->info : QColor());
+            if (commande::hasText(l, u"note"_s))
+                detailLine("noteLigne" + n, u"📝 "_s + commande::text(l, u"note"_s),
+                           c ? c->textMuted : QColor());
+            y += 6;
+        }
+        if (commande::hasText(order, u"note"_s)) {
+            const QString note = u"📝 "_s + commande::text(order, u"note"_s);
+            const int height = RowCanvas::paragraphHeight(detail, box.width() - 16, note) + 12;
+            const QRect r(box.left(), y, box.width(), height);
+            if (visible(r)) {
+                canvas->panel(r, 8, withAlpha(c->warning, 0.10));
+                canvas->paragraph("note", r.adjusted(8, 6, -8, -6), note, detail, c->textPrimary);
             }
-            y += 4;
-            ++shown;
+            y += height + 6;
         }
-        if (shown < lines.size()) {
-            const qsizetype more = lines.size() - shown;
-            canvas.text("plus", QRect(body.left(), y, body.width(), detailHeight),
-                        u"+ "_s + QString::number(more) +
-                            (more > 1 ? u" autres articles"_s : u" autre article"_s),
-                        detail, c.textMuted);
-        }
-        if (!note.isEmpty()) {
-            const QRect box(body.left(), body.bottom() - (detailHeight + 12), body.width(),
-                            detailHeight + 12);
-            canvas.panel(box, 8, withAlpha(c.warning, 0.10));
-            canvas.text("note", box.adjusted(8, 0, -8, 0), u"📝 "_s + note, detail, c.textPrimary);
-        }
+        return y - box.top();
     }
+
+    std::shared_ptr<const BodyOffsets> m_offsets;
 };
 
 } // namespace
 
 // The cards in columns of the display's width, each 0.82 times as wide as high.
+// The wheel over a card's body scrolls that body while it has further to go,
+// else the grid.
 class KdsGrid : public RecordList<QJsonObject> {
 public:
-    explicit KdsGrid(QWidget* parent) : RecordList(std::make_unique<KdsCardPainter>(), parent) {
-        setObjectName(u"grille"_s);
-        setGrid(true);
-        setRowGap(kGap);
+    explicit KdsGrid(QWidget* parent) : KdsGrid(std::make_shared<BodyOffsets>(), parent) {}
+
+    // Keeps the offsets of the orders in `ids` only.
+    void keepOffsets(const QSet<QString>& ids) {
+        for (auto it = m_offsets->begin(); it != m_offsets->end();)
+            it = ids.contains(it.key()) ? std::next(it) : m_offsets->erase(it);
+    }
+    // Scrolls the body of the card at `row` by `pixels` (up when negative);
+    // false when it is already at that end or fits its card.
+    bool scrollBody(int row, int pixels) {
+        const QRect card = rowRect(row);
+        if (card.isEmpty())
+            return false;
+        const QJsonObject& order = record(row);
+        const QRect body = KdsCardPainter::body(card);
+        const QRect content = KdsCardPainter::content(body);
+        const int overflow =
+            std::max(0, KdsCardPainter::contentHeight(order, content.width(), font()) - content.height());
+        int& offset = (*m_offsets)[commande::id(order)];
+        const int next = std::clamp(std::min(offset, overflow) + pixels, 0, overflow);
+        if (next == offset)
+            return false;
+        offset = next;
+        viewport()->update(card);
+        return true;
     }
 
 protected:
@@ -193,6 +281,59 @@ protected:
         const int cell = std::max(60, (room - 1) / columns - kGap);
         return {cell, int(cell / kCardRatio)};
     }
+
+    void wheelEvent(QWheelEvent* event) override {
+        const QPoint pos = event->position().toPoint();
+        const int row = rowAtPoint(pos);
+        if (row >= 0 && KdsCardPainter::body(rowRect(row)).contains(pos)) {
+            // Three lines of text a notch, or the touchpad's own pixels.
+            const int pixels = !event->pixelDelta().isNull() ? -event->pixelDelta().y()
+                                                             : -event->angleDelta().y() * 60 / 120;
+            if (pixels != 0 && scrollBody(row, pixels)) {
+                event->accept();
+                return;
+            }
+        }
+        RecordList::wheelEvent(event);
+    }
+
+    // A drag on a card's body scrolls it too, as on a touch screen.
+    void mousePressEvent(QMouseEvent* event) override {
+        RecordList::mousePressEvent(event);
+        const QPoint pos = event->position().toPoint();
+        const int row = rowAtPoint(pos);
+        m_drag.reset();
+        if (event->button() == Qt::LeftButton && row >= 0 && KdsCardPainter::body(rowRect(row)).contains(pos))
+            m_drag = Drag{row, pos.y()};
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        RecordList::mouseMoveEvent(event);
+        if (m_drag && (event->buttons() & Qt::LeftButton)) {
+            const int y = event->position().toPoint().y();
+            scrollBody(m_drag->row, m_drag->y - y);
+            m_drag->y = y;
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        m_drag.reset();
+        RecordList::mouseReleaseEvent(event);
+    }
+
+private:
+    KdsGrid(std::shared_ptr<BodyOffsets> offsets, QWidget* parent)
+        : RecordList(std::make_unique<KdsCardPainter>(offsets), parent), m_offsets(std::move(offsets)) {
+        setObjectName(u"grille"_s);
+        setGrid(true);
+        setRowGap(kGap);
+        setPartToolTips({{u"imprimer"_s, u"Ticket cuisine"_s}});
+    }
+
+    std::shared_ptr<BodyOffsets> m_offsets;
+    struct Drag {
+        int row;
+        int y;
+    };
+    std::optional<Drag> m_drag;
 };
 
 namespace kds {
@@ -327,6 +468,10 @@ void KdsScreen::apply(const QList<QJsonObject>& orders) {
         _bip();
     m_firstLoad = false;
     m_kept = keep;
+    QSet<QString> ids;
+    for (const QJsonObject& order : keep)
+        ids.insert(commande::id(order));
+    m_grid->keepOffsets(ids);
     m_loading = false;
     m_error.reset();
     render();

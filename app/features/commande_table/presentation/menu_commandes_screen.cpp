@@ -18,13 +18,11 @@
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snack_bar.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,7 +40,6 @@ constexpr char32_t kReceipt = 0xe8b0;
 constexpr char32_t kMap = 0xe55b;
 constexpr char32_t kPlace = 0xe55f;
 constexpr char32_t kCancel = 0xe5c9;
-constexpr char32_t kChevron = 0xe5cc;
 
 // A count as the answer writes it, 0 when absent.
 QString count(const QJsonObject& map, const QString& key) {
@@ -60,117 +57,39 @@ QString clientLine(const QJsonObject& order) {
     return parts.join(u"   "_s);
 }
 
-// One order in the list: its header, a line of its articles, how far it has
-// come, its total and, unpaid, the status and cash-in buttons.
-class CommandeRowPainter : public RowPainter<QJsonObject> {
+// The list's rows are CommandeCard widgets: nothing is painted under them.
+class NoRowPainter : public RowPainter<QJsonObject> {
 public:
-    QSize size(const QFont& font) const override {
-        const int text = QFontMetrics(RowCanvas::font(font, 14, QFont::Normal)).height();
-        return {320, 16 + 26 + 8 + text + 6 + text + 8 + 34 + 14};
-    }
-
-    void paint(RowCanvas& canvas, const QJsonObject& order) const override {
-        const AppColorsData& c = canvas.colors();
-        const QRect card = canvas.rect();
-        const RowCanvas::State& state = canvas.state();
-        canvas.panel(card, 14, state.pressed ? lerpColor(c.card, c.textPrimary, 0.06) : c.card,
-                     state.focused   ? c.gold
-                     : state.hovered ? withAlpha(c.gold, 0.5)
-                                     : c.border);
-        const QFont base = canvas.view().font();
-        const QFont chipFont = RowCanvas::font(base, 12, QFont::Bold);
-        const QFont body = RowCanvas::font(base, 14, QFont::Normal);
-        const QFont muted = RowCanvas::font(base, 13, QFont::Normal);
-        const QFont total = RowCanvas::font(base, 15, QFont::Bold);
-        const QRect inner = card.adjusted(14, 16, -14, -14);
-
-        // Header: mode chip, reference, confirmation, status badge.
-        const commande::ModeChip mode = commande::modeChip(order, c);
-        const int chipWidth = std::min(inner.width() / 2, RowCanvas::textWidth(chipFont, mode.label) + 40);
-        const QRect chip(inner.left(), inner.top(), chipWidth, 26);
-        canvas.panel(chip, 13, withAlpha(mode.color, 0.14));
-        canvas.icon("", QRect(chip.left() + 8, chip.top() + 5, 16, 16), mode.icon, 15, mode.color);
-        canvas.text("mode", chip.adjusted(28, 0, -8, 0), mode.label, chipFont, mode.color);
-        const QString statut = commande::statut(order);
-        const QString badgeText = commande::statutLabel(statut);
-        const QColor badgeColour = commande::statutColor(statut, c);
-        const int badgeWidth = std::min(inner.width() / 3, RowCanvas::textWidth(chipFont, badgeText) + 20);
-        const QRect badge(inner.right() + 1 - badgeWidth, inner.top(), badgeWidth, 26);
-        canvas.panel(badge, 13, withAlpha(badgeColour, 0.14));
-        canvas.text("statut", badge.adjusted(10, 0, -10, 0), badgeText, chipFont, badgeColour,
-                    Qt::AlignCenter);
-        int right = badge.left() - 8;
-        if (order.contains("clientConfirmeAt"_L1)) {
-            canvas.icon("confirme", QRect(right - 20, inner.top() + 3, 20, 20), kVerified, 18, c.success);
-            right -= 28;
-        }
-        canvas.text("reference", QRect(chip.right() + 10, inner.top(), right - chip.right() - 10, 26),
-                    commande::text(order, u"reference"_s), muted, c.textMuted);
-
-        // The articles on one line.
-        const int textHeight = QFontMetrics(body).height();
-        QStringList articles;
-        for (const QJsonObject& line : commande::lignes(order))
-            articles << commande::quantiteText(line) + u"× "_s + commande::text(line, u"nomProduit"_s);
-        int y = inner.top() + 26 + 8;
-        canvas.text("lignes", QRect(inner.left(), y, inner.width() - 24, textHeight), articles.join(u" · "_s),
-                    body, c.textPrimary);
-        canvas.icon("", QRect(inner.right() - 18, y, 18, textHeight), kChevron, 18, c.textMuted);
-        y += textHeight + 6;
-
-        // How far it has come, else who ordered.
-        QString progress;
-        QColor progressColour = c.textMuted;
-        if (commande::isDelivery(order)) {
-            progress = u"Livraison : "_s + commande::livraisonLabel(commande::statutLivraison(order));
-            progressColour = c.info;
-        }
-        if (commande::isRental(order)) {
-            const QString rental =
-                u"Location : "_s + commande::locationLabel(commande::statutLocation(order));
-            progress = progress.isEmpty() ? rental : progress + u" · "_s + rental;
-            progressColour = progress == rental ? c.gold : progressColour;
-        }
-        if (progress.isEmpty())
-            progress = clientLine(order);
-        canvas.text("suivi", QRect(inner.left(), y, inner.width(), textHeight), progress, muted,
-                    progressColour);
-        y += textHeight + 8;
-
-        // Footer: total, fee, and paid or the two buttons.
-        const QRect footer(inner.left(), y, inner.width(), 34);
-        int buttonsLeft = footer.right() + 1;
-        if (commande::isPaid(order)) {
-            const QString paid = u"Payé"_s;
-            const int w = RowCanvas::textWidth(chipFont, paid) + 24;
-            const QRect box(footer.right() + 1 - w, footer.top(), w, footer.height());
-            canvas.icon("", QRect(box.left(), box.top() + 8, 18, 18), kCheckCircle, 17, c.success);
-            canvas.text("paye", box.adjusted(22, 0, 0, 0), paid, chipFont, c.success);
-            buttonsLeft = box.left() - 8;
-        } else {
-            const QString cash = u"Encaisser"_s;
-            const int w = RowCanvas::textWidth(chipFont, cash) + 44;
-            const QRect encaisser(footer.right() + 1 - w, footer.top(), w, footer.height());
-            canvas.panel(encaisser, 9, c.success);
-            canvas.icon("", QRect(encaisser.left() + 10, encaisser.top() + 8, 18, 18), kPayments, 17,
-                        Qt::white);
-            canvas.text("encaisser", encaisser.adjusted(32, 0, -8, 0), cash, chipFont, Qt::white);
-            const QRect tune(encaisser.left() - 8 - 34, footer.top(), 34, footer.height());
-            canvas.panel(tune, 9, c.surface, c.border);
-            canvas.icon("changerStatut", tune, kTune, 20, c.textPrimary);
-            buttonsLeft = tune.left() - 8;
-        }
-        const QString totalText = fcfa(commande::number(order, u"total"_s));
-        const QRect totalBox =
-            canvas.text("total", QRect(footer.left(), footer.top(), buttonsLeft - footer.left(), 20),
-                        totalText, total, c.textPrimary);
-        const double fee = commande::number(order, u"fraisLivraison"_s);
-        if (fee > 0)
-            canvas.text("frais", QRect(footer.left(), totalBox.bottom() + 1, buttonsLeft - footer.left(), 14),
-                        u"dont "_s + fcfa(fee) + u" livraison"_s, RowCanvas::font(base, 11, QFont::Normal),
-                        c.textMuted);
-    }
+    QSize size(const QFont&) const override { return {1, 1}; }
+    void paint(RowCanvas&, const QJsonObject&) const override {}
 };
+
+// The height of an order's card before it is first shown, from what it holds:
+// close enough for the scroll bar; a shown card gives its own.
+int estimatedCardHeight(const QJsonObject& order) {
+    constexpr int spacing = 8;
+    int height = 28 + 28; // margins, header
+    if (order.contains("clientConfirmeAt"_L1))
+        height += spacing + 24;
+    for (const QJsonObject& line : commande::lignes(order))
+        height += spacing + 18 + (commande::hasText(line, u"optionsTexte"_s) ? 16 : 0);
+    const bool delivery = commande::isDelivery(order);
+    if (delivery && (order.contains("adresseLivraison"_L1) || order.contains("clientTel"_L1)))
+        height += spacing + 20 +
+                  26 * (int(commande::hasText(order, u"zoneLivraison"_s)) +
+                        int(order.contains("adresseLivraison"_L1)) + int(order.contains("clientTel"_L1))) +
+                  18;
+    if (commande::isRental(order))
+        height += spacing + 72;
+    if (order.contains("clientNom"_L1) || order.contains("note"_L1))
+        height += spacing + 18;
+    if (delivery && !commande::isPaid(order))
+        height += spacing + 170;
+    height += spacing + 1 + spacing + 40;
+    if (commande::number(order, u"fraisLivraison"_s) > 0)
+        height += 18;
+    return height;
+}
 
 QWidget* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -249,8 +168,11 @@ CommandeCard::CommandeCard(QJsonObject order, StatusAction statut, Action payer,
         QLabel* nom = textLabel(commande::text(line, u"nomProduit"_s), TextStyle::BodyMedium, this);
         nom->setObjectName(u"ligne"_s);
         names->addWidget(nom);
-        if (commande::hasText(line, u"optionsTexte"_s))
-            names->addWidget(textLabel(commande::text(line, u"optionsTexte"_s), TextStyle::BodySmall, this));
+        if (commande::hasText(line, u"optionsTexte"_s)) {
+            QLabel* options = textLabel(commande::text(line, u"optionsTexte"_s), TextStyle::BodySmall, this);
+            options->setObjectName(u"options"_s);
+            names->addWidget(options);
+        }
         row->addLayout(names, 1);
         row->addWidget(textLabel(fcfa(commande::lineAmount(line)), TextStyle::BodyMuted, this), 0,
                        Qt::AlignTop);
@@ -323,7 +245,7 @@ CommandeCard::CommandeCard(QJsonObject order, StatusAction statut, Action payer,
 
 MenuCommandesScreen::MenuCommandesScreen(QString espaceId, QWidget* parent)
     : QWidget(parent), m_espaceId(std::move(espaceId)),
-      m_list(new RecordList<QJsonObject>(std::make_unique<CommandeRowPainter>())) {
+      m_list(new RecordList<QJsonObject>(std::make_unique<NoRowPainter>())) {
     setObjectName(u"MenuCommandesScreen"_s);
     setWindowTitle(u"Commandes reçues"_s);
     auto* layout = new QVBoxLayout(this);
@@ -346,7 +268,8 @@ MenuCommandesScreen::MenuCommandesScreen(QString espaceId, QWidget* parent)
     m_list->setPadding(QMargins(16, 12, 16, 24));
     m_list->setMaxRowWidth(720);
     m_list->model().setText([](const QJsonObject& o) { return commande::text(o, u"reference"_s); });
-    connect(m_list, &ListView::rowActivated, this, &MenuCommandesScreen::activated);
+    m_list->setRowWidgets([this](const QJsonObject& order, QWidget* parent) { return card(order, parent); },
+                          [](const QJsonObject& order, int) { return estimatedCardHeight(order); });
     m_states = new AsyncStateView(m_list, this);
     m_states->setEmpty(kReceipt, u"Aucune commande pour le moment."_s);
     connect(m_states, &AsyncStateView::retry, this, &MenuCommandesScreen::_refresh);
@@ -387,28 +310,25 @@ void MenuCommandesScreen::_refresh() {
     providers().invalidate(menuCommandesProvider(m_espaceId));
 }
 
-void MenuCommandesScreen::activated(int row) {
-    const QJsonObject order = m_list->record(row);
-    const QString part = m_list->clickedPart(row, {u"encaisser"_s, u"changerStatut"_s});
-    if (part == "encaisser"_L1 && !commande::isPaid(order)) {
-        _payer(commande::id(order));
-    } else if (part == "changerStatut"_L1 && !commande::isPaid(order)) {
-        QMenu* menu =
-            statutMenu(this, [self = QPointer(this), id = commande::id(order)](const QString& statut) {
-                if (self)
-                    self->_setStatut(id, statut);
-            });
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        const QRect box = m_list->paintedRow(row).value(u"changerStatut"_s).rect;
-        menu->popup(m_list->viewport()->mapToGlobal(box.bottomLeft()));
-    } else {
-        openOrder(row);
-    }
+CommandeCard* MenuCommandesScreen::card(const QJsonObject& order, QWidget* parent) {
+    const QPointer<MenuCommandesScreen> self(this);
+    const QString id = commande::id(order);
+    const QString espaceId = m_espaceId;
+    return new CommandeCard(
+        order,
+        [self, id](const QString& statut) {
+            if (self)
+                self->_setStatut(id, statut);
+        },
+        [self, id] {
+            if (self)
+                self->_payer(id);
+        },
+        [espaceId] { providers().invalidate(menuCommandesProvider(espaceId)); }, parent);
 }
 
-void MenuCommandesScreen::openOrder(int row) {
-    auto* sheet = new CommandeSheet(this, m_list->record(row));
-    sheet->openAsSheet();
+CommandeCard* MenuCommandesScreen::cardAt(int row) const {
+    return qobject_cast<CommandeCard*>(m_list->rowWidget(row));
 }
 
 QCoro::Task<> MenuCommandesScreen::_setStatut(QString id, QString statut) {
@@ -442,59 +362,6 @@ QCoro::Task<> MenuCommandesScreen::_payer(QString id) {
 QCoro::Task<> MenuCommandesScreen::_showStats() {
     auto* sheet = new StatsSheet(m_espaceId);
     co_await sheet->openAsSheet();
-}
-
-CommandeSheet::CommandeSheet(MenuCommandesScreen* screen, QJsonObject order)
-    : SheetScaffold(u"Commande "_s + commande::text(order, u"reference"_s)), m_screen(screen),
-      m_id(commande::id(order)) {
-    setObjectName(u"commandeSheet"_s);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* holder = new QWidget(scroll);
-    m_holder = new QVBoxLayout(holder);
-    m_holder->setContentsMargins(0, 0, 0, 0);
-    m_holder->addStretch();
-    scroll->setWidget(holder);
-    scroll->setMinimumHeight(360);
-    column()->addWidget(scroll, 1);
-    QPushButton* fermer = addAction(u"Fermer"_s);
-    fermer->setObjectName(u"fermer"_s);
-    connect(fermer, &QPushButton::clicked, this, [this] { close(); });
-    build(order);
-    m_rows.bind(
-        this, menuCommandesProvider, [espaceId = screen->espaceId()] { return espaceId; },
-        [this](const AsyncValue<QList<QJsonObject>>& value) {
-            if (value.display() != AsyncDisplay::Data || value.isLoading())
-                return;
-            for (const QJsonObject& order : value.value())
-                if (commande::id(order) == m_id && commande::text(order, u"statut"_s) != "ANNULEE"_L1) {
-                    if (!m_card || order != m_card->order())
-                        build(order);
-                    return;
-                }
-            close();
-        });
-}
-
-void CommandeSheet::build(const QJsonObject& order) {
-    if (m_card)
-        m_card->deleteLater();
-    const QPointer<MenuCommandesScreen> screen = m_screen;
-    const QString id = commande::id(order);
-    const QString espaceId = screen ? screen->espaceId() : QString();
-    m_card = new CommandeCard(
-        order,
-        [screen, id](const QString& statut) {
-            if (screen)
-                screen->_setStatut(id, statut);
-        },
-        [screen, id] {
-            if (screen)
-                screen->_payer(id);
-        },
-        [espaceId] { providers().invalidate(menuCommandesProvider(espaceId)); });
-    m_holder->insertWidget(0, m_card);
 }
 
 StatsSheet::StatsSheet(QString espaceId)

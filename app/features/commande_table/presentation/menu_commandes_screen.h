@@ -14,7 +14,6 @@
 class AsyncStateView;
 class ListView;
 class QMenu;
-class QVBoxLayout;
 template <class Record> class RecordList;
 
 // One order with everything the staff can do with it: the mode, status and
@@ -38,8 +37,7 @@ private:
 QMenu* statutMenu(QWidget* parent, std::function<void(QString)> choose);
 
 // The orders of one space placed on its web menu, cancelled ones left out,
-// as painted cards; a card's "Encaisser" and status buttons act at once, the
-// rest of the card opens the order with its delivery and rental controls.
+// each as its whole card. The list makes cards only for the orders in view.
 class MenuCommandesScreen : public QWidget {
     Q_OBJECT
 public:
@@ -50,39 +48,20 @@ public:
     QCoro::Task<> _showStats();
     // Loads the list again (the refresh action, F5, "Réessayer", a change).
     void _refresh();
-    // Opens the order shown at `row`.
-    void openOrder(int row);
-
     ListView* list() const;
+    // The card of the order shown at `row`, when it is in view.
+    CommandeCard* cardAt(int row) const;
     AsyncStateView* states() const { return m_states; }
     const QString& espaceId() const { return m_espaceId; }
 
 private:
     void show(const AsyncValue<QList<QJsonObject>>& value);
-    void activated(int row);
+    CommandeCard* card(const QJsonObject& order, QWidget* parent);
 
     QString m_espaceId;
     Binding<AsyncValue<QList<QJsonObject>>> m_rows;
     RecordList<QJsonObject>* m_list;
     AsyncStateView* m_states;
-};
-
-// The open order: its card, kept up to date with the reloaded list; it closes
-// when the order is no longer listed.
-class CommandeSheet : public SheetScaffold {
-    Q_OBJECT
-public:
-    CommandeSheet(MenuCommandesScreen* screen, QJsonObject order);
-    CommandeCard* card() const { return m_card; }
-
-private:
-    void build(const QJsonObject& order);
-
-    QPointer<MenuCommandesScreen> m_screen;
-    QString m_id;
-    QVBoxLayout* m_holder;
-    CommandeCard* m_card = nullptr;
-    Binding<AsyncValue<QList<QJsonObject>>> m_rows;
 };
 
 // The day's recap by table, read anew each time it opens.
