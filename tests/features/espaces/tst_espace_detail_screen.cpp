@@ -434,10 +434,9 @@ private slots:
         QTest::keyClicks(sheet->findChild<QLineEdit*>("marque"), "   ");
         QTest::mouseClick(sheet->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
         QTRY_VERIFY(!f.nav()->currentOverlay());
-        QCOMPARE(
-            f.backend().requestsTo("/event/espaces/e1/equipements", "POST").at(0).jsonObject(),
-            QJsonObject(
-                {{"nom", "Projecteurs"}, {"categorie", "lumiere"}, {"quantiteTotale", 12}, {"marque", ""}}));
+        // A blank brand is no brand.
+        QCOMPARE(f.backend().requestsTo("/event/espaces/e1/equipements", "POST").at(0).jsonObject(),
+                 QJsonObject({{"nom", "Projecteurs"}, {"categorie", "lumiere"}, {"quantiteTotale", 12}}));
         QTRY_COMPARE(s->tabs()->widget(2)->findChildren<QFrame*>("equipement").size(), 2);
     }
 
