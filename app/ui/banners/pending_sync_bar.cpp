@@ -68,7 +68,8 @@ void PendingSyncBar::onTap() {
         } catch (...) {
             // The queue could not be read: nothing was sent.
         }
-        if (!self)
+        // Once every write has gone the bar has left, and says it by leaving.
+        if (!self || !self->isVisible())
             co_return;
         showSnackBar(sent == 0 ? QStringLiteral("Synchronisation en cours…")
                                : QString::number(sent) + QStringLiteral(" action(s) synchronisée(s) ✓"),
