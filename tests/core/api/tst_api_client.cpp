@@ -299,8 +299,8 @@ private slots:
     void replayHasItsOwnDeadline_data() {
         QTest::addColumn<int>("replayDelay");
         QTest::addColumn<bool>("answered");
-        QTest::newRow("slow first answer") << 900 << true;
-        QTest::newRow("replay slower than its deadline") << 2500 << false;
+        QTest::newRow("slow first answer") << 1800 << true;
+        QTest::newRow("replay slower than its deadline") << 5000 << false;
     }
     void replayHasItsOwnDeadline() {
         QFETCH(int, replayDelay);
@@ -308,12 +308,12 @@ private slots:
         backend->setRequireAuth(true);
         backend->signIn();
         backend->expireAccessTokens();
-        backend->delayNext(900, kEspaces);
+        backend->delayNext(1800, kEspaces);
         backend->delayNext(300, "/auth/refresh");
         backend->delayNext(replayDelay, kEspaces);
         ApiClient client;
         auto call = client._requestWithRetry(kEspaces, ApiClient::sender("GET"), true,
-                                             std::chrono::milliseconds(1500));
+                                             std::chrono::milliseconds(3000));
         if (answered)
             QCOMPARE(await(std::move(call)).toArray(), espaces());
         else
