@@ -36,6 +36,10 @@ QString userMessage(std::exception_ptr error, const FailureTexts& texts) {
     } catch (const ApiException& e) {
         if (const auto it = texts.byStatus.constFind(e.statusCode()); it != texts.byStatus.cend())
             return *it;
+        if (texts.byWords)
+            for (const QString& word : texts.byWords->words)
+                if (e.message().contains(word))
+                    return texts.byWords->text;
         if (texts.refusal == FailureTexts::Refusal::TextForm)
             return e.toString();
         return e.message().isEmpty() ? generic() : e.message();

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -28,7 +29,14 @@ struct FailureTexts {
         TextForm, // "ApiException(<status>): <message>"
     };
     Refusal refusal = Refusal::Message;
-    QHash<int, QString> byStatus = {};    // a refusal with this status
+    QHash<int, QString> byStatus = {}; // a refusal with this status
+    // A refusal whose message holds one of `words` (after byStatus): for a
+    // screen that knows how its backend words a refusal.
+    struct Words {
+        QStringList words;
+        QString text;
+    };
+    std::optional<Words> byWords = {};
     std::optional<QString> network = {};  // no answer: unreachable, dropped or timed out
     std::optional<QString> timedOut = {}; // a time-out, before `network`
     std::optional<QString> unreadable =
@@ -39,7 +47,7 @@ struct FailureTexts {
 // The one mapping from a failure to the user's text. It goes by the failure's
 // type (ApiException and its status, NetworkException timed out or not,
 // DecodeException, FormatError, any other) and never reads its text:
-//   ApiException        texts.byStatus[status], else its message or its text form
+//   ApiException        texts.byStatus[status], else texts.byWords, else its message or its text form
 //   NetworkException    texts.timedOut (time-outs), texts.network, else its own text
 //   DecodeException,
 //   FormatError         texts.unreadable, else as anything else

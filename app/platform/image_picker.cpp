@@ -8,6 +8,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QStandardPaths>
+#include <algorithm>
 
 DesktopImagePicker::DesktopImagePicker(Chooser chooser, ManyChooser many)
     : m_chooser(std::move(chooser)), m_many(std::move(many)) {}
@@ -16,7 +17,7 @@ QCoro::Task<std::optional<PickedImage>> DesktopImagePicker::pick(ImagePickOption
     const QString path = m_chooser();
     if (path.isEmpty())
         co_return std::nullopt;
-    co_return PickedImage{path, encode(path, options.maxWidth, options.jpegQuality)};
+    co_return PickedImage{path, encode(path, options)};
 }
 
 QCoro::Task<QList<PickedImage>> DesktopImagePicker::pickMany(ImagePickOptions options) {
@@ -25,20 +26,27 @@ QCoro::Task<QList<PickedImage>> DesktopImagePicker::pickMany(ImagePickOptions op
     for (const QString& path : paths) {
         if (picked.size() >= std::max(1, options.maxCount))
             break;
-        picked.append(PickedImage{path, encode(path, options.maxWidth, options.jpegQuality)});
+        picked.append(PickedImage{path, encode(path, options)});
     }
     co_return picked;
 }
 
-QByteArray DesktopImagePicker::encode(const QString& path, int maxWidth, int quality) {
+QByteArray DesktopImagePicker::encode(const QString& path, const ImagePickOptions& options) {
     QImageReader reader(path);
     reader.setAutoTransform(true); // a photo turned by its camera stays upright
     QImage image = reader.read();
     if (image.isNull())
         throw ImagePickerException(
             QStringLiteral("Image illisible : %1").arg(reader.errorString()).toStdString());
-    if (maxWidth > 0 && image.width() > maxWidth)
-        image = image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
+    double scale = 1;
+    if (options.maxWidth > 0 && image.width() > options.maxWidth)
+        scale = double(options.maxWidth) / image.width();
+    if (options.maxHeight > 0 && image.height() * scale > options.maxHeight)
+        scale = double(options.maxHeight) / image.height();
+    if (scale < 1)
+        image = image.scaled(std::max(1, qRound(image.width() * scale)),
+                             std::max(1, qRound(image.height() * scale)), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
     if (image.hasAlphaChannel()) {
         // JPEG has no transparency: transparent areas become white, not black.
         QImage flat(image.size(), QImage::Format_RGB32);
@@ -50,7 +58,7 @@ QByteArray DesktopImagePicker::encode(const QString& path, int maxWidth, int qua
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(quality);
+    writer.setQuality(options.jpegQuality);
     if (!writer.write(image))
         throw ImagePickerException(
             QStringLiteral("Image illisible : %1").arg(writer.errorString()).toStdString());

@@ -17,7 +17,8 @@ enum class ImageSource { camera, gallery };
 struct ImagePickOptions {
     ImageSource source = ImageSource::gallery;
     int jpegQuality = 70; // 0..100
-    int maxWidth = 1200;  // pixels; 0 for no limit; the height follows the width
+    int maxWidth = 1200;  // pixels; 0 for no limit
+    int maxHeight = 0;    // pixels; 0 for no limit (the proportions are kept within both)
     int maxCount = 1;     // pickMany: how many photos the user may choose
 };
 
@@ -46,7 +47,7 @@ public:
 };
 
 // The desktop's picker: the file chooser on the user's pictures, then the
-// image scaled down to the width asked for and written as JPEG.
+// image scaled down to the size asked for and written as JPEG.
 class DesktopImagePicker : public ImagePicker {
 public:
     using Chooser = std::function<QString()>;         // the chosen path, empty when cancelled
@@ -56,9 +57,9 @@ public:
     QCoro::Task<std::optional<PickedImage>> pick(ImagePickOptions options) override;
     QCoro::Task<QList<PickedImage>> pickMany(ImagePickOptions options) override;
 
-    // Reads the image at `path`, scales it down to `maxWidth` and encodes it as
-    // JPEG at `quality`. Throws ImagePickerException when it is no image.
-    static QByteArray encode(const QString& path, int maxWidth, int quality);
+    // Reads the image at `path`, scales it down within the options' bounds and
+    // encodes it as JPEG at their quality. Throws ImagePickerException when it is no image.
+    static QByteArray encode(const QString& path, const ImagePickOptions& options);
     static Chooser fileDialog();
     static ManyChooser filesDialog();
 

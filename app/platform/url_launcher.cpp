@@ -18,8 +18,10 @@ bool RecordingUrlLauncher::launch(const QUrl& url) {
 }
 
 QUrl whatsAppUrl(const QString& text, const QString& phone) {
-    // Encoded as a URI component: everything but letters, digits and - _ . ! ~ * ' ( ).
-    QByteArray link = "https://wa.me/" + QUrl::toPercentEncoding(phone);
+    // The number is the path: a leading "+" means nothing else there and stays as typed.
+    QByteArray link = "https://wa.me/" + QUrl::toPercentEncoding(phone, "+");
+    // The text is encoded as a URI component: everything but letters, digits and - _ . ! ~ * ' ( ),
+    // so a "+" in it is never read as a space.
     if (!text.isEmpty())
         link += "?text=" + QUrl::toPercentEncoding(text, "!~*'()");
     return QUrl::fromEncoded(link, QUrl::StrictMode);

@@ -34,8 +34,8 @@ protected:
     bool launch(const QUrl& url) override;
 };
 
-// WhatsApp's click-to-chat link: the number as the path ("/" alone without
-// one) and the text, percent-encoded as one component, as "text".
+// WhatsApp's click-to-chat link: the number as the path, a "+" kept ("/" alone
+// without one), and the text, percent-encoded as one component, as "text".
 QUrl whatsAppUrl(const QString& text, const QString& phone = {});
 
 // A telephone link; only digits and a leading "+" of `phone` are kept.

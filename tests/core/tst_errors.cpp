@@ -90,12 +90,13 @@ private slots:
         // Sign-in.
         QTest::newRow("sign-in: 401")
             << "signIn" << refusal(401, "Jeton Tavikplace invalide") << kCredentials;
-        QTest::newRow("sign-in: wrong amount is no credential")
-            << "signIn" << refusal(400, "Montant incorrect") << "ApiException(400): Montant incorrect";
+        // A refusal that says "incorrect", "invalide" or "401" is about the credentials, whatever its status.
+        QTest::newRow("sign-in: 'incorrect' in a 400")
+            << "signIn" << refusal(400, "Mot de passe incorrect") << kCredentials;
         QTest::newRow("sign-in: 'invalide' in a 422")
-            << "signIn" << refusal(422, "Valeur invalide") << "ApiException(422): Valeur invalide";
+            << "signIn" << refusal(422, "Valeur invalide") << kCredentials;
         QTest::newRow("sign-in: message naming 401")
-            << "signIn" << refusal(500, "Erreur 401 en amont") << "ApiException(500): Erreur 401 en amont";
+            << "signIn" << refusal(500, "Erreur 401 en amont") << kCredentials;
         QTest::newRow("sign-in: 409") << "signIn" << refusal(409, "Compte suspendu jusqu'au 12 mars")
                                       << "ApiException(409): Compte suspendu jusqu'au 12 mars";
         QTest::newRow("sign-in: time-out") << "signIn" << timeout << kSlowSignIn;

@@ -77,6 +77,9 @@ private slots:
             << "a+b=c#d?e/f%g 🧾"
             << ""
             << "https://wa.me/?text=a%2Bb%3Dc%23d%3Fe%2Ff%25g%20%F0%9F%A7%BE";
+        QTest::newRow("number with its plus") << "1 + 1"
+                                              << "+2250707123456"
+                                              << "https://wa.me/+2250707123456?text=1%20%2B%201";
         QTest::newRow("number without text") << ""
                                              << "2250707123456"
                                              << "https://wa.me/2250707123456";

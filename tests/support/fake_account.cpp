@@ -15,7 +15,10 @@ FakeAccounts::FakeAccounts(FakeBackend& backend) : m_backend(backend) {
             return refused();
         const QString subject = m_backend.subjectOf(request.bearer());
         const bool admin = subject.isEmpty() ? meIsPlatformAdmin : platformAdmins.contains(subject);
-        return FakeResponse::json(QJsonObject{{"user", *user}, {"isPlatformAdmin", admin}});
+        QJsonObject answer = meAnswer;
+        answer.insert("user", *user);
+        answer.insert("isPlatformAdmin", admin);
+        return FakeResponse::json(answer);
     });
 
     backend.route("PUT", QStringLiteral("/users/me/profile"), [this](const FakeRequest& request) {

@@ -13,7 +13,8 @@
 // bearer token was issued for (its subject, an account's user "id"); a token
 // without a subject (FakeBackend::signIn) is the default account `me`.
 //
-//   GET  /auth/me                       -> {"user": ..., "isPlatformAdmin": bool}; 401 without a valid token
+//   GET  /auth/me                       -> {"user": ..., "isPlatformAdmin": bool} and the members of
+//                                          `meAnswer`; 401 without a valid token
 //   PUT  /users/me/profile {fields}     -> merged into the user; 400 for an e-mail without "@"
 //   POST /auth/change-password {"currentPassword","newPassword"}
 //                                       -> {}; 400 when the current one is wrong or the new one is
@@ -28,6 +29,7 @@ public:
     QJsonObject me{{"id", "me"}, {"firstName", "Awa"}, {"lastName", "Koné"}, {"email", "awa@tavik.ci"}};
     QString mePassword = QStringLiteral("secret123");
     bool meIsPlatformAdmin = false;
+    QJsonObject meAnswer;         // more members of the answer of "/auth/me" (the landlord's "nom")
     QSet<QString> platformAdmins; // subjects (user ids) of the platform's administrators
     QJsonObject branding;
 

@@ -21,6 +21,7 @@ void seedAccounts(FakeBackend& backend, FakeAccounts& accounts) {
                                     {"lastName", "Traoré"},
                                     {"role", "caissier"}}});
     accounts.platformAdmins.insert(QStringLiteral("u-admin"));
+    accounts.meAnswer.insert("nom", "Aya Kouassi"); // the landlord printed on contracts
 
     backend.add("/event/equipe", QJsonObject{{"id", "u-caisse"},
                                              {"nom", "Moussa Traoré"},

@@ -343,8 +343,9 @@ QCoro::Task<ApiClient::Answer> ApiClient::answerOf(QUrl url, RequestSender send,
     if (sent.answer.status == 401 && retryOn401) {
         switch (co_await renewAfter401(sent.token)) {
         case RefreshResult::ok:
-            // The replay's answer stands, whatever its status: one renewal per call.
-            sent = co_await d->exchange(url, send, deadline, true, cancel);
+            // The replay's answer stands, whatever its status: one renewal per
+            // call. It is a request of its own, with a deadline of its own.
+            sent = co_await d->exchange(url, send, QDeadlineTimer(timeout), true, cancel);
             break;
         case RefreshResult::invalid:
             throw ApiException(401, !sent.token.isEmpty() && sent.token == Renewal::instance().endedToken

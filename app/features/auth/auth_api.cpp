@@ -13,6 +13,8 @@ namespace auth_api {
 
 namespace {
 
+const QString kCredentials = QStringLiteral("Identifiants Tavikplace incorrects");
+
 bool hasResult(const QJsonValue& v) {
     return !v.isUndefined() && !v.isNull();
 }
@@ -27,7 +29,7 @@ QJsonObject exchangeBody(const QString& token) {
 
 SessionTokens tokensOf(const QJsonValue& result) {
     if (!hasResult(result))
-        throw ApiException(401, QStringLiteral("Identifiants Tavikplace incorrects"));
+        throw ApiException(401, kCredentials);
     // A success without an access token opens no session.
     const QJsonObject o = result.toObject();
     const QString access = o.value(u"accessToken"_s).toString();
@@ -84,7 +86,11 @@ std::optional<EmployeeRole> roleOf(const QJsonObject& answer) {
 const FailureTexts& failureTexts() {
     static const FailureTexts texts{
         .refusal = FailureTexts::Refusal::TextForm,
-        .byStatus = {{401, QStringLiteral("Identifiants Tavikplace incorrects")}},
+        .byStatus = {{401, kCredentials}},
+        // The backend says "invalide" or "incorrect" (or 401) for refused credentials whatever its status.
+        .byWords = FailureTexts::Words{{QStringLiteral("401"), QStringLiteral("incorrect"),
+                                        QStringLiteral("invalide")},
+                                       kCredentials},
         .network = QStringLiteral(
             "Le serveur met du temps à répondre (démarrage). Patientez quelques secondes puis réessayez."),
     };

@@ -41,9 +41,10 @@ public:
 // name); none for the organisation's own account, and for a name that is no role.
 std::optional<EmployeeRole> roleOf(const QJsonObject& answer);
 
-// How a failed sign-in reads: refused credentials (a 401, also when no step
-// gave a session) "Identifiants Tavikplace incorrects"; no answer the
-// slow-server text; another refusal its text form; anything else its own text.
+// How a failed sign-in reads: refused credentials (a 401, a refusal whose
+// message says "invalide", "incorrect" or "401", also when no step gave a
+// session) "Identifiants Tavikplace incorrects"; no answer the slow-server
+// text; another refusal its text form; anything else its own text.
 const FailureTexts& failureTexts();
 QString failureMessage(const std::exception_ptr& failure);
 

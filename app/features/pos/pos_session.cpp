@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -166,6 +167,14 @@ PosSessions::PosSessions(QObject* parent) : QObject(parent) {
     _debounce.setInterval(kSaveDelayMs);
     _debounce.setTimerType(Qt::PreciseTimer); // never before the delay
     connect(&_debounce, &QTimer::timeout, this, &PosSessions::_persist);
+    // Orders changed just before the application quits are saved before it goes.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (_debounce.isActive()) {
+                _debounce.stop();
+                _persist();
+            }
+        });
 }
 
 PosSessions& PosSessions::instance() {

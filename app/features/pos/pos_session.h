@@ -65,7 +65,8 @@ struct PosSession {
 
 // The process-wide store of the tills' open orders. Sessions are shared: the selling
 // screen changes its session in place and calls changed(), which saves 400 ms after
-// the last change. The bubble lists the tills with unpaid orders whose screen is closed.
+// the last change, or as the application quits. The bubble lists the tills with unpaid
+// orders whose screen is closed.
 class PosSessions : public QObject {
     Q_OBJECT
 public:

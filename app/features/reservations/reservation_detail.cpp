@@ -58,15 +58,12 @@ QCoro::Task<QString> ReservationDetailApi::utilisateurId() {
 
 QCoro::Task<QString> ReservationDetailApi::nomProprietaire() {
     try {
-        const QJsonObject user = userOf(co_await m_client.get(QStringLiteral("/auth/me")));
-        const QJsonValue nom = user.value(QStringLiteral("nom"));
+        // The answer's own "nom" only: the signed-in user's names may be those
+        // of a member of the team, not of the landlord.
+        const QJsonValue me = co_await m_client.get(QStringLiteral("/auth/me"));
+        const QJsonValue nom = me.toObject().value(QStringLiteral("nom"));
         if (nom.isString())
             co_return nom.toString();
-        const QString joined = QString(user.value(QStringLiteral("firstName")).toString() + QLatin1Char(' ') +
-                                       user.value(QStringLiteral("lastName")).toString())
-                                   .trimmed();
-        if (!joined.isEmpty())
-            co_return joined;
     } catch (...) {
         // Offline, refused or malformed: the contract still opens.
     }

@@ -27,9 +27,8 @@ public:
     // The signed-in user's "id" from "/auth/me" (its "user" object, or the
     // answer itself without one); FormatError when it has no text id.
     QCoro::Task<QString> utilisateurId();
-    // The signed-in user's name from "/auth/me", printed on contracts as the
-    // landlord: its "nom", else its first and last names; "Propriétaire" when
-    // it has neither or cannot be read, whatever the failure.
+    // The landlord's name printed on contracts: the "nom" of the answer of
+    // "/auth/me" when it is a text; "Propriétaire" otherwise, whatever the failure.
     QCoro::Task<QString> nomProprietaire();
 
 private:

@@ -93,6 +93,10 @@ void PendingSyncBar::onTap() {
         }
         if (!self)
             co_return;
+        // Once every write has gone the bar has left, and says it by leaving;
+        // a refusal or a failure is still told.
+        if (!self->isVisible() && !report.refused && !report.stoppedBy)
+            co_return;
         showSnackBar(replayText(report), SnackKind::Neutral, kSnackDuration, self);
     };
     run(this);

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QTabletEvent>
 #include <QTouchEvent>
+#include <algorithm>
 #include <cmath>
 
 SignaturePad::SignaturePad(QWidget* parent) : QWidget(parent) {
@@ -63,10 +64,16 @@ void SignaturePad::drawStrokes(QPainter& painter, const QList<QPolygonF>& stroke
 std::optional<QByteArray> SignaturePad::toPng() const {
     if (isEmpty())
         return std::nullopt;
-    QRectF covered;
+    // Point by point: a tap's dot has an empty rectangle, which a union of
+    // rectangles would leave out.
+    QPointF low = m_strokes.first().first();
+    QPointF high = low;
     for (const QPolygonF& stroke : m_strokes)
-        covered = covered.isNull() ? stroke.boundingRect() : covered.united(stroke.boundingRect());
-    covered.adjust(-kPenWidth, -kPenWidth, kPenWidth, kPenWidth);
+        for (const QPointF& p : stroke) {
+            low = {std::min(low.x(), p.x()), std::min(low.y(), p.y())};
+            high = {std::max(high.x(), p.x()), std::max(high.y(), p.y())};
+        }
+    const QRectF covered = QRectF(low, high).adjusted(-kPenWidth, -kPenWidth, kPenWidth, kPenWidth);
     const int width = static_cast<int>(std::floor(covered.width()));
     const int height = static_cast<int>(std::floor(covered.height()));
     if (width <= 0 || height <= 0)

@@ -98,6 +98,7 @@ SnackBar* showSnackBar(const QString& text, const QColor& background, std::chron
         g_current->deleteLater();
     }
     auto* bar = new SnackBar(text, background, window);
+    bar->m_duration = duration;
     g_current = bar;
     bar->place();
     bar->show();

@@ -23,6 +23,8 @@ public:
 
     QString text() const;
     QColor background() const { return m_background; }
+    // How long it stays shown.
+    std::chrono::milliseconds duration() const { return m_duration; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -35,6 +37,7 @@ private:
 
     QLabel* m_label;
     QColor m_background;
+    std::chrono::milliseconds m_duration{0};
 };
 
 inline constexpr std::chrono::milliseconds kSnackDuration{4000};

@@ -294,20 +294,32 @@ private slots:
                  qPrintable(QString::number(clock.elapsed())));
     }
 
-    // The deadline covers the whole call: a slow first answer leaves the replay
-    // after a renewal only what is left of it.
-    void deadlineCoversTheReplay() {
+    // The replay after a renewal is a request of its own: a slow first answer
+    // leaves it its whole deadline, and only its own slowness times it out.
+    void replayHasItsOwnDeadline_data() {
+        QTest::addColumn<int>("replayDelay");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("slow first answer") << 1800 << true;
+        QTest::newRow("replay slower than its deadline") << 5000 << false;
+    }
+    void replayHasItsOwnDeadline() {
+        QFETCH(int, replayDelay);
+        QFETCH(bool, answered);
         backend->setRequireAuth(true);
         backend->signIn();
         backend->expireAccessTokens();
-        backend->delayNext(400, kEspaces);
-        backend->delayNext(400, "/auth/refresh");
-        backend->delayNext(400, kEspaces);
+        backend->delayNext(1800, kEspaces);
+        backend->delayNext(300, "/auth/refresh");
+        backend->delayNext(replayDelay, kEspaces);
         ApiClient client;
-        QVERIFY_THROWS_EXCEPTION(NetworkException,
-                                 await(client._requestWithRetry(kEspaces, ApiClient::sender("GET"), true,
-                                                                std::chrono::milliseconds(1000))));
+        auto call = client._requestWithRetry(kEspaces, ApiClient::sender("GET"), true,
+                                             std::chrono::milliseconds(3000));
+        if (answered)
+            QCOMPARE(await(std::move(call)).toArray(), espaces());
+        else
+            QVERIFY_THROWS_EXCEPTION(NetworkException, await(std::move(call)));
         QCOMPARE(backend->count(kEspaces), 2);
+        QCOMPARE(backend->count("/auth/refresh"), 1);
     }
 
     // A read whose provider is dropped ends at once: its connection closes.

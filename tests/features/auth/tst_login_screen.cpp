@@ -234,8 +234,12 @@ private slots:
     void failuresShownAndNothingStored_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("error");
-        QTest::newRow("exchange refused") << "exchange"
+        QTest::newRow("exchange refused") << "exchange:409:Compte suspendu jusqu'au 12 mars"
                                           << "ApiException(409): Compte suspendu jusqu'au 12 mars";
+        // Refused credentials read the same whatever the status the backend gives them.
+        QTest::newRow("refused as invalid") << "exchange:422:Jeton Tavikplace invalide" << kCredentials;
+        QTest::newRow("refused as incorrect") << "exchange:403:Mot de passe incorrect" << kCredentials;
+        QTest::newRow("401 in the message") << "exchange:502:Tavikplace a répondu 401" << kCredentials;
         QTest::newRow("marketplace unreachable") << "drop" << kSlow;
         // A 2xx without an access token is no session.
         QTest::newRow("no access token")
@@ -244,8 +248,9 @@ private slots:
     }
     void failuresShownAndNothingStored() {
         QFETCH(QString, fault);
-        if (fault == "exchange")
-            f.backend().answerNext(FakeResponse::error(409, "Compte suspendu jusqu'au 12 mars"), kExchange);
+        if (fault.startsWith("exchange:"))
+            f.backend().answerNext(
+                FakeResponse::error(fault.section(':', 1, 1).toInt(), fault.section(':', 2)), kExchange);
         else if (fault == "drop")
             f.backend().dropNext("/wp-json/");
         else

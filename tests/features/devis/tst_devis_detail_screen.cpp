@@ -83,7 +83,7 @@ class TstDevisDetailScreen : public QObject {
 private slots:
     void init() {
         f.start();
-        f.accounts().me["nom"] = "Kouassi Immobilier";
+        f.accounts().meAnswer["nom"] = "Kouassi Immobilier";
         app_clock::setClock(std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 5), QTime(9, 0))));
     }
     void cleanup() {

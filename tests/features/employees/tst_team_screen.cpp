@@ -248,6 +248,25 @@ private slots:
         QCOMPARE(env.clipboard->text(), team_invite::message(invitation));
     }
 
+    // The code was copied, then the message took its place: the snack bar says so.
+    void inviteWithoutWhatsAppSaysTheMessageIsCopied() {
+        env.urls->unavailable = true;
+        TeamScreen* screen = openTeam({});
+        QVERIFY(screen);
+        click(screen->findChild<QToolButton*>("inviter"));
+        auto* sheet = overlay<_InviteSheet>(f);
+        QVERIFY(sheet);
+        sheet->findChild<QLineEdit*>("nomInvite")->setText("Awa");
+        click(sheet->findChild<QPushButton*>("genererCode"));
+        QTRY_VERIFY(snack().startsWith("Code "));
+        const QString code = snack().section(' ', 1, 1);
+        QCOMPARE(snack(), "Code " + code + " créé. Le message d'invitation, avec le code, est copié.");
+        QVERIFY(env.clipboard->text().contains("*" + code + "*"));
+        auto* dialog = overlay<SheetScaffold>(f);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->objectName(), QStringLiteral("messageInvitation"));
+    }
+
     void resendPendingSaysSo() {
         TeamScreen* screen = openTeam({membre("1", "Inès", "PENDING", "serveur", true, "0707070707")});
         QVERIFY(screen);

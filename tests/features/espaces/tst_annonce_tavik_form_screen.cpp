@@ -335,6 +335,25 @@ private slots:
         QCOMPARE(f.backend().count("/event/espaces", "POST") - f.backend().count("/photos", "POST"), 2);
     }
 
+    // A creation answered without an id still made the listing: the wizard
+    // closes with a warning rather than invite a second creation.
+    void creationWithoutIdClosesWithAWarning() {
+        AnnonceTavikFormScreen* w = openWizard();
+        fillAll(w);
+        f.backend().answerNext(FakeResponse::json(QJsonObject{{"nom", "Salle Akwaba"}}, 201),
+                               "/event/espaces");
+        QTest::mouseClick(w->findChild<QPushButton*>("publier"), Qt::LeftButton);
+        QTRY_VERIFY(closed());
+        QCOMPARE(result(), QVariant(true));
+        QVERIFY(SnackBar::current());
+        QCOMPARE(
+            SnackBar::current()->text(),
+            QStringLiteral("Annonce enregistrée mais pas encore publiée : Réponse inattendue du serveur"));
+        QCOMPARE(SnackBar::current()->background(), AppColors::of().warning);
+        QCOMPARE(f.backend().count("/event/espaces", "POST"), 1);
+        QCOMPARE(f.backend().count("/event/espaces", "PUT"), 0);
+    }
+
     void refusedPublicationWarnsForSixSecondsAndCloses() {
         AnnonceTavikFormScreen* w = openWizard();
         fillAll(w);

@@ -129,6 +129,20 @@ private slots:
         }
     }
 
+    void areaWithoutGrouping_data() {
+        QTest::addColumn<double>("superficie");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("hundreds") << 250.0 << "250 m²";
+        QTest::newRow("thousands") << 2500.0 << "2500 m²";
+        QTest::newRow("a fraction") << 12500.5 << "12500,5 m²";
+    }
+    void areaWithoutGrouping() {
+        QFETCH(double, superficie);
+        EspaceDetailScreen* s = openDetail({{"id", "e1"}, {"superficie", superficie}});
+        SETTLED(s);
+        QTEST(s->findChild<espace_detail::InfoCard*>("lieu")->value("Superficie"), "shown");
+    }
+
     void failedLoadRetries() {
         f.backend().failNext(500, "/event/espaces/e1", -1);
         EspaceDetailScreen* s = openDetail({{"id", "e1"}, {"nom", "Salle"}}, "Salle Akwaba");
@@ -434,10 +448,9 @@ private slots:
         QTest::keyClicks(sheet->findChild<QLineEdit*>("marque"), "   ");
         QTest::mouseClick(sheet->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
         QTRY_VERIFY(!f.nav()->currentOverlay());
-        QCOMPARE(
-            f.backend().requestsTo("/event/espaces/e1/equipements", "POST").at(0).jsonObject(),
-            QJsonObject(
-                {{"nom", "Projecteurs"}, {"categorie", "lumiere"}, {"quantiteTotale", 12}, {"marque", ""}}));
+        // A blank brand is no brand.
+        QCOMPARE(f.backend().requestsTo("/event/espaces/e1/equipements", "POST").at(0).jsonObject(),
+                 QJsonObject({{"nom", "Projecteurs"}, {"categorie", "lumiere"}, {"quantiteTotale", 12}}));
         QTRY_COMPARE(s->tabs()->widget(2)->findChildren<QFrame*>("equipement").size(), 2);
     }
 

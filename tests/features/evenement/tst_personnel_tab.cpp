@@ -210,6 +210,9 @@ private slots:
         EventFixture::grab(f.nav(), u"invitation"_s);
         sheet->_copierCode();
         QCOMPARE(f.env.clipboard->text(), code);
+        QVERIFY(SnackBar::current());
+        QCOMPARE(SnackBar::current()->text(), u"Code copié !"_s);
+        QCOMPARE(SnackBar::current()->duration(), std::chrono::milliseconds(2000));
         QVERIFY(EventFixture::click(sheet, u"envoyerWhatsApp"_s));
         QCOMPARE(f.env.urls->opened.size(), 1);
         const QString text = QUrlQuery(f.env.urls->opened[0]).queryItemValue("text", QUrl::FullyDecoded);

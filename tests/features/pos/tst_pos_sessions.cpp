@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -82,6 +83,24 @@ private slots:
                      .toObject()[u"quantite"]
                      .toInt(),
                  10);
+    }
+
+    // Quitting inside the 400 ms after a change: the change is saved all the same.
+    void changeJustBeforeQuitIsSaved() {
+        PosSessions sessions;
+        auto s = sessions.ouvrir(caisse(QStringLiteral("c1")));
+        s->tickets[0].panier.set({produit(QStringLiteral("p"), 500), 3});
+        sessions.changed();
+        QVERIFY(!prefs->contains(kKey));
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec(); // ends at once, as the application's own loop does at its end
+        QCOMPARE(storedArray(*prefs).size(), 1);
+        QCOMPARE(PosSession::fromJson(storedArray(*prefs)[0].toObject())
+                     .tickets[0]
+                     .panier.lignes()
+                     .first()
+                     .quantite,
+                 3);
     }
 
     // What a new process sees: a new store reading the same SQLite file.

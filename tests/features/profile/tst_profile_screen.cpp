@@ -385,14 +385,39 @@ private slots:
                          QStringLiteral("Ajouté — apparaît sur vos affiches QR"));
     }
 
-    void failedUploadSaysSo() {
+    // A photo or logo that fails says so in one red snack bar; a backend
+    // refusal keeps its whole text form.
+    void failedImageSaysSo_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("failing"); // the request that fails
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("upload refused")
+            << "Logo de l'établissement"
+            << "image/upload" << 500 << "Erreur : Échec de l'envoi de l'image (500).";
+        QTest::newRow("logo refused")
+            << "Logo de l'établissement"
+            << "/organization/branding" << 413 << "Erreur : ApiException(413): Erreur simulée";
+        QTest::newRow("photo refused")
+            << "avatar"
+            << "/users/me/profile" << 400 << "Erreur : ApiException(400): Erreur simulée";
+    }
+    void failedImageSaysSo() {
+        QFETCH(QString, row);
+        QFETCH(QString, failing);
+        QFETCH(int, status);
         ProfileScreen* screen = openProfile();
         QVERIFY(screen);
-        picks->queued.append(PickedImage{"/home/awa/logo.png", "bytes"});
-        f.backend().failNext(500, "image/upload");
-        click(screen->tile("Logo de l'établissement"));
+        QAbstractButton* target =
+            row == "avatar" ? static_cast<QAbstractButton*>(screen->avatar()) : screen->tile(row);
+        picks->queued.append(PickedImage{"/home/awa/logo.png", testenv::imageBytes(Qt::red, {8, 8}, "JPG")});
+        f.backend().failNext(status, failing);
+        click(target);
         QTRY_VERIFY(snack().startsWith("Erreur : "));
-        QCOMPARE(f.backend().count("/organization/branding", "PUT"), 0);
+        QTEST(snack(), "text");
+        QCOMPARE(SnackBar::current()->background(), AppColors::error());
+        if (failing == "image/upload")
+            QCOMPARE(f.backend().count("/organization/branding", "PUT"), 0);
     }
 
     void themeSwitchRestylesOpenScreens() {

@@ -6,6 +6,7 @@
 #include "support/fake_finance.h"
 #include "ui/kit/inputs.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 class TstPaiementsTab : public QObject {
@@ -198,6 +199,19 @@ private slots:
         if (fault != "post")
             QCOMPARE(f.backend().count("/event/finance/transactions", "POST"), 0);
         QVERIFY(save(tab)->isEnabled());
+    }
+
+    void headingsReadAsWritten() {
+        QJsonObject record = DetailFixture::full();
+        record["transactions"] = QJsonArray{QJsonObject{{"libelle", "Acompte"}, {"montant", 1000}}};
+        _PaiementsTab* tab = openTab(record);
+        QVERIFY(tab);
+        QStringList shown;
+        for (const QLabel* label : tab->findChildren<QLabel*>())
+            if (label->isVisibleTo(tab))
+                shown << label->text();
+        QVERIFY2(shown.contains("Enregistrer un paiement"), qPrintable(shown.join('|')));
+        QVERIFY2(shown.contains("Historique"), qPrintable(shown.join('|')));
     }
 
     void amountTakesDigitsAndPointOnly() {

@@ -89,23 +89,22 @@ private slots:
         }
     }
 
-    // The landlord's name: the user's "nom", else the first and last names,
-    // else "Propriétaire" whatever went wrong. The user is the answer's "user"
-    // object, or the answer itself.
+    // The landlord's name: the "nom" of the answer when it is a text, else
+    // "Propriétaire" whatever went wrong. The signed-in user's own names are
+    // not the landlord's.
     void ownerName_data() {
         QTest::addColumn<QJsonValue>("me");
         QTest::addColumn<int>("failure");
         QTest::addColumn<QString>("name");
-        QTest::newRow("user with nom")
+        QTest::newRow("nom of the answer")
+            << QJsonValue(QJsonObject{{"nom", "Yao"}, {"user", QJsonObject{{"id", "u1"}, {"nom", "Awa"}}}})
+            << 0 << "Yao";
+        QTest::newRow("nom of the user only")
             << QJsonValue(QJsonObject{{"user", QJsonObject{{"id", "u1"}, {"nom", "Aya Kouassi"}}}}) << 0
-            << "Aya Kouassi";
-        QTest::newRow("user with first and last names")
+            << "Propriétaire";
+        QTest::newRow("first and last names only")
             << QJsonValue(QJsonObject{{"user", QJsonObject{{"firstName", "Awa"}, {"lastName", "Koné"}}}}) << 0
-            << "Awa Koné";
-        QTest::newRow("nom at the top")
-            << QJsonValue(QJsonObject{{"id", "u1"}, {"nom", "Yao"}}) << 0 << "Yao";
-        QTest::newRow("no name") << QJsonValue(QJsonObject{{"user", QJsonObject{{"id", "u1"}}}}) << 0
-                                 << "Propriétaire";
+            << "Propriétaire";
         QTest::newRow("nom not a text") << QJsonValue(QJsonObject{{"nom", 12}}) << 0 << "Propriétaire";
         QTest::newRow("refused") << QJsonValue(QJsonObject{}) << 403 << "Propriétaire";
         QTest::newRow("server error") << QJsonValue(QJsonObject{}) << 500 << "Propriétaire";
@@ -120,11 +119,11 @@ private slots:
         QCOMPARE(testenv::wait(ReservationDetailApi(apiClient()).nomProprietaire()), name);
     }
 
-    // Against the fake account: {"user": {...}, "isPlatformAdmin": ...}.
+    // Against the fake account: {"user": {...}, "isPlatformAdmin": ..., "nom": ...}.
     void ownerNameOfTheSignedInAccount() {
-        f.accounts().me = QJsonObject{{"id", "me"}, {"firstName", "Awa"}, {"lastName", "Koné"}};
+        f.accounts().meAnswer["nom"] = "Kouassi Immobilier";
         QCOMPARE(testenv::wait(ReservationDetailApi(apiClient()).nomProprietaire()),
-                 QStringLiteral("Awa Koné"));
+                 QStringLiteral("Kouassi Immobilier"));
         f.backend().dropNext("/auth/me");
         QCOMPARE(testenv::wait(ReservationDetailApi(apiClient()).nomProprietaire()),
                  QStringLiteral("Propriétaire"));

@@ -367,7 +367,7 @@ private slots:
         QFETCH(bool, meFails);
         QFETCH(QString, owner);
         f.start();
-        f.accounts().me["nom"] = "Awa Koné";
+        f.accounts().meAnswer["nom"] = "Awa Koné";
         ReservationDetailScreen* screen = f.openDetail();
         LOADED(screen);
         if (meFails)

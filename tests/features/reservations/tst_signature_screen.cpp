@@ -29,7 +29,7 @@ private slots:
     void signedContractFromTheInfosTab() {
         QFETCH(bool, meFails);
         f.start();
-        f.accounts().me["nom"] = "Kouassi Immobilier";
+        f.accounts().meAnswer["nom"] = "Kouassi Immobilier";
         ReservationDetailScreen* detail = f.openDetail();
         LOADED(detail);
         if (meFails)

@@ -79,14 +79,34 @@ private slots:
         QCOMPARE(f.backend().requests().size(), 0);
     }
 
+    // The result is told only while the bar is still there: with every write
+    // sent it has gone, and so has anything to say.
+    void tapOnlineReplays_data() {
+        QTest::addColumn<QString>("fault"); // of the second of three writes
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("all sent") << "" << 3 << "";
+        QTest::newRow("stopped by a server failure") << "502" << 1 << "1 action(s) synchronisée(s) ✓";
+    }
     void tapOnlineReplays() {
+        QFETCH(QString, fault);
+        QFETCH(int, sent);
         queueWrites(3);
+        if (fault == "502") {
+            f.backend().route("POST", "/event/reservations", [n = 0](const FakeRequest&) mutable {
+                return ++n == 2 ? FakeResponse::error(502, "Passerelle")
+                                : FakeResponse::json(QJsonObject{}, 201);
+            });
+        }
         auto* bar = show<PendingSyncBar>();
         QTest::mouseClick(bar, Qt::LeftButton);
-        QTRY_VERIFY(SnackBar::current() && SnackBar::current()->text().contains("synchronisée"));
-        QCOMPARE(SnackBar::current()->text(), "3 action(s) synchronisée(s) ✓");
-        QCOMPARE(f.backend().count("/event/reservations", "POST"), 3);
-        QVERIFY(!bar->isVisible());
+        QTRY_COMPARE(f.backend().count("/event/reservations", "POST"), fault.isEmpty() ? 3 : 2);
+        QTRY_COMPARE(providers().read(pendingCountProvider), 3 - sent);
+        QFETCH(QString, snack);
+        if (snack.isEmpty())
+            QTest::qWait(200);
+        QTRY_COMPARE(SnackBar::current() ? SnackBar::current()->text() : QString(), snack);
+        QCOMPARE(bar->isVisible(), sent < 3);
     }
 
     // A replay that sends nothing says why; the count shows what is left.

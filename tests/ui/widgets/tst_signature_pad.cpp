@@ -86,6 +86,27 @@ private slots:
         QVERIFY(qGray(image.pixel(3, 3)) < 128);
     }
 
+    // A dot among strokes is inside the picture, wherever it was tapped.
+    void dotsAmongStrokesAreKept_data() {
+        QTest::addColumn<bool>("dotFirst");
+        QTest::newRow("dot after a stroke") << false;
+        QTest::newRow("dot before a stroke") << true;
+    }
+    void dotsAmongStrokesAreKept() {
+        QFETCH(bool, dotFirst);
+        const QPoint dot(300, 180);
+        if (dotFirst)
+            QTest::mouseClick(m_pad.get(), Qt::LeftButton, {}, dot);
+        stroke(m_pad.get(), {60, 40}, {220, 120});
+        if (!dotFirst)
+            QTest::mouseClick(m_pad.get(), Qt::LeftButton, {}, dot);
+        QCOMPARE(m_pad->strokes().size(), 2);
+        const QImage image = QImage::fromData(*m_pad->toPng(), "PNG");
+        QCOMPARE(image.size(), QSize(240 + 6, 140 + 6));
+        // The dot, pen width and margin from the lower right corner.
+        QVERIFY(qGray(image.pixel(image.width() - 4, image.height() - 4)) < 128);
+    }
+
     // Empty: a neutral outline in the border colour; drawn on: the accent's.
     void outlineFollowsTheState() {
         const QColor gold = AppColors::of(m_pad.get()).gold;

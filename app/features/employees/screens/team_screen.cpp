@@ -484,8 +484,11 @@ QCoro::Task<> TeamScreen::_showInviteSheet() {
 
 void TeamScreen::_afterCreation(const Invitation& invitation) {
     providers().invalidate(equipeProvider);
-    _envoyerWhatsApp(invitation);
-    showSnackBar(QStringLiteral("Code ") + invitation.code + QStringLiteral(" créé et copié !"),
+    // Without WhatsApp the whole message, code included, takes the code's place on the clipboard.
+    const bool sent = _envoyerWhatsApp(invitation);
+    showSnackBar(QStringLiteral("Code ") + invitation.code +
+                     (sent ? QStringLiteral(" créé et copié !")
+                           : QStringLiteral(" créé. Le message d'invitation, avec le code, est copié.")),
                  SnackKind::Success);
 }
 

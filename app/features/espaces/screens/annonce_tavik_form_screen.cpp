@@ -728,10 +728,12 @@ QCoro::Task<> AnnonceTavikFormScreen::_submit(bool publish) {
     _setBusy(true, u"Création de l’annonce…"_s);
 
     QString id;
+    bool exists = false; // the backend has taken the listing, with or without telling its id
     int sent = 0;
     std::exception_ptr failure;
     try {
         const QJsonValue answer = co_await apiClient().post(u"/event/espaces"_s, created);
+        exists = true;
         if (!answer.toObject().value(u"id"_s).isString())
             throw FormatError(u"Réponse inattendue du serveur"_s);
         id = answer.toObject().value(u"id"_s).toString();
@@ -773,7 +775,8 @@ QCoro::Task<> AnnonceTavikFormScreen::_submit(bool publish) {
         co_return;
     }
     const QString text = userMessage(failure);
-    if (id.isEmpty()) {
+    // Sending the form again would create the listing twice once it exists.
+    if (!exists) {
         _setError(text);
         co_return;
     }

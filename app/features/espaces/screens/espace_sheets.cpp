@@ -186,8 +186,8 @@ SheetScaffold* equipFormSheet(QString espaceId, std::function<void()> onSaved) {
             QJsonObject body{{u"nom"_s, nom->text().trimmed()},
                              {u"categorie"_s, categorie->currentData().toString()},
                              {u"quantiteTotale"_s, whole(quantite->text())}};
-            if (!marque->text().isEmpty())
-                body.insert(u"marque"_s, marque->text().trimmed());
+            if (const QString brand = marque->text().trimmed(); !brand.isEmpty())
+                body.insert(u"marque"_s, brand);
             return std::pair{u"/event/espaces/"_s + pathSegment(espaceId) + u"/equipements"_s, body};
         },
         onSaved);

@@ -185,9 +185,11 @@ QWidget* infosTab(const EspaceRecord& espace, const QString& id, std::function<v
         cards << gestionInterneCard();
     }
     QList<InfoCard::Row> place{{0xe7fb, u"Capacité max"_s, u"%1 personnes"_s.arg(espace.capaciteMax)}};
-    if (espace.superficie)
-        place.append({0xf1c8, u"Superficie"_s,
-                      QLocale(QLocale::French).toString(*espace.superficie, 'g', 12) + u" m²"_s});
+    if (espace.superficie) {
+        QLocale french(QLocale::French);
+        french.setNumberOptions(QLocale::OmitGroupSeparator); // "2500 m²"
+        place.append({0xf1c8, u"Superficie"_s, french.toString(*espace.superficie, 'g', 12) + u" m²"_s});
+    }
     place.append({0xe55e, u"Adresse"_s, espace.adresse.isEmpty() ? u"—"_s : espace.adresse});
     if (espace.quartier)
         place.append({0xe55f, u"Quartier"_s, *espace.quartier});

@@ -342,6 +342,7 @@ QCoro::Task<> DisputeDetailScreen::_pick() {
         ImagePickOptions options;
         options.jpegQuality = 70;
         options.maxWidth = 1600;
+        options.maxHeight = 1600;
         options.maxCount = room;
         const std::unique_ptr<ImagePicker> picker = platform::newImagePicker();
         picked = co_await picker->pickMany(options);

@@ -209,7 +209,7 @@ void _InviterMembreSheet::_copierCode() {
     if (!m_invitation)
         return;
     platform::clipboard().setText(m_invitation->code);
-    showSnackBar(u"Code copié !"_s, SnackKind::Success);
+    showSnackBar(u"Code copié !"_s, SnackKind::Success, std::chrono::seconds(2));
 }
 
 QString _InviterMembreSheet::whatsAppText(const Invitation& inv) {

@@ -122,16 +122,7 @@ void _showEncaisser(PosScreen& screen) {
     _EncaisserSheet::open(in, [self, index, in](const Vente& vente) {
         if (!self)
             return;
-        OrdreEncaisse ordre{in.caisseId, index, in.panier, {}};
-        // The stock to lower from is the freshest the till holds, not the copy
-        // the cart line took when the product was first added.
-        const QList<Produit>& frais = self->produits();
-        for (const LignePanier& l : in.panier) {
-            const auto it = std::find_if(frais.begin(), frais.end(),
-                                         [&](const Produit& p) { return p.id == l.produit.id; });
-            ordre.stocks.append(it != frais.end() ? it->stock : l.produit.stock);
-        }
-        _apresVente(self, vente, ordre);
+        _apresVente(self, vente, OrdreEncaisse{in.caisseId, index, in.panier});
     });
 }
 
@@ -159,11 +150,12 @@ QCoro::Task<> _apresVente(QPointer<PosScreen> screen, Vente vente, OrdreEncaisse
     // 3. The order cashed in is emptied before anything waits on the network.
     viderCommande(ordre, screen);
     // 4. The stock of tracked products, one request after the other; a failure is ignored.
-    for (int i = 0; i < ordre.lignes.size(); ++i) {
-        if (!ordre.stocks[i])
+    // It is lowered from the product as the cart line holds it, not from a fresher list.
+    for (const LignePanier& ligne : ordre.lignes) {
+        if (!ligne.produit.stock)
             continue;
-        const QString produitId = ordre.lignes[i].produit.id;
-        const qint64 stock = qint64(*ordre.stocks[i]) - ordre.lignes[i].quantite;
+        const QString produitId = ligne.produit.id;
+        const qint64 stock = qint64(*ligne.produit.stock) - ligne.quantite;
         try {
             co_await pos_models::updateStockBackend(produitId, stock);
         } catch (...) {

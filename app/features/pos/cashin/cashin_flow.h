@@ -21,9 +21,6 @@ struct OrdreEncaisse {
     QString caisseId;
     int index = 0;
     QList<LignePanier> lignes;
-    // Each line's product stock in the till's product list as last loaded (the
-    // cart's copy when the list no longer holds it); none: not tracked.
-    QList<std::optional<int>> stocks;
 };
 
 void _showRemiseDialog(PosScreen& screen);

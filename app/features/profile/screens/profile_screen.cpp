@@ -586,6 +586,13 @@ QString ProfileScreen::failureText(std::exception_ptr error) {
     }
 }
 
+QString ProfileScreen::imageFailureText(std::exception_ptr error) {
+    // A refusal keeps its whole text form here: "ApiException(<status>): <message>".
+    FailureTexts texts = failureTexts();
+    texts.refusal = FailureTexts::Refusal::TextForm;
+    return userMessage(std::move(error), texts);
+}
+
 void ProfileScreen::fail(std::exception_ptr error) {
     showSnackBar(QStringLiteral("Erreur : ") + failureText(error), SnackKind::Error);
 }
@@ -653,7 +660,7 @@ QCoro::Task<> ProfileScreen::uploadImage(std::function<QCoro::Task<>(QString)> s
     if (!isOpen(QPointer<QWidget>(self.data())))
         co_return;
     if (failure)
-        fail(failure);
+        showSnackBar(QStringLiteral("Erreur : ") + imageFailureText(failure), SnackKind::Error);
     else if (saved)
         showSnackBar(done, SnackKind::Success);
 }

@@ -74,8 +74,9 @@ public:
 
     // How the profile words failures after "Erreur : ".
     static FailureTexts failureTexts();
-    // The text after "Erreur : ".
+    // The text after "Erreur : ": of an edit of the user's fields, of a photo or logo.
     static QString failureText(std::exception_ptr error);
+    static QString imageFailureText(std::exception_ptr error);
 
 private:
     void build();

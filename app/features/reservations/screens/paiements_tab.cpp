@@ -86,7 +86,7 @@ _PaiementsTab::_PaiementsTab(std::function<void()> refresh, QWidget* parent)
       m_mode(new DropDown(u"modePaiement"_s, u"Mode de paiement"_s)),
       m_enregistrer(
           new BusyButton(u"Enregistrer"_s, u"enregistrer"_s, materialQIcon(icons::add, Qt::white, 20))),
-      m_historique(textLabel(u"HISTORIQUE"_s, TextStyle::BodySmall)), m_body(new QStackedWidget(this)),
+      m_historique(textLabel(u"Historique"_s, TextStyle::BodySmall)), m_body(new QStackedWidget(this)),
       m_empty(new EmptyView(icons::receiptLong, u"Aucun paiement enregistré"_s)),
       m_list(new RecordList<Paiement>(std::make_unique<TransactionRow>())) {
     auto* layout = new QVBoxLayout(this);
@@ -99,7 +99,7 @@ _PaiementsTab::_PaiementsTab(std::function<void()> refresh, QWidget* parent)
     auto* form = new QVBoxLayout(card);
     form->setContentsMargins(16, 16, 16, 16);
     form->setSpacing(12);
-    QLabel* title = textLabel(u"ENREGISTRER UN PAIEMENT"_s, TextStyle::SectionTitle);
+    QLabel* title = textLabel(u"Enregistrer un paiement"_s, TextStyle::SectionTitle);
     QFont spaced = title->font();
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     title->setFont(spaced);

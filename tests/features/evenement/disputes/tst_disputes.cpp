@@ -362,6 +362,7 @@ private slots:
         QCOMPARE(picker->asked.last().maxCount, 4);
         QCOMPARE(picker->asked.last().jpegQuality, 70);
         QCOMPARE(picker->asked.last().maxWidth, 1600);
+        QCOMPARE(picker->asked.last().maxHeight, 1600);
         QCOMPARE(photos->text(), "Photos (2/4)");
         QStringList names;
         for (QLabel* l : screen->findChildren<QLabel*>("nom"))

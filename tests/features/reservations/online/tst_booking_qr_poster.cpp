@@ -153,8 +153,11 @@ private slots:
         QVERIFY(!file.contains('/') && !file.contains(".."));
     }
 
+    // A poster asked for before the branding has answered waits for it and
+    // carries the logo.
     void theSheetSavesAndPrintsThePoster() {
         f.accounts().branding = QJsonObject{{"logoUrl", logoUrl("/logo.png")}};
+        f.backend().delayNext(400, "/organization/branding");
         f.openShown(new QWidget);
         openBookingQrSheet(kUrl, "Salle Émeraude");
         auto* sheet = testenv::overlayOf<_BookingQrSheet>(f.nav());
@@ -162,12 +165,13 @@ private slots:
         QCOMPARE(sheet->findChild<QLineEdit*>("titreAffiche")->text(), "Réservation en ligne");
         const QPixmap shown = sheet->findChild<QLabel*>("qrImage")->pixmap();
         QCOMPARE(PdfProbe::decodeQr(shown.toImage()).value(0).text, kUrl);
-        QTRY_COMPARE(f.backend().count("/organization/branding", "GET"), 1);
-        f.grab("qr_sheet");
 
         QTest::keyClicks(sheet->findChild<QLineEdit*>("numero"), " 0700000000 ");
         QTest::mouseClick(sheet->findChild<QPushButton*>("partager"), Qt::LeftButton);
+        QVERIFY(sheet->isBusy());
         QTRY_COMPARE(f.env.saveDialog->offered.size(), 1);
+        QCOMPARE(f.backend().count("/organization/branding", "GET"), 1);
+        f.grab("qr_sheet");
         QCOMPARE(f.env.saveDialog->offered.first(), "reservation_Salle Émeraude.pdf");
         QTRY_VERIFY(!sheet->isBusy());
         const QDir folder(f.env.saveDialog->folder.path());
@@ -183,6 +187,21 @@ private slots:
         const PdfProbe printed(f.env.printer->jobs.first().pdf);
         QVERIFY(printed.text().contains("RÉSERVATION EN LIGNE") ||
                 squeezed(printed.text()).contains("RÉSERVATIONENLIGNE"));
+    }
+
+    // The branding cannot be read: the poster goes out without a logo, and nothing is said.
+    void unreadableBrandingLeavesTheLogoOut() {
+        f.accounts().branding = QJsonObject{{"logoUrl", logoUrl("/logo.png")}};
+        f.backend().failNext(500, "/organization/branding", -1);
+        f.openShown(new QWidget);
+        openBookingQrSheet(kUrl, "Salle Émeraude");
+        auto* sheet = testenv::overlayOf<_BookingQrSheet>(f.nav());
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->findChild<QPushButton*>("telecharger"), Qt::LeftButton);
+        QTRY_COMPARE(f.env.printer->jobs.size(), 1);
+        QVERIFY(PdfProbe(f.env.printer->jobs.first().pdf).images().isEmpty());
+        QTRY_VERIFY(!sheet->isBusy());
+        QCOMPARE(testenv::shownSnack(), QString());
     }
 
     void aFailedPrintSaysSoAndFreesTheSheet() {

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/models/org_branding.h"
+#include "core/providers/provider_container.h"
 #include "core/services/network_image.h"
 #include "features/reservations/online/booking_qr_poster.h"
 #include "features/reservations/online/screens/online_icons.h"
@@ -74,7 +75,7 @@ _BookingQrSheet::_BookingQrSheet(QString url, QString espaceNom, QWidget* parent
     connect(m_share, &QPushButton::clicked, this, [this] { _pdf(true); });
     connect(m_download, &QPushButton::clicked, this, [this] { _pdf(false); });
 
-    // Loaded while the sheet is open; a poster never waits for it.
+    // Loaded while the sheet is open, so that a poster seldom waits for it.
     m_branding.bind(this, orgBrandingProvider, [] {});
 }
 
@@ -94,10 +95,14 @@ QCoro::Task<> _BookingQrSheet::_pdf(bool share) {
     content.title = m_title->text().trimmed();
     if (const QString phone = m_phone->text().trimmed(); !phone.isEmpty())
         content.phone = phone;
-    const AsyncValue<QJsonObject>& branding = m_branding.value();
-    if (branding.hasValue() && !branding.hasError())
-        if (const QString address = org_branding::logoUrl(branding.value()); !address.isEmpty())
+    // A poster printed before the branding has arrived still carries the logo.
+    try {
+        const QJsonObject branding = co_await providers().readFuture(orgBrandingProvider);
+        if (const QString address = org_branding::logoUrl(branding); !address.isEmpty())
             content.logoUrl = address;
+    } catch (...) {
+        // No branding: a poster without a logo.
+    }
     std::exception_ptr failure;
     QImage logo;
     if (content.logoUrl) {
