@@ -294,7 +294,7 @@ QCoro::Task<ResumeJour> calculerResumeJour(QDateTime now, std::function<bool()> 
     ResumeJour resume;
     const QList<Caisse> caisses = pos_models::loadCaisses();
     for (const Caisse& caisse : caisses) {
-        // One list a turn of the event loop, the first once the caller's frame is drawn.
+        // One list a turn of the event loop, the first on the turn after the one that shows the caller.
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!wanted())
             co_return ResumeJour{};
