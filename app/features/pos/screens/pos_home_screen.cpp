@@ -22,6 +22,7 @@
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snack_bar.h"
 
+#include <QApplication>
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QFrame>
@@ -294,7 +295,7 @@ QCoro::Task<ResumeJour> calculerResumeJour(QDateTime now, std::function<bool()> 
     ResumeJour resume;
     const QList<Caisse> caisses = pos_models::loadCaisses();
     for (const Caisse& caisse : caisses) {
-        // One list a turn of the event loop, the first on the turn after the one that shows the caller.
+        // One list a turn of the event loop.
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!wanted())
             co_return ResumeJour{};
@@ -493,11 +494,26 @@ PosHomeScreen::PosHomeScreen(Place place, QWidget* parent) : QWidget(parent) {
 
 void PosHomeScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Sales made elsewhere count on each new visit.
-    rechargerResume();
+    // Sales made elsewhere count on each new visit, computed once the page's
+    // frame is drawn: paints reach the widgets that paint, so watched from the application.
+    ++m_resumeDemande;
+    afficherResume(false);
+    m_resumeApresPeinture = true;
+    qApp->installEventFilter(this);
     // Once this page is drawn and before a till is opened from it: the selling
     // screen's first frame then draws with what is already loaded.
     QTimer::singleShot(300, this, [this] { pos_selling::warmUp(window()); });
+}
+
+bool PosHomeScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (m_resumeApresPeinture && event->type() == QEvent::Paint && watched->isWidgetType() &&
+        (watched == this || isAncestorOf(static_cast<QWidget*>(watched)))) {
+        m_resumeApresPeinture = false;
+        qApp->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            this, [this] { rechargerResume(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool PosHomeScreen::resumeEnCours() const {

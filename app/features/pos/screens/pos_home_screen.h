@@ -89,6 +89,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rechargerCaisses();
@@ -112,6 +113,7 @@ private:
     QWidget* m_calcul;
     // Each summary started; one that a later one has overtaken shows nothing.
     int m_resumeDemande = 0;
+    bool m_resumeApresPeinture = false;
     QList<Caisse> m_caisses;
     QList<Serveur> m_serveurs;
     bool m_serveursLus = false;
