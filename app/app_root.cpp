@@ -102,14 +102,18 @@ QList<stored_lists::Kind> storedLists() {
 QWidget* start() {
     installToolkitTranslations();
     installSessionExpiredHandler();
-    app_wiring::install();
     // Nothing of one account's values held in memory crosses to the next session.
     QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared,
                      [] { providers().resetSession(); });
-    PushService::init(providers());
     auto* root = new TavikEventApp;
-    // The device store and the network are not needed to show the splash screen.
-    root->afterFirstFrame([] {
+    // The splash screen needs no route until it hands over, and no device
+    // store nor network: every feature's routes (with the floating layer they
+    // add), the push service, the till sessions and the replay of queued writes
+    // wait until the first frame is on screen.
+    root->afterFirstFrame([root] {
+        app_wiring::install();
+        root->addFloatingLayer();
+        PushService::init(providers());
         PosSessions::instance().load();
         offline_queue::replayInBackground();
     });
@@ -209,15 +213,8 @@ TavikEventApp::TavikEventApp(QWidget* parent) : QWidget(parent) {
     stack->setStackingMode(QStackedLayout::StackAll);
     m_navigator = new Navigator(stackHost);
     stack->addWidget(m_navigator);
-    if (const app_root::LayerFactory& factory = floatingLayerFactory()) {
-        // A small child above the pages that places itself: the pages take
-        // every input outside it.
-        if (QWidget* layer = factory()) {
-            layer->setParent(stackHost);
-            layer->raise();
-        }
-    }
     m_wrap = new ImpersonationWrap(stackHost, this);
+    addFloatingLayer();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_wrap);
@@ -237,6 +234,20 @@ TavikEventApp::TavikEventApp(QWidget* parent) : QWidget(parent) {
     });
     // Paints reach the widget that paints, not the root: watched from the application.
     qApp->installEventFilter(this);
+}
+
+void TavikEventApp::addFloatingLayer() {
+    const app_root::LayerFactory& factory = floatingLayerFactory();
+    if (m_floatingLayerAdded || !factory)
+        return;
+    m_floatingLayerAdded = true;
+    // A small child above the pages that places itself: the pages take
+    // every input outside it.
+    if (QWidget* layer = factory()) {
+        QWidget* stackHost = m_navigator->parentWidget();
+        layer->setParent(stackHost);
+        layer->raise();
+    }
 }
 
 void TavikEventApp::afterFirstFrame(std::function<void()> work) {

@@ -81,6 +81,9 @@ public:
 
     // Runs `work` just after the first frame is on screen (at once if it already is).
     void afterFirstFrame(std::function<void()> work);
+    // Puts the floating layer (app_root::setFloatingLayerFactory) above the
+    // pages, once a factory is set; done when the root is made if one is.
+    void addFloatingLayer();
 
     static constexpr std::chrono::milliseconds kDeviceDataMessageDuration{12000};
 
@@ -95,4 +98,5 @@ private:
     ImpersonationWrap* m_wrap;
     std::vector<std::function<void()>> m_afterFirstFrame;
     bool m_firstFrameShown = false;
+    bool m_floatingLayerAdded = false;
 };

@@ -2,7 +2,10 @@
 // - the device's sales summary over 100,000 stored sales across 5 tills (reading the stored lists and
 //   aggregating) against parsing the same stored texts with QJsonDocument alone;
 // - the day history of a till holding 20,000 sales of today, from creation to its first frame, against
-//   a bare QListView over a QStringListModel of the same rows' texts read from the same stored text.
+//   a bare QListView over a QStringListModel of the same rows' texts read from the same stored text;
+// - the till home over those 100,000 sales, process start to its first frame (which must show the day
+//   summary's progress indicator, the figures being computed after it), against the till home over a
+//   store without sales; the moment its figures show is given beside it.
 // Each run is a child process of its own (so its peak memory is its own), on one SQLite store built here.
 //
 //   build/default/bench_pos_backoffice [runs]
@@ -10,6 +13,7 @@
 #include "features/bilan/bilan_provider.h"
 #include "features/pos/backoffice/pos_historique_screen.h"
 #include "features/pos/pos_storage.h"
+#include "features/pos/screens/pos_home_screen.h"
 #include "first_frame.h"
 #include "platform/platform.h"
 #include "platform/sqlite_preference_store.h"
@@ -125,7 +129,102 @@ int childBareList() {
     });
 }
 
+// The till home on the store at `path`: prints "frame <ns> peak <KB> indicator <0|1>" at its first
+// frame, then "figures <ns>" once the day summary shows, and ends.
+int childHome(const QString& path) {
+    useStore(path);
+    AppTheme::apply(AppTheme::dark());
+    Navigator nav;
+    nav.resize(1000, 800);
+    nav.show();
+    auto* screen = new PosHomeScreen;
+    struct FirstPaint : QObject {
+        PosHomeScreen* screen;
+        bool done = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() != QEvent::Paint || done)
+                return false;
+            done = true;
+            const bool indicator = screen->resumeEnCours();
+            QTimer::singleShot(0, [indicator] {
+                std::printf("frame %lld peak %ld indicator %d\n",
+                            static_cast<long long>(first_frame::nowNs()), first_frame::peakMemoryKb(),
+                            int(indicator));
+                std::fflush(stdout);
+            });
+            return false;
+        }
+    } watch;
+    watch.screen = screen;
+    screen->findChild<QWidget*>(QStringLiteral("_ResumeJourCard"))->installEventFilter(&watch);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (watch.done && !screen->resumeEnCours()) {
+            std::printf("figures %lld\n", static_cast<long long>(first_frame::nowNs()));
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        }
+    });
+    poll.start(2);
+    nav.push(screen);
+    const int code = QApplication::exec();
+    platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
+    return code;
+}
+
 // ---- the measuring process
+
+struct HomeSample {
+    double frameMs = 0, figuresMs = 0, mb = 0;
+    bool indicator = false;
+};
+
+bool homeOf(const QString& store, HomeSample& sample) {
+    QProcess child;
+    qputenv("TAVIK_BENCH_STORE", store.toUtf8());
+    const qint64 started = first_frame::nowNs();
+    first_frame::startChild(child, {QStringLiteral("--child"), QStringLiteral("home"), QStringLiteral("1")});
+    if (!child.waitForFinished(120000) || child.exitCode() != 0)
+        return false;
+    const QList<QByteArray> words = child.readAllStandardOutput().simplified().split(' ');
+    if (words.size() < 8 || words[0] != "frame" || words[6] != "figures")
+        return false;
+    sample.frameMs = (words[1].toLongLong() - started) / 1e6;
+    sample.mb = words[3].toLong() / 1024.0;
+    sample.indicator = words[5] == "1";
+    sample.figuresMs = (words[7].toLongLong() - started) / 1e6;
+    return true;
+}
+
+bool compareHomes(const QString& full, const QString& empty, int runs) {
+    std::vector<double> frames[2], figures[2], mbs[2];
+    bool indicator = true;
+    HomeSample s;
+    if (!homeOf(full, s) || !homeOf(empty, s))
+        return false;
+    for (int i = 0; i < runs; ++i)
+        for (int side = 0; side < 2; ++side) {
+            if (!homeOf(side == 0 ? full : empty, s))
+                return false;
+            frames[side].push_back(s.frameMs);
+            figures[side].push_back(s.figuresMs);
+            mbs[side].push_back(s.mb);
+            if (side == 0)
+                indicator = indicator && s.indicator;
+        }
+    using first_frame::median;
+    std::printf("  till home, process start to its first frame (and to its day figures)\n");
+    std::printf("    over the 100,000 sales       %8.1f ms %8.1f MB   figures at %8.1f ms\n",
+                median(frames[0]), median(mbs[0]), median(figures[0]));
+    std::printf("    over no sale                 %8.1f ms %8.1f MB   figures at %8.1f ms\n",
+                median(frames[1]), median(mbs[1]), median(figures[1]));
+    std::printf("    ratio                        %8.2f    %8.2f\n", median(frames[0]) / median(frames[1]),
+                median(mbs[0]) / median(mbs[1]));
+    std::printf("    progress indicator in the first frame over the sales: %s\n",
+                indicator ? "every run" : "NOT in every run");
+    std::printf("  target: first frame at most 1.5 times the home without sales, the indicator shown\n");
+    return true;
+}
 
 // Runs "--child <kind>" and reads its "frame <ns> peak <KB> rows <n>"; the time is from its start.
 bool frameOf(const QString& kind, first_frame::Sample& sample) {
@@ -185,6 +284,10 @@ int runBench(int runs) {
     if (!first_frame::compareWith(name, "history screen", frameOf, runs))
         return 2;
     std::printf("  target: at most 1.5 times the bare list\n");
+
+    QTemporaryDir emptyDir;
+    if (!compareHomes(path, emptyDir.filePath(QStringLiteral("empty.sqlite")), runs))
+        return 2;
     return 0;
 }
 
@@ -199,6 +302,8 @@ int main(int argc, char** argv) {
             return kind == "summary" ? childSummary(runs) : childParse(runs);
         }
         QApplication application(argc, argv);
+        if (kind == "home")
+            return childHome(qEnvironmentVariable("TAVIK_BENCH_STORE"));
         return kind == "app" ? childHistorique() : childBareList();
     }
     QCoreApplication application(argc, argv);

@@ -218,7 +218,8 @@ inline bool measure(const QString& kind, FakeBackend& backend, qint64& answeredA
 // Measures "app" against "bare" with `measureOne` over `runs` pairs after one
 // warm-up each; prints the medians under `name`. False when a child failed.
 inline bool compareWith(const QString& name, const char* appName,
-                        const std::function<bool(const QString& kind, Sample&)>& measureOne, int runs) {
+                        const std::function<bool(const QString& kind, Sample&)>& measureOne, int runs,
+                        const char* bareName = "bare QListView") {
     std::vector<double> appMs, appMb, bareMs, bareMb;
     Sample s;
     // One warm-up each, so both start from a warm file cache.
@@ -236,7 +237,7 @@ inline bool compareWith(const QString& name, const char* appName,
     }
     std::printf("  %s\n", qPrintable(name));
     std::printf("    %-28s %8.1f ms %8.1f MB\n", appName, median(appMs), median(appMb));
-    std::printf("    %-28s %8.1f ms %8.1f MB\n", "bare QListView", median(bareMs), median(bareMb));
+    std::printf("    %-28s %8.1f ms %8.1f MB\n", bareName, median(bareMs), median(bareMb));
     std::printf("    ratio                        %8.2f    %8.2f\n", median(appMs) / median(bareMs),
                 median(appMb) / median(bareMb));
     return true;
@@ -244,10 +245,10 @@ inline bool compareWith(const QString& name, const char* appName,
 
 // The same, each child measured from the backend's answer.
 inline bool compare(const QString& name, const char* appName, FakeBackend& backend, qint64& answeredAt,
-                    int runs) {
+                    int runs, const char* bareName = "bare QListView") {
     return compareWith(
         name, appName, [&](const QString& kind, Sample& s) { return measure(kind, backend, answeredAt, s); },
-        runs);
+        runs, bareName);
 }
 
 // The program: as "--child app|bare <backend URL>" one list, else the

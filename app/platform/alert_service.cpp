@@ -1,30 +1,8 @@
 #include "platform/alert_service.h"
 
+#include "platform/media_module.h"
+
 #include <QCoreApplication>
-#include <QHash>
-#include <QSoundEffect>
-#include <QUrl>
-
-struct DesktopAlertService::Private {
-    QHash<QString, QSoundEffect*> effects;
-};
-
-DesktopAlertService::DesktopAlertService() : d(std::make_unique<Private>()) {}
-
-DesktopAlertService::~DesktopAlertService() {
-    qDeleteAll(d->effects);
-}
-
-void DesktopAlertService::playSound(const QString& path) {
-    QSoundEffect*& effect = d->effects[path];
-    if (!effect) {
-        effect = new QSoundEffect;
-        effect->setSource(QUrl::fromLocalFile(path));
-    }
-    // A second alert while the first still sounds starts it again.
-    effect->stop();
-    effect->play();
-}
 
 namespace {
 
@@ -49,7 +27,7 @@ namespace platform {
 AlertService& alerts() {
     if (!slot()) {
         releaseWithApplication();
-        slot() = std::make_unique<DesktopAlertService>();
+        slot() = media_module::createAlerts();
     }
     return *slot();
 }

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 
@@ -190,4 +191,42 @@ void seedReservations(FakeBackend& backend) {
         record.insert("_count", QJsonObject{{"badges", 0}});
         return FakeResponse::json(backend.add("/event/reservations", record), 201);
     });
+}
+
+void addManyReservations(FakeBackend& backend, int megabytes) {
+    static const char* statuts[] = {"OPTION", "CONFIRME", "TERMINE", "ANNULE"};
+    static const char* types[] = {"mariage", "anniversaire", "corporate", "conference", "bapteme", "autre"};
+    QJsonArray reservations = backend.collection("/event/reservations");
+    const QJsonObject space = backend.collection("/event/espaces").at(0).toObject();
+    const QJsonObject brief{
+        {"id", space.value("id")}, {"nom", space.value("nom")}, {"commune", space.value("commune")}};
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    const qsizetype target = qsizetype(megabytes) * 1000 * 1000;
+    qsizetype bytes = 0;
+    for (int i = 0; bytes < target; ++i) {
+        const QDateTime debut = today.addDays(i % 365 - 180).addSecs(18 * 3600);
+        const QJsonObject record{
+            {"id", QStringLiteral("res-m%1").arg(i)},
+            {"reference",
+             QStringLiteral("KRV-%1-M%2").arg(today.date().year()).arg(i, 6, 10, QLatin1Char('0'))},
+            {"statut", statuts[i % 4]},
+            {"client", QJsonObject{{"nom", QStringLiteral("Aminata Koné %1").arg(i)},
+                                   {"telephone", "+225 07 07 12 34 56"},
+                                   {"email", "aminata.kone@example.ci"}}},
+            {"espace", brief},
+            {"typeEvenement", types[i % 6]},
+            {"nomEvenement", QStringLiteral("Mariage Koné & Traoré n° %1").arg(i)},
+            {"dateDebut", utc(debut)},
+            {"dateFin", utc(debut.addSecs(8 * 3600))},
+            {"nbInvites", 50 + i % 400},
+            {"montantTotal", 150000 + (i % 97) * 25000},
+            {"acompteVerse", 50000},
+            {"_count", QJsonObject{{"badges", i % 5}}},
+        };
+        if (i == 0)
+            bytes = QJsonDocument(reservations).toJson(QJsonDocument::Compact).size();
+        bytes += QJsonDocument(record).toJson(QJsonDocument::Compact).size() + 1;
+        reservations.append(record);
+    }
+    backend.setCollection("/event/reservations", reservations);
 }

@@ -1,7 +1,7 @@
 // The fake backend with demo data, for running the application on a machine
 // without the real backend:
 //
-//   build/default/demo_backend [--port 8765]
+//   build/default/demo_backend [--port 8765] [--reservations-mb 10]
 //   TAVIK_API_BASE_URL=http://127.0.0.1:8765/api/v1 TAVIK_MARKETPLACE_HOST=http://127.0.0.1:8765 scripts/run
 //
 // Demo accounts:
@@ -54,6 +54,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption portOption("port", "Port d'écoute sur 127.0.0.1 (8765 par défaut).", "port",
                                         "8765");
     parser.addOption(portOption);
+    const QCommandLineOption manyOption(
+        "reservations-mb", "Ajoute des réservations jusqu'à une liste de <mo> Mo (mesure de la mémoire).",
+        "mo");
+    parser.addOption(manyOption);
     parser.process(app);
 
     bool ok = false;
@@ -70,6 +74,8 @@ int main(int argc, char* argv[]) {
     }
     backend.setRequireAuth(true);
     seedReservations(backend);
+    if (parser.isSet(manyOption))
+        addManyReservations(backend, parser.value(manyOption).toInt());
     FakeOrganization organization(backend);
     FakeAccounts accounts(backend);
     seedAccounts(backend, accounts);

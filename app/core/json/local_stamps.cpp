@@ -50,8 +50,9 @@ std::optional<qint64> LocalStamps::instant(QStringView s) {
 }
 
 bool LocalStamps::readable(QStringView stamp) {
-    static LocalStamps shared;
-    static std::optional<std::string> zone;
+    // One per thread: records are also read off the GUI thread (the till home's day summary).
+    thread_local LocalStamps shared;
+    thread_local std::optional<std::string> zone;
     const char* tz = std::getenv("TZ");
     const std::optional<std::string> now = tz ? std::optional<std::string>(tz) : std::nullopt;
     if (now != zone || shared.m_days.size() > 10000) {

@@ -16,7 +16,7 @@ public:
     std::optional<qint64> instant(QStringView stamp);
 
     // Whether `stamp` reads as a date-time, as for instant(), through one
-    // reader kept for the process: its days are forgotten when the TZ variable
+    // reader kept for each thread: its days are forgotten when the TZ variable
     // changes (a change of the system's zone file alone is not seen).
     static bool readable(QStringView stamp);
 

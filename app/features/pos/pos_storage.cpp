@@ -302,6 +302,14 @@ QJsonArray ventesCaisseStockees(const QString& caisseId) {
     return text ? json::parseArray(*text, "Vente") : QJsonArray();
 }
 
+std::optional<QByteArray> ventesCaisseUtf8(const QString& caisseId) {
+    auto& prefs = platform::preferences();
+    std::optional<QByteArray> text = prefs.getUtf8(ventesKey(caisseId));
+    if (!text && caisseId == kCaisseDefautId)
+        text = prefs.getUtf8(kVentesLegacy);
+    return text;
+}
+
 QStringList caissesAvecVentes() {
     const QString prefix = ventesKey(QString());
     QStringList ids;

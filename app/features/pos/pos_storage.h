@@ -45,6 +45,8 @@ QList<Vente> loadVentesCaisse(const QString& caisseId);
 // records (the legacy list for till "default" without its own); for readers of
 // a few fields over many sales. FormatError when the text is no array.
 QJsonArray ventesCaisseStockees(const QString& caisseId);
+// The same text as the store keeps it, in UTF-8, unread; none when nothing is stored.
+std::optional<QByteArray> ventesCaisseUtf8(const QString& caisseId);
 // The tills whose sales are stored on the device, listed or not (a deleted
 // till's sales stay until they are sent), in key order.
 QStringList caissesAvecVentes();

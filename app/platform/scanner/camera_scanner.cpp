@@ -99,25 +99,7 @@ void CameraScanner::onFrame(const QVideoFrame& videoFrame) {
         emit detected(codes);
 }
 
-namespace platform {
-
-namespace {
-
-ScannerFactory& factory() {
-    static ScannerFactory f;
-    return f;
+// The entry data/media.so exports (platform/media_module.cpp).
+extern "C" Q_DECL_EXPORT CodeScanner* tavik_media_create_scanner(QObject* parent) {
+    return new CameraScanner(parent);
 }
-
-} // namespace
-
-std::unique_ptr<CodeScanner> createScanner(QObject* parent) {
-    if (factory())
-        return factory()(parent);
-    return std::make_unique<CameraScanner>(parent);
-}
-
-void setScannerFactory(ScannerFactory f) {
-    factory() = std::move(f);
-}
-
-} // namespace platform

@@ -287,6 +287,7 @@ private slots:
         pos_models::ajouterVente(QStringLiteral("bar"), venteDu(QStringLiteral("y"), yesterday, 7000));
         pos_models::ajouterVente(QStringLiteral("gone"), venteDu(QStringLiteral("g"), now, 5000));
         auto* screen = openHome();
+        QTRY_VERIFY(!screen->resumeEnCours());
         QCOMPARE(screen->resume().nbVentes, today.size());
         QCOMPARE(screen->resume().ca, ca);
         QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("nbVentes"))->text(),
@@ -296,6 +297,51 @@ private slots:
         QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("ca"))->text(), expectedCa);
         QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("panierMoyen"))->text(),
                  moneyText(today.isEmpty() ? 0 : ca / today.size()));
+    }
+
+    // The figures are computed once the page shows, the indicator in their place
+    // meanwhile; each return from a till computes them again, counting what
+    // changed and keeping what did not.
+    void daySummaryAfterATill() {
+        pos_models::saveCaisses({caisse(QStringLiteral("default"), QStringLiteral("Caisse principale")),
+                                 caisse(QStringLiteral("bar"), QStringLiteral("Bar"))});
+        const QDateTime now = QDateTime::currentDateTime();
+        pos_models::ajouterVente(QStringLiteral("default"), venteDu(QStringLiteral("a"), now, 1000));
+        pos_models::ajouterVente(QStringLiteral("bar"), venteDu(QStringLiteral("b"), now, 2000));
+        testenv::addStandInPage(route::posCaisse, QStringLiteral("venteStandIn"));
+        auto* screen = f.open(new PosHomeScreen);
+        QVERIFY(screen->resumeEnCours());
+        f.show();
+        QVERIFY(screen->findChild<QWidget*>(QStringLiteral("resumeEnCours"))->isVisibleTo(screen));
+        QTRY_VERIFY(!screen->resumeEnCours());
+        QVERIFY(!screen->findChild<QWidget*>(QStringLiteral("resumeEnCours"))->isVisibleTo(screen));
+        QCOMPARE(screen->resume().nbVentes, 2);
+        QCOMPARE(screen->resume().ca, 3000.0);
+
+        tiles(screen, QStringLiteral("caisses"))[1].click();
+        QTRY_VERIFY(f.nav()->findChild<QWidget*>(QStringLiteral("venteStandIn")));
+        pos_models::ajouterVente(QStringLiteral("bar"), venteDu(QStringLiteral("c"), now, 500));
+        pos_models::marquerVentes(QStringLiteral("default"), {{QStringLiteral("a"), {.annule = true}}});
+        f.nav()->pop();
+        QTRY_COMPARE(screen->resume().ca, 2500.0);
+        QCOMPARE(screen->resume().nbVentes, 2);
+        QTRY_VERIFY(!screen->resumeEnCours());
+        QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("nbVentes"))->text(), QStringLiteral("2"));
+    }
+
+    // A till whose stored list holds an element that is no sale: its readable
+    // sales count and the list is set aside, as when the till reads it.
+    void daySummaryOverADamagedList() {
+        const QDateTime now = QDateTime::currentDateTime();
+        pos_models::ajouterVente(QStringLiteral("default"), venteDu(QStringLiteral("a"), now, 1000));
+        const QString key = QStringLiteral("pos_ventes_default");
+        const QString stored = *f.env.preferences->getString(key);
+        f.env.preferences->setString(key, stored.chopped(1) + QStringLiteral(",{\"id\":5}]"));
+        auto* screen = openHome();
+        QTRY_VERIFY(!screen->resumeEnCours());
+        QCOMPARE(screen->resume().nbVentes, 1);
+        QCOMPARE(screen->resume().ca, 1000.0);
+        QVERIFY(!f.env.preferences->getString(key)->contains(QStringLiteral("{\"id\":5}")));
     }
 
     // The PIN sheet: the keypad only once a server is chosen, only that server's PIN signs in,

@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/format/money_formatter.h"
+#include "core/json/local_stamps.h"
 #include "core/providers/provider_container.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
@@ -18,18 +19,30 @@
 #include "ui/theme/app_fonts.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/icon_label.h"
+#include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snack_bar.h"
 
+#include <QApplication>
+#include <QCoroFuture>
+#include <QCoroTimer>
 #include <QFrame>
+#include <QFuture>
 #include <QHBoxLayout>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPromise>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStackedLayout>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <chrono>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -138,17 +151,182 @@ QRect buttonBox(const QRect& row, int right) {
 
 namespace pos_home {
 
-ResumeJour calculerResumeJour(const QDateTime& now) {
-    ResumeJour resume;
-    for (const Caisse& caisse : pos_models::loadCaisses()) {
-        for (const Vente& vente : pos_models::loadVentesCaisse(caisse.id)) {
-            if (vente.annule || !venteDuJour(vente, now.date()))
-                continue;
-            ++resume.nbVentes;
-            resume.ca += vente.total;
-        }
+namespace {
+
+// Adds the sales of one local calendar day, cancelled ones left out; each
+// day's clock changes are looked up once rather than a date parse per sale.
+class DayCount {
+public:
+    explicit DayCount(const QDate& day)
+        : m_from(day.startOfDay().toMSecsSinceEpoch()),
+          m_to(day.addDays(1).startOfDay().toMSecsSinceEpoch()) {}
+
+    void add(const Vente& vente) {
+        if (vente.annule)
+            return;
+        const std::optional<qint64> at = m_stamps.instant(vente.createdAt);
+        if (!at || *at < m_from || *at >= m_to)
+            return;
+        ++m_resume.nbVentes;
+        m_resume.ca += vente.total;
     }
-    return resume;
+    const ResumeJour& resume() const { return m_resume; }
+
+private:
+    qint64 m_from;
+    qint64 m_to;
+    LocalStamps m_stamps;
+    ResumeJour m_resume;
+};
+
+// What the last summary found in a till's stored list: a list read again
+// unchanged (the same size and hash) on the same day gives the same figures.
+struct TillFigures {
+    QDate day;
+    qsizetype size = -1;
+    size_t hash = 0;
+    ResumeJour figures;
+};
+
+std::map<QString, TillFigures>& lastFigures() {
+    static std::map<QString, TillFigures> figures;
+    return figures;
+}
+
+// Calls `each` with the text of every element of the JSON array `text`, each
+// to be parsed alone: tens of thousands of sales then never lie in memory as
+// one document. False as soon as `each` does, or where the text is not an
+// array of objects separated as JSON separates them (what is inside an
+// element is left to its parser).
+bool forEachObject(QByteArrayView text, const std::function<bool(QByteArrayView)>& each) {
+    const char* at = text.begin();
+    const char* const end = text.end();
+    const auto skipSpace = [&] {
+        while (at != end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t'))
+            ++at;
+    };
+    const auto take = [&](char c) {
+        skipSpace();
+        if (at == end || *at != c)
+            return false;
+        ++at;
+        return true;
+    };
+    if (!take('['))
+        return false;
+    bool first = true;
+    while (!take(']')) {
+        if ((!first && !take(',')) || !take('{'))
+            return false;
+        first = false;
+        const char* const start = at - 1;
+        int depth = 1;
+        bool inText = false;
+        for (; at != end && depth > 0; ++at) {
+            if (inText) {
+                if (*at == '\\' && at + 1 != end)
+                    ++at;
+                else if (*at == '"')
+                    inText = false;
+            } else if (*at == '"') {
+                inText = true;
+            } else if (*at == '{' || *at == '[') {
+                ++depth;
+            } else if (*at == '}' || *at == ']') {
+                --depth;
+            }
+        }
+        if (depth > 0 || !each(QByteArrayView(start, at)))
+            return false;
+    }
+    skipSpace();
+    return at == end;
+}
+
+// Runs `work` on the summary's own thread (one, so that its memory comes from
+// one arena); the future holds its result.
+template <typename Work> auto onWorker(Work work) -> QFuture<decltype(work())> {
+    static QThreadPool thread;
+    thread.setMaxThreadCount(1);
+    auto promise = std::make_shared<QPromise<decltype(work())>>();
+    promise->start();
+    thread.start([promise, work = std::move(work)] {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return promise->future();
+}
+
+// On a worker: the figures of the stored list, or `known`'s when it is the same.
+std::optional<TillFigures> tillFigures(const QByteArray& stored, const QDate& day, const TillFigures& known) {
+    TillFigures seen{day, stored.size(), qHash(QByteArrayView(stored), 0), {}};
+    if (known.day == seen.day && known.size == seen.size && known.hash == seen.hash)
+        return known;
+    const std::optional<ResumeJour> figures = resumeDuTexte(stored, day);
+    if (!figures)
+        return std::nullopt;
+    seen.figures = *figures;
+    return seen;
+}
+
+} // namespace
+
+std::optional<ResumeJour> resumeDuTexte(const QByteArray& stored, const QDate& day) {
+    DayCount count(day);
+    const bool whole = forEachObject(stored, [&count](QByteArrayView element) {
+        QJsonParseError error{};
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray::fromRawData(element.data(), element.size()), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            return false;
+        try {
+            count.add(Vente::fromJson(document.object()));
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    });
+    return whole ? std::optional(count.resume()) : std::nullopt;
+}
+
+// Named locals only across the suspensions: GCC 12 mishandles temporaries there.
+QCoro::Task<ResumeJour> calculerResumeJour(QDateTime now, std::function<bool()> wanted) {
+    const QDate day = now.date();
+    ResumeJour resume;
+    const QList<Caisse> caisses = pos_models::loadCaisses();
+    for (const Caisse& caisse : caisses) {
+        // One list a turn of the event loop.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!wanted())
+            co_return ResumeJour{};
+        const std::optional<QByteArray> stored = pos_models::ventesCaisseUtf8(caisse.id);
+        if (!stored) {
+            lastFigures().erase(caisse.id);
+            continue;
+        }
+        const TillFigures known = lastFigures()[caisse.id];
+        QFuture<std::optional<TillFigures>> reading =
+            onWorker([stored = *stored, day, known] { return tillFigures(stored, day, known); });
+        const std::optional<TillFigures> found = co_await reading;
+        if (!wanted())
+            co_return ResumeJour{};
+        ResumeJour figures;
+        if (found) {
+            lastFigures()[caisse.id] = *found;
+            figures = found->figures;
+        } else {
+            // A list that does not read whole: read as the till reads it, which
+            // sets the unreadable part aside and tells the user.
+            lastFigures().erase(caisse.id);
+            DayCount count(day);
+            for (const Vente& vente : pos_models::loadVentesCaisse(caisse.id))
+                count.add(vente);
+            figures = count.resume();
+        }
+        resume.ca += figures.ca;
+        resume.nbVentes += figures.nbVentes;
+    }
+    co_return resume;
 }
 
 bool venteDuJour(const Vente& vente, const QDate& day) {
@@ -218,7 +396,11 @@ PosHomeScreen::PosHomeScreen(Place place, QWidget* parent) : QWidget(parent) {
     header->addWidget(new IconLabel(kToday, 18, &AppColorsData::gold, card));
     header->addWidget(textLabel(QStringLiteral("Aujourd'hui"), TextStyle::SectionTitle, card), 1);
     cardColumn->addLayout(header);
-    auto* figures = new QHBoxLayout;
+    // While the figures are computed, a progress indicator stands in their place.
+    m_resumePile = new QStackedLayout;
+    m_figures = new QWidget(card);
+    auto* figures = new QHBoxLayout(m_figures);
+    figures->setContentsMargins(0, 0, 0, 0);
     figures->setSpacing(10);
     const auto addFigure = [&](int stretch) {
         auto* box = new QVBoxLayout;
@@ -241,7 +423,14 @@ PosHomeScreen::PosHomeScreen(Place place, QWidget* parent) : QWidget(parent) {
     separator();
     QVBoxLayout* panierBox = addFigure(3);
     m_panier = stat(panierBox, QStringLiteral("panierMoyen"), QStringLiteral("Panier moyen"), false);
-    cardColumn->addLayout(figures);
+    m_resumePile->addWidget(m_figures);
+    m_calcul = new QWidget(card);
+    m_calcul->setObjectName(QStringLiteral("resumeEnCours"));
+    auto* calculRow = new QHBoxLayout(m_calcul);
+    calculRow->setContentsMargins(0, 0, 0, 0);
+    calculRow->addWidget(new ProgressRing(20, 2, QColor(), m_calcul), 0, Qt::AlignCenter);
+    m_resumePile->addWidget(m_calcul);
+    cardColumn->addLayout(m_resumePile);
     column->addWidget(card);
 
     m_page->addRow(quickTile(kRestaurant, QStringLiteral("Restaurant"), QStringLiteral("Gestion des tables"),
@@ -299,25 +488,61 @@ PosHomeScreen::PosHomeScreen(Place place, QWidget* parent) : QWidget(parent) {
 
     rechargerCaisses();
     rechargerServeurs();
-    rechargerResume();
+    // Computed once the page shows.
+    afficherResume(false);
 }
 
 void PosHomeScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Sales made elsewhere count on each new visit.
-    rechargerResume();
+    // Sales made elsewhere count on each new visit, computed once the page's
+    // frame is drawn: paints reach the widgets that paint, so watched from the application.
+    ++m_resumeDemande;
+    afficherResume(false);
+    m_resumeApresPeinture = true;
+    qApp->installEventFilter(this);
     // Once this page is drawn and before a till is opened from it: the selling
     // screen's first frame then draws with what is already loaded.
     QTimer::singleShot(300, this, [this] { pos_selling::warmUp(window()); });
 }
 
-void PosHomeScreen::rechargerResume() {
+bool PosHomeScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (m_resumeApresPeinture && event->type() == QEvent::Paint && watched->isWidgetType() &&
+        (watched == this || isAncestorOf(static_cast<QWidget*>(watched)))) {
+        m_resumeApresPeinture = false;
+        qApp->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            this, [this] { rechargerResume(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool PosHomeScreen::resumeEnCours() const {
+    return m_resumePile->currentWidget() == m_calcul;
+}
+
+QCoro::Task<> PosHomeScreen::rechargerResume() {
+    const int demande = ++m_resumeDemande;
+    const QPointer<PosHomeScreen> self(this);
+    const std::function<bool()> wanted = [self, demande] { return self && self->m_resumeDemande == demande; };
+    afficherResume(false);
+    ResumeJour resume;
     try {
-        m_resume = pos_home::calculerResumeJour(QDateTime::currentDateTime());
+        const QDateTime now = QDateTime::currentDateTime();
+        resume = co_await pos_home::calculerResumeJour(now, wanted);
     } catch (...) {
         // Not reported: the card shows zero figures.
-        m_resume = {};
+        resume = {};
     }
+    if (!wanted())
+        co_return;
+    m_resume = resume;
+    afficherResume(true);
+}
+
+void PosHomeScreen::afficherResume(bool pret) {
+    m_resumePile->setCurrentWidget(pret ? m_figures : m_calcul);
+    if (!pret)
+        return;
     m_ca->setText(fcfa(m_resume.ca));
     m_nb->setText(QString::number(m_resume.nbVentes));
     m_nbLabel->setText(m_resume.nbVentes > 1 ? QStringLiteral("Ventes") : QStringLiteral("Vente"));

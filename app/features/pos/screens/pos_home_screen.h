@@ -7,6 +7,8 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 #include "features/pos/screens/pos_tile_list.h"
 
@@ -14,6 +16,7 @@ class PageScaffold;
 class QLabel;
 class QVBoxLayout;
 class QLineEdit;
+class QStackedLayout;
 
 // A till of the home's list, with whether it may be deleted (two tills or more listed).
 struct CaisseTileRecord {
@@ -45,8 +48,17 @@ struct ResumeJour {
 };
 
 namespace pos_home {
-// Sales of `now`'s local calendar day, cancelled ones left out, over the tills listed now.
-ResumeJour calculerResumeJour(const QDateTime& now);
+// The figures of one till's stored sales (the UTF-8 JSON array they are
+// stored as): those of `day`, cancelled ones left out. None when the text is
+// not a list of sales whole: loadVentesCaisse then sets the unreadable part
+// aside. Pure, so that it runs on a worker thread.
+std::optional<ResumeJour> resumeDuTexte(const QByteArray& stored, const QDate& day);
+// Sales of `now`'s local calendar day, cancelled ones left out, over the tills
+// listed now. The stored lists are read on this thread, one a turn of the
+// event loop, and their sales on a worker; a till's list unchanged since the
+// last summary of the same day is not read through again. Ends early, with
+// no figures, once `wanted` says so.
+QCoro::Task<ResumeJour> calculerResumeJour(QDateTime now, std::function<bool()> wanted);
 // The till's sales still waiting for the ledger.
 int ventesEnAttente(const QString& caisseId);
 // The sale was recorded on `day` (local time), cancelled or not.
@@ -66,6 +78,8 @@ public:
     PosTileList<CaisseTileRecord>* caissesList() const { return m_caissesList; }
     PosTileList<Serveur>* serveursList() const { return m_serveursList; }
     ResumeJour resume() const { return m_resume; }
+    // The figures are being computed: the progress indicator stands in their place.
+    bool resumeEnCours() const;
 
     void _showAddCaisse();
     void _showAddServeur();
@@ -75,11 +89,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rechargerCaisses();
     void rechargerServeurs();
-    void rechargerResume();
+    QCoro::Task<> rechargerResume();
+    void afficherResume(bool pret);
     void caisseActivated(int row);
     void serveurActivated(int row);
 
@@ -92,6 +108,12 @@ private:
     QLabel* m_nb;
     QLabel* m_nbLabel;
     QLabel* m_panier;
+    QStackedLayout* m_resumePile;
+    QWidget* m_figures;
+    QWidget* m_calcul;
+    // Each summary started; one that a later one has overtaken shows nothing.
+    int m_resumeDemande = 0;
+    bool m_resumeApresPeinture = false;
     QList<Caisse> m_caisses;
     QList<Serveur> m_serveurs;
     bool m_serveursLus = false;

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <dlfcn.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -231,7 +232,10 @@ private slots:
         QTemporaryDir copy;
         QVERIFY(copy.isValid() && QDir(copy.path()).mkdir(u"lib"_s));
         const QString program = copy.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-        const QString library = QDir(AppFonts::assetsDir()).absoluteFilePath(u"../app.so"_s);
+        // The library this program is linked with (not data/app.so, which exports only its entry).
+        Dl_info linked{};
+        QVERIFY(dladdr(reinterpret_cast<void*>(&AppFonts::assetsDir), &linked) != 0 && linked.dli_fname);
+        const QString library = QFile::decodeName(linked.dli_fname);
         QVERIFY(QFileInfo::exists(library));
         // Hard links: the copy must be found at its own path, not followed back here.
         QCOMPARE(::link(QFile::encodeName(QCoreApplication::applicationFilePath()).constData(),
