@@ -16,6 +16,7 @@
 #include "features/pos/pos_session.h"
 #include "features/pos/pos_stored_lists.h"
 #include "features/splash/screens/splash_screen.h"
+#include "ui/navigation/floating_layer.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -36,11 +37,6 @@ namespace {
 
 constexpr char32_t kEye = 0xe8f4;
 constexpr char32_t kCloudOff = 0xe2c1;
-
-app_root::LayerFactory& floatingLayerFactory() {
-    static app_root::LayerFactory factory;
-    return factory;
-}
 
 QWidget* banner(const QColor& color, QWidget* parent) {
     auto* bar = new QWidget(parent);
@@ -66,10 +62,6 @@ void installSessionExpiredHandler() {
         return true;
     }();
     Q_UNUSED(once);
-}
-
-void setFloatingLayerFactory(LayerFactory factory) {
-    floatingLayerFactory() = std::move(factory);
 }
 
 QList<stored_lists::Kind> storedLists() {
@@ -185,7 +177,7 @@ TavikEventApp::TavikEventApp(QWidget* parent) : QWidget(parent) {
     stack->setStackingMode(QStackedLayout::StackAll);
     m_navigator = new Navigator(stackHost);
     stack->addWidget(m_navigator);
-    if (const app_root::LayerFactory& factory = floatingLayerFactory()) {
+    if (const floating_layer::Factory& factory = floating_layer::factory()) {
         // A small child above the pages that places itself: the pages take
         // every input outside it.
         if (QWidget* layer = factory()) {

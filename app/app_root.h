@@ -24,11 +24,6 @@ QWidget* start();
 // page becomes the only page (when the navigator exists).
 void installSessionExpiredHandler();
 
-// The widget laid over every page (the till's floating bubble), a child of the
-// page area that sizes and places itself; none until set.
-using LayerFactory = std::function<QWidget*()>;
-void setFloatingLayerFactory(LayerFactory factory);
-
 // Every list kept on the device, with the reader of its entries: checked when
 // the root's first frame is on screen, before any screen reads them.
 QList<stored_lists::Kind> storedLists();
