@@ -86,3 +86,17 @@ void showExportState(const DocumentExport& exporter, QStackedWidget* pages, QLab
                                                                     : QSizePolicy::Ignored);
     pages->adjustSize();
 }
+
+void startExportIn(DocumentExport* exporter, QStackedWidget* pages, QWidget* busy, QWidget* failed,
+                   QLabel* error, QWidget* ready, QWidget* sheet) {
+    pages->addWidget(busy);
+    pages->addWidget(failed);
+    pages->addWidget(ready);
+    const auto show = [exporter, pages, error, sheet] {
+        showExportState(*exporter, pages, error);
+        sheet->updateGeometry();
+    };
+    QObject::connect(exporter, &DocumentExport::stateChanged, sheet, show);
+    show();
+    exporter->start();
+}

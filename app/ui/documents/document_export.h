@@ -66,3 +66,8 @@ private:
 // failed (1, with "Erreur : " and the failure in `error`) or ready (2). The
 // stack takes the height of the page shown, so that the sheet fits its content.
 void showExportState(const DocumentExport& exporter, QStackedWidget* pages, QLabel* error);
+// Puts the pages `busy`, `failed` (holding `error`) and `ready` in `pages`,
+// shows the export's state there and fits `sheet` to the page shown, now and at
+// each change of state; then starts the export.
+void startExportIn(DocumentExport* exporter, QStackedWidget* pages, QWidget* busy, QWidget* failed,
+                   QLabel* error, QWidget* ready, QWidget* sheet);

@@ -141,19 +141,8 @@ _ResaExportSheet::_ResaExportSheet(DocumentExport::Generator generator, const QS
         actionsLayout->addLayout(noteRow);
     }
 
-    m_states->addWidget(busy);
-    m_states->addWidget(failed);
-    m_states->addWidget(actions);
     layout->addWidget(m_states);
-
-    connect(m_export, &DocumentExport::stateChanged, this, &_ResaExportSheet::_show);
-    _show();
-    m_export->start();
-}
-
-void _ResaExportSheet::_show() {
-    showExportState(*m_export, m_states, m_error);
-    updateGeometry();
+    startExportIn(m_export, m_states, busy, failed, m_error, actions, this);
 }
 
 void _ResaExportSheet::closeSheet() {
