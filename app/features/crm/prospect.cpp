@@ -21,25 +21,19 @@ const NamedValues<EtapePipeline>& etapeNames() {
     return names;
 }
 
-const NamedValues<SourceProspect>& sourceNames() {
-    static const NamedValues<SourceProspect> names{{SourceProspect::boucheAOreille, u"boucheAOreille"_s},
-                                                   {SourceProspect::instagram, u"instagram"_s},
-                                                   {SourceProspect::whatsapp, u"whatsapp"_s},
-                                                   {SourceProspect::lienReservation, u"lienReservation"_s},
-                                                   {SourceProspect::recommandation, u"recommandation"_s},
-                                                   {SourceProspect::salon, u"salon"_s},
-                                                   {SourceProspect::autre, u"autre"_s}};
-    return names;
-}
+const NamedValues<SourceProspect> kSourceNames{{SourceProspect::boucheAOreille, u"boucheAOreille"_s},
+                                               {SourceProspect::instagram, u"instagram"_s},
+                                               {SourceProspect::whatsapp, u"whatsapp"_s},
+                                               {SourceProspect::lienReservation, u"lienReservation"_s},
+                                               {SourceProspect::recommandation, u"recommandation"_s},
+                                               {SourceProspect::salon, u"salon"_s},
+                                               {SourceProspect::autre, u"autre"_s}};
 
-const NamedValues<MotifPerte>& motifNames() {
-    static const NamedValues<MotifPerte> names{{MotifPerte::tropCher, u"tropCher"_s},
-                                               {MotifPerte::datePrise, u"datePrise"_s},
-                                               {MotifPerte::concurrent, u"concurrent"_s},
-                                               {MotifPerte::sansSuite, u"sansSuite"_s},
-                                               {MotifPerte::autre, u"autre"_s}};
-    return names;
-}
+const NamedValues<MotifPerte> kMotifNames{{MotifPerte::tropCher, u"tropCher"_s},
+                                          {MotifPerte::datePrise, u"datePrise"_s},
+                                          {MotifPerte::concurrent, u"concurrent"_s},
+                                          {MotifPerte::sansSuite, u"sansSuite"_s},
+                                          {MotifPerte::autre, u"autre"_s}};
 
 using named_values::textOf;
 using named_values::valueOf;
@@ -48,10 +42,10 @@ std::optional<EtapePipeline> etapeByName(const QString& name) {
     return valueOf(etapeNames(), name);
 }
 std::optional<SourceProspect> sourceByName(const QString& name) {
-    return valueOf(sourceNames(), name);
+    return valueOf(kSourceNames, name);
 }
 std::optional<MotifPerte> motifByName(const QString& name) {
-    return valueOf(motifNames(), name);
+    return valueOf(kMotifNames, name);
 }
 
 using json::field;
@@ -151,7 +145,6 @@ Prospect Prospect::copyWith(const Changes& c) const {
     takeIfGiven(p.dateSouhaitee, c.dateSouhaitee);
     if (c.clearDateSouhaitee)
         p.dateSouhaitee.reset();
-    takeSpaceIfGiven(p, c);
     takeIfGiven(p.budgetEstime, c.budgetEstime);
     takeIfGiven(p.source, c.source);
     takeIfGiven(p.etape, c.etape);
@@ -161,6 +154,7 @@ Prospect Prospect::copyWith(const Changes& c) const {
     if (c.clearRelance)
         p.relanceLe.reset();
     takeIfGiven(p.notes, c.notes);
+    takeSpaceIfGiven(p, c);
     p.updatedAt = app_clock::now();
     return p;
 }
@@ -200,11 +194,11 @@ QString etapeName(EtapePipeline etape) {
 }
 
 QString sourceName(SourceProspect source) {
-    return textOf(sourceNames(), source);
+    return textOf(kSourceNames, source);
 }
 
 QString motifPerteName(MotifPerte motif) {
-    return textOf(motifNames(), motif);
+    return textOf(kMotifNames, motif);
 }
 
 QList<Prospect> loadProspects() {

@@ -76,11 +76,12 @@ QString devisStatutLabel(DevisStatut statut) {
 }
 
 QList<std::pair<DevisStatut, QString>> devisStatutLabels() {
-    return {{DevisStatut::brouillon, u"Brouillon"_s},
-            {DevisStatut::envoye, u"Envoyé"_s},
-            {DevisStatut::signe, u"Signé"_s},
-            {DevisStatut::refuse, u"Refusé"_s},
-            {DevisStatut::converti, u"Converti"_s}};
+    static const NamedValues<DevisStatut> labels{
+        {DevisStatut::brouillon, u"Brouillon"_s}, {DevisStatut::envoye, u"Envoyé"_s},
+        {DevisStatut::signe, u"Signé"_s},         {DevisStatut::refuse, u"Refusé"_s},
+        {DevisStatut::converti, u"Converti"_s},
+    };
+    return labels;
 }
 
 QList<std::pair<QString, QString>> typeEvenementLabels() {
@@ -103,10 +104,10 @@ Devis Devis::nouveau() {
 
 Devis Devis::copyWith(const Changes& c) const {
     Devis d = *this;
+    takeSpaceIfGiven(d, c);
     takeIfGiven(d.clientNom, c.clientNom);
     takeIfGiven(d.clientTel, c.clientTel);
     takeIfGiven(d.clientEmail, c.clientEmail);
-    takeSpaceIfGiven(d, c);
     takeIfGiven(d.typeEvenement, c.typeEvenement);
     takeIfGiven(d.nomEvenement, c.nomEvenement);
     takeIfGiven(d.dateDebut, c.dateDebut);
@@ -173,6 +174,8 @@ QJsonObject Devis::toReservationMap() const {
     return map;
 }
 
+const AsyncNotifierProvider<DevisNotifier> devisProvider;
+
 namespace devis_model {
 
 QList<Devis> loadDevis() {
@@ -184,5 +187,3 @@ void saveDevis(const QList<Devis>& devis) {
 }
 
 } // namespace devis_model
-
-const AsyncNotifierProvider<DevisNotifier> devisProvider;
