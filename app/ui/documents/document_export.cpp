@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 DocumentExport::DocumentExport(Generator generator, QString fileName, QObject* parent)
     : QObject(parent), m_generator(std::move(generator)), m_fileName(std::move(fileName)) {}
@@ -99,4 +100,13 @@ void startExportIn(DocumentExport* exporter, QStackedWidget* pages, QWidget* bus
     QObject::connect(exporter, &DocumentExport::stateChanged, sheet, show);
     show();
     exporter->start();
+}
+
+ExportActions exportActionsPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("actions"));
+    auto* tiles = new QVBoxLayout(page);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(10);
+    return {page, tiles, {.square = 44, .tint = 0.12, .iconSize = 22, .radius = 12}};
 }

@@ -159,12 +159,7 @@ QLabel#erreurRecu { color: %2; font-size: 13px; })"_s.arg(cssColor(c.textPrimary
     m_error->setObjectName(u"erreurRecu"_s);
     m_error->setWordWrap(true);
 
-    auto* actions = new QWidget;
-    actions->setObjectName(u"actions"_s);
-    auto* actionsLayout = new QVBoxLayout(actions);
-    actionsLayout->setContentsMargins(0, 0, 0, 0);
-    actionsLayout->setSpacing(10);
-    const ActionTile::Look look{.square = 44, .tint = 0.12, .iconSize = 22, .radius = 12};
+    const auto [actions, actionsLayout, look] = exportActionsPage();
     auto* partager =
         new ActionTile(kShare, u"Partager"_s, {}, {&AppColorsData::info, {}}, kChevron, look, actions);
     partager->setObjectName(u"partager"_s);
@@ -176,8 +171,8 @@ QLabel#erreurRecu { color: %2; font-size: 13px; })"_s.arg(cssColor(c.textPrimary
     connect(imprimer, &ActionTile::activated, this, &_RecuSheet::_print);
     actionsLayout->addWidget(imprimer);
 
-    layout->addWidget(m_states);
     startExportIn(m_export, m_states, busy, m_error, m_error, actions, this);
+    layout->addWidget(m_states);
 }
 
 void _RecuSheet::closeSheet() {
