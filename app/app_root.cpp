@@ -16,6 +16,7 @@
 #include "features/pos/pos_session.h"
 #include "features/pos/pos_stored_lists.h"
 #include "features/splash/screens/splash_screen.h"
+#include "ui/navigation/floating_layer.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -39,11 +40,6 @@ namespace {
 
 constexpr char32_t kEye = 0xe8f4;
 constexpr char32_t kCloudOff = 0xe2c1;
-
-app_root::LayerFactory& floatingLayerFactory() {
-    static app_root::LayerFactory factory;
-    return factory;
-}
 
 QWidget* banner(const QColor& color, QWidget* parent) {
     auto* bar = new QWidget(parent);
@@ -88,10 +84,6 @@ void installToolkitTranslations() {
     }
     QCoreApplication::installTranslator(loaded);
     translator = loaded;
-}
-
-void setFloatingLayerFactory(LayerFactory factory) {
-    floatingLayerFactory() = std::move(factory);
 }
 
 QList<stored_lists::Kind> storedLists() {
@@ -237,7 +229,7 @@ TavikEventApp::TavikEventApp(QWidget* parent) : QWidget(parent) {
 }
 
 void TavikEventApp::addFloatingLayer() {
-    const app_root::LayerFactory& factory = floatingLayerFactory();
+    const floating_layer::Factory& factory = floating_layer::factory();
     if (m_floatingLayerAdded || !factory)
         return;
     m_floatingLayerAdded = true;

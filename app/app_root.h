@@ -29,11 +29,6 @@ void installSessionExpiredHandler();
 // from Qt's translations when they are installed.
 void installToolkitTranslations();
 
-// The widget laid over every page (the till's floating bubble), a child of the
-// page area that sizes and places itself; none until set.
-using LayerFactory = std::function<QWidget*()>;
-void setFloatingLayerFactory(LayerFactory factory);
-
 // Every list kept on the device, with the reader of its entries: checked when
 // the root's first frame is on screen, before any screen reads them.
 QList<stored_lists::Kind> storedLists();
@@ -81,7 +76,7 @@ public:
 
     // Runs `work` just after the first frame is on screen (at once if it already is).
     void afterFirstFrame(std::function<void()> work);
-    // Puts the floating layer (app_root::setFloatingLayerFactory) above the
+    // Puts the floating layer (floating_layer::setFactory) above the
     // pages, once a factory is set; done when the root is made if one is.
     void addFloatingLayer();
 

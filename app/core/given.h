@@ -12,3 +12,15 @@ template <class T> void takeIfGiven(T& into, const std::optional<T>& given) {
     if (given)
         into = *given;
 }
+
+// A change of a record's space (espaceId, espaceNom): each part given replaces
+// the record's, and clearEspace leaves the record without a space, whatever
+// else the change gives.
+template <class R, class C> void takeSpaceIfGiven(R& record, const C& change) {
+    takeIfGiven(record.espaceId, change.espaceId);
+    takeIfGiven(record.espaceNom, change.espaceNom);
+    if (change.clearEspace) {
+        record.espaceId.reset();
+        record.espaceNom.reset();
+    }
+}

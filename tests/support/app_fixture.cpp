@@ -1,6 +1,5 @@
 #include "support/app_fixture.h"
 
-#include "app_root.h"
 #include "core/api/api_client.h"
 #include "core/clock.h"
 #include "core/device_data/device_data_events.h"
@@ -13,6 +12,7 @@
 #include "platform/local_notifications.h"
 #include "platform/preference_store.h"
 #include "platform/push_messaging.h"
+#include "ui/navigation/floating_layer.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/routes.h"
 #include "ui/theme/app_colors.h"
@@ -33,7 +33,7 @@ void resetProcessState() {
     PosSessions::instance().resetForNewProcess();
     ProviderContainer::resetGlobal();
     routes::reset();
-    app_root::setFloatingLayerFactory({});
+    floating_layer::setFactory({});
     ApiClient::setOnSessionExpired({});
     ApiClient::setMaxAnswerBytes(ApiClient::kDefaultMaxAnswerBytes);
     DeviceDataEvents::instance().takeUnshown();

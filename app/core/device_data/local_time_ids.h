@@ -12,6 +12,17 @@ namespace local_time_ids {
 // in one process, even for two calls within one microsecond.
 qint64 nextMicroseconds();
 
+// A new record (with members id and createdAt) stamped from one reading of
+// nextMicroseconds(): the id is the reading, createdAt the same instant to the
+// millisecond.
+template <class R> R newRecord() {
+    const qint64 micros = nextMicroseconds();
+    R record;
+    record.id = QString::number(micros);
+    record.createdAt = QDateTime::fromMSecsSinceEpoch(micros / 1000);
+    return record;
+}
+
 // An ISO-8601 text, with or without zone, with any number of fractional digits
 // (beyond milliseconds they are dropped), as local time; none when it is not one.
 std::optional<QDateTime> readIso(const QString& text);

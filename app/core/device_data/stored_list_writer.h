@@ -5,12 +5,30 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
 namespace stored_list_writer {
+
+// The list a stored text holds; empty when there is none. Throws FormatError
+// for a damaged text; `record` names the record in the message.
+template <class T> QList<T> decode(const std::optional<QString>& text, const char* record) {
+    return text ? json::parseList<T>(*text, record) : QList<T>();
+}
+
+// The list stored under `key`, in stored order (see decode).
+template <class T> QList<T> load(const QString& key, const char* record) {
+    return decode<T>(platform::preferences().getString(key), record);
+}
+
+// Writes the whole list under `key`, over what was there.
+template <class T> void save(const QString& key, const QList<T>& list) {
+    platform::preferences().setString(key, json::compact(json::writeList(list)));
+}
 
 // Re-reads the list stored under `key`, applies `change` and stores the result,
 // all in one transaction of the preference store, so a change never writes over
@@ -80,6 +98,35 @@ protected:
         if (std::optional<QList<T>> updated = replaced(list, record))
             return std::move(*updated);
         list.prepend(record);
+        return list;
+    }
+};
+
+// A device list shown most recent first by one time stamp (`Stamp`); records of
+// the same instant keep their order. Saving a record replaces the one of its id
+// in place, or puts it first, then sorts.
+template <class T, QDateTime T::*Stamp> class RecentFirstListNotifier : public StoredListNotifier<T> {
+public:
+    QCoro::Task<> enregistrer(T record) {
+        // Named: GCC 12 destroys a temporary that spans a co_await twice.
+        typename StoredListNotifier<T>::Change change = [record](QList<T> list) {
+            return recentFirst(StoredListNotifier<T>::upserted(std::move(list), record));
+        };
+        co_await this->apply(std::move(change));
+    }
+
+protected:
+    // The record's name in the message of a damaged list.
+    virtual const char* recordName() const = 0;
+
+    // Every change starts from the list in the order it is shown.
+    QList<T> decodeStored(const std::optional<QString>& text) const override {
+        return recentFirst(stored_list_writer::decode<T>(text, recordName()));
+    }
+
+    static QList<T> recentFirst(QList<T> list) {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const T& a, const T& b) { return a.*Stamp > b.*Stamp; });
         return list;
     }
 };

@@ -380,3 +380,15 @@ private:
 };
 
 } // namespace json
+
+// Defines Record::fromJson and Record::toJson through the record's field table,
+// for a record that reads and writes nothing else (no semicolon after it):
+//
+//   TAVIK_JSON_IO(Caisse, kCaisse)
+#define TAVIK_JSON_IO(Record, table)                                                                         \
+    Record Record::fromJson(const QJsonObject& json) {                                                       \
+        return table.read(json);                                                                             \
+    }                                                                                                        \
+    QJsonObject Record::toJson() const {                                                                     \
+        return table.write(*this);                                                                           \
+    }

@@ -1,8 +1,7 @@
 #include "core/models/invitation.h"
 
+#include "core/device_data/stored_list_writer.h"
 #include "core/json/json_fields.h"
-#include "platform/platform.h"
-#include "platform/preference_store.h"
 
 using json::field;
 using namespace Qt::StringLiterals;
@@ -44,60 +43,35 @@ const json::Table<Employee> kEmployee{
 
 } // namespace
 
-Invitation Invitation::fromJson(const QJsonObject& json) {
-    return kInvitation.read(json);
-}
+TAVIK_JSON_IO(Invitation, kInvitation)
 
-QJsonObject Invitation::toJson() const {
-    return kInvitation.write(*this);
-}
-
-Employee Employee::fromJson(const QJsonObject& json) {
-    return kEmployee.read(json);
-}
-
-QJsonObject Employee::toJson() const {
-    return kEmployee.write(*this);
-}
-
-namespace {
-
-template <typename Record> QList<Record> parseList(const std::optional<QString>& stored, const char* key) {
-    return stored ? json::parseList<Record>(*stored, key) : QList<Record>();
-}
-
-template <typename Record> QList<Record> loadList(const char* key) {
-    return parseList<Record>(platform::preferences().getString(QLatin1String(key)), key);
-}
-
-QString listText(const QList<Invitation>& list) {
-    return json::compact(json::writeList(list));
-}
-
-} // namespace
+TAVIK_JSON_IO(Employee, kEmployee)
 
 namespace employee_model {
 
+// A damaged list is named by its key.
 QList<Invitation> loadInvitations() {
-    return loadList<Invitation>(kInvitationsKey);
+    return stored_list_writer::load<Invitation>(QLatin1String(kInvitationsKey), kInvitationsKey);
 }
 
 void saveInvitations(const QList<Invitation>& list) {
-    platform::preferences().setString(QLatin1String(kInvitationsKey), listText(list));
+    stored_list_writer::save(QLatin1String(kInvitationsKey), list);
 }
 
 QList<Invitation> appendInvitation(const Invitation& invitation) {
-    QList<Invitation> list;
-    platform::preferences().update(QLatin1String(kInvitationsKey), [&](const std::optional<QString>& stored) {
-        list = parseList<Invitation>(stored, kInvitationsKey);
-        list.append(invitation);
-        return std::optional<QString>(listText(list));
-    });
-    return list;
+    return stored_list_writer::rewrite<Invitation>(
+        QLatin1String(kInvitationsKey),
+        [](const std::optional<QString>& stored) {
+            return stored_list_writer::decode<Invitation>(stored, kInvitationsKey);
+        },
+        [&invitation](QList<Invitation> list) {
+            list.append(invitation);
+            return list;
+        });
 }
 
 QList<Employee> loadEmployees() {
-    return loadList<Employee>(kEmployeesKey);
+    return stored_list_writer::load<Employee>(QLatin1String(kEmployeesKey), kEmployeesKey);
 }
 
 } // namespace employee_model

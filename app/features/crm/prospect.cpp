@@ -4,74 +4,55 @@
 #include "core/device_data/local_time_ids.h"
 #include "core/given.h"
 #include "core/json/json_fields.h"
-
-#include <algorithm>
+#include "core/named_values.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QList<std::pair<EtapePipeline, QString>>& etapeNames() {
-    static const QList<std::pair<EtapePipeline, QString>> names{
-        {EtapePipeline::nouveau, u"nouveau"_s},
-        {EtapePipeline::contacte, u"contacte"_s},
-        {EtapePipeline::devisEnvoye, u"devisEnvoye"_s},
-        {EtapePipeline::negociation, u"negociation"_s},
-        {EtapePipeline::gagne, u"gagne"_s},
-        {EtapePipeline::perdu, u"perdu"_s}};
+// The stages' stored names, as etapeInfos() gives them.
+const NamedValues<EtapePipeline>& etapeNames() {
+    static const NamedValues<EtapePipeline> names = [] {
+        NamedValues<EtapePipeline> table;
+        for (const EtapeInfo& info : etapeInfos())
+            table.append({info.etape, info.name});
+        return table;
+    }();
     return names;
 }
 
-const QList<std::pair<SourceProspect, QString>>& sourceNames() {
-    static const QList<std::pair<SourceProspect, QString>> names{
-        {SourceProspect::boucheAOreille, u"boucheAOreille"_s},
-        {SourceProspect::instagram, u"instagram"_s},
-        {SourceProspect::whatsapp, u"whatsapp"_s},
-        {SourceProspect::lienReservation, u"lienReservation"_s},
-        {SourceProspect::recommandation, u"recommandation"_s},
-        {SourceProspect::salon, u"salon"_s},
-        {SourceProspect::autre, u"autre"_s}};
-    return names;
-}
+const NamedValues<SourceProspect> kSourceNames{{SourceProspect::boucheAOreille, u"boucheAOreille"_s},
+                                               {SourceProspect::instagram, u"instagram"_s},
+                                               {SourceProspect::whatsapp, u"whatsapp"_s},
+                                               {SourceProspect::lienReservation, u"lienReservation"_s},
+                                               {SourceProspect::recommandation, u"recommandation"_s},
+                                               {SourceProspect::salon, u"salon"_s},
+                                               {SourceProspect::autre, u"autre"_s}};
 
-const QList<std::pair<MotifPerte, QString>>& motifNames() {
-    static const QList<std::pair<MotifPerte, QString>> names{{MotifPerte::tropCher, u"tropCher"_s},
-                                                             {MotifPerte::datePrise, u"datePrise"_s},
-                                                             {MotifPerte::concurrent, u"concurrent"_s},
-                                                             {MotifPerte::sansSuite, u"sansSuite"_s},
-                                                             {MotifPerte::autre, u"autre"_s}};
-    return names;
-}
+const NamedValues<MotifPerte> kMotifNames{{MotifPerte::tropCher, u"tropCher"_s},
+                                          {MotifPerte::datePrise, u"datePrise"_s},
+                                          {MotifPerte::concurrent, u"concurrent"_s},
+                                          {MotifPerte::sansSuite, u"sansSuite"_s},
+                                          {MotifPerte::autre, u"autre"_s}};
 
-template <class E> std::optional<E> valueOf(const QList<std::pair<E, QString>>& table, const QString& name) {
-    for (const auto& [value, text] : table)
-        if (text == name)
-            return value;
-    return std::nullopt;
-}
-
-template <class E> QString textOf(const QList<std::pair<E, QString>>& table, E value) {
-    for (const auto& [v, text] : table)
-        if (v == value)
-            return text;
-    return table.last().second;
-}
+using named_values::textOf;
+using named_values::valueOf;
 
 std::optional<EtapePipeline> etapeByName(const QString& name) {
     return valueOf(etapeNames(), name);
 }
 std::optional<SourceProspect> sourceByName(const QString& name) {
-    return valueOf(sourceNames(), name);
+    return valueOf(kSourceNames, name);
 }
 std::optional<MotifPerte> motifByName(const QString& name) {
-    return valueOf(motifNames(), name);
+    return valueOf(kMotifNames, name);
 }
 
 using json::field;
 using local_time_ids::IsoLocalTime;
 
 const json::Table<Prospect> kProspect{
-    "Prospect",
+    prospect_model::kRecordName,
     {
         field(u"id"_s, &Prospect::id),
         field(u"nom"_s, &Prospect::nom).orDefault(QString()),
@@ -98,17 +79,6 @@ const json::Table<Prospect> kProspect{
         field(u"createdAt"_s, &Prospect::createdAt, IsoLocalTime{}),
         field(u"updatedAt"_s, &Prospect::updatedAt, IsoLocalTime{}),
     }};
-
-QList<Prospect> decode(const std::optional<QString>& text) {
-    return text ? json::parseList<Prospect>(*text, "Prospect") : QList<Prospect>();
-}
-
-// Most recently changed first; prospects changed at the same instant keep their order.
-QList<Prospect> latestFirst(QList<Prospect> list) {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Prospect& a, const Prospect& b) { return a.updatedAt > b.updatedAt; });
-    return list;
-}
 
 } // namespace
 
@@ -160,10 +130,7 @@ QString motifPerteLabel(MotifPerte motif) {
 }
 
 Prospect Prospect::nouveau() {
-    const qint64 micros = local_time_ids::nextMicroseconds();
-    Prospect p;
-    p.id = QString::number(micros);
-    p.createdAt = QDateTime::fromMSecsSinceEpoch(micros / 1000);
+    Prospect p = local_time_ids::newRecord<Prospect>();
     p.updatedAt = p.createdAt;
     return p;
 }
@@ -178,12 +145,6 @@ Prospect Prospect::copyWith(const Changes& c) const {
     takeIfGiven(p.dateSouhaitee, c.dateSouhaitee);
     if (c.clearDateSouhaitee)
         p.dateSouhaitee.reset();
-    takeIfGiven(p.espaceId, c.espaceId);
-    takeIfGiven(p.espaceNom, c.espaceNom);
-    if (c.clearEspace) {
-        p.espaceId.reset();
-        p.espaceNom.reset();
-    }
     takeIfGiven(p.budgetEstime, c.budgetEstime);
     takeIfGiven(p.source, c.source);
     takeIfGiven(p.etape, c.etape);
@@ -193,17 +154,12 @@ Prospect Prospect::copyWith(const Changes& c) const {
     if (c.clearRelance)
         p.relanceLe.reset();
     takeIfGiven(p.notes, c.notes);
+    takeSpaceIfGiven(p, c);
     p.updatedAt = app_clock::now();
     return p;
 }
 
-Prospect Prospect::fromJson(const QJsonObject& json) {
-    return kProspect.read(json);
-}
-
-QJsonObject Prospect::toJson() const {
-    return kProspect.write(*this);
-}
+TAVIK_JSON_IO(Prospect, kProspect)
 
 bool Prospect::estActif() const {
     return etapesActives().contains(etape);
@@ -238,34 +194,21 @@ QString etapeName(EtapePipeline etape) {
 }
 
 QString sourceName(SourceProspect source) {
-    return textOf(sourceNames(), source);
+    return textOf(kSourceNames, source);
 }
 
 QString motifPerteName(MotifPerte motif) {
-    return textOf(motifNames(), motif);
+    return textOf(kMotifNames, motif);
 }
 
 QList<Prospect> loadProspects() {
-    return decode(platform::preferences().getString(kStorageKey));
+    return stored_list_writer::load<Prospect>(kStorageKey, kRecordName);
 }
 
 void saveProspects(const QList<Prospect>& prospects) {
-    platform::preferences().setString(kStorageKey, json::compact(json::writeList(prospects)));
+    stored_list_writer::save(kStorageKey, prospects);
 }
 
 } // namespace prospect_model
-
-// Every change starts from the list in the order it is shown.
-QList<Prospect> ProspectsNotifier::decodeStored(const std::optional<QString>& text) const {
-    return latestFirst(decode(text));
-}
-
-QCoro::Task<> ProspectsNotifier::enregistrer(Prospect prospect) {
-    // Named: GCC 12 destroys a temporary that spans a co_await twice.
-    Change change = [prospect](QList<Prospect> list) {
-        return latestFirst(upserted(std::move(list), prospect));
-    };
-    co_await apply(std::move(change));
-}
 
 const AsyncNotifierProvider<ProspectsNotifier> prospectsProvider;

@@ -107,6 +107,7 @@ struct Prospect {
 namespace prospect_model {
 
 inline const QString kStorageKey = QStringLiteral("crm_prospects");
+inline constexpr const char* kRecordName = "Prospect";
 
 // Unknown names read as the fallback: nouveau, autre, autre; no name as none.
 EtapePipeline etapeFrom(const QString& name);
@@ -123,15 +124,11 @@ void saveProspects(const QList<Prospect>& prospects);
 
 } // namespace prospect_model
 
-// The prospects of the device, most recently changed first (see StoredListNotifier).
-class ProspectsNotifier : public StoredListNotifier<Prospect> {
-public:
-    // Replaces the prospect of its id in place, or puts it first; then sorts.
-    QCoro::Task<> enregistrer(Prospect prospect);
-
+// The prospects of the device, most recently changed first (see RecentFirstListNotifier).
+class ProspectsNotifier : public RecentFirstListNotifier<Prospect, &Prospect::updatedAt> {
 protected:
     QString key() const override { return prospect_model::kStorageKey; }
-    QList<Prospect> decodeStored(const std::optional<QString>& text) const override;
+    const char* recordName() const override { return prospect_model::kRecordName; }
 };
 
 extern const AsyncNotifierProvider<ProspectsNotifier> prospectsProvider;

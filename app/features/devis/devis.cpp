@@ -4,22 +4,19 @@
 #include "core/device_data/local_time_ids.h"
 #include "core/given.h"
 #include "core/json/json_fields.h"
+#include "core/named_values.h"
 
 #include <QRandomGenerator>
-#include <algorithm>
-#include <array>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::array<std::pair<DevisStatut, const char*>, 5> kStatutNames{{
-    {DevisStatut::brouillon, "brouillon"},
-    {DevisStatut::envoye, "envoye"},
-    {DevisStatut::signe, "signe"},
-    {DevisStatut::refuse, "refuse"},
-    {DevisStatut::converti, "converti"},
-}};
+const NamedValues<DevisStatut> kStatutNames{
+    {DevisStatut::brouillon, u"brouillon"_s}, {DevisStatut::envoye, u"envoye"_s},
+    {DevisStatut::signe, u"signe"_s},         {DevisStatut::refuse, u"refuse"_s},
+    {DevisStatut::converti, u"converti"_s},
+};
 
 using json::field;
 using local_time_ids::IsoLocalTime;
@@ -33,7 +30,7 @@ const json::Table<LigneDevis> kLigne{
     }};
 
 const json::Table<Devis> kDevis{
-    "Devis",
+    devis_model::kRecordName,
     {
         field(u"id"_s, &Devis::id),
         field(u"reference"_s, &Devis::reference),
@@ -60,50 +57,31 @@ const json::Table<Devis> kDevis{
         field(u"createdAt"_s, &Devis::createdAt, IsoLocalTime{}),
     }};
 
-QList<Devis> decode(const std::optional<QString>& text) {
-    return text ? json::parseList<Devis>(*text, "Devis") : QList<Devis>();
-}
-
-// Newest first; quotes of the same instant keep their order.
-QList<Devis> newestFirst(QList<Devis> list) {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Devis& a, const Devis& b) { return a.createdAt > b.createdAt; });
-    return list;
-}
-
 } // namespace
 
 namespace devis_statut {
 
 QString name(DevisStatut statut) {
-    for (const auto& [value, text] : kStatutNames)
-        if (value == statut)
-            return QString::fromLatin1(text);
-    return u"brouillon"_s;
+    return named_values::textOf(kStatutNames, statut);
 }
 
 std::optional<DevisStatut> fromName(const QString& name) {
-    for (const auto& [value, text] : kStatutNames)
-        if (name == QLatin1String(text))
-            return value;
-    return std::nullopt;
+    return named_values::valueOf(kStatutNames, name);
 }
 
 } // namespace devis_statut
 
-QList<std::pair<DevisStatut, QString>> devisStatutLabels() {
-    return {{DevisStatut::brouillon, u"Brouillon"_s},
-            {DevisStatut::envoye, u"Envoyé"_s},
-            {DevisStatut::signe, u"Signé"_s},
-            {DevisStatut::refuse, u"Refusé"_s},
-            {DevisStatut::converti, u"Converti"_s}};
+QString devisStatutLabel(DevisStatut statut) {
+    return named_values::textOf(devisStatutLabels(), statut);
 }
 
-QString devisStatutLabel(DevisStatut statut) {
-    for (const auto& [value, label] : devisStatutLabels())
-        if (value == statut)
-            return label;
-    return QString();
+QList<std::pair<DevisStatut, QString>> devisStatutLabels() {
+    static const NamedValues<DevisStatut> labels{
+        {DevisStatut::brouillon, u"Brouillon"_s}, {DevisStatut::envoye, u"Envoyé"_s},
+        {DevisStatut::signe, u"Signé"_s},         {DevisStatut::refuse, u"Refusé"_s},
+        {DevisStatut::converti, u"Converti"_s},
+    };
+    return labels;
 }
 
 QList<std::pair<QString, QString>> typeEvenementLabels() {
@@ -113,20 +91,11 @@ QList<std::pair<QString, QString>> typeEvenementLabels() {
             {u"autre"_s, u"Autre"_s}};
 }
 
-LigneDevis LigneDevis::fromJson(const QJsonObject& json) {
-    return kLigne.read(json);
-}
-
-QJsonObject LigneDevis::toJson() const {
-    return kLigne.write(*this);
-}
+TAVIK_JSON_IO(LigneDevis, kLigne)
 
 Devis Devis::nouveau() {
     // One reading of the clock gives the id, the creation time and the reference's date.
-    const qint64 micros = local_time_ids::nextMicroseconds();
-    Devis d;
-    d.id = QString::number(micros);
-    d.createdAt = QDateTime::fromMSecsSinceEpoch(micros / 1000);
+    Devis d = local_time_ids::newRecord<Devis>();
     const int n = int(QRandomGenerator::global()->bounded(900));
     d.reference = u"DEV-"_s + d.createdAt.toString(u"yyyyMMdd"_s) + u'-' + QString::number(n + 100);
     d.conditions = kDevisConditionsDefaut;
@@ -135,15 +104,10 @@ Devis Devis::nouveau() {
 
 Devis Devis::copyWith(const Changes& c) const {
     Devis d = *this;
+    takeSpaceIfGiven(d, c);
     takeIfGiven(d.clientNom, c.clientNom);
     takeIfGiven(d.clientTel, c.clientTel);
     takeIfGiven(d.clientEmail, c.clientEmail);
-    takeIfGiven(d.espaceId, c.espaceId);
-    takeIfGiven(d.espaceNom, c.espaceNom);
-    if (c.clearEspace) {
-        d.espaceId.reset();
-        d.espaceNom.reset();
-    }
     takeIfGiven(d.typeEvenement, c.typeEvenement);
     takeIfGiven(d.nomEvenement, c.nomEvenement);
     takeIfGiven(d.dateDebut, c.dateDebut);
@@ -160,13 +124,7 @@ Devis Devis::copyWith(const Changes& c) const {
     return d;
 }
 
-Devis Devis::fromJson(const QJsonObject& json) {
-    return kDevis.read(json);
-}
-
-QJsonObject Devis::toJson() const {
-    return kDevis.write(*this);
-}
+TAVIK_JSON_IO(Devis, kDevis)
 
 double Devis::montantTotal() const {
     double total = 0;
@@ -216,27 +174,16 @@ QJsonObject Devis::toReservationMap() const {
     return map;
 }
 
+const AsyncNotifierProvider<DevisNotifier> devisProvider;
+
 namespace devis_model {
 
 QList<Devis> loadDevis() {
-    return decode(platform::preferences().getString(kStorageKey));
+    return stored_list_writer::load<Devis>(kStorageKey, kRecordName);
 }
 
 void saveDevis(const QList<Devis>& devis) {
-    platform::preferences().setString(kStorageKey, json::compact(json::writeList(devis)));
+    stored_list_writer::save(kStorageKey, devis);
 }
 
 } // namespace devis_model
-
-// Every change starts from the list in the order it is shown, newest first.
-QList<Devis> DevisNotifier::decodeStored(const std::optional<QString>& text) const {
-    return newestFirst(decode(text));
-}
-
-QCoro::Task<> DevisNotifier::enregistrer(Devis devis) {
-    // Named: GCC 12 destroys a temporary that spans a co_await twice.
-    Change change = [devis](QList<Devis> list) { return newestFirst(upserted(std::move(list), devis)); };
-    co_await apply(std::move(change));
-}
-
-const AsyncNotifierProvider<DevisNotifier> devisProvider;

@@ -112,6 +112,7 @@ struct Devis {
 namespace devis_model {
 
 inline const QString kStorageKey = QStringLiteral("devis_list");
+inline constexpr const char* kRecordName = "Devis";
 
 // The stored quotes in stored order; empty when the key is absent. Throws
 // FormatError for a damaged stored text (which is left as it is).
@@ -120,15 +121,11 @@ void saveDevis(const QList<Devis>& devis);
 
 } // namespace devis_model
 
-// The quotes of the device, newest first (see StoredListNotifier).
-class DevisNotifier : public StoredListNotifier<Devis> {
-public:
-    // Inserts the quote or replaces the one with its id; the list is then sorted newest first.
-    QCoro::Task<> enregistrer(Devis devis);
-
+// The quotes of the device, newest first (see RecentFirstListNotifier).
+class DevisNotifier : public RecentFirstListNotifier<Devis, &Devis::createdAt> {
 protected:
     QString key() const override { return devis_model::kStorageKey; }
-    QList<Devis> decodeStored(const std::optional<QString>& text) const override;
+    const char* recordName() const override { return devis_model::kRecordName; }
 };
 
 extern const AsyncNotifierProvider<DevisNotifier> devisProvider;

@@ -2,6 +2,7 @@
 
 #include "core/format/money_formatter.h"
 #include "features/devis/devis_display.h"
+#include "ui/documents/document_colors.h"
 #include "ui/documents/document_fonts.h"
 
 #include <QLocale>
@@ -11,11 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor kAccent(0xFF, 0x66, 0x00);
-const QColor kInk(0x0A, 0x0A, 0x0F);
-const QColor kGrey(0x66, 0x66, 0x80);
-const QColor kRule(0xDD, 0xDD, 0xEE);
-const QColor kPanel(0xF5, 0xF5, 0xF0);
 constexpr qreal kMargin = 48;
 
 QString longDate(const QDateTime& when) {
@@ -23,27 +19,27 @@ QString longDate(const QDateTime& when) {
 }
 
 BlockPtr sectionTitle(const QString& title) {
-    auto block = std::make_shared<Text>(QList<Span>{{title, notoBold(10, kAccent, 0.5)}});
+    auto block = std::make_shared<Text>(QList<Span>{{title, notoBold(10, colors::accent, 0.5)}});
     return keptWithNext(block);
 }
 
 BlockPtr panelRow(const QString& caption, const QString& value) {
-    return column({row({fixed(text(caption + u" :"_s, notoRegular(9, kGrey)), 92),
-                        flex(text(value, notoBold(9, kInk)))}),
+    return column({row({fixed(text(caption + u" :"_s, notoRegular(9, colors::muted)), 92),
+                        flex(text(value, notoBold(9, colors::ink)))}),
                    space(3)});
 }
 
 Box::Style panelStyle() {
     Box::Style s;
     s.padding = QMarginsF(11, 11, 11, 11);
-    s.fill = kPanel;
-    s.border = kRule;
+    s.fill = colors::panel;
+    s.border = colors::rule;
     s.borderWidth = 0.5;
     s.radius = 4;
     return s;
 }
 
-BlockPtr panel(QList<BlockPtr> rows, const QString& title = {}, const QColor& titleColour = kInk) {
+BlockPtr panel(QList<BlockPtr> rows, const QString& title = {}, const QColor& titleColour = colors::ink) {
     if (!title.isEmpty()) {
         rows.prepend(space(5));
         rows.prepend(text(title, notoBold(8.5, titleColour, 0.8)));
@@ -54,7 +50,7 @@ BlockPtr panel(QList<BlockPtr> rows, const QString& title = {}, const QColor& ti
 BlockPtr headerBand() {
     Box::Style band;
     band.padding = QMarginsF(20, 13, 20, 13);
-    band.fill = kAccent;
+    band.fill = colors::accent;
     return box(row({natural(text(u"TAVIK EVENT"_s, notoBold(17, Qt::black, 1.5))),
                     natural(text(u"Gestion d'espaces événementiels"_s, notoItalic(8.5, Qt::black)))},
                    12, Row::Main::SpaceBetween, Row::Cross::Center),
@@ -64,12 +60,12 @@ BlockPtr headerBand() {
 BlockPtr numberAndDates(const Devis& d) {
     Box::Style validity;
     validity.padding = QMarginsF(8, 3, 8, 3);
-    validity.fill = kAccent;
+    validity.fill = colors::accent;
     validity.radius = 3;
-    const BlockPtr left = column({text(u"DEVIS"_s, notoBold(22, kInk, 1)), space(3),
-                                  text(u"N° "_s + d.reference, notoRegular(10, kGrey))});
+    const BlockPtr left = column({text(u"DEVIS"_s, notoBold(22, colors::ink, 1)), space(3),
+                                  text(u"N° "_s + d.reference, notoRegular(10, colors::muted))});
     const BlockPtr right = column(
-        {text(u"Fait à Abidjan le "_s + longDate(d.createdAt), notoItalic(9, kGrey), Qt::AlignRight),
+        {text(u"Fait à Abidjan le "_s + longDate(d.createdAt), notoItalic(9, colors::muted), Qt::AlignRight),
          space(3),
          row({flex(space(0)),
               natural(box(text(u"Valable jusqu'au "_s + longDate(d.dateValidite()), notoBold(9, Qt::black)),
@@ -80,12 +76,12 @@ BlockPtr numberAndDates(const Devis& d) {
 BlockPtr parties(const Devis& d, const QString& nomPrestataire) {
     const BlockPtr prestataire =
         panel({panelRow(u"Nom"_s, nomPrestataire), panelRow(u"Qualité"_s, u"Propriétaire / Gérant"_s)},
-              u"PRESTATAIRE"_s, kAccent);
+              u"PRESTATAIRE"_s, colors::accent);
     QList<BlockPtr> client{panelRow(u"Nom"_s, d.clientNom.isEmpty() ? u"—"_s : d.clientNom),
                            panelRow(u"Téléphone"_s, d.clientTel.isEmpty() ? u"—"_s : d.clientTel)};
     if (!d.clientEmail.isEmpty())
         client.append(panelRow(u"Email"_s, d.clientEmail));
-    return row({flex(prestataire), flex(panel(client, u"CLIENT"_s, kInk))}, 12);
+    return row({flex(prestataire), flex(panel(client, u"CLIENT"_s, colors::ink))}, 12);
 }
 
 BlockPtr evenement(const Devis& d) {
@@ -109,23 +105,24 @@ BlockPtr lignes(const Devis& d) {
                   cell(u"Qté"_s, DocFace::NotoBold, Qt::white, Qt::AlignHCenter),
                   cell(u"Prix unit."_s, DocFace::NotoBold, Qt::white, Qt::AlignRight),
                   cell(u"Total"_s, DocFace::NotoBold, Qt::white, Qt::AlignRight)},
-                 kInk});
+                 colors::ink});
     for (const LigneDevis& l : d.lignes)
-        rows.append({{cell(l.designation, DocFace::NotoRegular, kInk, Qt::AlignLeft),
-                      cell(devis_display::quantite(l.quantite), DocFace::NotoRegular, kInk, Qt::AlignHCenter),
-                      cell(fcfa(l.prixUnitaire), DocFace::NotoRegular, kInk, Qt::AlignRight),
-                      cell(fcfa(l.quantite * l.prixUnitaire), DocFace::NotoBold, kInk, Qt::AlignRight)}});
+        rows.append(
+            {{cell(l.designation, DocFace::NotoRegular, colors::ink, Qt::AlignLeft),
+              cell(devis_display::quantite(l.quantite), DocFace::NotoRegular, colors::ink, Qt::AlignHCenter),
+              cell(fcfa(l.prixUnitaire), DocFace::NotoRegular, colors::ink, Qt::AlignRight),
+              cell(fcfa(l.quantite * l.prixUnitaire), DocFace::NotoBold, colors::ink, Qt::AlignRight)}});
     Table::Style s;
     s.ratios = {4, 1, 2, 2};
     s.cellPadding = QMarginsF(8, 6, 8, 6);
-    s.rule = kRule;
+    s.rule = colors::rule;
     s.ruleWidth = 0.5;
     return std::make_shared<Table>(rows, s);
 }
 
 BlockPtr totalRow(const QString& caption, double amount, bool highlighted) {
-    const TextStyle captionStyle = highlighted ? notoBold(10, kAccent) : notoRegular(9, kGrey);
-    const TextStyle amountStyle = highlighted ? notoBold(11, kAccent) : notoBold(9, kInk);
+    const TextStyle captionStyle = highlighted ? notoBold(10, colors::accent) : notoRegular(9, colors::muted);
+    const TextStyle amountStyle = highlighted ? notoBold(11, colors::accent) : notoBold(9, colors::ink);
     return row({flex(text(caption, captionStyle)), natural(text(fcfa(amount), amountStyle))}, 8,
                Row::Main::SpaceBetween, Row::Cross::Center);
 }
@@ -140,7 +137,7 @@ BlockPtr totaux(const Devis& d) {
         totalRow(u"Acompte ("_s + devis_display::entier(d.acomptePct) + u"%)"_s, total * d.acomptePct / 100,
                  false),
         space(5.75),
-        rule(kRule, 0.5),
+        rule(colors::rule, 0.5),
         space(5.75),
         totalRow(u"Solde à régler"_s, total - total * d.acomptePct / 100, true),
     });
@@ -156,7 +153,7 @@ Document DevisPdfGenerator::devis(const Devis& d, const QString& nomPrestataire)
         space(18),
         numberAndDates(d),
         space(16),
-        rule(kRule, 0.5),
+        rule(colors::rule, 0.5),
         space(12),
         parties(d, nomPrestataire),
         space(12),
@@ -172,12 +169,13 @@ Document DevisPdfGenerator::devis(const Devis& d, const QString& nomPrestataire)
         space(16),
     };
     if (!d.conditions.isEmpty()) {
-        TextStyle body = notoRegular(8.5, kGrey);
+        TextStyle body = notoRegular(8.5, colors::muted);
         body.lineSpacing = 2;
         blocks << sectionTitle(u"CONDITIONS"_s) << space(6) << text(d.conditions, body);
     }
-    blocks << flexible() << keptWithNext(std::make_shared<Rule>(kRule, 0.5)) << space(4)
-           << text(u"Merci de votre confiance — TAVIK EVENT"_s, notoItalic(8, kGrey), Qt::AlignHCenter);
+    blocks << flexible() << keptWithNext(std::make_shared<Rule>(colors::rule, 0.5)) << space(4)
+           << text(u"Merci de votre confiance — TAVIK EVENT"_s, notoItalic(8, colors::muted),
+                   Qt::AlignHCenter);
     return Document(PageSpec::a4(kMargin), u"Devis — "_s + d.reference, column(blocks));
 }
 

@@ -3,6 +3,7 @@
 #include "core/format/money_formatter.h"
 #include "features/reservations/screens/resa_export_sheet.h"
 #include "platform/file_name.h"
+#include "ui/documents/document_colors.h"
 #include "ui/documents/document_fonts.h"
 #include "ui/documents/qr_code.h"
 
@@ -15,10 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor kDark(10, 10, 15);
-const QColor kMuted(102, 102, 128);
-const QColor kLine(221, 221, 238);
-const QColor kAccent(255, 102, 0);
 constexpr qreal kMargin = 32;
 
 QString dayText(const QDateTime& when) {
@@ -38,7 +35,7 @@ bool filled(const std::optional<QString>& text) {
 BlockPtr headerBand(const DocumentData& d) {
     Box::Style band;
     band.padding = QMarginsF(16, 14, 16, 14);
-    band.fill = kAccent;
+    band.fill = colors::accent;
     const BlockPtr brand = column({text(u"TAVIK EVENT"_s, notoBold(18, Qt::white, 1.5)),
                                    text(u"Gestion d'espaces événementiels"_s, notoRegular(9, Qt::white))});
     const BlockPtr label = text(docTypeLabel(d.type).toUpper(), notoBold(16, Qt::white, 1));
@@ -46,9 +43,9 @@ BlockPtr headerBand(const DocumentData& d) {
 }
 
 BlockPtr fieldRow(const QString& label, const QString& value) {
-    return column(
-        {row({fixed(text(label, notoRegular(10, kMuted)), 130), flex(text(value, notoBold(10.5, kDark)))}),
-         space(8)});
+    return column({row({fixed(text(label, notoRegular(10, colors::muted)), 130),
+                        flex(text(value, notoBold(10.5, colors::ink)))}),
+                   space(8)});
 }
 
 // The picture scaled to cover the frame, centred and cut at its edges.
@@ -65,7 +62,7 @@ BlockPtr photoFrame(const QByteArray& bytes) {
         }
         p.restore();
         const qreal pen = rect.width() / 150 * 0.6;
-        p.setPen(QPen(kLine, pen));
+        p.setPen(QPen(colors::rule, pen));
         p.setBrush(Qt::NoBrush);
         p.drawRect(rect.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2));
     });
@@ -73,9 +70,9 @@ BlockPtr photoFrame(const QByteArray& bytes) {
 
 BlockPtr signatureBlock(const QString& title, const std::optional<QString>& responsable,
                         const std::optional<QByteArray>& png) {
-    QList<Span> heading{{title, notoBold(10, kDark)}};
+    QList<Span> heading{{title, notoBold(10, colors::ink)}};
     if (filled(responsable))
-        heading.append({u"\n"_s + *responsable, notoBold(10, kDark)});
+        heading.append({u"\n"_s + *responsable, notoBold(10, colors::ink)});
     QList<BlockPtr> parts{spans(heading), space(6)};
     if (png) {
         const QImage image = QImage::fromData(*png);
@@ -90,20 +87,20 @@ BlockPtr signatureBlock(const QString& title, const std::optional<QString>& resp
     } else {
         parts << space(34);
     }
-    parts << row({fixed(rule(kLine, 0.8), 180)}) << space(3)
-          << text(png ? u"Signé électroniquement"_s : u"Signature"_s, notoRegular(8, kMuted));
+    parts << row({fixed(rule(colors::rule, 0.8), 180)}) << space(3)
+          << text(png ? u"Signé électroniquement"_s : u"Signature"_s, notoRegular(8, colors::muted));
     return column(parts);
 }
 
 BlockPtr verificationBox(const DocumentData& d) {
     const QrCode code = QrCode::encode(d.url->toUtf8(), QrCode::Level::L);
-    QList<BlockPtr> lines{text(u"Document authentique"_s, notoBold(10, kDark)), space(2),
-                          text(u"Scannez le QR ou vérifiez sur "_s + *d.url, notoRegular(8, kMuted))};
+    QList<BlockPtr> lines{text(u"Document authentique"_s, notoBold(10, colors::ink)), space(2),
+                          text(u"Scannez le QR ou vérifiez sur "_s + *d.url, notoRegular(8, colors::muted))};
     if (d.code)
-        lines << text(u"Code : "_s + *d.code, notoBold(9, kAccent));
+        lines << text(u"Code : "_s + *d.code, notoBold(9, colors::accent));
     Box::Style style;
     style.padding = QMarginsF(10, 10, 10, 10);
-    style.border = kLine;
+    style.border = colors::rule;
     style.borderWidth = 0.6;
     style.radius = 8;
     return box(
@@ -136,13 +133,13 @@ Document TavikDocumentPdf::document(const DocumentData& d) {
     QList<BlockPtr> blocks{
         headerBand(d),
         space(18),
-        row({flex(text(u"N° "_s + d.numero, notoBold(11, kDark))),
-             natural(text(u"Date : "_s + dayText(d.date), notoRegular(10, kMuted)))},
+        row({flex(text(u"N° "_s + d.numero, notoBold(11, colors::ink))),
+             natural(text(u"Date : "_s + dayText(d.date), notoRegular(10, colors::muted)))},
             12, Row::Main::SpaceBetween, Row::Cross::Center),
         space(16),
-        text(bodyText(d), doc::TextStyle{DocFace::NotoRegular, 10.5, kDark, 0, 3}),
+        text(bodyText(d), doc::TextStyle{DocFace::NotoRegular, 10.5, colors::ink, 0, 3}),
         space(18),
-        rule(kLine, 0.5),
+        rule(colors::rule, 0.5),
         space(14),
         fieldRow(u"Nom"_s, d.nom),
     };
@@ -165,13 +162,14 @@ Document TavikDocumentPdf::document(const DocumentData& d) {
         if (d.pieceVerso)
             photos << fixed(photoFrame(*d.pieceVerso), 150);
         blocks << space(14)
-               << keptWithNext(
-                      std::make_shared<Text>(QList<Span>{{u"PIÈCE D'IDENTITÉ"_s, notoBold(9, kMuted, 0.5)}}))
+               << keptWithNext(std::make_shared<Text>(
+                      QList<Span>{{u"PIÈCE D'IDENTITÉ"_s, notoBold(9, colors::muted, 0.5)}}))
                << space(6) << row(photos);
     }
 
     blocks << space(24)
-           << text(u"Fait à "_s + d.lieu + u", le "_s + dayText(d.date) + u"."_s, notoRegular(10, kDark))
+           << text(u"Fait à "_s + d.lieu + u", le "_s + dayText(d.date) + u"."_s,
+                   notoRegular(10, colors::ink))
            << space(40)
            << row({fixed(signatureBlock(d.type == DocType::decharge ? u"Le déclarant"_s : u"Le client"_s,
                                         std::nullopt, d.signatureClient),
@@ -181,9 +179,9 @@ Document TavikDocumentPdf::document(const DocumentData& d) {
            << flexible();
     if (filled(d.url))
         blocks << verificationBox(d) << space(8);
-    blocks << rule(kLine, 0.5) << space(6)
-           << text(u"Document généré par Tavik Event · Tavikplace — Côte d'Ivoire"_s, notoRegular(8, kMuted),
-                   Qt::AlignHCenter);
+    blocks << rule(colors::rule, 0.5) << space(6)
+           << text(u"Document généré par Tavik Event · Tavikplace — Côte d'Ivoire"_s,
+                   notoRegular(8, colors::muted), Qt::AlignHCenter);
     return Document(PageSpec::a4(kMargin), docTypeLabel(d.type) + u" — "_s + d.numero, column(blocks));
 }
 

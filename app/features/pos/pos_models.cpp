@@ -205,33 +205,15 @@ QString Remise::labelCourt() const {
     return QLatin1Char('-') + n + (estPourcentage ? QStringLiteral("%") : QStringLiteral(" F"));
 }
 
-Remise Remise::fromJson(const QJsonObject& json) {
-    return kRemise.read(json);
-}
-
-QJsonObject Remise::toJson() const {
-    return kRemise.write(*this);
-}
+TAVIK_JSON_IO(Remise, kRemise)
 
 // ---- PaiementLigne
 
-PaiementLigne PaiementLigne::fromJson(const QJsonObject& json) {
-    return kPaiementLigne.read(json);
-}
-
-QJsonObject PaiementLigne::toJson() const {
-    return kPaiementLigne.write(*this);
-}
+TAVIK_JSON_IO(PaiementLigne, kPaiementLigne)
 
 // ---- LigneVente
 
-LigneVente LigneVente::fromJson(const QJsonObject& json) {
-    return kLigneVente.read(json);
-}
-
-QJsonObject LigneVente::toJson() const {
-    return kLigneVente.write(*this);
-}
+TAVIK_JSON_IO(LigneVente, kLigneVente)
 
 // ---- Vente
 
@@ -248,37 +230,19 @@ Vente Vente::copyWith(const Changes& c) const {
     return v;
 }
 
-Vente Vente::fromJson(const QJsonObject& json) {
-    return kVente.read(json);
-}
-
-QJsonObject Vente::toJson() const {
-    return kVente.write(*this);
-}
+TAVIK_JSON_IO(Vente, kVente)
 
 // ---- Produit
 
-Produit Produit::fromJson(const QJsonObject& json) {
-    return kProduit.read(json);
-}
+TAVIK_JSON_IO(Produit, kProduit)
 
 QList<Produit> Produit::listFromStored(QByteArrayView utf8) {
     return kProduit.readStoredList(utf8);
 }
 
-QJsonObject Produit::toJson() const {
-    return kProduit.write(*this);
-}
-
 // ---- Caisse
 
-Caisse Caisse::fromJson(const QJsonObject& json) {
-    return kCaisse.read(json);
-}
-
-QJsonObject Caisse::toJson() const {
-    return kCaisse.write(*this);
-}
+TAVIK_JSON_IO(Caisse, kCaisse)
 
 // ---- Serveur
 
@@ -334,13 +298,7 @@ QJsonObject Serveur::toJson() const {
 
 // ---- PosClient
 
-PosClient PosClient::fromJson(const QJsonObject& json) {
-    return kPosClient.read(json);
-}
-
-QJsonObject PosClient::toJson() const {
-    return kPosClient.write(*this);
-}
+TAVIK_JSON_IO(PosClient, kPosClient)
 
 // ---- CmdLigne
 
@@ -350,13 +308,7 @@ CmdLigne CmdLigne::copyWith(StatutCmdLigne nouveau) const {
     return c;
 }
 
-CmdLigne CmdLigne::fromJson(const QJsonObject& json) {
-    return kCmdLigne.read(json);
-}
-
-QJsonObject CmdLigne::toJson() const {
-    return kCmdLigne.write(*this);
-}
+TAVIK_JSON_IO(CmdLigne, kCmdLigne)
 
 // ---- TableResto
 
@@ -377,20 +329,8 @@ TableResto TableResto::copyWith(std::optional<QList<CmdLigne>> nouvelleCommande,
     return t;
 }
 
-TableResto TableResto::fromJson(const QJsonObject& json) {
-    return kTableResto.read(json);
-}
-
-QJsonObject TableResto::toJson() const {
-    return kTableResto.write(*this);
-}
+TAVIK_JSON_IO(TableResto, kTableResto)
 
 // ---- LignePanier
 
-LignePanier LignePanier::fromJson(const QJsonObject& json) {
-    return kLignePanier.read(json);
-}
-
-QJsonObject LignePanier::toJson() const {
-    return kLignePanier.write(*this);
-}
+TAVIK_JSON_IO(LignePanier, kLignePanier)

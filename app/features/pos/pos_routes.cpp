@@ -1,6 +1,5 @@
 #include "features/pos/pos_routes.h"
 
-#include "app_root.h"
 #include "features/pos/backoffice/pos_catalogue_screen.h"
 #include "features/pos/backoffice/pos_historique_screen.h"
 #include "features/pos/cashin/cashin_flow.h"
@@ -9,6 +8,7 @@
 #include "features/pos/screens/pos_restaurant_screen.h"
 #include "features/pos/selling/pos_floating_bubble.h"
 #include "features/pos/selling/pos_screen.h"
+#include "ui/navigation/floating_layer.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
 
@@ -46,7 +46,7 @@ void install() {
                 [](const routes::Args& args) { return new PosHistoriqueScreen(caisseOf(args)); });
     routes::add(route::posCatalogue,
                 [](const routes::Args& args) { return new PosCatalogueScreen(caisseOf(args)); });
-    app_root::setFloatingLayerFactory([] { return new PosFloatingBubble; });
+    floating_layer::setFactory([] { return new PosFloatingBubble; });
     cashin::install();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/json/json_fields.h"
 #include "features/reservations/badges_api.h"
+#include "ui/documents/document_colors.h"
 #include "ui/documents/qr_code.h"
 
 #include <QPainter>
@@ -12,9 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor kAccent(0xFF, 0x66, 0x00);
-const QColor kInk(0x0A, 0x0A, 0x0F);
-const QColor kGrey(0x66, 0x66, 0x80);
 const QColor kTableFill(0xF8, 0xF8, 0xF8);
 const QColor kStandard(0x88, 0x88, 0x99);
 
@@ -28,7 +26,7 @@ constexpr qreal kSingleMargin = 56.6929; // 2 cm
 
 QColor borderColour(const QString& type) {
     if (type == u"VIP"_s)
-        return kAccent;
+        return colors::accent;
     if (type == u"PRESSE"_s)
         return QColor(0x3B, 0x82, 0xF6);
     if (type == u"ORGANISATEUR"_s)
@@ -106,7 +104,7 @@ public:
         bandPath.addRoundedRect(band, ctx.px(7), ctx.px(7));
         bandPath.addRect(band.adjusted(0, band.height() / 2, 0, 0));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(kAccent);
+        painter.setBrush(colors::accent);
         painter.drawPath(bandPath.simplified());
         painter.restore();
 
@@ -134,7 +132,7 @@ private:
 // rather than a path of every run.
 BlockPtr qrImage(const QrCode& code, qreal points) {
     QImage modules(code.size(), code.size(), QImage::Format_Mono);
-    modules.setColorTable({QColor(Qt::white).rgb(), kInk.rgb()});
+    modules.setColorTable({QColor(Qt::white).rgb(), colors::ink.rgb()});
     for (int y = 0; y < code.size(); ++y)
         for (int x = 0; x < code.size(); ++x)
             modules.setPixel(x, y, code.isDark(x, y) ? 1 : 0);
@@ -174,33 +172,36 @@ BlockPtr BadgePdfGenerator::_badge(const QJsonObject& badge, const QJsonObject& 
     const ResaFacts r = kResa.read(resa);
 
     const BlockPtr tag = box(text(b.typeBadge, style(DocFace::NotoBold, 7, Qt::white)),
-                             {.padding = QMarginsF(6, 2.5, 6, 2.5), .fill = kInk, .radius = 4});
+                             {.padding = QMarginsF(6, 2.5, 6, 2.5), .fill = colors::ink, .radius = 4});
     const BlockPtr band =
         row({natural(text(u"TAVIK EVENT"_s, style(DocFace::NotoBold, 8.5, Qt::black, 1.2))), natural(tag)}, 0,
             Row::Main::SpaceBetween, Row::Cross::Center);
 
     QList<BlockPtr> group;
     if (!r.nomEvenement.isEmpty())
-        group << text(r.nomEvenement, style(DocFace::NotoRegular, 8, kGrey), Qt::AlignHCenter, 1);
+        group << text(r.nomEvenement, style(DocFace::NotoRegular, 8, colors::muted), Qt::AlignHCenter, 1);
     if (const QString date = _fmtDate(r.dateDebut); !date.isEmpty())
-        group << text(date, style(DocFace::NotoRegular, 7, kGrey), Qt::AlignHCenter);
+        group << text(date, style(DocFace::NotoRegular, 7, colors::muted), Qt::AlignHCenter);
 
     const QByteArray code = b.codeQr.isEmpty() ? QByteArrayLiteral("INVALID") : b.codeQr.toUtf8();
     const BlockPtr table =
-        b.tableAssignee ? centred(box(text(u"Table "_s + *b.tableAssignee, style(DocFace::NotoBold, 8, kInk)),
-                                      {.padding = QMarginsF(8, 2.5, 8, 2.5),
-                                       .fill = kTableFill,
-                                       .border = kGrey,
-                                       .borderWidth = 0.5,
-                                       .radius = 4}))
-                        : space(0);
+        b.tableAssignee
+            ? centred(box(text(u"Table "_s + *b.tableAssignee, style(DocFace::NotoBold, 8, colors::ink)),
+                          {.padding = QMarginsF(8, 2.5, 8, 2.5),
+                           .fill = kTableFill,
+                           .border = colors::muted,
+                           .borderWidth = 0.5,
+                           .radius = 4}))
+            : space(0);
 
     QList<BlockPtr> items;
     if (!r.espaceNom.isEmpty())
-        items << text(r.espaceNom, style(DocFace::NotoItalic, 7.5, kGrey), Qt::AlignHCenter);
-    items << text(b.nomInvite, style(DocFace::NotoBold, 14, kInk), Qt::AlignHCenter, 2) << column(group)
-          << centred(qrImage(QrCode::encode(code, QrCode::Level::L), qrSide(height))) << table
-          << text(u"Présentez ce badge à l'entrée"_s, style(DocFace::NotoItalic, 7, kGrey), Qt::AlignHCenter);
+        items << text(r.espaceNom, style(DocFace::NotoItalic, 7.5, colors::muted), Qt::AlignHCenter);
+    items << text(b.nomInvite, style(DocFace::NotoBold, 14, colors::ink), Qt::AlignHCenter, 2)
+          << column(group) << centred(qrImage(QrCode::encode(code, QrCode::Level::L), qrSide(height)))
+          << table
+          << text(u"Présentez ce badge à l'entrée"_s, style(DocFace::NotoItalic, 7, colors::muted),
+                  Qt::AlignHCenter);
     // Equal space between the items, the first at the top, the last at the bottom.
     QList<BlockPtr> spread;
     for (const BlockPtr& item : std::as_const(items)) {

@@ -4,6 +4,7 @@
 #include "core/format/money_formatter.h"
 #include "core/json/json_fields.h"
 #include "features/reservations/reservation_record.h"
+#include "ui/documents/document_colors.h"
 #include "ui/documents/document_error.h"
 
 #include <QDateTime>
@@ -18,13 +19,7 @@ using namespace doc;
 
 namespace {
 
-const QColor kAccent(0xFF, 0x66, 0x00);
-const QColor kDark(0x0A, 0x0A, 0x0F);
-const QColor kMuted(0x66, 0x66, 0x80);
-const QColor kRule(0xDD, 0xDD, 0xEE);
-const QColor kBox(0xF5, 0xF5, 0xF0);
 const QColor kDue(0xEF, 0x44, 0x44);
-const QColor kSettled(0x22, 0xC5, 0x5E);
 const QColor kNetRow(0xFF, 0xF8, 0xDC);
 
 constexpr qreal kMargin = 48;
@@ -136,8 +131,8 @@ TextStyle italic(qreal size, const QColor& color) {
 Box::Style infoBoxStyle(qreal padding) {
     Box::Style s;
     s.padding = QMarginsF(padding, padding, padding, padding);
-    s.fill = kBox;
-    s.border = kRule;
+    s.fill = colors::panel;
+    s.border = colors::rule;
     s.borderWidth = 0.5;
     s.radius = 4;
     return s;
@@ -150,7 +145,7 @@ BlockPtr infoBox(QList<BlockPtr> children, qreal padding = 11) {
 BlockPtr headerBand() {
     Box::Style band;
     band.padding = QMarginsF(20, 13, 20, 13);
-    band.fill = kAccent;
+    band.fill = colors::accent;
     return box(row({natural(text(QStringLiteral("TAVIK EVENT"), bold(17, Qt::black, 1.5))),
                     natural(text(QStringLiteral("Gestion d'espaces événementiels"), italic(8.5, Qt::black)))},
                    12, Row::Main::SpaceBetween, Row::Cross::Center),
@@ -163,54 +158,55 @@ BlockPtr centred(const QString& line, const TextStyle& s) {
 
 BlockPtr _sectionTitle(const QString& title) {
     const BlockPtr bar =
-        figure(3, 13, [](QPainter& painter, const QRectF& rect) { painter.fillRect(rect, kAccent); });
+        figure(3, 13, [](QPainter& painter, const QRectF& rect) { painter.fillRect(rect, colors::accent); });
     return keptWithNext(
-        std::make_shared<Row>(QList<Row::Item>{fixed(bar, 3), flex(text(title, bold(9.5, kDark, 0.3)))}, 8,
-                              Row::Main::Start, Row::Cross::Center));
+        std::make_shared<Row>(QList<Row::Item>{fixed(bar, 3), flex(text(title, bold(9.5, colors::ink, 0.3)))},
+                              8, Row::Main::Start, Row::Cross::Center));
 }
 
-BlockPtr _infoRow(const QString& label, const QString& value, const QColor& valueColor = kDark) {
+BlockPtr _infoRow(const QString& label, const QString& value, const QColor& valueColor = colors::ink) {
     return column(
-        {row({fixed(text(label, regular(8.5, kMuted)), 92), flex(text(value, bold(8.5, valueColor)))}),
+        {row({fixed(text(label, regular(8.5, colors::muted)), 92), flex(text(value, bold(8.5, valueColor)))}),
          space(4)});
 }
 
 BlockPtr _clause(const QString& number, const QString& clause) {
-    TextStyle body = regular(8.5, kDark);
+    TextStyle body = regular(8.5, colors::ink);
     body.lineSpacing = 1.5;
-    return row({fixed(text(number, regular(8.5, kAccent)), 16), flex(text(clause, body))});
+    return row({fixed(text(number, regular(8.5, colors::accent)), 16), flex(text(clause, body))});
 }
 
 BlockPtr _payRow(const QString& label, const QString& line) {
     const BlockPtr dot = figure(5, 12, [](QPainter& painter, const QRectF& rect) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(kAccent);
+        painter.setBrush(colors::accent);
         const qreal d = rect.width();
         painter.drawEllipse(QRectF(rect.left(), rect.center().y() - d / 2, d, d));
     });
-    return row({fixed(dot, 5),
-                flex(spans({{label + QStringLiteral(" : "), bold(9, kDark)}, {line, regular(9, kMuted)}}))},
+    return row({fixed(dot, 5), flex(spans({{label + QStringLiteral(" : "), bold(9, colors::ink)},
+                                           {line, regular(9, colors::muted)}}))},
                8);
 }
 
 BlockPtr _tableCell(const QString& line, bool isHeader = false, Qt::Alignment align = Qt::AlignLeft,
                     const QString& sub = {}, const std::optional<QColor>& textColor = std::nullopt,
                     DocFace face = DocFace::NotoRegular) {
-    const TextStyle main = isHeader ? bold(8, Qt::white, 0.5) : style(face, 10, textColor.value_or(kDark));
+    const TextStyle main =
+        isHeader ? bold(8, Qt::white, 0.5) : style(face, 10, textColor.value_or(colors::ink));
     if (sub.isEmpty())
         return text(line, main, align);
-    return column({text(line, main, align), text(sub, style(face, 7.5, kMuted), align)});
+    return column({text(line, main, align), text(sub, style(face, 7.5, colors::muted), align)});
 }
 
 // --- The contract -----------------------------------------------------------
 
 BlockPtr parties(const Facts& f, const QString& ownerName) {
     const BlockPtr bailleur =
-        infoBox({text(QStringLiteral("BAILLEUR"), bold(8.5, kAccent, 0.8)), space(5),
+        infoBox({text(QStringLiteral("BAILLEUR"), bold(8.5, colors::accent, 0.8)), space(5),
                  _infoRow(QStringLiteral("Nom"), ownerName),
                  _infoRow(QStringLiteral("Qualité"), QStringLiteral("Propriétaire / Gérant"))});
-    QList<BlockPtr> locataire{text(QStringLiteral("LOCATAIRE"), bold(8.5, kDark, 0.8)), space(5),
+    QList<BlockPtr> locataire{text(QStringLiteral("LOCATAIRE"), bold(8.5, colors::ink, 0.8)), space(5),
                               _infoRow(QStringLiteral("Nom"), f.clientNom),
                               _infoRow(QStringLiteral("Téléphone"), f.clientTelephone)};
     if (f.clientEmail)
@@ -247,10 +243,10 @@ BlockPtr evenement(const Facts& f) {
 
 BlockPtr conditionsFinancieres(const Facts& f) {
     const double due = f.total - f.acompte;
-    QList<BlockPtr> rows{
-        _infoRow(QStringLiteral("Montant total"), fcfa(f.total)),
-        _infoRow(QStringLiteral("Acompte versé"), fcfa(f.acompte)),
-        _infoRow(QStringLiteral("Solde à régler"), fcfa(due > 0 ? due : 0), due > 0 ? kDue : kSettled)};
+    QList<BlockPtr> rows{_infoRow(QStringLiteral("Montant total"), fcfa(f.total)),
+                         _infoRow(QStringLiteral("Acompte versé"), fcfa(f.acompte)),
+                         _infoRow(QStringLiteral("Solde à régler"), fcfa(due > 0 ? due : 0),
+                                  due > 0 ? kDue : colors::settled)};
     if (f.caution > 0)
         rows.append(_infoRow(QStringLiteral("Caution"), fcfa(f.caution)));
     return infoBox(rows);
@@ -281,8 +277,8 @@ BlockPtr conditionsGenerales() {
 }
 
 BlockPtr signatureColumn(const QString& heading, BlockPtr above, const QString& name) {
-    return column({centred(heading, bold(8.5, kMuted)), std::move(above), rule(kDark, 0.5), space(4),
-                   centred(name, regular(8.5, kDark))});
+    return column({centred(heading, bold(8.5, colors::muted)), std::move(above), rule(colors::ink, 0.5),
+                   space(4), centred(name, regular(8.5, colors::ink))});
 }
 
 BlockPtr signatures(const Facts& f, const QString& ownerName,
@@ -305,16 +301,16 @@ BlockPtr factureHeader(const Facts& f) {
     QString numero = f.reference;
     numero.replace(QStringLiteral("KRV-"), QStringLiteral("FAC-"));
     const BlockPtr left =
-        column({text(QStringLiteral("FACTURE"), bold(24, kDark, 1)), space(5),
-                text(QStringLiteral("N° ") + numero, bold(11, kAccent)), space(2),
-                text(QStringLiteral("Date : ") + today(), regular(9.5, kMuted)),
-                text(QStringLiteral("Réf. réservation : ") + f.reference, regular(9, kMuted))});
-    QList<BlockPtr> billed{text(QStringLiteral("FACTURER À"), bold(7.5, kAccent, 0.8)), space(5),
-                           text(f.clientNom, bold(11, kDark)), space(2),
-                           text(QStringLiteral("Tél : ") + f.clientTelephone, regular(9, kMuted))};
+        column({text(QStringLiteral("FACTURE"), bold(24, colors::ink, 1)), space(5),
+                text(QStringLiteral("N° ") + numero, bold(11, colors::accent)), space(2),
+                text(QStringLiteral("Date : ") + today(), regular(9.5, colors::muted)),
+                text(QStringLiteral("Réf. réservation : ") + f.reference, regular(9, colors::muted))});
+    QList<BlockPtr> billed{text(QStringLiteral("FACTURER À"), bold(7.5, colors::accent, 0.8)), space(5),
+                           text(f.clientNom, bold(11, colors::ink)), space(2),
+                           text(QStringLiteral("Tél : ") + f.clientTelephone, regular(9, colors::muted))};
     if (f.clientEmail) {
         billed.append(space(2));
-        billed.append(text(*f.clientEmail, regular(8.5, kMuted)));
+        billed.append(text(*f.clientEmail, regular(8.5, colors::muted)));
     }
     return row({flex(left), fixed(infoBox(billed, 12), 185)}, 16, Row::Main::SpaceBetween, Row::Cross::Top);
 }
@@ -325,7 +321,7 @@ BlockPtr lignes(const Facts& f) {
     QList<Table::Row> rows;
     rows.append({{_tableCell(QStringLiteral("DÉSIGNATION"), true),
                   _tableCell(QStringLiteral("MONTANT"), true, Qt::AlignRight)},
-                 kDark});
+                 colors::ink});
     rows.append({{_tableCell(QStringLiteral("Location d'espace — ") + espaceNom, false, Qt::AlignLeft,
                              QStringLiteral("Événement : ") + f.nomEvenement + QStringLiteral("  ·  ") +
                                  _fmtDateShort(f.dateDebut)),
@@ -339,18 +335,18 @@ BlockPtr lignes(const Facts& f) {
     const double net = std::max(0.0, f.total - f.acompte);
     rows.append({{_tableCell(QStringLiteral("NET À PAYER"), false, Qt::AlignLeft, {}, std::nullopt,
                              DocFace::NotoBold),
-                  _tableCell(fcfa(net), false, Qt::AlignRight, {}, kAccent, DocFace::NotoBold)},
+                  _tableCell(fcfa(net), false, Qt::AlignRight, {}, colors::accent, DocFace::NotoBold)},
                  kNetRow});
     Table::Style tableStyle;
     tableStyle.ratios = {3, 1.6};
     tableStyle.cellPadding = QMarginsF(10, 9, 10, 9);
-    tableStyle.rule = kRule;
+    tableStyle.rule = colors::rule;
     return std::make_shared<Table>(rows, tableStyle);
 }
 
 BlockPtr modesPaiement() {
     return infoBox(
-        {text(QStringLiteral("MODES DE PAIEMENT ACCEPTÉS"), bold(8.5, kDark, 0.4)), space(9),
+        {text(QStringLiteral("MODES DE PAIEMENT ACCEPTÉS"), bold(8.5, colors::ink, 0.4)), space(9),
          column({_payRow(QStringLiteral("Wave"), QStringLiteral("Transfert via l'application Wave")),
                  _payRow(QStringLiteral("Orange Money"), QStringLiteral("Transfert Orange Money (*144#)")),
                  _payRow(QStringLiteral("MTN Mobile Money"), QStringLiteral("Transfert MTN Money (*126#)")),
@@ -373,12 +369,12 @@ Document ReservationPdfGenerator::contrat(const QJsonObject& resa, const QString
     const BlockPtr body = column({
         headerBand(),
         space(18),
-        centred(QStringLiteral("CONTRAT DE LOCATION D'ESPACE ÉVÉNEMENTIEL"), bold(12.5, kDark, 0.4)),
+        centred(QStringLiteral("CONTRAT DE LOCATION D'ESPACE ÉVÉNEMENTIEL"), bold(12.5, colors::ink, 0.4)),
         space(5),
-        centred(QStringLiteral("Référence : ") + f.reference, regular(9.5, kMuted)),
-        centred(QStringLiteral("Fait à Abidjan le ") + today(), italic(9, kMuted)),
+        centred(QStringLiteral("Référence : ") + f.reference, regular(9.5, colors::muted)),
+        centred(QStringLiteral("Fait à Abidjan le ") + today(), italic(9, colors::muted)),
         space(14),
-        rule(kRule),
+        rule(colors::rule),
         space(12),
         _sectionTitle(QStringLiteral("ARTICLE 1 – PARTIES CONTRACTANTES")),
         space(8),
@@ -400,7 +396,7 @@ Document ReservationPdfGenerator::contrat(const QJsonObject& resa, const QString
         space(8),
         conditionsGenerales(),
         flexible(),
-        keptWithNext(std::make_shared<Rule>(kRule)),
+        keptWithNext(std::make_shared<Rule>(colors::rule)),
         space(10),
         signatures(f, ownerName, signatureBytes),
     });
@@ -420,12 +416,12 @@ Document ReservationPdfGenerator::facture(const QJsonObject& resa) {
         space(28),
         modesPaiement(),
         flexible(),
-        keptWithNext(std::make_shared<Rule>(kRule)),
+        keptWithNext(std::make_shared<Rule>(colors::rule)),
         space(8),
-        centred(QStringLiteral("Merci pour votre confiance !"), bold(11.5, kAccent)),
+        centred(QStringLiteral("Merci pour votre confiance !"), bold(11.5, colors::accent)),
         space(4),
         centred(QStringLiteral("TAVIK EVENT — Gestion d'espaces événementiels en Côte d'Ivoire"),
-                italic(8, kMuted)),
+                italic(8, colors::muted)),
     });
     return Document(PageSpec::a4(kMargin).shrinkingTo(kMinScale), QStringLiteral("Facture — ") + f.reference,
                     body);

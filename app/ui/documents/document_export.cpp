@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 DocumentExport::DocumentExport(Generator generator, QString fileName, QObject* parent)
     : QObject(parent), m_generator(std::move(generator)), m_fileName(std::move(fileName)) {}
@@ -85,4 +86,27 @@ void showExportState(const DocumentExport& exporter, QStackedWidget* pages, QLab
                                                                     ? QSizePolicy::Preferred
                                                                     : QSizePolicy::Ignored);
     pages->adjustSize();
+}
+
+void startExportIn(DocumentExport* exporter, QStackedWidget* pages, QWidget* busy, QWidget* failed,
+                   QLabel* error, QWidget* ready, QWidget* sheet) {
+    pages->addWidget(busy);
+    pages->addWidget(failed);
+    pages->addWidget(ready);
+    const auto show = [exporter, pages, error, sheet] {
+        showExportState(*exporter, pages, error);
+        sheet->updateGeometry();
+    };
+    QObject::connect(exporter, &DocumentExport::stateChanged, sheet, show);
+    show();
+    exporter->start();
+}
+
+ExportActions exportActionsPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("actions"));
+    auto* tiles = new QVBoxLayout(page);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(10);
+    return {page, tiles, {.square = 44, .tint = 0.12, .iconSize = 22, .radius = 12}};
 }

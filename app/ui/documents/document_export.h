@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/documents/document.h"
+#include "ui/widgets/action_tile.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -8,6 +9,8 @@
 #include <QString>
 #include <functional>
 #include <optional>
+
+class QVBoxLayout;
 
 class QLabel;
 class QStackedWidget;
@@ -66,3 +69,17 @@ private:
 // failed (1, with "Erreur : " and the failure in `error`) or ready (2). The
 // stack takes the height of the page shown, so that the sheet fits its content.
 void showExportState(const DocumentExport& exporter, QStackedWidget* pages, QLabel* error);
+// The ready page of an export sheet ("actions"): its tiles one under the other
+// in `tiles`, 10 apart, in `look`.
+struct ExportActions {
+    QWidget* page;
+    QVBoxLayout* tiles;
+    ActionTile::Look look;
+};
+ExportActions exportActionsPage();
+
+// Puts the pages `busy`, `failed` (holding `error`) and `ready` in `pages`,
+// shows the export's state there and fits `sheet` to the page shown, now and at
+// each change of state; then starts the export.
+void startExportIn(DocumentExport* exporter, QStackedWidget* pages, QWidget* busy, QWidget* failed,
+                   QLabel* error, QWidget* ready, QWidget* sheet);

@@ -15,3 +15,12 @@ QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent) {
     setTextStyle(label, style);
     return label;
 }
+
+QLabel* spacedHeading(const QString& text, TextStyle style) {
+    QLabel* label = textLabel(text, style);
+    QFont f = label->font();
+    f.setBold(true);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    label->setFont(f);
+    return label;
+}

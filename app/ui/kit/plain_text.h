@@ -13,3 +13,5 @@ class QWidget;
 QLabel* plainLabel(const QString& text = {}, QWidget* parent = nullptr);
 // A plain, word-wrapped label in one of the theme's text styles.
 QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent = nullptr);
+// A heading inside a form or a sheet: `text` in `style`, bold, its letters spaced.
+QLabel* spacedHeading(const QString& text, TextStyle style);

@@ -1,5 +1,6 @@
 #include "ui/list/row_canvas.h"
 
+#include "ui/kit/palette_style.h"
 #include "ui/theme/app_fonts.h"
 
 #include <QFontMetrics>
@@ -176,6 +177,13 @@ QPixmap RowCanvas::pictureOf(const QString& text, const QFont& font, const QColo
         QPixmapCache::insert(key, drawn);
     }
     return drawn;
+}
+
+void RowCanvas::card(qreal radius) {
+    const AppColorsData& c = m_colors;
+    const QColor fill = m_state.pressed ? lerpColor(c.card, c.textPrimary, 0.06) : c.card;
+    const QColor border = m_state.focused ? c.gold : m_state.hovered ? withAlpha(c.gold, 0.5) : c.border;
+    panel(m_rect, radius, fill, border);
 }
 
 void RowCanvas::panel(const QRectF& box, qreal radius, const QColor& fill, const QColor& border) {

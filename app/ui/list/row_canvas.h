@@ -79,6 +79,9 @@ public:
     }
     // A rounded panel; no fill when `fill` is invalid, no border when `border` is.
     void panel(const QRectF& box, qreal radius, const QColor& fill, const QColor& border = QColor());
+    // The row's card over rect(): the card colour, a shade darker while pressed,
+    // a gold border on the current row and a half-gold one under the mouse.
+    void card(qreal radius);
 
     // The width `text` takes on one line in `font`.
     static int textWidth(const QFont& font, const QString& text);

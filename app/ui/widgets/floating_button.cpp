@@ -4,12 +4,13 @@
 
 #include <QEvent>
 
-FloatingButton::FloatingButton(char32_t icon, const QString& text, const QString& objectName, QWidget* parent)
-    : QPushButton(text, parent) {
+FloatingButton::FloatingButton(char32_t icon, const QString& text, const QString& objectName, QWidget* parent,
+                               Look look)
+    : QPushButton(text, parent), m_margin(look.margin) {
     setObjectName(objectName);
     setProperty("fab", true);
-    setIcon(materialQIcon(icon, Qt::white, 22));
-    setIconSize(QSize(22, 22));
+    setIcon(materialQIcon(icon, Qt::white, look.iconPixels));
+    setIconSize(look.iconSize);
     setCursor(Qt::PointingHandCursor);
     parent->installEventFilter(this);
     place();
@@ -32,6 +33,6 @@ void FloatingButton::place() {
     // Measured with the application's look, also before the first show.
     ensurePolished();
     adjustSize();
-    move(host->width() - width() - 20, host->height() - height() - 20);
+    move(host->width() - width() - m_margin, host->height() - height() - m_margin);
     raise();
 }

@@ -5,6 +5,7 @@
 #include "features/crm/prospect.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
+#include "support/stored_list_fixture.h"
 #include "support/test_env.h"
 
 #include <QJsonArray>
@@ -40,23 +41,12 @@ Prospect made(const QString& id, const QDateTime& updatedAt, const QString& nom 
 
 } // namespace
 
-class TstProspectStorage : public QObject {
+class TstProspectStorage : public QObject, testenv::StoredListFixture<ProspectsNotifier, prospectsProvider> {
     Q_OBJECT
 
-    MemoryPreferenceStore* prefs = nullptr;
-
-    std::shared_ptr<ProspectsNotifier> notifier() { return providers().read(prospectsProvider.notifier()); }
-    QList<Prospect> list() { return await(providers().readFuture(prospectsProvider)); }
-
 private slots:
-    void init() {
-        prefs = testenv::installMemoryPlatform().preferences;
-        ProviderContainer::resetGlobal();
-    }
-    void cleanup() {
-        ProviderContainer::resetGlobal();
-        app_clock::setClock(nullptr);
-    }
+    void init() { start(); }
+    void cleanup() { stop(); }
 
     // Stored prospects, old or damaged: what each reads as, or that it cannot be read.
     void readsStoredProspects_data() {

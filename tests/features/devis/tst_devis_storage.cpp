@@ -6,6 +6,7 @@
 #include "features/devis/devis.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
+#include "support/stored_list_fixture.h"
 #include "support/test_env.h"
 
 #include <QJsonArray>
@@ -48,23 +49,12 @@ const QDateTime kNoon(QDate(2025, 3, 1), QTime(12, 0));
 
 } // namespace
 
-class TstDevisStorage : public QObject {
+class TstDevisStorage : public QObject, testenv::StoredListFixture<DevisNotifier, devisProvider> {
     Q_OBJECT
 
-    MemoryPreferenceStore* prefs = nullptr;
-
-    std::shared_ptr<DevisNotifier> notifier() { return providers().read(devisProvider.notifier()); }
-    QList<Devis> list() { return await(providers().readFuture(devisProvider)); }
-
 private slots:
-    void init() {
-        prefs = testenv::installMemoryPlatform().preferences;
-        ProviderContainer::resetGlobal();
-    }
-    void cleanup() {
-        ProviderContainer::resetGlobal();
-        app_clock::setClock(nullptr);
-    }
+    void init() { start(); }
+    void cleanup() { stop(); }
 
     // Stored texts written by older versions or damaged: what each reads as.
     void readsStoredQuotes_data() {

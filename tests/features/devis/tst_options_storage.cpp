@@ -2,6 +2,7 @@
 #include "core/providers/provider_container.h"
 #include "features/devis/option_additionnelle.h"
 #include "platform/preference_store.h"
+#include "support/stored_list_fixture.h"
 #include "support/test_env.h"
 
 #include <QJsonArray>
@@ -22,20 +23,12 @@ QJsonArray storedArray(const PreferenceStore& prefs) {
 
 } // namespace
 
-class TstOptionsStorage : public QObject {
+class TstOptionsStorage : public QObject, testenv::StoredListFixture<OptionsNotifier, optionsProvider> {
     Q_OBJECT
 
-    MemoryPreferenceStore* prefs = nullptr;
-
-    std::shared_ptr<OptionsNotifier> notifier() { return providers().read(optionsProvider.notifier()); }
-    QList<OptionAdditionnelle> list() { return await(providers().readFuture(optionsProvider)); }
-
 private slots:
-    void init() {
-        prefs = testenv::installMemoryPlatform().preferences;
-        ProviderContainer::resetGlobal();
-    }
-    void cleanup() { ProviderContainer::resetGlobal(); }
+    void init() { start(); }
+    void cleanup() { stop(); }
 
     void builtInOptionsWhileNothingIsStored() {
         const QList<OptionAdditionnelle> options = list();

@@ -2,6 +2,7 @@
 
 #include "features/commande_table/tables/table_record.h"
 #include "ui/documents/document_blocks.h"
+#include "ui/documents/document_colors.h"
 #include "ui/documents/document_fonts.h"
 #include "ui/documents/qr_code.h"
 
@@ -14,9 +15,6 @@ namespace tables_qr_pdf {
 
 namespace {
 
-const QColor kSheetOrange(0xFF, 0x66, 0x00);
-const QColor kSheetInk(0x0A, 0x0A, 0x0F);
-const QColor kSheetRule(0xDD, 0xDD, 0xEE);
 constexpr qreal kSheetMargin = 20;
 constexpr qreal kBlockWidth = 132;
 constexpr qreal kBlockGap = 16;
@@ -30,14 +28,15 @@ doc::BlockPtr tableCode(const QString& url) {
 
 doc::BlockPtr tableBlock(const QJsonObject& table) {
     const doc::BlockPtr content = doc::column(
-        {doc::text(u"Table "_s + table_record::numero(table), doc::notoBold(12, kSheetInk), Qt::AlignHCenter,
-                   1),
+        {doc::text(u"Table "_s + table_record::numero(table), doc::notoBold(12, doc::colors::ink),
+                   Qt::AlignHCenter, 1),
          doc::space(6),
          doc::row({doc::natural(tableCode(table_record::menuUrl(table)))}, 0, doc::Row::Main::Center),
          doc::space(6),
-         doc::text(u"Scannez pour commander"_s, doc::notoRegular(7, kSheetInk), Qt::AlignHCenter)});
+         doc::text(u"Scannez pour commander"_s, doc::notoRegular(7, doc::colors::ink), Qt::AlignHCenter)});
     return doc::box(
-        content, {.padding = QMarginsF(8, 8, 8, 8), .border = kSheetOrange, .borderWidth = 1.5, .radius = 8});
+        content,
+        {.padding = QMarginsF(8, 8, 8, 8), .border = doc::colors::accent, .borderWidth = 1.5, .radius = 8});
 }
 
 } // namespace
@@ -45,10 +44,11 @@ doc::BlockPtr tableBlock(const QJsonObject& table) {
 Document build(const QList<QJsonObject>& tables, const QString& espaceNom) {
     document_fonts::require({DocFace::NotoBold, DocFace::NotoRegular});
     const doc::BlockPtr header = doc::column(
-        {doc::text(u"Scannez pour voir le menu & commander"_s, doc::notoBold(14, kSheetOrange),
+        {doc::text(u"Scannez pour voir le menu & commander"_s, doc::notoBold(14, doc::colors::accent),
                    Qt::AlignHCenter),
-         doc::text(espaceNom + u" · Tavik Event"_s, doc::notoRegular(8, kSheetInk), Qt::AlignHCenter),
-         doc::space(10), doc::space(7.75), doc::rule(kSheetRule, 0.5), doc::space(7.75), doc::space(8)});
+         doc::text(espaceNom + u" · Tavik Event"_s, doc::notoRegular(8, doc::colors::ink), Qt::AlignHCenter),
+         doc::space(10), doc::space(7.75), doc::rule(doc::colors::rule, 0.5), doc::space(7.75),
+         doc::space(8)});
     QList<doc::BlockPtr> blocks;
     blocks.reserve(tables.size());
     for (const QJsonObject& table : tables)

@@ -5,6 +5,7 @@
 #include "features/crm/crm_icons.h"
 #include "features/crm/screens/prospect_form_screen.h"
 #include "ui/kit/async_state_view.h"
+#include "ui/kit/list_screen_scaffold.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
 #include "ui/navigation/navigator.h"
@@ -12,9 +13,8 @@
 #include "ui/navigation/routes.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/app_bar.h"
-#include "ui/widgets/error_view.h"
 #include "ui/widgets/figure_strip.h"
+#include "ui/widgets/floating_button.h"
 #include "ui/widgets/icon_label.h"
 
 #include <QFontMetrics>
@@ -80,11 +80,8 @@ QSize _ProspectCard::size(const QFont& font) const {
 void _ProspectCard::paint(RowCanvas& canvas, const Prospect& prospect) const {
     const CardMetrics m(canvas.view().font());
     const AppColorsData& c = canvas.colors();
-    const RowCanvas::State& state = canvas.state();
     const QRect card = canvas.rect();
-    const QColor fill = state.pressed ? lerpColor(c.card, c.textPrimary, 0.06) : c.card;
-    const QColor border = state.focused ? c.gold : state.hovered ? withAlpha(c.gold, 0.5) : c.border;
-    canvas.panel(card, 12, fill, border);
+    canvas.card(12);
     const QRect inner =
         card.adjusted(CardMetrics::kPad, CardMetrics::kPad, -CardMetrics::kPad, -CardMetrics::kPad);
 
@@ -200,18 +197,15 @@ void _Colonne::setProspects(const QList<Prospect>& prospects) {
     m_body->setCurrentIndex(prospects.isEmpty() ? 1 : 0);
 }
 
-PipelineScreen::PipelineScreen(QWidget* parent)
-    : QWidget(parent), m_states(nullptr), m_summary(new _SummaryBar), m_fab(new QPushButton(this)) {
-    setWindowTitle(u"Processus commerciaux"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(u"Processus commerciaux"_s, this));
-
-    auto* content = new QWidget;
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(16, 12, 0, 0);
-    contentLayout->setSpacing(12);
+PipelineScreen::PipelineScreen(QWidget* parent) : QWidget(parent), m_summary(new _SummaryBar) {
+    // First, as before the frame: first in the tab order.
+    m_fab = new FloatingButton(crm_icons::personAdd, u"Nouveau prospect"_s, u"nouveauProspect"_s, this,
+                               FloatingButton::compact());
+    connect(m_fab, &QPushButton::clicked, this, [this] { _openForm(); });
+    const ListScreenScaffold frame(
+        this, u"Processus commerciaux"_s,
+        {.margins = QMargins(16, 12, 0, 0), .spacing = 12, .retry = false, .errorName = u"erreur"_s});
+    QVBoxLayout* contentLayout = frame.column();
     auto* summaryRow = new QHBoxLayout;
     summaryRow->setContentsMargins(0, 0, 16, 0);
     summaryRow->addWidget(m_summary);
@@ -238,23 +232,10 @@ PipelineScreen::PipelineScreen(QWidget* parent)
     scroll->setWidget(board);
     contentLayout->addWidget(scroll, 1);
 
-    m_states = new AsyncStateView(content, this);
-    ErrorView* error = m_states->errorView();
-    error->setObjectName(u"erreur"_s);
-    // Reading the device's list again gives the same failure.
-    error->retryButton()->hide();
+    m_states = frame.states();
     QPushButton* add = nullptr;
     m_states->setEmptyWidget(pipelineEmptyState(add));
     connect(add, &QPushButton::clicked, this, [this] { _openForm(); });
-    layout->addWidget(m_states, 1);
-
-    m_fab->setObjectName(u"nouveauProspect"_s);
-    m_fab->setText(u"Nouveau prospect"_s);
-    m_fab->setIcon(materialQIcon(crm_icons::personAdd, Qt::white, 20));
-    m_fab->setProperty("fab", true);
-    m_fab->adjustSize();
-    m_fab->raise();
-    connect(m_fab, &QPushButton::clicked, this, [this] { _openForm(); });
 
     m_prospects.bind(this, prospectsProvider,
                      [this](const AsyncValue<QList<Prospect>>& value) { _show(value); });
@@ -268,24 +249,9 @@ _Colonne* PipelineScreen::colonne(EtapePipeline etape) const {
     return nullptr;
 }
 
-void PipelineScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_fab->adjustSize();
-    m_fab->move(width() - m_fab->width() - 16, height() - m_fab->height() - 16);
-    m_fab->raise();
-}
-
 void PipelineScreen::_show(const AsyncValue<QList<Prospect>>& value) {
-    switch (value.display()) {
-    case AsyncDisplay::Loading:
-        m_states->showLoading();
+    if (!ListScreenScaffold::showPending(m_states, value))
         return;
-    case AsyncDisplay::Error:
-        m_states->showError(u"Erreur : "_s + value.errorMessage());
-        return;
-    case AsyncDisplay::Data:
-        break;
-    }
     const QList<Prospect>& prospects = value.value();
     if (prospects.isEmpty()) {
         m_states->showEmpty();

@@ -79,15 +79,12 @@ public:
 
     QCoro::Task<> _openForm();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void _show(const AsyncValue<QList<Prospect>>& value);
 
-    AsyncStateView* m_states;
+    AsyncStateView* m_states = nullptr;
     _SummaryBar* m_summary;
     QList<_Colonne*> m_colonnes;
-    QPushButton* m_fab;
+    QPushButton* m_fab = nullptr;
     Binding<AsyncValue<QList<Prospect>>> m_prospects;
 };

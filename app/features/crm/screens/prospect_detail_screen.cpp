@@ -52,12 +52,7 @@ QString typeLabel(const QString& key) {
 }
 
 QLabel* smallHeading(const QString& text) {
-    QLabel* label = textLabel(text, TextStyle::BodySmall);
-    QFont f = label->font();
-    f.setBold(true);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    label->setFont(f);
-    return label;
+    return spacedHeading(text, TextStyle::BodySmall);
 }
 
 QLabel* colouredLabel(const QString& text, Field color, bool bold = false) {

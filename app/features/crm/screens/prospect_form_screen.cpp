@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "features/crm/crm_icons.h"
 #include "features/devis/devis.h"
+#include "features/devis/event_type_choice.h"
 #include "features/espaces/espace_choice.h"
 #include "features/espaces/espaces_provider.h"
 #include "features/reservations/screens/date_time_picker.h"
@@ -41,12 +42,7 @@ QLineEdit* prospectField(const QString& objectName, char32_t icon, const QString
 }
 
 QLabel* prospectSection(const QString& title) {
-    QLabel* label = textLabel(title.toUpper(), TextStyle::BodyMuted);
-    QFont f = label->font();
-    f.setBold(true);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    label->setFont(f);
-    return label;
+    return spacedHeading(title.toUpper(), TextStyle::BodyMuted);
 }
 
 // The budget typed with "," or "." as the decimal mark; 0 when it is not a number.
@@ -121,14 +117,7 @@ ProspectFormScreen::ProspectFormScreen(std::optional<Prospect> prospect, QWidget
 
     column->addWidget(prospectSection(u"Demande"_s));
     column->addWidget(m_form->field(u"Événement souhaité"_s, m_nomEvenement));
-    bool knownType = false;
-    for (const auto& [key, label] : typeEvenementLabels()) {
-        m_type->addItem(label, key);
-        knownType = knownType || key == m_base.typeEvenement;
-    }
-    if (!knownType) // a type from elsewhere stays chosen as stored
-        m_type->addItem(m_base.typeEvenement, m_base.typeEvenement);
-    m_type->setCurrentIndex(m_type->findData(m_base.typeEvenement));
+    event_type_choice::fill(m_type, m_base.typeEvenement);
     column->addWidget(m_form->field(u"Type d'événement"_s, m_type));
     column->addWidget(m_form->field(u"Espace visé (optionnel)"_s, m_espace));
     connect(m_espace, &QComboBox::activated, this, [this](int index) {

@@ -2,6 +2,7 @@
 
 #include "core/format/money_formatter.h"
 #include "features/devis/devis_display.h"
+#include "ui/kit/palette_style.h"
 #include "ui/theme/app_fonts.h"
 
 #include <QFontMetrics>
@@ -33,11 +34,6 @@ struct Metrics {
     int height() const { return 2 * kPadY + firstRow() + kRowGap + secondRow() + kRowGap + amountHeight; }
 };
 
-QColor tint(QColor colour, double opacity) {
-    colour.setAlphaF(opacity);
-    return colour;
-}
-
 } // namespace
 
 DevisCard::DevisCard(Now now) : m_now(std::move(now)) {}
@@ -49,14 +45,11 @@ QSize DevisCard::size(const QFont& font) const {
 void DevisCard::paint(RowCanvas& canvas, const Devis& devis) const {
     const Metrics m(canvas.view().font());
     const AppColorsData& c = canvas.colors();
-    const RowCanvas::State& state = canvas.state();
     const devis_display::Shown shown = devis_display::shownStatut(devis, m_now());
     const QColor colour = c.*shown.colour;
 
     const QRect card = canvas.rect();
-    const QColor fill = state.pressed ? lerpColor(c.card, c.textPrimary, 0.06) : c.card;
-    const QColor border = state.focused ? c.gold : state.hovered ? tint(c.gold, 0.5) : c.border;
-    canvas.panel(card, 14, fill, border);
+    canvas.card(14);
     {
         // The status bar along the left edge, inside the rounded card.
         QPainter& p = canvas.painter();
@@ -75,7 +68,7 @@ void DevisCard::paint(RowCanvas& canvas, const Devis& devis) const {
     const int pillWidth = std::min(RowCanvas::textWidth(m.pill, shown.label) + 20, first.width() / 3);
     const QRect pill(first.right() + 1 - pillWidth, first.top() + (first.height() - m.pillHeight) / 2,
                      pillWidth, m.pillHeight);
-    canvas.panel(pill, 10, tint(colour, 0.12), tint(colour, 0.40));
+    canvas.panel(pill, 10, withAlpha(colour, 0.12), withAlpha(colour, 0.40));
     canvas.text("statut", pill.adjusted(10, 0, -10, 0), shown.label, m.pill, colour, Qt::AlignCenter);
     const QString title = devis.nomEvenement.isEmpty() ? u"Sans titre"_s : devis.nomEvenement;
     canvas.text("nomEvenement",

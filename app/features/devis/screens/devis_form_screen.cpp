@@ -4,6 +4,7 @@
 #include "core/format/money_formatter.h"
 #include "features/devis/devis_display.h"
 #include "features/devis/devis_icons.h"
+#include "features/devis/event_type_choice.h"
 #include "features/devis/screens/devis_save.h"
 #include "features/devis/screens/options_picker_sheet.h"
 #include "features/espaces/espace_choice.h"
@@ -59,12 +60,7 @@ QLineEdit* lineEdit(const QString& objectName, const QString& text = {}) {
 }
 
 QLabel* sectionTitle(const QString& title) {
-    QLabel* label = textLabel(title.toUpper(), TextStyle::BodyMuted);
-    QFont f = label->font();
-    f.setBold(true);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    label->setFont(f);
-    return label;
+    return spacedHeading(title.toUpper(), TextStyle::BodyMuted);
 }
 
 } // namespace
@@ -174,14 +170,7 @@ DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
     column->addWidget(sectionTitle(u"Événement"_s));
     column->addWidget(m_form->field(u"Intitulé de l'événement"_s, m_nomEvenement,
                                     checks::required(m_nomEvenement, kRequis)));
-    bool knownType = false;
-    for (const auto& [key, label] : typeEvenementLabels()) {
-        m_type->addItem(label, key);
-        knownType = knownType || key == m_base.typeEvenement;
-    }
-    if (!knownType) // a type from elsewhere stays chosen as stored
-        m_type->addItem(m_base.typeEvenement, m_base.typeEvenement);
-    m_type->setCurrentIndex(m_type->findData(m_base.typeEvenement));
+    event_type_choice::fill(m_type, m_base.typeEvenement);
     column->addWidget(m_form->field(u"Type d'événement"_s, m_type));
     column->addWidget(m_form->field(u"Nombre d'invités"_s, m_nbInvites));
     column->addWidget(m_form->field(u"Espace (optionnel)"_s, m_espace));

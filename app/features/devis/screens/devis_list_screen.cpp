@@ -4,6 +4,7 @@
 #include "features/devis/screens/devis_form_screen.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/chip_row.h"
+#include "ui/kit/list_screen_scaffold.h"
 #include "ui/kit/plain_text.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/route_names.h"
@@ -11,7 +12,7 @@
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_bar.h"
-#include "ui/widgets/error_view.h"
+#include "ui/widgets/floating_button.h"
 #include "ui/widgets/icon_label.h"
 
 #include <QHBoxLayout>
@@ -54,7 +55,10 @@ QWidget* emptyState(QPushButton*& create) {
 
 DevisListScreen::DevisListScreen(QWidget* parent)
     : QWidget(parent), m_list(new DevisList(std::make_unique<DevisCard>([] { return app_clock::now(); }))),
-      m_states(new AsyncStateView(m_list, this)), m_fab(new QPushButton(this)) {
+      m_states(new AsyncStateView(m_list, this)),
+      m_fab(
+          new FloatingButton(kAdd, u"Nouveau devis"_s, u"nouveauDevis"_s, this, FloatingButton::compact())) {
+    connect(m_fab, &QPushButton::clicked, this, [this] { _openForm(); });
     setWindowTitle(u"Devis & contrats"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -64,21 +68,13 @@ DevisListScreen::DevisListScreen(QWidget* parent)
     QList<std::pair<std::optional<DevisStatut>, QString>> filters{{std::nullopt, u"Tous"_s}};
     for (const auto& [statut, label] : devisStatutLabels())
         filters.append({statut, label});
-    for (const auto& [statut, label] : filters) {
-        auto* chip = new QPushButton(label, this);
-        chip->setObjectName(u"chip"_s);
-        chip->setCheckable(true);
-        chip->setProperty("statut", statut ? QVariant(devis_statut::name(*statut)) : QVariant());
-        connect(chip, &QPushButton::clicked, this, [this, statut] { _select(statut); });
-        m_chips << chip;
-    }
+    m_chips = ListScreenScaffold::filterChips(this, "statut", filters, &devis_statut::name,
+                                              [this](std::optional<DevisStatut> statut) { _select(statut); });
     // The chips scroll sideways on narrow windows.
     layout->addWidget(sidewaysChipRow(m_chips, this, QMargins(16, 8, 16, 8)));
 
-    ErrorView* error = m_states->errorView();
-    error->setObjectName(u"erreur"_s);
     // Reading the device's list again gives the same failure.
-    error->retryButton()->hide();
+    ListScreenScaffold::setFailure(m_states, false, u"erreur"_s);
     QPushButton* create = nullptr;
     m_states->setEmptyWidget(emptyState(create));
     connect(create, &QPushButton::clicked, this, [this] { _openForm(); });
@@ -94,23 +90,8 @@ DevisListScreen::DevisListScreen(QWidget* parent)
     });
     layout->addWidget(m_states, 1);
 
-    m_fab->setObjectName(u"nouveauDevis"_s);
-    m_fab->setText(u"Nouveau devis"_s);
-    m_fab->setIcon(materialQIcon(kAdd, Qt::white, 20));
-    m_fab->setProperty("fab", true);
-    m_fab->adjustSize();
-    m_fab->raise();
-    connect(m_fab, &QPushButton::clicked, this, [this] { _openForm(); });
-
     m_devis.bind(this, devisProvider, [this](const AsyncValue<QList<Devis>>& value) { _show(value); });
     _select(std::nullopt);
-}
-
-void DevisListScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_fab->adjustSize();
-    m_fab->move(width() - m_fab->width() - 16, height() - m_fab->height() - 16);
-    m_fab->raise();
 }
 
 QList<Devis> DevisListScreen::shown() const {
@@ -124,15 +105,11 @@ QList<Devis> DevisListScreen::shown() const {
 
 void DevisListScreen::_select(std::optional<DevisStatut> statut) {
     m_filtre = statut;
-    for (QPushButton* chip : std::as_const(m_chips)) {
-        const QVariant value = chip->property("statut");
-        const bool selected = statut ? value.toString() == devis_statut::name(*statut) : !value.isValid();
-        chip->setChecked(selected);
-        QFont f = chip->font();
-        f.setBold(selected);
-        chip->setFont(f);
-        setStyleProperty(chip, "variant", selected ? QVariant() : QVariant(u"outlined"_s));
-    }
+    ListScreenScaffold::checkChip(
+        m_chips, "statut", statut ? QVariant(devis_statut::name(*statut)) : QVariant(),
+        [](QPushButton* chip, bool chosen) {
+            setStyleProperty(chip, "variant", chosen ? QVariant() : QVariant(u"outlined"_s));
+        });
     if (statut)
         m_list->model().setFilter([s = *statut](const Devis& d) { return d.statut == s; });
     else
@@ -141,16 +118,8 @@ void DevisListScreen::_select(std::optional<DevisStatut> statut) {
 }
 
 void DevisListScreen::_show(const AsyncValue<QList<Devis>>& value) {
-    switch (value.display()) {
-    case AsyncDisplay::Loading:
-        m_states->showLoading();
+    if (!ListScreenScaffold::showPending(m_states, value))
         return;
-    case AsyncDisplay::Error:
-        m_states->showError(u"Erreur : "_s + value.errorMessage());
-        return;
-    case AsyncDisplay::Data:
-        break;
-    }
     if (m_list->model().records() != value.value())
         m_list->model().setRecords(value.value());
     if (m_list->count() == 0)

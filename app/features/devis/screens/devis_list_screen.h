@@ -32,9 +32,6 @@ public:
     void _select(std::optional<DevisStatut> statut);
     QCoro::Task<> _openForm();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void _show(const AsyncValue<QList<Devis>>& value);
 

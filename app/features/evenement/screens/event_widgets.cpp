@@ -11,6 +11,7 @@
 #include "ui/theme/app_fonts.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/responsive_body.h"
+#include "ui/widgets/snack_bar.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -385,6 +386,19 @@ std::optional<QString> espaceNomOf(const QJsonObject& reservation) {
     if (auto nom = textOf(reservation.value(u"espaceNom"_s)))
         return nom;
     return textOf(reservation.value(u"espace"_s).toObject().value(u"nom"_s));
+}
+
+std::optional<QString> optionalText(const QString& raw) {
+    const QString text = raw.trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+void runChange(const std::function<void()>& change) {
+    try {
+        change();
+    } catch (...) {
+        showSnackBar(erreurMessage(std::current_exception()), SnackKind::Error);
+    }
 }
 
 } // namespace event_widgets

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/providers/provider_container.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_theme.h"
 
@@ -170,5 +171,16 @@ QCoro::Task<bool> confirm(QString title, QString text, QString action);
 // A reservation's space: its "espaceId", and its "espaceNom" or its nested "espace" → "nom".
 std::optional<QString> espaceIdOf(const QJsonObject& reservation);
 std::optional<QString> espaceNomOf(const QJsonObject& reservation);
+
+// A typed text, trimmed; none when nothing is left.
+std::optional<QString> optionalText(const QString& raw);
+
+// Runs a change of a reservation's list kept on the device, telling a failure
+// (a damaged list) in a snack bar; then reloads `list` either way.
+void runChange(const std::function<void()>& change);
+template <class Provider> void changeAndReload(const Provider& list, const std::function<void()>& change) {
+    runChange(change);
+    providers().invalidate(list);
+}
 
 } // namespace event_widgets

@@ -162,28 +162,14 @@ QList<int> PersonnelTab::counters() const {
     return m_counters->isHidden() ? QList<int>() : m_counts;
 }
 
-namespace {
-
-// Runs a change of the stored list and reloads the tab; a damaged list is reported.
-void changeAndReload(const QString& reservationId, const std::function<void()>& change) {
-    try {
-        change();
-    } catch (...) {
-        showSnackBar(erreurMessage(std::current_exception()), SnackKind::Error);
-    }
-    providers().invalidate(personnelProvider(reservationId));
-}
-
-} // namespace
-
 void PersonnelTab::_addMembre(const PersonnelMembre& membre) {
     const QString id = reservationId();
-    changeAndReload(id, [&] { personnel_tab::ajouterMembre(id, membre); });
+    changeAndReload(personnelProvider(id), [&] { personnel_tab::ajouterMembre(id, membre); });
 }
 
 void PersonnelTab::_removeMembre(const PersonnelMembre& membre) {
     const QString id = reservationId();
-    changeAndReload(id, [&] { personnel_tab::retirerMembre(id, membre.id); });
+    changeAndReload(personnelProvider(id), [&] { personnel_tab::retirerMembre(id, membre.id); });
 }
 
 void PersonnelTab::_showAdd() {
@@ -293,15 +279,6 @@ void _AddPersonnelSheet::_pickTime(QLineEdit* field) {
     }(field, field->toolTip());
 }
 
-namespace {
-
-std::optional<QString> optionalText(const QLineEdit* edit) {
-    const QString text = edit->text().trimmed();
-    return text.isEmpty() ? std::nullopt : std::optional(text);
-}
-
-} // namespace
-
 void _AddPersonnelSheet::_submit() {
     const QString nom = m_nom->text().trimmed();
     if (nom.isEmpty())
@@ -309,10 +286,10 @@ void _AddPersonnelSheet::_submit() {
     PersonnelMembre m = personnel_tab::nouveauMembre(m_reservationId);
     m.nom = nom;
     m.prenom = m_prenom->text().trimmed();
-    m.telephone = optionalText(m_telephone);
+    m.telephone = optionalText(m_telephone->text());
     m.poste = m_poste;
-    m.heureArriveePrev = optionalText(m_arrivee);
-    m.heureDepartPrev = optionalText(m_depart);
+    m.heureArriveePrev = optionalText(m_arrivee->text());
+    m.heureDepartPrev = optionalText(m_depart->text());
     m_save(m);
     close();
 }

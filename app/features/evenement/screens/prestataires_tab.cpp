@@ -197,15 +197,6 @@ void PrestatairesTab::redraw() {
 
 namespace {
 
-void changeAndReload(const QString& reservationId, const std::function<void()>& change) {
-    try {
-        change();
-    } catch (...) {
-        showSnackBar(erreurMessage(std::current_exception()), SnackKind::Error);
-    }
-    providers().invalidate(prestatairesProvider(reservationId));
-}
-
 template <class Sheet> void openSheet(Sheet* sheet) {
     [](SheetScaffold* s) -> QCoro::Task<> { co_await s->openAsSheet(); }(sheet);
 }
@@ -214,22 +205,22 @@ template <class Sheet> void openSheet(Sheet* sheet) {
 
 void PrestatairesTab::_ajouter(const Prestataire& p) {
     const QString id = reservationId();
-    changeAndReload(id, [&] { prestataires_tab::ajouter(id, p); });
+    changeAndReload(prestatairesProvider(id), [&] { prestataires_tab::ajouter(id, p); });
 }
 
 void PrestatairesTab::_marquerSolde(const QString& pid) {
     const QString id = reservationId();
-    changeAndReload(id, [&] { prestataires_tab::marquerSolde(id, pid); });
+    changeAndReload(prestatairesProvider(id), [&] { prestataires_tab::marquerSolde(id, pid); });
 }
 
 void PrestatairesTab::_supprimer(const QString& pid) {
     const QString id = reservationId();
-    changeAndReload(id, [&] { prestataires_tab::supprimer(id, pid); });
+    changeAndReload(prestatairesProvider(id), [&] { prestataires_tab::supprimer(id, pid); });
 }
 
 void PrestatairesTab::_noter(const QHash<QString, prestataires_tab::Notation>& notes) {
     const QString id = reservationId();
-    changeAndReload(id, [&] { prestataires_tab::noter(id, notes); });
+    changeAndReload(prestatairesProvider(id), [&] { prestataires_tab::noter(id, notes); });
 }
 
 void PrestatairesTab::_addPrestataire() {
@@ -387,15 +378,6 @@ void _AddPrestataireSheet::_pickTime() {
             target->setText(*picked);
     }(m_arrivee);
 }
-
-namespace {
-
-std::optional<QString> optionalText(const QString& raw) {
-    const QString text = raw.trimmed();
-    return text.isEmpty() ? std::nullopt : std::optional(text);
-}
-
-} // namespace
 
 void _AddPrestataireSheet::_submit() {
     const QString nom = m_nom->text().trimmed();

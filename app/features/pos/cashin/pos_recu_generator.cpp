@@ -3,6 +3,7 @@
 #include "core/format/money_formatter.h"
 #include "features/pos/payment_text.h"
 #include "platform/file_name.h"
+#include "ui/documents/document_colors.h"
 #include "ui/documents/document_export.h"
 #include "ui/documents/document_fonts.h"
 #include "ui/kit/grab_bar.h"
@@ -24,22 +25,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qreal kMargin = 14.17; // 5 mm
-const QColor kOrange(255, 102, 0);
-const QColor kInk(10, 10, 15);
-const QColor kGrey(102, 102, 128);
-const QColor kRule(221, 221, 238);
-const QColor kGreen(34, 197, 94);
 
 constexpr char32_t kShare = 0xe80d;
 constexpr char32_t kPrint = 0xe8ad;
 constexpr char32_t kChevron = 0xe5cc;
-
-doc::TextStyle regular(qreal size, const QColor& color) {
-    return {DocFace::NotoRegular, size, color};
-}
-doc::TextStyle bold(qreal size, const QColor& color) {
-    return {DocFace::NotoBold, size, color};
-}
 
 // A text at the left edge, taking the room left, and one at the right edge.
 doc::BlockPtr ligne(const QString& left, const doc::TextStyle& leftStyle, const QString& right,
@@ -67,45 +56,53 @@ QString PosRecuGenerator::fileName(const Vente& vente) {
 
 Document PosRecuGenerator::document(const Vente& v) {
     const MoneyFormatter fcfa = moneyFormatter(u"FCFA"_s);
-    doc::TextStyle brand = bold(14, Qt::white);
+    doc::TextStyle brand = doc::notoBold(14, Qt::white);
     brand.letterSpacing = 1.5;
     QList<doc::BlockPtr> c{
-        doc::box(doc::column({doc::text(u"TAVIK EVENT"_s, brand, Qt::AlignHCenter),
-                              doc::text(u"Caisse / POS"_s, regular(8, Qt::white), Qt::AlignHCenter)}),
-                 {.padding = {0, 10, 0, 10}, .fill = kOrange}),
+        doc::box(
+            doc::column({doc::text(u"TAVIK EVENT"_s, brand, Qt::AlignHCenter),
+                         doc::text(u"Caisse / POS"_s, doc::notoRegular(8, Qt::white), Qt::AlignHCenter)}),
+            {.padding = {0, 10, 0, 10}, .fill = doc::colors::accent}),
         doc::space(8),
-        doc::text(u"REÇU N° "_s + numero(v), bold(9, kInk), Qt::AlignHCenter),
+        doc::text(u"REÇU N° "_s + numero(v), doc::notoBold(9, doc::colors::ink), Qt::AlignHCenter),
         doc::space(3),
-        doc::text(dateRecu(v.createdAt), regular(8, kGrey), Qt::AlignHCenter),
+        doc::text(dateRecu(v.createdAt), doc::notoRegular(8, doc::colors::muted), Qt::AlignHCenter),
     };
     if (v.clientNom && !v.clientNom->isEmpty()) {
         QString client = u"Client : "_s + *v.clientNom;
         if (v.clientTel && !v.clientTel->isEmpty())
             client += u" · "_s + *v.clientTel;
-        c << doc::space(3) << doc::text(client, bold(8, kInk), Qt::AlignHCenter);
+        c << doc::space(3) << doc::text(client, doc::notoBold(8, doc::colors::ink), Qt::AlignHCenter);
     }
-    c << doc::space(8) << doc::rule(kRule) << doc::space(6);
+    c << doc::space(8) << doc::rule(doc::colors::rule) << doc::space(6);
     for (const LigneVente& l : v.lignes)
-        c << ligne(QString::number(l.quantite) + u"x "_s + l.nomProduit, regular(9, kInk),
-                   fcfa.format(l.prixUnitaire * l.quantite), bold(9, kInk))
+        c << ligne(QString::number(l.quantite) + u"x "_s + l.nomProduit,
+                   doc::notoRegular(9, doc::colors::ink), fcfa.format(l.prixUnitaire * l.quantite),
+                   doc::notoBold(9, doc::colors::ink))
           << doc::space(5);
-    c << doc::space(6) << doc::rule(kRule) << doc::space(6);
+    c << doc::space(6) << doc::rule(doc::colors::rule) << doc::space(6);
     if (v.remise)
         c << doc::space(4)
-          << ligne(u"Remise ("_s + pos_models::enumLabel(v.remise->motif) + u")"_s, regular(8, kGrey),
-                   u"-"_s + fcfa.format(v.remise->calculer(v.totalBrut)), bold(9, kGreen));
-    c << ligne(u"TOTAL"_s, bold(11, kInk), fcfa.format(v.total), bold(11, kOrange)) << doc::space(4);
-    c << ligne(u"Paiement"_s, regular(8, kGrey), payment_text::label(v), bold(8, kInk));
+          << ligne(u"Remise ("_s + pos_models::enumLabel(v.remise->motif) + u")"_s,
+                   doc::notoRegular(8, doc::colors::muted),
+                   u"-"_s + fcfa.format(v.remise->calculer(v.totalBrut)),
+                   doc::notoBold(9, doc::colors::settled));
+    c << ligne(u"TOTAL"_s, doc::notoBold(11, doc::colors::ink), fcfa.format(v.total),
+               doc::notoBold(11, doc::colors::accent))
+      << doc::space(4);
+    c << ligne(u"Paiement"_s, doc::notoRegular(8, doc::colors::muted), payment_text::label(v),
+               doc::notoBold(8, doc::colors::ink));
     const QList<PaiementLigne> parts = v.paiementsMixtes.value_or(QList<PaiementLigne>());
     if (!parts.isEmpty())
         c << doc::space(3);
     for (const PaiementLigne& p : parts)
-        c << ligne(u"  "_s + pos_models::enumLabel(p.mode), regular(7, kGrey), fcfa.format(p.montant),
-                   bold(7, kInk))
+        c << ligne(u"  "_s + pos_models::enumLabel(p.mode), doc::notoRegular(7, doc::colors::muted),
+                   fcfa.format(p.montant), doc::notoBold(7, doc::colors::ink))
           << doc::space(2);
-    c << doc::space(10) << doc::rule(kRule) << doc::space(8)
-      << doc::text(u"Merci pour votre achat !"_s, bold(9, kOrange), Qt::AlignHCenter) << doc::space(3)
-      << doc::text(u"Tavik Event"_s, regular(7, kGrey), Qt::AlignHCenter);
+    c << doc::space(10) << doc::rule(doc::colors::rule) << doc::space(8)
+      << doc::text(u"Merci pour votre achat !"_s, doc::notoBold(9, doc::colors::accent), Qt::AlignHCenter)
+      << doc::space(3)
+      << doc::text(u"Tavik Event"_s, doc::notoRegular(7, doc::colors::muted), Qt::AlignHCenter);
     return Document(PageSpec::roll80(kMargin), u"Reçu — "_s + v.id, doc::column(c));
 }
 
@@ -160,12 +157,7 @@ QLabel#erreurRecu { color: %2; font-size: 13px; })"_s.arg(cssColor(c.textPrimary
     m_error->setObjectName(u"erreurRecu"_s);
     m_error->setWordWrap(true);
 
-    auto* actions = new QWidget;
-    actions->setObjectName(u"actions"_s);
-    auto* actionsLayout = new QVBoxLayout(actions);
-    actionsLayout->setContentsMargins(0, 0, 0, 0);
-    actionsLayout->setSpacing(10);
-    const ActionTile::Look look{.square = 44, .tint = 0.12, .iconSize = 22, .radius = 12};
+    const auto [actions, actionsLayout, look] = exportActionsPage();
     auto* partager =
         new ActionTile(kShare, u"Partager"_s, {}, {&AppColorsData::info, {}}, kChevron, look, actions);
     partager->setObjectName(u"partager"_s);
@@ -177,18 +169,8 @@ QLabel#erreurRecu { color: %2; font-size: 13px; })"_s.arg(cssColor(c.textPrimary
     connect(imprimer, &ActionTile::activated, this, &_RecuSheet::_print);
     actionsLayout->addWidget(imprimer);
 
-    m_states->addWidget(busy);
-    m_states->addWidget(m_error);
-    m_states->addWidget(actions);
+    startExportIn(m_export, m_states, busy, m_error, m_error, actions, this);
     layout->addWidget(m_states);
-    connect(m_export, &DocumentExport::stateChanged, this, &_RecuSheet::showState);
-    showState();
-    m_export->start();
-}
-
-void _RecuSheet::showState() {
-    showExportState(*m_export, m_states, m_error);
-    updateGeometry();
 }
 
 void _RecuSheet::closeSheet() {

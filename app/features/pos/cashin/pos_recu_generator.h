@@ -39,7 +39,6 @@ public:
     void _print();
 
 private:
-    void showState();
     void closeSheet();
 
     Vente m_vente;

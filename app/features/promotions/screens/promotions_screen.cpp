@@ -6,12 +6,11 @@
 #include "features/promotions/promotion.h"
 #include "features/promotions/screens/promotion_form.h"
 #include "ui/kit/async_state_view.h"
+#include "ui/kit/list_screen_scaffold.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/list/list_view.h"
-#include "ui/widgets/app_bar.h"
-#include "ui/widgets/error_view.h"
 #include "ui/widgets/floating_button.h"
 #include "ui/widgets/icon_label.h"
 #include "ui/widgets/snack_bar.h"
@@ -125,16 +124,10 @@ PromotionsScreen::PromotionsScreen(QWidget* parent)
           u"aucunePromotion"_s,
           u"Aucune promotion pour l’instant.\nTouchez « Nouvelle promotion » pour en créer une."_s)),
       m_list(new RecordList<QJsonObject>(std::make_unique<PromotionRowPainter>())) {
-    setWindowTitle(u"Promotions Tavikplace"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(u"Promotions Tavikplace"_s, this));
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 0);
-    column->setSpacing(10);
+    // Reopening the page reads again.
+    const ListScreenScaffold frame(this, u"Promotions Tavikplace"_s,
+                                   {.margins = QMargins(16, 12, 16, 0), .spacing = 10, .retry = false});
+    QVBoxLayout* column = frame.column();
     QLabel* info =
         textLabel(u"Vos offres s’affichent sur la fiche de votre espace sur Tavikplace (site et "
                   "application) et dans les résultats, avec un compte à rebours. Elles doivent être "
@@ -153,10 +146,7 @@ PromotionsScreen::PromotionsScreen(QWidget* parent)
             openMenu(row);
     });
     column->addWidget(m_list, 1);
-
-    m_states = new AsyncStateView(content, this);
-    m_states->errorView()->retryButton()->hide(); // reopening the page reads again
-    layout->addWidget(m_states, 1);
+    m_states = frame.states();
 
     m_fab = new FloatingButton(kTag, u"Nouvelle promotion"_s, u"nouvellePromotion"_s, this);
     m_fab->hide();

@@ -57,11 +57,9 @@ void _EventCard::paint(RowCanvas& canvas, const ReservationRecord& record) const
     using namespace calendrier_screen;
     const CalendarCardMetrics m(canvas.view().font());
     const AppColorsData& c = canvas.colors();
-    const RowCanvas::State& state = canvas.state();
     const QColor colour = c.*_statutColor(record);
     const QRect card = canvas.rect();
-    const QColor border = state.focused ? c.gold : state.hovered ? withAlpha(c.gold, 0.5) : c.border;
-    canvas.panel(card, 12, state.pressed ? lerpColor(c.card, c.textPrimary, 0.06) : c.card, border);
+    canvas.card(12);
     canvas.panel(
         QRect(card.left(), card.top(), CalendarCardMetrics::kBar, card.height()).adjusted(0, 6, 0, -6), 2,
         colour);

@@ -85,12 +85,7 @@ _ResaExportSheet::_ResaExportSheet(DocumentExport::Generator generator, const QS
     failedLayout->addWidget(m_error);
 
     // Ready: the three ways out.
-    auto* actions = new QWidget;
-    actions->setObjectName(u"actions"_s);
-    auto* actionsLayout = new QVBoxLayout(actions);
-    actionsLayout->setContentsMargins(0, 0, 0, 0);
-    actionsLayout->setSpacing(10);
-    const ActionTile::Look look{.square = 44, .tint = 0.12, .iconSize = 22, .radius = 12};
+    const auto [actions, actionsLayout, look] = exportActionsPage();
     struct TileSpec {
         QString name;
         char32_t icon;
@@ -141,19 +136,8 @@ _ResaExportSheet::_ResaExportSheet(DocumentExport::Generator generator, const QS
         actionsLayout->addLayout(noteRow);
     }
 
-    m_states->addWidget(busy);
-    m_states->addWidget(failed);
-    m_states->addWidget(actions);
     layout->addWidget(m_states);
-
-    connect(m_export, &DocumentExport::stateChanged, this, &_ResaExportSheet::_show);
-    _show();
-    m_export->start();
-}
-
-void _ResaExportSheet::_show() {
-    showExportState(*m_export, m_states, m_error);
-    updateGeometry();
+    startExportIn(m_export, m_states, busy, failed, m_error, actions, this);
 }
 
 void _ResaExportSheet::closeSheet() {

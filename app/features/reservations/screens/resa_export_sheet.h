@@ -51,7 +51,6 @@ public:
     void _whatsApp();
 
 private:
-    void _show();
     // Closes this sheet's route; the sheet itself goes once the event loop runs.
     void closeSheet();
 

@@ -7,13 +7,13 @@
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/chip_row.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/list_screen_scaffold.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/app_bar.h"
-#include "ui/widgets/error_view.h"
+#include "ui/widgets/floating_button.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QFontMetrics>
@@ -74,11 +74,8 @@ QSize _OptionCard::size(const QFont& font) const {
 void _OptionCard::paint(RowCanvas& canvas, const OptionAdditionnelle& option) const {
     const OptionMetrics m(canvas.view().font());
     const AppColorsData& c = canvas.colors();
-    const RowCanvas::State& state = canvas.state();
     const QRect card = canvas.rect();
-    const QColor fill = state.pressed ? lerpColor(c.card, c.textPrimary, 0.06) : c.card;
-    const QColor border = state.focused ? c.gold : state.hovered ? withAlpha(c.gold, 0.5) : c.border;
-    canvas.panel(card, 14, fill, border);
+    canvas.card(14);
     const QRect inner = card.adjusted(OptionMetrics::kPad, OptionMetrics::kPad, -8, -OptionMetrics::kPad);
 
     const QRect square(inner.left(), inner.top() + (inner.height() - OptionMetrics::kSquare) / 2,
@@ -193,19 +190,16 @@ void _OptionForm::_save() {
 }
 
 OptionsCatalogueScreen::OptionsCatalogueScreen(QWidget* parent)
-    : QWidget(parent), m_states(nullptr), m_summary(new _MargeSummary),
-      m_list(new OptionList(std::make_unique<_OptionCard>())), m_empty(nullptr),
-      m_fab(new QPushButton(this)) {
-    setWindowTitle(u"Ventes additionnelles"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(u"Ventes additionnelles"_s, this));
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 0);
-    column->setSpacing(8);
+    : QWidget(parent), m_summary(new _MargeSummary), m_list(new OptionList(std::make_unique<_OptionCard>())),
+      m_empty(nullptr) {
+    // First, as before the frame: first in the tab order.
+    m_fab =
+        new FloatingButton(kAdd, u"Nouvelle option"_s, u"nouvelleOption"_s, this, FloatingButton::compact());
+    connect(m_fab, &QPushButton::clicked, this, [this] { _openForm(std::nullopt); });
+    const ListScreenScaffold frame(
+        this, u"Ventes additionnelles"_s,
+        {.margins = QMargins(0, 12, 0, 0), .spacing = 8, .retry = false, .errorName = u"erreur"_s});
+    QVBoxLayout* column = frame.column();
     auto* summaryRow = new QHBoxLayout;
     summaryRow->setContentsMargins(20, 0, 20, 0);
     summaryRow->addWidget(m_summary);
@@ -214,15 +208,8 @@ OptionsCatalogueScreen::OptionsCatalogueScreen(QWidget* parent)
     QList<std::pair<std::optional<CategorieOption>, QString>> filters{{std::nullopt, u"Toutes"_s}};
     for (const CategorieOptionInfo& info : categorieOptionInfos())
         filters.append({info.categorie, info.label});
-    for (const auto& [categorie, label] : filters) {
-        auto* chip = new QPushButton(label, this);
-        chip->setObjectName(u"chip"_s);
-        chip->setCheckable(true);
-        chip->setProperty("categorie",
-                          categorie ? QVariant(option_model::categorieOptionName(*categorie)) : QVariant());
-        connect(chip, &QPushButton::clicked, this, [this, categorie] { _select(categorie); });
-        m_chips << chip;
-    }
+    m_chips = ListScreenScaffold::filterChips(this, "categorie", filters, &option_model::categorieOptionName,
+                                              [this](std::optional<CategorieOption> c) { _select(c); });
     // The chips scroll sideways on narrow windows.
     column->addWidget(sidewaysChipRow(m_chips, this, QMargins(20, 6, 20, 6)));
 
@@ -245,46 +232,21 @@ OptionsCatalogueScreen::OptionsCatalogueScreen(QWidget* parent)
     m_empty->setAlignment(Qt::AlignCenter);
     listArea->addWidget(m_empty);
     column->addWidget(listArea, 1);
-
-    m_states = new AsyncStateView(content, this);
-    ErrorView* error = m_states->errorView();
-    error->setObjectName(u"erreur"_s);
-    // Reading the device's list again gives the same failure.
-    error->retryButton()->hide();
-    layout->addWidget(m_states, 1);
-
-    m_fab->setObjectName(u"nouvelleOption"_s);
-    m_fab->setText(u"Nouvelle option"_s);
-    m_fab->setIcon(materialQIcon(kAdd, Qt::white, 20));
-    m_fab->setProperty("fab", true);
-    m_fab->adjustSize();
-    m_fab->raise();
-    connect(m_fab, &QPushButton::clicked, this, [this] { _openForm(std::nullopt); });
+    m_states = frame.states();
 
     m_options.bind(this, optionsProvider,
                    [this](const AsyncValue<QList<OptionAdditionnelle>>& value) { _show(value); });
     _select(std::nullopt);
 }
 
-void OptionsCatalogueScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_fab->adjustSize();
-    m_fab->move(width() - m_fab->width() - 16, height() - m_fab->height() - 16);
-    m_fab->raise();
-}
-
 void OptionsCatalogueScreen::_select(std::optional<CategorieOption> categorie) {
     m_filtre = categorie;
-    for (QPushButton* chip : std::as_const(m_chips)) {
-        const QVariant value = chip->property("categorie");
-        const bool selected =
-            categorie ? value.toString() == option_model::categorieOptionName(*categorie) : !value.isValid();
-        chip->setChecked(selected);
-        QFont f = chip->font();
-        f.setBold(selected);
-        chip->setFont(f);
-        setStyleProperty(chip, "toggleChip", selected ? u"accent"_s : u"off"_s);
-    }
+    ListScreenScaffold::checkChip(m_chips, "categorie",
+                                  categorie ? QVariant(option_model::categorieOptionName(*categorie))
+                                            : QVariant(),
+                                  [](QPushButton* chip, bool chosen) {
+                                      setStyleProperty(chip, "toggleChip", chosen ? u"accent"_s : u"off"_s);
+                                  });
     if (categorie)
         m_list->model().setFilter(
             [c = *categorie](const OptionAdditionnelle& o) { return o.categorie == c; });
@@ -294,16 +256,8 @@ void OptionsCatalogueScreen::_select(std::optional<CategorieOption> categorie) {
 }
 
 void OptionsCatalogueScreen::_show(const AsyncValue<QList<OptionAdditionnelle>>& value) {
-    switch (value.display()) {
-    case AsyncDisplay::Loading:
-        m_states->showLoading();
+    if (!ListScreenScaffold::showPending(m_states, value))
         return;
-    case AsyncDisplay::Error:
-        m_states->showError(u"Erreur : "_s + value.errorMessage());
-        return;
-    case AsyncDisplay::Data:
-        break;
-    }
     if (m_list->model().records() != value.value())
         m_list->model().setRecords(value.value());
     m_summary->show(value.value());

@@ -88,18 +88,15 @@ public:
     // Opens the card's menu under the card's dots.
     void _openMenu(int row);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void _show(const AsyncValue<QList<OptionAdditionnelle>>& value);
     void _supprimer(const QString& id);
 
-    AsyncStateView* m_states;
+    AsyncStateView* m_states = nullptr;
     _MargeSummary* m_summary;
     OptionList* m_list;
     QLabel* m_empty;
-    QPushButton* m_fab;
+    QPushButton* m_fab = nullptr;
     QList<QPushButton*> m_chips;
     QPointer<QMenu> m_menu;
     std::optional<CategorieOption> m_filtre;

@@ -6,6 +6,7 @@
 #include "support/app_fixture.h"
 #include "support/screen_probe.h"
 #include "ui/kit/sheet_scaffold.h"
+#include "ui/navigation/floating_layer.h"
 #include "ui/navigation/routes.h"
 #include "ui/theme/app_theme.h"
 
@@ -235,7 +236,7 @@ private slots:
         delete bubble;
         bubble = nullptr;
         f.closeWindow();
-        app_root::setFloatingLayerFactory([] { return new PosFloatingBubble; });
+        floating_layer::setFactory([] { return new PosFloatingBubble; });
         TavikEventApp root;
         root.resize(1000, 700);
         root.show();
@@ -250,7 +251,7 @@ private slots:
         // Above the navigator among its siblings.
         const QObjectList siblings = b->parentWidget()->children();
         QVERIFY(siblings.indexOf(b) > siblings.indexOf(root.navigator()));
-        app_root::setFloatingLayerFactory({});
+        floating_layer::setFactory({});
     }
 
     // PNGs of the bubble and its close target (TAVIK_GRABS=dir).

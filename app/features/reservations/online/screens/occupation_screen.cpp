@@ -10,6 +10,7 @@
 #include "features/reservations/screens/date_time_picker.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/list_screen_scaffold.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -17,8 +18,6 @@
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/app_bar.h"
-#include "ui/widgets/error_view.h"
 #include "ui/widgets/floating_button.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -175,16 +174,10 @@ OccupationScreen::OccupationScreen(QWidget* parent)
     : QWidget(parent), m_summary(plainLabel()),
       m_none(textLabel(u"Aucune date enregistrée."_s, TextStyle::BodyMuted)),
       m_list(new RecordList<QJsonObject>(std::make_unique<OccupationTilePainter>())) {
-    setWindowTitle(u"Contrôle d'occupation"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(u"Contrôle d'occupation"_s, this));
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 0);
-    column->setSpacing(10);
+    // Reopening the page reads again.
+    const ListScreenScaffold frame(this, u"Contrôle d'occupation"_s,
+                                   {.margins = QMargins(16, 12, 16, 0), .spacing = 10, .retry = false});
+    QVBoxLayout* column = frame.column();
     m_summary->setObjectName(u"resume"_s);
     m_summary->setWordWrap(true);
     m_summary->setContentsMargins(14, 12, 14, 12);
@@ -210,10 +203,7 @@ OccupationScreen::OccupationScreen(QWidget* parent)
         if (m_list->clickedPart(row, {u"supprimer"_s}) == "supprimer"_L1)
             _delete(booking_link::id(m_list->record(row)));
     });
-
-    m_states = new AsyncStateView(content, this);
-    m_states->errorView()->retryButton()->hide(); // reopening the page reads again
-    layout->addWidget(m_states, 1);
+    m_states = frame.states();
 
     auto* fab = new FloatingButton(online_icons::add, u"Date occupée"_s, u"dateOccupee"_s, this);
     connect(fab, &QPushButton::clicked, this, [this] { _add(); });

@@ -1,0 +1,43 @@
+#include "ui/kit/list_screen_scaffold.h"
+
+#include "ui/widgets/app_bar.h"
+#include "ui/widgets/error_view.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ListScreenScaffold::ListScreenScaffold(QWidget* screen, const QString& title, const Options& options) {
+    screen->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new AppBar(title, screen));
+    auto* content = new QWidget;
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(options.margins);
+    m_column->setSpacing(options.spacing);
+    m_states = new AsyncStateView(content, screen);
+    setFailure(m_states, options.retry, options.errorName);
+    layout->addWidget(m_states, 1);
+}
+
+void ListScreenScaffold::setFailure(AsyncStateView* states, bool retry, const QString& errorName) {
+    ErrorView* error = states->errorView();
+    if (!errorName.isEmpty())
+        error->setObjectName(errorName);
+    if (!retry)
+        error->retryButton()->hide();
+}
+
+void ListScreenScaffold::checkChip(const QList<QPushButton*>& chips, const char* key, const QVariant& chosen,
+                                   void (*look)(QPushButton* chip, bool chosen)) {
+    for (QPushButton* chip : chips) {
+        const QVariant value = chip->property(key);
+        const bool selected = chosen.isValid() ? value == chosen : !value.isValid();
+        chip->setChecked(selected);
+        QFont f = chip->font();
+        f.setBold(selected);
+        chip->setFont(f);
+        look(chip, selected);
+    }
+}
