@@ -368,18 +368,19 @@ private slots:
         QTest::mouseClick(sheet->findChild<QPushButton*>("inclutSon"), Qt::LeftButton);
         QTest::mouseClick(sheet->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
         QTRY_VERIFY(!f.nav()->currentOverlay());
-        const QJsonObject body =
-            f.backend().requestsTo("/event/espaces/e1/tarifs", "POST").at(0).jsonObject();
-        QCOMPARE(body, QJsonObject({{"libelle", "Journée mariage"},
-                                    {"type", "journee"},
-                                    {"prixBase", 750000},
-                                    {"dureesIncluses", 10},
-                                    {"prixHeureSup", 0},
-                                    {"inclutSon", false},
-                                    {"inclutLumiere", true},
-                                    {"inclutNettoyage", false},
-                                    {"inclutSecurite", false},
-                                    {"inclutParking", false}}));
+        const QList<FakeRequest> posts = f.backend().requestsTo("/tarifs", "POST");
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.at(0).rawPath, QStringLiteral("/api/v1/event/espaces/e1/tarifs"));
+        QCOMPARE(posts.at(0).jsonObject(), QJsonObject({{"libelle", "Journée mariage"},
+                                                        {"type", "journee"},
+                                                        {"prixBase", 750000},
+                                                        {"dureesIncluses", 10},
+                                                        {"prixHeureSup", 0},
+                                                        {"inclutSon", false},
+                                                        {"inclutLumiere", true},
+                                                        {"inclutNettoyage", false},
+                                                        {"inclutSecurite", false},
+                                                        {"inclutParking", false}}));
         QTRY_COMPARE(s->tabs()->widget(1)->findChildren<QFrame*>("tarif").size(), 3);
         QCOMPARE(s->tabs()->currentIndex(), 1);
     }
@@ -434,6 +435,9 @@ private slots:
         QTest::keyClicks(sheet->findChild<QLineEdit*>("marque"), "   ");
         QTest::mouseClick(sheet->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
         QTRY_VERIFY(!f.nav()->currentOverlay());
+        const QList<FakeRequest> posts = f.backend().requestsTo("/equipements", "POST");
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.at(0).rawPath, QStringLiteral("/api/v1/event/espaces/e1/equipements"));
         QCOMPARE(
             f.backend().requestsTo("/event/espaces/e1/equipements", "POST").at(0).jsonObject(),
             QJsonObject(
