@@ -236,7 +236,9 @@ private slots:
         QTest::addColumn<QByteArray>("utf8");
         QTest::addColumn<bool>("flat");
         const QByteArray le = R"("le":"2026-03-01T10:20:30.123")";
-        const auto list = [&](const QByteArray& fields) { return "[{" + fields + "," + le + "}]"; };
+        const auto list = [&](const QByteArray& fields) -> QByteArray {
+            return "[{" + fields + "," + le + "}]";
+        };
         QTest::newRow("empty") << QByteArray(" [ ] ") << true;
         QTest::newRow("records") << "[{\"nom\":\"a\",\"prix\":1," + le +
                                         "},\n {\"nom\":\"b\",\"prix\":2.5,"
