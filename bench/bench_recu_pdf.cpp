@@ -50,7 +50,7 @@ QByteArray barePdf(const Vente& v) {
             {DocFace::NotoRegular, QString::number(l.quantite) + QStringLiteral("x ") + l.nomProduit});
         lines.append({DocFace::NotoBold, fcfa.format(l.prixUnitaire * l.quantite)});
     }
-    lines << std::pair{DocFace::NotoBold, QStringLiteral("TOTAL ") + fcfa.format(v.total)}
+    lines << std::pair{DocFace::NotoBold, QString(QStringLiteral("TOTAL ") + fcfa.format(v.total))}
           << std::pair{DocFace::NotoRegular, QStringLiteral("Merci pour votre achat !")};
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

@@ -89,7 +89,7 @@ private slots:
     void updateIsReadModifyWrite() {
         QTemporaryDir dir;
         SqlitePreferenceStore store(dir.filePath(QStringLiteral("p.sqlite")));
-        auto append = [](const std::optional<QString>& cur) {
+        auto append = [](const std::optional<QString>& cur) -> QString {
             return cur.value_or(QString()) + QLatin1Char('x');
         };
         store.update(QStringLiteral("k"), append);
@@ -366,7 +366,7 @@ private slots:
             else if (write == QLatin1String("update"))
                 store.update(key, [&](const std::optional<QString>& value) {
                     current = value;
-                    return std::optional(value.value_or(QString()) + QLatin1Char('+'));
+                    return std::optional<QString>(value.value_or(QString()) + QLatin1Char('+'));
                 });
             else if (write == QLatin1String("setBool"))
                 store.setBool(QStringLiteral("autre"), true);

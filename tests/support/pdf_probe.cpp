@@ -1,13 +1,12 @@
-// Results as UTF-8 texts.
-#define ZX_USE_UTF8
 #include "support/pdf_probe.h"
+
+#include "platform/scanner/zxing_read.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <ZXing/ReadBarcode.h>
 #include <stdexcept>
 
 PdfProbe::PdfProbe(const QByteArray& pdf) : m_pdf(pdf) {

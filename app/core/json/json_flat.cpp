@@ -6,6 +6,20 @@
 
 namespace json {
 
+namespace {
+
+// Appends a run of a text's UTF-8 bytes. QString::fromUtf8 drops a byte-order
+// mark that opens what it decodes; inside a text it is a character to keep.
+void appendRun(QString& text, const char* from, const char* to) {
+    while (to - from >= 3 && QByteArrayView(from, 3) == QByteArrayView("\xEF\xBB\xBF")) {
+        text += QChar(0xFEFF);
+        from += 3;
+    }
+    text += QString::fromUtf8(from, to - from);
+}
+
+} // namespace
+
 FlatArrayReader::FlatArrayReader(QByteArrayView utf8) : m_at(utf8.data()), m_end(utf8.data() + utf8.size()) {
     // QJsonDocument refuses invalid UTF-8; a byte-order mark is left to it too.
     if (!utf8.isValidUtf8() || utf8.startsWith("\xEF\xBB\xBF")) {
@@ -144,7 +158,7 @@ bool FlatArrayReader::readText(QJsonValue& value) {
             ++m_at;
             continue;
         }
-        text += QString::fromUtf8(run, m_at - run);
+        appendRun(text, run, m_at);
         if (m_end - m_at < 2)
             return false;
         const char escaped = m_at[1];
@@ -186,7 +200,7 @@ bool FlatArrayReader::readText(QJsonValue& value) {
         }
         run = m_at;
     }
-    text += QString::fromUtf8(run, m_at - run);
+    appendRun(text, run, m_at);
     ++m_at;
     value = QJsonValue(std::move(text));
     return true;

@@ -40,6 +40,11 @@ bool isRetryable(const std::exception_ptr& error) {
 
 } // namespace
 
+ProviderBase::~ProviderBase() {
+    for (Graph* graph : std::exchange(m_graphs, {}))
+        graph->leave(*this);
+}
+
 void ElementBase::wakeWaiters() {
     auto handles = std::exchange(waiters, {});
     for (auto handle : handles) {
@@ -70,7 +75,7 @@ std::shared_ptr<ElementBase> Graph::element(const ProviderBase& provider) {
     auto& slot = m_elements[&provider];
     if (!slot) {
         slot = provider.createElement(*this);
-        ++provider.m_holders;
+        provider.m_graphs.push_back(this);
     }
     return slot;
 }
@@ -248,9 +253,19 @@ void Graph::dispose(ElementBase& e) {
     if (!e.mounted)
         return;
     auto keep = e.shared_from_this();
+    const ProviderBase& provider = *e.provider;
+    remove(e);
+    released(provider);
+}
+
+void Graph::leave(const ProviderBase& provider) {
+    if (auto e = find(provider))
+        remove(*e);
+}
+
+void Graph::remove(ElementBase& e) {
     unmount(e);
     m_elements.erase(e.provider);
-    released(*e.provider);
     for (const auto& dependency : std::exchange(e.dependencies, {})) {
         eraseOne(dependency->dependents, &e);
         // Already on the deferred path: a provider only this one watched goes now.
@@ -260,7 +275,8 @@ void Graph::dispose(ElementBase& e) {
 }
 
 void Graph::released(const ProviderBase& provider) {
-    if (--provider.m_holders == 0 && provider.family())
+    eraseOne(provider.m_graphs, this);
+    if (provider.m_graphs.empty() && provider.family())
         provider.family()->scheduleCollect();
 }
 

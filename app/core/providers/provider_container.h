@@ -104,7 +104,9 @@ class ProviderBase {
 public:
     explicit ProviderBase(ProviderOptions options, const FamilyBase* family = nullptr)
         : m_options(options), m_family(family) {}
-    virtual ~ProviderBase() = default;
+    // A provider gone before a container (one defined in a function) leaves it:
+    // its value is disposed there, and nothing keeps its address.
+    virtual ~ProviderBase();
     ProviderBase(const ProviderBase&) = delete;
     ProviderBase& operator=(const ProviderBase&) = delete;
 
@@ -112,13 +114,13 @@ public:
     const FamilyBase* family() const { return m_family; }
     virtual std::shared_ptr<ElementBase> createElement(Graph& graph) const = 0;
     // How many containers hold a value (an element) of this provider.
-    int holders() const { return m_holders; }
+    int holders() const { return int(m_graphs.size()); }
 
 private:
     friend class Graph;
     ProviderOptions m_options;
     const FamilyBase* m_family;
-    mutable int m_holders = 0;
+    mutable std::vector<Graph*> m_graphs; // the containers' graphs holding an element of it
 };
 
 // One computation of one element; a Ref is a handle on it.
@@ -241,6 +243,8 @@ public:
                      QObject* context);
     void releaseIfUnused(ElementBase& e);
     void dispose(ElementBase& e);
+    // The provider is being destroyed: its element goes at once.
+    void leave(const ProviderBase& provider);
     void invalidate(const ProviderBase& provider);
     void invalidate(const FamilyBase& family);
     void resetSession();
@@ -250,8 +254,10 @@ public:
 private:
     void rebuild(ElementBase& e);
     void unmount(ElementBase& e);
-    // The provider has one element less in this graph.
-    static void released(const ProviderBase& provider);
+    // Unmounts the element, takes it out of the graph and lets go of what it watched.
+    void remove(ElementBase& e);
+    // The provider has no element in this graph any more.
+    void released(const ProviderBase& provider);
 
     std::unordered_map<const ProviderBase*, std::shared_ptr<ElementBase>> m_elements;
     std::deque<std::weak_ptr<ElementBase>> m_queue;

@@ -1,6 +1,6 @@
 #include "platform/scanner/frame_decoder.h"
 
-#include <ZXing/ReadBarcode.h>
+#include "platform/scanner/zxing_read.h"
 
 namespace frame_decoder {
 
@@ -15,7 +15,7 @@ QStringList decode(const QImage& picture) {
     QStringList codes;
     for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints))
         if (result.isValid())
-            codes << QString::fromStdWString(result.text());
+            codes << QString::fromStdString(result.text());
     return codes;
 }
 

@@ -236,7 +236,9 @@ private slots:
         QTest::addColumn<QByteArray>("utf8");
         QTest::addColumn<bool>("flat");
         const QByteArray le = R"("le":"2026-03-01T10:20:30.123")";
-        const auto list = [&](const QByteArray& fields) { return "[{" + fields + "," + le + "}]"; };
+        const auto list = [&](const QByteArray& fields) -> QByteArray {
+            return "[{" + fields + "," + le + "}]";
+        };
         QTest::newRow("empty") << QByteArray(" [ ] ") << true;
         QTest::newRow("records") << "[{\"nom\":\"a\",\"prix\":1," + le +
                                         "},\n {\"nom\":\"b\",\"prix\":2.5,"
@@ -250,6 +252,10 @@ private slots:
         QTest::newRow("escapes") << list("\"nom\":\"a\\\"b\\\\c\\/d\\n\\t\\u00e9\\u20AC\",\"prix\":1")
                                  << true;
         QTest::newRow("numbers") << list(R"("nom":"a","prix":-0.5e+2,"prixBrut":1E2,"nombre":-0)") << true;
+        QTest::newRow("byte-order marks inside texts") << list("\"nom\":\"\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                               "a\\n\xEF\xBB\xBF"
+                                                               "b\",\"prix\":1")
+                                                       << true;
         QTest::newRow("whole number written as a fraction")
             << list(R"("nom":"a","prix":1,"nombre":2.0)") << true;
         QTest::newRow("unknown enum name") << list(R"("nom":"a","prix":1,"couleur":"bleu")") << true;

@@ -397,6 +397,28 @@ private slots:
         QCOMPARE(providers().read(plainProvider), QStringLiteral("valeur 2"));
     }
 
+    // A provider defined in a function goes before the container: its value
+    // goes with it, and the container's reset and end never reach it.
+    void providerDestroyedBeforeItsContainer() {
+        auto c = std::make_unique<ProviderContainer>();
+        int disposals = 0;
+        auto local = std::make_unique<Provider<int>>([&](Ref ref) {
+            ref.onDispose([&] { ++disposals; });
+            return ref.watch(keptProvider) + 1;
+        });
+        QList<int> heard;
+        c->listen(*local, nullptr, [&](int v) { heard << v; });
+        QCOMPARE(c->read(*local), 2);
+        QCOMPARE(local->holders(), 1);
+        local.reset();
+        QCOMPARE(disposals, 1);
+        c->invalidate(keptProvider); // nothing watches it any more
+        QCOMPARE(heard, QList<int>{});
+        c->resetSession();
+        c.reset();
+        QCOMPARE(disposals, 1);
+    }
+
     void dependencyCycleIsAnError() {
         ProviderContainer c;
         c.setRetryTimer([](auto, auto) {});

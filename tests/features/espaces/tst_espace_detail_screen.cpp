@@ -382,18 +382,19 @@ private slots:
         QTest::mouseClick(sheet->findChild<QPushButton*>("inclutSon"), Qt::LeftButton);
         QTest::mouseClick(sheet->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
         QTRY_VERIFY(!f.nav()->currentOverlay());
-        const QJsonObject body =
-            f.backend().requestsTo("/event/espaces/e1/tarifs", "POST").at(0).jsonObject();
-        QCOMPARE(body, QJsonObject({{"libelle", "Journée mariage"},
-                                    {"type", "journee"},
-                                    {"prixBase", 750000},
-                                    {"dureesIncluses", 10},
-                                    {"prixHeureSup", 0},
-                                    {"inclutSon", false},
-                                    {"inclutLumiere", true},
-                                    {"inclutNettoyage", false},
-                                    {"inclutSecurite", false},
-                                    {"inclutParking", false}}));
+        const QList<FakeRequest> posts = f.backend().requestsTo("/tarifs", "POST");
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.at(0).rawPath, QStringLiteral("/api/v1/event/espaces/e1/tarifs"));
+        QCOMPARE(posts.at(0).jsonObject(), QJsonObject({{"libelle", "Journée mariage"},
+                                                        {"type", "journee"},
+                                                        {"prixBase", 750000},
+                                                        {"dureesIncluses", 10},
+                                                        {"prixHeureSup", 0},
+                                                        {"inclutSon", false},
+                                                        {"inclutLumiere", true},
+                                                        {"inclutNettoyage", false},
+                                                        {"inclutSecurite", false},
+                                                        {"inclutParking", false}}));
         QTRY_COMPARE(s->tabs()->widget(1)->findChildren<QFrame*>("tarif").size(), 3);
         QCOMPARE(s->tabs()->currentIndex(), 1);
     }
@@ -448,8 +449,11 @@ private slots:
         QTest::keyClicks(sheet->findChild<QLineEdit*>("marque"), "   ");
         QTest::mouseClick(sheet->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
         QTRY_VERIFY(!f.nav()->currentOverlay());
-        // A blank brand is no brand.
-        QCOMPARE(f.backend().requestsTo("/event/espaces/e1/equipements", "POST").at(0).jsonObject(),
+        // A blank brand is no brand; the path is the space's own.
+        const QList<FakeRequest> posts = f.backend().requestsTo("/equipements", "POST");
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.at(0).rawPath, QStringLiteral("/api/v1/event/espaces/e1/equipements"));
+        QCOMPARE(posts.at(0).jsonObject(),
                  QJsonObject({{"nom", "Projecteurs"}, {"categorie", "lumiere"}, {"quantiteTotale", 12}}));
         QTRY_COMPARE(s->tabs()->widget(2)->findChildren<QFrame*>("equipement").size(), 2);
     }

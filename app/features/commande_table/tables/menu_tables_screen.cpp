@@ -146,7 +146,8 @@ MenuTablesScreen::MenuTablesScreen(QString espaceId, QString nom, QWidget* paren
     // Two columns, with room under the last row for the floating button.
     m_grid->setPadding(QMargins(16, 16, 16, 88));
     m_grid->setMaxRowWidth(2 * 220 + 12 + 32 + 12 + 100);
-    m_grid->model().setText([](const QJsonObject& t) { return u"Table "_s + table_record::numero(t); });
+    m_grid->model().setText(
+        [](const QJsonObject& t) -> QString { return u"Table "_s + table_record::numero(t); });
     connect(m_grid, &ListView::rowActivated, this, &MenuTablesScreen::activated);
     m_states = new AsyncStateView(m_grid, this);
     QLabel* empty = textLabel(

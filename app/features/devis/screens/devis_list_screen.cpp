@@ -84,7 +84,7 @@ DevisListScreen::DevisListScreen(QWidget* parent)
     // responsiveHPad: 20 at the sides, the column centred 600 wide beyond.
     m_list->setPadding(QMargins(20, 16, 20, 100));
     m_list->setMaxRowWidth(640);
-    m_list->model().setText([](const Devis& d) { return d.nomEvenement + u' ' + d.clientNom; });
+    m_list->model().setText([](const Devis& d) -> QString { return d.nomEvenement + u' ' + d.clientNom; });
     connect(m_list, &ListView::rowActivated, this, [this](int row) {
         routes::open(route::devisDetail, {{u"id"_s, m_list->record(row).id}});
     });

@@ -154,7 +154,7 @@ SheetScaffold* tarifFormSheet(QString espaceId, std::function<void()> onSaved) {
             body.insert(u"prixHeureSup"_s, extra);
             for (const auto& [key, chip] : flags)
                 body.insert(key, chip->isSelected());
-            return std::pair{u"/event/espaces/"_s + pathSegment(espaceId) + u"/tarifs"_s, body};
+            return std::pair{QString(u"/event/espaces/"_s + pathSegment(espaceId) + u"/tarifs"_s), body};
         },
         onSaved);
     return sheet;
@@ -188,7 +188,7 @@ SheetScaffold* equipFormSheet(QString espaceId, std::function<void()> onSaved) {
                              {u"quantiteTotale"_s, whole(quantite->text())}};
             if (const QString brand = marque->text().trimmed(); !brand.isEmpty())
                 body.insert(u"marque"_s, brand);
-            return std::pair{u"/event/espaces/"_s + pathSegment(espaceId) + u"/equipements"_s, body};
+            return std::pair{QString(u"/event/espaces/"_s + pathSegment(espaceId) + u"/equipements"_s), body};
         },
         onSaved);
     return sheet;
