@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
-#include <QStringDecoder>
 #include <QVariant>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -34,9 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QJsonObject record = array.at(i).toObject();
         fuzzCheck(record.size() == objects.at(i).size(), "another number of members");
         for (const json::FlatMember& member : objects.at(i)) {
-            // Decoded as QJsonDocument does: a byte-order mark opening it stays.
-            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-            const QString key = utf8(QByteArrayView(member.key.data(), member.key.size()));
+            const QString key = QString::fromUtf8(member.key.data(), member.key.size());
             fuzzCheck(record.contains(key), "a member QJsonDocument does not have");
             const QJsonValue value = record.value(key);
             fuzzCheck(value == member.value, "another value");

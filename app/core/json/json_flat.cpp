@@ -8,14 +8,10 @@ namespace json {
 
 namespace {
 
-// Appends a run of a text's UTF-8 bytes. QString::fromUtf8 drops a byte-order
-// mark that opens what it decodes; inside a text it is a character to keep.
-void appendRun(QString& text, const char* from, const char* to) {
-    while (to - from >= 3 && QByteArrayView(from, 3) == QByteArrayView("\xEF\xBB\xBF")) {
-        text += QChar(0xFEFF);
-        from += 3;
-    }
-    text += QString::fromUtf8(from, to - from);
+// A byte-order mark (U+FEFF) at `at`: QJsonDocument drops one that opens a key
+// or a text without escapes and keeps the others, so it is QJsonDocument's to read.
+bool byteOrderMark(const char* at, const char* end) {
+    return end - at >= 3 && QByteArrayView(at, 3) == QByteArrayView("\xEF\xBB\xBF");
 }
 
 } // namespace
@@ -104,7 +100,7 @@ bool FlatArrayReader::readKey(QLatin1StringView& key) {
         return false;
     const char* start = m_at;
     while (m_at != m_end && *m_at != '"') {
-        if (*m_at == '\\' || static_cast<unsigned char>(*m_at) < 0x20)
+        if (*m_at == '\\' || static_cast<unsigned char>(*m_at) < 0x20 || byteOrderMark(m_at, m_end))
             return false;
         ++m_at;
     }
@@ -152,13 +148,13 @@ bool FlatArrayReader::readText(QJsonValue& value) {
         const auto c = static_cast<unsigned char>(*m_at);
         if (c == '"')
             break;
-        if (c < 0x20)
+        if (c < 0x20 || (c == 0xEF && byteOrderMark(m_at, m_end)))
             return false;
         if (c != '\\') {
             ++m_at;
             continue;
         }
-        appendRun(text, run, m_at);
+        text += QString::fromUtf8(run, m_at - run);
         if (m_end - m_at < 2)
             return false;
         const char escaped = m_at[1];
@@ -200,7 +196,7 @@ bool FlatArrayReader::readText(QJsonValue& value) {
         }
         run = m_at;
     }
-    appendRun(text, run, m_at);
+    text += QString::fromUtf8(run, m_at - run);
     ++m_at;
     value = QJsonValue(std::move(text));
     return true;

@@ -252,10 +252,11 @@ private slots:
         QTest::newRow("escapes") << list("\"nom\":\"a\\\"b\\\\c\\/d\\n\\t\\u00e9\\u20AC\",\"prix\":1")
                                  << true;
         QTest::newRow("numbers") << list(R"("nom":"a","prix":-0.5e+2,"prixBrut":1E2,"nombre":-0)") << true;
-        QTest::newRow("byte-order marks inside texts") << list("\"nom\":\"\xEF\xBB\xBF\xEF\xBB\xBF"
-                                                               "a\\n\xEF\xBB\xBF"
-                                                               "b\",\"prix\":1")
-                                                       << true;
+        QTest::newRow("byte-order marks in texts and a key")
+            << list("\"nom\":\"\xEF\xBB\xBF"
+                    "a\",\"\xEF\xBB\xBF"
+                    "prix\":1,\"couleur\":\"\xEF\xBB\xBF\\n\"")
+            << false;
         QTest::newRow("whole number written as a fraction")
             << list(R"("nom":"a","prix":1,"nombre":2.0)") << true;
         QTest::newRow("unknown enum name") << list(R"("nom":"a","prix":1,"couleur":"bleu")") << true;
