@@ -243,6 +243,10 @@ bool FlatArrayReader::readNumber(QJsonValue& value) {
     const auto [end, error] = std::from_chars(start, m_at, d);
     if (error != std::errc() || end != m_at || !std::isfinite(d))
         return false;
+    // From 2^53 on a double holds no fraction, and QJsonDocument may keep it as
+    // an integer: left to it.
+    if (std::fabs(d) >= 9007199254740992.0)
+        return false;
     value = QJsonValue(d);
     return true;
 }

@@ -268,6 +268,8 @@ private slots:
         QTest::newRow("lone surrogate") << list("\"nom\":\"\\ud83c\",\"prix\":1") << false;
         QTest::newRow("long integer") << list(R"("nom":"a","prix":12345678901234567890)") << false;
         QTest::newRow("huge number") << list(R"("nom":"a","prix":1e999)") << false;
+        QTest::newRow("fraction beyond a double's precision")
+            << list(R"("nom":"a","prix":1,"nombre":411111111111111111.5)") << false;
         QTest::newRow("leading zero") << list(R"("nom":"a","prix":01)") << false;
         QTest::newRow("repeated key") << list(R"("nom":"a","nom":"b","prix":1)") << false;
         QTest::newRow("escaped key") << list("\"n\\u006fm\":\"a\",\"prix\":1") << false;
