@@ -92,7 +92,6 @@ QList<stored_lists::Kind> storedLists() {
 }
 
 QWidget* start() {
-    installToolkitTranslations();
     installSessionExpiredHandler();
     // Nothing of one account's values held in memory crosses to the next session.
     QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared,
@@ -103,6 +102,8 @@ QWidget* start() {
     // add), the push service, the till sessions and the replay of queued writes
     // wait until the first frame is on screen.
     root->afterFirstFrame([root] {
+        // No dialog opens before the first frame: its translations need not delay it.
+        installToolkitTranslations();
         app_wiring::install();
         root->addFloatingLayer();
         PushService::init(providers());
