@@ -10,11 +10,6 @@
 #include "ui/documents/document_fonts.h"
 #include "ui/documents/qr_code.h"
 
-#include <QBuffer>
-#include <QGuiApplication>
-#include <QPainter>
-#include <QPdfWriter>
-
 namespace {
 
 constexpr int kBadges = 500;
@@ -31,14 +26,7 @@ QList<QJsonObject> badges() {
 
 // The same cards' texts and codes at fixed places, by a bare painter.
 QByteArray barePdf(const QList<QJsonObject>& list) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Point);
-        QPainter painter(&writer);
-        const qreal k = writer.resolution() / 72.0;
+    return bench::barePdf(QPageSize(QPageSize::A4), 20, [&](QPdfWriter& writer, QPainter& painter, qreal k) {
         const qreal w = BadgePdfGenerator::gridWidth() * k;
         const qreal h = BadgePdfGenerator::gridHeight() * k;
         const qreal side = BadgePdfGenerator::qrSide(BadgePdfGenerator::gridHeight()) * k;
@@ -71,42 +59,25 @@ QByteArray barePdf(const QList<QJsonObject>& list) {
             painter.drawText(card.topLeft() + QPointF(w / 2, h - 10 * k),
                              QStringLiteral("Présentez ce badge à l'entrée"));
         }
-    }
-    return buffer.data();
-}
-
-int child(const QString& kind, int runs) {
-    document_fonts::require({DocFace::NotoBold, DocFace::NotoRegular, DocFace::NotoItalic});
-    const QList<QJsonObject> list = badges();
-    const QJsonObject resa = sampleReservation();
-    // The first run warms the font caches.
-    return bench::timeChild(runs, 1, [&] {
-        if (kind == QLatin1String("badges"))
-            return BadgePdfGenerator::all(list, resa).toPdf();
-        if (kind == QLatin1String("bare"))
-            return barePdf(list);
-        return QByteArray(); // "fonts": the fonts loaded, nothing made
     });
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() >= 4 && args[1] == QLatin1String("--child"))
-        return child(args[2], args[3].toInt());
-    const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : 5;
-
-    const bench::Result fonts = bench::runChild(QStringLiteral("fonts"), 0);
-    const bench::Result badges = bench::runChild(QStringLiteral("badges"), runs);
-    const bench::Result bare = bench::runChild(QStringLiteral("bare"), runs);
-    std::printf(
-        "%d badges, six to an A4 page (median of %d): %.0f ms, %lld bytes; bare QPdfWriter, same texts "
-        "and QR images: %.0f ms, %lld bytes; ratio %.2f\n",
-        kBadges, runs, badges.ms, badges.bytes, bare.ms, bare.bytes, badges.ms / bare.ms);
-    std::printf("peak memory: badges %.1f MB, bare %.1f MB, fonts loaded only %.1f MB\n",
-                badges.peakKb / 1024.0, bare.peakKb / 1024.0, fonts.peakKb / 1024.0);
-    return 0;
+    return bench::documentMain(argc, argv,
+                               {.title = QStringLiteral("%1 badges, six to an A4 page").arg(kBadges),
+                                .kind = "badges",
+                                .bare = "same texts and QR images",
+                                .runs = 5,
+                                .warm = 1,
+                                .decimals = 0,
+                                .aboveFonts = false},
+                               [] {
+                                   const QList<QJsonObject> list = badges();
+                                   const QJsonObject resa = sampleReservation();
+                                   return bench::Makers{
+                                       [list, resa] { return BadgePdfGenerator::all(list, resa).toPdf(); },
+                                       [list] { return barePdf(list); }};
+                               });
 }

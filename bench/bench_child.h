@@ -2,11 +2,18 @@
 
 // Each kind of work of a benchmark runs in a child process of its own, so that
 // its peak memory is its own: the child prints "<median ms> <peak KB> <bytes>".
+// A PDF benchmark is the whole program of documentMain, given its two sides.
 
+#include "ui/documents/document_fonts.h"
+
+#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QList>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -18,9 +25,9 @@
 
 namespace bench {
 
-inline double median(QList<double> values) {
-    if (values.isEmpty())
-        return 0;
+template <typename Values> typename Values::value_type median(Values values) {
+    if (values.empty())
+        return {};
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
@@ -71,6 +78,78 @@ inline Result runChild(const QString& kind, int runs) {
     }
     const QStringList parts = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char(' '));
     return {parts.value(0).toDouble(), parts.value(1).toLong(), parts.value(2).toLongLong()};
+}
+
+// The bare side of a document benchmark: what `draw` paints with a plain
+// painter on a PDF writer of pages of `size`, `margin` points all round; `k`
+// is the writer's units in a point.
+inline QByteArray barePdf(const QPageSize& size, qreal margin,
+                          const std::function<void(QPdfWriter& writer, QPainter& painter, qreal k)>& draw) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(size);
+        writer.setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Point);
+        QPainter painter(&writer);
+        draw(writer, painter, writer.resolution() / 72.0);
+    }
+    return buffer.data();
+}
+
+// A document made by the application against a bare QPdfWriter drawing the
+// same texts, and how its two lines of figures name them.
+struct Document {
+    QString title;    // what is made, at the head of the first line
+    const char* kind; // the application's side, as a child's kind and in the memory line
+    const char* bare; // what the bare writer draws
+    // Loaded by every child before anything is made.
+    QList<DocFace> faces{DocFace::NotoBold, DocFace::NotoRegular, DocFace::NotoItalic};
+    int runs = 50;          // when the command line gives none
+    int warm = 3;           // runs that warm the font caches before those that count
+    int decimals = 2;       // of the times shown
+    bool aboveFonts = true; // the memory line also gives each side's peak above the fonts' floor
+};
+
+// What a child makes, once its fonts are loaded and its data set up.
+struct Makers {
+    std::function<QByteArray()> app;
+    std::function<QByteArray()> bare;
+};
+
+// The program: as "--child <kind> <runs>" one side, or "fonts", which only
+// loads the fonts and sets up the data: the floor both sides stand on. Else
+// the three children, then the figures over `runs` (the first argument).
+inline int documentMain(int argc, char** argv, const Document& doc, const std::function<Makers()>& setUp) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 4 && args[1] == QLatin1String("--child")) {
+        document_fonts::require(doc.faces);
+        const Makers makers = setUp();
+        std::function<QByteArray()> make = [] { return QByteArray(); }; // "fonts": nothing made
+        if (args[2] == QLatin1String(doc.kind))
+            make = makers.app;
+        else if (args[2] == QLatin1String("bare"))
+            make = makers.bare;
+        return timeChild(args[3].toInt(), doc.warm, make);
+    }
+    const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : doc.runs;
+
+    const Result fonts = runChild(QStringLiteral("fonts"), 0);
+    const Result made = runChild(QString::fromLatin1(doc.kind), runs);
+    const Result bare = runChild(QStringLiteral("bare"), runs);
+    std::printf(
+        "%s (median of %d): %.*f ms, %lld bytes; bare QPdfWriter, %s: %.*f ms, %lld bytes; ratio %.2f\n",
+        qPrintable(doc.title), runs, doc.decimals, made.ms, made.bytes, doc.bare, doc.decimals, bare.ms,
+        bare.bytes, made.ms / bare.ms);
+    std::printf("peak memory: %s %.1f MB, bare %.1f MB, fonts loaded only %.1f MB", doc.kind,
+                made.peakKb / 1024.0, bare.peakKb / 1024.0, fonts.peakKb / 1024.0);
+    if (doc.aboveFonts)
+        std::printf("; above the fonts: %s %.1f MB, bare %.1f MB", doc.kind,
+                    (made.peakKb - fonts.peakKb) / 1024.0, (bare.peakKb - fonts.peakKb) / 1024.0);
+    std::printf("\n");
+    return 0;
 }
 
 } // namespace bench

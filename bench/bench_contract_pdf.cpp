@@ -8,20 +8,8 @@
 #include "features/reservations/reservation_pdf_generator.h"
 #include "features/reservations/sample_reservation.h"
 #include "ui/documents/document_fonts.h"
-#include "ui/theme/app_fonts.h"
 
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QJsonObject>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QProcess>
-#include <algorithm>
-#include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -106,14 +94,7 @@ QList<Line> contractLines() {
 
 // The same texts drawn one under the other by a bare painter on a PDF writer.
 QByteArray barePdf(const QList<Line>& lines) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(48, 48, 48, 48), QPageLayout::Point);
-        QPainter painter(&writer);
-        const qreal k = writer.resolution() / 72.0;
+    return bench::barePdf(QPageSize(QPageSize::A4), 48, [&](QPdfWriter& writer, QPainter& painter, qreal k) {
         painter.fillRect(QRectF(0, 0, writer.width(), 50 * k), QColor(0xFF, 0x66, 0x00));
         qreal y = 0;
         for (const Line& line : lines) {
@@ -122,45 +103,20 @@ QByteArray barePdf(const QList<Line>& lines) {
             y += line.size * 1.2 * k;
             painter.drawText(QPointF(0, y), line.text);
         }
-    }
-    return buffer.data();
-}
-
-// One kind, in this process: prints "<median ms> <peak KB> <bytes>".
-int child(const QString& kind, int runs) {
-    document_fonts::require({DocFace::NotoBold, DocFace::NotoRegular, DocFace::NotoItalic});
-    const QJsonObject resa = sampleReservation();
-    const QList<Line> lines = contractLines();
-    // The first runs warm the font caches.
-    return bench::timeChild(runs, 3, [&] {
-        if (kind == QLatin1String("contract"))
-            return ReservationPdfGenerator::contrat(resa, QStringLiteral("Yao Kouassi")).toPdf();
-        if (kind == QLatin1String("bare"))
-            return barePdf(lines);
-        return QByteArray(); // "fonts": the fonts loaded, nothing made
     });
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() >= 4 && args[1] == QLatin1String("--child"))
-        return child(args[2], args[3].toInt());
-    const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : 50;
-
-    const bench::Result fonts = bench::runChild(QStringLiteral("fonts"), 0);
-    const bench::Result contract = bench::runChild(QStringLiteral("contract"), runs);
-    const bench::Result bare = bench::runChild(QStringLiteral("bare"), runs);
-    std::printf(
-        "contract PDF (median of %d): %.2f ms, %lld bytes; bare QPdfWriter, same texts: %.2f ms, %lld bytes; "
-        "ratio %.2f\n",
-        runs, contract.ms, contract.bytes, bare.ms, bare.bytes, contract.ms / bare.ms);
-    std::printf("peak memory: contract %.1f MB, bare %.1f MB, fonts loaded only %.1f MB; above the fonts: "
-                "contract %.1f MB, bare %.1f MB\n",
-                contract.peakKb / 1024.0, bare.peakKb / 1024.0, fonts.peakKb / 1024.0,
-                (contract.peakKb - fonts.peakKb) / 1024.0, (bare.peakKb - fonts.peakKb) / 1024.0);
-    return 0;
+    return bench::documentMain(
+        argc, argv, {.title = QStringLiteral("contract PDF"), .kind = "contract", .bare = "same texts"}, [] {
+            const QJsonObject resa = sampleReservation();
+            const QList<Line> lines = contractLines();
+            return bench::Makers{
+                [resa] {
+                    return ReservationPdfGenerator::contrat(resa, QStringLiteral("Yao Kouassi")).toPdf();
+                },
+                [lines] { return barePdf(lines); }};
+        });
 }

@@ -15,17 +15,13 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
 
 // The application's screen.
 int runApp(const QUrl& base) {
-    return first_frame::runScreen(
-        base, [] { return new FinanceScreen; },
-        [](QWidget* screen) { return static_cast<FinanceScreen*>(screen)->list(); });
+    return first_frame::runListScreen<FinanceScreen>(base);
 }
 
 // The yardstick: a bare list holding, for each transaction, the texts its row
@@ -45,40 +41,31 @@ QByteArray month(int rows) {
     static const char* categories[] = {"acompte", "solde", "vente_pos", "reservation", "depense", "salaire"};
     static const char* modes[] = {"wave", "orange_money", "mtn", "especes", "virement"};
     const QDate today = QDate::currentDate();
-    QJsonArray items;
-    for (int i = 0; i < rows; ++i) {
+    return first_frame::answer(rows, [&](int i) {
         // Newest first, spread over the month's days up to today.
         const QDateTime when(QDate(today.year(), today.month(), 1 + (rows - 1 - i) * today.day() / rows),
                              QTime(8 + i % 12, i % 60), Qt::UTC);
-        items.append(QJsonObject{{"id", QStringLiteral("tx-%1").arg(i)},
-                                 {"type", i % 3 ? "ENTREE" : "SORTIE"},
-                                 {"libelle", QStringLiteral("Vente caisse bar n° %1").arg(i)},
-                                 {"categorie", categories[i % 6]},
-                                 {"montant", 1000 + (i % 97) * 2500},
-                                 {"modePaiement", modes[i % 5]},
-                                 {"datePaiement", when.toString(Qt::ISODateWithMs)},
-                                 {"createdAt", when.toString(Qt::ISODateWithMs)}});
-    }
-    return QJsonDocument(items).toJson(QJsonDocument::Compact);
+        return QJsonObject{{"id", QStringLiteral("tx-%1").arg(i)},
+                           {"type", i % 3 ? "ENTREE" : "SORTIE"},
+                           {"libelle", QStringLiteral("Vente caisse bar n° %1").arg(i)},
+                           {"categorie", categories[i % 6]},
+                           {"montant", 1000 + (i % 97) * 2500},
+                           {"modePaiement", modes[i % 5]},
+                           {"datePaiement", when.toString(Qt::ISODateWithMs)},
+                           {"createdAt", when.toString(Qt::ISODateWithMs)}};
+    });
 }
 
 int runBench(int runs) {
-    FakeBackend backend;
-    const QByteArray body = month(5000);
-    qint64 answeredAt = 0;
-    first_frame::serveAnswer(backend, "/event/finance/transactions", body, answeredAt);
-    backend.route("GET", "/event/finance/summary", [](const FakeRequest&) {
+    first_frame::ServedList served("/event/finance/transactions", month(5000));
+    served.backend.route("GET", "/event/finance/summary", [](const FakeRequest&) {
         return FakeResponse::json(QJsonObject{{"entrees", 1250000}, {"sorties", 480000}, {"net", 770000}});
     });
-
-    std::printf("finance screen against a bare QListView, median of %d runs (offscreen)\n", runs);
-    std::printf("answer to first frame with rows, and peak memory up to it\n");
-    const QString name =
-        QStringLiteral("a month of 5,000 transactions (%1 MB of JSON)").arg(body.size() / 1e6, 0, 'f', 1);
-    if (!first_frame::compare(name, "finance screen", backend, answeredAt, runs))
-        return 2;
-    std::printf("  target: at most 1.5 times the bare list\n");
-    return 0;
+    first_frame::printHeading("finance screen", runs);
+    const QString name = QStringLiteral("a month of 5,000 transactions (%1 MB of JSON)")
+                             .arg(served.body.size() / 1e6, 0, 'f', 1);
+    return first_frame::finish(served.compare(name, "finance screen", runs),
+                               "at most 1.5 times the bare list");
 }
 
 } // namespace

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -29,9 +28,7 @@ int runApp(const QUrl& base) {
         return first_frame::runScreen(
             base, [] { return new KdsScreen(QStringLiteral("esp-1"), QStringLiteral("Maquis Lagune")); },
             [](QWidget* screen) { return screen->findChild<ListView*>(); });
-    return first_frame::runScreen(
-        base, [] { return new MenuCommandesScreen(QStringLiteral("esp-1")); },
-        [](QWidget* screen) { return static_cast<MenuCommandesScreen*>(screen)->list(); });
+    return first_frame::runListScreen<MenuCommandesScreen>(base, QStringLiteral("esp-1"));
 }
 
 // The yardstick: a bare list holding, for each order, the texts its card shows.
@@ -52,8 +49,7 @@ QByteArray orders(int rows) {
     static const char* statuts[] = {"EN_ATTENTE", "EN_PREPARATION", "PRETE", "SERVIE", "ANNULEE"};
     static const char* modes[] = {"SUR_PLACE", "A_EMPORTER", "LIVRAISON"};
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QJsonArray items;
-    for (int i = 0; i < rows; ++i) {
+    return first_frame::answer(rows, [&](int i) {
         QJsonArray lignes;
         for (int l = 0; l < 1 + i % 4; ++l)
             lignes.append(QJsonObject{{"nomProduit", QStringLiteral("Poulet braisé %1").arg(l)},
@@ -69,35 +65,24 @@ QByteArray orders(int rows) {
                           {"createdAt", now.addSecs(-60 * i).toString(Qt::ISODateWithMs)}};
         if (i % 3 == 0)
             order.insert("tableNumero", 1 + i % 30);
-        items.append(order);
-    }
-    return QJsonDocument(items).toJson(QJsonDocument::Compact);
+        return order;
+    });
 }
 
 int runBench(int runs) {
-    FakeBackend backend;
-    const QByteArray body = orders(5000);
-    qint64 answeredAt = 0;
-    first_frame::serveAnswer(backend, "/event/menu/commandes", body, answeredAt);
-    backend.route("GET", "/event/menu/stats/tables", [](const FakeRequest&) {
+    first_frame::ServedList served("/event/menu/commandes", orders(5000));
+    served.backend.route("GET", "/event/menu/stats/tables", [](const FakeRequest&) {
         return FakeResponse::json(QJsonObject{{"commandes", 5000}, {"chiffreAffaires", 42000000}});
     });
-
-    std::printf("orders screen and kitchen display against a bare QListView, median of %d runs (offscreen)\n",
-                runs);
-    std::printf("answer to first frame with rows, and peak memory up to it\n");
-    const QString size = QStringLiteral(" (%1 MB of JSON)").arg(body.size() / 1e6, 0, 'f', 1);
+    first_frame::printHeading("orders screen and kitchen display", runs);
+    const QString size = QStringLiteral(" (%1 MB of JSON)").arg(served.body.size() / 1e6, 0, 'f', 1);
     qputenv(kScreenVariable, "commandes");
-    if (!first_frame::compare(QStringLiteral("5,000 orders") + size, "orders screen", backend, answeredAt,
-                              runs))
-        return 2;
+    bool measured = served.compare(QStringLiteral("5,000 orders") + size, "orders screen", runs);
     // The display keeps the 2,000 waiting and preparing ones.
     qputenv(kScreenVariable, "kds");
-    if (!first_frame::compare(QStringLiteral("5,000 orders, 2,000 to cook") + size, "kitchen display",
-                              backend, answeredAt, runs))
-        return 2;
-    std::printf("  target: at most 1.5 times the bare list\n");
-    return 0;
+    measured = measured &&
+               served.compare(QStringLiteral("5,000 orders, 2,000 to cook") + size, "kitchen display", runs);
+    return first_frame::finish(measured, "at most 1.5 times the bare list");
 }
 
 } // namespace

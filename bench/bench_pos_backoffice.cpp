@@ -212,7 +212,7 @@ bool compareHomes(const QString& full, const QString& empty, int runs) {
             if (side == 0)
                 indicator = indicator && s.indicator;
         }
-    using first_frame::median;
+    using bench::median;
     std::printf("  till home, process start to its first frame (and to its day figures)\n");
     std::printf("    over the 100,000 sales       %8.1f ms %8.1f MB   figures at %8.1f ms\n",
                 median(frames[0]), median(mbs[0]), median(figures[0]));

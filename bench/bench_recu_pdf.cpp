@@ -9,12 +9,6 @@
 #include "features/pos/cashin/pos_recu_generator.h"
 #include "ui/documents/document_fonts.h"
 
-#include <QBuffer>
-#include <QGuiApplication>
-#include <QPainter>
-#include <QPdfWriter>
-#include <cstdio>
-
 namespace {
 
 // A sale of four lines with a discount, paid in two modes.
@@ -52,56 +46,30 @@ QByteArray barePdf(const Vente& v) {
     }
     lines << std::pair{DocFace::NotoBold, QString(QStringLiteral("TOTAL ") + fcfa.format(v.total))}
           << std::pair{DocFace::NotoRegular, QStringLiteral("Merci pour votre achat !")};
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setPageSize(QPageSize(QSizeF(226.77, 420), QPageSize::Point));
-        writer.setPageMargins(QMarginsF(14.17, 14.17, 14.17, 14.17), QPageLayout::Point);
-        QPainter painter(&writer);
-        const qreal k = writer.resolution() / 72.0;
-        painter.fillRect(QRectF(0, 0, writer.width(), 40 * k), QColor(0xFF, 0x66, 0x00));
-        qreal y = 0;
-        for (const auto& [face, text] : lines) {
-            painter.setFont(document_fonts::font(face, 9));
-            y += 12 * k;
-            painter.drawText(QPointF(0, y), text);
-        }
-    }
-    return buffer.data();
-}
-
-int child(const QString& kind, int runs) {
-    document_fonts::require({DocFace::NotoBold, DocFace::NotoRegular});
-    const Vente v = sale();
-    return bench::timeChild(runs, 3, [&] {
-        if (kind == QLatin1String("recu"))
-            return PosRecuGenerator::document(v).toPdf();
-        if (kind == QLatin1String("bare"))
-            return barePdf(v);
-        return QByteArray(); // "fonts": the fonts loaded, nothing made
-    });
+    return bench::barePdf(QPageSize(QSizeF(226.77, 420), QPageSize::Point), 14.17,
+                          [&](QPdfWriter& writer, QPainter& painter, qreal k) {
+                              painter.fillRect(QRectF(0, 0, writer.width(), 40 * k),
+                                               QColor(0xFF, 0x66, 0x00));
+                              qreal y = 0;
+                              for (const auto& [face, text] : lines) {
+                                  painter.setFont(document_fonts::font(face, 9));
+                                  y += 12 * k;
+                                  painter.drawText(QPointF(0, y), text);
+                              }
+                          });
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() >= 4 && args[1] == QLatin1String("--child"))
-        return child(args[2], args[3].toInt());
-    const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : 50;
-
-    const bench::Result fonts = bench::runChild(QStringLiteral("fonts"), 0);
-    const bench::Result recu = bench::runChild(QStringLiteral("recu"), runs);
-    const bench::Result bare = bench::runChild(QStringLiteral("bare"), runs);
-    std::printf("receipt PDF (median of %d): %.2f ms, %lld bytes; bare QPdfWriter, same texts: %.2f ms, %lld "
-                "bytes; ratio %.2f\n",
-                runs, recu.ms, recu.bytes, bare.ms, bare.bytes, recu.ms / bare.ms);
-    std::printf("peak memory: receipt %.1f MB, bare %.1f MB, fonts loaded only %.1f MB; above the fonts: "
-                "receipt %.1f MB, bare %.1f MB\n",
-                recu.peakKb / 1024.0, bare.peakKb / 1024.0, fonts.peakKb / 1024.0,
-                (recu.peakKb - fonts.peakKb) / 1024.0, (bare.peakKb - fonts.peakKb) / 1024.0);
-    return 0;
+    return bench::documentMain(argc, argv,
+                               {.title = QStringLiteral("receipt PDF"),
+                                .kind = "receipt",
+                                .bare = "same texts",
+                                .faces = {DocFace::NotoBold, DocFace::NotoRegular}},
+                               [] {
+                                   const Vente v = sale();
+                                   return bench::Makers{[v] { return PosRecuGenerator::document(v).toPdf(); },
+                                                        [v] { return barePdf(v); }};
+                               });
 }

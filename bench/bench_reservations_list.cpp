@@ -13,20 +13,13 @@
 #include "support/fake_backend.h"
 
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <algorithm>
-#include <cstdio>
-#include <vector>
 
 namespace {
 
 // The application's list: the reservations screen.
 int runApp(const QUrl& base) {
-    return first_frame::runScreen(
-        base, [] { return new ReservationsScreen; },
-        [](QWidget* screen) { return static_cast<ReservationsScreen*>(screen)->list(); });
+    return first_frame::runListScreen<ReservationsScreen>(base);
 }
 
 // The yardstick: a bare list holding, for each reservation, the texts its card
@@ -71,10 +64,7 @@ QJsonObject reservation(int i) {
 }
 
 QByteArray answer(int rows) {
-    QJsonArray items;
-    for (int i = 0; i < rows; ++i)
-        items.append(reservation(i));
-    return QJsonDocument(items).toJson(QJsonDocument::Compact);
+    return first_frame::answer(rows, reservation);
 }
 
 // As many reservations as fill `bytes`.
@@ -85,10 +75,7 @@ QByteArray answerOfSize(qsizetype bytes, int* rows) {
 }
 
 int runBench(int runs) {
-    FakeBackend backend;
-    QByteArray body;
-    qint64 answeredAt = 0;
-    first_frame::serveAnswer(backend, "/event/reservations", body, answeredAt);
+    first_frame::ServedList served("/event/reservations");
 
     int tenMbRows = 0;
     const QByteArray fiveThousand = answer(5000);
@@ -101,20 +88,18 @@ int runBench(int runs) {
     const Case cases[] = {{QStringLiteral("5,000 reservations"), &fiveThousand, 5000},
                           {QStringLiteral("10 MB answer"), &tenMb, tenMbRows}};
 
-    std::printf("reservations list against a bare QListView, median of %d runs (offscreen)\n", runs);
-    std::printf("answer to first frame with rows, and peak memory up to it\n");
+    first_frame::printHeading("reservations list", runs);
+    bool measured = true;
     for (const Case& c : cases) {
-        body = *c.body;
+        served.body = *c.body;
         const QString name = QStringLiteral("%1 (%2 rows, %3 MB of JSON)")
                                  .arg(c.name)
                                  .arg(c.rows)
                                  .arg(c.body->size() / 1e6, 0, 'f', 1);
-        if (!first_frame::compare(name, "reservations screen", backend, answeredAt, runs))
-            return 2;
+        measured = measured && served.compare(name, "reservations screen", runs);
     }
-    std::printf(
-        "  target: at most 1.5 times the bare list for 5,000 reservations; 10 MB within 2 s and 300 MB\n");
-    return 0;
+    return first_frame::finish(
+        measured, "at most 1.5 times the bare list for 5,000 reservations; 10 MB within 2 s and 300 MB");
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 // What the list benchmarks share: a child process shows a list of the
 // backend's answer and reports the moment its first frame with rows is done
 // and its peak memory; the measuring process serves the answer and takes the
-// time between the two.
+// time between the two, and prints the figures of both sides.
 
+#include "bench_child.h"
 #include "core/api/api_config.h"
 #include "platform/platform.h"
 #include "platform/sqlite_preference_store.h"
@@ -57,20 +58,38 @@ inline qint64 nowNs() {
         .count();
 }
 
-// In the child: reports the moment the watched viewport's first paint with
-// rows is done, and the peak memory up to it, then ends the program.
+// In the child: reports the moment a first paint is done, and the peak memory
+// up to it, then ends the program.
 class Watch : public QObject {
 public:
-    Watch(QWidget* viewport, std::function<int()> rows) : m_rows(std::move(rows)) {
+    // The watched viewport's first paint with rows.
+    Watch(QWidget* viewport, std::function<int()> rows)
+        : m_rowsAt([rows = std::move(rows)](QObject*) { return rows(); }) {
         viewport->installEventFilter(this);
     }
 
+    // The first paint, anywhere in the program, of a widget inside one that
+    // `within` accepts (a page by its class, or a window); it counts as one row.
+    explicit Watch(std::function<bool(QWidget*)> within)
+        : m_rowsAt([within = std::move(within)](QObject* o) {
+              if (o->isWidgetType())
+                  for (auto* w = static_cast<QWidget*>(o); w; w = w->parentWidget())
+                      if (within(w))
+                          return 1;
+              return 0;
+          }) {
+        qApp->installEventFilter(this);
+    }
+
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_done && m_rows() > 0) {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || m_done)
+            return false;
+        const int rows = m_rowsAt(watched);
+        if (rows > 0) {
             m_done = true;
             // Runs once the paint and the flush to the screen are done.
-            QTimer::singleShot(0, [rows = m_rows()] {
+            QTimer::singleShot(0, [rows] {
                 const qint64 frame = nowNs();
                 std::printf("frame %lld peak %ld rows %d\n", static_cast<long long>(frame), peakMemoryKb(),
                             rows);
@@ -82,7 +101,7 @@ protected:
     }
 
 private:
-    std::function<int()> m_rows;
+    std::function<int(QObject*)> m_rowsAt;
     bool m_done = false;
 };
 
@@ -103,16 +122,32 @@ inline int showScreen(const std::function<QWidget*()>& makeScreen,
     return code;
 }
 
-// In the child: the application's `screen`, signed out against the backend at
-// `base` (which asks for no token), with the preference store on SQLite as on
-// a device and the dark theme applied; watches `list`.
-inline int runScreen(const QUrl& base, const std::function<QWidget*()>& makeScreen,
-                     const std::function<ListView*(QWidget*)>& listOf) {
+// In the child: runs `show` signed out against the backend at `base` (which
+// asks for no token), with the preference store on SQLite as on a device; the
+// store goes before its folder.
+inline int onDevice(const QUrl& base, const std::function<int()>& show) {
     testenv::installMemoryPlatform();
     QTemporaryDir dir;
     platform::setPreferences(std::make_unique<SqlitePreferenceStore>(dir.filePath("prefs.sqlite")));
     ApiConfig::setBaseUrl(base);
-    return showScreen(makeScreen, listOf);
+    const int code = show();
+    platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
+    return code;
+}
+
+// In the child: the application's `screen` on the device, the dark theme
+// applied; watches `list`.
+inline int runScreen(const QUrl& base, const std::function<QWidget*()>& makeScreen,
+                     const std::function<ListView*(QWidget*)>& listOf) {
+    return onDevice(base, [&] { return showScreen(makeScreen, listOf); });
+}
+
+// The same for a `Screen` made of `arguments`, whose list() is the list.
+template <typename Screen, typename... Arguments>
+int runListScreen(const QUrl& base, Arguments... arguments) {
+    return runScreen(
+        base, [&] { return new Screen(arguments...); },
+        [](QWidget* screen) { return static_cast<Screen*>(screen)->list(); });
 }
 
 // In the child, the yardstick: Qt's list view over a string list model, shown
@@ -152,6 +187,15 @@ inline int runBareList(const QUrl& base, const QString& path,
     });
 }
 
+// In the measuring process: the list's answer, `rows` elements made by
+// `element`, as compact JSON.
+inline QByteArray answer(int rows, const std::function<QJsonObject(int)>& element) {
+    QJsonArray items;
+    for (int i = 0; i < rows; ++i)
+        items.append(element(i));
+    return QJsonDocument(items).toJson(QJsonDocument::Compact);
+}
+
 // In the measuring process: the fake backend answers GET `path` with `body`
 // (read when asked, so it may change between cases) and stamps `answeredAt`
 // when it hands the answer over.
@@ -186,11 +230,6 @@ struct Sample {
     double mb = 0;
 };
 
-template <typename T> T median(std::vector<T> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Runs this program again as "--child <kind> <backend URL>"; `answeredAt` is
 // set by the backend's route when it hands over the answer. False when the
 // child did not report its frame.
@@ -220,6 +259,7 @@ inline bool measure(const QString& kind, FakeBackend& backend, qint64& answeredA
 inline bool compareWith(const QString& name, const char* appName,
                         const std::function<bool(const QString& kind, Sample&)>& measureOne, int runs,
                         const char* bareName = "bare QListView") {
+    using bench::median;
     std::vector<double> appMs, appMb, bareMs, bareMb;
     Sample s;
     // One warm-up each, so both start from a warm file cache.
@@ -249,6 +289,40 @@ inline bool compare(const QString& name, const char* appName, FakeBackend& backe
     return compareWith(
         name, appName, [&](const QString& kind, Sample& s) { return measure(kind, backend, answeredAt, s); },
         runs, bareName);
+}
+
+// In the measuring process: the fake backend serving the list's answer, as
+// serveAnswer does; `body` may change between cases.
+struct ServedList {
+    explicit ServedList(const char* path, QByteArray json = {}) : body(std::move(json)) {
+        serveAnswer(backend, path, body, answeredAt);
+    }
+    ServedList(const ServedList&) = delete;
+    ServedList& operator=(const ServedList&) = delete;
+
+    // "app" against "bare", each child measured from the answer.
+    bool compare(const QString& name, const char* appName, int runs) {
+        return first_frame::compare(name, appName, backend, answeredAt, runs);
+    }
+
+    FakeBackend backend;
+    QByteArray body;
+    qint64 answeredAt = 0;
+};
+
+// The first lines of a list benchmark's figures.
+inline void printHeading(const char* lists, int runs) {
+    std::printf("%s against a bare QListView, median of %d runs (offscreen)\n", lists, runs);
+    std::printf("answer to first frame with rows, and peak memory up to it\n");
+}
+
+// The exit code once the comparisons are done: the target printed under
+// their figures, or 2 when a child failed.
+inline int finish(bool measured, const char* target) {
+    if (!measured)
+        return 2;
+    std::printf("  target: %s\n", target);
+    return 0;
 }
 
 // The program: as "--child app|bare <backend URL>" one list, else the
