@@ -1,24 +1,20 @@
 #include "ui/kit/list_screen_scaffold.h"
 
-#include "ui/widgets/app_bar.h"
+#include "ui/kit/screen_frame.h"
 #include "ui/widgets/error_view.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
 
 ListScreenScaffold::ListScreenScaffold(QWidget* screen, const QString& title, const Options& options) {
-    screen->setWindowTitle(title);
-    auto* layout = new QVBoxLayout(screen);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(title, screen));
+    const ScreenFrame frame(screen, title);
     auto* content = new QWidget;
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(options.margins);
     m_column->setSpacing(options.spacing);
     m_states = new AsyncStateView(content, screen);
     setFailure(m_states, options.retry, options.errorName);
-    layout->addWidget(m_states, 1);
+    frame.column()->addWidget(m_states, 1);
 }
 
 void ListScreenScaffold::setFailure(AsyncStateView* states, bool retry, const QString& errorName) {

@@ -6,16 +6,14 @@
 #include "ui/widgets/progress_ring.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 ActionTile::ActionTile(char32_t icon, const QString& title, const QString& subtitle, Accent accent,
                        char32_t trailing, Look look, QWidget* parent)
-    : QFrame(parent), m_accent(accent), m_icon(new IconLabel(icon, look.iconSize, accent.fixed)),
+    : TapFrame(parent), m_accent(accent), m_icon(new IconLabel(icon, look.iconSize, accent.fixed)),
       m_ring(new ProgressRing(look.iconSize - 4, 2.5, QColor())),
       m_title(textLabel(title, TextStyle::TitleSmall)),
       m_subtitle(textLabel(subtitle, TextStyle::BodySmall)) {
@@ -24,6 +22,7 @@ ActionTile::ActionTile(char32_t icon, const QString& title, const QString& subti
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(title);
     setAccessibleDescription(subtitle);
+    connect(this, &TapFrame::tapped, this, &ActionTile::trigger);
 
     auto* square = new QFrame(this);
     square->setObjectName(u"tileSquare"_s);
@@ -81,22 +80,4 @@ void ActionTile::setBusy(bool busy) {
 void ActionTile::trigger() {
     if (!m_busy)
         emit activated();
-}
-
-void ActionTile::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        trigger();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void ActionTile::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        trigger();
-        return;
-    default:
-        QFrame::keyPressEvent(event);
-    }
 }

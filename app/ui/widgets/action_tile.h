@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/theme/app_colors.h"
+#include "ui/widgets/tap_frame.h"
 
-#include <QFrame>
 #include <QString>
 
 class IconLabel;
@@ -13,7 +13,7 @@ class QLabel;
 // leading icon in the tile's accent (a turning ring in its place while busy),
 // the title over a muted subtitle, and a trailing icon. A tap or Enter while
 // busy does nothing.
-class ActionTile : public QFrame {
+class ActionTile : public TapFrame {
     Q_OBJECT
 public:
     // The tile's colour: a palette field (it follows the theme) or a fixed colour.
@@ -45,10 +45,6 @@ public:
 
 signals:
     void activated();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Accent m_accent;

@@ -51,44 +51,51 @@ QList<OrgChip> orgChips(qint64 members, qint64 bookings, qint64 apartments, qint
     return chips;
 }
 
-} // namespace
-
-QSize _OrgCard::size(const QFont& font) const {
-    const CardFonts f(font);
-    return {300,
-            2 * CardFonts::kPad + f.line + CardFonts::kGap + f.smallLine + CardFonts::kGap + f.chipHeight};
-}
-
-void _OrgCard::paint(RowCanvas& canvas, const QJsonObject& org) const {
-    const CardFonts f(canvas.view().font());
-    const AppColorsData& c = canvas.colors();
-    const QRect inner = admin_ui::cardPanel(canvas);
-    int y = inner.top();
-    canvas.icon("", QRect(inner.right() - 20, y, 20, f.line), admin_icons::chevronRight, 20, c.textMuted);
-    const QString city = admin_ui::text(org.value(u"city"_s));
-    const int cityWidth =
-        city.isEmpty() ? 0 : std::min(RowCanvas::textWidth(f.small, city), inner.width() / 3);
-    const QString name = org.contains(u"name"_s) && !org.value(u"name"_s).isNull()
-                             ? admin_ui::text(org.value(u"name"_s))
-                             : u"Sans nom"_s;
-    const QRect title = canvas.text("nom", QRect(inner.left(), y, inner.width() - 28 - cityWidth - 8, f.line),
-                                    name, f.bold, c.textPrimary);
-    if (!city.isEmpty())
-        canvas.text("ville", QRect(title.right() + 9, y, cityWidth, f.line), city, f.small, c.textMuted);
-    y += f.line + CardFonts::kGap;
-    if (org.value(u"owner"_s).isObject())
-        canvas.text("proprietaire", QRect(inner.left(), y, inner.width(), f.smallLine), orgOwner(org), f.body,
-                    c.textMuted);
-    y += f.smallLine + CardFonts::kGap;
-    int x = inner.left();
-    for (const OrgChip& chip :
-         orgChips(admin_ui::whole(org.value(u"members"_s)), admin_ui::whole(org.value(u"bookings"_s)),
-                  admin_ui::whole(org.value(u"apartments"_s)), admin_ui::whole(org.value(u"residences"_s)))) {
-        if (x + RowCanvas::textWidth(f.chip, chip.text) + 16 > inner.right() + 1)
-            break; // no room left on the card's line
-        x = admin_ui::chip(canvas, chip.name, QPoint(x, y), chip.text, c.gold, f).right() + 7;
+// One organisation of the list, painted: its name, city and chevron, its
+// owner, then its chips. Names drawn: "nom", "ville", "proprietaire",
+// "chip_membres", "chip_reservations", "chip_logements", "chip_residences".
+class _OrgCard : public RowPainter<QJsonObject> {
+public:
+    QSize size(const QFont& font) const override {
+        const CardFonts f(font);
+        return {300, 2 * CardFonts::kPad + f.line + CardFonts::kGap + f.smallLine + CardFonts::kGap +
+                         f.chipHeight};
     }
-}
+
+    void paint(RowCanvas& canvas, const QJsonObject& org) const override {
+        const CardFonts f(canvas.view().font());
+        const AppColorsData& c = canvas.colors();
+        const QRect inner = admin_ui::cardPanel(canvas);
+        int y = inner.top();
+        canvas.icon("", QRect(inner.right() - 20, y, 20, f.line), admin_icons::chevronRight, 20, c.textMuted);
+        const QString city = admin_ui::text(org.value(u"city"_s));
+        const int cityWidth =
+            city.isEmpty() ? 0 : std::min(RowCanvas::textWidth(f.small, city), inner.width() / 3);
+        const QString name = org.contains(u"name"_s) && !org.value(u"name"_s).isNull()
+                                 ? admin_ui::text(org.value(u"name"_s))
+                                 : u"Sans nom"_s;
+        const QRect title =
+            canvas.text("nom", QRect(inner.left(), y, inner.width() - 28 - cityWidth - 8, f.line), name,
+                        f.bold, c.textPrimary);
+        if (!city.isEmpty())
+            canvas.text("ville", QRect(title.right() + 9, y, cityWidth, f.line), city, f.small, c.textMuted);
+        y += f.line + CardFonts::kGap;
+        if (org.value(u"owner"_s).isObject())
+            canvas.text("proprietaire", QRect(inner.left(), y, inner.width(), f.smallLine), orgOwner(org),
+                        f.body, c.textMuted);
+        y += f.smallLine + CardFonts::kGap;
+        int x = inner.left();
+        for (const OrgChip& chip : orgChips(
+                 admin_ui::whole(org.value(u"members"_s)), admin_ui::whole(org.value(u"bookings"_s)),
+                 admin_ui::whole(org.value(u"apartments"_s)), admin_ui::whole(org.value(u"residences"_s)))) {
+            if (x + RowCanvas::textWidth(f.chip, chip.text) + 16 > inner.right() + 1)
+                break; // no room left on the card's line
+            x = admin_ui::chip(canvas, chip.name, QPoint(x, y), chip.text, c.gold, f).right() + 7;
+        }
+    }
+};
+
+} // namespace
 
 AdminOrganizationsScreen::AdminOrganizationsScreen(QWidget* parent)
     : QWidget(parent), m_list(new RecordList<QJsonObject>(std::make_unique<_OrgCard>())),
@@ -121,59 +128,70 @@ void AdminOrganizationsScreen::show(const AsyncValue<QList<QJsonObject>>& value)
     });
 }
 
-bool _MemberCard::active(const QJsonObject& membership) {
-    return membership.value(u"isActive"_s) != QJsonValue(false);
-}
+namespace {
 
-QString _MemberCard::userId(const QJsonObject& membership) {
-    return admin_ui::text(membership.value(u"user"_s).toObject().value(u"id"_s));
-}
-
-QString _MemberCard::displayName(const QJsonObject& membership) {
-    const QJsonObject user = membership.value(u"user"_s).toObject();
-    const QString name = admin_ui::fullName(user);
-    if (!name.isEmpty())
-        return name;
-    const QString email = admin_ui::text(user.value(u"email"_s));
-    return email.isEmpty() ? u"Membre"_s : email;
-}
-
-QSize _MemberCard::size(const QFont& font) const {
-    const CardFonts f(font);
-    return {300, 2 * CardFonts::kPad + f.line + 2 * (f.smallLine + CardFonts::kGap) + CardFonts::kGap +
-                     f.buttonHeight};
-}
-
-void _MemberCard::paint(RowCanvas& canvas, const QJsonObject& membership) const {
-    const CardFonts f(canvas.view().font());
-    const AppColorsData& c = canvas.colors();
-    const QRect inner = admin_ui::cardPanel(canvas);
-    const QJsonObject user = membership.value(u"user"_s).toObject();
-    int y = inner.top();
-    const QString role = admin_ui::text(membership.value(u"role"_s));
-    int nameRight = inner.right();
-    if (!role.isEmpty()) {
-        const int width = std::min(RowCanvas::textWidth(f.chip, role) + 16, inner.width() / 2);
-        const QRect box =
-            admin_ui::chip(canvas, "role", QPoint(inner.right() + 1 - width, y + (f.line - f.chipHeight) / 2),
-                           role, c.gold, f);
-        nameRight = box.left() - 8;
+// One member of an organisation, painted: name and role chip, e-mail, last
+// sign-in, and (with a user id) the "voirComme" and "basculer" buttons.
+// Other names drawn: "nom", "role", "email", "connexion".
+class _MemberCard : public RowPainter<QJsonObject> {
+public:
+    static bool active(const QJsonObject& membership) {
+        return membership.value(u"isActive"_s) != QJsonValue(false);
     }
-    canvas.text("nom", QRect(inner.left(), y, nameRight - inner.left(), f.line), displayName(membership),
-                f.bold, c.textPrimary);
-    y += f.line + CardFonts::kGap;
-    canvas.text("email", QRect(inner.left(), y, inner.width(), f.smallLine),
-                admin_ui::text(user.value(u"email"_s)), f.body, c.textMuted);
-    y += f.smallLine + CardFonts::kGap;
-    const std::optional<QDateTime> last = admin_ui::date(user.value(u"lastLoginAt"_s));
-    canvas.text("connexion", QRect(inner.left(), y, inner.width(), f.smallLine),
-                last ? u"Dernière connexion : "_s + last->toString(u"dd/MM/yyyy"_s) : u"Jamais connecté"_s,
-                f.small, c.textMuted);
-    y += f.smallLine + CardFonts::kGap * 2;
-    if (userId(membership).isEmpty())
-        return;
-    admin_ui::accountButtons(canvas, inner, y, active(membership), f);
-}
+
+    static QString userId(const QJsonObject& membership) {
+        return admin_ui::text(membership.value(u"user"_s).toObject().value(u"id"_s));
+    }
+
+    static QString displayName(const QJsonObject& membership) {
+        const QJsonObject user = membership.value(u"user"_s).toObject();
+        const QString name = admin_ui::fullName(user);
+        if (!name.isEmpty())
+            return name;
+        const QString email = admin_ui::text(user.value(u"email"_s));
+        return email.isEmpty() ? u"Membre"_s : email;
+    }
+
+    QSize size(const QFont& font) const override {
+        const CardFonts f(font);
+        return {300, 2 * CardFonts::kPad + f.line + 2 * (f.smallLine + CardFonts::kGap) + CardFonts::kGap +
+                         f.buttonHeight};
+    }
+
+    void paint(RowCanvas& canvas, const QJsonObject& membership) const override {
+        const CardFonts f(canvas.view().font());
+        const AppColorsData& c = canvas.colors();
+        const QRect inner = admin_ui::cardPanel(canvas);
+        const QJsonObject user = membership.value(u"user"_s).toObject();
+        int y = inner.top();
+        const QString role = admin_ui::text(membership.value(u"role"_s));
+        int nameRight = inner.right();
+        if (!role.isEmpty()) {
+            const int width = std::min(RowCanvas::textWidth(f.chip, role) + 16, inner.width() / 2);
+            const QRect box = admin_ui::chip(
+                canvas, "role", QPoint(inner.right() + 1 - width, y + (f.line - f.chipHeight) / 2), role,
+                c.gold, f);
+            nameRight = box.left() - 8;
+        }
+        canvas.text("nom", QRect(inner.left(), y, nameRight - inner.left(), f.line), displayName(membership),
+                    f.bold, c.textPrimary);
+        y += f.line + CardFonts::kGap;
+        canvas.text("email", QRect(inner.left(), y, inner.width(), f.smallLine),
+                    admin_ui::text(user.value(u"email"_s)), f.body, c.textMuted);
+        y += f.smallLine + CardFonts::kGap;
+        const std::optional<QDateTime> last = admin_ui::date(user.value(u"lastLoginAt"_s));
+        canvas.text("connexion", QRect(inner.left(), y, inner.width(), f.smallLine),
+                    last ? u"Dernière connexion : "_s + last->toString(u"dd/MM/yyyy"_s)
+                         : u"Jamais connecté"_s,
+                    f.small, c.textMuted);
+        y += f.smallLine + CardFonts::kGap * 2;
+        if (userId(membership).isEmpty())
+            return;
+        admin_ui::accountButtons(canvas, inner, y, active(membership), f);
+    }
+};
+
+} // namespace
 
 AdminOrgDetailScreen::AdminOrgDetailScreen(QString orgId, QString orgName, QWidget* parent)
     : QWidget(parent), m_orgId(std::move(orgId)), m_orgName(std::move(orgName)), m_metrics(new QFrame),

@@ -12,15 +12,6 @@ class AsyncStateView;
 class QLabel;
 class QVBoxLayout;
 
-// One organisation of the list, painted: its name, city and chevron, its
-// owner, then its chips. Names drawn: "nom", "ville", "proprietaire",
-// "chip_membres", "chip_reservations", "chip_logements", "chip_residences".
-class _OrgCard : public RowPainter<QJsonObject> {
-public:
-    QSize size(const QFont& font) const override;
-    void paint(RowCanvas& canvas, const QJsonObject& org) const override;
-};
-
 // Every organisation of the platform; a card opens its detail. Object
 // names: the states "etats", the list "organisations".
 class AdminOrganizationsScreen : public QWidget {
@@ -37,19 +28,6 @@ private:
     RecordList<QJsonObject>* m_list;
     AsyncStateView* m_states;
     Binding<AsyncValue<QList<QJsonObject>>> m_orgs;
-};
-
-// One member of an organisation, painted: name and role chip, e-mail, last
-// sign-in, and (with a user id) the "voirComme" and "basculer" buttons.
-// Other names drawn: "nom", "role", "email", "connexion".
-class _MemberCard : public RowPainter<QJsonObject> {
-public:
-    QSize size(const QFont& font) const override;
-    void paint(RowCanvas& canvas, const QJsonObject& membership) const override;
-
-    static bool active(const QJsonObject& membership);
-    static QString displayName(const QJsonObject& membership);
-    static QString userId(const QJsonObject& membership);
 };
 
 // One organisation: its figures, its activity log and its members. Object

@@ -99,7 +99,7 @@ RegisterScreen::RegisterScreen(QWidget* parent)
                                 TextStyle::BodySmall, body));
     for (const SectorInfo& sector : sectors::all()) {
         auto* card = new SectorCard(sector, SectorCard::Mark::Radio, body);
-        connect(card, &SectorCard::tapped, this, &RegisterScreen::chooseSector);
+        connect(card, &SectorCard::tapped, this, [this, key = sector.key] { chooseSector(key); });
         m_sectorCards.append(card);
         column->addWidget(card);
     }

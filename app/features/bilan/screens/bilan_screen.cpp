@@ -14,9 +14,9 @@
 #include "ui/kit/inputs.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/screen_frame.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/app_bar.h"
 #include "ui/widgets/responsive_body.h"
 
 #include <QDateEdit>
@@ -25,7 +25,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -34,7 +33,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char32_t kBilanRefresh = 0xe5d5;
 constexpr char32_t kBilanCloud = 0xe2bd;
 constexpr char32_t kBilanPhone = 0xe32c;
 constexpr char32_t kBilanTrendUp = 0xe8e5;
@@ -211,15 +209,9 @@ DateRangeSheet::DateRangeSheet(QDate first, QDate last, QDate initialStart, QDat
 
 BilanScreen::BilanScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(u"BilanScreen"_s);
-    setWindowTitle(u"Bilan"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new AppBar(u"Bilan"_s, this);
-    QToolButton* refreshButton = iconToolButton(kBilanRefresh, u"Actualiser"_s, u"actualiser"_s, bar);
-    connect(refreshButton, &QToolButton::clicked, this, &BilanScreen::refresh);
-    bar->addAction(refreshButton);
-    layout->addWidget(bar);
+    const ScreenFrame frame(this, u"Bilan"_s);
+    frame.addRefresh([this] { refresh(); }, ScreenFrame::RefreshKey::F5);
+    QVBoxLayout* layout = frame.column();
 
     auto* head = new QWidget;
     auto* headCol = new QVBoxLayout(head);
@@ -360,9 +352,6 @@ BilanScreen::BilanScreen(QWidget* parent) : QWidget(parent) {
     m_states = new AsyncStateView(scroll, this);
     connect(m_states, &AsyncStateView::retry, this, &BilanScreen::refresh);
     layout->addWidget(m_states, 1);
-    // The desktop's pull-to-refresh.
-    auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
-    connect(shortcut, &QShortcut::activated, this, &BilanScreen::refresh);
 
     m_offline.bind(this, isOfflineProvider, [this] {
         refreshControls();

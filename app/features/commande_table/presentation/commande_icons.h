@@ -5,6 +5,5 @@ namespace commande_icons {
 
 inline constexpr char32_t check = 0xe5ca;
 inline constexpr char32_t phone = 0xe0cd;
-inline constexpr char32_t refresh = 0xe5d5;
 
 } // namespace commande_icons

@@ -11,6 +11,7 @@
 #include "ui/kit/inputs.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/screen_frame.h"
 #include "ui/list/list_view.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
@@ -30,7 +31,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -369,21 +369,12 @@ QList<QJsonObject> kept(const QList<QJsonObject>& orders) {
 KdsScreen::KdsScreen(QString espaceId, QString nom, QWidget* parent)
     : QWidget(parent), m_espaceId(std::move(espaceId)), m_nom(std::move(nom)) {
     setObjectName(u"KdsScreen"_s);
-    setWindowTitle(u"Cuisine"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* bar = new AppBar(u"Cuisine"_s, this);
-    QToolButton* refresh = iconToolButton(commande_icons::refresh, u"Actualiser"_s, u"actualiser"_s, bar);
-    connect(refresh, &QToolButton::clicked, this, [this] { _fetch(); });
-    bar->addAction(refresh);
-    m_count = textLabel({}, TextStyle::SectionTitle, bar);
+    const ScreenFrame frame(this, u"Cuisine"_s);
+    frame.addRefresh([this] { _fetch(); }, ScreenFrame::RefreshKey::F5);
+    m_count = textLabel({}, TextStyle::SectionTitle, frame.bar());
     m_count->setObjectName(u"aPreparer"_s);
-    bar->addAction(m_count);
-    layout->addWidget(bar);
-    auto* f5 = new QShortcut(QKeySequence::Refresh, this);
-    connect(f5, &QShortcut::activated, this, [this] { _fetch(); });
+    frame.bar()->addAction(m_count);
+    QVBoxLayout* layout = frame.column();
 
     auto* chipsArea = new QScrollArea(this);
     chipsArea->setObjectName(u"modes"_s);

@@ -11,6 +11,7 @@
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/screen_frame.h"
 #include "ui/list/list_view.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/widgets/app_bar.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -247,21 +247,13 @@ MenuCommandesScreen::MenuCommandesScreen(QString espaceId, QWidget* parent)
     : QWidget(parent), m_espaceId(std::move(espaceId)),
       m_list(new RecordList<QJsonObject>(std::make_unique<NoRowPainter>())) {
     setObjectName(u"MenuCommandesScreen"_s);
-    setWindowTitle(u"Commandes reçues"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new AppBar(u"Commandes reçues"_s, this);
-    QToolButton* refresh = iconToolButton(commande_icons::refresh, u"Actualiser"_s, u"actualiser"_s, bar);
-    connect(refresh, &QToolButton::clicked, this, &MenuCommandesScreen::_refresh);
-    bar->addAction(refresh);
-    QToolButton* recap = iconToolButton(kBarChart, u"Récap du jour"_s, u"recap"_s, bar);
+    const ScreenFrame frame(this, u"Commandes reçues"_s);
+    frame.addRefresh([this] { _refresh(); }, ScreenFrame::RefreshKey::F5);
+    QToolButton* recap = iconToolButton(kBarChart, u"Récap du jour"_s, u"recap"_s, frame.bar());
     recap->setProperty("accentIcon", true);
     connect(recap, &QToolButton::clicked, this, [this] { _showStats(); });
-    bar->addAction(recap);
-    layout->addWidget(bar);
-    auto* f5 = new QShortcut(QKeySequence::Refresh, this);
-    connect(f5, &QShortcut::activated, this, &MenuCommandesScreen::_refresh);
+    frame.bar()->addAction(recap);
+    QVBoxLayout* layout = frame.column();
 
     m_list->setObjectName(u"commandes"_s);
     m_list->setRowGap(10);

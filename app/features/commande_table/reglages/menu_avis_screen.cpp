@@ -83,52 +83,61 @@ void _Stars::paintEvent(QPaintEvent*) {
                    materialIcon(avisStar(i, m_note)));
 }
 
-QSize _AvisTile::size(const QFont& font) const {
-    const int comment = QFontMetrics(RowCanvas::font(font, 14, QFont::Normal)).height();
-    const int small = QFontMetrics(RowCanvas::font(font, 12, QFont::Normal)).height();
-    return {300, 14 + 18 + 6 + 2 * comment + 4 + small + 14};
-}
+namespace {
 
-void _AvisTile::paint(RowCanvas& canvas, const QJsonObject& avis) const {
-    const AppColorsData& c = canvas.colors();
-    const QRect card = canvas.rect();
-    canvas.panel(card, 14, c.card, c.border);
-    const QRect inner = card.adjusted(14, 14, -14, -14);
-    const QFont base = canvas.view().font();
-    const QFont date = RowCanvas::font(base, 11, QFont::Normal);
-    const QFont comment = RowCanvas::font(base, 14, QFont::Normal);
-    const QFont author = RowCanvas::font(base, 12, QFont::Normal);
-
-    const QString texte = avisOptionalText(avis, u"avisTexte"_s);
-    const QString nom = avisOptionalText(avis, u"clientNom"_s);
-    const int line = QFontMetrics(comment).height();
-    const int authorLine = QFontMetrics(author).height();
-    // What the card holds, centred in its fixed height.
-    const int used = 18 + (texte.isEmpty() ? 0 : 6 + 2 * line) + (nom.isEmpty() ? 0 : 4 + authorLine);
-    int y = inner.top() + std::max(0, (inner.height() - used) / 2);
-
-    const int note = static_cast<int>(reglages::wholeOr(avis.value(u"avisNote"_s), 0));
-    for (int i = 0; i < 5; ++i)
-        canvas.icon(kStarNames[i], QRect(inner.left() + i * 16, y, 14, 18), avisStar(i, note), 14,
-                    kStarColour);
-    if (const QDateTime at = avisDate(avis); at.isValid())
-        canvas.text("date", QRect(inner.left() + 90, y, inner.width() - 90, 18),
-                    at.toLocalTime().toString(u"dd/MM/yyyy"_s), date, c.textMuted,
-                    Qt::AlignRight | Qt::AlignVCenter);
-    y += 18;
-    if (!texte.isEmpty()) {
-        const auto [first, rest] = avisFirstLine(texte, comment, inner.width());
-        y += 6;
-        canvas.text("texte", QRect(inner.left(), y, inner.width(), line), first, comment, c.textPrimary);
-        if (!rest.isEmpty())
-            canvas.text("texteSuite", QRect(inner.left(), y + line, inner.width(), line), rest, comment,
-                        c.textPrimary);
-        y += 2 * line;
+// One review's card: its stars and date, its comment (two lines at most),
+// its author.
+class _AvisTile : public RowPainter<QJsonObject> {
+public:
+    QSize size(const QFont& font) const override {
+        const int comment = QFontMetrics(RowCanvas::font(font, 14, QFont::Normal)).height();
+        const int small = QFontMetrics(RowCanvas::font(font, 12, QFont::Normal)).height();
+        return {300, 14 + 18 + 6 + 2 * comment + 4 + small + 14};
     }
-    if (!nom.isEmpty())
-        canvas.text("client", QRect(inner.left(), y + 4, inner.width(), authorLine), u"— "_s + nom, author,
-                    c.textMuted);
-}
+
+    void paint(RowCanvas& canvas, const QJsonObject& avis) const override {
+        const AppColorsData& c = canvas.colors();
+        const QRect card = canvas.rect();
+        canvas.panel(card, 14, c.card, c.border);
+        const QRect inner = card.adjusted(14, 14, -14, -14);
+        const QFont base = canvas.view().font();
+        const QFont date = RowCanvas::font(base, 11, QFont::Normal);
+        const QFont comment = RowCanvas::font(base, 14, QFont::Normal);
+        const QFont author = RowCanvas::font(base, 12, QFont::Normal);
+
+        const QString texte = avisOptionalText(avis, u"avisTexte"_s);
+        const QString nom = avisOptionalText(avis, u"clientNom"_s);
+        const int line = QFontMetrics(comment).height();
+        const int authorLine = QFontMetrics(author).height();
+        // What the card holds, centred in its fixed height.
+        const int used = 18 + (texte.isEmpty() ? 0 : 6 + 2 * line) + (nom.isEmpty() ? 0 : 4 + authorLine);
+        int y = inner.top() + std::max(0, (inner.height() - used) / 2);
+
+        const int note = static_cast<int>(reglages::wholeOr(avis.value(u"avisNote"_s), 0));
+        for (int i = 0; i < 5; ++i)
+            canvas.icon(kStarNames[i], QRect(inner.left() + i * 16, y, 14, 18), avisStar(i, note), 14,
+                        kStarColour);
+        if (const QDateTime at = avisDate(avis); at.isValid())
+            canvas.text("date", QRect(inner.left() + 90, y, inner.width() - 90, 18),
+                        at.toLocalTime().toString(u"dd/MM/yyyy"_s), date, c.textMuted,
+                        Qt::AlignRight | Qt::AlignVCenter);
+        y += 18;
+        if (!texte.isEmpty()) {
+            const auto [first, rest] = avisFirstLine(texte, comment, inner.width());
+            y += 6;
+            canvas.text("texte", QRect(inner.left(), y, inner.width(), line), first, comment, c.textPrimary);
+            if (!rest.isEmpty())
+                canvas.text("texteSuite", QRect(inner.left(), y + line, inner.width(), line), rest, comment,
+                            c.textPrimary);
+            y += 2 * line;
+        }
+        if (!nom.isEmpty())
+            canvas.text("client", QRect(inner.left(), y + 4, inner.width(), authorLine), u"— "_s + nom,
+                        author, c.textMuted);
+    }
+};
+
+} // namespace
 
 MenuAvisScreen::MenuAvisScreen(QString espaceId, QWidget* parent)
     : QWidget(parent), m_espaceId(std::move(espaceId)),

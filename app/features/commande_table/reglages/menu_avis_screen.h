@@ -29,14 +29,6 @@ private:
     int m_size;
 };
 
-// One review's card: its stars and date, its comment (two lines at most),
-// its author.
-class _AvisTile : public RowPainter<QJsonObject> {
-public:
-    QSize size(const QFont& font) const override;
-    void paint(RowCanvas& canvas, const QJsonObject& avis) const override;
-};
-
 // What the customers of one space think: the average note, the number of
 // reviews and the latest reviews, read only. The list's refresh (F5 or the
 // app bar's button) reads them again.

@@ -9,6 +9,7 @@
 #include "platform/scanner/code_scanner.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/screen_frame.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/widgets/app_bar.h"
@@ -83,11 +84,8 @@ MenuScanScreen::MenuScanScreen(QWidget* parent)
     : QWidget(parent), m_scanner(platform::createScanner()), m_view(new _MenuScanView),
       m_spinner(new ProgressRing(28, 3, QColor(Qt::white))), m_messageLabel(plainLabel()) {
     setObjectName(u"MenuScanScreen"_s);
-    setWindowTitle(u"Scanner une table"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new AppBar(u"Scanner une table"_s, this);
+    const ScreenFrame frame(this, u"Scanner une table"_s);
+    AppBar* bar = frame.bar();
     bar->setObjectName(u"barreScan"_s);
     // The camera's page stays black in both themes.
     followPalette(bar, [](const AppColorsData&) {
@@ -101,8 +99,7 @@ MenuScanScreen::MenuScanScreen(QWidget* parent)
         scanBarButton(u"changerCamera"_s, u"Changer de caméra"_s, table_icons::cameraSwitch, bar);
     connect(cameraSwitch, &QToolButton::clicked, this, [this] { m_scanner->switchCamera(); });
     bar->addAction(cameraSwitch);
-    layout->addWidget(bar);
-    layout->addWidget(m_view, 1);
+    frame.column()->addWidget(m_view, 1);
 
     auto* over = new QVBoxLayout(m_view);
     over->setContentsMargins(24, 24, 24, 32);

@@ -17,6 +17,7 @@
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/screen_frame.h"
 #include "ui/list/list_view.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/widgets/app_bar.h"
@@ -126,11 +127,8 @@ MenuTablesScreen::MenuTablesScreen(QString espaceId, QString nom, QWidget* paren
     : QWidget(parent), m_espaceId(std::move(espaceId)), m_nom(std::move(nom)),
       m_grid(new RecordList<QJsonObject>(std::make_unique<_TableCard>())) {
     setObjectName(u"MenuTablesScreen"_s);
-    setWindowTitle(u"Tables & QR"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new AppBar(u"Tables & QR"_s, this);
+    const ScreenFrame frame(this, u"Tables & QR"_s);
+    AppBar* bar = frame.bar();
     m_print = iconToolButton(table_icons::print, u"Imprimer les QR"_s, u"imprimerQr"_s, bar);
     m_print->setProperty("accentIcon", true);
     connect(m_print, &QToolButton::clicked, this, [this] {
@@ -138,7 +136,7 @@ MenuTablesScreen::MenuTablesScreen(QString espaceId, QString nom, QWidget* paren
             _print(m_tables.value().value());
     });
     bar->addAction(m_print);
-    layout->addWidget(bar);
+    QVBoxLayout* layout = frame.column();
 
     m_grid->setObjectName(u"tables"_s);
     m_grid->setGrid(true);

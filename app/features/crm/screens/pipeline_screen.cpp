@@ -71,41 +71,48 @@ QWidget* pipelineEmptyState(QPushButton*& add) {
     return empty;
 }
 
+// One prospect on the board, painted: the name ("Sans nom" when empty) with a
+// bell when it is to be followed up, the event name, the budget and a
+// document mark for a linked quote. Names drawn: "nom", "relance",
+// "evenement", "budget", "devis".
+class _ProspectCard : public RowPainter<Prospect> {
+public:
+    QSize size(const QFont& font) const override { return {kColumnWidth, CardMetrics(font).height()}; }
+
+    void paint(RowCanvas& canvas, const Prospect& prospect) const override {
+        const CardMetrics m(canvas.view().font());
+        const AppColorsData& c = canvas.colors();
+        const QRect card = canvas.rect();
+        canvas.card(12);
+        const QRect inner =
+            card.adjusted(CardMetrics::kPad, CardMetrics::kPad, -CardMetrics::kPad, -CardMetrics::kPad);
+
+        QRect first(inner.left(), inner.top(), inner.width(), m.nameHeight);
+        if (prospect.aRelancer()) {
+            const QRect bell(first.right() - 15, first.top() + (first.height() - 16) / 2, 16, 16);
+            canvas.icon("relance", bell, crm_icons::notificationsActive, 16, c.error);
+            first.setRight(bell.left() - 6);
+        }
+        canvas.text("nom", first, prospect.nom.isEmpty() ? u"Sans nom"_s : prospect.nom, m.name,
+                    c.textPrimary);
+
+        const QRect second(inner.left(), first.bottom() + 1 + CardMetrics::kGap, inner.width(),
+                           m.mutedHeight);
+        if (!prospect.nomEvenement.isEmpty())
+            canvas.text("evenement", second, prospect.nomEvenement, m.muted, c.textMuted);
+
+        QRect third(inner.left(), second.bottom() + 1 + CardMetrics::kGap, inner.width(), m.amountHeight);
+        if (prospect.devisId) {
+            const QRect mark(third.right() - 15, third.top() + (third.height() - 16) / 2, 16, 16);
+            canvas.icon("devis", mark, crm_icons::description, 16, c.success);
+            third.setRight(mark.left() - 6);
+        }
+        if (prospect.budgetEstime > 0)
+            canvas.text("budget", third, fcfa(prospect.budgetEstime), m.amount, c.gold);
+    }
+};
+
 } // namespace
-
-QSize _ProspectCard::size(const QFont& font) const {
-    return {kColumnWidth, CardMetrics(font).height()};
-}
-
-void _ProspectCard::paint(RowCanvas& canvas, const Prospect& prospect) const {
-    const CardMetrics m(canvas.view().font());
-    const AppColorsData& c = canvas.colors();
-    const QRect card = canvas.rect();
-    canvas.card(12);
-    const QRect inner =
-        card.adjusted(CardMetrics::kPad, CardMetrics::kPad, -CardMetrics::kPad, -CardMetrics::kPad);
-
-    QRect first(inner.left(), inner.top(), inner.width(), m.nameHeight);
-    if (prospect.aRelancer()) {
-        const QRect bell(first.right() - 15, first.top() + (first.height() - 16) / 2, 16, 16);
-        canvas.icon("relance", bell, crm_icons::notificationsActive, 16, c.error);
-        first.setRight(bell.left() - 6);
-    }
-    canvas.text("nom", first, prospect.nom.isEmpty() ? u"Sans nom"_s : prospect.nom, m.name, c.textPrimary);
-
-    const QRect second(inner.left(), first.bottom() + 1 + CardMetrics::kGap, inner.width(), m.mutedHeight);
-    if (!prospect.nomEvenement.isEmpty())
-        canvas.text("evenement", second, prospect.nomEvenement, m.muted, c.textMuted);
-
-    QRect third(inner.left(), second.bottom() + 1 + CardMetrics::kGap, inner.width(), m.amountHeight);
-    if (prospect.devisId) {
-        const QRect mark(third.right() - 15, third.top() + (third.height() - 16) / 2, 16, 16);
-        canvas.icon("devis", mark, crm_icons::description, 16, c.success);
-        third.setRight(mark.left() - 6);
-    }
-    if (prospect.budgetEstime > 0)
-        canvas.text("budget", third, fcfa(prospect.budgetEstime), m.amount, c.gold);
-}
 
 _SummaryBar::_SummaryBar(QWidget* parent)
     : FigureStrip(16, parent), m_enCours(addFigure(u"enCours"_s, u"En cours"_s)),

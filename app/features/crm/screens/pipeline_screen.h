@@ -16,16 +16,6 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
-// One prospect on the board, painted: the name ("Sans nom" when empty) with a
-// bell when it is to be followed up, the event name, the budget and a
-// document mark for a linked quote. Names drawn: "nom", "relance",
-// "evenement", "budget", "devis".
-class _ProspectCard : public RowPainter<Prospect> {
-public:
-    QSize size(const QFont& font) const override;
-    void paint(RowCanvas& canvas, const Prospect& prospect) const override;
-};
-
 using ProspectList = RecordList<Prospect>;
 
 // The running pipeline in three figures: "enCours", "valeurPipeline" and

@@ -127,7 +127,7 @@ void PhotoStrip::setPhotos(const QList<PhotoRecord>& photos) {
         thumb->setFixedSize(76, 74);
         thumb->setCursor(Qt::PointingHandCursor);
         thumb->setStar(photos[i].estPrincipale);
-        connect(thumb, &PhotoView::clicked, this, [this, i] { emit open(int(i)); });
+        connect(thumb, &PhotoView::tapped, this, [this, i] { emit open(int(i)); });
         m_row->addWidget(thumb);
         m_thumbs << thumb;
     }

@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -102,7 +101,7 @@ void PhotoPictures::fetch(const QString& url) {
 }
 
 PhotoView::PhotoView(const QString& url, Fit fit, int radius, QWidget* parent)
-    : QWidget(parent), m_url(url), m_fit(fit), m_radius(radius) {
+    : TapFrame(parent), m_url(url), m_fit(fit), m_radius(radius) {
     connect(&PhotoPictures::instance(), &PhotoPictures::changed, this, [this](const QString& changed) {
         if (changed == m_url)
             update();
@@ -165,10 +164,4 @@ void PhotoView::paintEvent(QPaintEvent*) {
         p.setPen(Qt::black);
         p.drawText(disc, Qt::AlignCenter, materialIcon(0xe838)); // star
     }
-}
-
-void PhotoView::mouseReleaseEvent(QMouseEvent* event) {
-    QWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/tap_frame.h"
+
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -56,7 +58,7 @@ private:
 // One stored photo drawn in its box: cropped to fill it (cover) or whole
 // inside it (contain); the card colour while it loads; the card colour with a
 // broken-picture icon when it cannot be shown.
-class PhotoView : public QWidget {
+class PhotoView : public TapFrame {
     Q_OBJECT
 public:
     enum class Fit { Cover, Contain };
@@ -71,12 +73,8 @@ public:
     void setZoom(double zoom);
     double zoom() const { return m_zoom; }
 
-signals:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QString m_url;

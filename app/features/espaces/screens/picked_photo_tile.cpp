@@ -10,7 +10,6 @@
 #include "ui/widgets/icon_label.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -54,7 +53,7 @@ ErrorView* loadErrorView() {
 }
 
 PickedPhotoTile::PickedPhotoTile(const QByteArray& bytes, int side, QWidget* parent)
-    : QFrame(parent), m_remove(new QToolButton(this)) {
+    : TapFrame(parent), m_remove(new QToolButton(this)) {
     setObjectName(u"photo"_s);
     setFixedSize(side, side);
     setCursor(Qt::PointingHandCursor);
@@ -101,14 +100,8 @@ void PickedPhotoTile::paintEvent(QPaintEvent*) {
     }
 }
 
-void PickedPhotoTile::mouseReleaseEvent(QMouseEvent* event) {
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit tapped();
-}
-
 AddPhotoTile::AddPhotoTile(const QString& text, int width, int height, QWidget* parent)
-    : QFrame(parent), m_text(textLabel(text, TextStyle::BodySmall)) {
+    : TapFrame(parent), m_text(textLabel(text, TextStyle::BodySmall)) {
     setObjectName(u"ajouterPhoto"_s);
     setProperty("addTile", true);
     setFixedSize(width, height);
@@ -128,10 +121,4 @@ AddPhotoTile::AddPhotoTile(const QString& text, int width, int height, QWidget* 
 
 void AddPhotoTile::setText(const QString& text) {
     m_text->setText(text);
-}
-
-void AddPhotoTile::mouseReleaseEvent(QMouseEvent* event) {
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit tapped();
 }

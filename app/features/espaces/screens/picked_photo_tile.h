@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/image_picker.h"
+#include "ui/widgets/tap_frame.h"
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QFrame>
 #include <QPixmap>
 #include <optional>
 
@@ -24,7 +24,7 @@ ErrorView* loadErrorView();
 // colour when it cannot be read), a round remove button at its top-right
 // corner and, for the cover, a "Couverture" badge. A click elsewhere on the
 // tile is `tapped`.
-class PickedPhotoTile : public QFrame {
+class PickedPhotoTile : public TapFrame {
     Q_OBJECT
 public:
     PickedPhotoTile(const QByteArray& bytes, int side, QWidget* parent = nullptr);
@@ -33,12 +33,10 @@ public:
     QToolButton* removeButton() const { return m_remove; }
 
 signals:
-    void tapped();
     void removeClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QPixmap m_image;
@@ -47,17 +45,11 @@ private:
 };
 
 // The add tile: an add-photo icon over its text.
-class AddPhotoTile : public QFrame {
+class AddPhotoTile : public TapFrame {
     Q_OBJECT
 public:
     AddPhotoTile(const QString& text, int width, int height, QWidget* parent = nullptr);
     void setText(const QString& text);
-
-signals:
-    void tapped();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     class QLabel* m_text;

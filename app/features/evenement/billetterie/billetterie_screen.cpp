@@ -62,55 +62,62 @@ QString lieuOf(const QJsonObject& event) {
     return event.value(u"lieu"_s).toVariant().toString();
 }
 
-} // namespace
+// One online event, painted: title and status chip, place, tickets sold and
+// revenue, then the buttons "Partager le lien" ("partager") and "Détails"
+// ("details"). Other names drawn: "titre", "statut", "lieu", "vendus", "revenu".
+class EventCard : public RowPainter<QJsonObject> {
+public:
+    QSize size(const QFont& font) const override { return {300, EventMetrics(font).height()}; }
 
-QSize EventCard::size(const QFont& font) const {
-    return {300, EventMetrics(font).height()};
-}
+    void paint(RowCanvas& canvas, const QJsonObject& event) const override {
+        const EventMetrics m(canvas.view().font());
+        const AppColorsData& c = canvas.colors();
+        const QRect card = canvas.rect();
+        canvas.panel(card, 14, c.card, canvas.state().focused ? c.gold : c.border);
+        const QRect inner =
+            card.adjusted(EventMetrics::kPad, EventMetrics::kPad, -EventMetrics::kPad, -EventMetrics::kPad);
 
-void EventCard::paint(RowCanvas& canvas, const QJsonObject& event) const {
-    const EventMetrics m(canvas.view().font());
-    const AppColorsData& c = canvas.colors();
-    const QRect card = canvas.rect();
-    canvas.panel(card, 14, c.card, canvas.state().focused ? c.gold : c.border);
-    const QRect inner =
-        card.adjusted(EventMetrics::kPad, EventMetrics::kPad, -EventMetrics::kPad, -EventMetrics::kPad);
-
-    const bool onSale = billetterie_event::enVente(event);
-    const QString status = onSale ? u"En vente"_s : u"Fermé"_s;
-    const QColor statusColour = onSale ? c.success : c.textMuted;
-    const int chipWidth = RowCanvas::textWidth(m.small, status) + 20;
-    const QRect chip(inner.right() + 1 - chipWidth, inner.top(), chipWidth, m.titleHeight);
-    canvas.panel(chip, 10, faded(statusColour, 0.15));
-    canvas.text("statut", chip, status, m.small, statusColour, Qt::AlignCenter);
-    canvas.text("titre", QRect(inner.left(), inner.top(), chip.left() - 8 - inner.left(), m.titleHeight),
-                billetterie_event::titre(event), m.title, c.textPrimary);
-    int y = inner.top() + m.titleHeight + 4;
-    const QString lieu = lieuOf(event);
-    if (!lieu.isEmpty())
-        canvas.text("lieu", QRect(inner.left(), y, inner.width(), m.smallHeight), u"📍 "_s + lieu, m.small,
+        const bool onSale = billetterie_event::enVente(event);
+        const QString status = onSale ? u"En vente"_s : u"Fermé"_s;
+        const QColor statusColour = onSale ? c.success : c.textMuted;
+        const int chipWidth = RowCanvas::textWidth(m.small, status) + 20;
+        const QRect chip(inner.right() + 1 - chipWidth, inner.top(), chipWidth, m.titleHeight);
+        canvas.panel(chip, 10, faded(statusColour, 0.15));
+        canvas.text("statut", chip, status, m.small, statusColour, Qt::AlignCenter);
+        canvas.text("titre", QRect(inner.left(), inner.top(), chip.left() - 8 - inner.left(), m.titleHeight),
+                    billetterie_event::titre(event), m.title, c.textPrimary);
+        int y = inner.top() + m.titleHeight + 4;
+        const QString lieu = lieuOf(event);
+        if (!lieu.isEmpty())
+            canvas.text("lieu", QRect(inner.left(), y, inner.width(), m.smallHeight), u"📍 "_s + lieu, m.small,
+                        c.textMuted);
+        y += m.smallHeight + 10;
+        const int half = inner.width() / 2;
+        canvas.text("vendus", QRect(inner.left(), y, half, m.figureHeight),
+                    QString::number(qint64(event.value(u"vendus"_s).toDouble())), m.figure, c.textPrimary);
+        canvas.text("revenu", QRect(inner.left() + half, y, half, m.figureHeight),
+                    billetterie_event::montant(event.value(u"revenu"_s).toDouble()), m.figure, c.gold);
+        y += m.figureHeight;
+        canvas.text("", QRect(inner.left(), y, half, m.smallHeight), u"Tickets vendus"_s, m.small,
                     c.textMuted);
-    y += m.smallHeight + 10;
-    const int half = inner.width() / 2;
-    canvas.text("vendus", QRect(inner.left(), y, half, m.figureHeight),
-                QString::number(qint64(event.value(u"vendus"_s).toDouble())), m.figure, c.textPrimary);
-    canvas.text("revenu", QRect(inner.left() + half, y, half, m.figureHeight),
-                billetterie_event::montant(event.value(u"revenu"_s).toDouble()), m.figure, c.gold);
-    y += m.figureHeight;
-    canvas.text("", QRect(inner.left(), y, half, m.smallHeight), u"Tickets vendus"_s, m.small, c.textMuted);
-    canvas.text("", QRect(inner.left() + half, y, half, m.smallHeight), u"Revenu"_s, m.small, c.textMuted);
-    y += m.smallHeight + 12;
-    canvas.painter().fillRect(QRect(inner.left(), y, inner.width(), 1), c.border);
-    y += 9;
-    const QRect share(inner.left(), y, half - 4, m.buttonHeight);
-    const QRect details(inner.left() + half + 4, y, half - 4, m.buttonHeight);
-    canvas.panel(share, 10, faded(c.gold, 0.10));
-    canvas.icon("", QRect(share.left() + 8, share.top(), 18, share.height()), event_icons::share, 16, c.gold);
-    canvas.text("partager", share.adjusted(28, 0, -6, 0), u"Partager le lien"_s, m.button, c.gold,
-                Qt::AlignCenter);
-    canvas.panel(details, 10, c.gold);
-    canvas.text("details", details, u"Détails"_s, m.button, Qt::white, Qt::AlignCenter);
-}
+        canvas.text("", QRect(inner.left() + half, y, half, m.smallHeight), u"Revenu"_s, m.small,
+                    c.textMuted);
+        y += m.smallHeight + 12;
+        canvas.painter().fillRect(QRect(inner.left(), y, inner.width(), 1), c.border);
+        y += 9;
+        const QRect share(inner.left(), y, half - 4, m.buttonHeight);
+        const QRect details(inner.left() + half + 4, y, half - 4, m.buttonHeight);
+        canvas.panel(share, 10, faded(c.gold, 0.10));
+        canvas.icon("", QRect(share.left() + 8, share.top(), 18, share.height()), event_icons::share, 16,
+                    c.gold);
+        canvas.text("partager", share.adjusted(28, 0, -6, 0), u"Partager le lien"_s, m.button, c.gold,
+                    Qt::AlignCenter);
+        canvas.panel(details, 10, c.gold);
+        canvas.text("details", details, u"Détails"_s, m.button, Qt::white, Qt::AlignCenter);
+    }
+};
+
+} // namespace
 
 BilletterieScreen::BilletterieScreen(QWidget* parent)
     : QWidget(parent), m_list(new RecordList<QJsonObject>(std::make_unique<EventCard>())),
@@ -363,36 +370,46 @@ QCoro::Task<> _CreateSheet::_save() {
     m_creer->setBusy(false);
 }
 
-QSize OnlineTicketRow::size(const QFont& font) const {
-    return {300, 2 * 10 + QFontMetrics(RowCanvas::font(font, 14, QFont::DemiBold)).height() +
-                     QFontMetrics(RowCanvas::font(font, TextStyle::BodySmall)).height() + 4};
-}
+namespace {
 
-void OnlineTicketRow::paint(RowCanvas& canvas, const QJsonObject& ticket) const {
-    const AppColorsData& c = canvas.colors();
-    const QRect row = canvas.rect().adjusted(4, 10, -4, -10);
-    const bool scanned = ticket.value(u"statut"_s).toString() == u"SCANNE";
-    canvas.icon("marque", QRect(row.left(), row.top(), 24, row.height()),
-                scanned ? event_icons::verified : event_icons::confirmationNumber, 22,
-                scanned ? c.success : c.textMuted);
-    const QFont name = RowCanvas::font(canvas.view().font(), 14, QFont::DemiBold);
-    const QFont small = canvas.font(TextStyle::BodySmall);
-    const QString prix = billetterie_event::montant(ticket.value(u"prix"_s).toDouble());
-    const int prixWidth = RowCanvas::textWidth(name, prix);
-    const QRect prixBox(row.right() + 1 - prixWidth, row.top(), prixWidth, row.height());
-    canvas.text("prix", prixBox, prix, name, c.gold, Qt::AlignRight | Qt::AlignVCenter);
-    const int left = row.left() + 36;
-    const int width = prixBox.left() - 12 - left;
-    const int nameHeight = QFontMetrics(name).height();
-    const QJsonValue buyer = ticket.value(u"acheteurNom"_s);
-    canvas.text("acheteur", QRect(left, row.top(), width, nameHeight),
-                buyer.isUndefined() || buyer.isNull() ? u"—"_s : buyer.toVariant().toString(), name,
-                c.textPrimary);
-    canvas.text("code", QRect(left, row.top() + nameHeight + 4, width, row.height() - nameHeight - 4),
-                ticket.value(u"codeQr"_s).toVariant().toString() + u" · "_s +
-                    (scanned ? u"entré"_s : u"valide"_s),
-                small, c.textMuted);
-}
+// A sold ticket of an online event: a verified mark or a ticket icon, the
+// buyer, the code with "entré" or "valide", the price. Names drawn:
+// "acheteur", "code", "prix", "marque".
+class OnlineTicketRow : public RowPainter<QJsonObject> {
+public:
+    QSize size(const QFont& font) const override {
+        return {300, 2 * 10 + QFontMetrics(RowCanvas::font(font, 14, QFont::DemiBold)).height() +
+                         QFontMetrics(RowCanvas::font(font, TextStyle::BodySmall)).height() + 4};
+    }
+
+    void paint(RowCanvas& canvas, const QJsonObject& ticket) const override {
+        const AppColorsData& c = canvas.colors();
+        const QRect row = canvas.rect().adjusted(4, 10, -4, -10);
+        const bool scanned = ticket.value(u"statut"_s).toString() == u"SCANNE";
+        canvas.icon("marque", QRect(row.left(), row.top(), 24, row.height()),
+                    scanned ? event_icons::verified : event_icons::confirmationNumber, 22,
+                    scanned ? c.success : c.textMuted);
+        const QFont name = RowCanvas::font(canvas.view().font(), 14, QFont::DemiBold);
+        const QFont small = canvas.font(TextStyle::BodySmall);
+        const QString prix = billetterie_event::montant(ticket.value(u"prix"_s).toDouble());
+        const int prixWidth = RowCanvas::textWidth(name, prix);
+        const QRect prixBox(row.right() + 1 - prixWidth, row.top(), prixWidth, row.height());
+        canvas.text("prix", prixBox, prix, name, c.gold, Qt::AlignRight | Qt::AlignVCenter);
+        const int left = row.left() + 36;
+        const int width = prixBox.left() - 12 - left;
+        const int nameHeight = QFontMetrics(name).height();
+        const QJsonValue buyer = ticket.value(u"acheteurNom"_s);
+        canvas.text("acheteur", QRect(left, row.top(), width, nameHeight),
+                    buyer.isUndefined() || buyer.isNull() ? u"—"_s : buyer.toVariant().toString(), name,
+                    c.textPrimary);
+        canvas.text("code", QRect(left, row.top() + nameHeight + 4, width, row.height() - nameHeight - 4),
+                    ticket.value(u"codeQr"_s).toVariant().toString() + u" · "_s +
+                        (scanned ? u"entré"_s : u"valide"_s),
+                    small, c.textMuted);
+    }
+};
+
+} // namespace
 
 BilletterieEventScreen::BilletterieEventScreen(QString id, QWidget* parent)
     : QWidget(parent), m_id(std::move(id)) {

@@ -19,15 +19,6 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
-// One online event, painted: title and status chip, place, tickets sold and
-// revenue, then the buttons "Partager le lien" ("partager") and "Détails"
-// ("details"). Other names drawn: "titre", "statut", "lieu", "vendus", "revenu".
-class EventCard : public RowPainter<QJsonObject> {
-public:
-    QSize size(const QFont& font) const override;
-    void paint(RowCanvas& canvas, const QJsonObject& event) const override;
-};
-
 // The online ticketing events. Object names: the list "evenements", the
 // states "etats", "nouvelEvenement", the empty state's "creerEvenement",
 // the refresh action "actualiser".
@@ -90,15 +81,6 @@ private:
     BusyButton* m_creer;
     std::optional<QDate> m_date;
     bool m_busy = false;
-};
-
-// A sold ticket of an online event: a verified mark or a ticket icon, the
-// buyer, the code with "entré" or "valide", the price. Names drawn:
-// "acheteur", "code", "prix", "marque".
-class OnlineTicketRow : public RowPainter<QJsonObject> {
-public:
-    QSize size(const QFont& font) const override;
-    void paint(RowCanvas& canvas, const QJsonObject& ticket) const override;
 };
 
 // One online event: its public link and share button, the sale opened or

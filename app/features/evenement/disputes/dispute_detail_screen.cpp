@@ -76,7 +76,7 @@ QWidget* attachment(const QString& url) {
         tile = pdf;
     } else {
         auto* photo = new PhotoView(url, PhotoView::Fit::Cover, 8);
-        QObject::connect(photo, &PhotoView::clicked, photo,
+        QObject::connect(photo, &PhotoView::tapped, photo,
                          [url] { platform::urlLauncher().openUrl(QUrl(url)); });
         tile = photo;
     }

@@ -64,60 +64,65 @@ std::pair<QString, QString> twoLines(const QString& text, const QFont& font, int
     return {all.left(first.textLength()).trimmed(), all.mid(first.textLength()).trimmed()};
 }
 
-} // namespace
+// One dispute of the list, painted: its number and status pill, the category,
+// the title, two lines of description and, when an answer is expected, the
+// deadline line; a warning border then. Names drawn: "number", "status",
+// "category", "title", "description", "description2", "deadline".
+class DisputeCard : public RowPainter<QJsonObject> {
+public:
+    QSize size(const QFont& font) const override { return {300, DisputeMetrics(font).height()}; }
 
-QSize DisputeCard::size(const QFont& font) const {
-    return {300, DisputeMetrics(font).height()};
-}
+    void paint(RowCanvas& canvas, const QJsonObject& d) const override {
+        const DisputeMetrics m(canvas.view().font());
+        const AppColorsData& c = canvas.colors();
+        const bool expected = d.value(u"replyExpected"_s).toBool();
+        const QRect card = canvas.rect();
+        const QColor fill = canvas.state().pressed ? lerpColor(c.card, c.textPrimary, 0.06) : c.card;
+        QColor border = expected                                           ? c.warning
+                        : canvas.state().hovered || canvas.state().focused ? c.gold
+                                                                           : c.border;
+        canvas.panel(QRectF(card).adjusted(0.75, 0.75, -0.75, -0.75), 12, fill, QColor());
+        {
+            QPainter& p = canvas.painter();
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(border, expected ? 1.5 : 1.0));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(card).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
+            p.restore();
+        }
+        const QRect inner = card.adjusted(DisputeMetrics::kPad, DisputeMetrics::kPad, -DisputeMetrics::kPad,
+                                          -DisputeMetrics::kPad);
 
-void DisputeCard::paint(RowCanvas& canvas, const QJsonObject& d) const {
-    const DisputeMetrics m(canvas.view().font());
-    const AppColorsData& c = canvas.colors();
-    const bool expected = d.value(u"replyExpected"_s).toBool();
-    const QRect card = canvas.rect();
-    const QColor fill = canvas.state().pressed ? lerpColor(c.card, c.textPrimary, 0.06) : c.card;
-    QColor border = expected                                           ? c.warning
-                    : canvas.state().hovered || canvas.state().focused ? c.gold
-                                                                       : c.border;
-    canvas.panel(QRectF(card).adjusted(0.75, 0.75, -0.75, -0.75), 12, fill, QColor());
-    {
-        QPainter& p = canvas.painter();
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(border, expected ? 1.5 : 1.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(card).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
-        p.restore();
+        const QColor status = c.*dispute_api::statusColour(d.value(u"status"_s).toString());
+        const QString label = d.value(u"statusLabel"_s).toString();
+        const int pillWidth = std::min(RowCanvas::textWidth(m.pill, label) + 20, inner.width() / 2);
+        const QRect pill(inner.right() + 1 - pillWidth, inner.top(), pillWidth, m.pillHeight);
+        canvas.panel(pill, 10, withAlpha(status, 0.15));
+        canvas.text("status", pill.adjusted(10, 0, -10, 0), label, m.pill, status, Qt::AlignCenter);
+        canvas.text("number", QRect(inner.left(), inner.top(), pill.left() - 8 - inner.left(), m.pillHeight),
+                    d.value(u"number"_s).toVariant().toString(), m.mono, c.textMuted);
+
+        int y = inner.top() + m.pillHeight + DisputeMetrics::kGap;
+        const auto row = [&](const char* name, const QString& text, const QFont& font, const QColor& colour) {
+            canvas.text(name, QRect(inner.left(), y, inner.width(), m.line), text, font, colour);
+            y += m.line + DisputeMetrics::kGap;
+        };
+        row("category", d.value(u"categoryLabel"_s).toString(), m.bold, c.textPrimary);
+        row("title", d.value(u"title"_s).toString(), m.body, c.textMuted);
+        const auto [first, second] = twoLines(d.value(u"description"_s).toString(), m.body, inner.width());
+        row("description", first, m.body, c.textPrimary);
+        row("description2", second, m.body, c.textPrimary);
+        if (expected)
+            row("deadline",
+                d.value(u"overdue"_s).toBool()
+                    ? u"⏰ Délai de réponse dépassé : répondez au plus vite"_s
+                    : u"Répondez avant le "_s + disputes_screen::_fmt(d.value(u"respondBy"_s)),
+                m.body, c.warning);
     }
-    const QRect inner = card.adjusted(DisputeMetrics::kPad, DisputeMetrics::kPad, -DisputeMetrics::kPad,
-                                      -DisputeMetrics::kPad);
+};
 
-    const QColor status = c.*dispute_api::statusColour(d.value(u"status"_s).toString());
-    const QString label = d.value(u"statusLabel"_s).toString();
-    const int pillWidth = std::min(RowCanvas::textWidth(m.pill, label) + 20, inner.width() / 2);
-    const QRect pill(inner.right() + 1 - pillWidth, inner.top(), pillWidth, m.pillHeight);
-    canvas.panel(pill, 10, withAlpha(status, 0.15));
-    canvas.text("status", pill.adjusted(10, 0, -10, 0), label, m.pill, status, Qt::AlignCenter);
-    canvas.text("number", QRect(inner.left(), inner.top(), pill.left() - 8 - inner.left(), m.pillHeight),
-                d.value(u"number"_s).toVariant().toString(), m.mono, c.textMuted);
-
-    int y = inner.top() + m.pillHeight + DisputeMetrics::kGap;
-    const auto row = [&](const char* name, const QString& text, const QFont& font, const QColor& colour) {
-        canvas.text(name, QRect(inner.left(), y, inner.width(), m.line), text, font, colour);
-        y += m.line + DisputeMetrics::kGap;
-    };
-    row("category", d.value(u"categoryLabel"_s).toString(), m.bold, c.textPrimary);
-    row("title", d.value(u"title"_s).toString(), m.body, c.textMuted);
-    const auto [first, second] = twoLines(d.value(u"description"_s).toString(), m.body, inner.width());
-    row("description", first, m.body, c.textPrimary);
-    row("description2", second, m.body, c.textPrimary);
-    if (expected)
-        row("deadline",
-            d.value(u"overdue"_s).toBool()
-                ? u"⏰ Délai de réponse dépassé : répondez au plus vite"_s
-                : u"Répondez avant le "_s + disputes_screen::_fmt(d.value(u"respondBy"_s)),
-            m.body, c.warning);
-}
+} // namespace
 
 DisputesScreen::DisputesScreen(QWidget* parent)
     : QWidget(parent), m_list(new RecordList<QJsonObject>(std::make_unique<DisputeCard>())),

@@ -11,16 +11,6 @@
 class AsyncStateView;
 class QAbstractButton;
 
-// One dispute of the list, painted: its number and status pill, the category,
-// the title, two lines of description and, when an answer is expected, the
-// deadline line; a warning border then. Names drawn: "number", "status",
-// "category", "title", "description", "description2", "deadline".
-class DisputeCard : public RowPainter<QJsonObject> {
-public:
-    QSize size(const QFont& font) const override;
-    void paint(RowCanvas& canvas, const QJsonObject& dispute) const override;
-};
-
 // The marketplace's customer disputes, in progress or closed; a card opens
 // the dispute. Object names: chips "filtre_open" and "filtre_closed", the
 // list "litiges", the states "etats", the refresh action "actualiser".

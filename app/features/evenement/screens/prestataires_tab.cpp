@@ -46,39 +46,39 @@ struct CardMetrics {
     }
 };
 
-} // namespace
+// One supplier's card, painted. Named parts: "nom", "type", "statut", "montant".
+class _PrestataireCard : public RowPainter<Prestataire> {
+public:
+    QSize size(const QFont& font) const override { return {300, CardMetrics(font).height()}; }
 
-QSize _PrestataireCard::size(const QFont& font) const {
-    return {300, CardMetrics(font).height()};
-}
+    void paint(RowCanvas& canvas, const Prestataire& p) const override {
+        const CardMetrics m(canvas.view().font());
+        const AppColorsData& c = canvas.colors();
+        const event_card_parts::Frame f = event_card_parts::paintFrame(
+            canvas, PH::typeIcon(p.type), PH::typeColor(p.type), 0.12, event_icons::chevronRight, 22);
+        const int left = f.textLeft, width = f.textWidth;
+        int top = f.inner.top();
+        const int starsWidth = p.note ? 5 * 14 : 0;
+        const int nameWidth =
+            std::min(RowCanvas::textWidth(m.name, p.nom), std::max(0, width - starsWidth - 6));
+        canvas.text("nom", QRect(left, top, nameWidth, m.nameHeight), p.nom, m.name, c.textPrimary);
+        if (p.note)
+            for (int k = 1; k <= 5; ++k)
+                canvas.icon("",
+                            QRect(left + nameWidth + 6 + (k - 1) * 14, top + (m.nameHeight - 14) / 2, 14, 14),
+                            k <= *p.note ? event_icons::star : event_icons::starOutline, 13, kAmber);
 
-void _PrestataireCard::paint(RowCanvas& canvas, const Prestataire& p) const {
-    const CardMetrics m(canvas.view().font());
-    const AppColorsData& c = canvas.colors();
-    const event_card_parts::Frame f = event_card_parts::paintFrame(
-        canvas, PH::typeIcon(p.type), PH::typeColor(p.type), 0.12, event_icons::chevronRight, 22);
-    const int left = f.textLeft, width = f.textWidth;
-    int top = f.inner.top();
-    const int starsWidth = p.note ? 5 * 14 : 0;
-    const int nameWidth = std::min(RowCanvas::textWidth(m.name, p.nom), std::max(0, width - starsWidth - 6));
-    canvas.text("nom", QRect(left, top, nameWidth, m.nameHeight), p.nom, m.name, c.textPrimary);
-    if (p.note)
-        for (int k = 1; k <= 5; ++k)
-            canvas.icon("", QRect(left + nameWidth + 6 + (k - 1) * 14, top + (m.nameHeight - 14) / 2, 14, 14),
-                        k <= *p.note ? event_icons::star : event_icons::starOutline, 13, kAmber);
-
-    top += m.nameHeight + CardMetrics::kGap;
-    event_card_parts::paintChipAndStatus(canvas, "type", left, top, width, m.chipHeight, m.chip,
-                                         PH::typeLabel(p.type), PH::typeColor(p.type), 0.10,
-                                         PH::statutIcon(p.statutPaiement), PH::statutLabel(p.statutPaiement),
-                                         PH::statutColor(p.statutPaiement, c));
-    top += m.chipHeight + CardMetrics::kGap;
-    if (p.montantDevis > 0)
-        canvas.text("montant", QRect(left, top, width, m.smallHeight), fcfa(p.montantDevis), m.small,
-                    c.textMuted);
-}
-
-namespace {
+        top += m.nameHeight + CardMetrics::kGap;
+        event_card_parts::paintChipAndStatus(
+            canvas, "type", left, top, width, m.chipHeight, m.chip, PH::typeLabel(p.type),
+            PH::typeColor(p.type), 0.10, PH::statutIcon(p.statutPaiement), PH::statutLabel(p.statutPaiement),
+            PH::statutColor(p.statutPaiement, c));
+        top += m.chipHeight + CardMetrics::kGap;
+        if (p.montantDevis > 0)
+            canvas.text("montant", QRect(left, top, width, m.smallHeight), fcfa(p.montantDevis), m.small,
+                        c.textMuted);
+    }
+};
 
 QLabel* finRow(QVBoxLayout* column, const QString& label, const QString& name, bool boldLabel) {
     auto* row = new QHBoxLayout;

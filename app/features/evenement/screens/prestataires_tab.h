@@ -16,13 +16,6 @@ namespace event_widgets {
 class Stars;
 }
 
-// One supplier's card, painted. Named parts: "nom", "type", "statut", "montant".
-class _PrestataireCard : public RowPainter<Prestataire> {
-public:
-    QSize size(const QFont& font) const override;
-    void paint(RowCanvas& canvas, const Prestataire& p) const override;
-};
-
 using PrestataireList = BlockList<Prestataire>;
 
 // The "Prestataires" tab. Object names: "bandeauNotation" (with "noter"),

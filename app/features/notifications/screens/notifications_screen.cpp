@@ -7,6 +7,7 @@
 #include "features/notifications/screens/notif_tile.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/screen_frame.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/list/list_view.h"
 #include "ui/navigation/navigator.h"
@@ -36,12 +37,8 @@ constexpr char32_t kMoreVert = 0xe5d4;
 NotificationsScreen::NotificationsScreen(QWidget* parent)
     : QWidget(parent), m_list(new RecordList<AppNotification>(std::make_unique<NotifTilePainter>())) {
     setObjectName(u"NotificationsScreen"_s);
-    setWindowTitle(u"Notifications"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* bar = new AppBar(u"Notifications"_s, this);
+    const ScreenFrame frame(this, u"Notifications"_s);
+    AppBar* bar = frame.bar();
     m_toutLire = new QPushButton(u"Tout lire"_s, bar);
     m_toutLire->setObjectName(u"toutLire"_s);
     m_toutLire->setProperty("variant", u"text"_s);
@@ -66,7 +63,6 @@ NotificationsScreen::NotificationsScreen(QWidget* parent)
     connect(clear, &QAction::triggered, this, &NotificationsScreen::_toutEffacer);
     m_menu->setMenu(menu);
     bar->addAction(m_menu);
-    layout->addWidget(bar);
 
     m_list->setObjectName(u"notifications"_s);
     m_list->setRowGap(8);
@@ -80,7 +76,7 @@ NotificationsScreen::NotificationsScreen(QWidget* parent)
                        u"Vos actions importantes apparaîtront ici."_s);
     // A list that cannot be read loads no better a second time: "Tout effacer" mends it.
     m_states->errorView()->retryButton()->hide();
-    layout->addWidget(m_states, 1);
+    frame.column()->addWidget(m_states, 1);
 
     // The desktop's pull-to-refresh: the list as stored.
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);

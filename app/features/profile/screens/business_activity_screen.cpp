@@ -43,7 +43,7 @@ MonActiviteScreen::MonActiviteScreen(QWidget* parent)
         const auto mark = sector.key == QLatin1String(sectors::kGeneral) ? SectorCard::Mark::Radio
                                                                          : SectorCard::Mark::CheckBox;
         auto* card = new SectorCard(sector, mark, body);
-        connect(card, &SectorCard::tapped, this, &MonActiviteScreen::_toggle);
+        connect(card, &SectorCard::tapped, this, [this, key = sector.key] { _toggle(key); });
         m_cards.append(card);
         column->addWidget(card);
     }

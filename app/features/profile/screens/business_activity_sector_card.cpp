@@ -5,9 +5,7 @@
 #include "ui/widgets/icon_label.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,7 +16,7 @@ constexpr char32_t kCheckOff = 0xe835;
 } // namespace
 
 SectorCard::SectorCard(const SectorInfo& sector, Mark mark, QWidget* parent)
-    : QFrame(parent), m_key(sector.key),
+    : TapFrame(parent), m_key(sector.key),
       m_markOn(new IconLabel(mark == Mark::Radio ? kRadioOn : kCheckOn, 22, &AppColorsData::gold, this)),
       m_markOff(
           new IconLabel(mark == Mark::Radio ? kRadioOff : kCheckOff, 22, &AppColorsData::textMuted, this)) {
@@ -53,18 +51,4 @@ void SectorCard::setSelected(bool selected) {
     m_markOn->setVisible(selected);
     m_markOff->setVisible(!selected);
     setStyleProperty(this, "selected", selected);
-}
-
-void SectorCard::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit tapped(m_key);
-    QFrame::mouseReleaseEvent(event);
-}
-
-void SectorCard::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        emit tapped(m_key);
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }

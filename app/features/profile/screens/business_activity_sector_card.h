@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/modules/sector_info.h"
-
-#include <QFrame>
+#include "ui/widgets/tap_frame.h"
 
 class IconLabel;
 
@@ -10,7 +9,7 @@ class IconLabel;
 // description, and at the right a radio mark or a check box, filled when the
 // sector is selected. A selected card is tinted with the accent colour and has
 // a thicker accent border. Shown by registration and by the business activity.
-class SectorCard : public QFrame {
+class SectorCard : public TapFrame {
     Q_OBJECT
 public:
     enum class Mark { Radio, CheckBox };
@@ -20,13 +19,6 @@ public:
     const QString& key() const { return m_key; }
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
-
-signals:
-    void tapped(const QString& key);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString m_key;

@@ -47,57 +47,63 @@ struct CalendarCardMetrics {
     }
 };
 
-} // namespace
+// One reservation of the selected day, painted: a bar and a status pill in
+// its status colour, the event, the space, the client and the times. What it
+// draws carries the names "nomEvenement", "pill", "espaceNom", "clientNom",
+// "horaires".
+class _EventCard : public RowPainter<ReservationRecord> {
+public:
+    QSize size(const QFont& font) const override { return {280, CalendarCardMetrics(font).height()}; }
 
-QSize _EventCard::size(const QFont& font) const {
-    return {280, CalendarCardMetrics(font).height()};
-}
+    void paint(RowCanvas& canvas, const ReservationRecord& record) const override {
+        using namespace calendrier_screen;
+        const CalendarCardMetrics m(canvas.view().font());
+        const AppColorsData& c = canvas.colors();
+        const QColor colour = c.*_statutColor(record);
+        const QRect card = canvas.rect();
+        canvas.card(12);
+        canvas.panel(
+            QRect(card.left(), card.top(), CalendarCardMetrics::kBar, card.height()).adjusted(0, 6, 0, -6), 2,
+            colour);
+        const QRect inner =
+            card.adjusted(CalendarCardMetrics::kPadX + CalendarCardMetrics::kBar, CalendarCardMetrics::kPadY,
+                          -CalendarCardMetrics::kPadX, -CalendarCardMetrics::kPadY);
 
-void _EventCard::paint(RowCanvas& canvas, const ReservationRecord& record) const {
-    using namespace calendrier_screen;
-    const CalendarCardMetrics m(canvas.view().font());
-    const AppColorsData& c = canvas.colors();
-    const QColor colour = c.*_statutColor(record);
-    const QRect card = canvas.rect();
-    canvas.card(12);
-    canvas.panel(
-        QRect(card.left(), card.top(), CalendarCardMetrics::kBar, card.height()).adjusted(0, 6, 0, -6), 2,
-        colour);
-    const QRect inner =
-        card.adjusted(CalendarCardMetrics::kPadX + CalendarCardMetrics::kBar, CalendarCardMetrics::kPadY,
-                      -CalendarCardMetrics::kPadX, -CalendarCardMetrics::kPadY);
+        const QString label = statutLabel(record);
+        const int pillWidth = std::min(RowCanvas::textWidth(m.pill, label) + 20, inner.width() / 3);
+        const QRect pill(inner.right() + 1 - pillWidth, inner.top(), pillWidth, m.pillHeight);
+        canvas.panel(pill, 10, withAlpha(colour, 0.15));
+        canvas.text("pill", pill.adjusted(8, 0, -8, 0), label, m.pill, colour, Qt::AlignCenter);
 
-    const QString label = statutLabel(record);
-    const int pillWidth = std::min(RowCanvas::textWidth(m.pill, label) + 20, inner.width() / 3);
-    const QRect pill(inner.right() + 1 - pillWidth, inner.top(), pillWidth, m.pillHeight);
-    canvas.panel(pill, 10, withAlpha(colour, 0.15));
-    canvas.text("pill", pill.adjusted(8, 0, -8, 0), label, m.pill, colour, Qt::AlignCenter);
+        const int titleRow = std::max(m.titleHeight, m.pillHeight);
+        canvas.text("nomEvenement",
+                    QRect(inner.left(), inner.top(), pill.left() - 10 - inner.left(), titleRow),
+                    record.nomEvenement, m.title, c.textPrimary);
 
-    const int titleRow = std::max(m.titleHeight, m.pillHeight);
-    canvas.text("nomEvenement", QRect(inner.left(), inner.top(), pill.left() - 10 - inner.left(), titleRow),
-                record.nomEvenement, m.title, c.textPrimary);
+        int y = inner.top() + titleRow + CalendarCardMetrics::kLineGap;
+        canvas.icon("espaceIcone", QRect(inner.left(), y, 16, m.smallHeight), icons::domain, 14, c.textMuted);
+        canvas.text("espaceNom", QRect(inner.left() + 22, y, inner.width() - 22, m.smallHeight),
+                    record.espaceNom, m.small, c.textMuted);
+        y += m.smallHeight + CalendarCardMetrics::kLineGap;
 
-    int y = inner.top() + titleRow + CalendarCardMetrics::kLineGap;
-    canvas.icon("espaceIcone", QRect(inner.left(), y, 16, m.smallHeight), icons::domain, 14, c.textMuted);
-    canvas.text("espaceNom", QRect(inner.left() + 22, y, inner.width() - 22, m.smallHeight), record.espaceNom,
-                m.small, c.textMuted);
-    y += m.smallHeight + CalendarCardMetrics::kLineGap;
-
-    const QString times = horaires(record);
-    int timesWidth = 0;
-    if (!times.isEmpty()) {
-        timesWidth = std::min(RowCanvas::textWidth(m.small, times), inner.width() / 2);
-        const QRect timesBox(inner.right() + 1 - timesWidth, y, timesWidth, m.smallHeight);
-        canvas.text("horaires", timesBox, times, m.small, c.textMuted, Qt::AlignRight | Qt::AlignVCenter);
-        canvas.icon("heureIcone", QRect(timesBox.left() - 20, y, 16, m.smallHeight), icons::schedule, 14,
-                    c.textMuted);
-        timesWidth += 28;
+        const QString times = horaires(record);
+        int timesWidth = 0;
+        if (!times.isEmpty()) {
+            timesWidth = std::min(RowCanvas::textWidth(m.small, times), inner.width() / 2);
+            const QRect timesBox(inner.right() + 1 - timesWidth, y, timesWidth, m.smallHeight);
+            canvas.text("horaires", timesBox, times, m.small, c.textMuted, Qt::AlignRight | Qt::AlignVCenter);
+            canvas.icon("heureIcone", QRect(timesBox.left() - 20, y, 16, m.smallHeight), icons::schedule, 14,
+                        c.textMuted);
+            timesWidth += 28;
+        }
+        canvas.icon("clientIcone", QRect(inner.left(), y, 16, m.smallHeight), icons::person, 14, c.textMuted);
+        canvas.text("clientNom",
+                    QRect(inner.left() + 22, y, std::max(0, inner.width() - 22 - timesWidth), m.smallHeight),
+                    record.clientNom, m.small, c.textMuted);
     }
-    canvas.icon("clientIcone", QRect(inner.left(), y, 16, m.smallHeight), icons::person, 14, c.textMuted);
-    canvas.text("clientNom",
-                QRect(inner.left() + 22, y, std::max(0, inner.width() - 22 - timesWidth), m.smallHeight),
-                record.clientNom, m.small, c.textMuted);
-}
+};
+
+} // namespace
 
 CalendrierScreen::CalendrierScreen(QWidget* parent)
     : QWidget(parent), m_selected(QDate::currentDate()), m_states(nullptr), m_chipRow(new QHBoxLayout),

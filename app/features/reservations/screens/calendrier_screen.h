@@ -20,16 +20,6 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 
-// One reservation of the selected day, painted: a bar and a status pill in
-// its status colour, the event, the space, the client and the times. What it
-// draws carries the names "nomEvenement", "pill", "espaceNom", "clientNom",
-// "horaires".
-class _EventCard : public RowPainter<ReservationRecord> {
-public:
-    QSize size(const QFont& font) const override;
-    void paint(RowCanvas& canvas, const ReservationRecord& record) const override;
-};
-
 // "Calendrier partagé": every reservation not cancelled on a month (or
 // two-week) calendar with a dot per event, filtered by space; the selected
 // day's reservations listed under it, each opening its detail.

@@ -65,43 +65,49 @@ struct OptionMetrics {
     int height() const { return std::max(kSquare, nameHeight + kGap + smallHeight) + 2 * kPad; }
 };
 
+// One option, painted: its category's pictogram on a tinted square, the
+// name, the client price and "marge <price − cost>", and the menu dots at
+// the right. Names drawn: "icone", "nom", "prix", "marge", "menu".
+class _OptionCard : public RowPainter<OptionAdditionnelle> {
+public:
+    QSize size(const QFont& font) const override { return {300, OptionMetrics(font).height()}; }
+
+    void paint(RowCanvas& canvas, const OptionAdditionnelle& option) const override {
+        const OptionMetrics m(canvas.view().font());
+        const AppColorsData& c = canvas.colors();
+        const QRect card = canvas.rect();
+        canvas.card(14);
+        const QRect inner = card.adjusted(OptionMetrics::kPad, OptionMetrics::kPad, -8, -OptionMetrics::kPad);
+
+        const QRect square(inner.left(), inner.top() + (inner.height() - OptionMetrics::kSquare) / 2,
+                           OptionMetrics::kSquare, OptionMetrics::kSquare);
+        canvas.panel(square, 10, withAlpha(c.gold, 0.12));
+        canvas.icon("icone", square, devis_icons::categorie(categorieOptionIcon(option.categorie)), 22,
+                    c.gold);
+
+        const QRect menu(inner.right() + 1 - OptionMetrics::kMenu,
+                         inner.top() + (inner.height() - OptionMetrics::kMenu) / 2, OptionMetrics::kMenu,
+                         OptionMetrics::kMenu);
+        canvas.icon("menu", menu, kMoreVert, 22, c.textMuted);
+
+        const int left = square.right() + 1 + 12;
+        const int width = menu.left() - 8 - left;
+        const int top =
+            inner.top() + (inner.height() - (m.nameHeight + OptionMetrics::kGap + m.smallHeight)) / 2;
+        canvas.text("nom", QRect(left, top, width, m.nameHeight), option.nom, m.name, c.textPrimary);
+        const QRect second(left, top + m.nameHeight + OptionMetrics::kGap, width, m.smallHeight);
+        const QString prix = fcfa(option.prixClient);
+        const int prixWidth = std::min(RowCanvas::textWidth(m.small, prix), second.width() / 2);
+        canvas.text("prix", QRect(second.left(), second.top(), prixWidth, second.height()), prix, m.small,
+                    c.gold);
+        canvas.text("marge",
+                    QRect(second.left() + prixWidth + 12, second.top(), second.width() - prixWidth - 12,
+                          second.height()),
+                    u"marge "_s + fcfa(option.prixClient - option.cout), m.small, c.success);
+    }
+};
+
 } // namespace
-
-QSize _OptionCard::size(const QFont& font) const {
-    return {300, OptionMetrics(font).height()};
-}
-
-void _OptionCard::paint(RowCanvas& canvas, const OptionAdditionnelle& option) const {
-    const OptionMetrics m(canvas.view().font());
-    const AppColorsData& c = canvas.colors();
-    const QRect card = canvas.rect();
-    canvas.card(14);
-    const QRect inner = card.adjusted(OptionMetrics::kPad, OptionMetrics::kPad, -8, -OptionMetrics::kPad);
-
-    const QRect square(inner.left(), inner.top() + (inner.height() - OptionMetrics::kSquare) / 2,
-                       OptionMetrics::kSquare, OptionMetrics::kSquare);
-    canvas.panel(square, 10, withAlpha(c.gold, 0.12));
-    canvas.icon("icone", square, devis_icons::categorie(categorieOptionIcon(option.categorie)), 22, c.gold);
-
-    const QRect menu(inner.right() + 1 - OptionMetrics::kMenu,
-                     inner.top() + (inner.height() - OptionMetrics::kMenu) / 2, OptionMetrics::kMenu,
-                     OptionMetrics::kMenu);
-    canvas.icon("menu", menu, kMoreVert, 22, c.textMuted);
-
-    const int left = square.right() + 1 + 12;
-    const int width = menu.left() - 8 - left;
-    const int top = inner.top() + (inner.height() - (m.nameHeight + OptionMetrics::kGap + m.smallHeight)) / 2;
-    canvas.text("nom", QRect(left, top, width, m.nameHeight), option.nom, m.name, c.textPrimary);
-    const QRect second(left, top + m.nameHeight + OptionMetrics::kGap, width, m.smallHeight);
-    const QString prix = fcfa(option.prixClient);
-    const int prixWidth = std::min(RowCanvas::textWidth(m.small, prix), second.width() / 2);
-    canvas.text("prix", QRect(second.left(), second.top(), prixWidth, second.height()), prix, m.small,
-                c.gold);
-    canvas.text(
-        "marge",
-        QRect(second.left() + prixWidth + 12, second.top(), second.width() - prixWidth - 12, second.height()),
-        u"marge "_s + fcfa(option.prixClient - option.cout), m.small, c.success);
-}
 
 _MargeSummary::_MargeSummary(QWidget* parent)
     : FigureStrip(15, parent), m_catalogue(addFigure(u"catalogue"_s, u"Catalogue"_s)),

@@ -21,15 +21,6 @@ class QLineEdit;
 
 class QPushButton;
 
-// One option, painted: its category's pictogram on a tinted square, the
-// name, the client price and "marge <price − cost>", and the menu dots at
-// the right. Names drawn: "icone", "nom", "prix", "marge", "menu".
-class _OptionCard : public RowPainter<OptionAdditionnelle> {
-public:
-    QSize size(const QFont& font) const override;
-    void paint(RowCanvas& canvas, const OptionAdditionnelle& option) const override;
-};
-
 using OptionList = RecordList<OptionAdditionnelle>;
 
 // The catalogue, its potential margin and the rate, over every option:
