@@ -13,14 +13,18 @@ template <class T> void takeIfGiven(T& into, const std::optional<T>& given) {
         into = *given;
 }
 
+// An optional field that a change may also clear: `clear` leaves it empty,
+// whatever the change gives.
+template <class T> void takeOrClear(std::optional<T>& into, const std::optional<T>& given, bool clear) {
+    takeIfGiven(into, given);
+    if (clear)
+        into.reset();
+}
+
 // A change of a record's space (espaceId, espaceNom): each part given replaces
 // the record's, and clearEspace leaves the record without a space, whatever
 // else the change gives.
 template <class R, class C> void takeSpaceIfGiven(R& record, const C& change) {
-    takeIfGiven(record.espaceId, change.espaceId);
-    takeIfGiven(record.espaceNom, change.espaceNom);
-    if (change.clearEspace) {
-        record.espaceId.reset();
-        record.espaceNom.reset();
-    }
+    takeOrClear(record.espaceId, change.espaceId, change.clearEspace);
+    takeOrClear(record.espaceNom, change.espaceNom, change.clearEspace);
 }

@@ -299,6 +299,12 @@ template <class R, class M, class C> auto field(Key key, M R::*member, C codec) 
     return FieldSpec<R, M, C>(std::move(key), member, codec);
 }
 
+// An enumeration stored by its value's name, of which an unknown name and an
+// absent key both read as the codec's fallback.
+template <class R, class E> auto enumField(Key key, E R::*member, std::type_identity_t<Enum<E>> codec) {
+    return field(std::move(key), member, codec).orDefault(codec.fallback);
+}
+
 namespace detail {
 // The value at `path`, or null when it (or an object on the way) is absent or null.
 const QJsonValue* find(const QJsonObject& object, const Key& key, const char* record, Mode mode,

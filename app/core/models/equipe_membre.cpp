@@ -15,8 +15,7 @@ const json::Table<EquipeMembre> kMembre{
         field(u"nom"_s, &EquipeMembre::nom).orDefault(QString()),
         field(u"code"_s, &EquipeMembre::code).orDefault(QString()),
         field(u"statut"_s, &EquipeMembre::statut).orDefault(u"PENDING"_s),
-        field(u"role"_s, &EquipeMembre::role, employee_role::codec(EmployeeRole::serveur))
-            .orDefault(EmployeeRole::serveur),
+        json::enumField(u"role"_s, &EquipeMembre::role, employee_role::codec(EmployeeRole::serveur)),
         field(u"telephone"_s, &EquipeMembre::telephone),
         field(u"actif"_s, &EquipeMembre::actif).orDefault(true),
     },
@@ -24,10 +23,4 @@ const json::Table<EquipeMembre> kMembre{
 
 } // namespace
 
-EquipeMembre EquipeMembre::fromJson(const QJsonObject& json) {
-    return kMembre.read(json);
-}
-
-QJsonObject EquipeMembre::toJson() const {
-    return kMembre.write(*this);
-}
+TAVIK_JSON_IO(EquipeMembre, kMembre)

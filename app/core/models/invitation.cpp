@@ -14,8 +14,7 @@ const json::Table<Invitation> kInvitation{
     {
         field(u"code"_s, &Invitation::code),
         field(u"nom"_s, &Invitation::nom),
-        field(u"role"_s, &Invitation::role, employee_role::codec(EmployeeRole::caissier))
-            .orDefault(EmployeeRole::caissier),
+        json::enumField(u"role"_s, &Invitation::role, employee_role::codec(EmployeeRole::caissier)),
         field(u"telephone"_s, &Invitation::telephone),
         field(u"espaceId"_s, &Invitation::espaceId),
         field(u"espaceNom"_s, &Invitation::espaceNom),
@@ -30,8 +29,7 @@ const json::Table<Employee> kEmployee{
     {
         field(u"id"_s, &Employee::id),
         field(u"nom"_s, &Employee::nom),
-        field(u"role"_s, &Employee::role, employee_role::codec(EmployeeRole::caissier))
-            .orDefault(EmployeeRole::caissier),
+        json::enumField(u"role"_s, &Employee::role, employee_role::codec(EmployeeRole::caissier)),
         field(u"espaceId"_s, &Employee::espaceId),
         field(u"espaceNom"_s, &Employee::espaceNom),
         field(u"email"_s, &Employee::email),

@@ -12,11 +12,27 @@ namespace commande {
 
 namespace {
 
-// The label standing at the status's place among the steps; the status itself elsewhere.
-QString stepLabel(const QStringList& steps, const QStringList& labels, const QString& statut) {
-    const qsizetype at = steps.indexOf(statut);
-    return at < 0 ? statut : labels.at(at);
-}
+// A progress the order keeps under `key`: its steps and their labels; an
+// absent one reads as the first step.
+struct Steps {
+    QString key;
+    QStringList names;
+    QStringList labels;
+
+    QString of(const QJsonObject& order) const { return text(order, key, names.first()); }
+    // The label standing at the status's place among the steps; the status itself elsewhere.
+    QString label(const QString& statut) const {
+        const qsizetype at = names.indexOf(statut);
+        return at < 0 ? statut : labels.at(at);
+    }
+};
+
+const Steps kLivraison{u"statutLivraison"_s,
+                       {u"EN_ATTENTE"_s, u"EN_PREPARATION"_s, u"EN_ROUTE"_s, u"LIVREE"_s},
+                       {u"Reçue"_s, u"Préparation"_s, u"En route"_s, u"Livrée"_s}};
+const Steps kLocation{u"statutLocation"_s,
+                      {u"RESERVE"_s, u"LIVRE"_s, u"RECUPERE"_s, u"CAUTION_RENDUE"_s},
+                      {u"Réservé"_s, u"Livré"_s, u"Récupéré"_s, u"Caution rendue"_s}};
 
 } // namespace
 
@@ -121,31 +137,27 @@ double lineAmount(const QJsonObject& line) {
 }
 
 QString statutLivraison(const QJsonObject& order) {
-    return text(order, u"statutLivraison"_s, u"EN_ATTENTE"_s);
+    return kLivraison.of(order);
 }
 
 const QStringList& livraisonSteps() {
-    static const QStringList steps{u"EN_ATTENTE"_s, u"EN_PREPARATION"_s, u"EN_ROUTE"_s, u"LIVREE"_s};
-    return steps;
+    return kLivraison.names;
 }
 
 QString livraisonLabel(const QString& statut) {
-    static const QStringList labels{u"Reçue"_s, u"Préparation"_s, u"En route"_s, u"Livrée"_s};
-    return stepLabel(livraisonSteps(), labels, statut);
+    return kLivraison.label(statut);
 }
 
 QString statutLocation(const QJsonObject& order) {
-    return text(order, u"statutLocation"_s, u"RESERVE"_s);
+    return kLocation.of(order);
 }
 
 const QStringList& locationSteps() {
-    static const QStringList steps{u"RESERVE"_s, u"LIVRE"_s, u"RECUPERE"_s, u"CAUTION_RENDUE"_s};
-    return steps;
+    return kLocation.names;
 }
 
 QString locationLabel(const QString& statut) {
-    static const QStringList labels{u"Réservé"_s, u"Livré"_s, u"Récupéré"_s, u"Caution rendue"_s};
-    return stepLabel(locationSteps(), labels, statut);
+    return kLocation.label(statut);
 }
 
 std::optional<QString> nextLocation(const QString& statut) {

@@ -64,12 +64,10 @@ const json::Table<Prospect> kProspect{
         field(u"espaceId"_s, &Prospect::espaceId),
         field(u"espaceNom"_s, &Prospect::espaceNom),
         field(u"budgetEstime"_s, &Prospect::budgetEstime).orDefault(0.0),
-        field(u"source"_s, &Prospect::source,
-              json::Enum<SourceProspect>{&sourceByName, &prospect_model::sourceName, SourceProspect::autre})
-            .orDefault(SourceProspect::autre),
-        field(u"etape"_s, &Prospect::etape,
-              json::Enum<EtapePipeline>{&etapeByName, &prospect_model::etapeName, EtapePipeline::nouveau})
-            .orDefault(EtapePipeline::nouveau),
+        json::enumField(u"source"_s, &Prospect::source,
+                        {&sourceByName, &prospect_model::sourceName, SourceProspect::autre}),
+        json::enumField(u"etape"_s, &Prospect::etape,
+                        {&etapeByName, &prospect_model::etapeName, EtapePipeline::nouveau}),
         field(u"motifPerte"_s, &Prospect::motifPerte,
               json::Enum<MotifPerte>{&motifByName, &prospect_model::motifPerteName, MotifPerte::autre}),
         field(u"devisId"_s, &Prospect::devisId),
@@ -142,17 +140,13 @@ Prospect Prospect::copyWith(const Changes& c) const {
     takeIfGiven(p.email, c.email);
     takeIfGiven(p.typeEvenement, c.typeEvenement);
     takeIfGiven(p.nomEvenement, c.nomEvenement);
-    takeIfGiven(p.dateSouhaitee, c.dateSouhaitee);
-    if (c.clearDateSouhaitee)
-        p.dateSouhaitee.reset();
+    takeOrClear(p.dateSouhaitee, c.dateSouhaitee, c.clearDateSouhaitee);
     takeIfGiven(p.budgetEstime, c.budgetEstime);
     takeIfGiven(p.source, c.source);
     takeIfGiven(p.etape, c.etape);
     takeIfGiven(p.motifPerte, c.motifPerte);
     takeIfGiven(p.devisId, c.devisId);
-    takeIfGiven(p.relanceLe, c.relanceLe);
-    if (c.clearRelance)
-        p.relanceLe.reset();
+    takeOrClear(p.relanceLe, c.relanceLe, c.clearRelance);
     takeIfGiven(p.notes, c.notes);
     takeSpaceIfGiven(p, c);
     p.updatedAt = app_clock::now();

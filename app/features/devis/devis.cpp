@@ -4,6 +4,7 @@
 #include "core/device_data/local_time_ids.h"
 #include "core/given.h"
 #include "core/json/json_fields.h"
+#include "core/line_total.h"
 #include "core/named_values.h"
 
 #include <QRandomGenerator>
@@ -48,9 +49,8 @@ const json::Table<Devis> kDevis{
         field(u"acomptePct"_s, &Devis::acomptePct).orDefault(30.0),
         field(u"validiteJours"_s, &Devis::validiteJours).orDefault(15),
         field(u"conditions"_s, &Devis::conditions).orDefault(QString()),
-        field(u"statut"_s, &Devis::statut,
-              json::Enum<DevisStatut>{&devis_statut::fromName, &devis_statut::name, DevisStatut::brouillon})
-            .orDefault(DevisStatut::brouillon),
+        json::enumField(u"statut"_s, &Devis::statut,
+                        {&devis_statut::fromName, &devis_statut::name, DevisStatut::brouillon}),
         field(u"signatureBase64"_s, &Devis::signatureBase64),
         field(u"signeLe"_s, &Devis::signeLe, IsoLocalTime{}),
         field(u"signeParNom"_s, &Devis::signeParNom),
@@ -127,10 +127,7 @@ Devis Devis::copyWith(const Changes& c) const {
 TAVIK_JSON_IO(Devis, kDevis)
 
 double Devis::montantTotal() const {
-    double total = 0;
-    for (const LigneDevis& l : lignes)
-        total += l.quantite * l.prixUnitaire;
-    return total;
+    return lineTotal(lignes);
 }
 
 double Devis::acompteMontant() const {

@@ -25,10 +25,8 @@ const json::Table<OptionAdditionnelle> kOption{
     {
         field(u"id"_s, &OptionAdditionnelle::id),
         field(u"nom"_s, &OptionAdditionnelle::nom),
-        field(
-            u"categorie"_s, &OptionAdditionnelle::categorie,
-            json::Enum<CategorieOption>{&byName, &option_model::categorieOptionName, CategorieOption::autre})
-            .orDefault(CategorieOption::autre)
+        json::enumField(u"categorie"_s, &OptionAdditionnelle::categorie,
+                        {&byName, &option_model::categorieOptionName, CategorieOption::autre})
             .lenient(),
         field(u"prixClient"_s, &OptionAdditionnelle::prixClient).orDefault(0.0).lenient(),
         field(u"cout"_s, &OptionAdditionnelle::cout).orDefault(0.0).lenient(),
@@ -80,13 +78,7 @@ OptionAdditionnelle OptionAdditionnelle::copyWith(CategorieOption categorie, QSt
     return {id, std::move(nom), categorie, prixClient, cout};
 }
 
-OptionAdditionnelle OptionAdditionnelle::fromJson(const QJsonObject& json) {
-    return kOption.read(json);
-}
-
-QJsonObject OptionAdditionnelle::toJson() const {
-    return kOption.write(*this);
-}
+TAVIK_JSON_IO(OptionAdditionnelle, kOption)
 
 namespace option_model {
 

@@ -1,5 +1,7 @@
 #include "features/espaces/espace_choice.h"
 
+#include "features/espaces/espaces_provider.h"
+
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -41,3 +43,13 @@ EspaceChoice at(const QComboBox* box, int index) {
 }
 
 } // namespace espace_choice
+
+EspaceDropDown::EspaceDropDown(const QString& placeholder, const QString& none, EspaceChoice chosen,
+                               QWidget* parent)
+    : DropDown(QStringLiteral("espace"), placeholder, parent), m_none(none), m_chosen(std::move(chosen)) {
+    connect(this, &QComboBox::activated, this,
+            [this](int index) { m_chosen = espace_choice::at(this, index); });
+    m_espaces.bind(this, espacesProvider, [this](const AsyncValue<QList<EspaceRecord>>& espaces) {
+        espace_choice::fill(this, m_none, espaces, m_chosen);
+    });
+}

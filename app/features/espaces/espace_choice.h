@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/providers/async_value.h"
+#include "core/providers/provider_container.h"
 #include "features/espaces/espace_record.h"
+#include "ui/kit/inputs.h"
 
 #include <QList>
 #include <QString>
@@ -29,3 +31,19 @@ void fill(QComboBox* box, const QString& none, const AsyncValue<QList<EspaceReco
 EspaceChoice at(const QComboBox* box, int index);
 
 } // namespace espace_choice
+
+// A form's space drop-down, filled as above from the spaces provider: the
+// chosen space (at first `chosen`) follows what the user picks.
+class EspaceDropDown : public DropDown {
+    Q_OBJECT
+public:
+    EspaceDropDown(const QString& placeholder, const QString& none, EspaceChoice chosen,
+                   QWidget* parent = nullptr);
+
+    const EspaceChoice& choice() const { return m_chosen; }
+
+private:
+    QString m_none;
+    EspaceChoice m_chosen;
+    Binding<AsyncValue<QList<EspaceRecord>>> m_espaces;
+};

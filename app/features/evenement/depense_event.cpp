@@ -22,13 +22,7 @@ const event_lists::StoredList<DepenseEvent> kDepenses{QStringLiteral("depenses_"
 
 } // namespace
 
-DepenseEvent DepenseEvent::fromJson(const QJsonObject& json) {
-    return kDepense.read(json);
-}
-
-QJsonObject DepenseEvent::toJson() const {
-    return kDepense.write(*this);
-}
+TAVIK_JSON_IO(DepenseEvent, kDepense)
 
 namespace rentabilite_tab {
 

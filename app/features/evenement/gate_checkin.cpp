@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -95,27 +96,38 @@ bool unreadableTime(const QJsonObject& o, const QString& key) {
     return !unset(o, key) && !(o.value(key).isString() && event_lists::readTime(o.value(key).toString()));
 }
 
+// False, with the failure in `out`, when a time at one of `keys` cannot be read.
+bool timesReadable(const QJsonObject& o, const QStringList& keys, CheckIn& out) {
+    for (const QString& key : keys) {
+        if (unreadableTime(o, key)) {
+            out = {failure(u"Erreur"_s, u"Heure de pointage illisible"_s), false};
+            return false;
+        }
+    }
+    return true;
+}
+
+// Sets `key` to now when it is still unset, `details` saying when after `said`.
+bool stamp(QJsonObject& o, const QString& key, const QDateTime& now, const QString& said, QString& details) {
+    if (!unset(o, key))
+        return false;
+    o.insert(key, isoLocal(now));
+    details = said + hhmm(now);
+    return true;
+}
+
 } // namespace
 
 CheckIn personnel(const QString& code, const QDateTime& now) {
     return checkIn(code, u"personnel_"_s,
                    {u"QR Personnel invalide"_s, u"Personnel inconnu"_s, u"Membre inconnu"_s},
                    [&](QJsonObject& o, CheckIn& out) {
-                       if (unreadableTime(o, u"arriveeReelle"_s) || unreadableTime(o, u"departReelle"_s)) {
-                           out = {failure(u"Erreur"_s, u"Heure de pointage illisible"_s), false};
+                       if (!timesReadable(o, {u"arriveeReelle"_s, u"departReelle"_s}, out))
                            return false;
-                       }
                        QString details;
-                       if (unset(o, u"arriveeReelle"_s)) {
-                           o.insert(u"arriveeReelle"_s, isoLocal(now));
-                           details = u"Arrivée à "_s + hhmm(now);
-                           out.arrival = true;
-                       } else if (unset(o, u"departReelle"_s)) {
-                           o.insert(u"departReelle"_s, isoLocal(now));
-                           details = u"Départ à "_s + hhmm(now);
-                       } else {
+                       out.arrival = stamp(o, u"arriveeReelle"_s, now, u"Arrivée à "_s, details);
+                       if (!out.arrival && !stamp(o, u"departReelle"_s, now, u"Départ à "_s, details))
                            details = u"Déjà pointé (arrivée + départ)"_s;
-                       }
                        QString name = QString(text(o, u"prenom"_s) + u' ' + text(o, u"nom"_s)).trimmed();
                        if (name.isEmpty())
                            name = u"Personnel"_s;
@@ -129,18 +141,12 @@ CheckIn prestataire(const QString& code, const QDateTime& now) {
         code, u"prestataires_"_s,
         {u"QR Prestataire invalide"_s, u"Prestataire inconnu"_s, u"Prestataire inconnu"_s},
         [&](QJsonObject& o, CheckIn& out) {
-            if (unreadableTime(o, u"arriveeReelle"_s)) {
-                out = {failure(u"Erreur"_s, u"Heure de pointage illisible"_s), false};
+            if (!timesReadable(o, {u"arriveeReelle"_s}, out))
                 return false;
-            }
             QString details;
-            if (unset(o, u"arriveeReelle"_s)) {
-                o.insert(u"arriveeReelle"_s, isoLocal(now));
-                details = u"Arrivée enregistrée à "_s + hhmm(now);
-                out.arrival = true;
-            } else {
+            out.arrival = stamp(o, u"arriveeReelle"_s, now, u"Arrivée enregistrée à "_s, details);
+            if (!out.arrival)
                 details = u"Déjà pointé à "_s + event_lists::hourOf(o.value(u"arriveeReelle"_s).toString());
-            }
             const QJsonValue nom = o.value(u"nom"_s);
             const QJsonValue type = o.value(u"type"_s);
             const QString typeName = type.isString() ? type.toString() : u"autre"_s;

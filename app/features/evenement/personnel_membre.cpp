@@ -22,9 +22,8 @@ const json::Table<PersonnelMembre> kMembre{
         field(u"nom"_s, &PersonnelMembre::nom),
         field(u"prenom"_s, &PersonnelMembre::prenom).orDefault(QString()),
         field(u"telephone"_s, &PersonnelMembre::telephone),
-        field(u"poste"_s, &PersonnelMembre::poste,
-              json::Enum<RolePersonnel>{&roleFromName, &roleName, RolePersonnel::agentTerrain})
-            .orDefault(RolePersonnel::agentTerrain),
+        json::enumField(u"poste"_s, &PersonnelMembre::poste,
+                        {&roleFromName, &roleName, RolePersonnel::agentTerrain}),
         field(u"reservationId"_s, &PersonnelMembre::reservationId),
         field(u"heureArriveePrev"_s, &PersonnelMembre::heureArriveePrev),
         field(u"heureDepartPrev"_s, &PersonnelMembre::heureDepartPrev),
@@ -47,13 +46,7 @@ QString PersonnelMembre::nomComplet() const {
     return QString(prenom + u' ' + nom).trimmed();
 }
 
-PersonnelMembre PersonnelMembre::fromJson(const QJsonObject& json) {
-    return kMembre.read(json);
-}
-
-QJsonObject PersonnelMembre::toJson() const {
-    return kMembre.write(*this);
-}
+TAVIK_JSON_IO(PersonnelMembre, kMembre)
 
 namespace personnel_tab {
 

@@ -59,15 +59,13 @@ const json::Table<Prestataire> kPrestataire{
     {
         field(u"id"_s, &Prestataire::id),
         field(u"nom"_s, &Prestataire::nom),
-        field(u"type"_s, &Prestataire::type,
-              json::Enum<TypePrestataire>{&typeFromName, &PH::typeName, TypePrestataire::autre})
-            .orDefault(TypePrestataire::autre),
+        json::enumField(u"type"_s, &Prestataire::type,
+                        {&typeFromName, &PH::typeName, TypePrestataire::autre}),
         field(u"telephone"_s, &Prestataire::telephone),
         field(u"email"_s, &Prestataire::email),
         field(u"montantDevis"_s, &Prestataire::montantDevis).orDefault(0.0),
-        field(u"statutPaiement"_s, &Prestataire::statutPaiement,
-              json::Enum<StatutPaiement>{&statutFromName, &PH::statutName, StatutPaiement::nonPaye})
-            .orDefault(StatutPaiement::nonPaye),
+        json::enumField(u"statutPaiement"_s, &Prestataire::statutPaiement,
+                        {&statutFromName, &PH::statutName, StatutPaiement::nonPaye}),
         field(u"heureArriveePrev"_s, &Prestataire::heureArriveePrev),
         field(u"notes"_s, &Prestataire::notes),
         field(u"reservationId"_s, &Prestataire::reservationId),
@@ -93,13 +91,7 @@ Prestataire Prestataire::copyWith(std::optional<StatutPaiement> statut, std::opt
     return p;
 }
 
-Prestataire Prestataire::fromJson(const QJsonObject& json) {
-    return kPrestataire.read(json);
-}
-
-QJsonObject Prestataire::toJson() const {
-    return kPrestataire.write(*this);
-}
+TAVIK_JSON_IO(Prestataire, kPrestataire)
 
 const QHash<TypePrestataire, QString>& PH::typeLabels() {
     static const QHash<TypePrestataire, QString> table = [] {

@@ -1,5 +1,6 @@
 #include "features/pos/pos_models.h"
 
+#include "core/line_total.h"
 #include "features/pos/pbkdf2.h"
 
 #include <QRandomGenerator>
@@ -73,7 +74,7 @@ namespace {
 
 // Absent, or anything but a known name, reads as the enumeration's fallback.
 template <class R, class E> json::Field<R> enumField(QString key, E R::*member) {
-    return field(std::move(key), member, enumCodec<E>()).orDefault(PosEnumInfo<E>::fallback).lenient();
+    return json::enumField(std::move(key), member, enumCodec<E>()).lenient();
 }
 
 // Any number, of which the integer part is kept.
@@ -313,10 +314,7 @@ TAVIK_JSON_IO(CmdLigne, kCmdLigne)
 // ---- TableResto
 
 double TableResto::totalCommande() const {
-    double total = 0;
-    for (const auto& l : commande)
-        total += l.prixUnitaire * l.quantite;
-    return total;
+    return lineTotal(commande);
 }
 
 TableResto TableResto::copyWith(std::optional<QList<CmdLigne>> nouvelleCommande,

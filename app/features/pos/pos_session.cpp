@@ -110,13 +110,7 @@ double PosTicket::totalNet() const {
     return remise ? brut - remise->calculer(brut) : brut;
 }
 
-PosTicket PosTicket::fromJson(const QJsonObject& json) {
-    return kTicket.read(json);
-}
-
-QJsonObject PosTicket::toJson() const {
-    return kTicket.write(*this);
-}
+TAVIK_JSON_IO(PosTicket, kTicket)
 
 // ---- PosSession
 

@@ -37,13 +37,7 @@ constexpr char32_t kEventIcon = 0xe878; // the generic event icon
 
 } // namespace
 
-ReservationRecord ReservationRecord::fromJson(const QJsonObject& json) {
-    return kReservation.read(json);
-}
-
-QJsonObject ReservationRecord::toJson() const {
-    return kReservation.write(*this);
-}
+TAVIK_JSON_IO(ReservationRecord, kReservation)
 
 namespace reservation_record {
 

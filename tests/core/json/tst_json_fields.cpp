@@ -84,6 +84,17 @@ const json::Table<Ligne> kLigne{"Ligne",
                                 },
                                 json::Mode::Lenient};
 
+// A strict record whose enumeration takes its fallback from the codec alone.
+struct Teinte {
+    Couleur couleur = Couleur::rouge;
+};
+
+const json::Table<Teinte> kTeinte{
+    "Teinte",
+    {
+        json::enumField(u"couleur"_s, &Teinte::couleur, {&couleurFromName, &couleurName, Couleur::autre}),
+    }};
+
 QJsonObject obj(const QString& text) {
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
@@ -180,6 +191,28 @@ private slots:
         p.le = QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30, 123));
         QCOMPARE(Piece::fromJson(p.toJson()), p);
         QCOMPARE(Piece::fromJson(obj(QString::fromUtf8(QJsonDocument(p.toJson()).toJson()))), p);
+    }
+
+    void enumFieldFallsBack_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("known name") << R"({"couleur":"vert"})"
+                                    << R"({"couleur":"vert"})";
+        QTest::newRow("unknown name") << R"({"couleur":"bleu"})"
+                                      << R"({"couleur":"autre"})";
+        QTest::newRow("absent") << "{}"
+                                << R"({"couleur":"autre"})";
+        QTest::newRow("null") << R"({"couleur":null})"
+                              << R"({"couleur":"autre"})";
+    }
+    void enumFieldFallsBack() {
+        QFETCH(QString, json);
+        QFETCH(QString, written);
+        QCOMPARE(kTeinte.write(kTeinte.read(obj(json))), obj(written));
+    }
+
+    void enumFieldOfAnotherKindIsAFault() {
+        QVERIFY_THROWS_EXCEPTION(FormatError, kTeinte.read(obj(R"({"couleur":3})")));
     }
 
     void lenientTable_data() {

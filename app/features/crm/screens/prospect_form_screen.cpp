@@ -6,7 +6,6 @@
 #include "features/devis/devis.h"
 #include "features/devis/event_type_choice.h"
 #include "features/espaces/espace_choice.h"
-#include "features/espaces/espaces_provider.h"
 #include "features/reservations/screens/date_time_picker.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form.h"
@@ -41,10 +40,6 @@ QLineEdit* prospectField(const QString& objectName, char32_t icon, const QString
     return edit;
 }
 
-QLabel* prospectSection(const QString& title) {
-    return spacedHeading(title.toUpper(), TextStyle::BodyMuted);
-}
-
 // The budget typed with "," or "." as the decimal mark; 0 when it is not a number.
 double readBudget(const QString& text) {
     bool ok = false;
@@ -54,40 +49,6 @@ double readBudget(const QString& text) {
 
 } // namespace
 
-_DateSouhaiteeTile::_DateSouhaiteeTile(QWidget* parent)
-    : QPushButton(parent), m_text(plainLabel()),
-      m_clear(iconToolButton(crm_icons::close, u"Retirer la date"_s, u"effacerDate"_s, this)) {
-    setObjectName(u"dateSouhaitee"_s);
-    setProperty("variant", u"outlined"_s);
-    setMinimumHeight(48);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 4, 4, 4);
-    row->setSpacing(10);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(materialQIcon(crm_icons::calendarToday, AppColors::gold(), 18).pixmap(18, 18));
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(icon);
-    m_text->setParent(this);
-    m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(m_text, 1);
-    row->addWidget(m_clear);
-    connect(m_clear, &QToolButton::clicked, this, [this] { setValue(std::nullopt); });
-    setValue(std::nullopt);
-}
-
-void _DateSouhaiteeTile::setValue(std::optional<QDateTime> value) {
-    m_value = std::move(value);
-    m_text->setText(m_value
-                        ? QLocale(QLocale::French, QLocale::France).toString(m_value->date(), u"dd/MM/yyyy"_s)
-                        : u"Date souhaitée (optionnel)"_s);
-    setTextStyle(m_text, m_value ? TextStyle::BodyLarge : TextStyle::BodyMuted);
-    m_clear->setVisible(m_value.has_value());
-}
-
-QString _DateSouhaiteeTile::valueText() const {
-    return m_text->text();
-}
-
 ProspectFormScreen::ProspectFormScreen(std::optional<Prospect> prospect, QWidget* parent)
     : QWidget(parent), m_base(prospect.value_or(Prospect::nouveau())),
       m_page(new PageScaffold(this, prospect ? u"Modifier"_s : u"Nouveau prospect"_s)),
@@ -96,41 +57,41 @@ ProspectFormScreen::ProspectFormScreen(std::optional<Prospect> prospect, QWidget
       m_email(prospectField(u"email"_s, crm_icons::email, m_base.email)),
       m_nomEvenement(prospectField(u"nomEvenement"_s, crm_icons::event, m_base.nomEvenement)),
       m_type(new DropDown(u"typeEvenement"_s, u"Type d'événement"_s)),
-      m_espace(new DropDown(u"espace"_s, u"Espace visé (optionnel)"_s)), m_date(new _DateSouhaiteeTile),
+      m_espace(new EspaceDropDown(u"Espace visé (optionnel)"_s, u"À définir"_s,
+                                  {m_base.espaceId, m_base.espaceNom})),
+      m_date(new DateTile(u"dateSouhaitee"_s, {.format = u"dd/MM/yyyy"_s,
+                                               .none = u"Date souhaitée (optionnel)"_s,
+                                               .chosenStyle = TextStyle::BodyLarge,
+                                               .clearable = true})),
       m_budget(prospectField(u"budget"_s, crm_icons::payments,
                              m_base.budgetEstime > 0 ? QString::number(std::llround(m_base.budgetEstime))
                                                      : QString())),
       m_source(new DropDown(u"source"_s, u"Source du prospect"_s)), m_notes(new QPlainTextEdit(m_base.notes)),
       m_saveButton(
           new BusyButton(u"Enregistrer"_s, u"enregistrer"_s, materialQIcon(crm_icons::check, Qt::white, 20))),
-      m_submit(new Submitter(this)), m_espaceId(m_base.espaceId), m_espaceNom(m_base.espaceNom) {
+      m_submit(new Submitter(this)) {
     QVBoxLayout* column = m_page->column();
     m_telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_budget->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.,]*"_s), m_budget));
     m_budget->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
-    column->addWidget(prospectSection(u"Contact"_s));
+    column->addWidget(sectionHeading(u"Contact"_s));
     column->addWidget(m_form->field(u"Nom du contact"_s, m_nom, checks::required(m_nom, u"Requis"_s)));
     column->addWidget(m_form->field(u"Téléphone (WhatsApp)"_s, m_telephone));
     column->addWidget(m_form->field(u"Email (optionnel)"_s, m_email));
 
-    column->addWidget(prospectSection(u"Demande"_s));
+    column->addWidget(sectionHeading(u"Demande"_s));
     column->addWidget(m_form->field(u"Événement souhaité"_s, m_nomEvenement));
     event_type_choice::fill(m_type, m_base.typeEvenement);
     column->addWidget(m_form->field(u"Type d'événement"_s, m_type));
     column->addWidget(m_form->field(u"Espace visé (optionnel)"_s, m_espace));
-    connect(m_espace, &QComboBox::activated, this, [this](int index) {
-        const EspaceChoice choice = espace_choice::at(m_espace, index);
-        m_espaceId = choice.id;
-        m_espaceNom = choice.nom;
-    });
     m_date->setValue(m_base.dateSouhaitee);
     connect(m_date, &QPushButton::clicked, this, [this] { _pickDate(); });
     column->addWidget(m_date);
     column->addWidget(m_form->field(u"Budget estimé (FCFA)"_s, m_budget));
 
-    column->addWidget(prospectSection(u"Suivi"_s));
+    column->addWidget(sectionHeading(u"Suivi"_s));
     for (const auto& [source, label] : sourceLabels())
         m_source->addItem(label, prospect_model::sourceName(source));
     m_source->setCurrentIndex(m_source->findData(prospect_model::sourceName(m_base.source)));
@@ -140,16 +101,10 @@ ProspectFormScreen::ProspectFormScreen(std::optional<Prospect> prospect, QWidget
     column->addWidget(m_form->field(u"Notes"_s, m_notes));
     column->addStretch();
 
-    // Fixed at the bottom, under the scrolling column.
-    auto* bottom = new QWidget(this);
-    auto* bottomRow = new QHBoxLayout(bottom);
-    bottomRow->setContentsMargins(20, 10, 20, 14);
-    m_saveButton->setMinimumHeight(48);
     QFont bold = m_saveButton->font();
     bold.setBold(true);
     m_saveButton->setFont(bold);
-    bottomRow->addWidget(m_saveButton);
-    static_cast<QVBoxLayout*>(layout())->addWidget(bottom);
+    addSaveBar(this, m_saveButton);
 
     m_submit->addButton(m_saveButton);
     m_submit->setForm(m_form);
@@ -158,13 +113,6 @@ ProspectFormScreen::ProspectFormScreen(std::optional<Prospect> prospect, QWidget
         showSnackBar(u"Erreur : "_s + text, SnackKind::Error);
     });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { _save(); });
-
-    m_espaces.bind(this, espacesProvider,
-                   [this](const AsyncValue<QList<EspaceRecord>>& espaces) { showEspaces(espaces); });
-}
-
-void ProspectFormScreen::showEspaces(const AsyncValue<QList<EspaceRecord>>& espaces) {
-    espace_choice::fill(m_espace, u"À définir"_s, espaces, {m_espaceId, m_espaceNom});
 }
 
 QCoro::Task<> ProspectFormScreen::_pickDate() {
@@ -198,9 +146,9 @@ Prospect ProspectFormScreen::draft() const {
     // Both space fields go first, so a chosen space without a name keeps none.
     c.clearEspace = true;
     Prospect prospect = m_base.copyWith(c);
-    if (m_espaceId) {
-        prospect.espaceId = m_espaceId;
-        prospect.espaceNom = m_espaceNom;
+    if (const EspaceChoice& espace = m_espace->choice(); espace.id) {
+        prospect.espaceId = espace.id;
+        prospect.espaceNom = espace.nom;
     }
     return prospect;
 }

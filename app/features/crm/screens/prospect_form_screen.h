@@ -1,42 +1,20 @@
 #pragma once
 
-#include "core/providers/provider_container.h"
 #include "features/crm/prospect.h"
-#include "features/espaces/espace_record.h"
+#include "features/devis/form_pieces.h"
 
 #include <QCoroTask>
-#include <QDateTime>
-#include <QPushButton>
 #include <QWidget>
 #include <optional>
 
 class BusyButton;
 class DropDown;
+class EspaceDropDown;
 class Form;
 class PageScaffold;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QToolButton;
 class Submitter;
-
-// The wished-date tile: "Date souhaitee (optionnel)" while none is set, else
-// the date as dd/MM/yyyy with a close button ("effacerDate") that removes it.
-class _DateSouhaiteeTile : public QPushButton {
-    Q_OBJECT
-public:
-    explicit _DateSouhaiteeTile(QWidget* parent = nullptr);
-
-    std::optional<QDateTime> value() const { return m_value; }
-    void setValue(std::optional<QDateTime> value);
-    QString valueText() const;
-    QToolButton* clearButton() const { return m_clear; }
-
-private:
-    QLabel* m_text;
-    QToolButton* m_clear;
-    std::optional<QDateTime> m_value;
-};
 
 // Creates a prospect, or edits the contact and the request of one, and closes
 // with the saved prospect's id. The stage, the loss reason, the quote link and
@@ -50,7 +28,7 @@ class ProspectFormScreen : public QWidget {
 public:
     explicit ProspectFormScreen(std::optional<Prospect> prospect = std::nullopt, QWidget* parent = nullptr);
 
-    _DateSouhaiteeTile* dateTile() const { return m_date; }
+    DateTile* dateTile() const { return m_date; }
     // The prospect as saving would store it now.
     Prospect draft() const;
 
@@ -58,8 +36,6 @@ public:
     QCoro::Task<bool> _save();
 
 private:
-    void showEspaces(const AsyncValue<QList<EspaceRecord>>& espaces);
-
     Prospect m_base;
     PageScaffold* m_page;
     Form* m_form;
@@ -68,14 +44,11 @@ private:
     QLineEdit* m_email;
     QLineEdit* m_nomEvenement;
     DropDown* m_type;
-    DropDown* m_espace;
-    _DateSouhaiteeTile* m_date;
+    EspaceDropDown* m_espace;
+    DateTile* m_date;
     QLineEdit* m_budget;
     DropDown* m_source;
     QPlainTextEdit* m_notes;
     BusyButton* m_saveButton;
     Submitter* m_submit;
-    std::optional<QString> m_espaceId;
-    std::optional<QString> m_espaceNom;
-    Binding<AsyncValue<QList<EspaceRecord>>> m_espaces;
 };

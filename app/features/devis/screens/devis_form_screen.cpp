@@ -8,7 +8,6 @@
 #include "features/devis/screens/devis_save.h"
 #include "features/devis/screens/options_picker_sheet.h"
 #include "features/espaces/espace_choice.h"
-#include "features/espaces/espaces_provider.h"
 #include "features/reservations/screens/date_time_picker.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form.h"
@@ -59,8 +58,10 @@ QLineEdit* lineEdit(const QString& objectName, const QString& text = {}) {
     return edit;
 }
 
-QLabel* sectionTitle(const QString& title) {
-    return spacedHeading(title.toUpper(), TextStyle::BodyMuted);
+// A start or end tile: its caption over the date-time ("dd/MM/yy HH:mm"),
+// "Choisir" while none is chosen.
+DateTile::Look dateTimeLook(const QString& caption) {
+    return {.format = u"dd/MM/yy HH:mm"_s, .none = u"Choisir"_s, .caption = caption};
 }
 
 } // namespace
@@ -104,41 +105,6 @@ LigneDevis _LigneEntry::toLigne() const {
             readDecimal(m_prix->text()).value_or(0)};
 }
 
-_DateTile::_DateTile(const QString& caption, const QString& objectName, QWidget* parent)
-    : QPushButton(parent), m_valueLabel(plainLabel()) {
-    setObjectName(objectName);
-    setProperty("variant", u"outlined"_s);
-    setMinimumHeight(58);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 6, 12, 6);
-    layout->setSpacing(10);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(materialQIcon(devis_icons::calendarToday, AppColors::gold(), 18).pixmap(18, 18));
-    layout->addWidget(icon);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    QLabel* captionLabel = textLabel(caption, TextStyle::BodySmall, this);
-    texts->addWidget(captionLabel);
-    m_valueLabel->setParent(this);
-    texts->addWidget(m_valueLabel);
-    layout->addLayout(texts, 1);
-    for (QLabel* label : {icon, captionLabel, m_valueLabel})
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setValue(std::nullopt);
-}
-
-void _DateTile::setValue(std::optional<QDateTime> value) {
-    m_value = std::move(value);
-    m_valueLabel->setText(
-        m_value ? QLocale(QLocale::French, QLocale::France).toString(*m_value, u"dd/MM/yy HH:mm"_s)
-                : u"Choisir"_s);
-    setTextStyle(m_valueLabel, m_value ? TextStyle::BodyMedium : TextStyle::BodyMuted);
-}
-
-QString _DateTile::valueText() const {
-    return m_valueLabel->text();
-}
-
 DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
     : QWidget(parent), m_base(devis.value_or(Devis::nouveau())),
       m_page(new PageScaffold(this, devis ? u"Modifier le devis"_s : u"Nouveau devis"_s)),
@@ -148,44 +114,39 @@ DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
       m_nomEvenement(lineEdit(u"nomEvenement"_s, m_base.nomEvenement)),
       m_type(new DropDown(u"typeEvenement"_s, u"Type d'événement"_s)),
       m_nbInvites(lineEdit(u"nbInvites"_s, QString::number(m_base.nbInvites))),
-      m_espace(new DropDown(u"espace"_s, u"Espace (optionnel)"_s)),
-      m_debut(new _DateTile(u"Début"_s, u"debut"_s)), m_fin(new _DateTile(u"Fin"_s, u"fin"_s)),
-      m_lines(new QVBoxLayout), m_total(plainLabel()),
+      m_espace(new EspaceDropDown(u"Espace (optionnel)"_s, u"Aucun (à définir)"_s,
+                                  {m_base.espaceId, m_base.espaceNom})),
+      m_debut(new DateTile(u"debut"_s, dateTimeLook(u"Début"_s))),
+      m_fin(new DateTile(u"fin"_s, dateTimeLook(u"Fin"_s))), m_lines(new QVBoxLayout), m_total(plainLabel()),
       m_acompte(lineEdit(u"acomptePct"_s, devis_display::entier(m_base.acomptePct))),
       m_validite(lineEdit(u"validiteJours"_s, QString::number(m_base.validiteJours))),
       m_conditions(new QPlainTextEdit(m_base.conditions)),
-      m_saveButton(new QPushButton(u"Enregistrer le devis"_s)), m_espaceId(m_base.espaceId),
-      m_espaceNom(m_base.espaceNom) {
+      m_saveButton(new QPushButton(u"Enregistrer le devis"_s)) {
     QVBoxLayout* column = m_page->column();
     m_clientTel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_clientEmail->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     for (QLineEdit* number : {m_nbInvites, m_acompte, m_validite})
         number->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
-    column->addWidget(sectionTitle(u"Client"_s));
+    column->addWidget(sectionHeading(u"Client"_s));
     column->addWidget(m_form->field(u"Nom du client"_s, m_clientNom, checks::required(m_clientNom, kRequis)));
     column->addWidget(m_form->field(u"Téléphone"_s, m_clientTel, checks::required(m_clientTel, kRequis)));
     column->addWidget(m_form->field(u"Email (optionnel)"_s, m_clientEmail));
 
-    column->addWidget(sectionTitle(u"Événement"_s));
+    column->addWidget(sectionHeading(u"Événement"_s));
     column->addWidget(m_form->field(u"Intitulé de l'événement"_s, m_nomEvenement,
                                     checks::required(m_nomEvenement, kRequis)));
     event_type_choice::fill(m_type, m_base.typeEvenement);
     column->addWidget(m_form->field(u"Type d'événement"_s, m_type));
     column->addWidget(m_form->field(u"Nombre d'invités"_s, m_nbInvites));
     column->addWidget(m_form->field(u"Espace (optionnel)"_s, m_espace));
-    connect(m_espace, &QComboBox::activated, this, [this](int index) {
-        const EspaceChoice choice = espace_choice::at(m_espace, index);
-        m_espaceId = choice.id;
-        m_espaceNom = choice.nom;
-    });
     m_page->addRow(m_debut, m_fin);
     m_debut->setValue(m_base.dateDebut);
     m_fin->setValue(m_base.dateFin);
     connect(m_debut, &QPushButton::clicked, this, [this] { _pickDate(true); });
     connect(m_fin, &QPushButton::clicked, this, [this] { _pickDate(false); });
 
-    column->addWidget(sectionTitle(u"Prestations"_s));
+    column->addWidget(sectionHeading(u"Prestations"_s));
     m_lines->setSpacing(8);
     column->addLayout(m_lines);
     for (const LigneDevis& ligne : std::as_const(m_base.lignes))
@@ -218,7 +179,7 @@ DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
     totalRow->addWidget(m_total);
     column->addWidget(totalBox);
 
-    column->addWidget(sectionTitle(u"Conditions"_s));
+    column->addWidget(sectionHeading(u"Conditions"_s));
     m_page->addRow(m_form->field(u"Acompte (%)"_s, m_acompte),
                    m_form->field(u"Validité (jours)"_s, m_validite));
     m_conditions->setObjectName(u"conditions"_s);
@@ -226,18 +187,9 @@ DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
     column->addWidget(m_form->field(u"Conditions particulières"_s, m_conditions));
     column->addStretch();
 
-    // Fixed at the bottom, under the scrolling column.
-    auto* bottom = new QWidget(this);
-    auto* bottomRow = new QHBoxLayout(bottom);
-    bottomRow->setContentsMargins(20, 10, 20, 14);
     m_saveButton->setObjectName(u"enregistrer"_s);
-    m_saveButton->setMinimumHeight(48);
-    bottomRow->addWidget(m_saveButton);
-    static_cast<QVBoxLayout*>(layout())->addWidget(bottom);
+    addSaveBar(this, m_saveButton);
     connect(m_saveButton, &QPushButton::clicked, this, &DevisFormScreen::_save);
-
-    m_espaces.bind(this, espacesProvider,
-                   [this](const AsyncValue<QList<EspaceRecord>>& espaces) { showEspaces(espaces); });
     showTotal();
 }
 
@@ -275,10 +227,6 @@ double DevisFormScreen::_total() const {
 
 void DevisFormScreen::showTotal() {
     m_total->setText(fcfa(_total()));
-}
-
-void DevisFormScreen::showEspaces(const AsyncValue<QList<EspaceRecord>>& espaces) {
-    espace_choice::fill(m_espace, u"Aucun (à définir)"_s, espaces, {m_espaceId, m_espaceNom});
 }
 
 void DevisFormScreen::setDebut(const QDateTime& debut) {
@@ -368,8 +316,8 @@ Devis DevisFormScreen::draft() const {
     c.validiteJours = readInt(m_validite->text()).value_or(15);
     c.conditions = m_conditions->toPlainText().trimmed();
     Devis devis = m_base.copyWith(c);
-    if (m_espaceId)
-        devis = devis.copyWith({.espaceId = m_espaceId, .espaceNom = m_espaceNom});
+    if (const EspaceChoice& espace = m_espace->choice(); espace.id)
+        devis = devis.copyWith({.espaceId = espace.id, .espaceNom = espace.nom});
     return devis;
 }
 

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "core/providers/provider_container.h"
 #include "features/devis/devis.h"
-#include "features/espaces/espace_record.h"
+#include "features/devis/form_pieces.h"
 
 #include <QCoroTask>
-#include <QDateTime>
 #include <QFrame>
 #include <QList>
 #include <QPushButton>
@@ -13,6 +11,7 @@
 #include <optional>
 
 class DropDown;
+class EspaceDropDown;
 class Form;
 class PageScaffold;
 class QLabel;
@@ -48,21 +47,8 @@ private:
     QToolButton* m_remove;
 };
 
-// A start or end tile: its caption over the chosen date-time ("dd/MM/yy HH:mm"),
-// or "Choisir" while none is chosen.
-class _DateTile : public QPushButton {
-    Q_OBJECT
-public:
-    _DateTile(const QString& caption, const QString& objectName, QWidget* parent = nullptr);
-
-    std::optional<QDateTime> value() const { return m_value; }
-    void setValue(std::optional<QDateTime> value);
-    QString valueText() const;
-
-private:
-    QLabel* m_valueLabel;
-    std::optional<QDateTime> m_value;
-};
+// The tests' name for the start and end tiles.
+using _DateTile = DateTile;
 
 // Creates a quote, or edits one (also a new one filled from a prospect), and
 // closes with the saved quote's id.
@@ -78,8 +64,8 @@ public:
     explicit DevisFormScreen(std::optional<Devis> devis = std::nullopt, QWidget* parent = nullptr);
 
     QList<_LigneEntry*> entries() const { return m_entries; }
-    _DateTile* debutTile() const { return m_debut; }
-    _DateTile* finTile() const { return m_fin; }
+    DateTile* debutTile() const { return m_debut; }
+    DateTile* finTile() const { return m_fin; }
     double _total() const;
     // The quote as saving would store it now.
     Devis draft() const;
@@ -97,7 +83,6 @@ public:
 
 private:
     void showTotal();
-    void showEspaces(const AsyncValue<QList<EspaceRecord>>& espaces);
 
     Devis m_base;
     PageScaffold* m_page;
@@ -108,9 +93,9 @@ private:
     QLineEdit* m_nomEvenement;
     DropDown* m_type;
     QLineEdit* m_nbInvites;
-    DropDown* m_espace;
-    _DateTile* m_debut;
-    _DateTile* m_fin;
+    EspaceDropDown* m_espace;
+    DateTile* m_debut;
+    DateTile* m_fin;
     QVBoxLayout* m_lines;
     QList<_LigneEntry*> m_entries;
     QLabel* m_total;
@@ -118,7 +103,4 @@ private:
     QLineEdit* m_validite;
     QPlainTextEdit* m_conditions;
     QPushButton* m_saveButton;
-    std::optional<QString> m_espaceId;
-    std::optional<QString> m_espaceNom;
-    Binding<AsyncValue<QList<EspaceRecord>>> m_espaces;
 };

@@ -11,6 +11,7 @@
 #include "ui/kit/inputs.h"
 #include "ui/kit/page_scaffold.h"
 #include "ui/kit/palette_style.h"
+#include "ui/kit/photo_frame.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/kit/submitter.h"
@@ -126,20 +127,14 @@ void _PhotoBox::setPhoto(const QByteArray& bytes) {
 
 void _PhotoBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const AppColorsData c = AppColors::of(this);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath clip;
-    clip.addRoundedRect(box, 12, 12);
-    p.fillPath(clip, c.surface);
+    const PhotoFrame frame = paintPhotoFrame(p, this, c.surface);
+    const QRectF& box = frame.box;
     if (!m_image.isNull()) {
-        p.save();
-        p.setClipPath(clip);
         const QSizeF scaled = QSizeF(m_image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
-                           scaled.width(), scaled.height()),
-                    m_image);
-        p.restore();
+        drawInFrame(p, frame, m_image,
+                    QRectF(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
+                           scaled.width(), scaled.height()));
         // The pencil badge: the photo can be replaced.
         const QRectF badge(box.right() - 30, box.top() + 6, 24, 24);
         p.setPen(Qt::NoPen);

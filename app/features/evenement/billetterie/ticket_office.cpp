@@ -37,18 +37,9 @@ const event_lists::StoredList<TicketVendu> kVentes{u"billetterie_ventes_"_s, "Ti
 
 } // namespace
 
-TypeTicket TypeTicket::fromJson(const QJsonObject& json) {
-    return kType.read(json);
-}
-QJsonObject TypeTicket::toJson() const {
-    return kType.write(*this);
-}
-TicketVendu TicketVendu::fromJson(const QJsonObject& json) {
-    return kTicket.read(json);
-}
-QJsonObject TicketVendu::toJson() const {
-    return kTicket.write(*this);
-}
+TAVIK_JSON_IO(TypeTicket, kType)
+
+TAVIK_JSON_IO(TicketVendu, kTicket)
 
 namespace billetterie_tab {
 

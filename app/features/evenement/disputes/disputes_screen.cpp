@@ -6,6 +6,7 @@
 #include "features/evenement/event_icons.h"
 #include "features/evenement/screens/event_widgets.h"
 #include "ui/kit/async_state_view.h"
+#include "ui/kit/palette_style.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
 #include "ui/theme/app_fonts.h"
@@ -43,11 +44,6 @@ struct DisputeMetrics {
     }
     int height() const { return 2 * kPad + pillHeight + 5 * (line + kGap); }
 };
-
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(alpha);
-    return colour;
-}
 
 // `text` on at most two lines of `width`, the second cut with an ellipsis.
 std::pair<QString, QString> twoLines(const QString& text, const QFont& font, int width) {

@@ -36,9 +36,8 @@ const json::Table<IncidentItem> kIncident{
     "IncidentItem",
     {
         field(u"id"_s, &IncidentItem::id),
-        field(u"type"_s, &IncidentItem::type,
-              json::Enum<TypeIncident>{type_incident::fromName, type_incident::name, TypeIncident::autre})
-            .orDefault(TypeIncident::autre)
+        json::enumField(u"type"_s, &IncidentItem::type,
+                        {type_incident::fromName, type_incident::name, TypeIncident::autre})
             .lenient(),
         field(u"description"_s, &IncidentItem::description),
         field(u"photoPath"_s, &IncidentItem::photoPath),
@@ -136,18 +135,9 @@ char32_t icon(TypeIncident type) {
 
 } // namespace type_incident
 
-IncidentItem IncidentItem::fromJson(const QJsonObject& json) {
-    return kIncident.read(json);
-}
-QJsonObject IncidentItem::toJson() const {
-    return kIncident.write(*this);
-}
-SortieMateriel SortieMateriel::fromJson(const QJsonObject& json) {
-    return kSortie.read(json);
-}
-QJsonObject SortieMateriel::toJson() const {
-    return kSortie.write(*this);
-}
+TAVIK_JSON_IO(IncidentItem, kIncident)
+
+TAVIK_JSON_IO(SortieMateriel, kSortie)
 
 namespace terrain_screen {
 

@@ -5,6 +5,7 @@
 #include "features/evenement/screens/event_widgets.h"
 #include "platform/scanner/code_scanner.h"
 #include "ui/kit/inputs.h"
+#include "ui/kit/photo_frame.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/widgets/flow_layout.h"
@@ -27,6 +28,13 @@ using namespace Qt::StringLiterals;
 using namespace event_widgets;
 
 namespace {
+
+// Where a picture covers `area`, centred, its overflow cut off.
+QRect coverRect(QSize picture, QSize area) {
+    const QSize scaled = picture.scaled(area, Qt::KeepAspectRatioByExpanding);
+    return {(area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2, scaled.width(),
+            scaled.height()};
+}
 
 const QColor kIncidentRed = QColor::fromRgba(0xFFEF4444);
 const QColor kSortieBlue = QColor::fromRgba(0xFF3B82F6);
@@ -68,10 +76,7 @@ void CameraPicture::paintEvent(QPaintEvent*) {
     if (m_picture.isNull())
         return;
     // Cover: the picture fills the view, its overflow cut.
-    const QSize scaled = m_picture.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-    const QRect target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
-                       scaled.height());
-    p.drawImage(target, m_picture);
+    p.drawImage(coverRect(m_picture.size(), size()), m_picture);
 }
 
 _PhotoArea::_PhotoArea(QWidget* parent) : QAbstractButton(parent), m_clear(new QToolButton(this)) {
@@ -108,20 +113,11 @@ void _PhotoArea::resizeEvent(QResizeEvent*) {
 
 void _PhotoArea::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const AppColorsData c = AppColors::of(this);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath clip;
-    clip.addRoundedRect(box, 12, 12);
-    p.fillPath(clip, c.surface);
+    const PhotoFrame frame = paintPhotoFrame(p, this, c.surface);
+    const QPainterPath& clip = frame.outline;
     if (!m_photo.isNull()) {
-        p.save();
-        p.setClipPath(clip);
-        const QSize scaled = m_photo.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRect((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
-                          scaled.height()),
-                    m_photo);
-        p.restore();
+        drawInFrame(p, frame, m_photo, coverRect(m_photo.size(), size()));
         p.setPen(QPen(c.success, 1.5));
         p.drawPath(clip);
         // The cross's round backing.

@@ -19,6 +19,24 @@ qint64 whole(const QJsonObject& map, QLatin1StringView key) {
     return std::isfinite(value) ? static_cast<qint64>(std::trunc(value)) : 0;
 }
 
+// Each status the backend names, with its label and colour.
+struct Status {
+    QLatin1StringView name;
+    const char* label;
+    QColor AppColorsData::*color;
+};
+
+constexpr Status kStatuses[] = {{"ACTIVE"_L1, "Actif", &AppColorsData::success},
+                                {"USED"_L1, "Utilisé", &AppColorsData::textMuted},
+                                {"DISABLED"_L1, "Désactivé", &AppColorsData::error}};
+
+const Status* knownStatus(const QString& status) {
+    for (const Status& s : kStatuses)
+        if (status == s.name)
+            return &s;
+    return nullptr;
+}
+
 QString counted(qint64 n, const QString& word) {
     return QString::number(n) + u' ' + word + (n > 1 ? u"s"_s : QString());
 }
@@ -40,21 +58,13 @@ bool isActive(const QJsonObject& link) {
 }
 
 QString statusLabel(const QString& status) {
-    if (status == "ACTIVE"_L1)
-        return u"Actif"_s;
-    if (status == "USED"_L1)
-        return u"Utilisé"_s;
-    if (status == "DISABLED"_L1)
-        return u"Désactivé"_s;
-    return status;
+    const Status* known = knownStatus(status);
+    return known ? QString::fromUtf8(known->label) : status;
 }
 
 QColor statusColor(const QString& status, const AppColorsData& colors) {
-    if (status == "ACTIVE"_L1)
-        return colors.success;
-    if (status == "USED"_L1)
-        return colors.textMuted;
-    return colors.error;
+    const Status* known = knownStatus(status);
+    return colors.*(known ? known->color : &AppColorsData::error);
 }
 
 QString viewsText(const QJsonObject& link) {
