@@ -159,13 +159,15 @@ int childHome(const QString& path) {
     watch.screen = screen;
     screen->findChild<QWidget*>(QStringLiteral("_ResumeJourCard"))->installEventFilter(&watch);
     QTimer poll;
-    // The longest wait between two ticks once the frame is drawn: how long the
-    // summary held the GUI thread at a time.
+    // The longest wait between two ticks, both after the first frame: how long
+    // the GUI thread was held at a time while the summary ran.
     qint64 lastTick = 0;
     qint64 stall = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         const qint64 now = first_frame::nowNs();
-        if (watch.done && lastTick > 0)
+        if (!watch.done)
+            return;
+        if (lastTick > 0)
             stall = std::max(stall, now - lastTick);
         lastTick = now;
         if (watch.done && !screen->resumeEnCours()) {
