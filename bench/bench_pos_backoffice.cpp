@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QStringListModel>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -158,9 +159,20 @@ int childHome(const QString& path) {
     watch.screen = screen;
     screen->findChild<QWidget*>(QStringLiteral("_ResumeJourCard"))->installEventFilter(&watch);
     QTimer poll;
+    // The longest wait between two ticks, both after the first frame: how long
+    // the GUI thread was held at a time while the summary ran.
+    qint64 lastTick = 0;
+    qint64 stall = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        const qint64 now = first_frame::nowNs();
+        if (!watch.done)
+            return;
+        if (lastTick > 0)
+            stall = std::max(stall, now - lastTick);
+        lastTick = now;
         if (watch.done && !screen->resumeEnCours()) {
-            std::printf("figures %lld\n", static_cast<long long>(first_frame::nowNs()));
+            std::printf("figures %lld stall %lld\n", static_cast<long long>(now),
+                        static_cast<long long>(stall));
             std::fflush(stdout);
             QCoreApplication::exit(0);
         }
@@ -175,7 +187,7 @@ int childHome(const QString& path) {
 // ---- the measuring process
 
 struct HomeSample {
-    double frameMs = 0, figuresMs = 0, mb = 0;
+    double frameMs = 0, figuresMs = 0, stallMs = 0, mb = 0;
     bool indicator = false;
 };
 
@@ -187,17 +199,18 @@ bool homeOf(const QString& store, HomeSample& sample) {
     if (!child.waitForFinished(120000) || child.exitCode() != 0)
         return false;
     const QList<QByteArray> words = child.readAllStandardOutput().simplified().split(' ');
-    if (words.size() < 8 || words[0] != "frame" || words[6] != "figures")
+    if (words.size() < 10 || words[0] != "frame" || words[6] != "figures" || words[8] != "stall")
         return false;
     sample.frameMs = (words[1].toLongLong() - started) / 1e6;
     sample.mb = words[3].toLong() / 1024.0;
     sample.indicator = words[5] == "1";
     sample.figuresMs = (words[7].toLongLong() - started) / 1e6;
+    sample.stallMs = words[9].toLongLong() / 1e6;
     return true;
 }
 
 bool compareHomes(const QString& full, const QString& empty, int runs) {
-    std::vector<double> frames[2], figures[2], mbs[2];
+    std::vector<double> frames[2], figures[2], stalls[2], mbs[2];
     bool indicator = true;
     HomeSample s;
     if (!homeOf(full, s) || !homeOf(empty, s))
@@ -208,16 +221,19 @@ bool compareHomes(const QString& full, const QString& empty, int runs) {
                 return false;
             frames[side].push_back(s.frameMs);
             figures[side].push_back(s.figuresMs);
+            stalls[side].push_back(s.stallMs);
             mbs[side].push_back(s.mb);
             if (side == 0)
                 indicator = indicator && s.indicator;
         }
     using bench::median;
-    std::printf("  till home, process start to its first frame (and to its day figures)\n");
-    std::printf("    over the 100,000 sales       %8.1f ms %8.1f MB   figures at %8.1f ms\n",
-                median(frames[0]), median(mbs[0]), median(figures[0]));
-    std::printf("    over no sale                 %8.1f ms %8.1f MB   figures at %8.1f ms\n",
-                median(frames[1]), median(mbs[1]), median(figures[1]));
+    std::printf(
+        "  till home, process start to its first frame (and to its day figures; the longest GUI-thread\n"
+        "  stall meanwhile, as the longest gap between ticks of a 2 ms timer)\n");
+    std::printf("    over the 100,000 sales       %8.1f ms %8.1f MB   figures at %8.1f ms   stall %6.1f ms\n",
+                median(frames[0]), median(mbs[0]), median(figures[0]), median(stalls[0]));
+    std::printf("    over no sale                 %8.1f ms %8.1f MB   figures at %8.1f ms   stall %6.1f ms\n",
+                median(frames[1]), median(mbs[1]), median(figures[1]), median(stalls[1]));
     std::printf("    ratio                        %8.2f    %8.2f\n", median(frames[0]) / median(frames[1]),
                 median(mbs[0]) / median(mbs[1]));
     std::printf("    progress indicator in the first frame over the sales: %s\n",

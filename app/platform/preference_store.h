@@ -63,6 +63,15 @@ public:
     // Where the store found on the device went when it could not be read as one
     // and was moved aside whole (this store then started empty); none otherwise.
     virtual std::optional<QString> setAsideFile() const { return std::nullopt; }
+
+    // A read of `key`'s text in UTF-8 (as getUtf8 gives it) that one other
+    // thread may run, with a connection of its own, while this store goes on
+    // being used here; none when this store can only be read on its own thread,
+    // or holds a copy of `key` only in memory: read it with getUtf8 then.
+    virtual std::function<std::optional<QByteArray>()> utf8ReadApart(const QString& key) const {
+        (void)key;
+        return {};
+    }
 };
 
 // In-memory store for unit tests.

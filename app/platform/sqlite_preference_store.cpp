@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -179,6 +180,38 @@ bool looksLikeDatabase(const QString& path) {
     return pageSizeSound && versionsSound && byte(21) == 64 && byte(22) == 32 && byte(23) == 32;
 }
 
+// Reads `key` on a read-only connection to `path` made for this read alone: a
+// connection serves only the thread that made it.
+std::optional<QByteArray> readApart(const QString& path, const QString& key, bool keepsUtf8) {
+    const QString name = QStringLiteral("prefs-apart-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::optional<QByteArray> text;
+    std::exception_ptr failure;
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        try {
+            if (!db.open())
+                fail(QStringLiteral("ouverture"), db.lastError());
+            // Read as a blob, a text comes in the database's encoding, as it lies.
+            auto q =
+                exec(db,
+                     keepsUtf8 ? QStringLiteral("SELECT type, CAST(value AS BLOB) FROM prefs WHERE key = ?")
+                               : QStringLiteral("SELECT type, value FROM prefs WHERE key = ?"),
+                     {key});
+            if (q.next() && q.value(0).toString() == kText)
+                text = keepsUtf8 ? q.value(1).toByteArray() : q.value(1).toString().toUtf8();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (failure)
+        std::rethrow_exception(failure);
+    return text;
+}
+
 } // namespace
 
 SqlitePreferenceStore::SqlitePreferenceStore(const QString& path)
@@ -196,6 +229,7 @@ SqlitePreferenceStore::SqlitePreferenceStore(const QString& path)
 
 void SqlitePreferenceStore::open(const QString& path) {
     makePrivate(path);
+    m_path = path;
     auto db = QSqlDatabase::contains(m_connection)
                   ? QSqlDatabase::database(m_connection, false)
                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
@@ -263,6 +297,12 @@ std::optional<QByteArray> SqlitePreferenceStore::getUtf8(const QString& key) con
     if (!q.next() || q.value(0).toString() != kText)
         return std::nullopt;
     return q.value(1).toByteArray();
+}
+
+std::function<std::optional<QByteArray>()> SqlitePreferenceStore::utf8ReadApart(const QString& key) const {
+    if (m_waiting.contains(key))
+        return {};
+    return [path = m_path, key, keepsUtf8 = m_keepsUtf8] { return readApart(path, key, keepsUtf8); };
 }
 
 std::optional<bool> SqlitePreferenceStore::getBool(const QString& key) const {

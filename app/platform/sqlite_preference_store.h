@@ -40,6 +40,9 @@ public:
     // Committed with SQLite's full synchronisation (the WAL synced at the commit).
     std::optional<QString> updateDurably(const QString& key, const TextUpdate& change) override;
     std::optional<QString> setAsideFile() const override { return m_setAside; }
+    // Opens the file read-only on the thread that runs the read, and closes it
+    // there: the WAL journal lets it read the last commit while this store writes.
+    std::function<std::optional<QByteArray>()> utf8ReadApart(const QString& key) const override;
 
     // The default database file under the per-user data folder.
     static QString defaultPath();
@@ -56,6 +59,7 @@ private:
     void writeWaiting() noexcept;
     void open(const QString& path);
     QString m_connection;
+    QString m_path;
     std::optional<QString> m_setAside;
     bool m_keepsUtf8 = false;
     std::map<QString, QByteArray> m_waiting;

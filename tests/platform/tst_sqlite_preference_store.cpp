@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <sys/stat.h>
 
 namespace {
@@ -325,6 +326,50 @@ private slots:
         const QVariantList row =
             firstRow(path, QStringLiteral("SELECT typeof(value), value FROM prefs WHERE key = 'k'"));
         QCOMPARE(row.value(0).toString(), QStringLiteral("text"));
+    }
+
+    // A read apart runs on another thread with a connection of its own: it sees
+    // the last commit, even while a write holds the database, and the bytes
+    // getUtf8 gives; a value only in the store's memory has no such read.
+    void readsApartOnAnotherThread() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.sqlite"));
+        SqlitePreferenceStore store(path);
+        store.setUtf8(QStringLiteral("k"), QByteArray("[\"caf\xc3\xa9\"]"));
+        store.setBool(QStringLiteral("b"), true);
+        const auto readK = store.utf8ReadApart(QStringLiteral("k"));
+        const auto readB = store.utf8ReadApart(QStringLiteral("b"));
+        const auto readAbsent = store.utf8ReadApart(QStringLiteral("absent"));
+        QVERIFY(readK && readB && readAbsent);
+        // A writer that has not committed yet.
+        const QString writer = QStringLiteral("writer");
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writer);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(q.exec(QStringLiteral("UPDATE prefs SET value = 'neuf' WHERE key = 'k'")));
+        }
+        std::optional<QByteArray> k, b, absent;
+        QThread* thread = QThread::create([&] {
+            k = readK();
+            b = readB();
+            absent = readAbsent();
+        });
+        thread->start();
+        QVERIFY(thread->wait(10000));
+        delete thread;
+        QSqlDatabase::database(writer, false).rollback();
+        QSqlDatabase::database(writer, false).close();
+        QSqlDatabase::removeDatabase(writer);
+        QCOMPARE(k, std::optional(QByteArray("[\"caf\xc3\xa9\"]")));
+        QCOMPARE(k, store.getUtf8(QStringLiteral("k")));
+        QVERIFY(!b && !absent);
+
+        store.setUtf8Later(QStringLiteral("k"), QByteArray("plus tard"));
+        QVERIFY(!store.utf8ReadApart(QStringLiteral("k")));
+        QVERIFY(store.utf8ReadApart(QStringLiteral("b")));
     }
 
     // Any other write, of the same key or another, comes after the waiting

@@ -310,6 +310,20 @@ std::optional<QByteArray> ventesCaisseUtf8(const QString& caisseId) {
     return text;
 }
 
+std::function<std::optional<QByteArray>()> ventesCaisseUtf8Apart(const QString& caisseId) {
+    const auto& prefs = platform::preferences();
+    auto own = prefs.utf8ReadApart(ventesKey(caisseId));
+    if (!own || caisseId != kCaisseDefautId)
+        return own;
+    auto legacy = prefs.utf8ReadApart(kVentesLegacy);
+    if (!legacy)
+        return {};
+    return [own = std::move(own), legacy = std::move(legacy)] {
+        std::optional<QByteArray> text = own();
+        return text ? text : legacy();
+    };
+}
+
 QStringList caissesAvecVentes() {
     const QString prefix = ventesKey(QString());
     QStringList ids;

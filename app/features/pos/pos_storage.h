@@ -47,6 +47,10 @@ QList<Vente> loadVentesCaisse(const QString& caisseId);
 QJsonArray ventesCaisseStockees(const QString& caisseId);
 // The same text as the store keeps it, in UTF-8, unread; none when nothing is stored.
 std::optional<QByteArray> ventesCaisseUtf8(const QString& caisseId);
+// The same read, to be run on one other thread (with a store connection of its
+// own); none when the store can only be read on its own thread: read with
+// ventesCaisseUtf8 then. It throws StorageException where the store fails.
+std::function<std::optional<QByteArray>()> ventesCaisseUtf8Apart(const QString& caisseId);
 // The tills whose sales are stored on the device, listed or not (a deleted
 // till's sales stay until they are sent), in key order.
 QStringList caissesAvecVentes();

@@ -118,7 +118,10 @@ QString materialIcon(char32_t codepoint) {
 }
 
 QFont materialIconFont(int pixelSize) {
-    AppFonts::load();
+    // The icon face alone: each file registered costs a parse of the whole
+    // font, and a screen's first icon need not pay for the faces load() adds
+    // after the application's first frame (the PDF faces, italics, emoji).
+    registerFonts([](const QString& file) { return file == QLatin1String("MaterialIcons-Regular.ttf"); });
     QFont font(AppFonts::kIconFamily);
     font.setPixelSize(pixelSize);
     font.setStyleStrategy(QFont::NoFontMerging);

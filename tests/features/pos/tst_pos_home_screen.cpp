@@ -5,7 +5,9 @@
 #include "features/pos/pos_sync_service.h"
 #include "features/pos/screens/pos_home_screen.h"
 #include "features/pos/screens/serveur_pin_sheet.h"
+#include "platform/platform.h"
 #include "platform/preference_store.h"
+#include "platform/sqlite_preference_store.h"
 #include "support/app_fixture.h"
 #include "support/screen_probe.h"
 #include "ui/list/list_view.h"
@@ -16,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -342,6 +346,46 @@ private slots:
         QCOMPARE(screen->resume().nbVentes, 1);
         QCOMPARE(screen->resume().ca, 1000.0);
         QVERIFY(!f.env.preferences->getString(key)->contains(QStringLiteral("{\"id\":5}")));
+    }
+
+    // On the SQLite store each till's list is read on the summary's worker,
+    // with a connection of its own, while the GUI thread goes on writing: a sale
+    // written once the summary has started counts, as one written while a till
+    // is open counts on the return; a damaged list is still set aside.
+    void daySummaryReadApart() {
+        QTemporaryDir dir;
+        platform::setPreferences(
+            std::make_unique<SqlitePreferenceStore>(dir.filePath(QStringLiteral("p.sqlite"))));
+        const auto memory =
+            qScopeGuard([] { platform::setPreferences(std::make_unique<MemoryPreferenceStore>()); });
+        pos_models::saveCaisses({caisse(QStringLiteral("default"), QStringLiteral("Caisse principale")),
+                                 caisse(QStringLiteral("bar"), QStringLiteral("Bar")),
+                                 caisse(QStringLiteral("abime"), QStringLiteral("Abîmée"))});
+        const QDateTime now = QDateTime::currentDateTime();
+        pos_models::ajouterVente(QStringLiteral("default"), venteDu(QStringLiteral("a"), now, 1000));
+        pos_models::ajouterVente(QStringLiteral("abime"), venteDu(QStringLiteral("d"), now, 300));
+        const QString damaged = QStringLiteral("pos_ventes_abime");
+        platform::preferences().setString(damaged, platform::preferences().getString(damaged)->chopped(1) +
+                                                       QStringLiteral(",{\"id\":5}]"));
+        QCoro::Task<ResumeJour> running = pos_home::calculerResumeJour(now, [] { return true; });
+        pos_models::ajouterVente(QStringLiteral("bar"), venteDu(QStringLiteral("b"), now, 2000));
+        const ResumeJour first = testenv::wait(std::move(running));
+        QCOMPARE(first.nbVentes, 3);
+        QCOMPARE(first.ca, 3300.0);
+        QVERIFY(!platform::preferences().getString(damaged)->contains(QStringLiteral("{\"id\":5}")));
+
+        testenv::addStandInPage(route::posCaisse, QStringLiteral("venteStandIn"));
+        auto* screen = openHome();
+        QTRY_VERIFY(!screen->resumeEnCours());
+        QCOMPARE(screen->resume().nbVentes, 3);
+        QCOMPARE(screen->resume().ca, 3300.0);
+        tiles(screen, QStringLiteral("caisses"))[1].click();
+        QTRY_VERIFY(f.nav()->findChild<QWidget*>(QStringLiteral("venteStandIn")));
+        pos_models::ajouterVente(QStringLiteral("bar"), venteDu(QStringLiteral("c"), now, 500));
+        f.nav()->pop();
+        QTRY_COMPARE(screen->resume().ca, 3800.0);
+        QCOMPARE(screen->resume().nbVentes, 4);
+        QTRY_VERIFY(!screen->resumeEnCours());
     }
 
     // The PIN sheet: the keypad only once a server is chosen, only that server's PIN signs in,

@@ -269,6 +269,28 @@ std::optional<TillFigures> tillFigures(const QByteArray& stored, const QDate& da
     return seen;
 }
 
+// What a worker made of one till's stored list.
+struct TillRead {
+    bool read = false;   // false: the store failed there; the list is read on the GUI thread then
+    bool stored = false; // the till has a stored list
+    std::optional<TillFigures> figures; // none: not a list of sales whole
+};
+
+using StoredRead = std::function<std::optional<QByteArray>()>;
+
+// On a worker: reads the list with `read`, then its figures.
+TillRead readTill(const StoredRead& read, const QDate& day, const TillFigures& known) {
+    std::optional<QByteArray> stored;
+    try {
+        stored = read();
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (!stored)
+        return {true, false, std::nullopt};
+    return {true, true, tillFigures(*stored, day, known)};
+}
+
 } // namespace
 
 std::optional<ResumeJour> resumeDuTexte(const QByteArray& stored, const QDate& day) {
@@ -299,21 +321,30 @@ QCoro::Task<ResumeJour> calculerResumeJour(QDateTime now, std::function<bool()> 
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!wanted())
             co_return ResumeJour{};
-        const std::optional<QByteArray> stored = pos_models::ventesCaisseUtf8(caisse.id);
-        if (!stored) {
+        const TillFigures known = lastFigures()[caisse.id];
+        // The stored text (megabytes for a busy till) is read on the worker too,
+        // through a store connection of its own, where the store allows it;
+        // else, or when that read fails, it is read here and counted there.
+        StoredRead read = pos_models::ventesCaisseUtf8Apart(caisse.id);
+        TillRead found;
+        for (bool apart = bool(read); !found.read; apart = false) {
+            if (!apart) {
+                const std::optional<QByteArray> stored = pos_models::ventesCaisseUtf8(caisse.id);
+                read = [stored] { return stored; };
+            }
+            QFuture<TillRead> reading = onWorker([read, day, known] { return readTill(read, day, known); });
+            found = co_await reading;
+            if (!wanted())
+                co_return ResumeJour{};
+        }
+        if (!found.stored) {
             lastFigures().erase(caisse.id);
             continue;
         }
-        const TillFigures known = lastFigures()[caisse.id];
-        QFuture<std::optional<TillFigures>> reading =
-            onWorker([stored = *stored, day, known] { return tillFigures(stored, day, known); });
-        const std::optional<TillFigures> found = co_await reading;
-        if (!wanted())
-            co_return ResumeJour{};
         ResumeJour figures;
-        if (found) {
-            lastFigures()[caisse.id] = *found;
-            figures = found->figures;
+        if (found.figures) {
+            lastFigures()[caisse.id] = *found.figures;
+            figures = found.figures->figures;
         } else {
             // A list that does not read whole: read as the till reads it, which
             // sets the unreadable part aside and tells the user.

@@ -54,10 +54,11 @@ namespace pos_home {
 // aside. Pure, so that it runs on a worker thread.
 std::optional<ResumeJour> resumeDuTexte(const QByteArray& stored, const QDate& day);
 // Sales of `now`'s local calendar day, cancelled ones left out, over the tills
-// listed now. The stored lists are read on this thread, one a turn of the
-// event loop, and their sales on a worker; a till's list unchanged since the
-// last summary of the same day is not read through again. Ends early, with
-// no figures, once `wanted` says so.
+// listed now. One till a turn of the event loop, its stored list read and its
+// sales counted on a worker (the list is read on this thread only where the
+// store cannot be read from another); a till's list unchanged since the last
+// summary of the same day is not counted again. Ends early, with no figures,
+// once `wanted` says so.
 QCoro::Task<ResumeJour> calculerResumeJour(QDateTime now, std::function<bool()> wanted);
 // The till's sales still waiting for the ledger.
 int ventesEnAttente(const QString& caisseId);
