@@ -193,10 +193,9 @@ std::shared_ptr<RouteResult> Navigator::addRoute(QWidget* widget, Kind kind, boo
         // The frame joins the stack before the page joins the frame: each move
         // to another window matches every widget of the page against the style
         // sheet again, so the page moves once instead of twice.
-        const bool shows = !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide));
         m_stack->addWidget(frame);
         layout->addWidget(widget);
-        if (shows && frame->isVisible())
+        if (frame->isVisible())
             widget->show(); // as the frame's showing would have done, not an event later
         route->host = frame;
     } else {
