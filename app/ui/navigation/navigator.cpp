@@ -190,8 +190,13 @@ std::shared_ptr<RouteResult> Navigator::addRoute(QWidget* widget, Kind kind, boo
         frame->setBackgroundRole(QPalette::Window);
         auto* layout = new QVBoxLayout(frame);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(widget);
+        // The frame joins the stack before the page joins the frame: each move
+        // to another window matches every widget of the page against the style
+        // sheet again, so the page moves once instead of twice.
         m_stack->addWidget(frame);
+        layout->addWidget(widget);
+        if (frame->isVisible())
+            widget->show(); // as the frame's showing would have done, not an event later
         route->host = frame;
     } else {
         auto* layer = new OverlayLayer(widget, kind == Kind::Sheet, dismissible, this);

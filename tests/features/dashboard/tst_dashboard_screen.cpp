@@ -98,6 +98,25 @@ private slots:
         d.f.backend().clearFaults();
     }
 
+    // The first frame shows the loading state: the reads are asked for once it is drawn.
+    void readsAfterFirstFrame() {
+        DashboardScreen* screen = d.f.open(new DashboardScreen);
+        QCOMPARE(screen->state(), "loading");
+        QVERIFY(!providers().exists(dashboardProvider));
+        QVERIFY(d.f.show());
+        QTRY_COMPARE(screen->state(), "body");
+        QCOMPARE(d.f.backend().count("/event/reservations/dashboard"), 1);
+    }
+
+    // A value still held (another dashboard shows it) shows at once, read once.
+    void heldValueShowsAtOnce() {
+        QCOMPARE(d.openSettled()->state(), "body");
+        auto second = std::make_unique<DashboardScreen>();
+        QCOMPARE(second->state(), "body");
+        QVERIFY(!second->errorView() && !second->emptyView());
+        QCOMPARE(d.f.backend().count("/event/reservations/dashboard"), 1);
+    }
+
     // "Réessayer" after a failure shows the dashboard once the backend answers.
     void retryAfterError() {
         d.f.backend().failNext(500, "/event/finance/summary", -1);

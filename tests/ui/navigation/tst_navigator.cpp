@@ -34,6 +34,21 @@ private slots:
     }
     void cleanup() { m_nav.reset(); }
 
+    // A page is on screen as soon as it is pushed or replaces the others, the
+    // first page of a shown navigator included, and even when hidden before.
+    void pagesShowAtOnce() {
+        QVERIFY(m_home->isVisible());
+        QWidget* next = page(QStringLiteral("next"));
+        m_nav->push(next);
+        QVERIFY(next->isVisible());
+        QVERIFY(!m_home->isVisible());
+        QWidget* last = page(QStringLiteral("last"));
+        last->hide();
+        m_nav->replaceAll(last);
+        QCOMPARE(m_nav->currentPage(), last);
+        QVERIFY(last->isVisible());
+    }
+
     void handleFollowsTheNavigator() {
         QCOMPARE(navigatorKey(), m_nav.get());
         m_nav.reset();

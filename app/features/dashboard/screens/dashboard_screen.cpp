@@ -12,6 +12,7 @@
 #include "ui/widgets/icon_label.h"
 #include "ui/widgets/shimmer_placeholder.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,21 +107,22 @@ QString DashboardLoadingView::slowTitle() {
 }
 
 DashboardLoadingView::DashboardLoadingView(QWidget* parent)
-    : QWidget(parent), m_stack(new QStackedWidget(this)), m_message(plainLabel(messages().first())),
-      m_slowError(new DashboardErrorView(slowTitle())) {
+    : QWidget(parent), m_stack(new QStackedWidget(this)), m_message(plainLabel(messages().first())) {
     setObjectName(u"dashboardLoading"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
     m_stack->addWidget(skeleton());
-    m_stack->addWidget(m_slowError);
-    connect(m_slowError, &DashboardErrorView::retry, this, &DashboardLoadingView::retry);
 
     Clock& clock = app_clock::clock();
     m_cycle = clock.start(std::chrono::seconds(3), true, this, [this] { next(); });
+    // The error is made when it shows: most loads end well before.
     m_slowTimer = clock.start(std::chrono::seconds(30), false, this, [this] {
         m_slow = true;
-        m_stack->setCurrentWidget(m_slowError);
+        auto* slowError = new DashboardErrorView(slowTitle());
+        connect(slowError, &DashboardErrorView::retry, this, &DashboardLoadingView::retry);
+        m_stack->addWidget(slowError);
+        m_stack->setCurrentWidget(slowError);
     });
 }
 
@@ -259,24 +261,54 @@ QString DashboardEmptyView::greeting() const {
 
 // --- DashboardScreen ----------------------------------------------------------------
 
-DashboardScreen::DashboardScreen(QWidget* parent)
-    : QWidget(parent), m_stack(new QStackedWidget(this)),
-      m_error(new DashboardErrorView(u"Erreur de chargement"_s)), m_empty(new DashboardEmptyView) {
+DashboardScreen::DashboardScreen(QWidget* parent) : QWidget(parent), m_stack(new QStackedWidget(this)) {
     setObjectName(u"DashboardScreen"_s);
     setWindowTitle(u"Accueil"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
-    m_stack->addWidget(m_error);
-    m_stack->addWidget(m_empty);
-    connect(m_error, &DashboardErrorView::retry, this, &DashboardScreen::refresh);
 
     // The desktop's pull-to-refresh.
     auto* reload = new QShortcut(QKeySequence::Refresh, this);
     connect(reload, &QShortcut::activated, this, &DashboardScreen::refresh);
 
+    // A value already held shows at once. Otherwise the first frame shows the
+    // loading state, as it would while the answers travel, and the reads start
+    // once it is drawn: asking for them (and the failure or the cached copy
+    // that may answer at once) would hold up the main screen's first frame.
+    // The loading state is made when the screen is polished, in its window:
+    // made before, its widgets would be matched against the style sheet again
+    // when the screen moves there.
+    if (providers().exists(dashboardProvider))
+        follow();
+    else
+        // Paints reach the widget that paints, not the screen: watched from the application.
+        qApp->installEventFilter(this);
+}
+
+void DashboardScreen::follow() {
+    if (m_following)
+        return;
+    m_following = true;
     providers().listen(dashboardProvider, this, [this](const AsyncValue<DashboardData>& v) { apply(v); },
                        {.fireImmediately = true});
+}
+
+bool DashboardScreen::event(QEvent* event) {
+    if (event->type() == QEvent::Polish && !m_stack->currentWidget())
+        apply(AsyncValue<DashboardData>::loading());
+    return QWidget::event(event);
+}
+
+bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget == this || isAncestorOf(widget)) {
+            qApp->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, &DashboardScreen::follow, Qt::QueuedConnection);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DashboardScreen::refresh() {
@@ -297,11 +329,11 @@ QString DashboardScreen::errorTitle(std::exception_ptr error) {
 
 QString DashboardScreen::state() const {
     QWidget* shown = m_stack->currentWidget();
-    if (shown && shown == m_loading)
+    if (!shown || shown == m_loading)
         return u"loading"_s;
-    if (shown == m_error)
+    if (shown && shown == m_error)
         return u"error"_s;
-    if (shown == m_empty)
+    if (shown && shown == m_empty)
         return u"empty"_s;
     return u"body"_s;
 }
@@ -317,6 +349,11 @@ void DashboardScreen::apply(const AsyncValue<DashboardData>& value) {
         m_stack->setCurrentWidget(m_loading);
         return;
     case AsyncDisplay::Error:
+        if (!m_error) {
+            m_error = new DashboardErrorView(u"Erreur de chargement"_s);
+            m_stack->addWidget(m_error);
+            connect(m_error, &DashboardErrorView::retry, this, &DashboardScreen::refresh);
+        }
         m_error->setTitle(errorTitle(value.error()));
         m_stack->setCurrentWidget(m_error);
         break;
@@ -329,6 +366,10 @@ void DashboardScreen::apply(const AsyncValue<DashboardData>& value) {
             m_body->setData(value.value());
             m_stack->setCurrentWidget(m_body);
         } else {
+            if (!m_empty) {
+                m_empty = new DashboardEmptyView;
+                m_stack->addWidget(m_empty);
+            }
             m_empty->setFirstName(value.value().firstName);
             m_stack->setCurrentWidget(m_empty);
         }

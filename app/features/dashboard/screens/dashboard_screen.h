@@ -59,7 +59,6 @@ private:
     QStackedWidget* m_stack;
     QLabel* m_message;
     QVariantAnimation* m_fade = nullptr;
-    DashboardErrorView* m_slowError;
     std::unique_ptr<ClockTimer> m_cycle;
     std::unique_ptr<ClockTimer> m_slowTimer;
 };
@@ -88,6 +87,7 @@ public:
     // "loading", "error", "empty" or "body".
     QString state() const;
     DashboardLoadingView* loadingView() const { return m_loading; }
+    // Made when first shown: null until then.
     DashboardErrorView* errorView() const { return m_error; }
     DashboardEmptyView* emptyView() const { return m_empty; }
     DashboardBody* body() const { return m_body; }
@@ -97,14 +97,18 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void follow();
     void apply(const AsyncValue<DashboardData>& value);
     void dropLoading();
 
     QStackedWidget* m_stack;
     QPointer<DashboardLoadingView> m_loading;
-    DashboardErrorView* m_error;
-    DashboardEmptyView* m_empty;
+    DashboardErrorView* m_error = nullptr;
+    DashboardEmptyView* m_empty = nullptr;
     DashboardBody* m_body = nullptr;
+    bool m_following = false;
 };

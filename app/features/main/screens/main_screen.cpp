@@ -266,10 +266,20 @@ MainScreen::MainScreen(QWidget* parent)
     row->addWidget(right, 1);
     m_root->addWidget(shell);
 
-    ProviderContainer& c = providers();
     // A main screen opens for a new session (a sign-in, the start or end of an
     // impersonation): a hub page chosen before belongs to another account.
-    c.read(webHubScreenProvider.notifier())->clear();
+    providers().read(webHubScreenProvider.notifier())->clear();
+}
+
+// The bars, the pages and the values they follow are made once the screen is
+// polished, in its window: made before (in a screen without a parent yet), each
+// of their widgets would be matched against the style sheet again as the
+// screen moves into its window.
+void MainScreen::start() {
+    if (m_started)
+        return;
+    m_started = true;
+    ProviderContainer& c = providers();
     m_role.bind(this, currentRoleProvider, [this] { refresh(); });
     m_features.bind(this, featuresProvider, [this] { refresh(); });
     m_tab.bind(this, mainTabProvider, [this] { applySelection(); });
@@ -304,6 +314,12 @@ MainScreen::MainScreen(QWidget* parent)
 }
 
 MainScreen::~MainScreen() = default;
+
+bool MainScreen::event(QEvent* event) {
+    if (event->type() == QEvent::Polish)
+        start();
+    return QWidget::event(event);
+}
 
 bool MainScreen::isLoading() const {
     return m_role.value().display() == AsyncDisplay::Loading;

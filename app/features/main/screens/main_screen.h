@@ -65,7 +65,8 @@ private:
 // switches, a bottom bar below 900 pixels of width and a side bar from 900.
 // It replays the offline queue when the network returns, refreshes lists when
 // queued writes leave the queue, marks the till sessions connected and asks
-// for the update check after its first frame.
+// for the update check after its first frame. Its bars and pages are made when
+// it is first polished (shown, or placed in a shown navigator).
 class MainScreen : public QWidget {
     Q_OBJECT
 public:
@@ -94,11 +95,13 @@ public:
     int badgeCount() const { return m_badge; }
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    void start();
     void refresh();
     void rebuildPages();
     void rebuildBars();
@@ -117,6 +120,7 @@ private:
     bool m_wide = false;
     bool m_dark = true;
     bool m_framed = false;
+    bool m_started = false;
 
     QList<MainTab> m_tabs;
     std::map<MainTab, QWidget*> m_pages;
