@@ -2,7 +2,7 @@
 
 #include <QJsonArray>
 
-FakeDashboard::FakeDashboard(FakeBackend& backend) : m_backend(backend) {
+FakeDashboard::FakeDashboard(FakeBackend& backend) {
     for (const char* collection : {"/event/menu/commandes", "/notifications/device-token"})
         if (backend.collection(QLatin1String(collection)).isEmpty())
             backend.setCollection(QLatin1String(collection), {});

@@ -21,7 +21,4 @@ public:
     QJsonObject finance;
     QJsonObject pushTest;
     QJsonObject version;
-
-private:
-    FakeBackend& m_backend;
 };

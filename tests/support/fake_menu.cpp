@@ -28,7 +28,7 @@ FakeResponse changeOrder(FakeBackend& backend, const QString& id, const QJsonObj
 
 } // namespace
 
-FakeMenu::FakeMenu(FakeBackend& backend) : m_backend(backend) {
+FakeMenu::FakeMenu(FakeBackend& backend) {
     FakeBackend* b = &backend;
     const auto on = [b](const QString& action, Change change) {
         b->route("PATCH", kOrders + "/:id/" + action, [b, change](const FakeRequest& r) {

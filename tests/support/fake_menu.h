@@ -14,7 +14,4 @@ public:
     explicit FakeMenu(FakeBackend& backend);
 
     static inline const QString kOrders = QStringLiteral("/event/menu/commandes");
-
-private:
-    FakeBackend& m_backend;
 };

@@ -263,6 +263,9 @@ public:
                 [member = m_member, codec = m_codec, fixed = m_fixed,
                  omit = m_omitDefault](const R& record) -> std::optional<QJsonValue> {
                     const M& v = record.*member;
+                    // Only a plain field with a comparable default can be left out.
+                    static_cast<void>(omit);
+                    static_cast<void>(fixed);
                     if constexpr (kOptional) {
                         if (!v)
                             return std::nullopt;

@@ -70,7 +70,7 @@ public:
             chip->setObjectName(QStringLiteral("chip"));
             chip->setCheckable(true);
             chip->setProperty(key, value ? QVariant(name(*value)) : QVariant());
-            QObject::connect(chip, &QPushButton::clicked, screen, [select, value] { select(value); });
+            QObject::connect(chip, &QPushButton::clicked, screen, [select, value = value] { select(value); });
             chips << chip;
         }
         return chips;

@@ -279,7 +279,7 @@ QMenu* AdminBetaScreen::_menuFor(const QJsonObject& request) {
     for (const auto& [label, value] : entries) {
         QAction* action = menu->addAction(label);
         action->setObjectName(value);
-        connect(action, &QAction::triggered, this, [this, id, value] {
+        connect(action, &QAction::triggered, this, [this, id, value = value] {
             _run([id, value]() -> QCoro::Task<> {
                 AdminApi api = providers().read(adminApiProvider);
                 if (value == u"delete")

@@ -228,7 +228,7 @@ QWidget* LoginScreen::buildLinks(bool wide) {
         button->setProperty("variant", variant);
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(wide ? 36 : 48);
-        connect(button, &QPushButton::clicked, this, [page] { routes::open(page); });
+        connect(button, &QPushButton::clicked, this, [page = page] { routes::open(page); });
         column->addWidget(button);
     }
     auto* legal = new QHBoxLayout;
@@ -241,7 +241,7 @@ QWidget* LoginScreen::buildLinks(bool wide) {
         link->setProperty("variant", QStringLiteral("text"));
         link->setProperty("dense", true);
         link->setCursor(Qt::PointingHandCursor);
-        connect(link, &QPushButton::clicked, this, [page] { routes::open(page); });
+        connect(link, &QPushButton::clicked, this, [page = page] { routes::open(page); });
         legal->addWidget(link);
     }
     legal->addStretch();

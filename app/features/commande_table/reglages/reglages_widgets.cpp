@@ -140,7 +140,7 @@ ChoiceChips::ChoiceChips(const QList<std::pair<qint64, QString>>& choices, const
         chip->setObjectName(u"choix_"_s + QString::number(value));
         chip->setProperty("choiceChip", tone);
         chip->setCursor(Qt::PointingHandCursor);
-        connect(chip, &QPushButton::clicked, this, [this, value] {
+        connect(chip, &QPushButton::clicked, this, [this, value = value] {
             setValue(value);
             emit chosen(value);
         });

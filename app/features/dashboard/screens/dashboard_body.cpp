@@ -249,7 +249,7 @@ DashboardHeader::DashboardHeader(QWidget* parent)
         if (!routes::has(page))
             continue;
         QAction* action = menu->addAction(label);
-        connect(action, &QAction::triggered, this, [page] { routes::open(page); });
+        connect(action, &QAction::triggered, this, [page = page] { routes::open(page); });
     }
     m_qr->setMenu(menu);
     m_qr->setVisible(!menu->actions().isEmpty());

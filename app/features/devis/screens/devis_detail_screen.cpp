@@ -318,7 +318,10 @@ QCoro::Task<> DevisDetailScreen::_exportDevis() {
         co_return;
     const auto& [quote, owner] = *found;
     ReservationPdfGenerator::showExportSheet(
-        this, [quote, owner]() -> QCoro::Task<Document> { co_return DevisPdfGenerator::devis(quote, owner); },
+        this,
+        [quote = quote, owner = owner]() -> QCoro::Task<Document> {
+            co_return DevisPdfGenerator::devis(quote, owner);
+        },
         u"Devis "_s + quote.reference, u"devis_"_s + quote.reference.toLower() + u".pdf"_s,
         quote.toReservationMap());
     // Sent once offered, whatever the user then does in the sheet.
@@ -371,7 +374,7 @@ QCoro::Task<> DevisDetailScreen::_voirContratSigne() {
     const QJsonObject map = quote.toReservationMap();
     ReservationPdfGenerator::showExportSheet(
         this,
-        [map, owner, signature]() -> QCoro::Task<Document> {
+        [map, owner = owner, signature]() -> QCoro::Task<Document> {
             co_return ReservationPdfGenerator::contrat(map, owner, signature);
         },
         u"Contrat signé"_s, u"contrat_"_s + quote.reference.toLower() + u".pdf"_s, map);

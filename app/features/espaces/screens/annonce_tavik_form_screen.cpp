@@ -401,7 +401,7 @@ QWidget* AnnonceTavikFormScreen::_prixStep() {
     for (const auto& [key, label] : tarifTypes) {
         QPushButton* c = chip(label, u"typeTarif_"_s + key);
         c->setProperty("key", key);
-        connect(c, &QPushButton::clicked, this, [this, key] { _chooseTarifType(key); });
+        connect(c, &QPushButton::clicked, this, [this, key = key] { _chooseTarifType(key); });
         types->addWidget(c);
         m_typeChips << c;
     }

@@ -93,7 +93,6 @@ public:
     explicit BilletterieEventScreen(QString id, QWidget* parent = nullptr);
 
     AsyncStateView* states() const { return m_states; }
-    const std::optional<QJsonObject>& event() const { return m_event; }
 
     QCoro::Task<> _load();
     QCoro::Task<> _toggle();

@@ -139,7 +139,7 @@ DisputesScreen::DisputesScreen(QWidget* parent)
         auto* chip = new event_widgets::Chip(label, event_widgets::role(&AppColorsData::gold));
         chip->setObjectName(u"filtre_"_s + filter);
         chip->setProperty("filter", filter);
-        connect(chip, &QAbstractButton::clicked, this, [this, filter] { _select(filter); });
+        connect(chip, &QAbstractButton::clicked, this, [this, filter = filter] { _select(filter); });
         chipRow->addWidget(chip);
         m_chips << chip;
     }

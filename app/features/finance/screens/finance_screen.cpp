@@ -149,7 +149,7 @@ FinanceScreen::FinanceScreen(QWidget* parent)
          {std::pair{u"Toutes"_s, finance_list::kToutes}, std::pair{u"Entrées"_s, finance::kEntree},
           std::pair{u"Sorties"_s, finance::kSortie}}) {
         auto* chip = new _FilterChip(label, value, this);
-        connect(chip, &QPushButton::clicked, this, [this, value] { _setFilter(value); });
+        connect(chip, &QPushButton::clicked, this, [this, value = value] { _setFilter(value); });
         chips->addWidget(chip);
         m_chips << chip;
     }

@@ -118,7 +118,7 @@ CompteReceptionScreen::CompteReceptionScreen(QWidget* parent)
     column->addWidget(m_button);
     m_submit = new Submitter(this);
     m_submit->addButton(m_button);
-    m_submit->setOnFailure([this](const QString&, std::exception_ptr error) {
+    m_submit->setOnFailure([](const QString&, std::exception_ptr error) {
         showSnackBar(u"Échec de l'enregistrement : "_s + payout_dialogs::failureText(error),
                      SnackKind::Error);
     });

@@ -258,7 +258,7 @@ void CalendrierScreen::_showEspaces(const AsyncValue<QList<EspaceRecord>>& value
         chip->setObjectName(u"espaceChip"_s);
         chip->setCheckable(true);
         chip->setProperty("espaceId", id ? QVariant(*id) : QVariant());
-        connect(chip, &QPushButton::clicked, this, [this, id] { selectEspace(id); });
+        connect(chip, &QPushButton::clicked, this, [this, id = id] { selectEspace(id); });
         m_chipRow->insertWidget(m_chipRow->count() - 1, chip);
         m_chips << chip;
     }
