@@ -65,3 +65,11 @@ QColor withAlpha(QColor color, double opacity) {
     color.setAlphaF(static_cast<float>(opacity));
     return color;
 }
+
+void followSurface(QWidget* frame, const QString& name, const QString& border) {
+    frame->setObjectName(name);
+    followPalette(frame, [name, border](const AppColorsData& c) {
+        return QStringLiteral("QFrame#%1 { background: %2; %3 }")
+            .arg(name, cssColor(c.surface), border.arg(cssColor(c.border)));
+    });
+}

@@ -16,6 +16,10 @@ void followPalette(QWidget* widget, PaletteSheet sheet);
 // read besides the palette (a property, a state).
 void refreshPalette(QWidget* widget);
 
+// Names `frame` and keeps it filled with the surface colour; `border` ends its
+// sheet, with %1 standing for the border colour.
+void followSurface(QWidget* frame, const QString& name, const QString& border);
+
 // A colour as a style sheet value.
 QString cssColor(const QColor& color);
 QColor withAlpha(QColor color, double opacity);

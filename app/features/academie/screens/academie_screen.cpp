@@ -204,11 +204,7 @@ _SujetTile::_SujetTile(_Sujet sujet, QWidget* parent)
         body->addLayout(stepRow);
     }
     auto* example = new QFrame(m_body);
-    example->setObjectName(u"exemple"_s);
-    followPalette(example, [](const AppColorsData& c) {
-        return u"QFrame#exemple { background: %1; border: 1px solid %2; border-radius: 10px; }"_s.arg(
-            cssColor(c.surface), cssColor(c.border));
-    });
+    followSurface(example, u"exemple"_s, u"border: 1px solid %1; border-radius: 10px;"_s);
     auto* exampleRow = new QHBoxLayout(example);
     exampleRow->setContentsMargins(10, 8, 10, 8);
     exampleRow->addWidget(new IconLabel(kPlayCircle, 18, &AppColorsData::gold, example), 0, Qt::AlignTop);

@@ -68,9 +68,7 @@ AdminActivityScreen::AdminActivityScreen(std::optional<QString> orgId, std::opti
       m_list(new RecordList<QJsonObject>(std::make_unique<_LogTile>())),
       m_states(new AsyncStateView(m_list, this)) {
     setObjectName(u"AdminActivityScreen"_s);
-    const QString shownTitle = title.value_or(u"Activité"_s);
-    setWindowTitle(shownTitle);
-    admin_ui::pageFrame(this, shownTitle, m_states, nullptr, [this] { reload(); });
+    admin_ui::pageFrame(this, title.value_or(u"Activité"_s), m_states, nullptr, [this] { reload(); });
     m_states->setObjectName(u"etats"_s);
     m_states->setEmpty(admin_icons::history, u"Aucune activité enregistrée."_s);
     connect(m_states, &AsyncStateView::retry, this, [this] { reload(); });

@@ -65,16 +65,12 @@ QColor AppColorsData::*_RequestCard::statusColour(const QJsonValue& status) {
 }
 
 QSize _RequestCard::size(const QFont& font) const {
-    const admin_ui::CardFonts f(font);
-    return {300, 2 * admin_ui::CardFonts::kPad + f.line + 4 * (f.smallLine + admin_ui::CardFonts::kGap) + 9 +
-                     f.buttonHeight};
+    return admin_ui::buttonCardSize(font, 4, 9);
 }
 
 void _RequestCard::paint(RowCanvas& canvas, const QJsonObject& request) const {
     using admin_ui::CardFonts;
-    const CardFonts f(canvas.view().font());
-    const AppColorsData& c = canvas.colors();
-    const QRect inner = admin_ui::cardPanel(canvas);
+    const auto [f, c, inner] = admin_ui::startCard(canvas);
     int y = inner.top();
     const QJsonValue status = request.value(u"status"_s);
     const QString label = statusLabel(status);
@@ -129,7 +125,6 @@ AdminBetaScreen::AdminBetaScreen(QWidget* parent)
       m_total(plainLabel()), m_pending(plainLabel()), m_empty(new QWidget), m_activate(nullptr),
       m_list(new RecordList<QJsonObject>(std::make_unique<_RequestCard>(&m_busy))), m_states(nullptr) {
     setObjectName(u"AdminBetaScreen"_s);
-    setWindowTitle(u"Demandes d'accès"_s);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -26,7 +26,6 @@ AdminLandingScreen::AdminLandingScreen(QWidget* parent)
     : QWidget(parent), m_content(new QWidget), m_column(new QVBoxLayout), m_failure(nullptr), m_save(nullptr),
       m_states(nullptr) {
     setObjectName(u"AdminLandingScreen"_s);
-    setWindowTitle(u"Page de téléchargement"_s);
     auto* page = new QVBoxLayout(m_content);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);

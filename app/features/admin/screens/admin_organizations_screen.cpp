@@ -63,9 +63,7 @@ public:
     }
 
     void paint(RowCanvas& canvas, const QJsonObject& org) const override {
-        const CardFonts f(canvas.view().font());
-        const AppColorsData& c = canvas.colors();
-        const QRect inner = admin_ui::cardPanel(canvas);
+        const auto [f, c, inner] = admin_ui::startCard(canvas);
         int y = inner.top();
         canvas.icon("", QRect(inner.right() - 20, y, 20, f.line), admin_icons::chevronRight, 20, c.textMuted);
         const QString city = admin_ui::text(org.value(u"city"_s));
@@ -101,7 +99,6 @@ AdminOrganizationsScreen::AdminOrganizationsScreen(QWidget* parent)
     : QWidget(parent), m_list(new RecordList<QJsonObject>(std::make_unique<_OrgCard>())),
       m_states(new AsyncStateView(m_list, this)) {
     setObjectName(u"AdminOrganizationsScreen"_s);
-    setWindowTitle(u"Organisations"_s);
     admin_ui::pageFrame(this, u"Organisations"_s, m_states, nullptr,
                         [] { providers().invalidate(adminOrganizationsProvider); });
     m_states->setObjectName(u"etats"_s);
@@ -159,9 +156,7 @@ public:
     }
 
     void paint(RowCanvas& canvas, const QJsonObject& membership) const override {
-        const CardFonts f(canvas.view().font());
-        const AppColorsData& c = canvas.colors();
-        const QRect inner = admin_ui::cardPanel(canvas);
+        const auto [f, c, inner] = admin_ui::startCard(canvas);
         const QJsonObject user = membership.value(u"user"_s).toObject();
         int y = inner.top();
         const QString role = admin_ui::text(membership.value(u"role"_s));
@@ -198,7 +193,6 @@ AdminOrgDetailScreen::AdminOrgDetailScreen(QString orgId, QString orgName, QWidg
       m_metricsColumn(new QVBoxLayout),
       m_members(new RecordList<QJsonObject>(std::make_unique<_MemberCard>())), m_states(nullptr) {
     setObjectName(u"AdminOrgDetailScreen"_s);
-    setWindowTitle(m_orgName);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

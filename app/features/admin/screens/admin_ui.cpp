@@ -82,6 +82,7 @@ QToolButton* refreshAction(QWidget* page, std::function<void()> refresh) {
 
 AppBar* pageFrame(QWidget* page, const QString& title, QWidget* states, QWidget* top,
                   std::function<void()> refresh) {
+    page->setWindowTitle(title);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -145,6 +146,16 @@ QRect cardPanel(RowCanvas& canvas) {
     const bool lit = canvas.state().hovered || canvas.state().focused;
     canvas.panel(QRectF(canvas.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, c.card, lit ? c.gold : c.border);
     return canvas.rect().adjusted(CardFonts::kPad, CardFonts::kPad, -CardFonts::kPad, -CardFonts::kPad);
+}
+
+CardStart startCard(RowCanvas& canvas) {
+    return {CardFonts(canvas.view().font()), canvas.colors(), cardPanel(canvas)};
+}
+
+QSize buttonCardSize(const QFont& font, int smallLines, int gap) {
+    const CardFonts f(font);
+    return {300, 2 * CardFonts::kPad + f.line + smallLines * (f.smallLine + CardFonts::kGap) + gap +
+                     f.buttonHeight};
 }
 
 void accountButtons(RowCanvas& canvas, const QRect& inner, int y, bool active, const CardFonts& fonts) {

@@ -41,8 +41,8 @@ void showFailure(QWidget* context, std::exception_ptr error);
 // The app bar's "Actualiser" button and F5: the desktop's pull-to-refresh.
 QToolButton* refreshAction(QWidget* page, std::function<void()> refresh);
 
-// A page's frame: the app bar titled `title` (with "Actualiser"), `top` when
-// given, then `states` filling the rest.
+// A page's frame: the window title and the app bar titled `title` (with
+// "Actualiser"), `top` when given, then `states` filling the rest.
 AppBar* pageFrame(QWidget* page, const QString& title, QWidget* states, QWidget* top,
                   std::function<void()> refresh);
 // The spacing and width of an administration list.
@@ -91,6 +91,17 @@ struct CardFonts {
 // The card's rounded panel (its border in the accent colour while hovered);
 // returns the box inside its padding.
 QRect cardPanel(RowCanvas& canvas);
+// What a card's paint starts from: its fonts, the palette, and the box inside
+// the panel it has just drawn.
+struct CardStart {
+    CardFonts f;
+    const AppColorsData& c;
+    QRect inner;
+};
+CardStart startCard(RowCanvas& canvas);
+// The size of a card holding its title line, `smallLines` lines of small text,
+// `gap` more pixels and its row of buttons.
+QSize buttonCardSize(const QFont& font, int smallLines, int gap);
 // A rounded chip of `colour` text on a light tint of it, starting at `topLeft`;
 // returns its box.
 QRect chip(RowCanvas& canvas, const char* name, QPoint topLeft, const QString& text, const QColor& colour,

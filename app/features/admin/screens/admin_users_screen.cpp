@@ -33,16 +33,12 @@ QString _UserCard::displayName(const QJsonObject& user) {
 }
 
 QSize _UserCard::size(const QFont& font) const {
-    const admin_ui::CardFonts f(font);
-    return {300, 2 * admin_ui::CardFonts::kPad + f.line + 2 * (f.smallLine + admin_ui::CardFonts::kGap) +
-                     admin_ui::CardFonts::kGap + f.buttonHeight};
+    return admin_ui::buttonCardSize(font, 2, admin_ui::CardFonts::kGap);
 }
 
 void _UserCard::paint(RowCanvas& canvas, const QJsonObject& user) const {
     using admin_ui::CardFonts;
-    const CardFonts f(canvas.view().font());
-    const AppColorsData& c = canvas.colors();
-    const QRect inner = admin_ui::cardPanel(canvas);
+    const auto [f, c, inner] = admin_ui::startCard(canvas);
     int y = inner.top();
     const bool isActive = active(user);
     const QString state = isActive ? u"ACTIF"_s : u"SUSPENDU"_s;
@@ -76,7 +72,6 @@ AdminUsersScreen::AdminUsersScreen(QWidget* parent)
     : QWidget(parent), m_field(iconLineEdit(u"recherche"_s, admin_icons::search)), m_errorLabel(plainLabel()),
       m_body(new QStackedWidget), m_list(new RecordList<QJsonObject>(std::make_unique<_UserCard>())) {
     setObjectName(u"AdminUsersScreen"_s);
-    setWindowTitle(u"Utilisateurs"_s);
     auto* top = new QWidget;
     auto* column = new QVBoxLayout(top);
     column->setContentsMargins(16, 12, 16, 4);

@@ -9,6 +9,7 @@
 #include "ui/kit/grab_bar.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/styled_frame.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
@@ -483,12 +484,7 @@ void _ProduitForm::addGroupCard(const std::shared_ptr<EditedGroup>& group) {
 }
 
 QWidget* _ProduitForm::_groupCard(const std::shared_ptr<EditedGroup>& group) {
-    auto* card = new QFrame;
-    card->setObjectName(u"groupeOptions"_s);
-    card->setProperty("infoCard", true);
-    auto* col = new QVBoxLayout(card);
-    col->setContentsMargins(12, 12, 12, 10);
-    col->setSpacing(8);
+    auto [card, col] = styledFrame<QVBoxLayout>(u"groupeOptions"_s, "infoCard", {12, 12, 12, 10}, 8);
 
     auto* top = new QHBoxLayout;
     QLineEdit* nom = iconLineEdit(u"nomGroupe"_s, icons::label);

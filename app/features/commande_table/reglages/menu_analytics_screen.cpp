@@ -6,9 +6,11 @@
 #include "features/commande_table/reglages/reglages_icons.h"
 #include "features/commande_table/reglages/reglages_widgets.h"
 #include "ui/kit/async_state_view.h"
+#include "ui/kit/code_text.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/styled_frame.h"
 #include "ui/widgets/error_view.h"
 #include "ui/widgets/icon_label.h"
 
@@ -45,13 +47,11 @@ QString analyticsCount(const QJsonObject& map, const QString& key) {
 
 QString modeLabel(const QJsonValue& mode) {
     const QString text = json_text::plain(mode);
-    if (text == "SUR_PLACE"_L1)
-        return u"Sur place"_s;
-    if (text == "A_EMPORTER"_L1)
-        return u"À emporter"_s;
-    if (text == "LIVRAISON"_L1)
-        return u"Livraison"_s;
-    return text;
+    return shownFor<QString>(text,
+                             {{"SUR_PLACE"_L1, u"Sur place"_s},
+                              {"A_EMPORTER"_L1, u"À emporter"_s},
+                              {"LIVRAISON"_L1, u"Livraison"_s}},
+                             text);
 }
 
 QList<QJsonObject> analyticsEntries(const QJsonObject& answer, const QString& key) {
@@ -319,12 +319,8 @@ QWidget* MenuAnalyticsScreen::_content(const QJsonObject& answer) {
     const QList<QJsonObject> best = analyticsEntries(answer, u"bestSellers"_s);
     for (qsizetype i = 0; i < best.size(); ++i) {
         const QJsonObject& produit = best[i];
-        auto* card = new QFrame(content);
-        card->setObjectName(u"bestSeller"_s);
-        card->setProperty("reglagesCard", true);
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(12);
+        auto [card, row] =
+            styledFrame<QHBoxLayout>(u"bestSeller"_s, "reglagesCard", {12, 10, 12, 10}, 12, content);
         QLabel* rank = plainLabel(QString::number(i + 1), card);
         rank->setObjectName(u"rang"_s);
         rank->setProperty("rankBadge", true);

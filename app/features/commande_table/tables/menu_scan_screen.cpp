@@ -13,6 +13,7 @@
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/camera_view.h"
 #include "ui/widgets/progress_ring.h"
 
 #include <QLabel>
@@ -25,14 +26,8 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 // The camera picture with the aiming square in the accent colour.
-class _MenuScanView : public QWidget {
+class _MenuScanView : public CameraView {
 public:
-    explicit _MenuScanView(QWidget* parent = nullptr) : QWidget(parent) { setObjectName(u"vueScan"_s); }
-
-    void setPicture(const QImage& picture) {
-        m_picture = picture;
-        update();
-    }
     void setCameraError(std::optional<QString> error) {
         m_error = std::move(error);
         update();
@@ -42,13 +37,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(rect(), Qt::black);
-        if (!m_picture.isNull()) {
-            const QSize scaled = m_picture.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-            p.drawImage(
-                QRect(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled),
-                m_picture);
-        }
+        paintPicture(p);
         const qreal side = std::min<qreal>(260, std::min(width(), height()) * 0.7);
         const QRectF frame((width() - side) / 2, (height() - side) / 2, side, side);
         if (m_error) {
@@ -61,7 +50,6 @@ protected:
     }
 
 private:
-    QImage m_picture;
     std::optional<QString> m_error;
 };
 

@@ -9,6 +9,7 @@
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/sheet_scaffold.h"
+#include "ui/kit/styled_frame.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
@@ -432,12 +433,7 @@ QWidget* AnnonceTavikFormScreen::_recapStep() {
         stepPage(u"Vérifiez avant de publier"_s,
                  u"L’annonce sera visible sur tavikplace dès la publication. Vous pourrez la "
                  u"mettre hors ligne à tout moment."_s);
-    auto* card = new QFrame;
-    card->setObjectName(u"recap"_s);
-    card->setProperty("infoCard", true);
-    auto* inner = new QVBoxLayout(card);
-    inner->setContentsMargins(14, 14, 14, 14);
-    inner->setSpacing(8);
+    auto [card, inner] = styledFrame<QVBoxLayout>(u"recap"_s, "infoCard", {14, 14, 14, 14}, 8);
     m_cover = new CoverView(card);
     m_cover->setObjectName(u"couverture"_s);
     inner->addWidget(m_cover);

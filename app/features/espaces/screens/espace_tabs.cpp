@@ -6,6 +6,7 @@
 #include "features/espaces/screens/espace_sheets.h"
 #include "features/espaces/screens/marketplace_visibility_card.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/styled_frame.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/icon_label.h"
@@ -49,12 +50,7 @@ QString tarifTone(const QString& type) {
 }
 
 QFrame* tarifCard(const TarifRecord& tarif) {
-    auto* card = new QFrame;
-    card->setObjectName(u"tarif"_s);
-    card->setProperty("infoCard", true);
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 14, 16, 14);
-    layout->setSpacing(6);
+    auto [card, layout] = styledFrame<QVBoxLayout>(u"tarif"_s, "infoCard", {16, 14, 16, 14}, 6);
     auto* top = new QHBoxLayout;
     QLabel* libelle = textLabel(tarif.libelle.value_or(u"—"_s), TextStyle::TitleSmall, card);
     libelle->setObjectName(u"libelle"_s);
@@ -103,12 +99,7 @@ QFrame* tarifCard(const TarifRecord& tarif) {
 }
 
 QFrame* equipementCard(const EquipementRecord& item) {
-    auto* card = new QFrame;
-    card->setObjectName(u"equipement"_s);
-    card->setProperty("infoCard", true);
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+    auto [card, row] = styledFrame<QHBoxLayout>(u"equipement"_s, "infoCard", {14, 12, 14, 12}, 12);
     auto* tile = new QFrame(card);
     tile->setProperty("choiceIcon", u"info"_s);
     tile->setFixedSize(40, 40);

@@ -9,6 +9,8 @@
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/list/row_canvas.h"
 #include "ui/theme/app_fonts.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/icon_label.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/responsive_body.h"
 #include "ui/widgets/snack_bar.h"
@@ -16,8 +18,10 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -399,6 +403,75 @@ void runChange(const std::function<void()>& change) {
     } catch (...) {
         showSnackBar(erreurMessage(std::current_exception()), SnackKind::Error);
     }
+}
+
+QLineEdit* iconField(QLineEdit* edit, const QString& name, const QString& caption, char32_t icon) {
+    edit->setObjectName(name);
+    edit->setPlaceholderText(caption);
+    edit->addAction(materialQIcon(icon, AppColors::textMuted(), 18), QLineEdit::LeadingPosition);
+    return edit;
+}
+
+QWidget* chipFlow(qsizetype count, const std::function<Chip*(qsizetype)>& make,
+                  const std::function<void(qsizetype)>& choose, QList<QAbstractButton*>& chips) {
+    auto* host = new QWidget;
+    auto* flow = new FlowLayout(host, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (qsizetype i = 0; i < count; ++i) {
+        Chip* chip = make(i);
+        flow->addWidget(chip);
+        chips << chip;
+        QObject::connect(chip, &QAbstractButton::clicked, chip, [choose, i] { choose(i); });
+    }
+    return host;
+}
+
+void addSubmit(QVBoxLayout* body, QPushButton* submit, const QString& name, QLineEdit* required) {
+    submit->setObjectName(name);
+    submit->setMinimumHeight(48);
+    submit->setEnabled(false);
+    body->addWidget(submit);
+    QObject::connect(required, &QLineEdit::textChanged, submit,
+                     [submit](const QString& text) { submit->setEnabled(!text.trimmed().isEmpty()); });
+}
+
+void pickTimeInto(QLineEdit* field, QString title) {
+    [](QPointer<QLineEdit> target, QString title) -> QCoro::Task<> {
+        const std::optional<QString> picked = co_await pickTime(title);
+        if (picked && target)
+            target->setText(*picked);
+    }(field, std::move(title));
+}
+
+QVBoxLayout* detailHeader(QVBoxLayout* body, const QColor& colour, char32_t icon, const QString& kind,
+                          const QString& name, const QString& nameObject) {
+    auto* header = new TintedBox(fixed(colour), 1.0, 1.0);
+    header->setObjectName(u"entete"_s);
+    auto* head = new QVBoxLayout(header);
+    head->setContentsMargins(16, 16, 16, 16);
+    if (icon)
+        head->addWidget(new IconLabel(icon, 28, QColor(Qt::white)), 0, Qt::AlignHCenter);
+    QLabel* kindLabel = colourLabel(kind.toUpper(), fixed(Qt::white), 12, true);
+    QFont spaced = kindLabel->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    kindLabel->setFont(spaced);
+    QLabel* nameLabel = colourLabel(name, fixed(Qt::white), 22, true);
+    nameLabel->setObjectName(nameObject);
+    nameLabel->setWordWrap(true);
+    for (QLabel* l : {kindLabel, nameLabel}) {
+        l->setAlignment(Qt::AlignCenter);
+        head->addWidget(l);
+    }
+    body->addWidget(header);
+    return head;
+}
+
+QVBoxLayout* emptyColumn(QWidget* host, const QString& name, char32_t icon) {
+    host->setObjectName(name);
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 32, 0, 32);
+    column->addWidget(new IconLabel(icon, 48, &AppColorsData::textMuted), 0, Qt::AlignHCenter);
+    return column;
 }
 
 } // namespace event_widgets

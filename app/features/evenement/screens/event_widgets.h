@@ -14,6 +14,7 @@
 
 class QLabel;
 class QLayout;
+class QLineEdit;
 class QToolButton;
 class QPushButton;
 class QScrollArea;
@@ -174,6 +175,34 @@ std::optional<QString> espaceNomOf(const QJsonObject& reservation);
 
 // A typed text, trimmed; none when nothing is left.
 std::optional<QString> optionalText(const QString& raw);
+
+// The pieces of the staff's and suppliers' add sheets.
+// A line edit named `name`, its caption as placeholder, `icon` at its start.
+QLineEdit* iconField(QLineEdit* edit, const QString& name, const QString& caption, char32_t icon);
+// Chips side by side, wrapping: make(i) builds the i-th of `count`, which joins
+// `chips`; a click on it calls choose(i).
+QWidget* chipFlow(qsizetype count, const std::function<Chip*(qsizetype)>& make,
+                  const std::function<void(qsizetype)>& choose, QList<QAbstractButton*>& chips);
+// Checks the chip of `chosen` alone, `chips` standing for `values` in order.
+template <class T>
+void checkChosen(const QList<QAbstractButton*>& chips, const QList<T>& values, const T& chosen) {
+    for (qsizetype i = 0; i < chips.size(); ++i)
+        chips[i]->setChecked(values[i] == chosen);
+}
+// The sheet's button at the foot of `body`, named `name`, enabled while
+// `required` holds more than blanks.
+void addSubmit(QVBoxLayout* body, QPushButton* submit, const QString& name, QLineEdit* required);
+// Writes a time picked in a dialog titled `title` into `field` (kept as it is
+// when the dialog is dismissed or the field has gone).
+void pickTimeInto(QLineEdit* field, QString title);
+// A detail sheet's head at the top of `body`: a box filled with `colour`, an
+// `icon` (none when 0), `kind` in spaced capitals and `name` large, in white and
+// centred. Returns its column, for lines of the sheet's own below.
+QVBoxLayout* detailHeader(QVBoxLayout* body, const QColor& colour, char32_t icon, const QString& kind,
+                          const QString& name, const QString& nameObject);
+// The column of a tab's empty state in `host`: its big muted icon, the texts
+// being the caller's.
+QVBoxLayout* emptyColumn(QWidget* host, const QString& name, char32_t icon);
 
 // Runs a change of a reservation's list kept on the device, telling a failure
 // (a damaged list) in a snack bar; then reloads `list` either way.

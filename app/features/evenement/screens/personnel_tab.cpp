@@ -9,7 +9,6 @@
 #include "ui/kit/plain_text.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_fonts.h"
-#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/icon_label.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -107,10 +106,7 @@ PersonnelTab::PersonnelTab(const QString& reservationId, const QJsonObject& reco
     connect(add, &QPushButton::clicked, this, &PersonnelTab::_showAdd);
     connect(invite, &QPushButton::clicked, this, &PersonnelTab::_inviterMembre);
 
-    m_empty->setObjectName(u"aucunMembre"_s);
-    auto* empty = new QVBoxLayout(m_empty);
-    empty->setContentsMargins(0, 32, 0, 32);
-    empty->addWidget(new IconLabel(event_icons::group, 48, &AppColorsData::textMuted), 0, Qt::AlignHCenter);
+    QVBoxLayout* empty = emptyColumn(m_empty, u"aucunMembre"_s, event_icons::group);
     QLabel* title = textLabel(u"Aucun membre assigné"_s, TextStyle::TitleMedium);
     title->setAlignment(Qt::AlignCenter);
     QLabel* hint =
@@ -207,62 +203,46 @@ _AddPersonnelSheet::_AddPersonnelSheet(QString reservationId, Save save, QWidget
           new QPushButton(materialQIcon(event_icons::qrCode, Qt::white, 20), u"Ajouter && générer QR"_s)) {
     QVBoxLayout* body = scrollingColumn(column());
     setObjectName(u"ajoutMembre"_s);
-    const auto field = [](QLineEdit* edit, const QString& name, const QString& caption, char32_t icon) {
-        edit->setObjectName(name);
-        edit->setPlaceholderText(caption);
-        edit->addAction(materialQIcon(icon, AppColors::textMuted(), 18), QLineEdit::LeadingPosition);
-        return edit;
-    };
     auto* names = new QHBoxLayout;
     names->setSpacing(12);
-    names->addWidget(field(m_prenom, u"prenom"_s, u"Prénom"_s, event_icons::person), 1);
-    names->addWidget(field(m_nom, u"nom"_s, u"Nom *"_s, event_icons::person), 1);
+    names->addWidget(iconField(m_prenom, u"prenom"_s, u"Prénom"_s, event_icons::person), 1);
+    names->addWidget(iconField(m_nom, u"nom"_s, u"Nom *"_s, event_icons::person), 1);
     body->addLayout(names);
-    body->addWidget(field(m_telephone, u"telephone"_s, u"Téléphone"_s, event_icons::phone));
+    body->addWidget(iconField(m_telephone, u"telephone"_s, u"Téléphone"_s, event_icons::phone));
     m_telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
 
     body->addWidget(textLabel(u"Poste"_s, TextStyle::TitleSmall));
-    auto* chipsHost = new QWidget;
-    auto* chips = new FlowLayout(chipsHost, 8);
-    chips->setContentsMargins(0, 0, 0, 0);
-    for (RolePersonnel r : RolePermissions::all()) {
-        auto* chip = new Chip(RolePermissions::labelOf(r), fixed(RolePermissions::colorOf(r)));
-        chip->setObjectName(u"poste_"_s + RolePermissions::nameOf(r));
-        chips->addWidget(chip);
-        m_chips << chip;
-        connect(chip, &QAbstractButton::clicked, this, [this, r] { choose(r); });
-    }
-    body->addWidget(chipsHost);
+    const QList<RolePersonnel>& roles = RolePermissions::all();
+    body->addWidget(chipFlow(
+        roles.size(),
+        [&roles](qsizetype i) {
+            auto* chip =
+                new Chip(RolePermissions::labelOf(roles[i]), fixed(RolePermissions::colorOf(roles[i])));
+            chip->setObjectName(u"poste_"_s + RolePermissions::nameOf(roles[i]));
+            return chip;
+        },
+        [this](qsizetype i) { choose(RolePermissions::all()[i]); }, m_chips));
     choose(m_poste);
 
     auto* times = new QHBoxLayout;
     times->setSpacing(12);
     for (auto [edit, name, caption] : {std::tuple{m_arrivee, u"arriveePrevue"_s, u"Arrivée prévue"_s},
                                        std::tuple{m_depart, u"departPrevu"_s, u"Départ prévu"_s}}) {
-        edit->setObjectName(name);
+        iconField(edit, name, caption + u" (HH:mm)"_s, event_icons::schedule);
         edit->setReadOnly(true);
-        edit->setPlaceholderText(caption + u" (HH:mm)"_s);
         edit->setToolTip(caption);
-        edit->addAction(materialQIcon(event_icons::schedule, AppColors::textMuted(), 18),
-                        QLineEdit::LeadingPosition);
         edit->installEventFilter(this);
         times->addWidget(edit, 1);
     }
     body->addLayout(times);
 
-    m_submit->setObjectName(u"ajouterMembre"_s);
-    m_submit->setMinimumHeight(48);
-    m_submit->setEnabled(false);
-    body->addWidget(m_submit);
-    connect(m_nom, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_submit->setEnabled(!text.trimmed().isEmpty()); });
+    addSubmit(body, m_submit, u"ajouterMembre"_s, m_nom);
     connect(m_submit, &QPushButton::clicked, this, &_AddPersonnelSheet::_submit);
 }
 
 void _AddPersonnelSheet::choose(RolePersonnel r) {
     m_poste = r;
-    for (qsizetype i = 0; i < m_chips.size(); ++i)
-        m_chips[i]->setChecked(RolePermissions::all()[i] == r);
+    checkChosen(m_chips, RolePermissions::all(), r);
 }
 
 bool _AddPersonnelSheet::eventFilter(QObject* watched, QEvent* event) {
@@ -272,11 +252,7 @@ bool _AddPersonnelSheet::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void _AddPersonnelSheet::_pickTime(QLineEdit* field) {
-    [](QPointer<QLineEdit> target, QString title) -> QCoro::Task<> {
-        const std::optional<QString> picked = co_await pickTime(title);
-        if (picked && target)
-            target->setText(*picked);
-    }(field, field->toolTip());
+    pickTimeInto(field, field->toolTip());
 }
 
 void _AddPersonnelSheet::_submit() {
@@ -317,30 +293,14 @@ _PersonnelDetailSheet::_PersonnelDetailSheet(const PersonnelMembre& membre, std:
     QVBoxLayout* body = scrollingColumn(column());
     setObjectName(u"detailMembre"_s);
     const QColor roleColour = RolePermissions::colorOf(membre.poste);
-
-    auto* header = new TintedBox(fixed(roleColour), 1.0, 1.0);
-    header->setObjectName(u"entete"_s);
-    auto* head = new QVBoxLayout(header);
-    head->setContentsMargins(16, 16, 16, 16);
-    QLabel* roleLabel =
-        colourLabel(RolePermissions::labelOf(membre.poste).toUpper(), fixed(Qt::white), 12, true);
-    QFont spaced = roleLabel->font();
-    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2);
-    roleLabel->setFont(spaced);
-    QLabel* name = colourLabel(membre.nomComplet(), fixed(Qt::white), 22, true);
-    name->setObjectName(u"nomComplet"_s);
-    name->setWordWrap(true);
-    for (QLabel* l : {roleLabel, name}) {
-        l->setAlignment(Qt::AlignCenter);
-        head->addWidget(l);
-    }
+    QVBoxLayout* head = detailHeader(body, roleColour, 0, RolePermissions::labelOf(membre.poste),
+                                     membre.nomComplet(), u"nomComplet"_s);
     if (membre.telephone) {
         QLabel* phone = colourLabel(*membre.telephone, fixed(Qt::white), 13);
         phone->setObjectName(u"telephone"_s);
         phone->setAlignment(Qt::AlignCenter);
         head->addWidget(phone);
     }
-    body->addWidget(header);
 
     body->addWidget(new QrView(membre.codeQr, 200), 0, Qt::AlignHCenter);
     QLabel* code = colourLabel(membre.codeQr, role(&AppColorsData::textMuted), 10);

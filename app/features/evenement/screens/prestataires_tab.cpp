@@ -13,7 +13,6 @@
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_fonts.h"
-#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/icon_label.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -123,11 +122,7 @@ PrestatairesTab::PrestatairesTab(const QString& reservationId, const QJsonObject
     column->addWidget(add);
     connect(add, &QPushButton::clicked, this, &PrestatairesTab::_addPrestataire);
 
-    m_empty->setObjectName(u"aucunPrestataire"_s);
-    auto* empty = new QVBoxLayout(m_empty);
-    empty->setContentsMargins(0, 32, 0, 32);
-    empty->addWidget(new IconLabel(event_icons::handshake, 48, &AppColorsData::textMuted), 0,
-                     Qt::AlignHCenter);
+    QVBoxLayout* empty = emptyColumn(m_empty, u"aucunPrestataire"_s, event_icons::handshake);
     for (const QString& text :
          {u"Aucun prestataire assigné"_s, u"Ajoutez vos prestataires pour suivre devis et présence."_s}) {
         QLabel* l = colourLabel(text, role(&AppColorsData::textMuted), 14);
@@ -139,11 +134,7 @@ PrestatairesTab::PrestatairesTab(const QString& reservationId, const QJsonObject
     column->addWidget(m_list);
     connect(m_list, &ListView::rowActivated, this, [this](int row) { _showDetail(m_list->record(row)); });
 
-    m_summary->setObjectName(u"resume"_s);
-    followPalette(m_summary, [](const AppColorsData& c) {
-        return u"QFrame#resume { background: %1; border: 1px solid %2; border-radius: 14px; }"_s.arg(
-            cssColor(c.surface), cssColor(c.border));
-    });
+    followSurface(m_summary, u"resume"_s, u"border: 1px solid %1; border-radius: 14px;"_s);
     auto* summary = new QVBoxLayout(m_summary);
     summary->setContentsMargins(16, 14, 16, 14);
     summary->addWidget(colourLabel(u"Résumé financier prestataires"_s, role(&AppColorsData::gold), 15, true));
@@ -294,25 +285,21 @@ _AddPrestataireSheet::_AddPrestataireSheet(QString reservationId, Add add, QWidg
     QVBoxLayout* body = scrollingColumn(column());
     setObjectName(u"ajoutPrestataire"_s);
     const auto field = [](QLineEdit* edit, const QString& name, const QString& caption, char32_t icon) {
-        edit->setObjectName(name);
-        edit->setPlaceholderText(caption);
         edit->setToolTip(caption);
-        edit->addAction(materialQIcon(icon, AppColors::textMuted(), 18), QLineEdit::LeadingPosition);
-        return edit;
+        return iconField(edit, name, caption, icon);
     };
     body->addWidget(field(m_nom, u"nom"_s, u"Nom / Entreprise *"_s, event_icons::business));
     body->addWidget(textLabel(u"Type"_s, TextStyle::TitleSmall));
-    auto* typesHost = new QWidget;
-    auto* types = new FlowLayout(typesHost, 8);
-    types->setContentsMargins(0, 0, 0, 0);
-    for (TypePrestataire t : PH::types()) {
-        auto* chip = new Chip(PH::typeLabel(t), fixed(PH::typeColor(t)), PH::typeIcon(t));
-        chip->setObjectName(u"type_"_s + PH::typeName(t));
-        types->addWidget(chip);
-        m_typeChips << chip;
-        connect(chip, &QAbstractButton::clicked, this, [this, t] { chooseType(t); });
-    }
-    body->addWidget(typesHost);
+    const QList<TypePrestataire>& types = PH::types();
+    body->addWidget(chipFlow(
+        types.size(),
+        [&types](qsizetype i) {
+            auto* chip =
+                new Chip(PH::typeLabel(types[i]), fixed(PH::typeColor(types[i])), PH::typeIcon(types[i]));
+            chip->setObjectName(u"type_"_s + PH::typeName(types[i]));
+            return chip;
+        },
+        [this](qsizetype i) { chooseType(PH::types()[i]); }, m_typeChips));
     auto* contact = new QHBoxLayout;
     contact->addWidget(field(m_telephone, u"telephone"_s, u"Téléphone"_s, event_icons::phone), 1);
     contact->addWidget(field(m_email, u"email"_s, u"Email"_s, event_icons::email), 1);
@@ -342,27 +329,20 @@ _AddPrestataireSheet::_AddPrestataireSheet(QString reservationId, Add add, QWidg
     m_notes->setPlaceholderText(u"Notes (optionnel)"_s);
     m_notes->setFixedHeight(64);
     body->addWidget(m_notes);
-    m_submit->setObjectName(u"ajouterPrestataire"_s);
-    m_submit->setMinimumHeight(48);
-    m_submit->setEnabled(false);
-    body->addWidget(m_submit);
+    addSubmit(body, m_submit, u"ajouterPrestataire"_s, m_nom);
     chooseType(m_type);
     chooseStatut(m_statut);
-    connect(m_nom, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_submit->setEnabled(!text.trimmed().isEmpty()); });
     connect(m_submit, &QPushButton::clicked, this, &_AddPrestataireSheet::_submit);
 }
 
 void _AddPrestataireSheet::chooseType(TypePrestataire t) {
     m_type = t;
-    for (qsizetype i = 0; i < m_typeChips.size(); ++i)
-        m_typeChips[i]->setChecked(PH::types()[i] == t);
+    checkChosen(m_typeChips, PH::types(), t);
 }
 
 void _AddPrestataireSheet::chooseStatut(StatutPaiement s) {
     m_statut = s;
-    for (qsizetype i = 0; i < m_statutChips.size(); ++i)
-        m_statutChips[i]->setChecked(PH::statuts()[i] == s);
+    checkChosen(m_statutChips, PH::statuts(), s);
 }
 
 bool _AddPrestataireSheet::eventFilter(QObject* watched, QEvent* event) {
@@ -372,11 +352,7 @@ bool _AddPrestataireSheet::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void _AddPrestataireSheet::_pickTime() {
-    [](QPointer<QLineEdit> target) -> QCoro::Task<> {
-        const std::optional<QString> picked = co_await pickTime(u"Arrivée prévue"_s);
-        if (picked && target)
-            target->setText(*picked);
-    }(m_arrivee);
+    pickTimeInto(m_arrivee, u"Arrivée prévue"_s);
 }
 
 void _AddPrestataireSheet::_submit() {
@@ -427,24 +403,7 @@ _PrestataireDetailSheet::_PrestataireDetailSheet(const Prestataire& p, const QJs
     : SheetScaffold(QString(), parent), m_p(p), m_reservation(reservation), m_actions(std::move(actions)) {
     QVBoxLayout* body = scrollingColumn(column());
     setObjectName(u"detailPrestataire"_s);
-    const QColor typeColour = PH::typeColor(p.type);
-    auto* header = new TintedBox(fixed(typeColour), 1.0, 1.0);
-    header->setObjectName(u"entete"_s);
-    auto* head = new QVBoxLayout(header);
-    head->setContentsMargins(16, 16, 16, 16);
-    head->addWidget(new IconLabel(PH::typeIcon(p.type), 28, QColor(Qt::white)), 0, Qt::AlignHCenter);
-    QLabel* type = colourLabel(PH::typeLabel(p.type).toUpper(), fixed(Qt::white), 12, true);
-    QFont spaced = type->font();
-    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2);
-    type->setFont(spaced);
-    QLabel* name = colourLabel(p.nom, fixed(Qt::white), 22, true);
-    name->setObjectName(u"nom"_s);
-    name->setWordWrap(true);
-    for (QLabel* l : {type, name}) {
-        l->setAlignment(Qt::AlignCenter);
-        head->addWidget(l);
-    }
-    body->addWidget(header);
+    detailHeader(body, PH::typeColor(p.type), PH::typeIcon(p.type), PH::typeLabel(p.type), p.nom, u"nom"_s);
     body->addWidget(new QrView(p.codeQr, 180), 0, Qt::AlignHCenter);
 
     auto* info = new QFrame;

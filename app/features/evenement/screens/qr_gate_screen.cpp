@@ -9,6 +9,7 @@
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/camera_view.h"
 #include "ui/widgets/icon_label.h"
 #include "ui/widgets/progress_ring.h"
 
@@ -30,14 +31,8 @@ using namespace event_widgets;
 using namespace std::chrono_literals;
 
 // The camera picture, darkened around the scan window whose corners show the state.
-class _ScanView : public QWidget {
+class _ScanView : public CameraView {
 public:
-    explicit _ScanView(QWidget* parent = nullptr) : QWidget(parent) { setObjectName(u"vueScan"_s); }
-
-    void setPicture(const QImage& picture) {
-        m_picture = picture;
-        update();
-    }
     void setCameraError(const std::optional<std::optional<QString>>& error) {
         m_error = error;
         update();
@@ -58,7 +53,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(rect(), Qt::black);
+        paintPicture(p, !m_error);
         if (m_error) {
             p.setPen(Qt::white);
             p.setFont(materialIconFont(48));
@@ -67,11 +62,6 @@ protected:
             p.setFont(font());
             p.drawText(QRect(20, icon.bottom() + 8, width() - 40, 80),
                        Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, errorText());
-        } else if (!m_picture.isNull()) {
-            const QSize scaled = m_picture.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-            p.drawImage(
-                QRect(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled),
-                m_picture);
         }
         // 68 % of the width, kept inside a landscape window too.
         const qreal side = std::min(width(), height()) * 0.68;
@@ -102,7 +92,6 @@ protected:
     }
 
 private:
-    QImage m_picture;
     std::optional<std::optional<QString>> m_error;
     bool m_paused = false;
     bool m_busy = false;

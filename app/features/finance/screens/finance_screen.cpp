@@ -11,6 +11,7 @@
 #include "features/finance/screens/transaction_tile.h"
 #include "ui/kit/page_scaffold.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/styled_frame.h"
 #include "ui/list/list_view.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_fonts.h"
@@ -114,12 +115,8 @@ FinanceScreen::FinanceScreen(QWidget* parent)
     column->addWidget(m_summaryStack);
 
     // The year card.
-    auto* yearCard = new QFrame(this);
-    yearCard->setObjectName(u"anneeCarte"_s);
-    yearCard->setProperty("card", true);
-    auto* yearColumn = new QVBoxLayout(yearCard);
-    yearColumn->setContentsMargins(14, 12, 14, 10);
-    yearColumn->setSpacing(8);
+    auto [yearCard, yearColumn] =
+        styledFrame<QVBoxLayout>(u"anneeCarte"_s, "card", {14, 12, 14, 10}, 8, this);
     auto* yearHeader = new QHBoxLayout;
     m_yearTitle = textLabel(QString(), TextStyle::TitleMedium, yearCard);
     m_yearTitle->setObjectName(u"anneeTitre"_s);

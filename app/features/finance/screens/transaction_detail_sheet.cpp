@@ -10,6 +10,7 @@
 #include "ui/kit/grab_bar.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/styled_frame.h"
 #include "ui/kit/submitter.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
@@ -102,12 +103,7 @@ _TransactionDetailSheet::_TransactionDetailSheet(FinanceTransaction transaction,
     libelle->setAlignment(Qt::AlignCenter);
     column->addWidget(libelle);
 
-    auto* card = new QFrame(this);
-    card->setObjectName(u"details"_s);
-    card->setProperty("card", true);
-    auto* rows = new QVBoxLayout(card);
-    rows->setContentsMargins(0, 4, 0, 4);
-    rows->setSpacing(0);
+    auto [card, rows] = styledFrame<QVBoxLayout>(u"details"_s, "card", {0, 4, 0, 4}, 0, this);
     const auto addRow = [&](const QString& label, const QString& value, PaletteRole color = nullptr) {
         if (rows->count() > 0) {
             auto* line = new QHBoxLayout;

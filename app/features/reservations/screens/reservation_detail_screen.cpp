@@ -61,11 +61,7 @@ _ReservationView::_ReservationView(RefreshAction refresh, QWidget* parent)
 
     // The app bar's colour runs on under the client, the space and the tabs.
     auto* header = new QFrame(this);
-    header->setObjectName(u"enTete"_s);
-    followPalette(header, [](const AppColorsData& c) {
-        return u"QFrame#enTete { background: %1; border: none; border-bottom: 1px solid %2; }"_s.arg(
-            cssColor(c.surface), cssColor(c.border));
-    });
+    followSurface(header, u"enTete"_s, u"border: none; border-bottom: 1px solid %1;"_s);
     auto* headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     auto* facts = new QVBoxLayout;

@@ -8,6 +8,7 @@
 #include "features/reservations/online/booking_links_api.h"
 #include "features/reservations/online/screens/online_icons.h"
 #include "ui/kit/async_state_view.h"
+#include "ui/kit/code_text.h"
 #include "ui/kit/palette_style.h"
 #include "ui/list/list_view.h"
 #include "ui/theme/app_colors.h"
@@ -25,29 +26,22 @@ using namespace Qt::StringLiterals;
 namespace deposits_screen {
 
 QString _statutLabel(const QString& status) {
-    if (status == "PENDING"_L1)
-        return u"En attente de paiement"_s;
-    if (status == "HELD"_L1)
-        return u"Détenu"_s;
-    if (status == "RELEASED"_L1)
-        return u"Libéré"_s;
-    if (status == "REFUNDED"_L1)
-        return u"Remboursé"_s;
-    if (status == "FAILED"_L1)
-        return u"Échoué"_s;
-    return status;
+    return shownFor<QString>(status,
+                             {{"PENDING"_L1, u"En attente de paiement"_s},
+                              {"HELD"_L1, u"Détenu"_s},
+                              {"RELEASED"_L1, u"Libéré"_s},
+                              {"REFUNDED"_L1, u"Remboursé"_s},
+                              {"FAILED"_L1, u"Échoué"_s}},
+                             status);
 }
 
 QColor _statutColor(const QString& status, const AppColorsData& c) {
-    if (status == "HELD"_L1)
-        return c.info;
-    if (status == "RELEASED"_L1)
-        return c.success;
-    if (status == "REFUNDED"_L1)
-        return c.textMuted;
-    if (status == "FAILED"_L1)
-        return c.error;
-    return c.warning;
+    return shownFor<QColor>(status,
+                            {{"HELD"_L1, c.info},
+                             {"RELEASED"_L1, c.success},
+                             {"REFUNDED"_L1, c.textMuted},
+                             {"FAILED"_L1, c.error}},
+                            c.warning);
 }
 
 } // namespace deposits_screen
