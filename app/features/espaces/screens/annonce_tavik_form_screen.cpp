@@ -34,6 +34,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -433,7 +434,10 @@ QWidget* AnnonceTavikFormScreen::_recapStep() {
         stepPage(u"Vérifiez avant de publier"_s,
                  u"L’annonce sera visible sur tavikplace dès la publication. Vous pourrez la "
                  u"mettre hors ligne à tout moment."_s);
-    auto [card, inner] = styledFrame<QVBoxLayout>(u"recap"_s, "infoCard", {14, 14, 14, 14}, 8);
+    // Named, not bound: the lambdas below capture them.
+    QFrame* card = nullptr;
+    QVBoxLayout* inner = nullptr;
+    std::tie(card, inner) = styledFrame<QVBoxLayout>(u"recap"_s, "infoCard", {14, 14, 14, 14}, 8);
     m_cover = new CoverView(card);
     m_cover->setObjectName(u"couverture"_s);
     inner->addWidget(m_cover);

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -103,7 +104,10 @@ _TransactionDetailSheet::_TransactionDetailSheet(FinanceTransaction transaction,
     libelle->setAlignment(Qt::AlignCenter);
     column->addWidget(libelle);
 
-    auto [card, rows] = styledFrame<QVBoxLayout>(u"details"_s, "card", {0, 4, 0, 4}, 0, this);
+    // Named, not bound: the lambdas below capture them.
+    QFrame* card = nullptr;
+    QVBoxLayout* rows = nullptr;
+    std::tie(card, rows) = styledFrame<QVBoxLayout>(u"details"_s, "card", {0, 4, 0, 4}, 0, this);
     const auto addRow = [&](const QString& label, const QString& value, PaletteRole color = nullptr) {
         if (rows->count() > 0) {
             auto* line = new QHBoxLayout;
