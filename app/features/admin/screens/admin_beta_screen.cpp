@@ -70,7 +70,11 @@ QSize _RequestCard::size(const QFont& font) const {
 
 void _RequestCard::paint(RowCanvas& canvas, const QJsonObject& request) const {
     using admin_ui::CardFonts;
-    const auto [f, c, inner] = admin_ui::startCard(canvas);
+    // Named, not bound: the lambdas below capture them.
+    const admin_ui::CardStart start = admin_ui::startCard(canvas);
+    const CardFonts& f = start.f;
+    const AppColorsData& c = start.c;
+    const QRect inner = start.inner;
     int y = inner.top();
     const QJsonValue status = request.value(u"status"_s);
     const QString label = statusLabel(status);

@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 namespace icons = catalogue_icons;
@@ -484,7 +485,10 @@ void _ProduitForm::addGroupCard(const std::shared_ptr<EditedGroup>& group) {
 }
 
 QWidget* _ProduitForm::_groupCard(const std::shared_ptr<EditedGroup>& group) {
-    auto [card, col] = styledFrame<QVBoxLayout>(u"groupeOptions"_s, "infoCard", {12, 12, 12, 10}, 8);
+    // Named, not bound: the lambdas below capture them.
+    QFrame* card = nullptr;
+    QVBoxLayout* col = nullptr;
+    std::tie(card, col) = styledFrame<QVBoxLayout>(u"groupeOptions"_s, "infoCard", {12, 12, 12, 10}, 8);
 
     auto* top = new QHBoxLayout;
     QLineEdit* nom = iconLineEdit(u"nomGroupe"_s, icons::label);
