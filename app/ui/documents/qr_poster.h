@@ -12,7 +12,8 @@
 #include <optional>
 
 // What the QR posters (the menu's, the booking link's) share: the header with
-// the pill and the place's name or logo, the logo fetch, the framed A5 page.
+// the pill and the place's name or logo, the scan block, the logo fetch, the
+// framed A5 page.
 namespace qr_poster {
 
 // A block centred at its natural width.
