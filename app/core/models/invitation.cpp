@@ -8,36 +8,35 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Stored on the device: a value of another kind reads as absent.
-const json::Table<Invitation> kInvitation{
-    "Invitation",
-    {
-        field(u"code"_s, &Invitation::code),
-        field(u"nom"_s, &Invitation::nom),
-        json::enumField(u"role"_s, &Invitation::role, employee_role::codec(EmployeeRole::caissier)),
-        field(u"telephone"_s, &Invitation::telephone),
-        field(u"espaceId"_s, &Invitation::espaceId),
-        field(u"espaceNom"_s, &Invitation::espaceNom),
-        field(u"expiresAt"_s, &Invitation::expiresAt, json::LocalDateTime{}),
-        field(u"used"_s, &Invitation::used).orDefault(false),
-        field(u"createdAt"_s, &Invitation::createdAt, json::LocalDateTime{}),
-    },
-    json::Mode::Lenient};
+// A team member's fields, the same in an invitation and an employee record,
+// with the record's id first and its own fields before the creation time
+// (so a record missing several names the same one first). Stored on the
+// device: a value of another kind reads as absent.
+template <class R, class... Own>
+json::Table<R> memberTable(const char* record, json::Field<R> id, Own... own) {
+    return json::Table<R>(
+        record,
+        {
+            std::move(id),
+            field(u"nom"_s, &R::nom),
+            json::enumField(u"role"_s, &R::role, employee_role::codec(EmployeeRole::caissier)),
+            field(u"espaceId"_s, &R::espaceId),
+            field(u"espaceNom"_s, &R::espaceNom),
+            json::Field<R>(std::move(own))...,
+            field(u"createdAt"_s, &R::createdAt, json::LocalDateTime{}),
+        },
+        json::Mode::Lenient);
+}
 
-const json::Table<Employee> kEmployee{
-    "Employee",
-    {
-        field(u"id"_s, &Employee::id),
-        field(u"nom"_s, &Employee::nom),
-        json::enumField(u"role"_s, &Employee::role, employee_role::codec(EmployeeRole::caissier)),
-        field(u"espaceId"_s, &Employee::espaceId),
-        field(u"espaceNom"_s, &Employee::espaceNom),
-        field(u"email"_s, &Employee::email),
-        field(u"actif"_s, &Employee::actif).orDefault(true),
-        field(u"createdAt"_s, &Employee::createdAt, json::LocalDateTime{}),
-        field(u"invitationCode"_s, &Employee::invitationCode),
-    },
-    json::Mode::Lenient};
+const json::Table<Invitation> kInvitation = memberTable<Invitation>(
+    "Invitation", field(u"code"_s, &Invitation::code), field(u"telephone"_s, &Invitation::telephone),
+    field(u"expiresAt"_s, &Invitation::expiresAt, json::LocalDateTime{}),
+    field(u"used"_s, &Invitation::used).orDefault(false));
+
+const json::Table<Employee> kEmployee =
+    memberTable<Employee>("Employee", field(u"id"_s, &Employee::id), field(u"email"_s, &Employee::email),
+                          field(u"actif"_s, &Employee::actif).orDefault(true),
+                          field(u"invitationCode"_s, &Employee::invitationCode));
 
 } // namespace
 

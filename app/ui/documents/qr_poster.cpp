@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+using namespace Qt::StringLiterals;
+
 namespace qr_poster {
 
 doc::BlockPtr centred(doc::BlockPtr block) {
@@ -34,6 +36,21 @@ doc::BlockPtr header(const QString& title, const QString& nom, const QImage& log
               doc::TextStyle{DocFace::HelveticaBold, 10, doc::colors::posterAccent, look.pillLetterSpacing},
               doc::colors::posterPale, look.pillPadding),
          doc::space(10), std::move(name)});
+}
+
+doc::BlockPtr scanBlock(const QString& call, doc::BlockPtr code, const ScanLook& look) {
+    doc::BlockPtr card = doc::box(std::move(code), {.padding = QMarginsF(12, 12, 12, 12),
+                                                    .fill = Qt::white,
+                                                    .border = doc::colors::posterCardBorder,
+                                                    .borderWidth = 1,
+                                                    .radius = 16});
+    return doc::column(
+        {doc::text(call, doc::TextStyle{DocFace::HelveticaBold, look.callSize, doc::colors::posterAccent},
+                   Qt::AlignCenter),
+         doc::space(look.gapAbove), centred(std::move(card)), doc::space(look.gapBelow),
+         doc::text(u"Visez ce code avec l'appareil photo de votre téléphone"_s,
+                   doc::TextStyle{DocFace::HelveticaOblique, look.hintSize, doc::colors::posterGrey},
+                   Qt::AlignCenter)});
 }
 
 QCoro::Task<QImage> fetchLogo(std::optional<QString> address) {

@@ -12,7 +12,8 @@
 #include <optional>
 
 // What the QR posters (the menu's, the booking link's) share: the header with
-// the pill and the place's name or logo, the logo fetch, the framed A5 page.
+// the pill and the place's name or logo, the scan block, the logo fetch, the
+// framed A5 page.
 namespace qr_poster {
 
 // A block centred at its natural width.
@@ -34,6 +35,17 @@ struct HeaderLook {
 // The accent pill with `title`, then the place's name alone, centred, or at
 // the right of its logo when there is one.
 doc::BlockPtr header(const QString& title, const QString& nom, const QImage& logo, const HeaderLook& look);
+
+// The measures of the invitation to scan.
+struct ScanLook {
+    qreal callSize; // "Scannez & ..."
+    qreal gapAbove; // between the call and the code's card
+    qreal gapBelow; // between the card and the hint
+    qreal hintSize;
+};
+
+// The call to scan, the code on its white rounded card, then how to scan it.
+doc::BlockPtr scanBlock(const QString& call, doc::BlockPtr code, const ScanLook& look);
 
 // The organisation's logo for the poster (a null image when none is given or
 // it cannot be read in time).

@@ -3,6 +3,7 @@
 #include "ui/kit/screen_frame.h"
 #include "ui/widgets/error_view.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,6 +16,13 @@ ListScreenScaffold::ListScreenScaffold(QWidget* screen, const QString& title, co
     m_states = new AsyncStateView(content, screen);
     setFailure(m_states, options.retry, options.errorName);
     frame.column()->addWidget(m_states, 1);
+}
+
+void ListScreenScaffold::addSummary(QWidget* summary, int left, int right) const {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(left, 0, right, 0);
+    row->addWidget(summary);
+    m_column->addLayout(row);
 }
 
 void ListScreenScaffold::setFailure(AsyncStateView* states, bool retry, const QString& errorName) {

@@ -38,6 +38,9 @@ public:
     QVBoxLayout* column() const { return m_column; }
     AsyncStateView* states() const { return m_states; }
 
+    // Puts the list's summary in the column, `left` and `right` in from its sides.
+    void addSummary(QWidget* summary, int left, int right) const;
+
     // Names the failure shown by `states` and hides its "Réessayer" unless `retry`.
     static void setFailure(AsyncStateView* states, bool retry, const QString& errorName);
 

@@ -38,17 +38,8 @@ doc::BlockPtr posterCode(const QString& url, qreal side) {
 }
 
 doc::BlockPtr qrBlock(const QString& url) {
-    doc::BlockPtr card = doc::box(posterCode(url, 190), {.padding = QMarginsF(12, 12, 12, 12),
-                                                         .fill = Qt::white,
-                                                         .border = doc::colors::posterCardBorder,
-                                                         .borderWidth = 1,
-                                                         .radius = 16});
-    return doc::column(
-        {doc::text(u"Scannez & Commandez"_s,
-                   doc::TextStyle{DocFace::HelveticaBold, 26, doc::colors::posterAccent}, Qt::AlignCenter),
-         doc::space(14), qr_poster::centred(std::move(card)), doc::space(10),
-         doc::text(u"Visez ce code avec l'appareil photo de votre téléphone"_s,
-                   doc::TextStyle{DocFace::HelveticaOblique, 11, doc::colors::posterGrey}, Qt::AlignCenter)});
+    return qr_poster::scanBlock(u"Scannez & Commandez"_s, posterCode(url, 190),
+                                {.callSize = 26, .gapAbove = 14, .gapBelow = 10, .hintSize = 11});
 }
 
 doc::BlockPtr stepColumn(const QString& number, const QString& title, const QString& detail) {

@@ -213,10 +213,7 @@ PipelineScreen::PipelineScreen(QWidget* parent) : QWidget(parent), m_summary(new
         this, u"Processus commerciaux"_s,
         {.margins = QMargins(16, 12, 0, 0), .spacing = 12, .retry = false, .errorName = u"erreur"_s});
     QVBoxLayout* contentLayout = frame.column();
-    auto* summaryRow = new QHBoxLayout;
-    summaryRow->setContentsMargins(0, 0, 16, 0);
-    summaryRow->addWidget(m_summary);
-    contentLayout->addLayout(summaryRow);
+    frame.addSummary(m_summary, 0, 16);
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName(u"tableau"_s);

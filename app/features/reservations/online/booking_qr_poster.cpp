@@ -30,17 +30,8 @@ doc::BlockPtr topBlock(const Content& content, const QImage& logo) {
 
 doc::BlockPtr middleBlock(const Content& content) {
     const QrCode code = QrCode::encode(content.url.toUtf8(), QrCode::Level::L);
-    doc::BlockPtr qr = doc::box(doc::qrCode(code, 180), {.padding = QMarginsF(12, 12, 12, 12),
-                                                         .fill = Qt::white,
-                                                         .border = doc::colors::posterCardBorder,
-                                                         .borderWidth = 1,
-                                                         .radius = 16});
-    return doc::column(
-        {doc::text(u"Scannez & Réservez"_s,
-                   doc::TextStyle{DocFace::HelveticaBold, 24, doc::colors::posterAccent}, Qt::AlignCenter),
-         doc::space(12), qr_poster::centred(std::move(qr)), doc::space(8),
-         doc::text(u"Visez ce code avec l'appareil photo de votre téléphone"_s,
-                   doc::TextStyle{DocFace::HelveticaOblique, 10, doc::colors::posterGrey}, Qt::AlignCenter)});
+    return qr_poster::scanBlock(u"Scannez & Réservez"_s, doc::qrCode(code, 180),
+                                {.callSize = 24, .gapAbove = 12, .gapBelow = 8, .hintSize = 10});
 }
 
 doc::BlockPtr bottomBlock(const Content& content) {

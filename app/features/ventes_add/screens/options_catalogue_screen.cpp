@@ -206,10 +206,7 @@ OptionsCatalogueScreen::OptionsCatalogueScreen(QWidget* parent)
         this, u"Ventes additionnelles"_s,
         {.margins = QMargins(0, 12, 0, 0), .spacing = 8, .retry = false, .errorName = u"erreur"_s});
     QVBoxLayout* column = frame.column();
-    auto* summaryRow = new QHBoxLayout;
-    summaryRow->setContentsMargins(20, 0, 20, 0);
-    summaryRow->addWidget(m_summary);
-    column->addLayout(summaryRow);
+    frame.addSummary(m_summary, 20, 20);
 
     QList<std::pair<std::optional<CategorieOption>, QString>> filters{{std::nullopt, u"Toutes"_s}};
     for (const CategorieOptionInfo& info : categorieOptionInfos())
