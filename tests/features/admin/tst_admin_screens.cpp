@@ -267,6 +267,8 @@ private slots:
         QTRY_COMPARE(f.backend().count("/admin/settings/minPayout", "PATCH"), 1);
         QCOMPARE(f.backend().requestsTo("/admin/settings/minPayout").first().json(),
                  QJsonValue(QJsonObject{{"value", sent}}));
+        // The save ends here, not in the next test, where its reload would count.
+        QTRY_COMPARE(shownSnack(), "Réglage enregistré");
     }
 
     // A refused save says why in red; the row keeps the stored value.
