@@ -180,6 +180,18 @@ bool looksLikeDatabase(const QString& path) {
     return pageSizeSound && versionsSound && byte(21) == 64 && byte(22) == 32 && byte(23) == 32;
 }
 
+// The text under `key` in UTF-8, or none. Where the database keeps UTF-8 it is
+// read as a blob: a text then comes in the database's encoding, as it lies.
+std::optional<QByteArray> selectUtf8(const QSqlDatabase& db, const QString& key, bool keepsUtf8) {
+    auto q = exec(db,
+                  keepsUtf8 ? QStringLiteral("SELECT type, CAST(value AS BLOB) FROM prefs WHERE key = ?")
+                            : QStringLiteral("SELECT type, value FROM prefs WHERE key = ?"),
+                  {key});
+    if (!q.next() || q.value(0).toString() != kText)
+        return std::nullopt;
+    return keepsUtf8 ? q.value(1).toByteArray() : q.value(1).toString().toUtf8();
+}
+
 // Reads `key` on a read-only connection to `path` made for this read alone: a
 // connection serves only the thread that made it.
 std::optional<QByteArray> readApart(const QString& path, const QString& key, bool keepsUtf8) {
@@ -193,14 +205,7 @@ std::optional<QByteArray> readApart(const QString& path, const QString& key, boo
         try {
             if (!db.open())
                 fail(QStringLiteral("ouverture"), db.lastError());
-            // Read as a blob, a text comes in the database's encoding, as it lies.
-            auto q =
-                exec(db,
-                     keepsUtf8 ? QStringLiteral("SELECT type, CAST(value AS BLOB) FROM prefs WHERE key = ?")
-                               : QStringLiteral("SELECT type, value FROM prefs WHERE key = ?"),
-                     {key});
-            if (q.next() && q.value(0).toString() == kText)
-                text = keepsUtf8 ? q.value(1).toByteArray() : q.value(1).toString().toUtf8();
+            text = selectUtf8(db, key, keepsUtf8);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -291,12 +296,7 @@ std::optional<QByteArray> SqlitePreferenceStore::getUtf8(const QString& key) con
     // A copy waiting to be written is read as getString reads it.
     if (!m_keepsUtf8 || m_waiting.contains(key))
         return PreferenceStore::getUtf8(key);
-    // Read as a blob, a text comes in the database's encoding, as it lies.
-    auto q = exec(QSqlDatabase::database(m_connection, false),
-                  QStringLiteral("SELECT type, CAST(value AS BLOB) FROM prefs WHERE key = ?"), {key});
-    if (!q.next() || q.value(0).toString() != kText)
-        return std::nullopt;
-    return q.value(1).toByteArray();
+    return selectUtf8(QSqlDatabase::database(m_connection, false), key, true);
 }
 
 std::function<std::optional<QByteArray>()> SqlitePreferenceStore::utf8ReadApart(const QString& key) const {
