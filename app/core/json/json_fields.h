@@ -19,14 +19,14 @@
 
 // A record's fields declared once, in a table that both reads and writes it:
 //
-//   const json::Table<Caisse> kCaisse{"Caisse", {
-//       json::field(u"id"_s, &Caisse::id),                          // required
-//       json::field(u"nom"_s, &Caisse::nom).orDefault(u"?"_s),      // absent: "?"
-//       json::field(u"createdAt"_s, &Caisse::createdAt, json::IsoText{}),
-//       json::field(u"stock"_s, &Produit::stock),                   // std::optional member: may be absent
+//   const json::Table<Produit> kProduit{"Produit", {
+//       TAVIK_FIELDS(Produit, id, nom, stock),                       // keyed by member name; stock optional
+//       json::field(u"prix"_s, &Produit::prix).orDefault(0.0),      // absent: 0
+//       json::field(u"createdAt"_s, &Produit::createdAt, json::IsoText{}),
+//       json::field(u"image"_s, &Produit::imageUrl),                 // another key than the member's
 //   }};
-//   Caisse Caisse::fromJson(const QJsonObject& o) { return kCaisse.read(o); }
-//   QJsonObject Caisse::toJson() const { return kCaisse.write(*this); }
+//   Produit Produit::fromJson(const QJsonObject& o) { return kProduit.read(o); }
+//   QJsonObject Produit::toJson() const { return kProduit.write(*this); }
 //
 // Reading is strict: a key holding null counts as absent; a required key that
 // is absent, or a value of another kind, throws FormatError. A lenient field
@@ -389,6 +389,26 @@ private:
 };
 
 } // namespace json
+
+// Fields keyed by their member's own name, in the order named, each read and
+// written with its member type's codec and required unless the member is
+// optional: TAVIK_FIELDS(Caisse, id, nom) stands for
+// json::field(u"id"_s, &Caisse::id), json::field(u"nom"_s, &Caisse::nom).
+// A field with another key, a codec or an option is written out in full.
+#define TAVIK_FIELDS(Record, ...) __VA_OPT__(TAVIK_JSON_EXPAND(TAVIK_JSON_FIELDS(Record, __VA_ARGS__)))
+#define TAVIK_JSON_FIELDS(Record, member, ...)                                                               \
+    ::json::field(QStringLiteral(#member), &Record::member)                                                  \
+        __VA_OPT__(, TAVIK_JSON_FIELDS_AGAIN TAVIK_JSON_PARENS(Record, __VA_ARGS__))
+#define TAVIK_JSON_FIELDS_AGAIN() TAVIK_JSON_FIELDS
+#define TAVIK_JSON_PARENS ()
+// One rescan a member, for up to 64 of them (a longer list fails to build).
+#define TAVIK_JSON_EXPAND(...)                                                                               \
+    TAVIK_JSON_EXPAND3(TAVIK_JSON_EXPAND3(TAVIK_JSON_EXPAND3(TAVIK_JSON_EXPAND3(__VA_ARGS__))))
+#define TAVIK_JSON_EXPAND3(...)                                                                              \
+    TAVIK_JSON_EXPAND2(TAVIK_JSON_EXPAND2(TAVIK_JSON_EXPAND2(TAVIK_JSON_EXPAND2(__VA_ARGS__))))
+#define TAVIK_JSON_EXPAND2(...)                                                                              \
+    TAVIK_JSON_EXPAND1(TAVIK_JSON_EXPAND1(TAVIK_JSON_EXPAND1(TAVIK_JSON_EXPAND1(__VA_ARGS__))))
+#define TAVIK_JSON_EXPAND1(...) __VA_ARGS__
 
 // Defines Record::fromJson and Record::toJson through the record's field table,
 // for a record that reads and writes nothing else (no semicolon after it):

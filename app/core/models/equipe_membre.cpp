@@ -16,7 +16,7 @@ const json::Table<EquipeMembre> kMembre{
         field(u"code"_s, &EquipeMembre::code).orDefault(QString()),
         field(u"statut"_s, &EquipeMembre::statut).orDefault(u"PENDING"_s),
         json::enumField(u"role"_s, &EquipeMembre::role, employee_role::codec(EmployeeRole::serveur)),
-        field(u"telephone"_s, &EquipeMembre::telephone),
+        TAVIK_FIELDS(EquipeMembre, telephone),
         field(u"actif"_s, &EquipeMembre::actif).orDefault(true),
     },
     json::Mode::Lenient};

@@ -18,25 +18,23 @@ json::Table<R> memberTable(const char* record, json::Field<R> id, Own... own) {
         record,
         {
             std::move(id),
-            field(u"nom"_s, &R::nom),
+            TAVIK_FIELDS(R, nom),
             json::enumField(u"role"_s, &R::role, employee_role::codec(EmployeeRole::caissier)),
-            field(u"espaceId"_s, &R::espaceId),
-            field(u"espaceNom"_s, &R::espaceNom),
+            TAVIK_FIELDS(R, espaceId, espaceNom),
             json::Field<R>(std::move(own))...,
             field(u"createdAt"_s, &R::createdAt, json::LocalDateTime{}),
         },
         json::Mode::Lenient);
 }
 
-const json::Table<Invitation> kInvitation = memberTable<Invitation>(
-    "Invitation", field(u"code"_s, &Invitation::code), field(u"telephone"_s, &Invitation::telephone),
-    field(u"expiresAt"_s, &Invitation::expiresAt, json::LocalDateTime{}),
-    field(u"used"_s, &Invitation::used).orDefault(false));
+const json::Table<Invitation> kInvitation =
+    memberTable<Invitation>("Invitation", TAVIK_FIELDS(Invitation, code, telephone),
+                            field(u"expiresAt"_s, &Invitation::expiresAt, json::LocalDateTime{}),
+                            field(u"used"_s, &Invitation::used).orDefault(false));
 
-const json::Table<Employee> kEmployee =
-    memberTable<Employee>("Employee", field(u"id"_s, &Employee::id), field(u"email"_s, &Employee::email),
-                          field(u"actif"_s, &Employee::actif).orDefault(true),
-                          field(u"invitationCode"_s, &Employee::invitationCode));
+const json::Table<Employee> kEmployee = memberTable<Employee>(
+    "Employee", TAVIK_FIELDS(Employee, id, email), field(u"actif"_s, &Employee::actif).orDefault(true),
+    TAVIK_FIELDS(Employee, invitationCode));
 
 } // namespace
 

@@ -31,13 +31,13 @@ using json::field;
 const json::Table<AppNotification> kNotification{
     "Notification",
     {
-        field(u"id"_s, &AppNotification::id),
+        TAVIK_FIELDS(AppNotification, id),
         field(u"type"_s, &AppNotification::type,
               json::Enum<NotifType>{&byName, &notif_type::name, NotifType::systeme})
             .orDefault(NotifType::systeme),
         field(u"titre"_s, &AppNotification::titre).orDefault(QString()),
         field(u"message"_s, &AppNotification::message).orDefault(QString()),
-        field(u"route"_s, &AppNotification::route),
+        TAVIK_FIELDS(AppNotification, route),
         field(u"lu"_s, &AppNotification::lu).orDefault(false),
         field(u"createdAt"_s, &AppNotification::createdAt, json::LocalDateTime{}),
     }};

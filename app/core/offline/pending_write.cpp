@@ -21,10 +21,7 @@ qint64 nextId() {
 const json::Table<PendingWrite> kWrite{
     "PendingWrite",
     {
-        json::field(u"id"_s, &PendingWrite::id),
-        json::field(u"method"_s, &PendingWrite::method),
-        json::field(u"path"_s, &PendingWrite::path),
-        json::field(u"body"_s, &PendingWrite::body),
+        TAVIK_FIELDS(PendingWrite, id, method, path, body),
         json::field(u"label"_s, &PendingWrite::label).orDefault(QString()),
         json::field(u"kind"_s, &PendingWrite::kind).orDefault(u"autre"_s),
         json::field(u"createdAt"_s, &PendingWrite::createdAt, json::LocalDateTime{}),

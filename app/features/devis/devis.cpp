@@ -33,13 +33,11 @@ const json::Table<LigneDevis> kLigne{
 const json::Table<Devis> kDevis{
     devis_model::kRecordName,
     {
-        field(u"id"_s, &Devis::id),
-        field(u"reference"_s, &Devis::reference),
+        TAVIK_FIELDS(Devis, id, reference),
         field(u"clientNom"_s, &Devis::clientNom).orDefault(QString()),
         field(u"clientTel"_s, &Devis::clientTel).orDefault(QString()),
         field(u"clientEmail"_s, &Devis::clientEmail).orDefault(QString()),
-        field(u"espaceId"_s, &Devis::espaceId),
-        field(u"espaceNom"_s, &Devis::espaceNom),
+        TAVIK_FIELDS(Devis, espaceId, espaceNom),
         field(u"typeEvenement"_s, &Devis::typeEvenement).orDefault(u"mariage"_s),
         field(u"nomEvenement"_s, &Devis::nomEvenement).orDefault(QString()),
         field(u"dateDebut"_s, &Devis::dateDebut, IsoLocalTime{}),
@@ -51,9 +49,9 @@ const json::Table<Devis> kDevis{
         field(u"conditions"_s, &Devis::conditions).orDefault(QString()),
         json::enumField(u"statut"_s, &Devis::statut,
                         {&devis_statut::fromName, &devis_statut::name, DevisStatut::brouillon}),
-        field(u"signatureBase64"_s, &Devis::signatureBase64),
+        TAVIK_FIELDS(Devis, signatureBase64),
         field(u"signeLe"_s, &Devis::signeLe, IsoLocalTime{}),
-        field(u"signeParNom"_s, &Devis::signeParNom),
+        TAVIK_FIELDS(Devis, signeParNom),
         field(u"createdAt"_s, &Devis::createdAt, IsoLocalTime{}),
     }};
 

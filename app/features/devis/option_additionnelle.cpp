@@ -23,8 +23,7 @@ using json::field;
 const json::Table<OptionAdditionnelle> kOption{
     "OptionAdditionnelle",
     {
-        field(u"id"_s, &OptionAdditionnelle::id),
-        field(u"nom"_s, &OptionAdditionnelle::nom),
+        TAVIK_FIELDS(OptionAdditionnelle, id, nom),
         json::enumField(u"categorie"_s, &OptionAdditionnelle::categorie,
                         {&byName, &option_model::categorieOptionName, CategorieOption::autre})
             .lenient(),

@@ -29,7 +29,7 @@ template <class T> struct ObjectItems {
 const json::Table<TarifRecord> kTarif{
     "TarifRecord",
     {
-        field(u"libelle"_s, &TarifRecord::libelle),
+        TAVIK_FIELDS(TarifRecord, libelle),
         field(u"type"_s, &TarifRecord::type).orDefault(QString()),
         field(u"prixBase"_s, &TarifRecord::prixBase, json::Amount{}),
         field(u"dureesIncluses"_s, &TarifRecord::dureesIncluses, json::Count{}),
@@ -47,14 +47,14 @@ const json::Table<PhotoRecord> kPhoto{
     {
         field(u"url"_s, &PhotoRecord::url).orDefault(QString()),
         field(u"estPrincipale"_s, &PhotoRecord::estPrincipale).orDefault(false),
-        field(u"caption"_s, &PhotoRecord::caption),
+        TAVIK_FIELDS(PhotoRecord, caption),
     },
     json::Mode::Lenient};
 
 const json::Table<EquipementRecord> kEquipement{
     "EquipementRecord",
     {
-        field(u"nom"_s, &EquipementRecord::nom),
+        TAVIK_FIELDS(EquipementRecord, nom),
         field(u"categorie"_s, &EquipementRecord::categorie).orDefault(QString()),
         field(u"quantiteDisponible"_s, &EquipementRecord::quantiteDisponible, json::Count{}),
         field(u"quantiteTotale"_s, &EquipementRecord::quantiteTotale, json::Count{}),
@@ -82,8 +82,7 @@ const json::Table<EspaceRecord> kEspace{
         field({u"_count"_s, u"reservations"_s}, &EspaceRecord::reservations, json::Count{}).orDefault(0),
         field(u"tarifs"_s, &EspaceRecord::tarifs, ObjectItems<TarifRecord>{}).orDefault({}),
         field(u"adresse"_s, &EspaceRecord::adresse).orDefault(QString()),
-        field(u"quartier"_s, &EspaceRecord::quartier),
-        field(u"description"_s, &EspaceRecord::description),
+        TAVIK_FIELDS(EspaceRecord, quartier, description),
         field(u"superficie"_s, &EspaceRecord::superficie, json::Amount{}),
         field(u"cautionMontant"_s, &EspaceRecord::cautionMontant, json::Amount{}).orDefault(0.0),
         field(u"acomptePourcentage"_s, &EspaceRecord::acomptePourcentage, json::Count{}).orDefault(50),

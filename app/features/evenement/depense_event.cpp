@@ -13,9 +13,7 @@ namespace {
 
 const json::Table<DepenseEvent> kDepense{"DepenseEvent",
                                          {
-                                             field(u"id"_s, &DepenseEvent::id),
-                                             field(u"label"_s, &DepenseEvent::label),
-                                             field(u"montant"_s, &DepenseEvent::montant),
+                                             TAVIK_FIELDS(DepenseEvent, id, label, montant),
                                          }};
 
 const event_lists::StoredList<DepenseEvent> kDepenses{QStringLiteral("depenses_"), "DepenseEvent"};

@@ -18,16 +18,12 @@ QString roleName(RolePersonnel role) {
 const json::Table<PersonnelMembre> kMembre{
     "PersonnelMembre",
     {
-        field(u"id"_s, &PersonnelMembre::id),
-        field(u"nom"_s, &PersonnelMembre::nom),
+        TAVIK_FIELDS(PersonnelMembre, id, nom),
         field(u"prenom"_s, &PersonnelMembre::prenom).orDefault(QString()),
-        field(u"telephone"_s, &PersonnelMembre::telephone),
+        TAVIK_FIELDS(PersonnelMembre, telephone),
         json::enumField(u"poste"_s, &PersonnelMembre::poste,
                         {&roleFromName, &roleName, RolePersonnel::agentTerrain}),
-        field(u"reservationId"_s, &PersonnelMembre::reservationId),
-        field(u"heureArriveePrev"_s, &PersonnelMembre::heureArriveePrev),
-        field(u"heureDepartPrev"_s, &PersonnelMembre::heureDepartPrev),
-        field(u"codeQr"_s, &PersonnelMembre::codeQr),
+        TAVIK_FIELDS(PersonnelMembre, reservationId, heureArriveePrev, heureDepartPrev, codeQr),
         field(u"arriveeReelle"_s, &PersonnelMembre::arriveeReelle, event_lists::KeptIsoTime{}),
         field(u"departReelle"_s, &PersonnelMembre::departReelle, event_lists::KeptIsoTime{}),
     }};

@@ -57,22 +57,16 @@ std::optional<StatutPaiement> statutFromName(const QString& name) {
 const json::Table<Prestataire> kPrestataire{
     "Prestataire",
     {
-        field(u"id"_s, &Prestataire::id),
-        field(u"nom"_s, &Prestataire::nom),
+        TAVIK_FIELDS(Prestataire, id, nom),
         json::enumField(u"type"_s, &Prestataire::type,
                         {&typeFromName, &PH::typeName, TypePrestataire::autre}),
-        field(u"telephone"_s, &Prestataire::telephone),
-        field(u"email"_s, &Prestataire::email),
+        TAVIK_FIELDS(Prestataire, telephone, email),
         field(u"montantDevis"_s, &Prestataire::montantDevis).orDefault(0.0),
         json::enumField(u"statutPaiement"_s, &Prestataire::statutPaiement,
                         {&statutFromName, &PH::statutName, StatutPaiement::nonPaye}),
-        field(u"heureArriveePrev"_s, &Prestataire::heureArriveePrev),
-        field(u"notes"_s, &Prestataire::notes),
-        field(u"reservationId"_s, &Prestataire::reservationId),
-        field(u"codeQr"_s, &Prestataire::codeQr),
+        TAVIK_FIELDS(Prestataire, heureArriveePrev, notes, reservationId, codeQr),
         field(u"arriveeReelle"_s, &Prestataire::arriveeReelle, event_lists::KeptIsoTime{}),
-        field(u"note"_s, &Prestataire::note),
-        field(u"commentaireNote"_s, &Prestataire::commentaireNote),
+        TAVIK_FIELDS(Prestataire, note, commentaireNote),
     }};
 
 const event_lists::StoredList<Prestataire> kPrestataires{QStringLiteral("prestataires_"), "Prestataire"};

@@ -20,14 +20,9 @@ const json::Table<FinanceTransaction> kTransaction{
     "FinanceTransaction",
     {
         field(u"id"_s, &FinanceTransaction::id, json::PlainText{}),
-        field(u"type"_s, &FinanceTransaction::type),
-        field(u"libelle"_s, &FinanceTransaction::libelle),
-        field(u"categorie"_s, &FinanceTransaction::categorie),
+        TAVIK_FIELDS(FinanceTransaction, type, libelle, categorie),
         field(u"montant"_s, &FinanceTransaction::montant, json::Number{}).orDefault(0.0),
-        field(u"modePaiement"_s, &FinanceTransaction::modePaiement),
-        field(u"datePaiement"_s, &FinanceTransaction::datePaiement),
-        field(u"createdAt"_s, &FinanceTransaction::createdAt),
-        field(u"notes"_s, &FinanceTransaction::notes),
+        TAVIK_FIELDS(FinanceTransaction, modePaiement, datePaiement, createdAt, notes),
     },
     json::Mode::Lenient};
 

@@ -92,42 +92,32 @@ struct Quantite {
 
 const json::Table<Remise> kRemise{"Remise",
                                   {
-                                      field(u"estPourcentage"_s, &Remise::estPourcentage),
-                                      field(u"valeur"_s, &Remise::valeur),
+                                      TAVIK_FIELDS(Remise, estPourcentage, valeur),
                                       enumField(u"motif"_s, &Remise::motif),
-                                      field(u"accordePar"_s, &Remise::accordePar),
+                                      TAVIK_FIELDS(Remise, accordePar),
                                   }};
 
 const json::Table<PaiementLigne> kPaiementLigne{"PaiementLigne",
                                                 {
                                                     enumField(u"mode"_s, &PaiementLigne::mode),
-                                                    field(u"montant"_s, &PaiementLigne::montant),
+                                                    TAVIK_FIELDS(PaiementLigne, montant),
                                                 }};
 
 const json::Table<LigneVente> kLigneVente{"LigneVente",
                                           {
-                                              field(u"nomProduit"_s, &LigneVente::nomProduit),
+                                              TAVIK_FIELDS(LigneVente, nomProduit),
                                               enumField(u"categorie"_s, &LigneVente::categorie),
-                                              field(u"prixUnitaire"_s, &LigneVente::prixUnitaire),
-                                              field(u"quantite"_s, &LigneVente::quantite),
-                                              field(u"qrCode"_s, &LigneVente::qrCode),
+                                              TAVIK_FIELDS(LigneVente, prixUnitaire, quantite, qrCode),
                                           }};
 
 const json::Table<Vente> kVente{
     "Vente",
     {
-        field(u"id"_s, &Vente::id),
-        field(u"caisseId"_s, &Vente::caisseId),
-        field(u"serveurNom"_s, &Vente::serveurNom),
-        field(u"reservationId"_s, &Vente::reservationId),
-        field(u"clientNom"_s, &Vente::clientNom),
-        field(u"clientTel"_s, &Vente::clientTel),
-        field(u"lignes"_s, &Vente::lignes),
-        field(u"total"_s, &Vente::total),
+        TAVIK_FIELDS(Vente, id, caisseId, serveurNom, reservationId, clientNom, clientTel, lignes, total),
         field(u"totalBrut"_s, &Vente::totalBrut).orElse([](const Vente& v) { return v.total; }),
-        field(u"remise"_s, &Vente::remise),
+        TAVIK_FIELDS(Vente, remise),
         field(u"recuWaSent"_s, &Vente::recuWaSent).orDefault(false),
-        field(u"paiementsMixtes"_s, &Vente::paiementsMixtes),
+        TAVIK_FIELDS(Vente, paiementsMixtes),
         enumField(u"modePaiement"_s, &Vente::modePaiement),
         field(u"createdAt"_s, &Vente::createdAt, json::IsoText{}),
         field(u"annule"_s, &Vente::annule).orDefault(false).omitDefault(),
@@ -140,27 +130,20 @@ const json::Table<Vente> kVente{
 
 const json::Table<Produit> kProduit{"Produit",
                                     {
-                                        field(u"id"_s, &Produit::id),
-                                        field(u"nom"_s, &Produit::nom),
+                                        TAVIK_FIELDS(Produit, id, nom),
                                         enumField(u"categorie"_s, &Produit::categorie),
-                                        field(u"prix"_s, &Produit::prix),
-                                        field(u"stock"_s, &Produit::stock),
-                                        field(u"imageUrl"_s, &Produit::imageUrl),
+                                        TAVIK_FIELDS(Produit, prix, stock, imageUrl),
                                     }};
 
 const json::Table<Caisse> kCaisse{"Caisse",
                                   {
-                                      field(u"id"_s, &Caisse::id),
-                                      field(u"nom"_s, &Caisse::nom),
+                                      TAVIK_FIELDS(Caisse, id, nom),
                                       field(u"createdAt"_s, &Caisse::createdAt, json::IsoText{}),
                                   }};
 
 const json::Table<Serveur> kServeur{"Serveur",
                                     {
-                                        field(u"id"_s, &Serveur::id),
-                                        field(u"nom"_s, &Serveur::nom),
-                                        field(u"pinSalt"_s, &Serveur::pinSalt),
-                                        field(u"pinHash"_s, &Serveur::pinHash),
+                                        TAVIK_FIELDS(Serveur, id, nom, pinSalt, pinHash),
                                     }};
 
 const json::Table<PosClient> kPosClient{"PosClient",
@@ -171,23 +154,21 @@ const json::Table<PosClient> kPosClient{"PosClient",
 
 const json::Table<CmdLigne> kCmdLigne{"CmdLigne",
                                       {
-                                          field(u"nomProduit"_s, &CmdLigne::nomProduit),
-                                          field(u"prixUnitaire"_s, &CmdLigne::prixUnitaire),
-                                          field(u"quantite"_s, &CmdLigne::quantite),
+                                          TAVIK_FIELDS(CmdLigne, nomProduit, prixUnitaire, quantite),
                                           enumField(u"statut"_s, &CmdLigne::statut),
                                       }};
 
 const json::Table<TableResto> kTableResto{"TableResto",
                                           {
-                                              field(u"numero"_s, &TableResto::numero),
+                                              TAVIK_FIELDS(TableResto, numero),
                                               enumField(u"statut"_s, &TableResto::statut),
-                                              field(u"serveurId"_s, &TableResto::serveurId),
+                                              TAVIK_FIELDS(TableResto, serveurId),
                                               field(u"commande"_s, &TableResto::commande).orDefault({}),
                                           }};
 
 const json::Table<LignePanier> kLignePanier{"LignePanier",
                                             {
-                                                field(u"produit"_s, &LignePanier::produit),
+                                                TAVIK_FIELDS(LignePanier, produit),
                                                 field(u"quantite"_s, &LignePanier::quantite, Quantite{}),
                                             }};
 

@@ -44,22 +44,18 @@ struct Position {
     QJsonValue write(int i) const { return i; }
 };
 
-const json::Table<PosTicket> kTicket{"PosTicket",
-                                     {
-                                         field(u"label"_s, &PosTicket::label).orDefault(u"Commande"_s),
-                                         field(u"lignes"_s, &PosTicket::panier, Lignes{}).orDefault(Panier()),
-                                         field(u"remise"_s, &PosTicket::remise),
-                                         field(u"reservationId"_s, &PosTicket::reservationId),
-                                         field(u"reservationLabel"_s, &PosTicket::reservationLabel),
-                                         field(u"clientNom"_s, &PosTicket::clientNom),
-                                         field(u"clientTel"_s, &PosTicket::clientTel),
-                                     }};
+const json::Table<PosTicket> kTicket{
+    "PosTicket",
+    {
+        field(u"label"_s, &PosTicket::label).orDefault(u"Commande"_s),
+        field(u"lignes"_s, &PosTicket::panier, Lignes{}).orDefault(Panier()),
+        TAVIK_FIELDS(PosTicket, remise, reservationId, reservationLabel, clientNom, clientTel),
+    }};
 
 const json::Table<PosSession> kSession{"PosSession",
                                        {
                                            field(u"tickets"_s, &PosSession::tickets).orDefault({}),
-                                           field(u"caisse"_s, &PosSession::caisse),
-                                           field(u"serveur"_s, &PosSession::serveur),
+                                           TAVIK_FIELDS(PosSession, caisse, serveur),
                                            field(u"idx"_s, &PosSession::idx, Position{}).orDefault(0),
                                        }};
 

@@ -95,6 +95,21 @@ const json::Table<Teinte> kTeinte{
         json::enumField(u"couleur"_s, &Teinte::couleur, {&couleurFromName, &couleurName, Couleur::autre}),
     }};
 
+// Fields named by their members, in an order that is not the keys' own, and
+// one under another key.
+struct Carte {
+    QString zeta;
+    int alpha = 0;
+    std::optional<QString> note;
+    double prix = 0;
+};
+
+const json::Table<Carte> kCarte{"Carte",
+                                {
+                                    TAVIK_FIELDS(Carte, zeta, alpha, note),
+                                    field(u"prixTotal"_s, &Carte::prix).orDefault(0.0),
+                                }};
+
 QJsonObject obj(const QString& text) {
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
@@ -177,6 +192,36 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, written);
         QCOMPARE(Piece::fromJson(obj(stored)).toJson(), obj(written));
+    }
+
+    // `written`: what the record read writes back; else `fault`, the whole FormatError.
+    void fieldsNamedByMembers_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("every key") << R"({"zeta":"z","alpha":2,"note":"n","prixTotal":5})"
+                                   << R"({"zeta":"z","alpha":2,"note":"n","prixTotal":5})" << QString();
+        QTest::newRow("optional member absent") << R"({"zeta":"z","alpha":2})"
+                                                << R"({"zeta":"z","alpha":2,"prixTotal":0})" << QString();
+        QTest::newRow("optional member null") << R"({"zeta":"z","alpha":2,"note":null})"
+                                              << R"({"zeta":"z","alpha":2,"prixTotal":0})" << QString();
+        QTest::newRow("required key missing")
+            << R"({"zeta":"z","note":"n"})" << QString() << "Carte : « alpha » manquant";
+        QTest::newRow("first missing in the order named") << "{}" << QString() << "Carte : « zeta » manquant";
+        QTest::newRow("value of another kind")
+            << R"({"zeta":"z","alpha":"2"})" << QString() << "Carte : « alpha » n'est pas un entier";
+    }
+    void fieldsNamedByMembers() {
+        QFETCH(QString, json);
+        QFETCH(QString, written);
+        QFETCH(QString, fault);
+        try {
+            const QJsonObject out = kCarte.write(kCarte.read(obj(json)));
+            QVERIFY2(fault.isEmpty(), "read");
+            QCOMPARE(out, obj(written));
+        } catch (const FormatError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), fault);
+        }
     }
 
     void roundTripByValue() {

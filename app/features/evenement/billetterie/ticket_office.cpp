@@ -14,20 +14,13 @@ namespace {
 
 const json::Table<TypeTicket> kType{"TypeTicket",
                                     {
-                                        field(u"id"_s, &TypeTicket::id),
-                                        field(u"nom"_s, &TypeTicket::nom),
-                                        field(u"prix"_s, &TypeTicket::prix),
-                                        field(u"quota"_s, &TypeTicket::quota),
+                                        TAVIK_FIELDS(TypeTicket, id, nom, prix, quota),
                                         field(u"vendu"_s, &TypeTicket::vendu).orDefault(0),
                                     }};
 
 const json::Table<TicketVendu> kTicket{"TicketVendu",
                                        {
-                                           field(u"id"_s, &TicketVendu::id),
-                                           field(u"typeId"_s, &TicketVendu::typeId),
-                                           field(u"typeNom"_s, &TicketVendu::typeNom),
-                                           field(u"prix"_s, &TicketVendu::prix),
-                                           field(u"codeQr"_s, &TicketVendu::codeQr),
+                                           TAVIK_FIELDS(TicketVendu, id, typeId, typeNom, prix, codeQr),
                                            field(u"createdAt"_s, &TicketVendu::createdAt, json::IsoText{}),
                                            field(u"scanned"_s, &TicketVendu::scanned).orDefault(false),
                                        }};

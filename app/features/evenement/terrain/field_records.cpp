@@ -35,24 +35,20 @@ struct WholeNumber {
 const json::Table<IncidentItem> kIncident{
     "IncidentItem",
     {
-        field(u"id"_s, &IncidentItem::id),
+        TAVIK_FIELDS(IncidentItem, id),
         json::enumField(u"type"_s, &IncidentItem::type,
                         {type_incident::fromName, type_incident::name, TypeIncident::autre})
             .lenient(),
-        field(u"description"_s, &IncidentItem::description),
-        field(u"photoPath"_s, &IncidentItem::photoPath),
-        field(u"equipement"_s, &IncidentItem::equipement),
-        field(u"coutEstime"_s, &IncidentItem::coutEstime),
+        TAVIK_FIELDS(IncidentItem, description, photoPath, equipement, coutEstime),
         field(u"createdAt"_s, &IncidentItem::createdAt, json::LocalDateTime{}),
     }};
 
 const json::Table<SortieMateriel> kSortie{
     "SortieMateriel",
     {
-        field(u"id"_s, &SortieMateriel::id),
-        field(u"equipement"_s, &SortieMateriel::equipement),
+        TAVIK_FIELDS(SortieMateriel, id, equipement),
         field(u"quantite"_s, &SortieMateriel::quantite, WholeNumber{}),
-        field(u"notes"_s, &SortieMateriel::notes),
+        TAVIK_FIELDS(SortieMateriel, notes),
         field(u"createdAt"_s, &SortieMateriel::createdAt, json::LocalDateTime{}),
     }};
 
