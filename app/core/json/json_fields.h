@@ -241,10 +241,13 @@ public:
         return std::move(*this);
     }
 
-    operator Field<R>() const {
+    // A field of a base's member serves the records derived from it too.
+    template <class D>
+    requires std::derived_from<D, R>
+    operator Field<D>() const {
         return {m_key,
                 [member = m_member, codec = m_codec, fallback = m_default,
-                 lenient = m_lenient](const QJsonValue* value, const Where& where, Mode mode, R& record) {
+                 lenient = m_lenient](const QJsonValue* value, const Where& where, Mode mode, D& record) {
                     std::optional<T> read;
                     if (value) {
                         read = codec.read(*value);
@@ -261,7 +264,7 @@ public:
                         where.fail("manquant");
                 },
                 [member = m_member, codec = m_codec, fixed = m_fixed,
-                 omit = m_omitDefault](const R& record) -> std::optional<QJsonValue> {
+                 omit = m_omitDefault](const D& record) -> std::optional<QJsonValue> {
                     const M& v = record.*member;
                     // Only a plain field with a comparable default can be left out.
                     static_cast<void>(omit);

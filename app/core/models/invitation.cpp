@@ -8,19 +8,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A team member's fields, the same in an invitation and an employee record,
-// with the record's id first and its own fields before the creation time
-// (so a record missing several names the same one first). Stored on the
-// device: a value of another kind reads as absent.
+// A team member's fields, with the record's id first and its own fields before
+// the creation time (so a record missing several names the same one first).
+// Stored on the device: a value of another kind reads as absent.
 template <class R, class... Own>
 json::Table<R> memberTable(const char* record, json::Field<R> id, Own... own) {
     return json::Table<R>(
         record,
         {
             std::move(id),
-            TAVIK_FIELDS(R, nom),
-            json::enumField(u"role"_s, &R::role, employee_role::codec(EmployeeRole::caissier)),
-            TAVIK_FIELDS(R, espaceId, espaceNom),
+            TAVIK_FIELDS(TeamMember, nom),
+            json::enumField(u"role"_s, &TeamMember::role, employee_role::codec(EmployeeRole::caissier)),
+            TAVIK_FIELDS(TeamMember, espaceId, espaceNom),
             json::Field<R>(std::move(own))...,
             field(u"createdAt"_s, &R::createdAt, json::LocalDateTime{}),
         },

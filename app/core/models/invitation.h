@@ -8,14 +8,19 @@
 #include <QString>
 #include <optional>
 
-// An invitation created on this device.
-struct Invitation {
-    QString code;
+// Who a team member is, the same in an invitation and in the employee record
+// it becomes: the name, the role and the space it works in.
+struct TeamMember {
     QString nom;
     EmployeeRole role = EmployeeRole::caissier;
-    std::optional<QString> telephone;
     std::optional<QString> espaceId;
     std::optional<QString> espaceNom;
+};
+
+// An invitation created on this device.
+struct Invitation : TeamMember {
+    QString code;
+    std::optional<QString> telephone;
     QDateTime expiresAt;
     bool used = false;
     QDateTime createdAt;
@@ -26,12 +31,8 @@ struct Invitation {
 };
 
 // An employee record of the device (read, never written by the program).
-struct Employee {
+struct Employee : TeamMember {
     QString id;
-    QString nom;
-    EmployeeRole role = EmployeeRole::caissier;
-    std::optional<QString> espaceId;
-    std::optional<QString> espaceNom;
     QString email;
     bool actif = true;
     QDateTime createdAt;

@@ -110,6 +110,13 @@ const json::Table<Carte> kCarte{"Carte",
                                     field(u"prixTotal"_s, &Carte::prix).orDefault(0.0),
                                 }};
 
+// A record holding another's members as its base.
+struct Billet : Carte {
+    QString code;
+};
+
+const json::Table<Billet> kBillet{"Billet", {TAVIK_FIELDS(Billet, code, zeta, note)}};
+
 QJsonObject obj(const QString& text) {
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
@@ -221,6 +228,20 @@ private slots:
             QCOMPARE(out, obj(written));
         } catch (const FormatError& e) {
             QCOMPARE(QString::fromUtf8(e.what()), fault);
+        }
+    }
+
+    void baseMembersServeDerivedRecords() {
+        const Billet b = kBillet.read(obj(R"({"code":"c","zeta":"z"})"));
+        QCOMPARE(b.code, u"c"_s);
+        QCOMPARE(b.zeta, u"z"_s);
+        QCOMPARE(b.note, std::nullopt);
+        QCOMPARE(kBillet.write(b), obj(R"({"code":"c","zeta":"z"})"));
+        try {
+            kBillet.read(obj(R"({"code":"c"})"));
+            QFAIL("read");
+        } catch (const FormatError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), u"Billet : « zeta » manquant"_s);
         }
     }
 
