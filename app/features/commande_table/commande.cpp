@@ -2,8 +2,8 @@
 
 #include "core/errors.h"
 #include "core/json/json_text.h"
+#include "ui/kit/code_text.h"
 
-#include <QHash>
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
@@ -34,6 +34,12 @@ const Steps kLocation{u"statutLocation"_s,
                       {u"RESERVE"_s, u"LIVRE"_s, u"RECUPERE"_s, u"CAUTION_RENDUE"_s},
                       {u"Réservé"_s, u"Livré"_s, u"Récupéré"_s, u"Caution rendue"_s}};
 
+const CodeTable<QString> kStatutLabels{{"EN_ATTENTE"_L1, u"En attente"_s},
+                                       {"EN_PREPARATION"_L1, u"En préparation"_s},
+                                       {"SERVIE"_L1, u"Servie"_s},
+                                       {"PAYEE"_L1, u"Payé"_s},
+                                       {"ANNULEE"_L1, u"Annulée"_s}};
+
 } // namespace
 
 QString text(const QJsonObject& map, const QString& key, const QString& fallback) {
@@ -59,12 +65,7 @@ QString statut(const QJsonObject& order) {
 }
 
 QString statutLabel(const QString& statut) {
-    static const QHash<QString, QString> labels{{u"EN_ATTENTE"_s, u"En attente"_s},
-                                                {u"EN_PREPARATION"_s, u"En préparation"_s},
-                                                {u"SERVIE"_s, u"Servie"_s},
-                                                {u"PAYEE"_s, u"Payé"_s},
-                                                {u"ANNULEE"_s, u"Annulée"_s}};
-    return labels.value(statut, statut);
+    return kStatutLabels.shownFor(statut, statut);
 }
 
 QColor statutColor(const QString& statut, const AppColorsData& colors) {

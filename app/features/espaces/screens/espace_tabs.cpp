@@ -5,6 +5,7 @@
 #include "features/espaces/screens/espace_detail_parts.h"
 #include "features/espaces/screens/espace_sheets.h"
 #include "features/espaces/screens/marketplace_visibility_card.h"
+#include "ui/kit/code_text.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/styled_frame.h"
 #include "ui/theme/app_fonts.h"
@@ -40,14 +41,11 @@ QScrollArea* cardColumn(const QList<QWidget*>& cards, int bottomRoom) {
     return scroll;
 }
 
-QString tarifTone(const QString& type) {
-    static const QHash<QString, QString> tones{{u"soiree"_s, u"accent"_s},
-                                               {u"journee"_s, u"info"_s},
-                                               {u"weekend"_s, u"success"_s},
-                                               {u"heure"_s, u"warning"_s},
-                                               {u"forfait"_s, u"muted"_s}};
-    return tones.value(type, u"muted"_s);
-}
+const CodeTable<QString> kTarifTones{{"soiree"_L1, u"accent"_s},
+                                     {"journee"_L1, u"info"_s},
+                                     {"weekend"_L1, u"success"_s},
+                                     {"heure"_L1, u"warning"_s},
+                                     {"forfait"_L1, u"muted"_s}};
 
 QFrame* tarifCard(const TarifRecord& tarif) {
     auto [card, layout] = styledFrame<QVBoxLayout>(u"tarif"_s, "infoCard", {16, 14, 16, 14}, 6);
@@ -55,7 +53,8 @@ QFrame* tarifCard(const TarifRecord& tarif) {
     QLabel* libelle = textLabel(tarif.libelle.value_or(u"—"_s), TextStyle::TitleSmall, card);
     libelle->setObjectName(u"libelle"_s);
     top->addWidget(libelle, 1);
-    QLabel* type = badge(espace_types::tarifLabel(tarif.type), tarifTone(tarif.type), card);
+    QLabel* type =
+        badge(espace_types::tarifLabel(tarif.type), kTarifTones.shownFor(tarif.type, u"muted"_s), card);
     type->setObjectName(u"typeTarif"_s);
     top->addWidget(type, 0, Qt::AlignTop);
     layout->addLayout(top);
@@ -135,13 +134,13 @@ QFrame* equipementCard(const EquipementRecord& item) {
 } // namespace
 
 char32_t categoryIcon(const QString& categorie) {
-    static const QHash<QString, char32_t> icons{{u"mobilier"_s, 0xefed},     // chair
-                                                {u"sonorisation"_s, 0xe32d}, // speaker
-                                                {u"lumiere"_s, 0xe0f0},      // lightbulb
-                                                {u"decoration"_s, 0xe65f},   // auto awesome
-                                                {u"cuisine"_s, 0xe56c},      // restaurant
-                                                {u"securite"_s, 0xe32a}};    // security
-    return icons.value(categorie, espace_icons::inventory);
+    static const CodeTable<char32_t> icons{{"mobilier"_L1, 0xefed},     // chair
+                                           {"sonorisation"_L1, 0xe32d}, // speaker
+                                           {"lumiere"_L1, 0xe0f0},      // lightbulb
+                                           {"decoration"_L1, 0xe65f},   // auto awesome
+                                           {"cuisine"_L1, 0xe56c},      // restaurant
+                                           {"securite"_L1, 0xe32a}};    // security
+    return icons.shownFor(categorie, espace_icons::inventory);
 }
 
 int shownQuantity(const EquipementRecord& item) {

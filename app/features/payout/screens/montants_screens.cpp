@@ -8,6 +8,7 @@
 #include "platform/clipboard.h"
 #include "platform/platform.h"
 #include "ui/kit/async_state_view.h"
+#include "ui/kit/code_text.h"
 #include "ui/kit/page_scaffold.h"
 #include "ui/kit/plain_text.h"
 #include "ui/list/list_view.h"
@@ -38,14 +39,11 @@ QString depositClient(const QJsonObject& d) {
     return name.isEmpty() ? u"—"_s : name;
 }
 
-QString depositMethodLabel(const QString& method) {
-    static const QHash<QString, QString> labels{{u"WAVE"_s, u"Wave"_s},
-                                                {u"ORANGE_MONEY"_s, u"Orange Money"_s},
-                                                {u"MTN_MOMO"_s, u"MTN Money"_s},
-                                                {u"MOOV_MONEY"_s, u"Moov Money"_s},
-                                                {u"CASH"_s, u"Espèces"_s}};
-    return labels.value(method, method);
-}
+const CodeTable<QString> kMethodLabels{{"WAVE"_L1, u"Wave"_s},
+                                       {"ORANGE_MONEY"_L1, u"Orange Money"_s},
+                                       {"MTN_MOMO"_L1, u"MTN Money"_s},
+                                       {"MOOV_MONEY"_L1, u"Moov Money"_s},
+                                       {"CASH"_L1, u"Espèces"_s}};
 
 // A row of the organisation's own list: customer, reference and date; amount and the section's label.
 class OwnDepositRow : public RowPainter<QJsonObject> {
@@ -120,9 +118,10 @@ public:
         canvas.icon("wallet", QRect(box.left() + 8, box.top(), 24, box.height()), payout_icons::kWallet, 18,
                     c.gold);
         const QString number = depositText(d, "payoutNumber");
+        const QString method = depositText(d, "payoutMethod");
         canvas.text("compte", box.adjusted(40, 0, -8, 0),
                     number.isEmpty() ? u"Aucun compte de réception renseigné"_s
-                                     : depositMethodLabel(depositText(d, "payoutMethod")) + u" · "_s + number,
+                                     : kMethodLabels.shownFor(method, method) + u" · "_s + number,
                     small, number.isEmpty() ? c.warning : c.textPrimary);
 
         const QRect part(inner.left(), box.bottom() + 9, inner.width(), inner.bottom() - box.bottom() - 8);
