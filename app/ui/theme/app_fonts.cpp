@@ -121,7 +121,7 @@ QFont materialIconFont(int pixelSize) {
     // The icon face alone: each file registered costs a parse of the whole
     // font, and a screen's first icon need not pay for the faces load() adds
     // after the application's first frame (the PDF faces, italics, emoji).
-    registerFonts([](const QString& file) { return file == QLatin1String("MaterialIcons-Regular.ttf"); });
+    registerFonts([](const QString& file) { return file == QLatin1String("TavikIcons-Regular.ttf"); });
     QFont font(AppFonts::kIconFamily);
     font.setPixelSize(pixelSize);
     font.setStyleStrategy(QFont::NoFontMerging);

@@ -8,11 +8,13 @@
 
 // The fonts shipped in the assets folder beside the application library:
 // Noto Sans for text, Noto Color Emoji for the emoji in texts (a fallback of
-// the text font: the application font names both) and the Material icon font.
+// the text font: the application font names both) and the Material icon font,
+// copied at build time under a family of the application's own, so that no
+// system copy of "Material Icons" stands in for it.
 class AppFonts {
 public:
     static inline const QString kTextFamily = QStringLiteral("Noto Sans");
-    static inline const QString kIconFamily = QStringLiteral("Material Icons");
+    static inline const QString kIconFamily = QStringLiteral("Tavik Icons");
     static inline const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
     // The text font with its emoji fallback, as the application sets it.
     static QFont textFont(int pixelSize);
