@@ -25,8 +25,8 @@ public:
 
     // Registers every bundled font file once; returns the families registered.
     static QStringList load();
-    // Registers only the upright and bold text faces, enough for the first
-    // screen; load() adds the others later.
+    // Registers only the faces screens draw with (the upright and bold text
+    // faces and the icon face); load() adds the others later.
     static QStringList loadTextFaces();
 };
 

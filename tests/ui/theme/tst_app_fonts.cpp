@@ -39,6 +39,14 @@ class TstAppFonts : public QObject {
     Q_OBJECT
 
 private slots:
+    // The faces screens draw with come together, the icons' with the text's:
+    // each registration drops the fonts Qt has opened.
+    void screenFacesComeTogether() {
+        const QStringList families = AppFonts::loadTextFaces();
+        QVERIFY(families.contains(AppFonts::kTextFamily));
+        QVERIFY(families.contains(AppFonts::kIconFamily));
+    }
+
     // The icons come from the bundled copy, under a family no system font has.
     void iconsComeFromTheBundledCopy() {
         const QFont icons = materialIconFont(24);
