@@ -47,9 +47,14 @@ quint32 checksum(const QByteArray& data) {
 
 // The name table with the family (1), full (4), PostScript (6) and typographic
 // family (16) names replaced, in the encoding of each record's platform.
+// Empty when the table is shorter than its records say.
 QByteArray renamed(const QByteArray& name, const QString& family, const QString& postScript) {
+    if (name.size() < 6)
+        return {};
     const quint16 count = u16(name, 2);
     const quint16 storage = u16(name, 4);
+    if (name.size() < 6 + 12 * qsizetype(count) || name.size() < storage)
+        return {};
     QByteArray records;
     QByteArray strings;
     for (quint16 i = 0; i < count; ++i) {
@@ -109,6 +114,8 @@ int main(int argc, char** argv) {
         Table t{font.mid(entry, 4), font.mid(offset, length)};
         if (t.tag == "name") {
             t.data = renamed(t.data, QString::fromUtf8(argv[3]), QString::fromUtf8(argv[4]));
+            if (t.data.isEmpty())
+                return fail("a malformed name table");
             hasName = true;
         } else if (t.tag == "head" && t.data.size() >= 12) {
             t.data.replace(8, 4, QByteArray(4, '\0')); // checkSumAdjustment, set once the file is whole
