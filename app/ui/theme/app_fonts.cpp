@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QSet>
+#include <QTimer>
 #include <functional>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -52,6 +55,25 @@ Registered& registered() {
     return state;
 }
 
+constexpr char32_t kSampleIcon = 0xe88a; // "home"
+
+// A process's first text and icon open their font files and look up the text
+// family's fallbacks among every installed font; done once the event loop turns
+// after the faces are registered (and load() has added its own, which would
+// drop the fonts opened), before a screen is asked for.
+void openFacesSoon() {
+    static bool scheduled = false;
+    if (std::exchange(scheduled, true))
+        return;
+    QTimer::singleShot(0, qApp, [] {
+        QFont bold = AppFonts::textFont(13);
+        bold.setBold(true);
+        for (const QFont& font : {AppFonts::textFont(13), bold})
+            (void)QFontMetrics(font).horizontalAdvance(QStringLiteral("Aa \U0001F3AB"));
+        (void)QFontMetrics(materialIconFont(24)).horizontalAdvance(materialIcon(kSampleIcon));
+    });
+}
+
 // Registers the bundled files that `wanted` accepts and that are not yet
 // registered. Fonts can only be registered once a GUI application exists.
 QStringList registerFonts(const std::function<bool(const QString&)>& wanted) {
@@ -67,6 +89,11 @@ QStringList registerFonts(const std::function<bool(const QString&)>& wanted) {
     for (const QString& file : files) {
         if (state.files.contains(file) || !wanted(file))
             continue;
+        // The database keeps one face per family and style, the last registered:
+        // the system's fonts are read first, so that a bundled face takes the
+        // place of a system copy of its family (which may be another version).
+        if (state.files.isEmpty())
+            (void)QFontDatabase::styles(AppFonts::kTextFamily);
         state.files.insert(file);
         const int id = QFontDatabase::addApplicationFont(fonts.filePath(file));
         if (id < 0)
@@ -108,9 +135,15 @@ QFont AppFonts::textFont(int pixelSize) {
 
 QStringList AppFonts::loadTextFaces() {
     // Each file costs a parse of the whole font: the other faces wait for load().
-    return registerFonts([](const QString& file) {
-        return file == QLatin1String("NotoSans-Regular.ttf") || file == QLatin1String("NotoSans-Bold.ttf");
+    // Registering clears Qt's font cache, so the three come at once, before any
+    // screen has drawn with them.
+    const QStringList families = registerFonts([](const QString& file) {
+        return file == QLatin1String("NotoSans-Regular.ttf") || file == QLatin1String("NotoSans-Bold.ttf") ||
+               file == QLatin1String("TavikIcons-Regular.ttf");
     });
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        openFacesSoon();
+    return families;
 }
 
 QString materialIcon(char32_t codepoint) {
@@ -118,10 +151,9 @@ QString materialIcon(char32_t codepoint) {
 }
 
 QFont materialIconFont(int pixelSize) {
-    // The icon face alone: each file registered costs a parse of the whole
-    // font, and a screen's first icon need not pay for the faces load() adds
-    // after the application's first frame (the PDF faces, italics, emoji).
-    registerFonts([](const QString& file) { return file == QLatin1String("MaterialIcons-Regular.ttf"); });
+    // Not the faces load() adds after the application's first frame (the PDF
+    // faces, italics, emoji): each file registered costs a parse of the whole font.
+    AppFonts::loadTextFaces();
     QFont font(AppFonts::kIconFamily);
     font.setPixelSize(pixelSize);
     font.setStyleStrategy(QFont::NoFontMerging);

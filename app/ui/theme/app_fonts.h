@@ -8,11 +8,13 @@
 
 // The fonts shipped in the assets folder beside the application library:
 // Noto Sans for text, Noto Color Emoji for the emoji in texts (a fallback of
-// the text font: the application font names both) and the Material icon font.
+// the text font: the application font names both) and the Material icon font,
+// copied at build time under a family of the application's own, so that no
+// system copy of "Material Icons" stands in for it.
 class AppFonts {
 public:
     static inline const QString kTextFamily = QStringLiteral("Noto Sans");
-    static inline const QString kIconFamily = QStringLiteral("Material Icons");
+    static inline const QString kIconFamily = QStringLiteral("Tavik Icons");
     static inline const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
     // The text font with its emoji fallback, as the application sets it.
     static QFont textFont(int pixelSize);
@@ -23,8 +25,8 @@ public:
 
     // Registers every bundled font file once; returns the families registered.
     static QStringList load();
-    // Registers only the upright and bold text faces, enough for the first
-    // screen; load() adds the others later.
+    // Registers only the faces screens draw with (the upright and bold text
+    // faces and the icon face); load() adds the others later.
     static QStringList loadTextFaces();
 };
 

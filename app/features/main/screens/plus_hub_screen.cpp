@@ -60,9 +60,7 @@ void _HubCard::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(tint);
     p.drawRoundedRect(tile, 11, 11);
-    QFont icons(AppFonts::kIconFamily);
-    icons.setPixelSize(22);
-    p.setFont(icons);
+    p.setFont(materialIconFont(22));
     p.setPen(accentColor);
     p.drawText(tile, Qt::AlignCenter, QString::fromUcs4(&m_entry.icon, 1));
 
