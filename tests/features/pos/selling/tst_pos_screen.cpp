@@ -10,6 +10,7 @@
 #include "features/pos/selling/pos_screen.h"
 #include "features/pos/selling/produit_grid.h"
 #include "features/pos/selling/selling_style.h"
+#include "features/pos/selling/selling_warm_up.h"
 #include "features/pos/selling/ticket_bar.h"
 #include "platform/connectivity.h"
 #include "platform/platform.h"
@@ -137,6 +138,22 @@ private slots:
         f.backend().setCollection(kLedger, {});
     }
     void cleanup() { f.stop(); }
+
+    // The till home's sample of this screen is drawn a part a turn of the event
+    // loop (first in this program: once drawn, it is never drawn again).
+    void warmUpLeavesTheEventLoopBetweenParts() {
+        QVERIFY(!pos_selling::warmedUp());
+        int turns = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&turns] { ++turns; });
+        ticker.start(0);
+        pos_selling::warmUp(f.nav());
+        QVERIFY(!pos_selling::warmedUp());
+        QTRY_VERIFY(pos_selling::warmedUp());
+        QVERIFY2(turns >= 3, qPrintable(QString::number(turns)));
+        // A selling screen opened afterwards shows its products as ever.
+        QCOMPARE(openScreen()->grid()->count(), 8);
+    }
 
     void categoryPicturesAsDrawn_data() {
         QTest::addColumn<int>("categorie");
