@@ -16,7 +16,7 @@
 // application registers its bundled fonts after its first frame and its earlier
 // pages draw text and icons), its backend client used (since the sign-in), and,
 // for the selling screen, the off-screen sample that the till home draws once
-// it is shown (pos_selling::warmUp).
+// it is shown (pos_selling::warmUp, a part a turn of the event loop, waited for).
 // Usage: bench_pos_selling [runs, default 7]
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
@@ -32,6 +32,7 @@
 #include "ui/theme/app_theme.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -196,6 +197,14 @@ int runApp(SqlitePreferenceStore*, bool warm) {
         if (!QTest::qWaitFor([&answered] { return answered; }, 10000))
             return 3;
         pos_selling::warmUp(&nav);
+        // The sample is drawn a part a turn of the event loop; waited for without
+        // sleeping, as the opening followed it at once when it was drawn in one turn.
+        const QDeadlineTimer deadline(10000);
+        while (!pos_selling::warmedUp()) {
+            if (deadline.hasExpired())
+                return 3;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
     }
     Side side;
     side.timer.start();

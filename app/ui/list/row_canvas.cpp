@@ -1,6 +1,7 @@
 #include "ui/list/row_canvas.h"
 
 #include "ui/kit/palette_style.h"
+#include "ui/list/text_picture.h"
 #include "ui/theme/app_fonts.h"
 
 #include <QFontMetrics>
@@ -164,16 +165,7 @@ QPixmap RowCanvas::pictureOf(const QString& text, const QFont& font, const QColo
                             .arg(text, font.key(), color.name(QColor::HexArgb), QString::number(ratio));
     QPixmap drawn;
     if (!QPixmapCache::find(key, &drawn)) {
-        const QFontMetrics metrics(font);
-        const QSize size(std::max(1, metrics.horizontalAdvance(text)), metrics.height());
-        drawn = QPixmap(size * ratio);
-        drawn.setDevicePixelRatio(ratio);
-        drawn.fill(Qt::transparent);
-        QPainter painter(&drawn);
-        painter.setFont(font);
-        painter.setPen(color);
-        painter.drawText(QRect(QPoint(), size), Qt::AlignCenter | Qt::TextSingleLine, text);
-        painter.end();
+        drawn = textPicture(text, font, color, ratio);
         QPixmapCache::insert(key, drawn);
     }
     return drawn;

@@ -1,8 +1,10 @@
 #include "features/pos/selling/produit_grid.h"
 
 #include "core/format/money_formatter.h"
+#include "features/pos/selling/emoji_pictures.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -10,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -41,10 +44,57 @@ QString categorieEmoji(CategorieProduit categorie) {
     return u"📦"_s;
 }
 
+namespace {
+
+// The picture of `text` drawn at build time for density `ratio`; null when there is none.
+QPixmap madePicture(const QString& text, int ratio) {
+    for (const emoji_pictures::Picture* made = emoji_pictures::kPictures; made->text; ++made) {
+        if (made->ratio != ratio || QStringView(made->text) != text)
+            continue;
+        const QByteArray pixels = qUncompress(reinterpret_cast<const uchar*>(made->pixels), made->size);
+        if (pixels.size() != qsizetype(made->width) * made->height * 4)
+            return {};
+        const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), made->width, made->height,
+                           made->width * 4, QImage::Format_ARGB32_Premultiplied);
+        // A copy: the image only borrows the unpacked bytes.
+        QPixmap picture = QPixmap::fromImage(image.copy());
+        picture.setDevicePixelRatio(ratio);
+        return picture;
+    }
+    return {};
+}
+
+bool madeInFont(const QFont& font) {
+    static const QFont made = [] {
+        QFont f;
+        f.setFamilies(QString::fromLatin1(emoji_pictures::kFamilies).split(u','));
+        f.setPixelSize(emoji_pictures::kPixelSize);
+        f.setWeight(QFont::Normal);
+        return f;
+    }();
+    return font == made;
+}
+
+} // namespace
+
+QPixmap categoriePicture(CategorieProduit categorie, const QFont& font, const QColor& color, qreal ratio) {
+    if ((ratio == 1 || ratio == 2) && madeInFont(font)) {
+        // Unpacked once per category and density; a null picture means none was made.
+        // Never freed: a pixmap must not be destroyed after the application object.
+        static auto* unpacked = new std::map<std::pair<CategorieProduit, int>, QPixmap>;
+        const std::pair key{categorie, int(ratio)};
+        auto at = unpacked->find(key);
+        if (at == unpacked->end())
+            at = unpacked->emplace(key, madePicture(categorieEmoji(categorie), int(ratio))).first;
+        if (!at->second.isNull())
+            return at->second;
+    }
+    return RowCanvas::pictureOf(categorieEmoji(categorie), font, color, ratio);
+}
+
 void setCategorieChip(QPushButton* chip, CategorieProduit categorie, const QString& label) {
-    const QPixmap emoji =
-        RowCanvas::pictureOf(categorieEmoji(categorie), RowCanvas::font(chip->font(), 34, QFont::Normal),
-                             AppColors::of(chip).textPrimary, chip->devicePixelRatioF());
+    const QPixmap emoji = categoriePicture(categorie, RowCanvas::font(chip->font(), 34, QFont::Normal),
+                                           AppColors::of(chip).textPrimary, chip->devicePixelRatioF());
     chip->setIcon(QIcon(emoji));
     chip->setIconSize(QSize(18, 18));
     chip->setText(label);
@@ -163,7 +213,12 @@ void _ProduitCard::paint(RowCanvas& canvas, const Produit& produit) const {
         p.drawPixmap(header.topLeft(), photo);
         p.restore();
     } else {
-        canvas.picture("emoji", header, categorieEmoji(produit.categorie), f.emoji, c.textPrimary);
+        const QPixmap emoji =
+            categoriePicture(produit.categorie, f.emoji, c.textPrimary, p.device()->devicePixelRatioF());
+        const QRect at = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                             emoji.deviceIndependentSize().toSize(), header);
+        p.drawPixmap(at.topLeft(), emoji);
+        canvas.area("emoji", at, categorieEmoji(produit.categorie));
     }
     if (rupture) {
         p.save();

@@ -16,6 +16,10 @@ bool enRupture(const Produit& produit);
 // Stock set and between 1 and 9.
 bool stockFaible(const Produit& produit);
 QString categorieEmoji(CategorieProduit categorie);
+// The category's emoji as RowCanvas::pictureOf draws it in `font` for a screen of density
+// `ratio`: in the application's font at 34 pixels on a screen of density 1 or 2, the
+// picture drawn at build time, so that no emoji bitmap is read.
+QPixmap categoriePicture(CategorieProduit categorie, const QFont& font, const QColor& color, qreal ratio);
 // A category chip's face: the category's emoji, as the tiles draw it, and `label`.
 // The emoji is a picture: shaping a colour emoji as text decodes its bitmap each time.
 void setCategorieChip(QPushButton* chip, CategorieProduit categorie, const QString& label);

@@ -4,11 +4,13 @@
 #include "features/pos/pos_sync_service.h"
 #include "features/pos/screens/pos_home_screen.h"
 #include "features/pos/selling/client_selector_sheet.h"
+#include "features/pos/selling/emoji_pictures.h"
 #include "features/pos/selling/panier_lignes.h"
 #include "features/pos/selling/panier_view.h"
 #include "features/pos/selling/pos_screen.h"
 #include "features/pos/selling/produit_grid.h"
 #include "features/pos/selling/selling_style.h"
+#include "features/pos/selling/selling_warm_up.h"
 #include "features/pos/selling/ticket_bar.h"
 #include "platform/connectivity.h"
 #include "platform/platform.h"
@@ -17,11 +19,14 @@
 #include "support/app_fixture.h"
 #include "support/screen_probe.h"
 #include "ui/kit/sheet_scaffold.h"
+#include "ui/list/row_canvas.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
 
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,6 +138,51 @@ private slots:
         f.backend().setCollection(kLedger, {});
     }
     void cleanup() { f.stop(); }
+
+    // The till home's sample of this screen is drawn a part a turn of the event
+    // loop (first in this program: once drawn, it is never drawn again).
+    void warmUpLeavesTheEventLoopBetweenParts() {
+        QVERIFY(!pos_selling::warmedUp());
+        int turns = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&turns] { ++turns; });
+        ticker.start(0);
+        pos_selling::warmUp(f.nav());
+        QVERIFY(!pos_selling::warmedUp());
+        QTRY_VERIFY(pos_selling::warmedUp());
+        QVERIFY2(turns >= 3, qPrintable(QString::number(turns)));
+        // A selling screen opened afterwards shows its products as ever.
+        QCOMPARE(openScreen()->grid()->count(), 8);
+    }
+
+    void categoryPicturesAsDrawn_data() {
+        QTest::addColumn<int>("categorie");
+        QTest::addColumn<int>("ratio");
+        for (CategorieProduit c : pos_models::enumValues<CategorieProduit>())
+            for (int ratio : {1, 2})
+                QTest::addRow("%s x%d", qPrintable(pos_models::enumName(c)), ratio) << int(c) << ratio;
+    }
+    // The category emoji drawn at build time are those the application would draw
+    // in its font: same size, density and pixels.
+    void categoryPicturesAsDrawn() {
+        QFETCH(int, categorie);
+        QFETCH(int, ratio);
+        const QString text = pos_selling::categorieEmoji(CategorieProduit(categorie));
+        bool made = false;
+        for (const emoji_pictures::Picture* p = emoji_pictures::kPictures; p->text; ++p)
+            made = made || (p->ratio == ratio && QStringView(p->text) == text);
+        QVERIFY(made);
+        const QFont font = RowCanvas::font(AppFonts::textFont(13), emoji_pictures::kPixelSize, QFont::Normal);
+        const QColor color = AppColors::textPrimary();
+        const QPixmap picture =
+            pos_selling::categoriePicture(CategorieProduit(categorie), font, color, ratio);
+        QPixmapCache::clear();
+        const QPixmap drawn = RowCanvas::pictureOf(text, font, color, ratio);
+        QCOMPARE(picture.devicePixelRatio(), drawn.devicePixelRatio());
+        QCOMPARE(picture.size(), drawn.size());
+        QVERIFY(picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+                drawn.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
 
     // Tiles add units (no bound against stock), out-of-stock ones refuse taps; the
     // panel's buttons change and remove lines; the trash empties the cart.
