@@ -21,7 +21,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sched.h>
 #include <sys/resource.h>
+#include <vector>
 
 namespace bench {
 
@@ -66,10 +68,37 @@ struct Result {
     long long bytes = 0;
 };
 
-// Runs this program again as "--child <kind> <runs>" and reads what it printed.
-inline Result runChild(const QString& kind, int runs) {
+// The processors this program may run on (one at least).
+inline std::vector<int> processors() {
+    std::vector<int> out;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set))
+                out.push_back(cpu);
+    if (out.empty())
+        out.push_back(0);
+    return out;
+}
+
+// Starts `process` on processor `cpu` alone: the processors of a shared machine
+// run at speeds up to a third apart, so the two sides of a comparison share one.
+inline void runOn(QProcess& process, int cpu) {
+    process.setChildProcessModifier([cpu] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        sched_setaffinity(0, sizeof set, &set);
+    });
+}
+
+// Runs this program again as "--child <kind> <runs>" on processor `cpu` and
+// reads what it printed.
+inline Result runChild(const QString& kind, int runs, int cpu) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    runOn(process, cpu);
     process.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--child"), kind, QString::number(runs)});
     if (!process.waitForFinished(600000) || process.exitCode() != 0) {
@@ -120,6 +149,8 @@ struct Makers {
 // The program: as "--child <kind> <runs>" one side, or "fonts", which only
 // loads the fonts and sets up the data: the floor both sides stand on. Else
 // the three children, then the figures over `runs` (the first argument).
+constexpr int kRounds = 5;
+
 inline int documentMain(int argc, char** argv, const Document& doc, const std::function<Makers()>& setUp) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -136,13 +167,27 @@ inline int documentMain(int argc, char** argv, const Document& doc, const std::f
     }
     const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : doc.runs;
 
-    const Result fonts = runChild(QStringLiteral("fonts"), 0);
-    const Result made = runChild(QString::fromLatin1(doc.kind), runs);
-    const Result bare = runChild(QStringLiteral("bare"), runs);
+    // Rounds of the two sides one after the other on one processor, each round
+    // on the next: the times shown are the medians of the rounds, the ratio the
+    // median of the rounds' own.
+    const std::vector<int> cpus = processors();
+    const Result fonts = runChild(QStringLiteral("fonts"), 0, cpus.front());
+    std::vector<double> madeMs, bareMs, ratios;
+    Result made, bare;
+    for (int round = 0; round < kRounds; ++round) {
+        const int cpu = cpus[std::size_t(round) % cpus.size()];
+        made = runChild(QString::fromLatin1(doc.kind), runs, cpu);
+        bare = runChild(QStringLiteral("bare"), runs, cpu);
+        madeMs.push_back(made.ms);
+        bareMs.push_back(bare.ms);
+        ratios.push_back(made.ms / bare.ms);
+    }
     std::printf(
-        "%s (median of %d): %.*f ms, %lld bytes; bare QPdfWriter, %s: %.*f ms, %lld bytes; ratio %.2f\n",
-        qPrintable(doc.title), runs, doc.decimals, made.ms, made.bytes, doc.bare, doc.decimals, bare.ms,
-        bare.bytes, made.ms / bare.ms);
+        "%s (median of %d, %d rounds): %.*f ms, %lld bytes; bare QPdfWriter, %s: %.*f ms, %lld bytes; "
+        "ratio %.2f (rounds %.2f to %.2f)\n",
+        qPrintable(doc.title), runs, kRounds, doc.decimals, median(madeMs), made.bytes, doc.bare,
+        doc.decimals, median(bareMs), bare.bytes, median(ratios),
+        *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     std::printf("peak memory: %s %.1f MB, bare %.1f MB, fonts loaded only %.1f MB", doc.kind,
                 made.peakKb / 1024.0, bare.peakKb / 1024.0, fonts.peakKb / 1024.0);
     if (doc.aboveFonts)

@@ -285,8 +285,10 @@ int runBench(int runs) {
     }
 
     // Each child times `runs` runs; its first run also reads the lists whole for the first time.
-    const bench::Result summary = bench::runChild(QStringLiteral("summary"), runs);
-    const bench::Result parse = bench::runChild(QStringLiteral("parse"), runs);
+    // Both on one processor, a shared machine's processors running at different speeds.
+    const int cpu = bench::processors().front();
+    const bench::Result summary = bench::runChild(QStringLiteral("summary"), runs, cpu);
+    const bench::Result parse = bench::runChild(QStringLiteral("parse"), runs, cpu);
     std::printf("device sales summary (read the stored lists, aggregate): %8.1f ms %8.1f MB peak\n",
                 summary.ms, summary.peakKb / 1024.0);
     std::printf("QJsonDocument parse of the same stored texts:            %8.1f ms %8.1f MB peak\n", parse.ms,

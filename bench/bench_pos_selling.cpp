@@ -18,6 +18,7 @@
 // for the selling screen, the off-screen sample that the till home draws once
 // it is shown (pos_selling::warmUp, a part a turn of the event loop, waited for).
 // Usage: bench_pos_selling [runs, default 7]
+#include "bench_child.h"
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "features/pos/selling/pos_screen.h"
@@ -52,7 +53,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <sched.h>
 #include <utility>
 #include <vector>
 
@@ -270,27 +270,10 @@ int child(const QString& kind, const QString& dir) {
     return code;
 }
 
-// The processors this program may run on.
-std::vector<int> processors() {
-    std::vector<int> out;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &set))
-                out.push_back(cpu);
-    return out;
-}
-
 std::pair<double, double> runChild(const QString& kind, const QString& dir, int cpu) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setChildProcessModifier([cpu] {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(cpu, &set);
-        sched_setaffinity(0, sizeof set, &set);
-    });
+    bench::runOn(process, cpu);
     process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), kind, dir});
     if (!process.waitForFinished(120000) || process.exitCode() != 0) {
         std::fprintf(stderr, "the %s run failed\n", qPrintable(kind));
@@ -299,11 +282,6 @@ std::pair<double, double> runChild(const QString& kind, const QString& dir, int 
     const QStringList parts =
         QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
     return {parts.value(0).toDouble(), parts.value(1).toDouble()};
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
@@ -322,9 +300,7 @@ int main(int argc, char* argv[]) {
         store.setString(QStringLiteral("pos_produits_bench"), storedProduits());
         store.setBool(QStringLiteral("pos_migrated_bench"), true);
     }
-    std::vector<int> cpus = processors();
-    if (cpus.empty())
-        cpus.push_back(0);
+    const std::vector<int> cpus = bench::processors();
     std::printf("%d products, median of %d runs\n", kProduits, runs);
     for (const QString& suffix : {QString(), QStringLiteral("-warm")}) {
         std::vector<double> appOpen, appKey, bareOpen, bareKey, openRatio, keyRatio;
@@ -342,10 +318,10 @@ int main(int argc, char* argv[]) {
         std::printf("%s\n", suffix.isEmpty() ? "cold process" : "warm, as opened from the till home");
         std::printf(
             "open to first frame   selling screen %8.2f ms   bare grid %8.2f ms   %.2fx (target 1.5x)\n",
-            median(appOpen), median(bareOpen), median(openRatio));
+            bench::median(appOpen), bench::median(bareOpen), bench::median(openRatio));
         std::printf(
             "keystroke to repaint  selling screen %8.2f ms   bare grid %8.2f ms   %.2fx (target 1.5x)\n",
-            median(appKey), median(bareKey), median(keyRatio));
+            bench::median(appKey), bench::median(bareKey), bench::median(keyRatio));
     }
     return 0;
 }
