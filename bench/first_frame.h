@@ -26,6 +26,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -206,8 +207,18 @@ inline void serveAnswer(FakeBackend& backend, const char* path, const QByteArray
     });
 }
 
+// The processor the next children start on; -1: any. A comparison runs each
+// pair of its sides on one processor, the processors of a shared machine
+// running at different speeds.
+inline int& childProcessor() {
+    static int cpu = -1;
+    return cpu;
+}
+
 // Starts this program again with `arguments`, offscreen, its errors forwarded.
 inline void startChild(QProcess& child, const QStringList& arguments) {
+    if (childProcessor() >= 0)
+        bench::runOn(child, childProcessor());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
@@ -265,7 +276,10 @@ inline bool compareWith(const QString& name, const char* appName,
     // One warm-up each, so both start from a warm file cache.
     if (!measureOne(QStringLiteral("app"), s) || !measureOne(QStringLiteral("bare"), s))
         return false;
+    const std::vector<int> cpus = bench::processors();
+    const auto anyProcessor = qScopeGuard([] { childProcessor() = -1; });
     for (int i = 0; i < runs; ++i) {
+        childProcessor() = cpus[std::size_t(i) % cpus.size()];
         if (!measureOne(QStringLiteral("app"), s))
             return false;
         appMs.push_back(s.ms);
