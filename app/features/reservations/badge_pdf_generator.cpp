@@ -96,16 +96,20 @@ public:
         const qreal half = border / 2;
         painter.drawRoundedRect(card.adjusted(half, half, -half, -half), ctx.px(kRadius), ctx.px(kRadius));
 
-        // Inside the border, the band's top corners rounded, its bottom square.
+        // Inside the border, the band's top corners rounded, its bottom square:
+        // its outline drawn as is, as a union of shapes would be flattened into
+        // hundreds of segments per card.
         const QRectF inner = card.adjusted(border, border, -border, -border);
         const QRectF band(inner.topLeft(), QSizeF(inner.width(), ctx.px(kBand)));
-        QPainterPath bandPath;
-        bandPath.setFillRule(Qt::WindingFill);
-        bandPath.addRoundedRect(band, ctx.px(7), ctx.px(7));
-        bandPath.addRect(band.adjusted(0, band.height() / 2, 0, 0));
+        const qreal corner = 2 * ctx.px(7);
+        QPainterPath bandPath(band.bottomLeft());
+        bandPath.arcTo(QRectF(band.topLeft(), QSizeF(corner, corner)), 180, -90);
+        bandPath.arcTo(QRectF(band.right() - corner, band.top(), corner, corner), 90, -90);
+        bandPath.lineTo(band.bottomRight());
+        bandPath.closeSubpath();
         painter.setPen(Qt::NoPen);
         painter.setBrush(colors::accent);
-        painter.drawPath(bandPath.simplified());
+        painter.drawPath(bandPath);
         painter.restore();
 
         const QRectF bandContent = band.adjusted(ctx.px(10), ctx.px(5), -ctx.px(10), -ctx.px(5));

@@ -86,16 +86,20 @@ Text::Lines Text::layout(const Ctx& ctx, qreal width) const {
     all.replace(QLatin1Char('\n'), QChar::LineSeparator);
     Lines lines;
     lines.layout = std::make_unique<QTextLayout>(all, m_spans.first().style.font(ctx), ctx.device);
-    QList<QTextLayout::FormatRange> formats;
-    int start = 0;
-    for (const Span& span : m_spans) {
-        QTextCharFormat format;
-        format.setFont(span.style.font(ctx), QTextCharFormat::FontPropertiesAll);
-        format.setForeground(span.style.color);
-        formats.append({start, static_cast<int>(span.text.size()), format});
-        start += static_cast<int>(span.text.size());
+    // A single run is set in the layout's own font and the painter's pen:
+    // formats would only be resolved again for every layout.
+    if (m_spans.size() > 1) {
+        QList<QTextLayout::FormatRange> formats;
+        int start = 0;
+        for (const Span& span : m_spans) {
+            QTextCharFormat format;
+            format.setFont(span.style.font(ctx), QTextCharFormat::FontPropertiesAll);
+            format.setForeground(span.style.color);
+            formats.append({start, static_cast<int>(span.text.size()), format});
+            start += static_cast<int>(span.text.size());
+        }
+        lines.layout->setFormats(formats);
     }
-    lines.layout->setFormats(formats);
     QTextOption option(m_align);
     option.setWrapMode(width < 0 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     lines.layout->setTextOption(option);
@@ -132,11 +136,15 @@ qreal Text::height(const Ctx& ctx, qreal width) const {
 }
 
 qreal Text::naturalWidth(const Ctx& ctx) const {
-    const Lines lines = layout(ctx, -1);
-    qreal widest = 0;
-    for (int i = 0; i < lines.layout->lineCount(); ++i)
-        widest = std::max(widest, lines.layout->lineAt(i).naturalTextWidth());
-    return std::ceil(widest);
+    if (m_naturalK != ctx.k) {
+        const Lines lines = layout(ctx, -1);
+        qreal widest = 0;
+        for (int i = 0; i < lines.layout->lineCount(); ++i)
+            widest = std::max(widest, lines.layout->lineAt(i).naturalTextWidth());
+        m_naturalWidth = std::ceil(widest);
+        m_naturalK = ctx.k;
+    }
+    return m_naturalWidth;
 }
 
 void Text::paint(QPainter& painter, const Ctx& ctx, const QRectF& rect) const {

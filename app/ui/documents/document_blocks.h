@@ -114,6 +114,9 @@ private:
     mutable qreal m_measuredWidth = -1;
     mutable qreal m_measuredK = 0;
     mutable qreal m_measuredHeight = 0;
+    // Its width without wrapping, as a row asks it at every measure.
+    mutable qreal m_naturalK = 0;
+    mutable qreal m_naturalWidth = 0;
 };
 
 // Fixed blank space.
