@@ -153,7 +153,11 @@ void RowCanvas::icon(const char* name, const QRect& box, char32_t codepoint, int
 
 void RowCanvas::picture(const char* name, const QRect& box, const QString& text, const QFont& font,
                         const QColor& color) {
-    const QPixmap drawn = pictureOf(text, font, color, m_painter.device()->devicePixelRatioF());
+    picture(name, box, pictureOf(text, font, color, m_painter.device()->devicePixelRatioF()), text, color);
+}
+
+void RowCanvas::picture(const char* name, const QRect& box, const QPixmap& drawn, const QString& text,
+                        const QColor& color) {
     const QRect target =
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, drawn.deviceIndependentSize().toSize(), box);
     m_painter.drawPixmap(target.topLeft(), drawn);

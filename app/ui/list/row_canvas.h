@@ -69,6 +69,9 @@ public:
     // scaling a colour font's bitmap costs more than the rest of a row.
     void picture(const char* name, const QRect& box, const QString& text, const QFont& font,
                  const QColor& color);
+    // `drawn`, a picture of `text` in `color` made elsewhere, centred in `box`.
+    void picture(const char* name, const QRect& box, const QPixmap& drawn, const QString& text,
+                 const QColor& color);
     // The picture that picture() copies, for a screen of density `ratio`.
     static QPixmap pictureOf(const QString& text, const QFont& font, const QColor& color, qreal ratio);
     // Records `box` (and the `label` drawn in it) under `name` without drawing

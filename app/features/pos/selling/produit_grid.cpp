@@ -213,12 +213,10 @@ void _ProduitCard::paint(RowCanvas& canvas, const Produit& produit) const {
         p.drawPixmap(header.topLeft(), photo);
         p.restore();
     } else {
-        const QPixmap emoji =
-            categoriePicture(produit.categorie, f.emoji, c.textPrimary, p.device()->devicePixelRatioF());
-        const QRect at = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
-                                             emoji.deviceIndependentSize().toSize(), header);
-        p.drawPixmap(at.topLeft(), emoji);
-        canvas.area("emoji", at, categorieEmoji(produit.categorie));
+        canvas.picture(
+            "emoji", header,
+            categoriePicture(produit.categorie, f.emoji, c.textPrimary, p.device()->devicePixelRatioF()),
+            categorieEmoji(produit.categorie), c.textPrimary);
     }
     if (rupture) {
         p.save();
