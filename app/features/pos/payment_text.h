@@ -16,5 +16,10 @@ QString label(const Vente& vente);
 // The parts of a split payment in the order entered, each "<mode><between><amount>";
 // none for a payment in one mode.
 QStringList parts(const Vente& vente, const MoneyFormatter& money, const QString& between);
+// How the ledger's notes name the payment: the mode's label, or for a split
+// payment "Mixte : " and its parts, each its amount then its mode
+// ("Mixte : 3 000 Espèces + 2 000 Wave"), as the single entry's mode is only
+// the first part's.
+QString ledgerText(const Vente& vente);
 
 } // namespace payment_text

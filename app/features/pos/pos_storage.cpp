@@ -393,29 +393,35 @@ void ajouterVente(const QString& caisseId, const Vente& vente) {
     });
 }
 
-void marquerVentes(const QString& caisseId, const QHash<QString, Vente::Changes>& changes) {
+QSet<QString> marquerVentes(const QString& caisseId, const QHash<QString, Vente::Changes>& changes,
+                            const std::function<bool(const Vente&)>& applicable) {
     const QString key = ventesKey(caisseId);
+    QSet<QString> changed;
     onReadableVentes(caisseId, [&] {
         platform::preferences().updateDurably(key, [&](const std::optional<QString>& current) {
+            changed.clear(); // what the list as finally read takes
             const auto text = ventesText(caisseId, current);
             if (!text)
                 return text;
             QJsonArray ventes = readableArray(key, *text);
-            bool changed = false;
             for (qsizetype i = 0; i < ventes.size(); ++i) {
-                const auto it =
-                    changes.constFind(ventes[i].toObject().value(QStringLiteral("id")).toString());
+                const QString id = ventes[i].toObject().value(QStringLiteral("id")).toString();
+                const auto it = changes.constFind(id);
                 if (it == changes.constEnd())
                     continue;
-                ventes[i] = Vente::fromJson(ventes[i].toObject()).copyWith(*it).toJson();
-                changed = true;
+                const Vente vente = Vente::fromJson(ventes[i].toObject());
+                if (applicable && !applicable(vente))
+                    continue;
+                ventes[i] = vente.copyWith(*it).toJson();
+                changed.insert(id);
             }
-            if (!changed)
+            if (changed.isEmpty())
                 return text;
             knownReadable(key) = json::compact(ventes);
             return std::optional<QString>(knownReadable(key));
         });
     });
+    return changed;
 }
 
 void saveProduitsCaisse(const QList<Produit>& produits) {

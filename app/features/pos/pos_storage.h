@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -60,8 +61,11 @@ void saveVentesCaisse(const QString& caisseId, const QList<Vente>& ventes);
 // Appends a sale without rewriting the others.
 void ajouterVente(const QString& caisseId, const Vente& vente);
 // Applies each change to the sale of that id (cancellation, receipt mark, pushed marks),
-// on the list as stored now; the other sales are left as they are stored.
-void marquerVentes(const QString& caisseId, const QHash<QString, Vente::Changes>& changes);
+// on the list as stored now; the other sales are left as they are stored. With
+// `applicable`, only the stored sales it accepts take their change. Returns the
+// ids of the sales changed.
+QSet<QString> marquerVentes(const QString& caisseId, const QHash<QString, Vente::Changes>& changes,
+                            const std::function<bool(const Vente&)>& applicable = {});
 
 // The device copy of till "default"'s products; never calls the backend.
 void saveProduitsCaisse(const QList<Produit>& produits);

@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/json/json_reader.h"
+#include "features/pos/payment_text.h"
 #include "features/pos/pos_storage.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
@@ -130,7 +131,7 @@ QJsonObject PosSyncService::corpsEntree(const Vente& v) {
         QString::number(articles) + QStringLiteral(" article(s) — ") + lignes.join(QStringLiteral(", "));
     if (v.remise)
         notes += QStringLiteral(" · Remise ") + v.remise->labelCourt();
-    notes += QStringLiteral(" · ") + pos_models::enumLabel(v.modePaiement);
+    notes += QStringLiteral(" · ") + payment_text::ledgerText(v);
     const QString libelle =
         v.serveurNom ? QStringLiteral("Vente POS · ") + *v.serveurNom : QStringLiteral("Vente POS");
     return corps(v, libelle, QStringLiteral("ENTREE"), v.id, v.createdAt, notes);

@@ -85,15 +85,23 @@ private slots:
                    R"({"libelle":"Vente POS","type":"ENTREE","categorie":"vente_pos","montant":3000,
                    "modePaiement":"mobile_money","reference":"1002","datePaiement":"2025-03-01T14:05:09.123456",
                    "notes":"3 article(s) — 3× Bière · Wave"})");
-        QTest::newRow("income: mixed payment sent whole with its first mode")
+        QTest::newRow("income: mixed payment sent whole with its first mode, its parts in the notes")
             << QStringLiteral(
                    R"({"id":"1003","lignes":[{"nomProduit":"Menu","prixUnitaire":5000,"quantite":1}],
-                   "total":5000,"paiementsMixtes":[{"mode":"especes","montant":3000},{"mode":"carte","montant":2000}],
+                   "total":5000,"paiementsMixtes":[{"mode":"especes","montant":3000},{"mode":"wave","montant":2000}],
                    "modePaiement":"especes","createdAt":"2025-03-01T12:00:00.000"})")
             << QStringLiteral(
                    R"({"libelle":"Vente POS","type":"ENTREE","categorie":"vente_pos","montant":5000,
                    "modePaiement":"especes","reference":"1003","datePaiement":"2025-03-01T12:00:00.000",
-                   "notes":"1 article(s) — 1× Menu · Espèces"})");
+                   "notes":"1 article(s) — 1× Menu · Mixte : 3 000 Espèces + 2 000 Wave"})");
+        QTest::newRow("income: a split left empty reads as its one mode")
+            << QStringLiteral(
+                   R"({"id":"1006","lignes":[{"nomProduit":"Menu","prixUnitaire":5000,"quantite":1}],
+                   "total":5000,"paiementsMixtes":[],"modePaiement":"carte","createdAt":"2025-03-01T12:00:00.000"})")
+            << QStringLiteral(
+                   R"({"libelle":"Vente POS","type":"ENTREE","categorie":"vente_pos","montant":5000,
+                   "modePaiement":"carte","reference":"1006","datePaiement":"2025-03-01T12:00:00.000",
+                   "notes":"1 article(s) — 1× Menu · Carte bancaire"})");
         QTest::newRow("reversal with reason")
             << QStringLiteral(
                    R"({"id":"1004","reservationId":"r9","lignes":[{"nomProduit":"Menu","prixUnitaire":5000,"quantite":1}],
@@ -118,6 +126,9 @@ private slots:
         pos_models::ajouterVente(QStringLiteral("default"), Vente::fromJson(obj(sale)));
         QCOMPARE(await(service->synchroniser()), 1);
         auto sent = backend->lastRequest().jsonObject();
+        // Amounts are grouped with the money format's no-break spaces; read as plain ones here.
+        QString notes = sent.value(QStringLiteral("notes")).toString();
+        sent.insert(QStringLiteral("notes"), notes.replace(QChar(0x202F), u' ').replace(QChar(0x00A0), u' '));
         auto expected = obj(body);
         if (expected.value(QStringLiteral("datePaiement")) == QStringLiteral("now")) {
             const auto date = sent.take(QStringLiteral("datePaiement")).toString();

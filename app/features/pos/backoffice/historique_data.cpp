@@ -51,10 +51,12 @@ bool filtre(const Vente& vente, std::optional<CategorieProduit> categorie) {
                        [&](const LigneVente& l) { return l.categorie == *categorie; });
 }
 
-void annulerVente(const QString& caisseId, const QString& venteId, MotifAnnulation motif) {
+bool annulerVente(const QString& caisseId, const QString& venteId, MotifAnnulation motif) {
     const QHash<QString, Vente::Changes> changes{
         {venteId, {.annule = true, .annuleLe = pos_models::maintenant(), .motifAnnulation = motif}}};
-    pos_models::marquerVentes(caisseId, changes);
+    // A sale is cancelled once: a second, stale page keeps the first motif and moment.
+    return pos_models::marquerVentes(caisseId, changes, [](const Vente& v) { return !v.annule; })
+        .contains(venteId);
 }
 
 // Named locals only across the suspensions: GCC 12 mishandles temporaries there.
@@ -70,10 +72,17 @@ QCoro::Task<StockNonRendu> rendreStock(QString caisseId, QList<LigneVente> ligne
     // One update per product, with every line sold as it.
     QList<std::pair<qsizetype, qint64>> rendus; // position in `produits`, quantity
     for (const LigneVente& l : std::as_const(lignes)) {
-        const auto it = std::find_if(produits.cbegin(), produits.cend(), [&](const Produit& p) {
+        const auto sameProduct = [&l](const Produit& p) {
             return p.nom == l.nomProduit && p.categorie == l.categorie;
-        });
-        if (it == produits.cend() || !it->stock)
+        };
+        const auto it = std::find_if(produits.cbegin(), produits.cend(), sameProduct);
+        if (it == produits.cend() || std::find_if(it + 1, produits.cend(), sameProduct) != produits.cend()) {
+            // No product, or several, answer to the line: which stock to raise is unknown.
+            if (!out.produits.contains(l.nomProduit))
+                out.produits << l.nomProduit;
+            continue;
+        }
+        if (!it->stock)
             continue;
         const qsizetype at = it - produits.cbegin();
         const auto known =

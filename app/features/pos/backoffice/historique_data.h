@@ -37,19 +37,25 @@ bool filtre(const Vente& vente, std::optional<CategorieProduit> categorie);
 // Marks the sale cancelled with its motif and the moment, on the till's list
 // as stored now, in the one transaction every writer of that list goes
 // through: a sale recorded or marked sent meanwhile is kept. A sale no longer
-// stored leaves the list unchanged. Throws when the store fails.
-void annulerVente(const QString& caisseId, const QString& venteId, MotifAnnulation motif);
+// stored, or cancelled already (from another page), leaves the list unchanged.
+// True when this call turned the sale from valid to cancelled. Throws when
+// the store fails.
+bool annulerVente(const QString& caisseId, const QString& venteId, MotifAnnulation motif);
 
 // What giving a cancelled sale's quantities back to stock left undone.
 struct StockNonRendu {
-    QStringList produits;      // the products whose stock stays as it was, when known
-    std::exception_ptr erreur; // the first failure; none when everything was given back
+    // The products whose stock stays as it was, when known: the lines sold as
+    // no single product of the till, then the products whose update failed.
+    QStringList produits;
+    std::exception_ptr erreur; // the first failure; none when no request failed
 };
 
 // Gives each line's quantity back to the stock of the till's product it was
-// sold as (the same name and category) when that product tracks stock, one
-// product update after the other. A line whose product is gone or untracked
-// is left. Never throws: what failed is in the answer.
+// sold as when that product tracks stock, one product update after the other.
+// A line names its product only by name and category: a line that names no
+// product of the till (deleted or renamed since) or several is left and
+// named in the answer; a product that tracks no stock is left silently.
+// Never throws: what failed is in the answer.
 QCoro::Task<StockNonRendu> rendreStock(QString caisseId, QList<LigneVente> lignes);
 
 // Whether `pin` is the PIN of any of `serveurs`; every server is checked, so

@@ -207,16 +207,30 @@ void HistoriqueRowPainter::paint(RowCanvas& canvas, const HistoriqueRow& row) co
 
 namespace {
 
+// The products named in a snack, each cut short: one name typed without a
+// space would otherwise run the message out of its bar.
+QString nomsProduits(const QStringList& noms) {
+    constexpr qsizetype kLongest = 40;
+    QStringList courts;
+    for (const QString& nom : noms)
+        courts << (nom.size() > kLongest ? nom.left(kLongest - 1) + u'…' : nom);
+    return courts.join(u", "_s);
+}
+
 // The cancelled sale's quantities go back to stock; the cancellation stays
 // recorded whatever happens here, and a failure is told.
 QCoro::Task<> rendreStock(QString caisseId, QList<LigneVente> lignes) {
     const historique::StockNonRendu reste = co_await historique::rendreStock(caisseId, lignes);
     providers().invalidate(produitsCaisseProvider(caisseId));
-    if (!reste.erreur)
+    if (!reste.erreur) {
+        if (!reste.produits.isEmpty())
+            showSnackBar(u"Vente annulée ; stock non remis pour : "_s + nomsProduits(reste.produits),
+                         SnackKind::Warning);
         co_return;
+    }
     QString text = u"Vente annulée, mais le stock n'a pas été remis"_s;
     if (!reste.produits.isEmpty())
-        text += u" ("_s + reste.produits.join(u", "_s) + u")"_s;
+        text += u" ("_s + nomsProduits(reste.produits) + u")"_s;
     const QString why =
         userMessage(reste.erreur, {.network = u"connexion impossible, vérifiez votre réseau"_s});
     showSnackBar(text + u" : "_s + why, SnackKind::Error);
@@ -306,19 +320,23 @@ void _VentesListFiltered::_annulerVente(const Vente& vente) {
         return; // the servers cannot be read: no sheet
     }
     const QString caisseId = m_caisse.id;
-    auto* sheet = new _AnnulationSheet(vente, serveurs, caisseId, [caisseId, lignes = vente.lignes] {
-        providers().invalidate(ventesCaisseProvider(caisseId));
-        // Its outcome shows in the pending count; a failed push stays pending for the next run.
-        []() -> QCoro::Task<> {
-            std::shared_ptr<VentesNonSyncNotifier> notifier =
-                providers().read(ventesNonSyncProvider.notifier());
-            try {
-                co_await notifier->synchroniser();
-            } catch (const std::exception&) {
-            }
-        }();
-        rendreStock(caisseId, lignes);
-    });
+    auto* sheet =
+        new _AnnulationSheet(vente, serveurs, caisseId, [caisseId, lignes = vente.lignes](bool annulee) {
+            providers().invalidate(ventesCaisseProvider(caisseId));
+            // Its outcome shows in the pending count; a failed push stays pending for the next run.
+            []() -> QCoro::Task<> {
+                std::shared_ptr<VentesNonSyncNotifier> notifier =
+                    providers().read(ventesNonSyncProvider.notifier());
+                try {
+                    co_await notifier->synchroniser();
+                } catch (const std::exception&) {
+                }
+            }();
+            // Only the cancellation that turned the sale gives its stock back: none
+            // for a sale gone meanwhile or cancelled already from another page.
+            if (annulee)
+                rendreStock(caisseId, lignes);
+        });
     sheet->openAsSheet();
 }
 
@@ -330,7 +348,7 @@ _AnnulationSheet::Writer& _AnnulationSheet::writer() {
 }
 
 _AnnulationSheet::_AnnulationSheet(Vente vente, QList<Serveur> serveurs, QString caisseId,
-                                   std::function<void()> onDone, QWidget* parent)
+                                   std::function<void(bool annulee)> onDone, QWidget* parent)
     : SheetScaffold(u"Annuler la vente"_s, parent), m_vente(std::move(vente)),
       m_serveurs(std::move(serveurs)), m_caisseId(std::move(caisseId)), m_onDone(std::move(onDone)),
       m_unlocked(m_serveurs.isEmpty()) {
@@ -417,8 +435,9 @@ void _AnnulationSheet::_confirmer() {
     m_busy = true;
     m_failure->clear();
     refresh();
+    bool annulee = false;
     try {
-        writer()(m_caisseId, m_vente.id, m_motif);
+        annulee = writer()(m_caisseId, m_vente.id, m_motif);
     } catch (...) {
         // The stored sales are as they were: the user may try again or close the sheet.
         m_busy = false;
@@ -426,10 +445,10 @@ void _AnnulationSheet::_confirmer() {
         refresh();
         return;
     }
-    const std::function<void()> done = m_onDone;
+    const std::function<void(bool)> done = m_onDone;
     close(true);
     if (done)
-        done();
+        done(annulee);
 }
 
 void _AnnulationSheet::refresh() {

@@ -29,6 +29,14 @@ constexpr char32_t kPhone = 0xe0cd;
 constexpr char32_t kSend = 0xe163;
 const QColor kWhatsApp(0x25, 0xD3, 0x66);
 
+// WhatsApp cannot open here: as every text shared on the desktop, the receipt
+// waits on the clipboard, to be pasted wherever the cashier sends it.
+void recuSansWhatsApp(const QString& texte) {
+    platform::share().shareText(texte);
+    showSnackBar(u"WhatsApp non disponible sur cet appareil : le reçu est copié dans le presse-papiers"_s,
+                 SnackKind::Info);
+}
+
 } // namespace
 
 _WhatsAppRecuDialog::_WhatsAppRecuDialog(Vente vente, QString caisseId, std::optional<QString> tel,
@@ -108,7 +116,7 @@ void _WhatsAppRecuDialog::_envoyer() {
         if (platform::urlLauncher().openBuiltUrl(link))
             pos_models::marquerVentes(m_caisseId, {{m_vente.id, Vente::Changes{.recuWaSent = true}}});
         else
-            showSnackBar(u"WhatsApp non disponible sur cet appareil"_s, SnackKind::Error);
+            recuSansWhatsApp(texte);
         platform::share().shareData(pdf, PosRecuGenerator::fileName(m_vente));
     } catch (...) {
         setBusy(false);

@@ -244,14 +244,20 @@ bool forEachObject(QByteArrayView text, const std::function<bool(QByteArrayView)
 }
 
 // Runs `work` on the summary's own thread (one, so that its memory comes from
-// one arena); the future holds its result.
+// one arena); the future holds its result, or its failure (an allocation that
+// fails while a huge list is parsed), thrown again where the future is awaited
+// rather than ending the program on the worker.
 template <typename Work> auto onWorker(Work work) -> QFuture<decltype(work())> {
     static QThreadPool thread;
     thread.setMaxThreadCount(1);
     auto promise = std::make_shared<QPromise<decltype(work())>>();
     promise->start();
     thread.start([promise, work = std::move(work)] {
-        promise->addResult(work());
+        try {
+            promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
         promise->finish();
     });
     return promise->future();

@@ -58,7 +58,7 @@ std::optional<ResumeJour> resumeDuTexte(const QByteArray& stored, const QDate& d
 // sales counted on a worker (the list is read on this thread only where the
 // store cannot be read from another); a till's list unchanged since the last
 // summary of the same day is not counted again. Ends early, with no figures,
-// once `wanted` says so.
+// once `wanted` says so. Throws what failed, on this thread or the worker.
 QCoro::Task<ResumeJour> calculerResumeJour(QDateTime now, std::function<bool()> wanted);
 // The till's sales still waiting for the ledger.
 int ventesEnAttente(const QString& caisseId);

@@ -121,6 +121,18 @@ class TstPosHistoriqueScreen : public QObject {
         return testenv::overlayOf<_AnnulationSheet>(f.nav());
     }
 
+    // Stores `ventes`, opens the history and confirms the cancellation of the
+    // sale listed first; false when its sheet did not open.
+    bool cancelFirst(const QList<Vente>& ventes) {
+        pos_models::saveVentesCaisse(kBar.id, ventes);
+        auto* screen = open();
+        _AnnulationSheet* sheet = sheetFor(screen->ventesList()->list(), 0);
+        if (!sheet)
+            return false;
+        QTest::mouseClick(sheet->findChild<BusyButton*>(u"confirmerAnnulation"_s), Qt::LeftButton);
+        return true;
+    }
+
 private slots:
     void init() {
         QVERIFY(g_paris);
@@ -373,20 +385,110 @@ private slots:
                     {kHostile, CategorieProduit::ticket, 1000, 2, std::nullopt},
                     {u"Autre caisse"_s, CategorieProduit::autre, 100, 1, std::nullopt},
                     {u"Supprimé"_s, CategorieProduit::autre, 100, 1, std::nullopt}};
-        pos_models::saveVentesCaisse(kBar.id, {v});
-        auto* screen = open();
-        _AnnulationSheet* sheet = sheetFor(screen->ventesList()->list(), 0);
-        QVERIFY(sheet);
-        QTest::mouseClick(sheet->findChild<BusyButton*>(u"confirmerAnnulation"_s), Qt::LeftButton);
-        QTRY_COMPARE(f.backend().count(kProduits + u"/"_s, "PATCH"), 2);
-        QTest::qWait(100);
+        QVERIFY(cancelFirst({v}));
+        // The lines sold as no product of this till are named once the rest is given back.
+        QTRY_COMPARE(testenv::shownSnack(),
+                     u"Vente annulée ; stock non remis pour : Autre caisse, Supprimé"_s);
         QCOMPARE(f.backend().count(kProduits + u"/"_s, "PATCH"), 2);
         QCOMPARE(f.backend().item(kProduits, u"b1"_s).value(u"stock"_s).toInt(), 7);
         QCOMPARE(f.backend().item(kProduits, u"t1"_s).value(u"stock"_s).toInt(), 2);
         QCOMPARE(f.backend().item(kProduits, u"b2"_s).value(u"stock"_s).toInt(), 9);
         QCOMPARE(f.backend().item(kProduits, u"x1"_s).value(u"stock"_s).toInt(), 1);
-        QCOMPARE(testenv::shownSnack(), QString());
         QVERIFY(pos_models::loadVentesCaisse(kBar.id).first().annule);
+    }
+
+    // A line names its product by name and category only: where that names
+    // several products of the till, or none (renamed since the sale), no stock
+    // is guessed and the line is named; the other lines get theirs.
+    void restockNeedsOneProduct_data() {
+        QTest::addColumn<QJsonArray>("produits"); // besides "Eau", always matched
+        QTest::addColumn<QString>("nonRemis");    // the lines named, besides "Supprimé"
+        QTest::addColumn<QHash<QString, int>>("stocks");
+        const QJsonObject eau = produit(u"e1"_s, u"Eau"_s, u"boisson"_s, 10);
+        QTest::newRow("un seul produit") << QJsonArray{produit(u"b1"_s, u"Bière"_s, u"boisson"_s, 4), eau}
+                                         << QString() << QHash<QString, int>{{u"b1"_s, 7}, {u"e1"_s, 12}};
+        QTest::newRow("deux produits du même nom")
+            << QJsonArray{produit(u"b1"_s, u"Bière"_s, u"boisson"_s, 4), eau,
+                          produit(u"b2"_s, u"Bière"_s, u"boisson"_s, 9)}
+            << u"Bière, "_s << QHash<QString, int>{{u"b1"_s, 4}, {u"b2"_s, 9}, {u"e1"_s, 12}};
+        QTest::newRow("renommé depuis la vente")
+            << QJsonArray{produit(u"b1"_s, u"Bière pression"_s, u"boisson"_s, 4), eau} << u"Bière, "_s
+            << QHash<QString, int>{{u"b1"_s, 4}, {u"e1"_s, 12}};
+    }
+    void restockNeedsOneProduct() {
+        QFETCH(QJsonArray, produits);
+        QFETCH(QString, nonRemis);
+        using Stocks = QHash<QString, int>;
+        QFETCH(Stocks, stocks);
+        f.backend().setCollection(kProduits, produits);
+        Vente v = vente(u"v1"_s, kNow.addSecs(-60), 5000);
+        v.lignes = {{u"Bière"_s, CategorieProduit::boisson, 1000, 3, std::nullopt},
+                    {u"Supprimé"_s, CategorieProduit::autre, 100, 1, std::nullopt},
+                    {u"Eau"_s, CategorieProduit::boisson, 500, 2, std::nullopt}};
+        QVERIFY(cancelFirst({v}));
+        QTRY_COMPARE(testenv::shownSnack(),
+                     u"Vente annulée ; stock non remis pour : "_s + nonRemis + u"Supprimé"_s);
+        for (auto it = stocks.cbegin(); it != stocks.cend(); ++it)
+            QCOMPARE(f.backend().item(kProduits, it.key()).value(u"stock"_s).toInt(), it.value());
+        QVERIFY(pos_models::loadVentesCaisse(kBar.id).first().annule);
+    }
+
+    // Stock goes back only for the sale this confirmation turned cancelled:
+    // not for one gone from the store meanwhile, nor for one another page
+    // cancelled first (whose motif and moment stay). A second sale cancelled
+    // afterwards shows when the first completion's requests would have gone.
+    void restockOnlyWhenTurned_data() {
+        QTest::addColumn<QString>("entreTemps"); // "": nothing; "disparue"; "annulee": from another page
+        QTest::addColumn<int>("stockBiere");
+        QTest::newRow("vente valide") << QString() << 7;
+        QTest::newRow("vente disparue") << u"disparue"_s << 4;
+        QTest::newRow("déjà annulée ailleurs") << u"annulee"_s << 4;
+    }
+    void restockOnlyWhenTurned() {
+        QFETCH(QString, entreTemps);
+        QFETCH(int, stockBiere);
+        f.backend().setCollection(kProduits, {produit(u"b1"_s, u"Bière"_s, u"boisson"_s, 4),
+                                              produit(u"e1"_s, u"Eau"_s, u"boisson"_s, 10)});
+        Vente v1 = vente(u"v1"_s, kNow.addSecs(-60), 3000);
+        v1.lignes = {{u"Bière"_s, CategorieProduit::boisson, 1000, 3, std::nullopt}};
+        Vente v2 = vente(u"v2"_s, kNow.addSecs(-120), 500);
+        v2.lignes = {{u"Eau"_s, CategorieProduit::boisson, 500, 1, std::nullopt}};
+        pos_models::saveVentesCaisse(kBar.id, {v1, v2});
+        auto* screen = open();
+        auto* list = screen->ventesList()->list();
+        _AnnulationSheet* sheet = sheetFor(list, 0);
+        QVERIFY(sheet);
+        std::optional<QString> annuleeLe;
+        if (entreTemps == u"disparue"_s) {
+            pos_models::saveVentesCaisse(kBar.id, {v2});
+        } else if (entreTemps == u"annulee"_s) {
+            QVERIFY(historique::annulerVente(kBar.id, u"v1"_s, MotifAnnulation::doublon));
+            annuleeLe = pos_models::loadVentesCaisse(kBar.id).first().annuleLe;
+        }
+        QTest::mouseClick(sheet->findChild<BusyButton*>(u"confirmerAnnulation"_s), Qt::LeftButton);
+        QTRY_VERIFY(!testenv::overlayOf<_AnnulationSheet>(f.nav()));
+
+        int second = -1;
+        QTRY_VERIFY((second = [&] {
+                        for (int row = 0; row < list->count(); ++row)
+                            if (list->record(row).vente->id == u"v2"_s)
+                                return row;
+                        return -1;
+                    }()) >= 0);
+        sheet = sheetFor(list, second);
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->findChild<BusyButton*>(u"confirmerAnnulation"_s), Qt::LeftButton);
+        QTRY_COMPARE(f.backend().item(kProduits, u"e1"_s).value(u"stock"_s).toInt(), 11);
+        QTRY_COMPARE(f.backend().item(kProduits, u"b1"_s).value(u"stock"_s).toInt(), stockBiere);
+        QTRY_COMPARE(f.backend().count(kProduits + u"/"_s, "PATCH"), entreTemps.isEmpty() ? 2 : 1);
+        QCOMPARE(f.backend().count(kProduits, "GET"), entreTemps.isEmpty() ? 2 : 1);
+
+        const QList<Vente> stored = pos_models::loadVentesCaisse(kBar.id);
+        QCOMPARE(stored.size(), entreTemps == u"disparue"_s ? 1 : 2);
+        if (entreTemps == u"annulee"_s) {
+            QCOMPARE(stored.first().motifAnnulation, MotifAnnulation::doublon);
+            QCOMPARE(stored.first().annuleLe, annuleeLe);
+        }
     }
 
     // A stock that cannot be given back is told; the sale stays cancelled and
@@ -451,7 +553,7 @@ private slots:
     // A failed write frees the button and says why; the stored sale is unchanged.
     void cancellationFailure() {
         pos_models::saveVentesCaisse(kBar.id, {vente(u"v1"_s, kNow.addSecs(-60), 100)});
-        _AnnulationSheet::writer() = [](const QString&, const QString&, MotifAnnulation) {
+        _AnnulationSheet::writer() = [](const QString&, const QString&, MotifAnnulation) -> bool {
             throw StorageException("disque plein");
         };
         auto* screen = open();

@@ -7,6 +7,7 @@
 #include "features/pos/pos_storage.h"
 #include "features/pos/selling/pos_screen.h"
 #include "features/pos/selling/produit_grid.h"
+#include "platform/clipboard.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "platform/print_service.h"
@@ -324,8 +325,9 @@ private slots:
         QCOMPARE(f.env.saveDialog->offered, QStringList{u"recu_1740837909123.pdf"_s});
     }
 
-    // WhatsApp cannot open: the message shows, the sale stays unmarked, the PDF
-    // is still saved and the dialog closes.
+    // WhatsApp cannot open: the receipt's text is on the clipboard and the
+    // snack says so, the sale stays unmarked, the PDF is still saved and the
+    // dialog closes.
     void whatsAppUnavailable() {
         f.env.urls->unavailable = true;
         const Vente v = vente(u"7"_s);
@@ -336,7 +338,9 @@ private slots:
         QCOMPARE(dialog->_telCtrl()->text(), u"0700"_s);
         click(child<QPushButton>(dialog, u"envoyer"_s));
         QTRY_VERIFY(done);
-        QCOMPARE(testenv::shownSnack(), u"WhatsApp non disponible sur cet appareil"_s);
+        QCOMPARE(testenv::shownSnack(),
+                 u"WhatsApp non disponible sur cet appareil : le reçu est copié dans le presse-papiers"_s);
+        QCOMPARE(f.env.clipboard->text(), _WhatsAppRecuDialog::texteRecu(v));
         QVERIFY(!pos_models::loadVentesCaisse(u"c1"_s).first().recuWaSent);
         QCOMPARE(f.env.saveDialog->offered.size(), 1);
     }
