@@ -74,7 +74,11 @@ bool beginSession(const QString& identifier, const std::optional<QString>& accou
     }
     prefs.remove(kHeld);
     prefs.setString(kAccount, account);
-    prefs.setString(kAccountIdentifier, typed);
+    // An account known by its id keeps the identifier typed beside it.
+    if (accountId)
+        prefs.setString(kAccountIdentifier, typed);
+    else
+        prefs.remove(kAccountIdentifier);
     if (accountName && !accountName->isEmpty())
         prefs.setString(kAccountName, *accountName);
     else if (!kept)
