@@ -141,7 +141,7 @@ class TstProfileScreen : public QObject {
         const QSize before = f.nav()->size();
         for (const QSize size : {QSize(1024, 600), QSize(1366, 768), QSize(860, 600)})
             for (const bool dark : {true, false}) {
-                providers().read(themeModeProvider.notifier())->setDark(dark);
+                AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
                 f.nav()->resize(size);
                 QTest::qWait(300);
                 f.nav()->grab().save(QStringLiteral("/tmp/%1_%2x%3_%4.png")
