@@ -345,9 +345,13 @@ private slots:
         platform::setScannerFactory(nullptr); // the desktop's own: camera and USB scanner keys
         QrGateScreen* gate = openScanning();
         QVERIFY(gate);
-        const auto type = [gate, &code] {
-            QTest::keyClicks(gate, code);
-            QTest::keyClick(gate, Qt::Key_Return);
+        // Through the window, as the platform hands the keys to the application.
+        QWindow* window = gate->window()->windowHandle();
+        QVERIFY(window);
+        const auto type = [gate, window, &code] {
+            for (const QChar c : code)
+                QTest::keyClick(window, c.toLatin1());
+            QTest::keyClick(window, Qt::Key_Return);
             return QTest::qWaitFor([gate] { return !gate->isBusy(); }, 5000) && gate->result().has_value();
         };
         QVERIFY(type());
