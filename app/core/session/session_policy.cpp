@@ -14,6 +14,8 @@ namespace session {
 
 namespace {
 const QString kAccount = QStringLiteral("session_account");
+const QString kAccountIdentifier = QStringLiteral("session_account_identifiant");
+const QString kAccountName = QStringLiteral("session_account_nom");
 const QString kHeld = QStringLiteral("session_lists_held");
 const QString kCachePrefix = QStringLiteral("apicache_");
 } // namespace
@@ -60,7 +62,8 @@ bool clearsAnotherAccount(const QString& identifier, const std::optional<QString
     return !listsKeptFor(normaliseIdentifier(identifier), accountId);
 }
 
-bool beginSession(const QString& identifier, const std::optional<QString>& accountId) {
+bool beginSession(const QString& identifier, const std::optional<QString>& accountId,
+                  const std::optional<QString>& accountName) {
     PreferenceStore& prefs = platform::preferences();
     const QString typed = normaliseIdentifier(identifier);
     const QString account = accountKey(typed, accountId);
@@ -71,11 +74,44 @@ bool beginSession(const QString& identifier, const std::optional<QString>& accou
     }
     prefs.remove(kHeld);
     prefs.setString(kAccount, account);
+    // An account known by its id keeps the identifier typed beside it.
+    if (accountId)
+        prefs.setString(kAccountIdentifier, typed);
+    else
+        prefs.remove(kAccountIdentifier);
+    if (accountName && !accountName->isEmpty())
+        prefs.setString(kAccountName, *accountName);
+    else if (!kept)
+        prefs.remove(kAccountName);
     return kept;
+}
+
+std::optional<QString> listsOwnerName() {
+    auto name = platform::preferences().getString(kAccountName);
+    return name && !name->isEmpty() ? name : std::nullopt;
+}
+
+std::optional<QString> listsOwnerIdentifier() {
+    PreferenceStore& prefs = platform::preferences();
+    if (auto typed = prefs.getString(kAccountIdentifier); typed && !typed->isEmpty())
+        return typed;
+    // Lists started before the identifier was kept: the owner is the identifier unless it is an id.
+    const auto owner = prefs.getString(kAccount);
+    if (owner && !owner->isEmpty() && !owner->startsWith(QLatin1String("id:")))
+        return owner;
+    return std::nullopt;
 }
 
 bool deviceListsHeld() {
     return platform::preferences().getBool(kHeld).value_or(false);
+}
+
+std::optional<QString> accountNameOf(const QJsonValue& answer) {
+    const QJsonValue user = answer[QLatin1String("user")];
+    const QString full = user[QLatin1String("firstName")].toString() + QLatin1Char(' ') +
+                         user[QLatin1String("lastName")].toString();
+    const QString name = full.simplified();
+    return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
 }
 
 std::optional<QString> accountIdOf(const QJsonValue& answer, const QString& accessToken) {

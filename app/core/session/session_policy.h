@@ -31,12 +31,23 @@ void clearPreferences(ClearMode mode);
 // by that id when there is one, so a team member who joined with a single-use
 // code and later signs in is the same account; else by the identifier. Lists
 // held for another account are cleared first (and the in-memory values reset).
+// The account's name (`accountName`, when the answer gave one) is kept with its
+// lists, so another account signing in later can be told whose work it would clear.
 // Returns true when the lists already on the device were kept for this account.
-bool beginSession(const QString& identifier, const std::optional<QString>& accountId = std::nullopt);
+bool beginSession(const QString& identifier, const std::optional<QString>& accountId = std::nullopt,
+                  const std::optional<QString>& accountName = std::nullopt);
 
 // Whether beginSession for this account would clear lists held on the device
 // for another account; nothing is changed.
 bool clearsAnotherAccount(const QString& identifier, const std::optional<QString>& accountId = std::nullopt);
+
+// The identifier typed (a login, or "equipe:" and a team's invitation code) and
+// the name of the account whose lists the device holds; none when unknown.
+std::optional<QString> listsOwnerIdentifier();
+std::optional<QString> listsOwnerName();
+
+// "firstName lastName" of the "user" object of a session answer; none when both are empty.
+std::optional<QString> accountNameOf(const QJsonValue& answer);
 
 // The account a session answer names: the "id" of its "user" object (a text or
 // a number), else the subject ("sub") of the access token when it is a JWT

@@ -7,8 +7,8 @@
 namespace session {
 
 QCoro::Task<> openSession(QString identifier, QString accessToken, QString refreshToken,
-                          std::optional<QString> accountId) {
-    const bool kept = beginSession(identifier, accountId);
+                          std::optional<QString> accountId, std::optional<QString> accountName) {
+    const bool kept = beginSession(identifier, accountId, accountName);
     co_await TokenStorage::save(accessToken, refreshToken);
     if (kept)
         offline_queue::replayInBackground();

@@ -14,6 +14,39 @@
 
 namespace account_switch {
 
+namespace {
+
+// Longer names are cut: a name without spaces cannot wrap.
+constexpr qsizetype kNameChars = 60;
+
+QString shortened(const QString& text) {
+    const QString simple = text.simplified();
+    if (simple.size() <= kNameChars)
+        return simple;
+    qsizetype cut = kNameChars - 1;
+    if (simple.at(cut - 1).isHighSurrogate())
+        --cut; // never half a character
+    return simple.left(cut) + QChar(0x2026);
+}
+
+// How the identifier the account signed in with reads; a team join's is its code.
+QString shownIdentifier(const QString& identifier) {
+    static const QString team = QStringLiteral("equipe:");
+    if (identifier.startsWith(team))
+        return QStringLiteral("invité avec le code ") + identifier.mid(team.size());
+    return identifier;
+}
+
+} // namespace
+
+QString heldAccountName() {
+    const QString name = shortened(session::listsOwnerName().value_or(QString()));
+    const QString login = shortened(shownIdentifier(session::listsOwnerIdentifier().value_or(QString())));
+    if (!name.isEmpty() && !login.isEmpty() && name != login)
+        return name + QStringLiteral(" (") + login + QLatin1Char(')');
+    return name.isEmpty() ? login : name;
+}
+
 UnsentWork lostBySession(const QString& identifier, const std::optional<QString>& accountId) {
     if (!session::clearsAnotherAccount(identifier, accountId))
         return {};
@@ -27,15 +60,19 @@ QCoro::Task<bool> confirmClearing(UnsentWork work) {
         held << QString::number(work.writes) + QStringLiteral(" action(s) hors-ligne");
     if (work.sales > 0)
         held << QString::number(work.sales) + QStringLiteral(" vente(s) de caisse");
+    const QString owner = heldAccountName();
+    const QString quoted = QStringLiteral("« ") + owner + QStringLiteral(" »");
     auto* dialog = new SheetScaffold(QStringLiteral("Données non envoyées"));
     dialog->setObjectName(QStringLiteral("donneesNonEnvoyees"));
     QLabel* text = textLabel(
-        QStringLiteral(
-            "Cet appareil garde des données du compte connecté avant vous, pas encore envoyées : ") +
-            held.join(QStringLiteral(" et ")) +
+        (owner.isEmpty() ? QStringLiteral("Cet appareil garde des données du compte connecté avant vous")
+                         : QStringLiteral("Cet appareil garde des données du compte ") + quoted +
+                               QStringLiteral(", connecté avant vous")) +
+            QStringLiteral(", pas encore envoyées : ") + held.join(QStringLiteral(" et ")) +
             QStringLiteral(".\n\nVous connecter avec ce compte les supprime définitivement. Pour les garder, "
-                           "annulez et connectez-vous d'abord avec le compte précédent : elles seront "
-                           "envoyées."),
+                           "annulez et connectez-vous d'abord avec ") +
+            (owner.isEmpty() ? QStringLiteral("le compte précédent") : quoted) +
+            QStringLiteral(" : elles seront envoyées."),
         TextStyle::BodyMedium, dialog);
     text->setObjectName(QStringLiteral("avertissement"));
     dialog->column()->addWidget(text);

@@ -14,6 +14,11 @@ struct UnsentWork {
     bool any() const { return writes > 0 || sales > 0; }
 };
 
+// The account whose lists the device holds, as the user knows it: its name
+// and the identifier it signed in with ("Awa Koné (awa@tavik.ci)"), either
+// alone when the other is unknown, empty when neither is.
+QString heldAccountName();
+
 // What a session of this account would clear unsent; nothing when the lists on
 // the device are kept for it.
 UnsentWork lostBySession(const QString& identifier, const std::optional<QString>& accountId);

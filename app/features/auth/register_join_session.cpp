@@ -56,7 +56,8 @@ Tokens tokensOf(const QJsonValue& answer) {
 QCoro::Task<Tokens> storeSession(QString identifier, QJsonValue answer) {
     const Tokens tokens = tokensOf(answer);
     co_await session::openSession(identifier, tokens.access, tokens.refresh,
-                                  session::accountIdOf(answer, tokens.access));
+                                  session::accountIdOf(answer, tokens.access),
+                                  session::accountNameOf(answer));
     co_return tokens;
 }
 

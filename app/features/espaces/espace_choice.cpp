@@ -17,9 +17,12 @@ void fill(QComboBox* box, const QString& none, const AsyncValue<QList<EspaceReco
     const QSignalBlocker blocker(box);
     box->clear();
     box->addItem(none);
-    QList<EspaceRecord> loaded;
-    if (espaces.display() == AsyncDisplay::Data)
-        loaded = espaces.value();
+    if (espaces.display() != AsyncDisplay::Data) {
+        // Nothing to pick but `none`; a chosen space stays chosen without an entry.
+        box->setCurrentIndex(chosen.id ? -1 : 0);
+        return;
+    }
+    const QList<EspaceRecord>& loaded = espaces.value();
     const bool chosenLoaded = std::any_of(loaded.cbegin(), loaded.cend(), [&](const EspaceRecord& e) {
         return chosen.id && e.id == *chosen.id;
     });
@@ -30,7 +33,7 @@ void fill(QComboBox* box, const QString& none, const AsyncValue<QList<EspaceReco
     };
     if (chosen.id && !chosenLoaded)
         add(*chosen.id, chosen.nom);
-    for (const EspaceRecord& espace : std::as_const(loaded))
+    for (const EspaceRecord& espace : loaded)
         add(espace.id, espace.nomRecu);
     box->setCurrentIndex(chosen.id ? std::max(0, box->findData(*chosen.id)) : 0);
 }
@@ -49,7 +52,11 @@ EspaceDropDown::EspaceDropDown(const QString& placeholder, const QString& none, 
     : DropDown(QStringLiteral("espace"), placeholder, parent), m_none(none), m_chosen(std::move(chosen)) {
     connect(this, &QComboBox::activated, this,
             [this](int index) { m_chosen = espace_choice::at(this, index); });
-    m_espaces.bind(this, espacesProvider, [this](const AsyncValue<QList<EspaceRecord>>& espaces) {
-        espace_choice::fill(this, m_none, espaces, m_chosen);
-    });
+    m_espaces.bind(
+        this, espacesProvider, [this, placeholder](const AsyncValue<QList<EspaceRecord>>& espaces) {
+            espace_choice::fill(this, m_none, espaces, m_chosen);
+            // A space chosen before the spaces could be read shows in place of the placeholder.
+            setPlaceholderText(currentIndex() < 0 && m_chosen.id ? m_chosen.nom.value_or(QStringLiteral("—"))
+                                                                 : placeholder);
+        });
 }

@@ -22,8 +22,9 @@ namespace espace_choice {
 
 // Fills `box`: `none` first, then each loaded space by its name ("—" without
 // one), in the backend's order. While the spaces load or after they failed,
-// only `none` is offered; the space `chosen` stays listed and chosen until
-// another entry is picked, even when it is not among the loaded ones.
+// only `none` is offered, and none is current when a space is `chosen`. Once
+// loaded, the space `chosen` stays listed and chosen until another entry is
+// picked, even when it is not among the loaded ones.
 void fill(QComboBox* box, const QString& none, const AsyncValue<QList<EspaceRecord>>& espaces,
           const EspaceChoice& chosen);
 
@@ -33,7 +34,8 @@ EspaceChoice at(const QComboBox* box, int index);
 } // namespace espace_choice
 
 // A form's space drop-down, filled as above from the spaces provider: the
-// chosen space (at first `chosen`) follows what the user picks.
+// chosen space (at first `chosen`) follows what the user picks. While it has
+// no entry, its name shows in place of the placeholder.
 class EspaceDropDown : public DropDown {
     Q_OBJECT
 public:

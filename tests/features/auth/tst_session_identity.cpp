@@ -11,6 +11,7 @@
 #include "platform/preference_store.h"
 #include "support/screen_probe.h"
 #include "ui/kit/sheet_scaffold.h"
+#include "ui/theme/app_theme.h"
 
 #include <QPushButton>
 
@@ -136,9 +137,10 @@ private slots:
         auto* asked = testenv::overlayOf<SheetScaffold>(f.nav());
         QVERIFY(asked);
         QCOMPARE(asked->objectName(), "donneesNonEnvoyees");
-        QVERIFY(asked->findChild<QLabel*>("avertissement")
-                    ->text()
-                    .contains("pas encore envoyées : 2 action(s) hors-ligne et 1 vente(s) de caisse."));
+        const QString warning = asked->findChild<QLabel*>("avertissement")->text();
+        QVERIFY(warning.contains("pas encore envoyées : 2 action(s) hors-ligne et 1 vente(s) de caisse."));
+        QVERIFY2(warning.contains("du compte « invité avec le code " + code + " », connecté avant vous"),
+                 qPrintable(warning));
         QVERIFY(f.token("access_token") == std::nullopt);
         QTest::mouseClick(asked->findChild<QPushButton*>(clear ? "confirmer" : "annuler"), Qt::LeftButton);
 
@@ -160,6 +162,70 @@ private slots:
         signIn("moussa", "demo1234");
         QTRY_COMPARE(f.backend().count("/event/reservations", "POST"), 2);
         QTRY_COMPARE(providers().read(pendingCountProvider), 0);
+    }
+
+    // The question names the account whose work would go: its name and login,
+    // as plain text, a long name cut.
+    void theQuestionNamesTheAccountWhoseWorkGoes_data() {
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QString>("lastName");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("name and login") << "Awa"
+                                        << "Koné"
+                                        << "« Awa Koné (awa@tavik.ci) »";
+        QTest::newRow("login alone") << ""
+                                     << ""
+                                     << "« awa@tavik.ci »";
+        QTest::newRow("markup") << "<b>Awa</b>"
+                                << ""
+                                << "« <b>Awa</b> (awa@tavik.ci) »";
+        QTest::newRow("arabic") << "عائشة"
+                                << "كوني"
+                                << "« عائشة كوني (awa@tavik.ci) »";
+        QTest::newRow("300 characters") << QString(300, QChar(u'W')) << ""
+                                        << "« " + QString(59, QChar(u'W')) + "… (awa@tavik.ci) »";
+    }
+    void theQuestionNamesTheAccountWhoseWorkGoes() {
+        QFETCH(QString, firstName);
+        QFETCH(QString, lastName);
+        QFETCH(QString, named);
+        QJsonObject user{{"id", "u-awa"}};
+        if (!firstName.isEmpty())
+            user.insert("firstName", firstName);
+        if (!lastName.isEmpty())
+            user.insert("lastName", lastName);
+        f.backend().addAccount({"awa@tavik.ci", "demo1234", false, user});
+        signIn("awa@tavik.ci", "demo1234");
+        queueTwoWrites();
+        sessionExpires();
+
+        f.backend().addAccount({"kofi", "demo1234", false, {{"id", "u-kofi"}, {"firstName", "Kofi"}}});
+        auto* screen = new LoginScreen;
+        f.openAlone(screen);
+        screen->findChild<QLineEdit*>("identifiant")->setText("kofi");
+        screen->findChild<QLineEdit*>("motDePasse")->setText("demo1234");
+        QTest::mouseClick(screen->findChild<QPushButton*>("seConnecter"), Qt::LeftButton);
+        auto* asked = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(asked);
+        auto* warning = asked->findChild<QLabel*>("avertissement");
+        QCOMPARE(warning->textFormat(), Qt::PlainText);
+        QVERIFY2(warning->text().contains("du compte " + named + ", connecté avant vous"),
+                 qPrintable(warning->text()));
+        QVERIFY(
+            warning->text().contains("connectez-vous d'abord avec " + named + " : elles seront envoyées."));
+        for (const QSize size : {QSize(1024, 600), QSize(1366, 768)})
+            for (const bool dark : {true, false}) {
+                AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+                f.nav()->resize(size);
+                QTest::qWait(300);
+                QVERIFY(asked->width() <= size.width());
+                f.nav()->grab().save(QStringLiteral("/tmp/session_question_%1_%2_%3.png")
+                                         .arg(QString(QTest::currentDataTag()).replace(' ', '_'))
+                                         .arg(size.width())
+                                         .arg(dark ? "dark" : "light"));
+            }
+        QTest::mouseClick(asked->findChild<QPushButton*>("annuler"), Qt::LeftButton);
+        QTRY_VERIFY(!screen->isBusy());
     }
 
     // Nothing unsent: another account signs in without a question.

@@ -175,7 +175,13 @@ private slots:
         p.espaceNom = "Ancienne salle";
         f.storeProspects({p});
         auto* form = f.open(new ProspectFormScreen(p));
-        QTRY_COMPARE(form->findChild<QComboBox*>("espace")->currentText(), "Ancienne salle");
+        // Only "À définir" is offered; the stored space shows in place of a choice.
+        auto* espace = form->findChild<QComboBox*>("espace");
+        QVERIFY(f.backend().waitForRequests(1));
+        QTRY_COMPARE(espace->placeholderText(), "Ancienne salle");
+        QCOMPARE(espace->currentIndex(), -1);
+        QCOMPARE(espace->count(), 1);
+        QCOMPARE(espace->itemText(0), "À définir");
         f.click(form, "enregistrer");
         QTRY_VERIFY(closed(form));
         QCOMPARE(f.stored("p1")->espaceId, "esp-9");

@@ -383,8 +383,11 @@ private slots:
         DevisFormScreen* form = openForm(d);
         QCOMPARE(form->entries()[0]->designation()->text(), "<b>Gras</b>");
         auto* espace = form->findChild<QComboBox*>("espace");
-        QCOMPARE(espace->currentText(), "<img src=/etc/x.png><b>X</b>");
-        f.backend().failNext(500, "/event/espaces", 10); // offline spaces: only the stored one and "Aucun"
+        // Spaces not read yet: "Aucun" alone, the stored space shown in its place.
+        QCOMPARE(espace->count(), 1);
+        QCOMPARE(espace->currentIndex(), -1);
+        QCOMPARE(espace->placeholderText(), "<img src=/etc/x.png><b>X</b>");
+        f.backend().failNext(500, "/event/espaces", 10);
         f.grab(form, "devis-form-hostile");
     }
 };

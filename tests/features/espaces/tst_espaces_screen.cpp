@@ -1,6 +1,7 @@
 #include "core/format/money_formatter.h"
 #include "core/providers/provider_container.h"
 #include "espaces_fixture.h"
+#include "features/espaces/espace_choice.h"
 #include "features/espaces/espaces_provider.h"
 #include "features/espaces/screens/espace_card.h"
 #include "features/espaces/screens/espaces_screen.h"
@@ -26,6 +27,17 @@ class TstEspacesScreen : public QObject {
         QStringList out;
         for (const EspaceRecord& e : screen->records())
             out << e.id;
+        return out;
+    }
+
+    // What a closed drop-down shows: its entry, or the placeholder without one.
+    static QString shown(const QComboBox& box) {
+        return box.currentIndex() < 0 ? box.placeholderText() : box.currentText();
+    }
+    static QStringList entries(const QComboBox& box) {
+        QStringList out;
+        for (int i = 0; i < box.count(); ++i)
+            out << box.itemText(i);
         return out;
     }
 
@@ -311,6 +323,82 @@ private slots:
         providers().invalidate(espacesProvider);
         QTRY_COMPARE(screen->bodyState(), QStringLiteral("empty"));
         EspacesFixture::shoot(screen, "vide");
+    }
+
+    // A form's space drop-down offers its first entry alone while the spaces
+    // load and after their read failed; a space chosen before shows in its
+    // place and stays chosen. Once read, every space follows the first entry.
+    void spaceDropDownFirstEntryAloneUntilRead_data() {
+        QTest::addColumn<QString>("chosenId"); // empty: no space chosen
+        QTest::addColumn<QString>("chosenNom");
+        QTest::addColumn<QStringList>("loaded");
+        const QString none = QStringLiteral("Aucun (à définir)");
+        const QStringList three{none, "Rooftop Lagune", "Salle Akwaba", "—"};
+        QTest::newRow("no space") << ""
+                                  << "" << three;
+        QTest::newRow("a listed space") << "esp-1"
+                                        << "Salle Akwaba" << three;
+        QTest::newRow("a space no longer listed")
+            << "esp-9"
+            << "<b>Ancienne</b> salle"
+            << QStringList{none, "<b>Ancienne</b> salle", "Rooftop Lagune", "Salle Akwaba", "—"};
+    }
+    void spaceDropDownFirstEntryAloneUntilRead() {
+        QFETCH(QString, chosenId);
+        QFETCH(QString, chosenNom);
+        QFETCH(QStringList, loaded);
+        const QString none = QStringLiteral("Aucun (à définir)");
+        f.backend().setCollection("/event/espaces",
+                                  QJsonArray{QJsonObject{{"id", "esp-2"}, {"nom", "Rooftop Lagune"}},
+                                             QJsonObject{{"id", "esp-1"}, {"nom", "Salle Akwaba"}},
+                                             QJsonObject{{"id", "esp-3"}}});
+        EspaceChoice chosen;
+        if (!chosenId.isEmpty())
+            chosen = {chosenId, chosenNom};
+        const QString expected = chosenId.isEmpty() ? none : chosenNom;
+        // Nothing read before; the read answers late, with a failure.
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
+                            .response = FakeResponse::error(500, "Erreur simulée"),
+                            .delayMs = 300,
+                            .pathContains = "/event/espaces"});
+        bool failed = false;
+        QObject watcher;
+        providers().listen(espacesProvider, &watcher, [&failed](const AsyncValue<QList<EspaceRecord>>& v) {
+            failed = failed || (v.hasError() && !v.isLoading());
+        });
+
+        auto* box = new EspaceDropDown(QStringLiteral("Espace (optionnel)"), none, chosen);
+        f.nav()->push(box);
+        QVERIFY(f.backend().waitForRequests(1));
+        QVERIFY(!failed);
+        QCOMPARE(entries(*box), QStringList{none});
+        QCOMPARE(shown(*box), expected);
+        QTRY_VERIFY(failed);
+        QCOMPARE(entries(*box), QStringList{none});
+        QCOMPARE(shown(*box), expected);
+        QCOMPARE(box->choice().id, chosen.id);
+        QCOMPARE(box->choice().nom, chosen.nom);
+
+        // Read again: every space after the first entry, the chosen one current.
+        providers().invalidate(espacesProvider);
+        QTRY_COMPARE(entries(*box), loaded);
+        QCOMPARE(shown(*box), expected);
+        QCOMPARE(box->choice().id, chosen.id);
+    }
+
+    // Picking the first entry while the spaces are unread clears the chosen space.
+    void spaceDropDownFirstEntryClearsTheChoiceWhileUnread() {
+        f.backend().failNext(500, "/event/espaces", -1);
+        auto* box = new EspaceDropDown(QStringLiteral("Espace (optionnel)"), QStringLiteral("À définir"),
+                                       {"esp-9", "Ancienne salle"});
+        f.nav()->push(box);
+        QVERIFY(f.backend().waitForRequests(1));
+        QTRY_COMPARE(shown(*box), QStringLiteral("Ancienne salle"));
+        box->setCurrentIndex(0);
+        emit box->activated(0);
+        QCOMPARE(box->choice().id, std::nullopt);
+        QCOMPARE(box->choice().nom, std::nullopt);
+        QCOMPARE(shown(*box), QStringLiteral("À définir"));
     }
 };
 

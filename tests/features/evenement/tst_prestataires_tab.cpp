@@ -22,6 +22,17 @@ QString label(QWidget* root, const QString& name) {
     return l ? l->text() : QString();
 }
 
+// Whether `l` is drawn in the palette's `colour`, through a few turns of the
+// event loop (a restyle still pending would change it meanwhile).
+bool drawnIn(QLabel* l, QColor AppColorsData::*colour) {
+    for (int turn = 0; turn < 5; ++turn) {
+        QTest::qWait(20);
+        if (l->palette().color(l->foregroundRole()) != AppColors::of(l).*colour)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TstPrestatairesTab : public QObject {
@@ -88,6 +99,34 @@ private slots:
         QCOMPARE(shows(tab, u"bandeauNotation"_s), banner >= 0);
         if (banner >= 0)
             QCOMPARE(label(tab, u"aNoter"_s), QString::number(banner) + u" prestataire(s) à noter"_s);
+    }
+
+    // "Reste à payer" is in the error colour while above 0 and in the success
+    // colour at 0, also once paid off and after a change of theme.
+    void restToPayColour() {
+        EventFixture::store(u"prestataires_r1"_s,
+                            {EventFixture::prestataire("1", "A", {{"montantDevis", 1000}}),
+                             EventFixture::prestataire("2", "B", {{"montantDevis", 2000}})});
+        PrestatairesTab* tab = openTab();
+        QVERIFY(tab);
+        auto* reste = tab->findChild<QLabel*>(u"reste"_s);
+        auto* paye = tab->findChild<QLabel*>(u"totalPaye"_s);
+        QVERIFY(drawnIn(reste, &AppColorsData::error));
+        for (int row : {0, 1}) {
+            auto* sheet = openDetail(tab, row);
+            QVERIFY(sheet);
+            QVERIFY(EventFixture::click(sheet, u"marquerSolde"_s));
+            QTRY_VERIFY(!f.nav()->currentOverlay());
+            QTRY_COMPARE(tab->list()->paintedRow(row).value("statut").text, u"Soldé"_s);
+        }
+        QCOMPARE(label(tab, u"reste"_s).remove(QChar(0x202F)).remove(QChar(0xA0)).remove(u' '), u"0FCFA"_s);
+        QVERIFY(drawnIn(reste, &AppColorsData::success));
+        for (const bool dark : {false, true}) {
+            AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+            QVERIFY(drawnIn(reste, &AppColorsData::success));
+            QVERIFY(drawnIn(paye, &AppColorsData::success));
+        }
+        EventFixture::grab(f.nav(), u"prestataires_paid"_s);
     }
 
     void addsASupplierLast() {

@@ -328,6 +328,47 @@ private slots:
         QVERIFY(scan(gate, u"TAVIK-ok"_s));
     }
 
+    // A code typed, or sent by a hand-held USB scanner, twice within 3 s is
+    // checked once, as one held in front of the camera; after 3 s it is checked again.
+    void typedCodeTwiceWithinThreeSeconds_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<Counts>("once");
+        QTest::addColumn<Counts>("twice");
+        QTest::newRow("guest badge") << u"TAVIK-ok"_s << Counts{1, 0, 0, 0} << Counts{2, 0, 0, 0};
+        QTest::newRow("staff code") << u"PERS_r1_1"_s << Counts{1, 0, 1, 0} << Counts{2, 0, 1, 0};
+    }
+    void typedCodeTwiceWithinThreeSeconds() {
+        QFETCH(QString, code);
+        QFETCH(Counts, once);
+        QFETCH(Counts, twice);
+        EventFixture::store(u"personnel_r1"_s, {EventFixture::membre("1", "A")});
+        platform::setScannerFactory(nullptr); // the desktop's own: camera and USB scanner keys
+        QrGateScreen* gate = openScanning();
+        QVERIFY(gate);
+        // Through the window, as the platform hands the keys to the application.
+        QWindow* window = gate->window()->windowHandle();
+        QVERIFY(window);
+        const auto type = [gate, window, &code] {
+            for (const QChar c : code)
+                QTest::keyClick(window, c.toLatin1());
+            QTest::keyClick(window, Qt::Key_Return);
+            return QTest::qWaitFor([gate] { return !gate->isBusy(); }, 5000) && gate->result().has_value();
+        };
+        QVERIFY(type());
+        QCOMPARE(gate->counts(), once);
+        clock->advance(2900ms);
+        QVERIFY(type());
+        QTest::qWait(100);
+        QCOMPARE(gate->counts(), once);
+        const qsizetype online = scannerBodies.size();
+        clock->advance(100ms);
+        QVERIFY(!gate->result());
+        QVERIFY(type());
+        QCOMPARE(gate->counts(), twice);
+        QCOMPARE(scannerBodies.size(), code.startsWith(u"TAVIK"_s) ? online + 1 : 0);
+        QVERIFY(EventFixture::click(gate, u"arreter"_s));
+    }
+
     // An arrival the gate records while the staff tab is open survives the tab's next change.
     void gateArrivalSurvivesTheOpenStaffTab() {
         EventFixture::store(u"personnel_r1"_s,

@@ -1,7 +1,9 @@
+#include "app_root.h"
 #include "core/api/token_storage.h"
 #include "core/models/invitation.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
+#include "core/session/session_policy.h"
 #include "features/dashboard/dashboard_providers.h"
 #include "features/main/main_tab.h"
 #include "features/pos/pos_fixtures.h"
@@ -10,6 +12,7 @@
 #include "features/profile/screens/profile_dialogs.h"
 #include "features/profile/screens/profile_screen.h"
 #include "features/profile/screens/settings_widgets.h"
+#include "open_orders.h"
 #include "platform/connectivity.h"
 #include "platform/credential_store.h"
 #include "platform/image_picker.h"
@@ -112,6 +115,42 @@ class TstProfileScreen : public QObject {
         });
         QTest::qWait(50);
         return read ? screen : nullptr;
+    }
+
+    // One reservation written offline, waiting in the queue.
+    void queueOneWrite() {
+        f.backend().setCollection("/event/reservations", {});
+        const auto queue = providers().read(pendingWritesProvider.notifier());
+        await(queue->enqueue(PendingWrite::create(
+            "POST", "/event/reservations", QJsonObject{{"nomEvenement", "Gala"}}, "Gala", "reservation")));
+    }
+
+    // The sign-out question, asked from the profile's "Se déconnecter" button.
+    _SignOutDialog* askSignOut(ProfileScreen** shown = nullptr) {
+        ProfileScreen* screen = openProfile();
+        if (shown)
+            *shown = screen;
+        if (!screen)
+            return nullptr;
+        QTest::mouseClick(screen->findChild<QPushButton*>("seDeconnecter"), Qt::LeftButton);
+        return overlay<_SignOutDialog>(f);
+    }
+
+    // What the window shows now, in both themes, at a few window sizes.
+    void grabBothThemes(const QString& name) {
+        const QSize before = f.nav()->size();
+        for (const QSize size : {QSize(1024, 600), QSize(1366, 768), QSize(860, 600)})
+            for (const bool dark : {true, false}) {
+                AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+                f.nav()->resize(size);
+                QTest::qWait(300);
+                f.nav()->grab().save(QStringLiteral("/tmp/%1_%2x%3_%4.png")
+                                         .arg(name)
+                                         .arg(size.width())
+                                         .arg(size.height())
+                                         .arg(dark ? "dark" : "light"));
+            }
+        f.nav()->resize(before);
     }
 
 private slots:
@@ -638,19 +677,73 @@ private slots:
     }
 
     void sendFirstSendsTheUnsentWork() {
-        f.backend().setCollection("/event/reservations", {});
-        const auto queue = providers().read(pendingWritesProvider.notifier());
-        await(queue->enqueue(PendingWrite::create(
-            "POST", "/event/reservations", QJsonObject{{"nomEvenement", "Gala"}}, "Gala", "reservation")));
-        ProfileScreen* screen = openProfile();
-        QVERIFY(screen);
-        click(screen->findChild<QPushButton*>("seDeconnecter"));
-        auto* dialog = overlay<_SignOutDialog>(f);
+        queueOneWrite();
+        auto* dialog = askSignOut();
         QVERIFY(dialog);
         click(dialog->sendFirst());
         QTRY_COMPARE(f.nav()->currentPage()->objectName(), route::login);
         QCOMPARE(f.backend().count("/event/reservations", "POST"), 1);
         QCOMPARE(f.backend().collection("/event/reservations").size(), 1);
+    }
+
+    // The tills' open orders are counted in the question and emptied only
+    // once the user signs out; nothing can be sent for them.
+    void signOutCountsTheOpenOrders() {
+        openTwoOrders();
+        PosSessions& tills = PosSessions::instance();
+        ProfileScreen* screen = nullptr;
+        auto* dialog = askSignOut(&screen);
+        QVERIFY(dialog);
+        QVERIFY(dialog->unsentLabel()->isVisibleTo(dialog));
+        QCOMPARE(dialog->unsentLabel()->text(), "2 commandes en cours ne sont pas encore encaissées. Si vous "
+                                                "vous déconnectez maintenant, elles seront perdues.");
+        QVERIFY(!dialog->sendFirst()->isVisibleTo(dialog));
+        grabBothThemes(QStringLiteral("signout_orders"));
+
+        click(button(dialog, "annuler"));
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        QCOMPARE(tills.sessions().value(0)->enCours().size(), 2);
+        QTest::qWait(300); // the closing dialog fades out
+
+        click(screen->findChild<QPushButton*>("seDeconnecter"));
+        dialog = overlay<_SignOutDialog>(f);
+        QVERIFY(dialog);
+        click(button(dialog, "deconnexion"));
+        QTRY_COMPARE(f.nav()->currentPage()->objectName(), route::login);
+        QVERIFY(tills.sessions().isEmpty());
+    }
+
+    // "Envoyer puis se déconnecter" after the backend has ended the session
+    // (the token revoked, its renewal refused): nothing is sent, the user is
+    // told so on the sign-in page, and the work stays for that account.
+    void sendFirstAfterTheSessionEnded() {
+        app_root::installSessionExpiredHandler();
+        // As the sign-in did: the lists on the device are this account's.
+        session::beginSession(QStringLiteral("demo@tavik.ci"));
+        queueOneWrite();
+        auto* dialog = askSignOut();
+        QVERIFY(dialog);
+        f.backend().expireAccessTokens();
+        f.backend().revokeRefreshTokens();
+        f.backend().clearRequests();
+        click(dialog->sendFirst());
+
+        QTRY_COMPARE(f.nav()->currentPage()->objectName(), route::login);
+        QTRY_VERIFY(testenv::shownOverlay<SheetScaffold>(f.nav()) &&
+                    testenv::shownOverlay<SheetScaffold>(f.nav())->objectName() == "sessionTerminee");
+        auto* note = testenv::shownOverlay<SheetScaffold>(f.nav());
+        QCOMPARE(note->findChild<QLabel*>("travailConserve")->text(),
+                 "Votre session a pris fin : rien n'a été envoyé. 1 modification n'a pas encore été envoyée. "
+                 "Ces données restent sur cet appareil jusqu'à ce que ce compte se reconnecte : elles seront "
+                 "alors envoyées.");
+        grabBothThemes(QStringLiteral("signout_session_ended"));
+        click(button(note, "ok"));
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        QVERIFY(f.backend().collection("/event/reservations").isEmpty()); // refused, not carried out
+        QCOMPARE(f.backend().count("/auth/logout", "POST"), 0);
+        QVERIFY(!env.credentials->peek("access_token"));
+        QCOMPARE(pending_queue::load().size(), 1);
+        QVERIFY(session::deviceListsHeld());
     }
 
     void tabHasNoWayBack() {

@@ -5,6 +5,7 @@
 #include "features/pos/pos_session.h"
 #include "features/pos/pos_storage.h"
 #include "features/profile/sign_out.h"
+#include "open_orders.h"
 #include "platform/connectivity.h"
 #include "platform/credential_store.h"
 #include "platform/preference_store.h"
@@ -45,19 +46,49 @@ private slots:
     void text_data() {
         QTest::addColumn<int>("ventes");
         QTest::addColumn<int>("ecritures");
+        QTest::addColumn<int>("commandes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("nothing") << 0 << 0 << "";
-        QTest::newRow("one sale") << 1 << 0 << "1 vente de caisse n'a pas encore été envoyée.";
-        QTest::newRow("one write") << 0 << 1 << "1 modification n'a pas encore été envoyée.";
-        QTest::newRow("both") << 3 << 1
+        QTest::newRow("nothing") << 0 << 0 << 0 << "";
+        QTest::newRow("one sale") << 1 << 0 << 0 << "1 vente de caisse n'a pas encore été envoyée.";
+        QTest::newRow("one write") << 0 << 1 << 0 << "1 modification n'a pas encore été envoyée.";
+        QTest::newRow("both") << 3 << 1 << 0
                               << "3 ventes de caisse et 1 modification n'ont pas encore été envoyées.";
-        QTest::newRow("writes") << 0 << 2 << "2 modifications n'ont pas encore été envoyées.";
+        QTest::newRow("writes") << 0 << 2 << 0 << "2 modifications n'ont pas encore été envoyées.";
+        QTest::newRow("one open order") << 0 << 0 << 1 << "1 commande en cours n'est pas encore encaissée.";
+        QTest::newRow("sale and open orders") << 1 << 0 << 2
+                                              << "1 vente de caisse n'a pas encore été envoyée. 2 commandes "
+                                                 "en cours ne sont pas encore encaissées.";
     }
     void text() {
         QFETCH(int, ventes);
         QFETCH(int, ecritures);
+        QFETCH(int, commandes);
         QFETCH(QString, text);
-        QCOMPARE(sign_out::unsentText({ventes, ecritures}), text);
+        QCOMPARE(sign_out::unsentText({ventes, ecritures, commandes}), text);
+    }
+
+    // Every till's open orders are counted, those stored but not read back yet
+    // too: the sign-out empties them all. An order without a line is none.
+    void countsTheOpenOrders_data() {
+        QTest::addColumn<bool>("readBack");
+        QTest::newRow("in memory") << true;
+        QTest::newRow("stored only") << false;
+    }
+    void countsTheOpenOrders() {
+        QFETCH(bool, readBack);
+        PosSessions& tills = PosSessions::instance();
+        openTwoOrders();
+        tills.ouvrir({"c2", "Terrasse", "2025-03-01T09:00:00.000"}); // nothing in its cart
+        tills.changed();
+        QTRY_VERIFY(env.preferences->getString("pos_sessions_en_cours"));
+        if (!readBack) { // as after a restart, before the till is opened
+            const QString stored = *env.preferences->getString("pos_sessions_en_cours");
+            tills.resetForNewProcess();
+            env.preferences->setString("pos_sessions_en_cours", stored);
+        }
+        QCOMPARE(await(sign_out::unsentWork(providers())), (sign_out::UnsentWork{0, 0, 2}));
+        await(sign_out::signOut());
+        QCOMPARE(await(sign_out::unsentWork(providers())), sign_out::UnsentWork{});
     }
 
     void countsAndSendsTheUnsentWork() {

@@ -120,7 +120,8 @@ QCoro::Task<> signInAndOpen(Submitter::Guard guard, QString identifier, QString 
         if (!clear)
             co_return;
     }
-    co_await session::openSession(identifier, tokens.access, tokens.refresh, accountId);
+    co_await session::openSession(identifier, tokens.access, tokens.refresh, accountId,
+                                  session::accountNameOf(tokens.answer));
     // A team member signing in again gets the member's navigation, not the owner's.
     current_role::signedIn(auth_api::roleOf(tokens.answer));
     platform::preferences().setBool(QStringLiteral("stay_connected"), stay);

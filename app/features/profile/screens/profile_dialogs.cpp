@@ -1,6 +1,7 @@
 #include "features/profile/screens/profile_dialogs.h"
 
 #include "core/providers/provider_container.h"
+#include "core/session/session_events.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/password_field.h"
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -145,32 +147,66 @@ _SignOutDialog::_SignOutDialog(sign_out::UnsentWork work, QWidget* parent)
 }
 
 void _SignOutDialog::showWork(const sign_out::UnsentWork& work, bool afterSending) {
+    m_work = work;
     const QString waiting = sign_out::unsentText(work);
     m_unsent->setVisible(work.any());
-    m_sendFirst->setVisible(work.any());
+    // Open orders cannot be sent: they are only counted.
+    m_sendFirst->setVisible(work.sendable());
     if (!work.any())
         return;
     m_unsent->setText(
         waiting +
-        (afterSending ? QStringLiteral(" L'envoi n'a pas abouti : vérifiez la connexion, ou déconnectez-vous "
-                                       "quand même et ces données seront perdues.")
-                      : QStringLiteral(" Si vous vous déconnectez maintenant, elles seront perdues.")));
+        (afterSending && work.sendable()
+             ? QStringLiteral(" L'envoi n'a pas abouti : vérifiez la connexion, ou déconnectez-vous "
+                              "quand même et ces données seront perdues.")
+             : QStringLiteral(" Si vous vous déconnectez maintenant, elles seront perdues.")));
 }
 
 QCoro::Task<> _SignOutDialog::send() {
     if (m_sendFirst->isBusy())
         co_return;
     QPointer<_SignOutDialog> self(this);
+    const sign_out::UnsentWork before = m_work;
     m_sendFirst->setBusy(true);
+    // A session that the backend no longer knows ends while sending (its
+    // renewal refused): the work is then kept for that account, not sent.
+    auto ended = std::make_shared<bool>(false);
+    const QMetaObject::Connection watch =
+        connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, this, [ended] { *ended = true; });
     const sign_out::UnsentWork left = co_await sign_out::sendUnsentWork(providers());
+    disconnect(watch);
+    if (*ended) {
+        if (self)
+            self->close(false);
+        co_await tellSessionEnded(before, sign_out::heldOnDevice(providers()));
+        co_return;
+    }
     if (!self)
         co_return;
     m_sendFirst->setBusy(false);
-    if (!left.any()) {
+    if (!left.sendable()) {
         close(true);
         co_return;
     }
     showWork(left, true);
+}
+
+QCoro::Task<> _SignOutDialog::tellSessionEnded(sign_out::UnsentWork before, sign_out::UnsentWork left) {
+    const bool nothingSent = left.ventes == before.ventes && left.ecritures == before.ecritures;
+    QString text = nothingSent ? QStringLiteral("Votre session a pris fin : rien n'a été envoyé.")
+                               : QStringLiteral("Votre session a pris fin : l'envoi s'est arrêté.");
+    if (left.sendable())
+        text += QLatin1Char(' ') + sign_out::unsentText(left) +
+                QStringLiteral(" Ces données restent sur cet appareil jusqu'à ce que ce compte se "
+                               "reconnecte : elles seront alors envoyées.");
+    auto* note = new SheetScaffold(QStringLiteral("Session expirée"));
+    note->setObjectName(QStringLiteral("sessionTerminee"));
+    QLabel* label = textLabel(text, TextStyle::BodyMedium, note);
+    label->setObjectName(QStringLiteral("travailConserve"));
+    note->column()->addWidget(label);
+    QPushButton* ok = mainButton(note, QStringLiteral("OK"), QStringLiteral("ok"));
+    connect(ok, &QPushButton::clicked, note, [note] { note->close(); });
+    co_await note->openAsDialog();
 }
 
 QCoro::Task<bool> _SignOutDialog::ask(sign_out::UnsentWork work) {

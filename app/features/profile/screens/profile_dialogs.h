@@ -71,8 +71,10 @@ private:
     PasswordField* m_confirmation;
 };
 
-// "Voulez-vous vous déconnecter ?", and what has not been sent yet with a way
-// to send it first. Closes with true to sign out.
+// "Voulez-vous vous déconnecter ?", what has not been sent yet with a way to
+// send it first, and the tills' open orders that the sign-out empties. Closes
+// with true to sign out; with false when the session ended while sending (the
+// work then stays on the device, and a note says so).
 class _SignOutDialog : public SheetScaffold {
     Q_OBJECT
 public:
@@ -84,9 +86,12 @@ public:
 private:
     QCoro::Task<> send();
     void showWork(const sign_out::UnsentWork& work, bool afterSending);
+    // The session ended while sending: says what the device keeps (`left`) for that account.
+    static QCoro::Task<> tellSessionEnded(sign_out::UnsentWork before, sign_out::UnsentWork left);
 
     QLabel* m_unsent;
     BusyButton* m_sendFirst;
+    sign_out::UnsentWork m_work;
 };
 
 // The language sheet: "Français" (chosen) and "English"; either only closes it.
