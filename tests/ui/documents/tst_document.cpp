@@ -195,6 +195,8 @@ private slots:
             QStringLiteral("NotoSansArabic-Regular"));
         add("Arabic, Helvetica", QStringLiteral("Table عائشة"), DocFace::HelveticaBold,
             QStringLiteral("NotoSansArabic-Bold"));
+        add("Arabic, 300 letters without a space", QStringLiteral("عائشة").repeated(60), DocFace::NotoBold,
+            QStringLiteral("NotoSansArabic-Bold"));
         add("Chinese", QStringLiteral("王秀英 (Wang)"), DocFace::NotoRegular,
             QStringLiteral("DroidSansFallback"));
         add("combining accents", QStringLiteral("Ade\u0301\u0323kunle\u0329 Ọ̀ṣun"), DocFace::NotoRegular,
