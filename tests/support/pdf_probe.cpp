@@ -38,6 +38,15 @@ QString PdfProbe::text(int page) const {
     return run(QStringLiteral("pdftotext"), args);
 }
 
+bool PdfProbe::finds(const QString& text) const {
+    static const QRegularExpression ignored(
+        QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    const auto searchable = [](const QString& s) {
+        return s.normalized(QString::NormalizationForm_KC).remove(ignored);
+    };
+    return searchable(this->text()).contains(searchable(text));
+}
+
 QString PdfProbe::info(const QString& field) const {
     const QString out =
         run(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), m_path});

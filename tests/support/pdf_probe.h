@@ -18,6 +18,10 @@ public:
 
     // The text of every page, or of page `page` (from 1), laid out as on paper.
     QString text(int page = 0) const;
+    // Whether a reader's search finds `text` in the document: spaces and
+    // direction marks left out, and Arabic letter forms and ligatures read as
+    // the letters they stand for (NFKC), on both sides.
+    bool finds(const QString& text) const;
     // One field of pdfinfo ("Pages", "Title", "Page size", ...).
     QString info(const QString& field) const;
     int pages() const;

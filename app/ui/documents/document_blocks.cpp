@@ -1,6 +1,7 @@
 #include "ui/documents/document_blocks.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
@@ -33,6 +34,23 @@ qreal letterSpacingScale(QPaintDevice* device) {
     return scale;
 }
 
+// The ascent and descent of a line set in `font` alone on `device`, as the
+// layout gives them.
+std::pair<qreal, qreal> lineExtent(const QFont& font, QPaintDevice* device) {
+    static QHash<QString, std::pair<qreal, qreal>> extents;
+    const QString key = font.key() + QLatin1Char('@') + QString::number(device ? device->logicalDpiY() : 0);
+    auto found = extents.constFind(key);
+    if (found == extents.cend()) {
+        QTextLayout probe(QStringLiteral("A"), font, device);
+        probe.beginLayout();
+        QTextLine line = probe.createLine();
+        line.setLineWidth(1e6);
+        probe.endLayout();
+        found = extents.insert(key, {line.ascent(), line.descent()});
+    }
+    return *found;
+}
+
 const BlockPtr& emptyBlock() {
     static const BlockPtr empty = std::make_shared<Spacer>(0);
     return empty;
@@ -42,11 +60,18 @@ const BlockPtr& emptyBlock() {
 
 Ctx::Ctx(QPaintDevice* device) : device(device), k(device ? device->logicalDpiY() / 72.0 : 1.0) {}
 
-QFont TextStyle::font(const Ctx& ctx) const {
-    QFont f = document_fonts::font(face, size);
+QFont TextStyle::spaced(QFont font, const Ctx& ctx) const {
     if (letterSpacing != 0)
-        f.setLetterSpacing(QFont::AbsoluteSpacing, ctx.px(letterSpacing) / letterSpacingScale(ctx.device));
-    return f;
+        font.setLetterSpacing(QFont::AbsoluteSpacing, ctx.px(letterSpacing) / letterSpacingScale(ctx.device));
+    return font;
+}
+
+QFont TextStyle::font(const Ctx& ctx) const {
+    return spaced(document_fonts::font(face, size), ctx);
+}
+
+QFont TextStyle::fallbackFont(const Ctx& ctx) const {
+    return spaced(document_fonts::fallbackFont(face, size), ctx);
 }
 
 // --- Block ------------------------------------------------------------------
@@ -67,7 +92,41 @@ struct Text::Lines {
     std::unique_ptr<QTextLayout> layout;
     QList<qreal> bottoms; // bottom of each line
     qreal height = 0;
+    bool fallback = false; // some characters come from fallback faces
 };
+
+namespace {
+
+// A colour glyph run (emoji) drawn as pictures, each in its glyph's box.
+void drawColourRun(QPainter& painter, const QGlyphRun& run, const QPointF& origin) {
+    const QRawFont font = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (qsizetype i = 0; i < glyphs.size() && i < positions.size() && i < advances.size(); ++i) {
+        const QImage picture = document_fonts::colourGlyph(font, glyphs[i]);
+        if (picture.isNull())
+            continue;
+        const QPointF at = origin + positions[i];
+        painter.drawImage(
+            QRectF(at.x(), at.y() - font.ascent(), advances[i].x(), font.ascent() + font.descent()), picture);
+    }
+    painter.restore();
+}
+
+} // namespace
+
+const QList<QList<document_fonts::Stretch>>& Text::missing() const {
+    if (!m_missing) {
+        QList<QList<document_fonts::Stretch>> stretches;
+        for (const Span& span : m_spans)
+            stretches.append(document_fonts::missing(span.style.face, span.text));
+        m_missing = std::move(stretches);
+    }
+    return *m_missing;
+}
 
 Text::Text(QList<Span> spans, Qt::Alignment align) : m_spans(std::move(spans)), m_align(align) {
     if (m_spans.isEmpty())
@@ -86,26 +145,69 @@ Text::Lines Text::layout(const Ctx& ctx, qreal width) const {
     all.replace(QLatin1Char('\n'), QChar::LineSeparator);
     Lines lines;
     lines.layout = std::make_unique<QTextLayout>(all, m_spans.first().style.font(ctx), ctx.device);
+    const QList<QList<document_fonts::Stretch>>& missing = this->missing();
+    lines.fallback =
+        std::any_of(missing.cbegin(), missing.cend(), [](const auto& m) { return !m.isEmpty(); });
     // A single run is set in the layout's own font and the painter's pen:
     // formats would only be resolved again for every layout.
-    if (m_spans.size() > 1) {
+    if (m_spans.size() > 1 || lines.fallback) {
         QList<QTextLayout::FormatRange> formats;
         int start = 0;
-        for (const Span& span : m_spans) {
-            QTextCharFormat format;
-            format.setFont(span.style.font(ctx), QTextCharFormat::FontPropertiesAll);
-            format.setForeground(span.style.color);
-            formats.append({start, static_cast<int>(span.text.size()), format});
+        for (qsizetype s = 0; s < m_spans.size(); ++s) {
+            const Span& span = m_spans[s];
+            QTextCharFormat own;
+            own.setFont(span.style.font(ctx), QTextCharFormat::FontPropertiesAll);
+            own.setForeground(span.style.color);
+            const auto add = [&](const QTextCharFormat& format, qsizetype from, qsizetype to) {
+                if (to > from)
+                    formats.append({start + static_cast<int>(from), static_cast<int>(to - from), format});
+            };
+            // Only what the face lacks is set in the fallback faces: the rest
+            // is drawn exactly as a text the face draws whole.
+            qsizetype at = 0;
+            if (!missing[s].isEmpty()) {
+                QTextCharFormat fallback = own;
+                fallback.setFont(span.style.fallbackFont(ctx), QTextCharFormat::FontPropertiesAll);
+                for (const document_fonts::Stretch& stretch : missing[s]) {
+                    add(own, at, stretch.start);
+                    add(fallback, stretch.start, stretch.end);
+                    at = stretch.end;
+                }
+            }
+            add(own, at, span.text.size());
             start += static_cast<int>(span.text.size());
         }
         lines.layout->setFormats(formats);
     }
     QTextOption option(m_align);
     option.setWrapMode(width < 0 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // The documents are French: a name that opens with Arabic runs right to
+    // left inside a paragraph that keeps the document's direction and alignment.
+    if (lines.fallback)
+        option.setTextDirection(Qt::LeftToRight);
     lines.layout->setTextOption(option);
     lines.layout->setCacheEnabled(true);
 
     const qreal spacing = ctx.px(m_spans.first().style.lineSpacing);
+    // With fallback faces, a line keeps the height the document's faces give
+    // it (a fallback face may be taller): the text takes the room it would
+    // take in a name the face draws whole.
+    struct Extent {
+        int start;
+        int end;
+        qreal ascent;
+        qreal descent;
+    };
+    QList<Extent> extents;
+    if (lines.fallback && width >= 0) {
+        int start = 0;
+        for (const Span& span : m_spans) {
+            const auto [ascent, descent] = lineExtent(span.style.font(ctx), ctx.device);
+            const int end = start + static_cast<int>(span.text.size());
+            extents.append({start, end, ascent, descent});
+            start = end;
+        }
+    }
     qreal y = 0;
     lines.layout->beginLayout();
     // Lines past the last one kept are never made, so they are not drawn.
@@ -117,8 +219,21 @@ Text::Lines Text::layout(const Ctx& ctx, qreal width) const {
             line.setLineWidth(width);
         if (!lines.bottoms.isEmpty())
             y += spacing;
-        line.setPosition(QPointF(0, y));
-        y += line.height();
+        qreal ascent = 0;
+        qreal descent = 0;
+        for (const Extent& extent : extents) {
+            if (extent.end > line.textStart() && extent.start < line.textStart() + line.textLength()) {
+                ascent = std::max(ascent, extent.ascent);
+                descent = std::max(descent, extent.descent);
+            }
+        }
+        if (ascent + descent > 0) {
+            line.setPosition(QPointF(0, y + ascent - line.ascent()));
+            y += std::ceil(ascent + descent); // as the layout rounds a line's height
+        } else {
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
         lines.bottoms.append(y);
     }
     lines.layout->endLayout();
@@ -150,7 +265,25 @@ qreal Text::naturalWidth(const Ctx& ctx) const {
 void Text::paint(QPainter& painter, const Ctx& ctx, const QRectF& rect) const {
     const Lines lines = layout(ctx, rect.width());
     painter.setPen(m_spans.first().style.color);
-    lines.layout->draw(&painter, rect.topLeft());
+    if (!lines.fallback) {
+        lines.layout->draw(&painter, rect.topLeft());
+        return;
+    }
+    // Run by run, so that colour glyphs, which a PDF cannot carry as a font,
+    // are drawn as pictures.
+    int start = 0;
+    for (const Span& span : m_spans) {
+        const int size = static_cast<int>(span.text.size());
+        for (const QGlyphRun& run : size > 0 ? lines.layout->glyphRuns(start, size) : QList<QGlyphRun>()) {
+            if (document_fonts::isColour(run.rawFont())) {
+                drawColourRun(painter, run, rect.topLeft());
+            } else {
+                painter.setPen(span.style.color);
+                painter.drawGlyphRun(rect.topLeft(), run);
+            }
+        }
+        start += size;
+    }
 }
 
 Block::Split Text::split(const Ctx& ctx, qreal width, qreal available, bool mustPlace) const {

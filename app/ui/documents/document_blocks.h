@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QPaintDevice;
@@ -39,6 +40,11 @@ struct TextStyle {
     qreal lineSpacing = 0;   // points between two lines
 
     QFont font(const Ctx& ctx) const;
+    // The face followed by the faces that draw what it lacks.
+    QFont fallbackFont(const Ctx& ctx) const;
+
+private:
+    QFont spaced(QFont font, const Ctx& ctx) const;
 };
 
 // The Noto Sans styles documents are set in, by face.
@@ -106,6 +112,8 @@ public:
 private:
     struct Lines;
     Lines layout(const Ctx& ctx, qreal width) const;
+    // Per run, the stretches its face lacks.
+    const QList<QList<document_fonts::Stretch>>& missing() const;
 
     QList<Span> m_spans;
     Qt::Alignment m_align;
@@ -117,6 +125,7 @@ private:
     // Its width without wrapping, as a row asks it at every measure.
     mutable qreal m_naturalK = 0;
     mutable qreal m_naturalWidth = 0;
+    mutable std::optional<QList<QList<document_fonts::Stretch>>> m_missing;
 };
 
 // Fixed blank space.

@@ -1,5 +1,6 @@
 #include "core/format/money_formatter.h"
 #include "features/devis/devis_pdf_generator.h"
+#include "support/foreign_names.h"
 #include "support/pdf_probe.h"
 #include "support/test_env.h"
 
@@ -52,6 +53,19 @@ class TstDevisPdfGenerator : public QObject {
 
 private slots:
     void initTestCase() { testenv::installMemoryPlatform(); }
+
+    // A client's and an event's name in any script is printed whole.
+    void foreignNamesKept_data() { foreign_names::addRows(); }
+    void foreignNamesKept() {
+        QFETCH(QString, name);
+        Devis d = full();
+        d.clientNom = name;
+        d.nomEvenement = name;
+        const PdfProbe pdf(DevisPdfGenerator::devis(d, "Kouassi Immobilier").toPdf());
+        const PdfProbe latin(DevisPdfGenerator::devis(full(), "Kouassi Immobilier").toPdf());
+        const QString fault = foreign_names::fault(pdf, latin, name);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
 
     // The quote as a viewer reads it: one A4 page, its title, every fact, the
     // amounts in the fr_CI format, the bundled fonts.

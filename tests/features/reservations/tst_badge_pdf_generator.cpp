@@ -1,5 +1,6 @@
 #include "features/reservations/badge_pdf_generator.h"
 #include "features/reservations/sample_reservation.h"
+#include "support/foreign_names.h"
 #include "support/pdf_probe.h"
 #include "support/test_env.h"
 
@@ -48,6 +49,25 @@ private slots:
     void initTestCase() {
         QVERIFY(g_paris);
         testenv::installMemoryPlatform();
+    }
+
+    // A guest's and an event's name in any script is printed whole, on a
+    // single badge and on the sheet of all badges.
+    void foreignNamesKept_data() { foreign_names::addRows(); }
+    void foreignNamesKept() {
+        QFETCH(QString, name);
+        QJsonObject resa = sampleReservation();
+        resa.insert("nomEvenement", name);
+        const QJsonObject guest = badge(name, QStringLiteral("BDG-0001"));
+        const QJsonObject latin = badge(QStringLiteral("Awa"), QStringLiteral("BDG-0001"));
+        QString fault = foreign_names::fault(
+            PdfProbe(BadgePdfGenerator::single(guest, resa).toPdf()),
+            PdfProbe(BadgePdfGenerator::single(latin, sampleReservation()).toPdf()), name);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        fault = foreign_names::fault(
+            PdfProbe(BadgePdfGenerator::all({guest, latin}, resa).toPdf()),
+            PdfProbe(BadgePdfGenerator::all({latin, latin}, sampleReservation()).toPdf()), name);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     // One page per started group of six, one for none; A4 pages.

@@ -2,6 +2,7 @@
 #include "core/format/money_formatter.h"
 #include "features/reservations/reservation_pdf_generator.h"
 #include "features/reservations/sample_reservation.h"
+#include "support/foreign_names.h"
 #include "support/pdf_probe.h"
 #include "support/test_env.h"
 #include "ui/documents/document_error.h"
@@ -64,6 +65,27 @@ class TstReservationPdfGenerator : public QObject {
 
 private slots:
     void initTestCase() { testenv::installMemoryPlatform(); }
+
+    // The client's and the event's names in any script are printed whole on
+    // the signed contract and on the invoice.
+    void foreignNamesKept_data() { foreign_names::addRows(); }
+    void foreignNamesKept() {
+        QFETCH(QString, name);
+        QJsonObject record = sampleReservation();
+        QJsonObject client = record.value("client").toObject();
+        client.insert("nom", name);
+        record = with(with(record, "client", client), "nomEvenement", name);
+        const QByteArray signature = signaturePng(300, 100);
+        const PdfProbe contract(ReservationPdfGenerator::contrat(record, "Yao", signature).toPdf());
+        const PdfProbe latinContract(
+            ReservationPdfGenerator::contrat(sampleReservation(), "Yao", signature).toPdf());
+        QString fault = foreign_names::fault(contract, latinContract, name);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const PdfProbe invoice(ReservationPdfGenerator::facture(record).toPdf());
+        const PdfProbe latinInvoice(ReservationPdfGenerator::facture(sampleReservation()).toPdf());
+        fault = foreign_names::fault(invoice, latinInvoice, name);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
 
     // The contract as a viewer reads it: one A4 page, its title, every fact
     // of the record, the amounts in the fr_CI format, the bundled fonts.

@@ -177,6 +177,150 @@ private slots:
                                      "NotoSans-Bold", "NotoSans-Italic", "NotoSans-Regular"}));
     }
 
+    // A character the document's face lacks is drawn from a fallback face
+    // (Arabic joined, right to left), so that a reader finds it; the rest of
+    // the text stays in the document's face.
+    void foreignCharactersKept_data() {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<int>("face");
+        QTest::addColumn<QString>("fallback");
+        const auto add = [](const char* name, const QString& words, DocFace face, const QString& fallback) {
+            QTest::newRow(name) << words << static_cast<int>(face) << fallback;
+        };
+        add("Arabic", QStringLiteral("Client : عائشة"), DocFace::NotoRegular,
+            QStringLiteral("NotoSansArabic-Regular"));
+        add("Arabic, bold", QStringLiteral("عائشة بنت علي"), DocFace::NotoBold,
+            QStringLiteral("NotoSansArabic-Bold"));
+        add("Arabic, italic", QStringLiteral("Aminata عائشة Koné"), DocFace::NotoItalic,
+            QStringLiteral("NotoSansArabic-Regular"));
+        add("Arabic, Helvetica", QStringLiteral("Table عائشة"), DocFace::HelveticaBold,
+            QStringLiteral("NotoSansArabic-Bold"));
+        add("Arabic, 300 letters without a space", QStringLiteral("عائشة").repeated(60), DocFace::NotoBold,
+            QStringLiteral("NotoSansArabic-Bold"));
+        add("Chinese", QStringLiteral("王秀英 (Wang)"), DocFace::NotoRegular,
+            QStringLiteral("DroidSansFallback"));
+        add("combining accents", QStringLiteral("Ade\u0301\u0323kunle\u0329 Ọ̀ṣun"), DocFace::NotoRegular,
+            QString());
+    }
+    void foreignCharactersKept() {
+        QFETCH(QString, words);
+        QFETCH(int, face);
+        QFETCH(QString, fallback);
+        const Document doc(
+            PageSpec::a5(30), {},
+            column({text(QStringLiteral("Avant"), body()), text(words, body(static_cast<DocFace>(face), 12)),
+                    text(QStringLiteral("Après"), body())}));
+        const PdfProbe pdf(doc.toPdf());
+        QVERIFY2(pdf.finds(QStringLiteral("Avant") + words + QStringLiteral("Après")),
+                 qPrintable(pdf.text()));
+        QStringList names;
+        for (const PdfProbe::Font& font : pdf.fonts())
+            names << font.name;
+        QVERIFY2(fallback.isEmpty() ? names == QStringList{QStringLiteral("NotoSans-Regular")}
+                                    : names.contains(fallback),
+                 qPrintable(names.join(QLatin1Char(' '))));
+    }
+
+    // Latin words beside Arabic keep the document's face: no ligature, so a
+    // reader still finds "fi" as two letters.
+    void latinBesideFallbackUnchanged() {
+        const QString latin = QStringLiteral("Réunion efficace de fin d'année");
+        const Document doc(PageSpec::a5(30), {}, text(latin + QStringLiteral(" — عائشة"), body()));
+        const PdfProbe pdf(doc.toPdf());
+        QVERIFY2(pdf.text().contains(latin), qPrintable(pdf.text()));
+    }
+
+    // An emoji (a colour glyph, which a PDF cannot carry as a font) is drawn
+    // as a picture, in colour where it stands.
+    void emojiDrawnInColour_data() {
+        QTest::addColumn<QString>("words");
+        QTest::newRow("party") << QStringLiteral("🎉");
+        QTest::newRow("flag") << QStringLiteral("🇨🇮");
+        QTest::newRow("in a name") << QStringLiteral("Fête 🎉 d'Awa");
+        QTest::newRow("skin tone") << QStringLiteral("👍🏾 Merci");
+    }
+    void emojiDrawnInColour() {
+        QFETCH(QString, words);
+        const Document doc(PageSpec::a5(30), {}, text(words, body(DocFace::NotoBold, 24)));
+        const PdfProbe pdf(doc.toPdf());
+        QCOMPARE(pdf.images().size(), 1);
+        const QImage page = pdf.render(1, 72);
+        int coloured = 0;
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                coloured +=
+                    std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 80;
+            }
+        }
+        QVERIFY2(coloured > 40, qPrintable(QString::number(coloured)));
+    }
+
+    // A line with a character from a fallback face is as tall as one the
+    // document's face draws whole, so that a name keeps the room it was given.
+    void fallbackKeepsTheLineHeight_data() {
+        QTest::addColumn<QString>("words");
+        QTest::newRow("Arabic") << QStringLiteral("Aïcha عائشة");
+        QTest::newRow("emoji") << QStringLiteral("Aïcha 🎉");
+        QTest::newRow("Chinese") << QStringLiteral("Aïcha 王秀英");
+    }
+    void fallbackKeepsTheLineHeight() {
+        QFETCH(QString, words);
+        QImage device(10, 10, QImage::Format_RGB32);
+        const Ctx ctx(&device);
+        const qreal latin =
+            text(QStringLiteral("Aïcha Koné"), body(DocFace::NotoBold, 14))->height(ctx, 2000);
+        QCOMPARE(text(words, body(DocFace::NotoBold, 14))->height(ctx, 2000), latin);
+        const QString twice = words + QLatin1Char('\n') + words;
+        QCOMPARE(
+            text(twice, body(DocFace::NotoBold, 14))->height(ctx, 2000),
+            text(QStringLiteral("Aïcha Koné\nAïcha Koné"), body(DocFace::NotoBold, 14))->height(ctx, 2000));
+    }
+
+    // A paragraph that opens with Arabic keeps the document's alignment.
+    void arabicKeepsTheAlignment_data() {
+        QTest::addColumn<int>("align");
+        QTest::newRow("left") << static_cast<int>(Qt::AlignLeft);
+        QTest::newRow("right") << static_cast<int>(Qt::AlignRight);
+    }
+    void arabicKeepsTheAlignment() {
+        QFETCH(int, align);
+        const Document doc(PageSpec::a5(30), {},
+                           text(QStringLiteral("عائشة"), body(DocFace::NotoBold, 20), Qt::Alignment(align)));
+        const QImage page = PdfProbe(doc.toPdf()).render(1, 72);
+        int left = page.width();
+        int right = -1;
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                if (qGray(page.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        QVERIFY(right > left);
+        if (align == Qt::AlignLeft)
+            QVERIFY2(left < 30 + 10, qPrintable(QString::number(left)));
+        else
+            QVERIFY2(right > page.width() - 30 - 10, qPrintable(QString::number(right)));
+    }
+
+    // A long paragraph mixing scripts continues over pages without losing a word.
+    void foreignTextContinuesOnTheNextPage() {
+        QStringList words;
+        for (int i = 1; i <= 900; ++i)
+            words << QStringLiteral("mot%1").arg(i, 4, 10, QLatin1Char('0')) << QStringLiteral("عائشة");
+        const Document doc(PageSpec::a5(30), {}, text(words.join(QLatin1Char(' ')), body()));
+        const PdfProbe pdf(doc.toPdf());
+        QVERIFY(pdf.pages() >= 2);
+        // A reader may order a line's words by their direction: each is there once.
+        QStringList found = wordsIn(pdf.text());
+        found.sort();
+        QCOMPARE(found, wordsIn(numbered(1, 900)));
+        const QString arabic = pdf.text().normalized(QString::NormalizationForm_KC);
+        QCOMPARE(arabic.count(QStringLiteral("عائشة")), 900);
+    }
+
     // A QR code drawn on a page decodes, from the page as a viewer renders it,
     // to the same text at the level it was made with.
     void qrCodeDecodesFromTheRenderedPage_data() {

@@ -13,6 +13,7 @@
 #include "platform/print_service.h"
 #include "platform/url_launcher.h"
 #include "support/app_fixture.h"
+#include "support/foreign_names.h"
 #include "support/pdf_probe.h"
 #include "support/screen_probe.h"
 #include "ui/documents/document_export.h"
@@ -93,6 +94,19 @@ private slots:
         f.open(new QWidget); // the page the sheets open over
     }
     void cleanup() { f.stop(); }
+
+    // A customer's and a product's name in any script is printed whole.
+    void foreignNamesKept_data() { foreign_names::addRows(); }
+    void foreignNamesKept() {
+        QFETCH(QString, name);
+        Vente v = vente(u"1740837909123"_s);
+        v.clientNom = name;
+        v.lignes[1].nomProduit = name;
+        const QString fault =
+            foreign_names::fault(PdfProbe(PosRecuGenerator::pdf(v)),
+                                 PdfProbe(PosRecuGenerator::pdf(vente(u"1740837909123"_s))), name);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
 
     // The receipt read back: its number, the customer line, the lines, the
     // discount computed again from the gross, the total, the payment, in the
