@@ -302,7 +302,8 @@ QTabBar::tab:selected { color: @gold; border-bottom: 2px solid @gold; }
 QProgressBar { background: @border; border: none; border-radius: 2px; max-height: 4px; color: transparent; }
 QProgressBar::chunk { background: @gold; border-radius: 2px; }
 QToolTip { background: @card; color: @text; border: 1px solid @border; padding: 6px; }
-QMenu { background: @card; color: @text; border: 1px solid @border; padding: 4px; }
+/* No colour: items write in the palette's, which a menu may change for one entry. */
+QMenu { background: @card; border: 1px solid @border; padding: 4px; }
 QMenu::item { padding: 6px 16px; border-radius: 6px; }
 QMenu::item:selected { background: @goldTint; }
 QListView, QTreeView, QTableView { background: @card; color: @text; alternate-background-color: @surface;
