@@ -1,5 +1,6 @@
 #include "ui/list/list_view.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -54,7 +55,9 @@ void ListView::setListModel(ListModel* model) {
     m_model = model;
     setModel(model);
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        // A press on a row that is gone clicks nothing, whatever row takes its place.
         m_pressedRow = -1;
+        m_press.reset();
         m_hoveredRow = -1;
         dropRowWidgets();
         // Sections and row widgets change the rows' heights.
@@ -307,8 +310,15 @@ void ListView::setPressedRow(int row) {
 void ListView::mousePressEvent(QMouseEvent* event) {
     m_keyboard = false;
     QListView::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
-        setPressedRow(rowAtPoint(event->position().toPoint()));
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_press = event->position().toPoint();
+    setPressedRow(rowAtPoint(*m_press));
+}
+
+void ListView::cancelClick() {
+    m_press.reset();
+    setPressedRow(-1);
 }
 
 QString ListView::clickedPart(int row, const QStringList& names) const {
@@ -317,7 +327,10 @@ QString ListView::clickedPart(int row, const QStringList& names) const {
     const RowCanvas::Recording drawn = paintedRow(row);
     for (const QString& name : names) {
         const auto it = drawn.constFind(name);
-        if (it != drawn.constEnd() && it->rect.adjusted(-4, -4, 4, 4).contains(*m_click))
+        if (it == drawn.constEnd())
+            continue;
+        const QRect part = it->rect.adjusted(-4, -4, 4, 4);
+        if (part.contains(m_click->pressed) && part.contains(m_click->released))
             return name;
     }
     return {};
@@ -328,15 +341,23 @@ void ListView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     const int pressed = m_pressedRow;
+    const std::optional<QPoint> from = std::exchange(m_press, std::nullopt);
     setPressedRow(-1);
-    m_click = event->position().toPoint();
-    const int row = rowAtPoint(*m_click);
-    if (row >= 0 && row == pressed)
-        emit rowActivated(row);
+    if (!from)
+        return;
+    const QPoint at = event->position().toPoint();
+    const int row = rowAtPoint(at);
+    if (row < 0 || row != pressed)
+        return;
+    m_click = Click{*from, at};
+    emit rowActivated(row);
 }
 
 void ListView::mouseMoveEvent(QMouseEvent* event) {
     QListView::mouseMoveEvent(event);
+    if (m_press && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - *m_press).manhattanLength() >= QApplication::startDragDistance())
+        cancelClick();
     // A row of widgets shows its own hover.
     if (!m_makeRowWidget)
         setHoveredRow(rowAtPoint(event->position().toPoint()));

@@ -16,8 +16,9 @@ class QPainter;
 // A list (or a grid) of painted rows on Qt's model/view: no widget per row, so
 // ten thousand rows cost a model and the rows on screen cost one paint each.
 // Rows are as high as their painter asks from the view's font; hover, press
-// and the keyboard's current row reach the painter; a click on a row, or
-// Enter / Return / Space on the current one, emits rowActivated.
+// and the keyboard's current row reach the painter; a click on a row (pressed
+// and released on it with no drag between), or Enter / Return / Space on the
+// current one, emits rowActivated.
 //
 // Features use RecordList<Record> below; this base holds what does not depend
 // on the record type.
@@ -66,9 +67,10 @@ public:
     // Paints one row off screen and returns what its painter drew, by name,
     // with boxes in the viewport's coordinates. Empty before the view is laid out.
     RowCanvas::Recording paintedRow(int row, RowCanvas::State state = {}) const;
-    // The painted part among `names` (names given to the RowCanvas) under the
-    // click that activated `row`, so that a row's own painted buttons can be told
-    // from the row; empty for the row itself or the keyboard.
+    // The painted part among `names` (names given to the RowCanvas) under both
+    // the press and the release of the click that activated `row`, so that a
+    // row's own painted buttons can be told from the row; empty for the row
+    // itself, a click that left its part, or the keyboard.
     QString clickedPart(int row, const QStringList& names) const;
 
     void doItemsLayout() override;
@@ -95,6 +97,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
     // The shown row whose painted box holds `pos` (viewport coordinates), or -1.
     int rowAtPoint(const QPoint& pos) const;
+    // The press under way is a drag, not a click: its release activates nothing.
+    void cancelClick();
 
 private:
     class Delegate;
@@ -127,9 +131,15 @@ private:
     QMargins m_padding;
     int m_pressedRow = -1;
     int m_hoveredRow = -1;
-    bool m_keyboard = false;       // the current row was reached with the keyboard
-    std::optional<QPoint> m_click; // where the last click fell; none after a key
-    mutable QSize m_rowSize;       // from the painter, for the view's font
+    bool m_keyboard = false; // the current row was reached with the keyboard
+    // Where the left button went down, while it is down and still a click.
+    std::optional<QPoint> m_press;
+    struct Click {
+        QPoint pressed;
+        QPoint released;
+    };
+    std::optional<Click> m_click; // the last click; none after a key
+    mutable QSize m_rowSize;      // from the painter, for the view's font
     mutable int m_sectionHeight = -1;
     QHash<QString, QString> m_partTips;
     RowWidgetMaker m_makeRowWidget;

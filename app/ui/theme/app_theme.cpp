@@ -267,6 +267,8 @@ QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, 
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBox:disabled,
 QComboBox:disabled { color: @muted; }
 QComboBox::drop-down { border: none; width: 28px; }
+/* An editable box's line sits inside the box's own padding and frame (the print preview's zoom). */
+QComboBox QLineEdit { background: transparent; border: none; border-radius: 0; padding: 0; }
 QComboBox[placeholderShown="true"] { color: @muted; }
 QComboBox QAbstractItemView { background: @card; color: @text; border: 1px solid @border;
     selection-background-color: @goldTint; selection-color: @text; }
@@ -289,6 +291,8 @@ QPushButton[variant="text"]:disabled, QPushButton[variant="outlined"]:disabled {
 QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; color: @text; }
 QToolButton:hover { background: @textTint; }
 QToolButton[iconMenu="true"]::menu-indicator { image: none; width: 0; }
+/* A tool bar's overflow button is 12 px wide: the padding above left its arrow no room. */
+QToolBarExtension { padding: 0; }
 QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }
 QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
 QScrollBar:horizontal { background: transparent; height: 8px; margin: 0; }
@@ -302,7 +306,8 @@ QTabBar::tab:selected { color: @gold; border-bottom: 2px solid @gold; }
 QProgressBar { background: @border; border: none; border-radius: 2px; max-height: 4px; color: transparent; }
 QProgressBar::chunk { background: @gold; border-radius: 2px; }
 QToolTip { background: @card; color: @text; border: 1px solid @border; padding: 6px; }
-QMenu { background: @card; color: @text; border: 1px solid @border; padding: 4px; }
+/* No colour: items write in the palette's, which a menu may change for one entry. */
+QMenu { background: @card; border: 1px solid @border; padding: 4px; }
 QMenu::item { padding: 6px 16px; border-radius: 6px; }
 QMenu::item:selected { background: @goldTint; }
 QListView, QTreeView, QTableView { background: @card; color: @text; alternate-background-color: @surface;

@@ -38,6 +38,20 @@ QJsonObject order(const QString& id, const QString& statut, const QString& mode 
     return o;
 }
 
+// An order too long for its card: its body scrolls.
+QJsonObject longOrder(const QString& id, const QString& statut,
+                      const QString& createdAt = "2026-03-05T19:30:00") {
+    QJsonObject o = order(id, statut, {}, createdAt);
+    QJsonArray lines;
+    for (int k = 0; k < 14; ++k)
+        lines.append(QJsonObject{{"quantite", k + 1},
+                                 {"nomProduit", QString("Plat %1").arg(k)},
+                                 {"optionsTexte", QString("Option %1, bien cuit").arg(k)},
+                                 {"note", QString("Note %1").arg(k)}});
+    o["lignes"] = lines;
+    return o;
+}
+
 } // namespace
 
 // The kitchen display driven through its widgets, on a clock the test moves.
@@ -64,6 +78,25 @@ class TstKdsScreen : public QObject {
         QTest::qWait(30);
     }
     void setOrders(const QJsonArray& orders) { f.backend().setCollection(kOrders, orders); }
+    // How far the body of the card at `row` is scrolled, as its indicator tells.
+    static int bodyOffset(KdsScreen* s, int row) {
+        return grid(s)->paintedRow(row).value("defilement").text.toInt();
+    }
+    // Scrolls the body of the card at `row` by `notches` of the wheel (down when positive).
+    static void wheelBody(KdsScreen* s, int row, int notches) {
+        const QPoint over = grid(s)->rowRect(row).center();
+        QWheelEvent wheel(over, grid(s)->viewport()->mapToGlobal(over), {}, {0, -120 * notches}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid(s)->viewport(), &wheel);
+    }
+    // The left button pressed at `from`, moved to `to` in steps, released there.
+    static void drag(QWidget* viewport, QPoint from, QPoint to) {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        const int steps = 8;
+        for (int i = 1; i <= steps; ++i)
+            QTest::mouseMove(viewport, from + (to - from) * i / steps);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    }
     // Clicks the painted part `name` of the card at `row`.
     static void clickPart(KdsScreen* s, int row, const char* name) {
         ListView* list = grid(s);
@@ -206,6 +239,8 @@ private slots:
         QTRY_COMPARE(QToolTip::text(), "Ticket cuisine");
         clickPart(s, 0, "imprimer");
         QCOMPARE(f.env.printer->jobs.size(), 1);
+        // The job keeps the dialog's usual name.
+        QCOMPARE(f.env.printer->jobs[0].name, "Document");
         const PdfProbe pdf(f.env.printer->jobs[0].pdf);
         // 80 mm (226.77 points; the PDF writer keeps whole points).
         const double width = pdf.info("Page size").section(' ', 0, 0).toDouble();
@@ -284,6 +319,87 @@ private slots:
         QTest::mouseMove(grid(s)->viewport(), over - QPoint(0, 60));
         QTest::mouseRelease(grid(s)->viewport(), Qt::LeftButton, {}, over - QPoint(0, 60));
         QCOMPARE(grid(s)->paintedRow(0).value("defilement").text, "60");
+        QCOMPARE(f.backend().count("/statut"), 0);
+    }
+
+    // A press and a release are a click only on one part with no drag between:
+    // dragging a scrolled body down to read it from the top, or sliding from
+    // one button to another, sends nothing wherever it ends.
+    void dragIsNoClick_data() {
+        QTest::addColumn<QString>("statut");
+        QTest::addColumn<QString>("from"); // a painted part, or the body
+        QTest::addColumn<QString>("to");
+        QTest::newRow("body down to Commencer") << "EN_ATTENTE"
+                                                << "body"
+                                                << "action";
+        QTest::newRow("body down to Prête") << "EN_PREPARATION"
+                                            << "body"
+                                            << "action";
+        QTest::newRow("body down to print") << "EN_ATTENTE"
+                                            << "body"
+                                            << "imprimer";
+        QTest::newRow("print to Commencer") << "EN_ATTENTE"
+                                            << "imprimer"
+                                            << "action";
+        QTest::newRow("Prête to print") << "EN_PREPARATION"
+                                        << "action"
+                                        << "imprimer";
+    }
+    void dragIsNoClick() {
+        QFETCH(QString, statut);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        setOrders({longOrder("c1", statut)});
+        f.nav()->resize(720, 700);
+        KdsScreen* s = open();
+        QVERIFY(f.show());
+        QTRY_VERIFY(grid(s)->paintedRow(0).contains("defilement"));
+        wheelBody(s, 0, 2);
+        const int scrolled = bodyOffset(s, 0);
+        QVERIFY(scrolled > 0);
+        const RowCanvas::Recording drawn = grid(s)->paintedRow(0);
+        const QPoint start = from == "body" ? grid(s)->rowRect(0).center() : drawn.value(from).rect.center();
+        const QPoint end = drawn.value(to).rect.center();
+        QVERIFY(drawn.value(to).rect.isValid());
+
+        drag(grid(s)->viewport(), start, end);
+        tick(); // a change sent by the drag would have reached the backend first
+        QCOMPARE(f.backend().count("/statut"), 0);
+        QCOMPARE(f.env.printer->jobs.size(), 0);
+        if (from == "body")
+            QCOMPARE(bodyOffset(s, 0), 0); // read back from the top
+        else
+            QCOMPARE(bodyOffset(s, 0), scrolled);
+        QCOMPARE(s->keptOrders().size(), 1);
+    }
+
+    // A reload that lands mid-drag puts another order under the pointer: that
+    // order's body does not move and its button, where the drag ends, is not pressed.
+    void reloadMidDragKeepsTheGestureOnItsOrder() {
+        setOrders({longOrder("c1", "EN_ATTENTE")});
+        f.nav()->resize(720, 700);
+        KdsScreen* s = open();
+        QVERIFY(f.show());
+        QTRY_VERIFY(grid(s)->paintedRow(0).contains("defilement"));
+        wheelBody(s, 0, 2);
+        QWidget* viewport = grid(s)->viewport();
+        const QPoint at = grid(s)->rowRect(0).center();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseMove(viewport, at - QPoint(0, 20));
+
+        // An older order comes first now, in the card under the pointer.
+        setOrders({longOrder("c1", "EN_ATTENTE"), longOrder("c0", "EN_ATTENTE", "2026-03-05T19:00:00")});
+        tick();
+        QCOMPARE(s->_visibles().value(0)["id"].toString(), "c0");
+        const QPoint moved = at - QPoint(0, 80);
+        QTest::mouseMove(viewport, moved);
+        QCOMPARE(bodyOffset(s, 0), 0);
+        const QPoint button = grid(s)->paintedRow(0).value("action").rect.center();
+        for (int i = 1; i <= 8; ++i)
+            QTest::mouseMove(viewport, moved + (button - moved) * i / 8);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, button);
+        tick(); // a change sent by the drag would have reached the backend first
+        QCOMPARE(bodyOffset(s, 0), 0);
         QCOMPARE(f.backend().count("/statut"), 0);
     }
 

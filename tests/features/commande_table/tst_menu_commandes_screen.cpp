@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -38,6 +39,34 @@ QJsonObject order(const QString& id, const QString& statut, const QJsonObject& e
     for (auto it = extra.begin(); it != extra.end(); ++it)
         o[it.key()] = it.value();
     return o;
+}
+
+int distance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// The colour of the text drawn in `box` of `picture`: its ink farthest from
+// the background, right of the middle of all the ink (an icon may come first).
+QColor inkIn(const QImage& picture, const QRect& box) {
+    const QColor background = picture.pixelColor(box.left() + 1, box.top() + 1);
+    int left = box.right();
+    int right = box.left();
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (distance(picture.pixelColor(x, y), background) > 60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    QColor ink = background;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = (left + right) / 2; x <= right; ++x)
+            if (distance(picture.pixelColor(x, y), background) > distance(ink, background))
+                ink = picture.pixelColor(x, y);
+    return ink;
+}
+
+bool near(const QColor& a, const QColor& b) {
+    return distance(a, b) < 60;
 }
 
 } // namespace
@@ -70,6 +99,48 @@ class TstMenuCommandesScreen : public QObject {
         QVERIFY2(button && button->isVisible(), name);
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // Presses the card's "Changer le statut" and runs `inside` on the menu it
+    // opens, from within that menu's own loop; `inside` closes the menu.
+    static void withStatutMenu(CommandeCard* c, const std::function<void(QMenu*)>& inside) {
+        auto* button = c->findChild<QToolButton*>("changerStatut");
+        QVERIFY(button && button->isVisible());
+        QPointer<QMenu> opened;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            poll.stop();
+            opened = menu;
+            inside(menu);
+            if (menu->isVisible()) // a failed check left it open
+                menu->close();
+        });
+        poll.start();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(opened);
+        QCOMPARE(opened->objectName(), "statutMenu");
+    }
+    // Clicks the entry `label` of an open menu.
+    static void clickEntry(QMenu* menu, const QString& label) {
+        for (QAction* a : menu->actions())
+            if (a->text() == label) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        QFAIL(qPrintable("no entry " + label));
+    }
+    // A table of the two themes, and the theme of a row applied.
+    static void themes() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+    static void applyTheme(bool dark) {
+        AppColors::setGlobalDark(dark);
+        AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+    }
     static QStringList texts(QWidget* w, const QString& name) {
         QStringList shown;
         for (QLabel* label : w->findChildren<QLabel*>(name))
@@ -99,6 +170,53 @@ private slots:
         f.backend().setCollection(kOrders, {order("a", "ANNULEE")});
         QTest::keyClick(s, Qt::Key_F5);
         QTRY_COMPARE(s->states()->state(), AsyncStateView::State::Empty);
+    }
+
+    // No order left: the centred muted text alone, no icon, no other line.
+    void emptyListIsOneMutedLine_data() { themes(); }
+    void emptyListIsOneMutedLine() {
+        QFETCH(bool, dark);
+        applyTheme(dark);
+        f.backend().setCollection(kOrders, {order("a", "ANNULEE")});
+        MenuCommandesScreen* s = open();
+        QTRY_COMPARE(s->states()->state(), AsyncStateView::State::Empty);
+        QList<QWidget*> shown;
+        for (QWidget* w : s->states()->currentWidget()->findChildren<QWidget*>())
+            if (w->isVisible())
+                shown << w;
+        QCOMPARE(shown.size(), 1);
+        auto* text = qobject_cast<QLabel*>(shown[0]);
+        QVERIFY(text);
+        QCOMPARE(text->text(), "Aucune commande pour le moment.");
+        QCOMPARE(text->alignment(), Qt::AlignCenter);
+        const QColor ink = inkIn(text->grab().toImage(), text->rect());
+        QVERIFY2(near(ink, AppColors::of(text).textMuted), qPrintable(ink.name()));
+        f.nav()->grab().save(QString("/tmp/commandes_vide_%1.png").arg(dark ? "dark" : "light"));
+    }
+
+    // "Annulée" is written in the error colour, the other statuses in the
+    // text colour, in either theme.
+    void cancelledReadsInTheErrorColour_data() { themes(); }
+    void cancelledReadsInTheErrorColour() {
+        QFETCH(bool, dark);
+        applyTheme(dark);
+        const AppColorsData& c = dark ? AppColorsData::darkSet() : AppColorsData::lightSet();
+        f.backend().setCollection(kOrders, {order("a", "EN_ATTENTE")});
+        MenuCommandesScreen* s = open();
+        CommandeCard* first = card(s, 0);
+        QVERIFY(first);
+        QMap<QString, QColor> inks;
+        withStatutMenu(first, [&inks](QMenu* menu) {
+            const QImage picture = menu->grab().toImage();
+            picture.save(QString("/tmp/statut_menu_%1.png").arg(AppColors::globalDark() ? "dark" : "light"));
+            for (QAction* a : menu->actions())
+                inks[a->text()] = inkIn(picture, menu->actionGeometry(a));
+            menu->close();
+        });
+        QVERIFY2(near(inks["Annulée"], c.error), qPrintable(inks["Annulée"].name()));
+        for (const QString& label : {"En attente", "En préparation", "Servie"})
+            QVERIFY2(near(inks[label], c.textPrimary), qPrintable(label + " " + inks[label].name()));
+        QCOMPARE(f.backend().count("/statut"), 0);
     }
 
     void failedLoadOffersARetry() {
@@ -145,13 +263,13 @@ private slots:
         CommandeCard* second = card(s, 1);
         QVERIFY(second);
         QCOMPARE(second->findChild<QToolButton*>("changerStatut")->toolTip(), "Changer le statut");
-        QMenu* statuts = second->findChild<QMenu*>("statutMenu");
-        QVERIFY(statuts);
         QStringList labels;
-        for (QAction* a : statuts->actions())
-            labels << a->text();
+        withStatutMenu(second, [&labels](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                labels << a->text();
+            clickEntry(menu, "En attente"); // the current status is sent too
+        });
         QCOMPARE(labels, (QStringList{"En attente", "En préparation", "Servie", "Annulée"}));
-        statuts->actions()[0]->trigger(); // the current status is sent too
         QTRY_COMPARE(f.backend().count("/statut", "PATCH"), 1);
         QCOMPARE(f.backend().requestsTo("/statut")[0].apiPath, "/event/menu/commandes/b/statut");
         QCOMPARE(f.backend().requestsTo("/statut")[0].jsonObject(), (QJsonObject{{"statut", "EN_ATTENTE"}}));

@@ -179,6 +179,35 @@ private slots:
         QCOMPARE(activated.at(3).at(0).toInt(), current);
     }
 
+    // A click may shake a little; a drag across its row, there and back
+    // again, or a press whose row was replaced meanwhile, activates nothing.
+    void dragIsNoClick_data() {
+        QTest::addColumn<QList<QPoint>>("moves"); // from the row's centre, the last one released
+        QTest::addColumn<bool>("reset");          // the rows set again while pressed
+        QTest::addColumn<int>("activated");
+        QTest::newRow("still") << QList<QPoint>{{0, 0}} << false << 1;
+        QTest::newRow("shaking") << QList<QPoint>{{2, 1}, {-1, 2}, {1, 0}} << false << 1;
+        QTest::newRow("across the row") << QList<QPoint>{{40, 0}, {120, 0}} << false << 0;
+        QTest::newRow("there and back") << QList<QPoint>{{60, 0}, {0, 0}} << false << 0;
+        QTest::newRow("rows replaced") << QList<QPoint>{{0, 0}} << true << 0;
+    }
+    void dragIsNoClick() {
+        QFETCH(QList<QPoint>, moves);
+        QFETCH(bool, reset);
+        QFETCH(int, activated);
+        Shown shown(items(20));
+        QSignalSpy spy(&shown.list, &ListView::rowActivated);
+        QWidget* viewport = shown.list.viewport();
+        const QPoint centre = shown.list.rowRect(2).center() - QPoint(60, 0);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, centre);
+        if (reset)
+            shown.list.model().setRecords(items(20));
+        for (const QPoint& move : moves)
+            QTest::mouseMove(viewport, centre + move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre + moves.last());
+        QCOMPARE(spy.size(), activated);
+    }
+
     void newRecordsKeepTheScrollPosition() {
         Shown shown(items(200));
         QScrollBar* bar = shown.list.verticalScrollBar();

@@ -297,22 +297,31 @@ protected:
         RecordList::wheelEvent(event);
     }
 
-    // A drag on a card's body scrolls it too, as on a touch screen.
+    // A drag on a card's body scrolls it too, as on a touch screen; it is no
+    // click, wherever it ends. The drag follows its order, which a reload may
+    // move to another row or take away.
     void mousePressEvent(QMouseEvent* event) override {
         RecordList::mousePressEvent(event);
         const QPoint pos = event->position().toPoint();
         const int row = rowAtPoint(pos);
         m_drag.reset();
         if (event->button() == Qt::LeftButton && row >= 0 && KdsCardPainter::body(rowRect(row)).contains(pos))
-            m_drag = Drag{row, pos.y()};
+            m_drag = Drag{commande::id(record(row)), pos.y()};
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         RecordList::mouseMoveEvent(event);
-        if (m_drag && (event->buttons() & Qt::LeftButton)) {
-            const int y = event->position().toPoint().y();
-            scrollBody(m_drag->row, m_drag->y - y);
-            m_drag->y = y;
+        if (!m_drag || !(event->buttons() & Qt::LeftButton))
+            return;
+        const int y = event->position().toPoint().y();
+        const int row = rowOf(m_drag->id);
+        if (row < 0) {
+            m_drag.reset();
+            return;
         }
+        if (y != m_drag->y)
+            cancelClick();
+        scrollBody(row, m_drag->y - y);
+        m_drag->y = y;
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         m_drag.reset();
@@ -328,9 +337,17 @@ private:
         setPartToolTips({{u"imprimer"_s, u"Ticket cuisine"_s}});
     }
 
+    // The row showing the order `id`, or -1.
+    int rowOf(const QString& id) const {
+        for (int row = 0; row < count(); ++row)
+            if (commande::id(record(row)) == id)
+                return row;
+        return -1;
+    }
+
     std::shared_ptr<BodyOffsets> m_offsets;
     struct Drag {
-        int row;
+        QString id; // the order whose body is dragged
         int y;
     };
     std::optional<Drag> m_drag;

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QStyleOptionMenuItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,7 +37,6 @@ constexpr char32_t kCheckCircle = 0xe86c;
 constexpr char32_t kTune = 0xe429;
 constexpr char32_t kPayments = 0xef63;
 constexpr char32_t kBarChart = 0xe26b;
-constexpr char32_t kReceipt = 0xe8b0;
 constexpr char32_t kMap = 0xe55b;
 constexpr char32_t kPlace = 0xe55f;
 constexpr char32_t kCancel = 0xe5c9;
@@ -98,10 +98,28 @@ QWidget* divider(QWidget* parent) {
     return line;
 }
 
+// The status menu: "Annulée" is written in the error colour, of the theme
+// shown when the menu is drawn.
+class StatutMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+        QMenu::initStyleOption(option, action);
+        if (action->data().toString() != "ANNULEE"_L1)
+            return;
+        const QColor error = AppColors::of(this).error;
+        for (const QPalette::ColorRole role :
+             {QPalette::Text, QPalette::ButtonText, QPalette::WindowText, QPalette::HighlightedText})
+            option->palette.setColor(role, error);
+    }
+};
+
 } // namespace
 
 QMenu* statutMenu(QWidget* parent, std::function<void(QString)> choose) {
-    auto* menu = new QMenu(parent);
+    auto* menu = new StatutMenu(parent);
     menu->setObjectName(u"statutMenu"_s);
     for (const QString& statut : commande::statutChoices()) {
         QAction* action = menu->addAction(commande::statutLabel(statut));
@@ -263,7 +281,10 @@ MenuCommandesScreen::MenuCommandesScreen(QString espaceId, QWidget* parent)
     m_list->setRowWidgets([this](const QJsonObject& order, QWidget* parent) { return card(order, parent); },
                           [](const QJsonObject& order, int) { return estimatedCardHeight(order); });
     m_states = new AsyncStateView(m_list, this);
-    m_states->setEmpty(kReceipt, u"Aucune commande pour le moment."_s);
+    QLabel* empty = textLabel(u"Aucune commande pour le moment."_s, TextStyle::BodyMuted);
+    empty->setObjectName(u"vide"_s);
+    empty->setAlignment(Qt::AlignCenter);
+    m_states->setEmptyWidget(empty);
     connect(m_states, &AsyncStateView::retry, this, &MenuCommandesScreen::_refresh);
     layout->addWidget(m_states, 1);
 
