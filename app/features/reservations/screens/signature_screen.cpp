@@ -90,7 +90,7 @@ SignatureScreen::SignatureScreen(QJsonObject record, QString ownerName, OnSigned
 
     body->addWidget(textLabel(u"Signez ci-dessous avec votre doigt"_s, TextStyle::BodyMuted));
     m_pad->setObjectName(u"pad"_s);
-    m_pad->setMinimumHeight(160);
+    // The pad takes what the window leaves, so the button stays in view.
     body->addWidget(m_pad, 1);
 
     m_validate->setFixedHeight(54);
