@@ -86,12 +86,15 @@ private slots:
     // the button leaves the window, and leaving gives the window its minimum back.
     void fitsAShortWindow_data() {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("1024x600") << QSize(1024, 600);
-        QTest::newRow("860x600") << QSize(860, 600);
-        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::addColumn<QString>("signer");
+        QTest::newRow("1024x600") << QSize(1024, 600) << "Awa Koné";
+        QTest::newRow("860x600, a name of one long word")
+            << QSize(860, 600) << QString(300, QLatin1Char('W'));
+        QTest::newRow("1366x768") << QSize(1366, 768) << "Awa Koné";
     }
     void fitsAShortWindow() {
         QFETCH(QSize, size);
+        QFETCH(QString, signer);
         f.start();
         QWidget* window = f.nav()->window();
         ReservationDetailScreen* detail = f.openDetail();
@@ -99,11 +102,14 @@ private slots:
         QCoreApplication::processEvents();
         const int before = window->minimumHeight();
 
-        auto* screen = new SignatureScreen(DetailFixture::full(), "Propriétaire");
+        QJsonObject record = DetailFixture::full();
+        record["client"] = QJsonObject{{"nom", signer}};
+        auto* screen = new SignatureScreen(record, "Propriétaire");
         f.nav()->push(screen);
         QTRY_VERIFY(screen->isVisible());
         QCoreApplication::processEvents();
         QVERIFY2(window->minimumHeight() <= 600, qPrintable(QString::number(window->minimumHeight())));
+        QVERIFY2(window->minimumWidth() <= size.width(), qPrintable(QString::number(window->minimumWidth())));
         window->resize(size);
         QTRY_COMPARE(window->size(), size);
         const QRect button(screen->validateButton()->mapTo(window, QPoint()),

@@ -85,6 +85,10 @@ SignatureScreen::SignatureScreen(QJsonObject record, QString ownerName, OnSigned
     QLabel* event = textLabel(fiche.nomEvenement.value_or(reservation_record::kNone), TextStyle::BodyMuted);
     event->setObjectName(u"evenement"_s);
     who->addWidget(event);
+    // A name of one long word must not widen the window past the screen: the
+    // labels take the card's width and cut what does not fit.
+    for (QLabel* label : {nom, event})
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     cardRow->addLayout(who, 1);
     body->addWidget(card);
 
