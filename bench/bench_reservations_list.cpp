@@ -1,6 +1,7 @@
 // The reservations list against a bare Qt list showing the same texts: time
 // from the backend's answer to the first frame that shows the rows, and peak
-// memory up to that frame, for 5,000 reservations and for an answer of 10 MB.
+// memory up to that frame, for 5,000 reservations, for an answer of 10 MB and for
+// a few reservations whose names hold millions of characters.
 //
 // The fake backend runs in this process and answers GET /event/reservations
 // with the same bytes to both; each list runs in a process of its own (this
@@ -11,6 +12,7 @@
 #include "features/reservations/screens/reservations_screen.h"
 #include "first_frame.h"
 #include "support/fake_backend.h"
+#include "ui/list/row_canvas.h"
 
 #include <QApplication>
 #include <QJsonObject>
@@ -23,17 +25,19 @@ int runApp(const QUrl& base) {
 }
 
 // The yardstick: a bare list holding, for each reservation, the texts its card
-// shows, read from the same answer.
+// shows, read from the same answer; each text cut to the first characters a row
+// could show, as the card does.
 int runBare(const QUrl& base) {
     return first_frame::runBareList(base, QStringLiteral("/event/reservations"), [](const QJsonObject& r) {
-        return QStringList{r.value("nomEvenement").toString(),
-                           r.value("client").toObject().value("nom").toString(),
+        const auto shown = [](const QJsonValue& v) { return v.toString().left(RowCanvas::kShownLength); };
+        return QStringList{shown(r.value("nomEvenement")),
+                           shown(r.value("client").toObject().value("nom")),
                            r.value("statut").toString(),
                            r.value("dateDebut").toString().left(10),
                            QString::number(r.value("nbInvites").toInt()) + QStringLiteral(" inv."),
                            QString::number(r.value("montantTotal").toDouble(), 'f', 0) +
                                QStringLiteral(" FCFA"),
-                           r.value("espace").toObject().value("nom").toString()}
+                           shown(r.value("espace").toObject().value("nom"))}
             .join(QStringLiteral(" · "));
     });
 }
@@ -67,6 +71,25 @@ QByteArray answer(int rows) {
     return first_frame::answer(rows, reservation);
 }
 
+// Reservations whose event, client and space names each hold `length`
+// characters of words (accents and an emoji among them), as a hostile or broken
+// import leaves them.
+QByteArray hugeAnswer(int rows, qsizetype length) {
+    const QString words = QStringLiteral("Mariage Koné & Traoré à l'hôtel Ivoire 🎉 ");
+    QString text;
+    text.reserve(length + words.size());
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    return first_frame::answer(rows, [&text](int i) {
+        QJsonObject r = reservation(i);
+        r.insert("nomEvenement", text);
+        r.insert("client", QJsonObject{{"nom", text}});
+        r.insert("espace", QJsonObject{{"id", "esp-1"}, {"nom", text}});
+        return r;
+    });
+}
+
 // As many reservations as fill `bytes`.
 QByteArray answerOfSize(qsizetype bytes, int* rows) {
     const qsizetype one = answer(1).size() - 1;
@@ -80,13 +103,15 @@ int runBench(int runs) {
     int tenMbRows = 0;
     const QByteArray fiveThousand = answer(5000);
     const QByteArray tenMb = answerOfSize(10 * 1000 * 1000, &tenMbRows);
+    const QByteArray huge = hugeAnswer(4, 2'000'000);
     struct Case {
         QString name;
         const QByteArray* body;
         int rows;
     };
     const Case cases[] = {{QStringLiteral("5,000 reservations"), &fiveThousand, 5000},
-                          {QStringLiteral("10 MB answer"), &tenMb, tenMbRows}};
+                          {QStringLiteral("10 MB answer"), &tenMb, tenMbRows},
+                          {QStringLiteral("names of 2 million characters"), &huge, 4}};
 
     first_frame::printHeading("reservations list", runs);
     bool measured = true;
@@ -99,7 +124,9 @@ int runBench(int runs) {
         measured = measured && served.compare(name, "reservations screen", runs);
     }
     return first_frame::finish(
-        measured, "at most 1.5 times the bare list for 5,000 reservations; 10 MB within 2 s and 300 MB");
+        measured,
+        "at most 1.5 times the bare list for 5,000 reservations and for names of millions of characters; "
+        "10 MB within 2 s and 300 MB");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QWidget>
 #include <cmath>
@@ -97,15 +98,42 @@ QString RowCanvas::oneLine(const QString& text) {
     return line;
 }
 
+QString RowCanvas::shownPart(const QString& text) {
+    if (text.size() <= kShownLength)
+        return text;
+    // The character after the bound (two units when a surrogate pair) tells
+    // whether the bound falls inside a cluster; the finder never reads the rest.
+    const QString head = text.left(kShownLength + 2);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, head);
+    graphemes.setPosition(kShownLength);
+    const qsizetype cut =
+        graphemes.isAtBoundary() ? kShownLength : std::max<qsizetype>(0, graphemes.toPreviousBoundary());
+    return head.left(cut) + QChar(0x2026);
+}
+
+std::pair<QString, QString> RowCanvas::firstLine(const QString& text, const QFont& font, int width) {
+    QTextLayout layout(oneLine(shownPart(text)), font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(width);
+    layout.endLayout();
+    if (!line.isValid())
+        return {};
+    const QString all = layout.text();
+    return {all.left(line.textLength()).trimmed(), all.mid(line.textLength()).trimmed()};
+}
+
 int RowCanvas::textWidth(const QFont& font, const QString& text) {
     // Rounded up: a box of this width holds the text without eliding it.
-    return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(oneLine(text))));
+    return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(oneLine(shownPart(text)))));
 }
 
 QRect RowCanvas::text(const char* name, const QRect& box, const QString& text, const QFont& font,
                       const QColor& color, Qt::Alignment alignment) {
     const QFontMetrics metrics(font);
-    const QString shown = metrics.elidedText(oneLine(text), Qt::ElideRight, std::max(0, box.width()));
+    const QString shown =
+        metrics.elidedText(oneLine(shownPart(text)), Qt::ElideRight, std::max(0, box.width()));
     QRect drawn;
     if (!shown.isEmpty()) {
         const int width = std::min(box.width(), textWidth(font, shown));
@@ -124,22 +152,23 @@ QRect RowCanvas::text(const char* name, const QRect& box, const QString& text, c
 QRect RowCanvas::paragraph(const char* name, const QRect& box, const QString& text, const QFont& font,
                            const QColor& color) {
     QRect drawn;
-    if (!text.isEmpty()) {
+    const QString shown = shownPart(text);
+    if (!shown.isEmpty()) {
         // A layout of the string: never read as rich text.
-        QTextLayout layout(paragraphText(text), font);
+        QTextLayout layout(paragraphText(shown), font);
         const int height = layOutLines(layout, box.width());
         m_painter.setPen(color);
         layout.draw(&m_painter, box.topLeft());
         drawn = QRect(box.left(), box.top(), box.width(), height);
     }
-    keep(name, text, color, drawn);
+    keep(name, shown, color, drawn);
     return drawn;
 }
 
 int RowCanvas::paragraphHeight(const QFont& font, int width, const QString& text) {
     if (text.isEmpty())
         return 0;
-    QTextLayout layout(paragraphText(text), font);
+    QTextLayout layout(paragraphText(shownPart(text)), font);
     return layOutLines(layout, width);
 }
 

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QRect>
 #include <QString>
+#include <utility>
 
 class QPainter;
 class QWidget;
@@ -57,7 +58,8 @@ public:
     QRect text(const char* name, const QRect& box, const QString& text, const QFont& font,
                const QColor& color, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
     // `text`, plain, wrapped to `box`'s width from its top (a word wider than the
-    // box is broken): nothing is cut. Returns the box of the text as drawn.
+    // box is broken): nothing is cut short of shownPart's bound. Returns the box
+    // of the text as drawn.
     QRect paragraph(const char* name, const QRect& box, const QString& text, const QFont& font,
                     const QColor& color);
     // The height paragraph() takes for `text` at `width`.
@@ -90,6 +92,17 @@ public:
     static int textWidth(const QFont& font, const QString& text);
     // `text` as one line: line and paragraph breaks and tabs become spaces.
     static QString oneLine(const QString& text);
+
+    // A row never measures or lays out more than this many characters of a text:
+    // no row is that wide, and laying out megabytes of a field froze the list.
+    static constexpr qsizetype kShownLength = 4096;
+    // `text` as far as a row can show it: whole up to kShownLength characters,
+    // else cut on the last grapheme boundary within them (never inside a
+    // surrogate pair or a combining sequence) and ended with an ellipsis.
+    static QString shownPart(const QString& text);
+    // `text` as one line, split where its first line of `width` ends (at a word
+    // boundary): the first line and the rest, both trimmed.
+    static std::pair<QString, QString> firstLine(const QString& text, const QFont& font, int width);
 
 private:
     void keep(const char* name, const QString& text, const QColor& color, const QRect& rect);

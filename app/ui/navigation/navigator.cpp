@@ -342,6 +342,14 @@ void Navigator::refresh() {
         m_stack->setCurrentWidget(m_routes[static_cast<std::size_t>(topPage)]->host);
     for (std::size_t i = 0; i < m_routes.size(); ++i) {
         const Route& route = *m_routes[i];
+        if (route.kind == Kind::Page && route.host) {
+            // Only the page on top sets the window's minimum size: a taller page
+            // beneath would keep a short screen's window from fitting, and keep
+            // it grown once that page leaves.
+            const auto policy =
+                static_cast<std::ptrdiff_t>(i) == topPage ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            route.host->setSizePolicy(policy, policy);
+        }
         if (route.kind == Kind::Page || !route.host)
             continue;
         const bool shown = static_cast<std::ptrdiff_t>(i) > topPage;

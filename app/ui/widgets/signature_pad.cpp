@@ -15,7 +15,7 @@
 SignaturePad::SignaturePad(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_AcceptTouchEvents);
     setCursor(Qt::CrossCursor);
-    setMinimumHeight(160);
+    setMinimumHeight(kMinimumHeight);
 }
 
 void SignaturePad::clear() {

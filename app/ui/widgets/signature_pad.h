@@ -14,6 +14,9 @@ class SignaturePad : public QWidget {
     Q_OBJECT
 public:
     static constexpr qreal kPenWidth = 3;
+    // The pad gives up height to a short window down to this, which still
+    // holds a signature.
+    static constexpr int kMinimumHeight = 120;
 
     explicit SignaturePad(QWidget* parent = nullptr);
 

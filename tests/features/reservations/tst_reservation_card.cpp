@@ -89,6 +89,43 @@ private slots:
             QCOMPARE(textOf(card, names[i]), facts[i]);
     }
 
+    // Names of millions of characters show the start of the name, as a name cut
+    // where a row stops reading would.
+    void hugeNamesShowTheirStart_data() {
+        QTest::addColumn<QString>("name");
+        QString words;
+        while (words.size() < 3'000'000)
+            words += QStringLiteral("Mariage Koné à l'hôtel Ivoire ");
+        QTest::newRow("words") << words;
+        QTest::newRow("emoji across the bound") << QString(RowCanvas::kShownLength - 1, QLatin1Char('W')) +
+                                                       QStringLiteral("🎉").repeated(1'000'000);
+        QTest::newRow("one unbroken run") << QString(2'000'000, QChar(0x0628)); // Arabic
+    }
+    void hugeNamesShowTheirStart() {
+        QFETCH(QString, name);
+        const auto record = [](const QString& text) {
+            return QJsonObject{{"id", "r1"},
+                               {"nomEvenement", text},
+                               {"client", QJsonObject{{"nom", text}}},
+                               {"espace", QJsonObject{{"nom", text}}}};
+        };
+        const QString cut = RowCanvas::shownPart(name).chopped(1);
+        QVERIFY(cut.size() <= RowCanvas::kShownLength);
+        QVERIFY(name.startsWith(cut));
+        OneList huge({record(name)}, QSize(900, 300));
+        OneList bounded({record(cut)}, QSize(900, 300));
+        const RowCanvas::Recording shown = huge.list.paintedRow(0);
+        for (const char* field : {"nomEvenement", "clientNom", "espaceNom"}) {
+            const QString text = textOf(shown, field);
+            QVERIFY2(text.endsWith(QChar(0x2026)), field);
+            QString start = text.chopped(1);
+            if (start.endsWith(QChar(0x200D)))
+                start.chop(1); // the joiner Qt puts after a joining letter before the ellipsis
+            QVERIFY2(!start.isEmpty() && name.startsWith(start), field);
+            QCOMPARE(text, textOf(bounded.list.paintedRow(0), field));
+        }
+    }
+
     void wholeCardIsOneTapTarget() {
         OneList one({json(R"({"id":"r1","nomEvenement":"Gala"})"), json(R"({"id":"r2"})")}, QSize(600, 400));
         one.list.setRowGap(12);

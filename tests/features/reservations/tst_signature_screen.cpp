@@ -82,6 +82,57 @@ private slots:
         QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
     }
 
+    // A laptop's 600-pixel screen: the page fits, the pad gives up height before
+    // the button leaves the window, and leaving gives the window its minimum back.
+    void fitsAShortWindow_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("signer");
+        QTest::newRow("1024x600") << QSize(1024, 600) << "Awa Koné";
+        QTest::newRow("860x600, a name of one long word")
+            << QSize(860, 600) << QString(300, QLatin1Char('W'));
+        QTest::newRow("1366x768") << QSize(1366, 768) << "Awa Koné";
+    }
+    void fitsAShortWindow() {
+        QFETCH(QSize, size);
+        QFETCH(QString, signer);
+        f.start();
+        QWidget* window = f.nav()->window();
+        ReservationDetailScreen* detail = f.openDetail();
+        LOADED(detail);
+        QCoreApplication::processEvents();
+        const int before = window->minimumHeight();
+
+        QJsonObject record = DetailFixture::full();
+        record["client"] = QJsonObject{{"nom", signer}};
+        auto* screen = new SignatureScreen(record, "Propriétaire");
+        f.nav()->push(screen);
+        QTRY_VERIFY(screen->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY2(window->minimumHeight() <= 600, qPrintable(QString::number(window->minimumHeight())));
+        QVERIFY2(window->minimumWidth() <= size.width(), qPrintable(QString::number(window->minimumWidth())));
+        window->resize(size);
+        QTRY_COMPARE(window->size(), size);
+        const QRect button(screen->validateButton()->mapTo(window, QPoint()),
+                           screen->validateButton()->size());
+        QVERIFY(window->rect().contains(button));
+
+        // At the smallest window the pad still takes a stroke, and a single tap.
+        window->resize(size.width(), window->minimumHeight());
+        QTRY_COMPARE(window->height(), window->minimumHeight());
+        QVERIFY(window->rect().contains(
+            QRect(screen->validateButton()->mapTo(window, QPoint()), screen->validateButton()->size())));
+        QVERIFY(screen->pad()->height() >= SignaturePad::kMinimumHeight);
+        stroke(screen->pad());
+        QCOMPARE(screen->pad()->strokes().size(), 1);
+        QVERIFY(screen->pad()->strokes().first().boundingRect().width() >= 100);
+        QTest::mouseClick(screen->pad(), Qt::LeftButton, {}, screen->pad()->rect().center());
+        QCOMPARE(screen->pad()->strokes().size(), 2);
+        QVERIFY(screen->validateButton()->isEnabled());
+
+        QVERIFY(f.nav()->close(screen));
+        QTRY_COMPARE(window->minimumHeight(), before);
+    }
+
     void onSignedReceivesThePngBeforeTheSheet_data() {
         QTest::addColumn<QJsonObject>("record");
         QTest::addColumn<QString>("signer");

@@ -132,6 +132,36 @@ private slots:
         }
     }
 
+    // A text is cut where a row stops reading it, never inside a character a
+    // user sees as one.
+    void shownPartCutsOnGraphemes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const qsizetype bound = RowCanvas::kShownLength;
+        const QString a = QStringLiteral("a");
+        const QString ellipsis(QChar(0x2026));
+        QTest::newRow("short") << "Salle Akwaba"
+                               << "Salle Akwaba";
+        QTest::newRow("at the bound") << a.repeated(bound) << a.repeated(bound);
+        QTest::newRow("past the bound") << a.repeated(3 * bound) << a.repeated(bound) + ellipsis;
+        QTest::newRow("surrogate pair across")
+            << a.repeated(bound - 1) + QStringLiteral("😀bbb") << a.repeated(bound - 1) + ellipsis;
+        QTest::newRow("combining mark across")
+            << a.repeated(bound - 1) + QStringLiteral("e\u0301bbb") << a.repeated(bound - 1) + ellipsis;
+        QTest::newRow("combining sequence ends at the bound")
+            << a.repeated(bound - 2) + QStringLiteral("e\u0301bbb")
+            << a.repeated(bound - 2) + QStringLiteral("e\u0301") + ellipsis;
+        QTest::newRow("flag across") << a.repeated(bound - 2) + QStringLiteral("🇨🇮z")
+                                     << a.repeated(bound - 2) + ellipsis;
+        QTest::newRow("family emoji across")
+            << a.repeated(bound - 3) + QStringLiteral("👩\u200D👧z") << a.repeated(bound - 3) + ellipsis;
+    }
+    void shownPartCutsOnGraphemes() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(RowCanvas::shownPart(text), shown);
+    }
+
     void oneLineWhateverTheBreaks() {
         Shown shown({{QStringLiteral("Gala\nAkwaba\u2028fin"), {}}});
         QCOMPARE(shown.name(0), QStringLiteral("Gala Akwaba fin"));

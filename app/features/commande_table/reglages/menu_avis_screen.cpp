@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -42,20 +41,6 @@ QDateTime avisDate(const QJsonObject& avis) {
 QString avisOptionalText(const QJsonObject& avis, const QString& key) {
     const QJsonValue value = avis.value(key);
     return value.isUndefined() || value.isNull() ? QString() : json_text::plain(value);
-}
-
-// The text split where its first line of `width` ends.
-std::pair<QString, QString> avisFirstLine(const QString& text, const QFont& font, int width) {
-    QTextLayout layout(RowCanvas::oneLine(text), font);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setLineWidth(width);
-    layout.endLayout();
-    if (!line.isValid())
-        return {};
-    const QString all = layout.text();
-    return {all.left(line.textLength()).trimmed(), all.mid(line.textLength()).trimmed()};
 }
 
 } // namespace
@@ -123,7 +108,7 @@ public:
                         Qt::AlignRight | Qt::AlignVCenter);
         y += 18;
         if (!texte.isEmpty()) {
-            const auto [first, rest] = avisFirstLine(texte, comment, inner.width());
+            const auto [first, rest] = RowCanvas::firstLine(texte, comment, inner.width());
             y += 6;
             canvas.text("texte", QRect(inner.left(), y, inner.width(), line), first, comment, c.textPrimary);
             if (!rest.isEmpty())

@@ -22,7 +22,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,21 +43,6 @@ struct DisputeMetrics {
     }
     int height() const { return 2 * kPad + pillHeight + 5 * (line + kGap); }
 };
-
-// `text` on at most two lines of `width`, the second cut with an ellipsis.
-std::pair<QString, QString> twoLines(const QString& text, const QFont& font, int width) {
-    QTextLayout layout(RowCanvas::oneLine(text), font);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    if (!first.isValid()) {
-        layout.endLayout();
-        return {};
-    }
-    first.setLineWidth(width);
-    layout.endLayout();
-    const QString all = layout.text();
-    return {all.left(first.textLength()).trimmed(), all.mid(first.textLength()).trimmed()};
-}
 
 // One dispute of the list, painted: its number and status pill, the category,
 // the title, two lines of description and, when an answer is expected, the
@@ -106,7 +90,8 @@ public:
         };
         row("category", d.value(u"categoryLabel"_s).toString(), m.bold, c.textPrimary);
         row("title", d.value(u"title"_s).toString(), m.body, c.textMuted);
-        const auto [first, second] = twoLines(d.value(u"description"_s).toString(), m.body, inner.width());
+        const auto [first, second] =
+            RowCanvas::firstLine(d.value(u"description"_s).toString(), m.body, inner.width());
         row("description", first, m.body, c.textPrimary);
         row("description2", second, m.body, c.textPrimary);
         if (expected)

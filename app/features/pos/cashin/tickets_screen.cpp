@@ -62,7 +62,7 @@ public:
         y += hn + 4;
         const int hc = QFontMetrics(code).height();
         // At most two lines, cut with an ellipsis.
-        const QString oneLine = RowCanvas::oneLine(item.code);
+        const QString oneLine = RowCanvas::oneLine(RowCanvas::shownPart(item.code));
         const QFontMetrics fm(code);
         int cut = 0;
         while (cut < oneLine.size() && fm.horizontalAdvance(oneLine.left(cut + 1)) <= width)

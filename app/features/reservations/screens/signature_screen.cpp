@@ -85,12 +85,16 @@ SignatureScreen::SignatureScreen(QJsonObject record, QString ownerName, OnSigned
     QLabel* event = textLabel(fiche.nomEvenement.value_or(reservation_record::kNone), TextStyle::BodyMuted);
     event->setObjectName(u"evenement"_s);
     who->addWidget(event);
+    // A name of one long word must not widen the window past the screen: the
+    // labels take the card's width and cut what does not fit.
+    for (QLabel* label : {nom, event})
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     cardRow->addLayout(who, 1);
     body->addWidget(card);
 
     body->addWidget(textLabel(u"Signez ci-dessous avec votre doigt"_s, TextStyle::BodyMuted));
     m_pad->setObjectName(u"pad"_s);
-    m_pad->setMinimumHeight(160);
+    // The pad takes what the window leaves, so the button stays in view.
     body->addWidget(m_pad, 1);
 
     m_validate->setFixedHeight(54);
