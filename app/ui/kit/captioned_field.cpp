@@ -1,5 +1,6 @@
 #include "ui/kit/captioned_field.h"
 
+#include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
 
 #include <QAbstractButton>
@@ -35,9 +36,10 @@ CaptionedField::CaptionedField(const QString& caption, QWidget* input, Check che
 
 void CaptionedField::followInput() {
     const auto changed = [this] { recheck(); };
-    if (auto* edit = qobject_cast<QLineEdit*>(m_input))
+    if (auto* edit = qobject_cast<QLineEdit*>(m_input)) {
         connect(edit, &QLineEdit::textChanged, this, changed);
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(m_input))
+        connect(edit, &QLineEdit::inputRejected, this, changed);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(m_input))
         connect(plain, &QPlainTextEdit::textChanged, this, changed);
     else if (auto* rich = qobject_cast<QTextEdit*>(m_input))
         connect(rich, &QTextEdit::textChanged, this, changed);
@@ -59,8 +61,15 @@ void CaptionedField::setErrorName(const QString& objectName) {
     m_error->setObjectName(objectName);
 }
 
+QString CaptionedField::message() const {
+    if (QString refusal = inputRefusal(m_input); !refusal.isEmpty())
+        return refusal;
+    return m_check ? m_check() : QString();
+}
+
 bool CaptionedField::validate() {
-    setError(m_check ? m_check() : QString());
+    m_refusalShown = false;
+    setError(message());
     return m_error->isHidden();
 }
 
@@ -74,9 +83,20 @@ void CaptionedField::setError(const QString& message) {
 }
 
 void CaptionedField::recheck() {
-    // The form does not check while the user types: a message only goes away.
-    if (!m_error->isHidden() && m_check && m_check().isEmpty())
+    // What the input itself refuses (an amount's decimals or sign) is said as
+    // it is typed or pasted, so that nothing is turned into something else
+    // unseen; the form's own checks wait for the form: a message only goes away.
+    // Characters just turned away first: the text may still hold them here.
+    QString refusal = inputTurnedAway(m_input);
+    if (refusal.isEmpty())
+        refusal = inputRefusal(m_input);
+    if (!refusal.isEmpty()) {
+        m_refusalShown = true;
+        setError(refusal);
+    } else if (!m_error->isHidden() && (m_refusalShown || (m_check && m_check().isEmpty()))) {
+        m_refusalShown = false;
         setError({});
+    }
 }
 
 namespace checks {

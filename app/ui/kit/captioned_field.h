@@ -11,7 +11,8 @@ class QLineEdit;
 // the error line of its check, hidden while empty (styled fieldError="true";
 // named "<input's object name>Erreur", or "fieldError" for an unnamed input).
 // After a failed check, each change of the input checks again and the line
-// clears once the field is fixed.
+// clears once the field is fixed. What the input refuses by itself (an amount
+// field's decimals or sign, inputs.h) shows at once and fails the check.
 //
 //   auto* name = new CaptionedField(u"Nom du client"_s, edit, [edit] {
 //       return edit->text().trimmed().isEmpty() ? u"Champ requis"_s : QString();
@@ -43,11 +44,13 @@ public:
 
 private:
     void followInput();
+    QString message() const;
 
     QWidget* m_input;
     QLabel* m_caption;
     QLabel* m_error;
     Check m_check;
+    bool m_refusalShown = false; // the line holds the input's refusal, not the check's
 };
 
 // The usual checks: `message` while the field is blank (spaces count as

@@ -1,6 +1,7 @@
 #include "ui/kit/form.h"
 
 #include "ui/kit/captioned_field.h"
+#include "ui/kit/inputs.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -14,7 +15,7 @@ CaptionedField* Form::add(CaptionedField* field) {
 
 CaptionedField* Form::field(const QString& caption, QWidget* input, CaptionedField::Check check) {
     auto* box = new CaptionedField(caption, input, std::move(check));
-    return box->hasCheck() ? add(box) : box;
+    return box->hasCheck() || amountValidatorOf(input) ? add(box) : box;
 }
 
 bool Form::validate() {

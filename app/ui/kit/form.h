@@ -15,7 +15,7 @@ public:
     explicit Form(QObject* parent = nullptr);
 
     CaptionedField* add(CaptionedField* field);
-    // A new field; checked with the form when it has a check.
+    // A new field; checked with the form when it has a check or is an amount field.
     CaptionedField* field(const QString& caption, QWidget* input, CaptionedField::Check check = {});
     const QList<CaptionedField*>& fields() const { return m_fields; }
 

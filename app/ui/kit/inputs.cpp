@@ -1,17 +1,23 @@
 #include "ui/kit/inputs.h"
 
+#include "core/format/money_formatter.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QWheelEvent>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -56,7 +62,134 @@ private:
     QAction* m_action;
 };
 
+constexpr char16_t kMinusSign = u'\u2212';
+
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+bool allDigits(QStringView text) {
+    return std::all_of(text.begin(), text.end(), isDigit);
+}
+
+QString refusedAs(const AmountRule& rule, const QString& money, const QString& number) {
+    return rule.money ? money : number;
+}
+
+// The whole part with its grouping dropped; empty when the grouping is not one.
+std::optional<QString> ungrouped(QStringView whole) {
+    QString digits;
+    const QList<QStringView> groups = whole.split(u'.');
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        QString group;
+        for (QChar c : groups[i])
+            if (!c.isSpace())
+                group += c;
+        // After a dot, exactly three digits; before the first, one to three
+        // after its last space: "1 250.000" groups, "1250.000" does not.
+        const auto lastSpace =
+            std::find_if(groups[i].rbegin(), groups[i].rend(), [](QChar c) { return c.isSpace(); });
+        const auto lead = std::distance(groups[i].rbegin(), lastSpace);
+        const bool grouped = i > 0 ? groups[i].size() == 3 : groups.size() == 1 || (lead >= 1 && lead <= 3);
+        if (!allDigits(group) || !grouped)
+            return std::nullopt;
+        digits += group;
+    }
+    return digits;
+}
+
 } // namespace
+
+AmountReading readAmount(const QString& text, const AmountRule& rule) {
+    QString body = text.trimmed();
+    if (body.isEmpty())
+        return {};
+    const QString unreadable = refusedAs(rule, u"Montant illisible : des chiffres, groupés par des espaces"_s,
+                                         u"Nombre illisible : des chiffres seulement"_s);
+    if (body.front() == u'-' || body.front() == kMinusSign)
+        return {.refusal = refusedAs(rule, u"Un montant ne peut pas être négatif"_s,
+                                     u"Une valeur négative n'est pas possible"_s)};
+    // The decimal part: after the comma, else after a dot that groups nothing.
+    QStringView whole = body;
+    QStringView decimals;
+    if (const qsizetype comma = body.indexOf(u','); comma >= 0) {
+        whole = QStringView(body).left(comma);
+        decimals = QStringView(body).mid(comma + 1);
+    } else if (const qsizetype dot = body.lastIndexOf(u'.');
+               dot >= 0 && body.count(u'.') == 1 && !ungrouped(whole)) {
+        whole = QStringView(body).left(dot);
+        decimals = QStringView(body).mid(dot + 1);
+    }
+    const std::optional<QString> digits = ungrouped(whole);
+    if (!digits || !allDigits(decimals))
+        return {.refusal = unreadable};
+    if (decimals.count(u'0') != decimals.size())
+        return {.refusal = refusedAs(rule, u"Pas de décimales : les montants sont en FCFA entiers"_s,
+                                     u"Pas de décimales : un nombre entier est attendu"_s)};
+    if (digits->isEmpty())
+        return {.refusal = unreadable};
+    bool ok = false;
+    QStringView significant = *digits;
+    while (significant.size() > 1 && significant.front() == u'0')
+        significant = significant.mid(1);
+    const qint64 value = significant.size() <= 18 ? significant.toLongLong(&ok) : 0;
+    if (!ok || value > rule.maximum) {
+        const QString most =
+            rule.money ? fcfa(double(rule.maximum)) : QLocale(u"fr_FR"_s).toString(rule.maximum);
+        return {.refusal =
+                    refusedAs(rule, u"Montant trop élevé : au plus "_s, u"Nombre trop grand : au plus "_s) +
+                    most};
+    }
+    return {.value = value};
+}
+
+AmountValidator::AmountValidator(const AmountRule& rule, QObject* parent)
+    : QValidator(parent), m_rule(rule) {}
+
+QValidator::State AmountValidator::validate(QString& input, int&) const {
+    m_turnedAway = !std::all_of(input.cbegin(), input.cend(), [](QChar c) {
+        return isDigit(c) || c.isSpace() || c == u'.' || c == u',' || c == u'-' || c == kMinusSign;
+    });
+    if (m_turnedAway)
+        return Invalid;
+    return readAmount(input, m_rule).refusal.isEmpty() ? Acceptable : Intermediate;
+}
+
+AmountValidator* acceptAmount(QLineEdit* edit, const AmountRule& rule) {
+    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    auto* validator = new AmountValidator(rule, edit);
+    edit->setValidator(validator);
+    return validator;
+}
+
+const AmountValidator* amountValidatorOf(const QWidget* input) {
+    const auto* edit = qobject_cast<const QLineEdit*>(input);
+    return edit ? qobject_cast<const AmountValidator*>(edit->validator()) : nullptr;
+}
+
+AmountReading amountIn(const QLineEdit* edit) {
+    const AmountValidator* validator = amountValidatorOf(edit);
+    return validator ? readAmount(edit->text(), validator->rule()) : AmountReading{};
+}
+
+QString amountDigits(const QLineEdit* edit) {
+    const std::optional<qint64> value = amountIn(edit).value;
+    return value ? QString::number(*value) : edit->text();
+}
+
+QString inputRefusal(const QWidget* input) {
+    const AmountValidator* validator = amountValidatorOf(input);
+    return validator ? readAmount(static_cast<const QLineEdit*>(input)->text(), validator->rule()).refusal
+                     : QString();
+}
+
+QString inputTurnedAway(const QWidget* input) {
+    const AmountValidator* validator = amountValidatorOf(input);
+    if (!validator || !validator->turnedAway())
+        return {};
+    return refusedAs(validator->rule(), u"Chiffres uniquement : un montant en FCFA"_s,
+                     u"Chiffres uniquement"_s);
+}
 
 QLineEdit* iconLineEdit(const QString& objectName, char32_t icon) {
     auto* edit = new QLineEdit;

@@ -114,8 +114,10 @@ private slots:
                                 << "1500000" << 1500000.0;
         QTest::newRow("comma decimals") << "1500000,00"
                                         << "1500000,00" << 1500000.0;
-        QTest::newRow("two dots: not a number") << "1.500.000"
-                                                << "1.500.000" << 0.0;
+        QTest::newRow("thousands dots") << "1.500.000"
+                                        << "1.500.000" << 1500000.0;
+        QTest::newRow("thousands spaces") << "1 500 000"
+                                          << "1 500 000" << 1500000.0;
         QTest::newRow("empty") << ""
                                << "" << 0.0;
         QTest::newRow("letters cannot be typed") << "12k5"

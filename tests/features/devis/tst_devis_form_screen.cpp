@@ -132,6 +132,14 @@ private slots:
         QCOMPARE(testenv::shownSnack(), "Ajoutez au moins une ligne de prestation.");
         QVERIFY(!closed);
         QCOMPARE(f.storedText(), std::nullopt);
+        // A price with cents is refused under it, and the quote is not kept.
+        f.type(form->entries()[0], "designation", "Location salle");
+        f.type(form->entries()[0], "prixUnitaire", "1 500 000,50");
+        QCOMPARE(error(form, "prixUnitaire"), "Pas de décimales : les montants sont en FCFA entiers");
+        f.click(form, "enregistrer");
+        QVERIFY(!closed);
+        QCOMPARE(f.storedText(), std::nullopt);
+        QCOMPARE(error(form, "prixUnitaire"), "Pas de décimales : les montants sont en FCFA entiers");
     }
 
     void theTotalReadsEachLine_data() {
@@ -146,6 +154,10 @@ private slots:
                                                    << "1.2.3" << 0.0;
         QTest::newRow("decimal point") << "2.5"
                                        << "10000" << 25000.0;
+        QTest::newRow("grouped price") << "2"
+                                       << "25 000" << 50000.0;
+        QTest::newRow("price with cents counts 0") << "1"
+                                                   << "1,5" << 0.0;
     }
     void theTotalReadsEachLine() {
         QFETCH(QString, quantite);

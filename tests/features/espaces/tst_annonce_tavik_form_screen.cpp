@@ -126,6 +126,15 @@ private slots:
         QTest::newRow("price 0") << 3 << "prix"
                                  << "0"
                                  << "Indiquez le prix de la formule.";
+        QTest::newRow("price with cents") << 3 << "prix"
+                                          << "450 000,50"
+                                          << "Indiquez le prix de la formule.";
+        QTest::newRow("price grouped") << 3 << "prix"
+                                       << "450.000"
+                                       << "";
+        QTest::newRow("deposit with cents") << 3 << "caution"
+                                            << "1,5"
+                                            << "Pas de décimales : les montants sont en FCFA entiers";
     }
     void eachStepRefusesWhatIsMissing() {
         QFETCH(int, step);

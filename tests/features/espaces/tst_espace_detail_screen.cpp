@@ -367,7 +367,15 @@ private slots:
 
         sheet->findChild<QLineEdit*>("libelle")->setText("  Journée mariage ");
         sheet->findChild<DropDown*>("typeTarif")->setCurrentIndex(1);
-        QTest::keyClicks(sheet->findChild<QLineEdit*>("prixBase"), "750000");
+        // A price with cents is refused under it and nothing is sent.
+        QTest::keyClicks(sheet->findChild<QLineEdit*>("prixBase"), "750000,5");
+        f.backend().clearRequests();
+        QTest::mouseClick(sheet->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
+        QCOMPARE(label(sheet, "prixBaseErreur"),
+                 QStringLiteral("Pas de décimales : les montants sont en FCFA entiers"));
+        QCOMPARE(f.backend().count("/tarifs", "POST"), 0);
+        QTest::keyClick(sheet->findChild<QLineEdit*>("prixBase"), Qt::Key_Backspace);
+        QTest::keyClick(sheet->findChild<QLineEdit*>("prixBase"), Qt::Key_Backspace);
         sheet->findChild<QLineEdit*>("dureesIncluses")->clear();
         f.backend().clearRequests();
         QTest::mouseClick(sheet->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);

@@ -7,6 +7,7 @@
 #include "ui/widgets/snack_bar.h"
 
 #include <QCoroTask>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -93,7 +94,7 @@ private slots:
         fillRequired(s);
         type(s, "quartier", "Riviera");
         type(s, "superficie", "450");
-        type(s, "cautionMontant", "100000.5");
+        type(s, "cautionMontant", "100 000");
         type(s, "acomptePourcentage", "130"); // no range: sent as typed
         QTest::keyClicks(s->findChild<QPlainTextEdit*>("description"), " Belle salle ");
         QTest::mouseClick(s->findChild<QPushButton*>("creerEspace"), Qt::LeftButton);
@@ -110,7 +111,7 @@ private slots:
         QCOMPARE(body.value("description").toString(), QStringLiteral("Belle salle"));
         QCOMPARE(body.value("capaciteMax").toDouble(), 300.0);
         QCOMPARE(body.value("superficie").toDouble(), 450.0);
-        QCOMPARE(body.value("cautionMontant").toDouble(), 100000.5);
+        QCOMPARE(body.value("cautionMontant").toDouble(), 100000.0);
         QCOMPARE(body.value("acomptePourcentage").toDouble(), 130.0);
         const QJsonArray photos = body.value("photos").toArray();
         QCOMPARE(photos.size(), 3);
@@ -164,9 +165,9 @@ private slots:
         QTest::newRow("capacity") << "capaciteMax"
                                   << "12a3.5"
                                   << "1235";
-        QTest::newRow("deposit keeps the point") << "cautionMontant"
-                                                 << "12a3.5"
-                                                 << "123.5";
+        QTest::newRow("deposit keeps the point in sight") << "cautionMontant"
+                                                          << "12a3.5"
+                                                          << "123.5";
         QTest::newRow("percent") << "acomptePourcentage"
                                  << "4x0"
                                  << "40";
@@ -180,13 +181,29 @@ private slots:
         QCOMPARE(s->findChild<QLineEdit*>(field)->text(), kept);
     }
 
-    void unreadableDepositStopsBeforeAnyRequest() {
+    // The deposit is whole FCFA: what does not read as such is refused under
+    // its field before any request.
+    void refusedDepositStopsBeforeAnyRequest_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("unreadable") << "1.2.3"
+                                    << "Montant illisible : des chiffres, groupés par des espaces";
+        QTest::newRow("cents") << "100000.5"
+                               << "Pas de décimales : les montants sont en FCFA entiers";
+        QTest::newRow("comma cents") << "100 000,50"
+                                     << "Pas de décimales : les montants sont en FCFA entiers";
+    }
+    void refusedDepositStopsBeforeAnyRequest() {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
         EspaceFormScreen* s = openForm();
         fillRequired(s);
-        type(s, "cautionMontant", "1.2.3");
+        type(s, "cautionMontant", typed);
         QTest::mouseClick(s->findChild<QPushButton*>("creerEspace"), Qt::LeftButton);
-        QTRY_VERIFY(!s->errorText().isEmpty());
-        QVERIFY(s->errorText().contains("1.2.3"));
+        auto* line = s->findChild<QLabel*>("cautionMontantErreur");
+        QTRY_VERIFY(line->isVisibleTo(s));
+        QCOMPARE(line->text(), refusal);
+        QTest::qWait(50);
         QCOMPARE(f.backend().count("/event/espaces", "POST"), 0);
         QVERIFY(!closed());
     }

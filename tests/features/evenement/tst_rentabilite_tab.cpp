@@ -103,8 +103,16 @@ private slots:
         // No amount: nothing stored, the sheet stays.
         QVERIFY(EventFixture::click(sheet, u"enregistrer"_s));
         QVERIFY(!platform::preferences().contains(u"depenses_r1"_s));
-        QTest::keyClicks(amount, u"25a00.0"_s);
-        QCOMPARE(amount->text(), u"25000"_s);
+        // A letter is turned away; a decimal part is refused under the field,
+        // never merged into the amount.
+        QTest::keyClicks(amount, u"25a00.5"_s);
+        QCOMPARE(amount->text(), u"2500.5"_s);
+        QVERIFY(EventFixture::click(sheet, u"enregistrer"_s));
+        QVERIFY(!platform::preferences().contains(u"depenses_r1"_s));
+        QCOMPARE(sheet->findChild<QLabel*>(u"montantErreur"_s)->text(),
+                 u"Pas de décimales : les montants sont en FCFA entiers"_s);
+        amount->clear();
+        QTest::keyClicks(amount, u"25 000"_s);
         QVERIFY(EventFixture::click(sheet, u"enregistrer"_s));
         QTRY_VERIFY(!f.nav()->currentOverlay());
         const QJsonObject saved = EventFixture::stored(u"depenses_r1"_s)[0].toObject();

@@ -8,6 +8,7 @@
 
 #include <QCalendarWidget>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -111,11 +112,43 @@ private slots:
         QCOMPARE(labels, (QStringList{"Wave", "Orange Money", "MTN Money", "Espèces", "Virement"}));
     }
 
-    void amountKeepsDigitsAndPoints() {
+    // Letters are turned away; what is kept is never merged into another
+    // amount: a decimal part, a sign or a text that is no amount is refused
+    // under the field and nothing is sent.
+    void refusedAmountsAreSaidNotSent_data() {
+        QTest::addColumn<QString>("montant");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("erreur");
+        const QString unreadable = "Montant illisible : des chiffres, groupés par des espaces";
+        QTest::newRow("mixed") << "1a2 ,3-+4.5"
+                               << "12 ,3-4.5" << unreadable;
+        QTest::newRow("cents") << "1234,5"
+                               << "1234,5"
+                               << "Pas de décimales : les montants sont en FCFA entiers";
+        QTest::newRow("negative") << "-15000"
+                                  << "-15000"
+                                  << "Un montant ne peut pas être négatif";
+        QTest::newRow("two points") << "1.2.3"
+                                    << "1.2.3" << unreadable;
+        QTest::newRow("a point alone") << "."
+                                       << "." << unreadable;
+    }
+    void refusedAmountsAreSaidNotSent() {
+        QFETCH(QString, montant);
+        QFETCH(QString, shown);
+        QFETCH(QString, erreur);
         _AddTransactionSheet* sheet = openSheet();
         QVERIFY(sheet);
-        type(sheet, "montant", "1a2 ,3-+4.5e");
-        QCOMPARE(sheet->findChild<QLineEdit*>("montant")->text(), QStringLiteral("1234.5"));
+        type(sheet, "libelle", "Achat");
+        type(sheet, "montant", montant);
+        QCOMPARE(sheet->findChild<QLineEdit*>("montant")->text(), shown);
+        save(sheet);
+        QTest::qWait(50);
+        QCOMPARE(f.backend().count(kLedger, "POST"), 0);
+        QVERIFY(sheetOpen());
+        QCOMPARE(sheet->findChild<QLabel*>("montantErreur")->text(), erreur);
+        QVERIFY(sheet->findChild<QLabel*>("montantErreur")->isVisibleTo(sheet));
+        QVERIFY(storedQueue().isEmpty());
     }
 
     void bodySent_data() {
@@ -136,11 +169,11 @@ private slots:
             << ""
             << QJsonObject{{"libelle", "Salaire Awa"}, {"type", "ENTREE"},      {"categorie", "solde"},
                            {"montant", 0.0},           {"modePaiement", "mtn"}, {"datePaiement", opened}};
-        QTest::newRow("notes of blanks") << false << "12.5"
+        QTest::newRow("notes of blanks") << false << "12 500"
                                          << "   " << QJsonObject{{"libelle", "Salaire Awa"},
                                                                  {"type", "ENTREE"},
                                                                  {"categorie", "solde"},
-                                                                 {"montant", 12.5},
+                                                                 {"montant", 12500.0},
                                                                  {"modePaiement", "mtn"},
                                                                  {"datePaiement", opened},
                                                                  {"notes", ""}};
@@ -231,8 +264,6 @@ private slots:
         QTest::addColumn<bool>("refused");
         QTest::addColumn<QString>("message");
         QTest::newRow("refused") << "1000" << true << "Erreur : ApiException(400): Erreur simulée";
-        QTest::newRow("two points") << "1.2.3" << false << "Erreur : Montant invalide : « 1.2.3 »";
-        QTest::newRow("a point alone") << "." << false << "Erreur : Montant invalide : « . »";
     }
     void failuresKeepTheSheet() {
         QFETCH(QString, montant);

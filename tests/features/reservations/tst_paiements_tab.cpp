@@ -50,9 +50,9 @@ private slots:
         QTest::addColumn<QString>("sentMode");
         QTest::newRow("whole amount, cash") << "Solde"
                                             << "350000" << 0 << "Solde" << 350000.0 << "especes";
-        QTest::newRow("fraction kept, mobile money")
+        QTest::newRow("grouped amount, mobile money")
             << "Acompte 2"
-            << "1500.5" << 2 << "Acompte 2" << 1500.5 << "mobile_money";
+            << "1 500" << 2 << "Acompte 2" << 1500.0 << "mobile_money";
         QTest::newRow("label of spaces sent empty") << "   "
                                                     << "10" << 4 << "" << 10.0 << "cheque";
     }
@@ -161,13 +161,42 @@ private slots:
         QVERIFY(!SnackBar::current());
     }
 
+    // Amounts are whole FCFA: a decimal part, a sign or a text that is no
+    // amount is refused under the field, never sent, and the fields stay.
+    void refusedAmountsAreSaidNotSent_data() {
+        QTest::addColumn<QString>("montant");
+        QTest::addColumn<QString>("erreur");
+        const QString decimals = "Pas de décimales : les montants sont en FCFA entiers";
+        const QString unreadable = "Montant illisible : des chiffres, groupés par des espaces";
+        QTest::newRow("fraction") << "1500.5" << decimals;
+        QTest::newRow("comma") << "1,5" << decimals;
+        QTest::newRow("negative") << "-1 500 000,50"
+                                  << "Un montant ne peut pas être négatif";
+        QTest::newRow("lone point") << "." << unreadable;
+        QTest::newRow("two points") << "1.2.3" << unreadable;
+    }
+    void refusedAmountsAreSaidNotSent() {
+        QFETCH(QString, montant);
+        QFETCH(QString, erreur);
+        _PaiementsTab* tab = openTab();
+        QVERIFY(tab);
+        QTest::keyClicks(field(tab, "libelle"), "Acompte");
+        QTest::keyClicks(field(tab, "montant"), montant);
+        QCOMPARE(field(tab, "montant")->text(), montant);
+        f.backend().clearRequests();
+        QTest::mouseClick(save(tab), Qt::LeftButton);
+        QTest::qWait(100);
+        QCOMPARE(f.backend().requests().size(), 0);
+        QVERIFY(!SnackBar::current());
+        QLabel* line = tab->findChild<QLabel*>("montantErreur");
+        QVERIFY(line && line->isVisibleTo(tab));
+        QCOMPARE(line->text(), erreur);
+        QCOMPARE(field(tab, "libelle")->text(), QStringLiteral("Acompte"));
+    }
+
     void failuresSayWhyAndKeepTheFields_data() {
         QTest::addColumn<QString>("montant");
         QTest::addColumn<QString>("fault"); // "", "me", "post", "offline"
-        QTest::newRow("lone point") << "."
-                                    << "";
-        QTest::newRow("two points") << "1.2.3"
-                                    << "";
         QTest::newRow("me refused") << "100"
                                     << "me";
         QTest::newRow("ledger refused") << "100"
@@ -214,11 +243,18 @@ private slots:
         QVERIFY2(shown.contains("Historique"), qPrintable(shown.join('|')));
     }
 
-    void amountTakesDigitsAndPointOnly() {
+    // Letters are turned away with a word; a sign or a point stays in sight,
+    // to be refused, not dropped into another amount.
+    void amountTurnsLettersAway() {
         _PaiementsTab* tab = openTab();
         QVERIFY(tab);
         QTest::keyClicks(field(tab, "montant"), "1a2-3.5e");
-        QCOMPARE(field(tab, "montant")->text(), QStringLiteral("123.5"));
+        QCOMPARE(field(tab, "montant")->text(), QStringLiteral("12-3.5"));
+        QCOMPARE(tab->findChild<QLabel*>("montantErreur")->text(),
+                 QStringLiteral("Chiffres uniquement : un montant en FCFA"));
+        QTest::keyClick(field(tab, "montant"), Qt::Key_Backspace);
+        QCOMPARE(tab->findChild<QLabel*>("montantErreur")->text(),
+                 QStringLiteral("Montant illisible : des chiffres, groupés par des espaces"));
     }
 
     void historyShowsTheRecordsTransactions_data() {

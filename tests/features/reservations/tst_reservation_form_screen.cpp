@@ -127,7 +127,13 @@ private slots:
                                << QStringList{"banner=Veuillez sélectionner les dates de début et de fin."};
         QTest::newRow("end before start")
             << "endBeforeStart" << QStringList{"banner=La date de fin doit être après la date de début."};
-        QTest::newRow("total a lone point") << "lonePoint" << QStringList{"banner=Nombre invalide : « . »"};
+        QTest::newRow("total a lone point")
+            << "lonePoint"
+            << QStringList{"montantTotal=Montant illisible : des chiffres, groupés par des espaces"};
+        QTest::newRow("total with cents")
+            << "cents" << QStringList{"montantTotal=Pas de décimales : les montants sont en FCFA entiers"};
+        QTest::newRow("negative total")
+            << "negative" << QStringList{"montantTotal=Un montant ne peut pas être négatif"};
     }
     void checksShowTheirTexts() {
         QFETCH(QString, emptied);
@@ -154,6 +160,10 @@ private slots:
             pick(form, "fin", day, QTime(9, 0));
         else if (emptied == "lonePoint")
             type(form, "montantTotal", ".");
+        else if (emptied == "cents")
+            type(form, "montantTotal", "150 000,50");
+        else if (emptied == "negative")
+            type(form, "montantTotal", "-150000");
         else if (emptied != "dates")
             field<QLineEdit>(form, emptied.toLatin1())->clear();
 
@@ -208,7 +218,7 @@ private slots:
         QCOMPARE(form->fin(), QDateTime(day, QTime(18, 30))); // start + 8 h
         pick(form, "fin", day.addDays(1), QTime(2, 0));
         type(form, "clientEmail", "awa@exemple.ci");
-        type(form, "acompteVerse", "50000");
+        type(form, "acompteVerse", "50 000"); // grouped as written
         field<QPlainTextEdit>(form, "notes")->insertPlainText("Décor blanc et or");
         QCOMPARE(field<QPushButton>(form, "debut")->text(),
                  QLocale(QLocale::French, QLocale::France)

@@ -7,6 +7,7 @@
 #include "ui/kit/async_state_view.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 
 using namespace Qt::StringLiterals;
@@ -163,7 +164,8 @@ private slots:
         QCOMPARE(figure(screen, "taux"), "-73%");
     }
 
-    // What the option sheet accepts as a client price.
+    // What the option sheet accepts as a client price: whole FCFA, grouped as
+    // written; a decimal part or an unreadable amount is refused under its field.
     void sheetChecks_data() {
         QTest::addColumn<QString>("nom");
         QTest::addColumn<QString>("prix");
@@ -171,27 +173,33 @@ private slots:
         QTest::addColumn<bool>("saved");
         QTest::addColumn<double>("prixSaved");
         QTest::addColumn<double>("coutSaved");
+        QTest::addColumn<QString>("refusal"); // under the price or the cost
+        const QString decimals = "Pas de décimales : les montants sont en FCFA entiers";
+        const QString unreadable = "Montant illisible : des chiffres, groupés par des espaces";
         QTest::newRow("comma decimal") << "Photobooth"
                                        << "12,5"
-                                       << "" << true << 12.5 << 0.0;
+                                       << "" << false << 0.0 << 0.0 << decimals;
         QTest::newRow("with cost") << "  Photobooth  "
                                    << "150000"
-                                   << "90000" << true << 150000.0 << 90000.0;
-        QTest::newRow("unreadable cost counts as 0") << "Photobooth"
-                                                     << "150000"
-                                                     << "1.2.3" << true << 150000.0 << 0.0;
+                                   << "90000" << true << 150000.0 << 90000.0 << QString();
+        QTest::newRow("grouped") << "Photobooth"
+                                 << "150 000"
+                                 << "90.000" << true << 150000.0 << 90000.0 << QString();
+        QTest::newRow("unreadable cost") << "Photobooth"
+                                         << "150000"
+                                         << "1.2.3" << false << 0.0 << 0.0 << unreadable;
         QTest::newRow("zero") << "Photobooth"
                               << "0"
-                              << "" << false << 0.0 << 0.0;
+                              << "" << false << 0.0 << 0.0 << QString();
         QTest::newRow("empty price") << "Photobooth"
                                      << ""
-                                     << "" << false << 0.0 << 0.0;
+                                     << "" << false << 0.0 << 0.0 << QString();
         QTest::newRow("two dots") << "Photobooth"
                                   << "1.2.3"
-                                  << "" << false << 0.0 << 0.0;
+                                  << "" << false << 0.0 << 0.0 << unreadable;
         QTest::newRow("blank name") << "   "
                                     << "5000"
-                                    << "" << false << 0.0 << 0.0;
+                                    << "" << false << 0.0 << 0.0 << QString();
     }
     void sheetChecks() {
         QFETCH(bool, saved);
@@ -211,6 +219,17 @@ private slots:
         auto* categorie = form->findChild<QComboBox*>("categorie");
         categorie->setCurrentIndex(categorie->findText("Photo / Vidéo"));
         f.click(form, "enregistrer");
+        QFETCH(QString, refusal);
+        QStringList said;
+        for (const char* field : {"prixErreur", "coutErreur"})
+            if (auto* line = form->findChild<QLabel*>(field); line && line->isVisibleTo(form))
+                said << line->text();
+        QCOMPARE(said, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        if (!refusal.isEmpty()) {
+            QCOMPARE(sheet(), form);
+            QVERIFY(!f.storedText(option_model::kStorageKey));
+            return;
+        }
         if (!saved) {
             QCOMPARE(testenv::shownSnack(), "Renseignez un nom et un prix client valides.");
             QCOMPARE(sheet(), form);

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCoroTimer>
 #include <QDir>
 #include <QJsonObject>
@@ -236,6 +237,128 @@ private slots:
         }
         QCOMPARE(field->error(), QString());
         QVERIFY(field->errorLine()->isHidden());
+    }
+
+    // An amount field never turns what is typed or pasted into another
+    // amount unseen: grouping goes, a decimal part or a sign is refused under
+    // the field and fails the form, any other character is turned away.
+    void amountFieldSaysWhatItRefuses_data() {
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("shown"); // the field's text afterwards
+        QTest::addColumn<qint64>("value");  // -1: no amount
+        QTest::addColumn<QString>("refusal");
+        const QString decimals = u"Pas de décimales : les montants sont en FCFA entiers"_s;
+        const QString negative = u"Un montant ne peut pas être négatif"_s;
+        const QString unreadable = u"Montant illisible : des chiffres, groupés par des espaces"_s;
+        const QString tooHigh = u"Montant trop élevé : au plus 999\u202F999\u202F999\u202F999\u00A0FCFA"_s;
+        const QString digitsOnly = u"Chiffres uniquement : un montant en FCFA"_s;
+        struct Case {
+            const char* name;
+            QString input;
+            qint64 value;
+            QString refusal;
+        };
+        const QList<Case> cases{
+            {"comma decimal", u"1,5"_s, -1, decimals},
+            {"dot decimal", u"1.5"_s, -1, decimals},
+            {"two decimals", u"1 250.50"_s, -1, decimals},
+            {"zero cents", u"25 000,00"_s, 25000, {}},
+            {"spaces", u"25 000"_s, 25000, {}},
+            {"thousands dot", u"25.000"_s, 25000, {}},
+            {"thousands dots", u"1.500.000"_s, 1500000, {}},
+            {"thousands dots and cents", u"1.500,50"_s, -1, decimals},
+            {"bad dot groups", u"12.34.56"_s, -1, unreadable},
+            {"negative quote", u"-1 500 000,50"_s, -1, negative},
+            {"typographic minus", u"\u2212500"_s, -1, negative},
+            {"lone minus", u"-"_s, -1, negative},
+            {"minus inside", u"15-20"_s, -1, unreadable},
+            {"two commas", u"1,5,0"_s, -1, unreadable},
+            {"letters", u"abc"_s, -1, digitsOnly},
+            {"padded", u"  12 "_s, 12, {}},
+            {"no-break spaces", u"25\u00A0000"_s, 25000, {}},
+            {"narrow no-break spaces", u"1\u202F500\u202F000"_s, 1500000, {}},
+            {"leading zeros", u"007"_s, 7, {}},
+            {"maximum", u"999 999 999 999"_s, 999999999999, {}},
+            {"above the maximum", u"1 000 000 000 000"_s, -1, tooHigh},
+            {"beyond any integer", u"99999999999999999999"_s, -1, tooHigh},
+        };
+        for (bool pasted : {false, true})
+            for (const Case& c : cases)
+                QTest::addRow("%s %s", pasted ? "pasted" : "typed", c.name)
+                    << pasted << c.input << (c.refusal == digitsOnly ? QString() : c.input) << c.value
+                    << c.refusal;
+    }
+    void amountFieldSaysWhatItRefuses() {
+        QFETCH(bool, pasted);
+        QFETCH(QString, input);
+        QFETCH(QString, shown);
+        QFETCH(qint64, value);
+        QFETCH(QString, refusal);
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        auto* edit = new QLineEdit;
+        edit->setObjectName("montant");
+        acceptAmount(edit);
+        Form form;
+        CaptionedField* field = form.field("Montant (FCFA)", edit);
+        layout->addWidget(field);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(input);
+            edit->paste();
+        } else {
+            for (QChar c : input) // key by key, whatever the character
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QCOMPARE(edit->text(), shown);
+        const AmountReading reading = amountIn(edit);
+        QCOMPARE(reading.value.value_or(-1), value);
+        QCOMPARE(reading.refusal.isEmpty(), refusal.isEmpty() || refusal.startsWith("Chiffres"));
+        // Said under the field as it happens, before any submit.
+        QCOMPARE(field->error(), refusal);
+        QCOMPARE(field->errorLine()->isVisibleTo(&host), !refusal.isEmpty());
+        // The form fails on a refused text; a blank one is its checks' business.
+        QCOMPARE(form.validate(), reading.refusal.isEmpty());
+    }
+
+    // The refusal goes as soon as the text reads as an amount again; a
+    // thousands dot is a decimal point only until its three digits are in.
+    void amountRefusalGoesOnceFixed() {
+        QWidget host;
+        auto* edit = new QLineEdit;
+        acceptAmount(edit);
+        auto* field = new CaptionedField("Montant", edit, checks::required(edit, u"Requis"_s), &host);
+        QTest::keyClicks(edit, "1,5");
+        QCOMPARE(field->error(), u"Pas de décimales : les montants sont en FCFA entiers"_s);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(field->error(), QString());
+        QCOMPARE(amountIn(edit).value, std::optional<qint64>(1));
+        QTest::keyClicks(edit, "5");
+        QVERIFY(!field->error().isEmpty());
+        QTest::keyClicks(edit, "00");
+        QCOMPARE(edit->text(), u"1,500"_s); // a comma is always decimal
+        QVERIFY(!field->error().isEmpty());
+        edit->clear();
+        QTest::keyClicks(edit, "1.5");
+        QVERIFY(!field->error().isEmpty());
+        QTest::keyClicks(edit, "00");
+        QCOMPARE(field->error(), QString());
+        QCOMPARE(amountIn(edit).value, std::optional<qint64>(1500));
+        // A letter is turned away with a word, which goes with the next key.
+        edit->clear();
+        QTest::keyClicks(edit, "12x");
+        QCOMPARE(edit->text(), u"12"_s);
+        QCOMPARE(field->error(), u"Chiffres uniquement : un montant en FCFA"_s);
+        QTest::keyClicks(edit, "3");
+        QCOMPARE(field->error(), QString());
+        QCOMPARE(amountIn(edit).value, std::optional<qint64>(123));
+        // The form's own check still waits for the form.
+        edit->clear();
+        QCOMPARE(field->error(), QString());
+        QVERIFY(!field->validate());
+        QCOMPARE(field->error(), u"Requis"_s);
     }
 
     void submitScrollsToTheFirstFieldInError() {

@@ -112,6 +112,12 @@ QLineEdit* digitsField(const QString& objectName, char32_t icon) {
     return edit;
 }
 
+QLineEdit* amountField(const QString& objectName, char32_t icon) {
+    QLineEdit* edit = iconLineEdit(objectName, icon);
+    acceptAmount(edit);
+    return edit;
+}
+
 QPushButton* segmentButton(const QString& text, const QString& objectName, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
@@ -218,7 +224,7 @@ _ProduitForm::_ProduitForm(std::optional<QJsonObject> produit, Save onSave, QWid
     col->addWidget(chipsHost);
 
     // Price and availability.
-    _prixCtrl = digitsField(u"prix"_s, icons::payments);
+    _prixCtrl = amountField(u"prix"_s, icons::payments);
     _prixCtrl->setPlaceholderText(u"Prix (FCFA) *"_s);
     m_dispoSwitch = new ToggleSwitch(inner);
     m_dispoSwitch->setObjectName(u"disponible"_s);
@@ -244,7 +250,7 @@ _ProduitForm::_ProduitForm(std::optional<QJsonObject> produit, Save onSave, QWid
     auto* rentalCol = new QVBoxLayout(m_rental);
     rentalCol->setContentsMargins(0, 0, 0, 0);
     rentalCol->setSpacing(8);
-    _cautionCtrl = digitsField(u"caution"_s, icons::savings);
+    _cautionCtrl = amountField(u"caution"_s, icons::savings);
     _cautionCtrl->setPlaceholderText(u"Caution / unité (FCFA)"_s);
     _stockCtrl = digitsField(u"stock"_s, icons::inventory);
     _stockCtrl->setPlaceholderText(u"Stock (optionnel)"_s);
@@ -397,13 +403,17 @@ QJsonArray _ProduitForm::_optionsPayload() const {
 }
 
 QJsonObject _ProduitForm::payload() const {
-    const std::optional<qint64> prix = wholeOf(_prixCtrl->text());
+    // A refused amount is said under its field too.
+    const std::optional<qint64> prix = amountIn(_prixCtrl).value;
     if (!prix)
         throw FormatError(u"Prix illisible : "_s + _prixCtrl->text());
+    const bool location = _typeArticle == "LOCATION"_L1;
+    if (location && !amountIn(_cautionCtrl).refusal.isEmpty())
+        throw FormatError(u"Caution illisible : "_s + _cautionCtrl->text());
     const QString description = _descCtrl->toPlainText().trimmed();
     const QString stockText = _stockCtrl->text().trimmed();
     const std::optional<qint64> stock = stockText.isEmpty() ? std::nullopt : wholeOf(stockText);
-    const qint64 caution = _typeArticle == "LOCATION"_L1 ? wholeOf(_cautionCtrl->text()).value_or(0) : 0;
+    const qint64 caution = location ? amountIn(_cautionCtrl).value.value_or(0) : 0;
     return {
         {u"nom"_s, _nomCtrl->text().trimmed()},
         {u"description"_s, description.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(description)},

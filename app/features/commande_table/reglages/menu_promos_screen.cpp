@@ -7,6 +7,7 @@
 #include "features/commande_table/reglages/reglages_widgets.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/captioned_field.h"
+#include "ui/kit/form.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/palette_style.h"
@@ -71,9 +72,9 @@ void refuseWhitespace(QLineEdit* edit) {
     });
 }
 
-QLineEdit* promoDigits(const QString& objectName, char32_t icon) {
+QLineEdit* promoNumber(const QString& objectName, char32_t icon, const AmountRule& rule) {
     QLineEdit* edit = iconLineEdit(objectName, icon);
-    acceptDigitsOnly(edit);
+    acceptAmount(edit, rule);
     return edit;
 }
 
@@ -145,12 +146,13 @@ void _PromoTile::paint(RowCanvas& canvas, const QJsonObject& promo) const {
 _PromoForm::_PromoForm()
     : SheetScaffold(u"Nouveau code promo"_s),
       m_code(iconLineEdit(u"code"_s, reglages::icon::confirmationNumber)),
-      m_valeur(promoDigits(u"valeur"_s, reglages::icon::sell)),
-      m_min(promoDigits(u"minCommande"_s, reglages::icon::shoppingCart)),
-      m_usage(promoDigits(u"usageMax"_s, reglages::icon::repeat)),
-      m_valeurField(_deco(u"Réduction (%)"_s, m_valeur)), m_pourcent(new QPushButton(u"Pourcentage"_s)),
-      m_montant(new QPushButton(u"Montant"_s)), m_creer(new BusyButton(u"Créer le code"_s, 48)),
-      m_submit(new Submitter(this)) {
+      m_valeur(iconLineEdit(u"valeur"_s, reglages::icon::sell)),
+      m_min(promoNumber(u"minCommande"_s, reglages::icon::shoppingCart, {})),
+      m_usage(promoNumber(u"usageMax"_s, reglages::icon::repeat, {.money = false})),
+      m_valeurRule(acceptAmount(m_valeur, {.money = false})),
+      m_valeurField(_deco(u"Réduction (%)"_s, m_valeur)), m_numbers(new Form(this)),
+      m_pourcent(new QPushButton(u"Pourcentage"_s)), m_montant(new QPushButton(u"Montant"_s)),
+      m_creer(new BusyButton(u"Créer le code"_s, 48)), m_submit(new Submitter(this)) {
     setObjectName(u"_PromoForm"_s);
     QVBoxLayout* column = this->column();
     column->setSpacing(12);
@@ -174,8 +176,9 @@ _PromoForm::_PromoForm()
     column->addWidget(m_valeurField);
     auto* pair = new QHBoxLayout;
     pair->setSpacing(12);
-    pair->addWidget(_deco(u"Min. commande"_s, m_min), 1);
-    pair->addWidget(_deco(u"Usages max"_s, m_usage), 1);
+    m_numbers->add(m_valeurField);
+    pair->addWidget(m_numbers->add(_deco(u"Min. commande"_s, m_min)), 1);
+    pair->addWidget(m_numbers->add(_deco(u"Usages max"_s, m_usage)), 1);
     column->addLayout(pair);
     m_creer->setObjectName(u"creerCode"_s);
     m_creer->setProperty("saveButton", true);
@@ -186,8 +189,7 @@ _PromoForm::_PromoForm()
     m_submit->setOnFailure([](const QString& text, std::exception_ptr) { promoFailure(text); });
     // More than the whole order off is no discount the order pages could apply.
     m_valeurField->setCheck([this] {
-        const bool tropGrand =
-            m_type == "POURCENT"_L1 && reglages::wholeText(m_valeur->text()).value_or(0) > 100;
+        const bool tropGrand = m_type == "POURCENT"_L1 && amountIn(m_valeur).value.value_or(0) > 100;
         return tropGrand ? u"Un pourcentage ne peut pas dépasser 100\u00A0%"_s : QString();
     });
     setType(m_type);
@@ -202,18 +204,20 @@ void _PromoForm::setType(const QString& type) {
     setStyleProperty(m_pourcent, "segment", type == "POURCENT"_L1 ? u"on"_s : u"off"_s);
     setStyleProperty(m_montant, "segment", type == "MONTANT"_L1 ? u"on"_s : u"off"_s);
     m_valeurField->caption()->setText(type == "MONTANT"_L1 ? u"Réduction (FCFA)"_s : u"Réduction (%)"_s);
+    m_valeurRule->setRule({.money = type == "MONTANT"_L1});
     m_valeurField->recheck();
 }
 
 QCoro::Task<bool> _PromoForm::_save() {
-    if (m_code->text().trimmed().isEmpty() || m_valeur->text().trimmed().isEmpty() ||
-        !m_valeurField->validate())
+    // A number that does not read as a whole one is refused under its field:
+    // sent as 0 or left out, it would make a code other than the one asked for.
+    if (m_code->text().trimmed().isEmpty() || m_valeur->text().trimmed().isEmpty() || !m_numbers->validate())
         return Submitter::refused();
     MenuApi::PromoCreation promo{.code = m_code->text().trimmed().toUpper(),
                                  .type = m_type,
-                                 .valeur = reglages::wholeText(m_valeur->text()).value_or(0),
-                                 .minCommande = reglages::wholeText(m_min->text()).value_or(0),
-                                 .usageMax = reglages::wholeText(m_usage->text())};
+                                 .valeur = amountIn(m_valeur).value.value_or(0),
+                                 .minCommande = amountIn(m_min).value.value_or(0),
+                                 .usageMax = amountIn(m_usage).value};
     return m_submit->run([guard = m_submit->guard(), promo] { return createPromo(guard, promo); });
 }
 

@@ -10,10 +10,12 @@
 #include <QString>
 #include <QWidget>
 
+class AmountValidator;
 class AsyncStateView;
 class BusyButton;
 class CaptionedField;
 class FloatingButton;
+class Form;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -61,7 +63,9 @@ private:
     QLineEdit* m_valeur;
     QLineEdit* m_min;
     QLineEdit* m_usage;
+    AmountValidator* m_valeurRule;
     CaptionedField* m_valeurField;
+    Form* m_numbers; // value, minimum order and maximum uses: whole numbers
     QPushButton* m_pourcent;
     QPushButton* m_montant;
     BusyButton* m_creer;

@@ -111,8 +111,10 @@ retraitDialog(QString title, QString objectName, CaptionedField* first, Captione
     auto* firstEdit = qobject_cast<QLineEdit*>(first->input());
     auto* secondEdit = qobject_cast<QLineEdit*>(second->input());
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->close(false); });
-    QObject::connect(add, &QPushButton::clicked, dialog, [dialog, firstEdit, secondEdit] {
-        dialog->close(QStringList{firstEdit->text(), secondEdit->text()});
+    QObject::connect(add, &QPushButton::clicked, dialog, [dialog, second, firstEdit, secondEdit] {
+        if (!second->validate()) // an amount refused stays said under its field
+            return;
+        dialog->close(QStringList{firstEdit->text(), amountDigits(secondEdit)});
     });
     const QVariant answer = co_await dialog->openAsDialog();
     if (answer.typeId() != QMetaType::QStringList)
@@ -162,12 +164,12 @@ MenuRetraitScreen::MenuRetraitScreen(QString espaceId, QWidget* parent)
     m_fraisLabel = reglages::capsLabel(u"COÛT DE LA LIVRAISON"_s);
     m_fraisLabel->setObjectName(u"fraisTitre"_s);
     delivery->addWidget(m_fraisLabel);
-    acceptDigitsOnly(m_frais);
+    acceptAmount(m_frais);
     auto* feeRow = new QHBoxLayout;
-    feeRow->addWidget(m_frais, 1);
+    feeRow->addWidget(new CaptionedField({}, m_frais), 1);
     QLabel* suffix = plainLabel(u"FCFA"_s);
     suffix->setProperty("reglages", u"muted"_s);
-    feeRow->addWidget(suffix);
+    feeRow->addWidget(suffix, 0, Qt::AlignTop);
     delivery->addLayout(feeRow);
     delivery->addSpacing(6);
     delivery->addWidget(reglages::capsLabel(u"ZONES DE LIVRAISON"_s));
@@ -306,7 +308,7 @@ void MenuRetraitScreen::showWhatsapps() {
 QCoro::Task<> MenuRetraitScreen::_addZone() {
     QPointer<MenuRetraitScreen> self(this);
     QLineEdit* frais = retraitEdit(u"zoneFrais"_s, u"Ex : 1500"_s);
-    acceptDigitsOnly(frais);
+    acceptAmount(frais);
     // Made outside the co_await: GCC 12 destroys a temporary argument of an awaited call twice.
     QCoro::Task<std::optional<std::pair<QString, QString>>> dialog =
         retraitDialog(u"Zone de livraison"_s, u"zoneDialogue"_s,
@@ -342,6 +344,8 @@ QCoro::Task<> MenuRetraitScreen::_addWhatsapp() {
 }
 
 QCoro::Task<bool> MenuRetraitScreen::_save() {
+    if (!amountIn(m_frais).refusal.isEmpty()) // said under the fee
+        return Submitter::refused();
     if (!m_surPlace->value() && !m_emporter->value() && !m_livraison->value()) {
         showSnackBar(u"Activez au moins un mode de retrait."_s, SnackKind::Warning);
         return Submitter::refused();
@@ -350,7 +354,7 @@ QCoro::Task<bool> MenuRetraitScreen::_save() {
                                         .surPlaceActive = m_surPlace->value(),
                                         .emporterActive = m_emporter->value(),
                                         .livraisonActive = m_livraison->value(),
-                                        .fraisLivraison = reglages::wholeText(m_frais->text()).value_or(0),
+                                        .fraisLivraison = amountIn(m_frais).value.value_or(0),
                                         .zones = retraitKept(m_zones, u"nom"_s),
                                         .whatsapps = retraitKept(m_whatsapps, u"tel"_s)};
     return runSave(

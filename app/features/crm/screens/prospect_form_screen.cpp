@@ -25,7 +25,6 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -38,13 +37,6 @@ QLineEdit* prospectField(const QString& objectName, char32_t icon, const QString
     QLineEdit* edit = iconLineEdit(objectName, icon);
     edit->setText(text);
     return edit;
-}
-
-// The budget typed with "," or "." as the decimal mark; 0 when it is not a number.
-double readBudget(const QString& text) {
-    bool ok = false;
-    const double value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
-    return ok ? value : 0;
 }
 
 } // namespace
@@ -73,8 +65,7 @@ ProspectFormScreen::ProspectFormScreen(std::optional<Prospect> prospect, QWidget
     QVBoxLayout* column = m_page->column();
     m_telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_budget->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.,]*"_s), m_budget));
-    m_budget->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    acceptAmount(m_budget);
 
     column->addWidget(sectionHeading(u"Contact"_s));
     column->addWidget(m_form->field(u"Nom du contact"_s, m_nom, checks::required(m_nom, u"Requis"_s)));
@@ -142,7 +133,7 @@ Prospect ProspectFormScreen::draft() const {
     c.source = prospect_model::sourceFrom(m_source->currentData().toString());
     c.dateSouhaitee = m_date->value();
     c.clearDateSouhaitee = !m_date->value();
-    c.budgetEstime = readBudget(m_budget->text());
+    c.budgetEstime = double(amountIn(m_budget).value.value_or(0));
     // Both space fields go first, so a chosen space without a name keeps none.
     c.clearEspace = true;
     Prospect prospect = m_base.copyWith(c);

@@ -83,26 +83,30 @@ _LigneEntry::_LigneEntry(const QString& designation, const QString& quantite, co
     first->addWidget(m_remove);
     layout->addLayout(first);
 
-    const auto* digits = new QRegularExpressionValidator(QRegularExpression(u"[0-9.,]*"_s), this);
-    for (QLineEdit* edit : {m_quantite, m_prix}) {
-        edit->setValidator(digits);
-        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_quantite->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.,]*"_s), this));
+    m_quantite->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    acceptAmount(m_prix);
+    for (QLineEdit* edit : {m_quantite, m_prix})
         connect(edit, &QLineEdit::textChanged, this, &_LigneEntry::changed);
-    }
     m_prix->setPlaceholderText(u"0"_s);
     auto* second = new QHBoxLayout;
     second->setSpacing(10);
     auto* qte = new CaptionedField(u"Qté"_s, m_quantite, this);
     qte->setFixedWidth(70);
     second->addWidget(qte, 0, Qt::AlignTop);
-    second->addWidget(new CaptionedField(u"Prix unitaire (FCFA)"_s, m_prix, this), 1, Qt::AlignTop);
+    m_prixField = new CaptionedField(u"Prix unitaire (FCFA)"_s, m_prix, this);
+    second->addWidget(m_prixField, 1, Qt::AlignTop);
     layout->addLayout(second);
     connect(m_remove, &QToolButton::clicked, this, &_LigneEntry::removeRequested);
 }
 
 LigneDevis _LigneEntry::toLigne() const {
     return {m_designation->text().trimmed(), readDecimal(m_quantite->text()).value_or(1),
-            readDecimal(m_prix->text()).value_or(0)};
+            double(amountIn(m_prix).value.value_or(0))};
+}
+
+bool _LigneEntry::checkPrix() {
+    return m_prixField->validate();
 }
 
 DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
@@ -324,6 +328,11 @@ Devis DevisFormScreen::draft() const {
 void DevisFormScreen::_save() {
     if (!m_form->validate())
         return;
+    for (_LigneEntry* entry : std::as_const(m_entries))
+        if (!entry->checkPrix()) {
+            Form::scrollTo(entry);
+            return;
+        }
     const Devis devis = draft();
     if (devis.lignes.isEmpty()) {
         showSnackBar(u"Ajoutez au moins une ligne de prestation."_s, SnackKind::Neutral,

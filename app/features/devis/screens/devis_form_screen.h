@@ -15,6 +15,7 @@ class EspaceDropDown;
 class Form;
 class PageScaffold;
 class QLabel;
+class CaptionedField;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
@@ -33,8 +34,11 @@ public:
     QLineEdit* prix() const { return m_prix; }
     QToolButton* removeButton() const { return m_remove; }
 
-    // Quantity 1 and price 0 when their text cannot be read ("," reads as ".").
+    // Quantity 1 when its text cannot be read ("," reads as "."); price 0 when
+    // blank or refused.
     LigneDevis toLigne() const;
+    // Shows the price's refusal (decimals, a sign) under it; false while one stands.
+    bool checkPrix();
 
 signals:
     void changed();
@@ -44,6 +48,7 @@ private:
     QLineEdit* m_designation;
     QLineEdit* m_quantite;
     QLineEdit* m_prix;
+    CaptionedField* m_prixField = nullptr;
     QToolButton* m_remove;
 };
 

@@ -183,7 +183,7 @@ DocumentFormScreen::DocumentFormScreen(DocType type, QWidget* parent)
     connect(m_verso, &QPushButton::clicked, this, [this] { _pickPiece(false); });
 
     m_page->addSection(u"Détails"_s);
-    acceptDigitsOnly(m_montant);
+    acceptAmount(m_montant);
     column->addWidget(m_form->field(recu ? u"Montant (FCFA) *"_s : u"Montant (FCFA)"_s, m_montant,
                                     recu ? checks::required(m_montant, kRequis) : CaptionedField::Check()));
     if (recu) {
@@ -346,11 +346,8 @@ QCoro::Task<bool> DocumentFormScreen::_generer() {
         const QString trimmed = text.trimmed();
         return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
     };
-    const QString montantText = m_montant->text().trimmed();
-    bool ok = false;
-    const double montant = montantText.toDouble(&ok);
-    const std::optional<double> amount =
-        ok && !montantText.isEmpty() ? std::optional<double>(montant) : std::nullopt;
+    const std::optional<qint64> whole = amountIn(m_montant).value;
+    const std::optional<double> amount = whole ? std::optional<double>(double(*whole)) : std::nullopt;
 
     DocumentData d;
     d.type = m_type;

@@ -5,6 +5,7 @@
 #include "features/espaces/espace_photos.h"
 #include "features/espaces/espace_types.h"
 #include "features/espaces/screens/picked_photo_tile.h"
+#include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
@@ -121,10 +122,9 @@ int wholeOr(const QString& text, int fallback) {
     return ok ? value : fallback;
 }
 
-double decimalOr(const QString& text, double fallback) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : fallback;
+// An amount field's whole FCFA; 0 when blank or refused (the refusal is said under it).
+double amountOr0(const QLineEdit* edit) {
+    return double(amountIn(edit).value.value_or(0));
 }
 
 QPushButton* chip(const QString& label, const QString& name) {
@@ -409,20 +409,22 @@ QWidget* AnnonceTavikFormScreen::_prixStep() {
     }
     types->addStretch();
     column->addLayout(types);
-    m_prix = numField(u"prix"_s);
+    m_prix = lineField(u"prix"_s);
+    acceptAmount(m_prix);
     m_heures = numField(u"heures"_s, u"8"_s);
     auto* row = new QHBoxLayout;
-    row->addWidget(captioned(u"Prix (FCFA)"_s, m_prix), 3);
-    row->addWidget(captioned(u"Heures incluses"_s, m_heures), 2);
+    row->addWidget(new CaptionedField(u"Prix (FCFA)"_s, m_prix), 3, Qt::AlignTop);
+    row->addWidget(captioned(u"Heures incluses"_s, m_heures), 2, Qt::AlignTop);
     column->addLayout(row);
     column->addWidget(textLabel(u"Conditions"_s, TextStyle::SectionTitle));
-    m_caution = numField(u"caution"_s);
+    m_caution = lineField(u"caution"_s);
+    acceptAmount(m_caution);
     m_acompte = numField(u"acompte"_s, u"50"_s);
     m_annulation = numField(u"annulation"_s, u"48"_s);
     auto* conditions = new QHBoxLayout;
-    conditions->addWidget(captioned(u"Caution (FCFA)"_s, m_caution));
-    conditions->addWidget(captioned(u"Acompte %"_s, m_acompte));
-    conditions->addWidget(captioned(u"Annulation (h)"_s, m_annulation));
+    conditions->addWidget(new CaptionedField(u"Caution (FCFA)"_s, m_caution), 0, Qt::AlignTop);
+    conditions->addWidget(captioned(u"Acompte %"_s, m_acompte), 0, Qt::AlignTop);
+    conditions->addWidget(captioned(u"Annulation (h)"_s, m_annulation), 0, Qt::AlignTop);
     column->addLayout(conditions);
     column->addStretch();
     _chooseTarifType(m_tarifType);
@@ -573,8 +575,10 @@ std::optional<QString> AnnonceTavikFormScreen::_checkStep(int step) const {
     case 3:
         if (m_formule->text().trimmed().isEmpty())
             return u"Donnez un nom à la formule (ex. « Soirée mariage »)."_s;
-        if (decimalOr(m_prix->text(), 0) <= 0)
+        if (amountOr0(m_prix) <= 0)
             return u"Indiquez le prix de la formule."_s;
+        if (const QString refusal = amountIn(m_caution).refusal; !refusal.isEmpty())
+            return refusal; // also under the deposit's field
         break;
     default:
         break;
@@ -659,7 +663,7 @@ void AnnonceTavikFormScreen::_refreshRecap() {
     for (QPushButton* c : std::as_const(m_typeChips))
         if (c->property("key").toString() == m_tarifType)
             rateLabel = c->text();
-    m_recapPrix->setText(u"À partir de "_s + _fcfa(decimalOr(m_prix->text(), 0)) + u" · "_s + rateLabel);
+    m_recapPrix->setText(u"À partir de "_s + _fcfa(amountOr0(m_prix)) + u" · "_s + rateLabel);
     m_recapPhotos->setText(QString::number(m_photos.size()) + u" photo(s)"_s);
     m_recapCapacite->setText(u"Jusqu’à "_s + m_capaciteMax->text() + u" pers."_s);
     m_recapEquipementsRow->setVisible(!m_equipements.isEmpty());
@@ -701,12 +705,12 @@ QJsonObject AnnonceTavikFormScreen::body() const {
     body.insert(u"adresse"_s, m_adresse->text().trimmed());
     body.insert(u"horaireOuverture"_s, m_ouverture->text().trimmed());
     body.insert(u"horaireFermeture"_s, m_fermeture->text().trimmed());
-    body.insert(u"cautionMontant"_s, decimalOr(m_caution->text(), 0));
+    body.insert(u"cautionMontant"_s, amountOr0(m_caution));
     body.insert(u"acomptePourcentage"_s, wholeOr(m_acompte->text(), 50));
     body.insert(u"delaiAnnulationHeures"_s, wholeOr(m_annulation->text(), 48));
     body.insert(u"tarifs"_s, QJsonArray{QJsonObject{{u"libelle"_s, m_formule->text().trimmed()},
                                                     {u"type"_s, m_tarifType},
-                                                    {u"prixBase"_s, decimalOr(m_prix->text(), 0)},
+                                                    {u"prixBase"_s, amountOr0(m_prix)},
                                                     {u"dureesIncluses"_s, wholeOr(m_heures->text(), 8)}}});
     return body;
 }

@@ -51,14 +51,6 @@ int wholeNumber(const QString& text) {
     return value;
 }
 
-double decimalNumber(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        throw FormatError(u"Nombre invalide : "_s + text);
-    return value;
-}
-
 } // namespace
 
 EspaceFormScreen::EspaceFormScreen(QWidget* parent)
@@ -79,7 +71,7 @@ EspaceFormScreen::EspaceFormScreen(QWidget* parent)
 
     acceptDigitsOnly(m_capacite);
     acceptDigitsOnly(m_superficie);
-    acceptDigitsOnly(m_caution, true);
+    acceptAmount(m_caution);
     acceptDigitsOnly(m_acompte);
     m_acompte->setText(u"50"_s);
     for (const auto& type : espace_types::formTypes())
@@ -227,7 +219,8 @@ QJsonObject EspaceFormScreen::body() const {
     body.insert(u"capaciteMax"_s, wholeNumber(m_capacite->text()));
     if (!m_superficie->text().isEmpty())
         body.insert(u"superficie"_s, wholeNumber(m_superficie->text()));
-    body.insert(u"cautionMontant"_s, m_caution->text().isEmpty() ? 0.0 : decimalNumber(m_caution->text()));
+    // A refused deposit (said under its field) stops the form before this.
+    body.insert(u"cautionMontant"_s, double(amountIn(m_caution).value.value_or(0)));
     body.insert(u"acomptePourcentage"_s,
                 wholeNumber(m_acompte->text().isEmpty() ? u"50"_s : m_acompte->text()));
     if (!m_photos.isEmpty()) {

@@ -34,14 +34,6 @@ QLineEdit* sheetField(const QString& objectName, bool numeric, const QString& te
     return edit;
 }
 
-double decimal(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        throw FormatError(u"Nombre invalide : « "_s + text + u" »"_s);
-    return value;
-}
-
 int whole(const QString& text) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
@@ -104,9 +96,11 @@ SheetScaffold* tarifFormSheet(QString espaceId, std::function<void()> onSaved) {
     for (const auto& t : espace_types::tarifTypes())
         type->addItem(t.label, t.key);
     type->setCurrentIndex(-1);
-    QLineEdit* prix = sheetField(u"prixBase"_s, true);
+    QLineEdit* prix = sheetField(u"prixBase"_s, false);
     QLineEdit* duree = sheetField(u"dureesIncluses"_s, true, u"12"_s);
-    QLineEdit* sup = sheetField(u"prixHeureSup"_s, true, u"0"_s);
+    QLineEdit* sup = sheetField(u"prixHeureSup"_s, false, u"0"_s);
+    acceptAmount(prix);
+    acceptAmount(sup);
     const QString requis = u"Requis"_s;
     QVBoxLayout* column = sheet->column();
     column->addWidget(form->field(u"Libellé (ex: Soirée mariage)"_s, libelle, required(libelle, requis)));
@@ -143,15 +137,10 @@ SheetScaffold* tarifFormSheet(QString espaceId, std::function<void()> onSaved) {
         [=] {
             QJsonObject body{{u"libelle"_s, libelle->text().trimmed()},
                              {u"type"_s, type->currentData().toString()},
-                             {u"prixBase"_s, decimal(prix->text())},
+                             {u"prixBase"_s, double(amountIn(prix).value.value_or(0))},
                              {u"dureesIncluses"_s, whole(duree->text())}};
-            double extra = 0;
-            try {
-                extra = decimal(sup->text());
-            } catch (const FormatError&) {
-                extra = 0; // an empty or unreadable extra-hour price is 0
-            }
-            body.insert(u"prixHeureSup"_s, extra);
+            // A refused price stops the form before this; an empty extra-hour price is 0.
+            body.insert(u"prixHeureSup"_s, double(amountIn(sup).value.value_or(0)));
             for (const auto& [key, chip] : flags)
                 body.insert(key, chip->isSelected());
             return std::pair{QString(u"/event/espaces/"_s + pathSegment(espaceId) + u"/tarifs"_s), body};

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/url_launcher.h"
 #include "ui/documents/qr_code.h"
+#include "ui/kit/captioned_field.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_fonts.h"
@@ -263,12 +264,12 @@ _AddTypeSheet::_AddTypeSheet(QString reservationId, QWidget* parent)
     auto* numbers = new QHBoxLayout;
     m_prix->setObjectName(u"prix"_s);
     m_prix->setPlaceholderText(u"Prix (FCFA) *"_s);
-    acceptDigitsOnly(m_prix);
-    numbers->addWidget(m_prix);
+    acceptAmount(m_prix);
+    numbers->addWidget(new CaptionedField({}, m_prix), 1, Qt::AlignTop);
     m_quota->setObjectName(u"quota"_s);
     m_quota->setPlaceholderText(u"Quota"_s);
     acceptDigitsOnly(m_quota);
-    numbers->addWidget(m_quota);
+    numbers->addWidget(m_quota, 1, Qt::AlignTop);
     column()->addLayout(numbers);
     auto* creer = new QPushButton(u"Créer"_s);
     creer->setObjectName(u"creer"_s);
@@ -285,11 +286,12 @@ _AddTypeSheet::_AddTypeSheet(QString reservationId, QWidget* parent)
 
 void _AddTypeSheet::_creer() {
     const QString nom = m_nom->text().trimmed();
-    if (nom.isEmpty() || m_prix->text().isEmpty())
+    const std::optional<qint64> prix = amountIn(m_prix).value; // none while refused (said under it)
+    if (nom.isEmpty() || !prix)
         return;
     const QString id = m_reservationId;
     try {
-        billetterie_tab::creerType(id, nom, m_prix->text().toDouble(),
+        billetterie_tab::creerType(id, nom, double(*prix),
                                    m_quota->text().isEmpty() ? 999 : m_quota->text().toInt());
     } catch (...) {
         return; // the stored list cannot be read: nothing is written, the sheet stays

@@ -6,6 +6,7 @@
 #include "features/evenement/screens/event_widgets.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/form_widgets.h"
+#include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_fonts.h"
@@ -224,7 +225,7 @@ _TypeRow::_TypeRow(QWidget* parent)
     nom->setPlaceholderText(u"Nom (ex: VIP)"_s);
     prix->setObjectName(u"prix"_s);
     prix->setPlaceholderText(u"Prix"_s);
-    prix->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    acceptAmount(prix);
     quota->setObjectName(u"quota"_s);
     quota->setPlaceholderText(u"Quota"_s);
     quota->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -335,12 +336,14 @@ QCoro::Task<> _CreateSheet::_save() {
         const QString nom = row->nom->text().trimmed();
         if (nom.isEmpty())
             continue;
-        QString prix = row->prix->text();
-        prix.removeIf([](QChar c) { return c.isSpace(); });
-        bool ok = false;
-        double value = prix.toDouble(&ok);
+        // A price refused (cents, a sign) is said, never sent as another one.
+        const AmountReading prix = amountIn(row->prix);
+        if (!prix.refusal.isEmpty()) {
+            say(u"Prix de « "_s + nom + u" » : "_s + prix.refusal);
+            co_return;
+        }
         const int quota = row->quota->text().trimmed().toInt();
-        types << NouveauType{nom, ok && std::isfinite(value) ? value : 0.0, quota};
+        types << NouveauType{nom, double(prix.value.value_or(0)), quota};
     }
     if (types.isEmpty()) {
         say(u"Ajoutez au moins un type de ticket."_s);

@@ -10,6 +10,8 @@
 #include "platform/file_name.h"
 #include "platform/platform.h"
 #include "platform/url_launcher.h"
+#include "ui/kit/captioned_field.h"
+#include "ui/kit/inputs.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_fonts.h"
@@ -24,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -305,11 +306,12 @@ _AddPrestataireSheet::_AddPrestataireSheet(QString reservationId, Add add, QWidg
     contact->addWidget(field(m_email, u"email"_s, u"Email"_s, event_icons::email), 1);
     body->addLayout(contact);
     auto* money = new QHBoxLayout;
-    money->addWidget(field(m_montant, u"montant"_s, u"Montant devis (FCFA)"_s, event_icons::payments), 1);
-    m_montant->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d*"_s), m_montant));
-    m_montant->setInputMethodHints(Qt::ImhDigitsOnly);
+    acceptAmount(m_montant);
+    money->addWidget(new CaptionedField({}, field(m_montant, u"montant"_s, u"Montant devis (FCFA)"_s,
+                                                  event_icons::payments)),
+                     1, Qt::AlignTop);
     money->addWidget(field(m_arrivee, u"arriveePrevue"_s, u"Arrivée prévue (HH:mm)"_s, event_icons::schedule),
-                     1);
+                     1, Qt::AlignTop);
     m_arrivee->setReadOnly(true);
     m_arrivee->installEventFilter(this);
     body->addLayout(money);
@@ -357,7 +359,8 @@ void _AddPrestataireSheet::_pickTime() {
 
 void _AddPrestataireSheet::_submit() {
     const QString nom = m_nom->text().trimmed();
-    if (nom.isEmpty())
+    const AmountReading montant = amountIn(m_montant);
+    if (nom.isEmpty() || !montant.refusal.isEmpty()) // the refusal stands under the amount
         return;
     Prestataire p = prestataires_tab::nouveau(m_reservationId);
     p.nom = nom;
@@ -366,9 +369,7 @@ void _AddPrestataireSheet::_submit() {
     p.email = optionalText(m_email->text());
     p.heureArriveePrev = optionalText(m_arrivee->text());
     p.notes = optionalText(m_notes->toPlainText());
-    bool ok = false;
-    const double montant = m_montant->text().toDouble(&ok);
-    p.montantDevis = ok ? montant : 0;
+    p.montantDevis = double(montant.value.value_or(0));
     p.statutPaiement = m_statut;
     m_add(p);
     close();

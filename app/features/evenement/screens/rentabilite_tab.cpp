@@ -4,6 +4,8 @@
 #include "core/errors.h"
 #include "core/format/money_formatter.h"
 #include "features/evenement/event_icons.h"
+#include "ui/kit/captioned_field.h"
+#include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/widgets/flow_layout.h"
@@ -16,7 +18,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -211,9 +212,8 @@ _AddDepenseSheet::_AddDepenseSheet(QString reservationId, QWidget* parent)
     column()->addWidget(m_label);
     m_montant->setObjectName(u"montant"_s);
     m_montant->setPlaceholderText(u"Montant (FCFA)"_s);
-    m_montant->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d*"_s), m_montant));
-    m_montant->setInputMethodHints(Qt::ImhDigitsOnly);
-    column()->addWidget(m_montant);
+    acceptAmount(m_montant);
+    column()->addWidget(new CaptionedField({}, m_montant));
     auto* save = new QPushButton(materialQIcon(event_icons::save, Qt::white, 20), u"Enregistrer"_s);
     save->setObjectName(u"enregistrer"_s);
     save->setMinimumHeight(48);
@@ -231,10 +231,11 @@ _AddDepenseSheet::_AddDepenseSheet(QString reservationId, QWidget* parent)
 
 QCoro::Task<> _AddDepenseSheet::_enregistrer() {
     const QString label = m_label->text().trimmed();
-    if (label.isEmpty() || m_montant->text().isEmpty())
+    const std::optional<qint64> montant = amountIn(m_montant).value; // none while refused (said under it)
+    if (label.isEmpty() || !montant)
         co_return;
     const DepenseEvent depense{QString::number(app_clock::now().toMSecsSinceEpoch()), label,
-                               m_montant->text().toDouble()};
+                               double(*montant)};
     const QString id = m_reservationId;
     QPointer<_AddDepenseSheet> self(this);
     try {

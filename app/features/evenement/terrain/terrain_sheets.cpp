@@ -4,6 +4,7 @@
 #include "features/evenement/event_icons.h"
 #include "features/evenement/screens/event_widgets.h"
 #include "platform/scanner/code_scanner.h"
+#include "ui/kit/captioned_field.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/photo_frame.h"
 #include "ui/navigation/navigator.h"
@@ -178,10 +179,10 @@ _IncidentSheet::_IncidentSheet(std::function<void(IncidentItem)> onSave, QWidget
     });
     auto* row = new QHBoxLayout;
     m_equipement->setPlaceholderText(u"Équipement"_s);
-    row->addWidget(m_equipement);
+    row->addWidget(m_equipement, 0, Qt::AlignTop);
     m_cout->setPlaceholderText(u"Coût estimé (FCFA)"_s);
-    acceptDigitsOnly(m_cout);
-    row->addWidget(m_cout);
+    acceptAmount(m_cout);
+    row->addWidget(new CaptionedField({}, m_cout), 0, Qt::AlignTop);
     column()->addLayout(row);
     m_save->setObjectName(u"enregistrer"_s);
     m_save->setMinimumHeight(48);
@@ -229,7 +230,8 @@ QCoro::Task<> _IncidentSheet::_pickPhoto() {
 
 void _IncidentSheet::_submit() {
     const QString description = m_description->toPlainText().trimmed();
-    if (description.isEmpty())
+    const AmountReading cout = amountIn(m_cout);
+    if (description.isEmpty() || !cout.refusal.isEmpty()) // a refused cost is said under it
         return;
     const QDateTime now = app_clock::now();
     IncidentItem item;
@@ -245,8 +247,8 @@ void _IncidentSheet::_submit() {
     }
     if (!m_equipement->text().isEmpty())
         item.equipement = m_equipement->text().trimmed();
-    if (!m_cout->text().isEmpty())
-        item.coutEstime = m_cout->text().toDouble();
+    if (cout.value)
+        item.coutEstime = double(*cout.value);
     item.createdAt = now;
     m_onSave(item);
     close();

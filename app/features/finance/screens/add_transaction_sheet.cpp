@@ -161,7 +161,7 @@ _AddTransactionSheet::_AddTransactionSheet(std::function<void()> afterSave, QWid
     column->addLayout(types);
 
     column->addWidget(new CaptionedField(u"Libellé *"_s, m_libelle, this));
-    acceptDigitsOnly(m_montant, true);
+    acceptAmount(m_montant);
     column->addWidget(new CaptionedField(u"Montant (FCFA) *"_s, m_montant, this));
 
     m_categorie->setObjectName(u"categorie"_s);
@@ -258,7 +258,7 @@ TransactionEntry _AddTransactionSheet::entry() const {
     e.libelle = m_libelle->text();
     e.type = m_type;
     e.categorie = m_category;
-    e.montant = m_montant->text();
+    e.montant = amountDigits(m_montant);
     e.modePaiement = m_mode->currentData().toString();
     e.datePaiement = m_date;
     e.notes = m_notes->toPlainText();
@@ -271,6 +271,8 @@ bool _AddTransactionSheet::isSaving() const {
 
 QCoro::Task<bool> _AddTransactionSheet::_save() {
     if (m_submit->isBusy())
+        return Submitter::refused();
+    if (!amountIn(m_montant).refusal.isEmpty()) // said under the field
         return Submitter::refused();
     const TransactionEntry e = entry();
     if (e.libelle.trimmed().isEmpty() || e.montant.trimmed().isEmpty()) {

@@ -105,8 +105,7 @@ _PaiementsTab::_PaiementsTab(std::function<void()> refresh, QWidget* parent)
     title->setFont(spaced);
     form->addWidget(title);
     form->addWidget(new CaptionedField(u"Libellé"_s, m_libelle));
-    acceptDigitsOnly(m_montant, true);
-    m_montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    acceptAmount(m_montant);
     form->addWidget(new CaptionedField(u"Montant (FCFA)"_s, m_montant));
     for (const auto& mode : reservation_detail::modesPaiement())
         m_mode->addItem(materialQIcon(icons::creditCard, AppColors::textMuted(), 18), mode.label, mode.code);
@@ -195,10 +194,12 @@ QCoro::Task<> recordPaiement(Submitter::Guard guard, QString libelle, QString mo
 
 QCoro::Task<bool> _PaiementsTab::_addPaiement() {
     // Both fields need a character; a label of spaces is sent as typed (trimmed).
-    if (m_libelle->text().isEmpty() || m_montant->text().isEmpty())
+    // An amount refused (decimals, a sign) is said under its field and not sent.
+    const std::optional<qint64> montant = amountIn(m_montant).value;
+    if (m_libelle->text().isEmpty() || !montant)
         return Submitter::refused();
     return m_submit->run(
-        [guard = m_submit->guard(), libelle = m_libelle->text(), montant = m_montant->text(),
+        [guard = m_submit->guard(), libelle = m_libelle->text(), montant = QString::number(*montant),
          mode = m_mode->currentData().toString(), id = ReservationFiche::fromJson(m_record).id,
          refresh = m_refresh, l = m_libelle,
          mt = m_montant] { return recordPaiement(guard, libelle, montant, mode, id, refresh, l, mt); });

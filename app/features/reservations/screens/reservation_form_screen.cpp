@@ -69,8 +69,8 @@ ReservationFormScreen::ReservationFormScreen(QWidget* parent)
     const QString requis = u"Requis"_s;
     acceptDigitsOnly(m_telephone);
     acceptDigitsOnly(m_nbInvites);
-    acceptDigitsOnly(m_montant, true);
-    acceptDigitsOnly(m_acompte, true);
+    acceptAmount(m_montant);
+    acceptAmount(m_acompte);
     for (const auto& type : reservation_record::typesEvenement())
         m_type->addItem(materialQIcon(type.icon, AppColors::textMuted(), 18), type.label, type.key);
     m_type->setCurrentIndex(-1);
@@ -156,6 +156,7 @@ QCoro::Task<> ReservationFormScreen::_loadEspaces() {
 }
 
 ReservationDraft ReservationFormScreen::draft() const {
+    // A refused amount stays as typed: the form stops on it before sending.
     return {m_espace->currentData().toString(),
             m_clientNom->text(),
             m_telephone->text(),
@@ -165,8 +166,8 @@ ReservationDraft ReservationFormScreen::draft() const {
             m_debut->value(),
             m_fin->value(),
             m_nbInvites->text(),
-            m_montant->text(),
-            m_acompte->text(),
+            amountDigits(m_montant),
+            amountDigits(m_acompte),
             m_notes->toPlainText()};
 }
 

@@ -5,6 +5,7 @@
 #include "features/devis/devis_icons.h"
 #include "features/ventes_add/option_to_pos.h"
 #include "ui/kit/async_state_view.h"
+#include "ui/kit/captioned_field.h"
 #include "ui/kit/chip_row.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/list_screen_scaffold.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -44,13 +44,6 @@ constexpr char32_t kLabel = 0xe892;
 // A whole number without decimals, halves away from zero.
 QString whole(double value) {
     return QString::number(std::llround(value));
-}
-
-// A price typed with "," or "." as the decimal mark; 0 when it is not a number.
-double readPrice(const QString& text) {
-    bool ok = false;
-    const double value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
-    return ok ? value : 0;
 }
 
 struct OptionMetrics {
@@ -144,13 +137,9 @@ _OptionForm::_OptionForm(std::optional<OptionAdditionnelle> existante, QWidget* 
     prices->setSpacing(10);
     for (auto [edit, caption] :
          {std::pair{m_prix, u"Prix client"_s}, std::pair{m_cout, u"Coût (optionnel)"_s}}) {
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.,]*"_s), edit));
-        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        acceptAmount(edit);
         edit->setPlaceholderText(caption);
-        auto* box = new QVBoxLayout;
-        box->addWidget(textLabel(caption, TextStyle::BodySmall));
-        box->addWidget(edit);
-        prices->addLayout(box, 1);
+        prices->addWidget(new CaptionedField(caption, edit), 1, Qt::AlignTop);
     }
     column()->addLayout(prices);
     const CategorieOption categorie = m_existante ? m_existante->categorie : CategorieOption::traiteur;
@@ -170,14 +159,17 @@ _OptionForm::_OptionForm(std::optional<OptionAdditionnelle> existante, QWidget* 
 }
 
 void _OptionForm::_save() {
+    // A refused price or cost is said under its field.
+    if (!amountIn(m_prix).refusal.isEmpty() || !amountIn(m_cout).refusal.isEmpty())
+        return;
     const QString nom = m_nom->text().trimmed();
-    const double prix = readPrice(m_prix->text());
+    const double prix = double(amountIn(m_prix).value.value_or(0));
     if (nom.isEmpty() || !(prix > 0)) {
         showSnackBar(u"Renseignez un nom et un prix client valides."_s, SnackKind::Neutral,
                      std::chrono::seconds(4));
         return;
     }
-    const double cout = readPrice(m_cout->text());
+    const double cout = double(amountIn(m_cout).value.value_or(0));
     const CategorieOption categorie =
         option_model::categorieOptionFrom(m_categorie->currentData().toString());
     const OptionAdditionnelle option = m_existante

@@ -597,6 +597,13 @@ private slots:
         QTRY_VERIFY(testenv::shownSnack().startsWith("Échec de l'enregistrement : Prix illisible"));
         QCOMPARE(f.backend().count(kProduits, "PATCH"), 0);
         QCOMPARE(f.nav()->currentOverlay(), form);
+        // Cents are refused under the price, not merged into it.
+        type(form, "prix", "1 500,50");
+        QCOMPARE(form->findChild<QLabel*>("prixErreur")->text(),
+                 "Pas de décimales : les montants sont en FCFA entiers");
+        QVERIFY(click(form, "enregistrer"));
+        QTRY_COMPARE(testenv::shownSnack(), "Échec de l'enregistrement : Prix illisible : 1 500,50");
+        QCOMPARE(f.backend().count(kProduits, "PATCH"), 0);
 
         // A record without a text id can be neither updated nor deleted.
         f.nav()->pop();

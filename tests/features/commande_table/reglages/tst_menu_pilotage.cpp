@@ -86,6 +86,16 @@ class TstMenuPilotage : public QObject {
         QTest::mouseClick(s->fab(), Qt::LeftButton);
         return testenv::overlayOf<_PromoForm>(f.nav());
     }
+    // The creation sheet over the empty list, its code typed.
+    _PromoForm* newCodeForm(const QString& code) {
+        auto* s = f.openShown(new MenuPromosScreen);
+        if (!QTest::qWaitFor([s] { return s->states()->state() == AsyncStateView::State::Empty; }))
+            return nullptr;
+        _PromoForm* form = openForm(s);
+        if (form)
+            QTest::keyClicks(form->codeField(), code);
+        return form;
+    }
 
 private slots:
     void init() { f.start(); }
@@ -433,11 +443,8 @@ private slots:
         QFETCH(QString, usage);
         QFETCH(QString, erreur);
         QFETCH(QJsonObject, sent);
-        auto* s = f.openShown(new MenuPromosScreen);
-        QTRY_COMPARE(s->states()->state(), AsyncStateView::State::Empty);
-        _PromoForm* form = openForm(s);
+        _PromoForm* form = newCodeForm(code);
         QVERIFY(form);
-        QTest::keyClicks(form->codeField(), code);
         QTest::keyClicks(form->valeurField(), valeur);
         if (montant)
             QTest::mouseClick(form->montantButton(), Qt::LeftButton);
@@ -456,6 +463,78 @@ private slots:
                 QTest::mouseClick(form->montantButton(), Qt::LeftButton);
                 QVERIFY(!errorLine->isVisibleTo(form));
             }
+            return;
+        }
+        QTRY_COMPARE(f.backend().count(kPromos, "POST"), 1);
+        QCOMPARE(f.backend().requestsTo(kPromos, "POST")[0].jsonObject(), sent);
+    }
+
+    // A number that is not a whole one is refused under its own field and
+    // nothing is sent: neither a reduction of 0 nor a code without its limit.
+    void promoNumbersMustBeWhole_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<bool>("montant");
+        QTest::addColumn<QString>("erreur");   // under `field`
+        QTest::addColumn<QJsonObject>("sent"); // empty: nothing sent
+        const QString huge = "99999999999999999999";
+        const QString most = QStringLiteral("999\u202F999\u202F999\u202F999");
+        QTest::newRow("huge percentage")
+            << "valeur" << huge << true << false << "Nombre trop grand : au plus " + most << QJsonObject{};
+        QTest::newRow("huge amount") << "valeur" << huge << false << true
+                                     << "Montant trop élevé : au plus " + most + QStringLiteral("\u00A0FCFA")
+                                     << QJsonObject{};
+        QTest::newRow("letters") << "valeur"
+                                 << "abc" << true << false << "Chiffres uniquement" << QJsonObject{};
+        QTest::newRow("decimal percentage")
+            << "valeur"
+            << "12,5" << false << false << "Pas de décimales : un nombre entier est attendu" << QJsonObject{};
+        QTest::newRow("negative") << "valeur"
+                                  << "-10" << false << false << "Une valeur négative n'est pas possible"
+                                  << QJsonObject{};
+        QTest::newRow("minimum with cents")
+            << "minCommande"
+            << "5 000,50" << true << false << "Pas de décimales : les montants sont en FCFA entiers"
+            << QJsonObject{};
+        QTest::newRow("huge maximum uses")
+            << "usageMax" << huge << true << false << "Nombre trop grand : au plus " + most << QJsonObject{};
+        QTest::newRow("grouped amounts")
+            << "minCommande" << QStringLiteral("10\u202F000") << true << true << QString()
+            << QJsonObject{{"code", "FETE"}, {"type", "MONTANT"}, {"valeur", 10}, {"minCommande", 10000}};
+    }
+    void promoNumbersMustBeWhole() {
+        QFETCH(QString, field);
+        QFETCH(QString, input);
+        QFETCH(bool, pasted);
+        QFETCH(bool, montant);
+        QFETCH(QString, erreur);
+        QFETCH(QJsonObject, sent);
+        _PromoForm* form = newCodeForm("fete");
+        QVERIFY(form);
+        if (field != "valeur")
+            QTest::keyClicks(form->valeurField(), "10");
+        if (montant)
+            QTest::mouseClick(form->montantButton(), Qt::LeftButton);
+        auto* edit = form->findChild<QLineEdit*>(field);
+        QVERIFY(edit);
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(input);
+            edit->paste();
+        } else {
+            QTest::keyClicks(edit, input);
+        }
+        QTest::mouseClick(form->creerButton(), Qt::LeftButton);
+        auto* errorLine = form->findChild<QLabel*>(field + "Erreur");
+        QVERIFY(errorLine);
+        QCOMPARE(errorLine->isVisibleTo(form), !erreur.isEmpty());
+        QCOMPARE(errorLine->text(), erreur);
+        if (sent.isEmpty()) {
+            QTest::qWait(100);
+            QCOMPARE(f.backend().count(kPromos, "POST"), 0);
+            QCOMPARE(f.nav()->currentOverlay(), form);
+            if (field == "valeur" && !pasted)
+                f.grab("promo_form_decimales");
             return;
         }
         QTRY_COMPARE(f.backend().count(kPromos, "POST"), 1);

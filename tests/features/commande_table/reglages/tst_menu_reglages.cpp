@@ -248,6 +248,22 @@ private slots:
         click(s->findChild<QToolButton*>("retirerZone"));
         QTRY_VERIFY(texts(s, "zoneFrais").isEmpty());
         QCOMPARE(s->fraisLabel()->text(), "COÛT DE LA LIVRAISON");
+        // A fee with cents keeps the dialog open with its refusal, until fixed.
+        click(s->findChild<QPushButton*>("ajouterZone"));
+        auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("zoneNom"), "Yopougon");
+        auto* fee = dialog->findChild<QLineEdit*>("zoneFrais");
+        QTest::keyClicks(fee, "1 500,50");
+        click(dialog->findChild<QPushButton*>("ajouter"));
+        QCOMPARE(dialog->findChild<QLabel*>("zoneFraisErreur")->text(),
+                 "Pas de décimales : les montants sont en FCFA entiers");
+        QCOMPARE(f.nav()->currentOverlay(), dialog);
+        QVERIFY(s->zones().isEmpty());
+        fee->clear();
+        QTest::keyClicks(fee, "2 000");
+        click(dialog->findChild<QPushButton*>("ajouter"));
+        QTRY_COMPARE(s->zones(), (QList<QJsonObject>{{{"nom", "Yopougon"}, {"frais", 2000}}}));
         QCOMPARE(f.backend().count(kRetrait, "PUT"), 0);
     }
 

@@ -116,6 +116,11 @@ private slots:
             << " A " << QStringList{"VIP", "100", "1"} << "Titre de l'événement requis.";
         QTest::newRow("no named row")
             << "Gala" << QStringList{"  ", "5000", "10"} << "Ajoutez au moins un type de ticket.";
+        QTest::newRow("price with cents")
+            << "Gala" << QStringList{"VIP", "2,5", "10"}
+            << "Prix de « VIP » : Pas de décimales : les montants sont en FCFA entiers";
+        QTest::newRow("negative price") << "Gala" << QStringList{"VIP", "-5000", "10"}
+                                        << "Prix de « VIP » : Un montant ne peut pas être négatif";
     }
     void createValidation() {
         QFETCH(QString, titre);

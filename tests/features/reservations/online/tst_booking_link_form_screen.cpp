@@ -85,6 +85,13 @@ private slots:
         QTest::keyClicks(child<QLineEdit>(form, "montantAcompte"), "0");
         QTest::mouseClick(child<QPushButton>(form, "genererLien"), Qt::LeftButton);
         QTRY_COMPARE(form->errorText(), "Indiquez le montant de l'acompte.");
+        // Cents are refused under the field, not read as a deposit of 5.
+        QTest::keyClicks(child<QLineEdit>(form, "montantAcompte"), ",5");
+        QCOMPARE(child<QLabel>(form, "montantAcompteErreur")->text(),
+                 "Pas de décimales : les montants sont en FCFA entiers");
+        QVERIFY(child<QLabel>(form, "montantAcompteErreur")->isVisible());
+        QTest::mouseClick(child<QPushButton>(form, "genererLien"), Qt::LeftButton);
+        QTRY_COMPARE(form->errorText(), "Indiquez le montant de l'acompte.");
         QCOMPARE(f.backend().count(FakeBookingLinks::kLinks, "POST"), 0);
         f.grab("lien_formulaire_erreur");
     }
@@ -119,6 +126,10 @@ private slots:
         QTest::newRow("deposit with its amount")
             << false << ""
             << "" << QDate() << true << "25000" << with({{"requireDeposit", true}, {"depositAmount", 25000}});
+        QTest::newRow("deposit grouped as written")
+            << false << ""
+            << "" << QDate() << true << "25 000"
+            << with({{"requireDeposit", true}, {"depositAmount", 25000}});
         QTest::newRow("amount typed, deposit off") << false << ""
                                                    << "" << QDate() << false << "25000" << base;
     }

@@ -7,6 +7,7 @@
 #include "features/reservations/online/booking_links_api.h"
 #include "features/reservations/online/screens/online_icons.h"
 #include "features/reservations/screens/date_time_picker.h"
+#include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/page_scaffold.h"
@@ -146,11 +147,11 @@ BookingLinkFormScreen::BookingLinkFormScreen(QWidget* parent)
     m_depositSubtitle->setObjectName(u"acompteSousTitre"_s);
     boxLayout->addWidget(switchRow(m_depositSwitch, u"Demander un acompte"_s, m_depositSubtitle, 0));
     m_amount->setPlaceholderText(u"Montant de l'acompte (FCFA)"_s);
-    acceptDigitsOnly(m_amount);
+    acceptAmount(m_amount);
     m_amountBox = new QWidget;
     auto* amountLayout = new QVBoxLayout(m_amountBox);
     amountLayout->setContentsMargins(12, 4, 12, 10);
-    amountLayout->addWidget(m_amount);
+    amountLayout->addWidget(new CaptionedField({}, m_amount));
     boxLayout->addWidget(m_amountBox);
     section->addWidget(box);
     column->addWidget(m_depositSection);
@@ -192,8 +193,16 @@ bool BookingLinkFormScreen::depositModuleOn() const {
 booking_link::Draft BookingLinkFormScreen::draft() const {
     // With the deposit module off nothing of a deposit is asked, even for a
     // space whose rule says it is obligatory: the amount cannot be typed.
+    // A refused amount (said under its field) counts as none given.
     const bool deposit = m_deposit && depositModuleOn();
-    return {m_espaceId, m_mode, m_nom->text(), m_tel->text(), m_expiry, deposit, m_amount->text()};
+    const std::optional<qint64> amount = amountIn(m_amount).value;
+    return {m_espaceId,
+            m_mode,
+            m_nom->text(),
+            m_tel->text(),
+            m_expiry,
+            deposit,
+            amount ? QString::number(*amount) : QString()};
 }
 
 void BookingLinkFormScreen::showSpaces(const AsyncValue<QList<EspaceRecord>>& spaces) {
