@@ -45,6 +45,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
