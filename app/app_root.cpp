@@ -1,6 +1,7 @@
 #include "app_root.h"
 
 #include "app_wiring.h"
+#include "ui/kit/plain_text.h"
 
 #include "core/api/api_client.h"
 #include "core/device_data/device_check.h"
@@ -131,8 +132,7 @@ ImpersonationWrap::ImpersonationWrap(QWidget* child, QWidget* parent) : QWidget(
     auto* row = new QHBoxLayout(m_impersonation);
     row->setContentsMargins(12, 4, 8, 4);
     row->addWidget(new IconLabel(kEye, 18, QColor(Qt::white), m_impersonation));
-    m_impersonationText = new QLabel(m_impersonation);
-    m_impersonationText->setTextFormat(Qt::PlainText); // the name comes from the backend
+    m_impersonationText = plainLabel({}, m_impersonation); // the name comes from the backend
     m_impersonationText->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     row->addWidget(m_impersonationText, 1);
     auto* quit = new QPushButton(QStringLiteral("Quitter"), m_impersonation);

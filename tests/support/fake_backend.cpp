@@ -134,6 +134,13 @@ QJsonArray FakeBackend::collection(const QString& path) const {
     return it == m_collections.end() ? QJsonArray() : it->second;
 }
 
+QStringList FakeBackend::collectionPaths() const {
+    QStringList paths;
+    for (const auto& collection : m_collections)
+        paths.append(collection.first);
+    return paths;
+}
+
 QJsonObject FakeBackend::item(const QString& path, const QString& id) const {
     const QJsonArray items = collection(path);
     const qsizetype index = indexOfId(items, id);

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <map>
@@ -58,6 +59,8 @@ public:
     // --- Data -----------------------------------------------------------------
     void setCollection(const QString& path, const QJsonArray& items);
     QJsonArray collection(const QString& path) const;
+    // The path of every collection, in order.
+    QStringList collectionPaths() const;
     // The item whose "id" reads as `id`; an empty object when none.
     QJsonObject item(const QString& path, const QString& id) const;
     // Adds to a collection (created when missing), assigning an "id" when absent.

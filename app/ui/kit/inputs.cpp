@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -209,6 +211,20 @@ DropDown::DropDown(const QString& objectName, const QString& placeholder, QWidge
     setObjectName(objectName);
     setPlaceholderText(placeholder);
     setCurrentIndex(-1);
+}
+
+QSize DropDown::minimumSizeHint() const {
+    QSize size = QComboBox::minimumSizeHint();
+    size.setWidth(std::min(size.width(), fontMetrics().averageCharWidth() * 8 + 48));
+    return size;
+}
+
+void DropDown::initStyleOption(QStyleOptionComboBox* option) const {
+    QComboBox::initStyleOption(option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, option, QStyle::SC_ComboBoxEditField, this);
+    if (fontMetrics().horizontalAdvance(option->currentText) > field.width())
+        option->currentText = fontMetrics().elidedText(option->currentText, Qt::ElideRight, field.width());
 }
 
 void DropDown::followChoice() {

@@ -20,7 +20,12 @@ public:
     explicit DropDown(QWidget* parent = nullptr);
     DropDown(const QString& objectName, const QString& placeholder, QWidget* parent = nullptr);
 
+    // A choice named in the data (a space, a client) never sets the width:
+    // the drop-down shrinks with its page and cuts the chosen text with an ellipsis.
+    QSize minimumSizeHint() const override;
+
 protected:
+    void initStyleOption(QStyleOptionComboBox* option) const override;
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

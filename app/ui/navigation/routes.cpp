@@ -51,6 +51,13 @@ bool has(const QString& name) {
     return registry().pages.count(name) > 0;
 }
 
+QStringList names() {
+    QStringList all;
+    for (const auto& page : registry().pages)
+        all.append(page.first);
+    return all;
+}
+
 QWidget* create(const QString& name, const Args& args) {
     const auto it = registry().pages.find(name);
     return it != registry().pages.end() ? it->second(args) : nullptr;

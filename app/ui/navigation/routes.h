@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
@@ -37,6 +38,8 @@ void add(const QString& name, Factory factory);
 // The same, for a page opened without arguments.
 void add(const QString& name, std::function<QWidget*()> page);
 bool has(const QString& name);
+// Every name with a page, in order.
+QStringList names();
 // A new page for `name`, or null when none is registered.
 QWidget* create(const QString& name, const Args& args = {});
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/app_bar.h"
 
+#include "ui/kit/plain_text.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_fonts.h"
 
@@ -12,7 +13,7 @@ constexpr char32_t kArrowBack = 0xe5c4;
 }
 
 AppBar::AppBar(const QString& title, QWidget* parent)
-    : QFrame(parent), m_leading(new QToolButton(this)), m_title(new QLabel(title, this)),
+    : QFrame(parent), m_leading(new QToolButton(this)), m_title(plainLabel(title, this)),
       m_actions(new QHBoxLayout) {
     setProperty("appBar", true);
     setFixedHeight(56);
@@ -26,7 +27,6 @@ AppBar::AppBar(const QString& title, QWidget* parent)
     m_leading->setAccessibleName(QStringLiteral("Retour"));
     m_leading->hide();
     m_title->setObjectName(QStringLiteral("appBarTitle"));
-    m_title->setTextFormat(Qt::PlainText);
     m_actions->setSpacing(4);
     layout->addWidget(m_leading);
     layout->addSpacing(8);

@@ -1,5 +1,6 @@
 #include "ui/widgets/empty_view.h"
 
+#include "ui/kit/plain_text.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/icon_label.h"
 
@@ -7,7 +8,7 @@
 #include <QVBoxLayout>
 
 EmptyView::EmptyView(char32_t icon, const QString& title, const QString& subtitle, QWidget* parent)
-    : QWidget(parent), m_title(new QLabel(title, this)), m_subtitle(new QLabel(subtitle, this)) {
+    : QWidget(parent), m_title(plainLabel(title, this)), m_subtitle(plainLabel(subtitle, this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(8);
@@ -15,7 +16,6 @@ EmptyView::EmptyView(char32_t icon, const QString& title, const QString& subtitl
     layout->addWidget(new IconLabel(icon, 56, &AppColorsData::textMuted, this), 0, Qt::AlignHCenter);
     layout->addSpacing(8);
     for (QLabel* label : {m_title, m_subtitle}) {
-        label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         layout->addWidget(label);

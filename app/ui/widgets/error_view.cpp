@@ -1,5 +1,6 @@
 #include "ui/widgets/error_view.h"
 
+#include "ui/kit/plain_text.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/icon_label.h"
 
@@ -13,13 +14,12 @@ constexpr char32_t kErrorOutline = 0xe001;
 
 ErrorView::ErrorView(const QString& message, QWidget* parent)
     : QWidget(parent), m_icon(new IconLabel(kErrorOutline, 48, &AppColorsData::error, this)),
-      m_message(new QLabel(message, this)), m_retry(new QPushButton(QStringLiteral("Réessayer"), this)) {
+      m_message(plainLabel(message, this)), m_retry(new QPushButton(QStringLiteral("Réessayer"), this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(12);
     layout->addStretch();
     layout->addWidget(m_icon, 0, Qt::AlignHCenter);
-    m_message->setTextFormat(Qt::PlainText);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);

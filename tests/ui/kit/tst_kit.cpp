@@ -22,6 +22,7 @@
 #include <QClipboard>
 #include <QCoroTimer>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -582,6 +583,83 @@ private slots:
         QVERIFY(text->heightForWidth(text->width()) > 4 * text->fontMetrics().height());
         QVERIFY(text->height() >= text->heightForWidth(text->width()));
         QVERIFY(dialog->close());
+    }
+
+    // A long name, pasted without a space or written out at length, never makes
+    // the page wider: a wrapped label breaks it anywhere, a one-line label, the
+    // app bar's title and a drop-down cut it.
+    void longTextNeverWidens_data() {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("text");
+        QString words;
+        while (words.size() < 119)
+            words += u"Grande salle des fêtes "_s;
+        for (const char* widget : {"plainLabel", "textLabel", "appBar", "dropDown"}) {
+            QTest::addRow("%s sans espaces", widget) << widget << u"Résidence"_s + QString(291, u'X');
+            QTest::addRow("%s avec espaces", widget) << widget << words.left(119);
+        }
+    }
+    void longTextNeverWidens() {
+        QFETCH(QString, widget);
+        QFETCH(QString, text);
+        QWidget host;
+        auto* row = new QHBoxLayout(&host);
+        QWidget* shown = nullptr;
+        if (widget == "plainLabel")
+            shown = plainLabel(text);
+        else if (widget == "textLabel")
+            shown = textLabel(text, TextStyle::BodyMedium);
+        else if (widget == "appBar")
+            shown = new AppBar(text);
+        else {
+            auto* choice = new DropDown;
+            choice->addItem(text);
+            shown = choice;
+        }
+        row->addWidget(plainLabel(u"Client"_s));
+        row->addWidget(shown, 1);
+        QVERIFY2(host.minimumSizeHint().width() < 300,
+                 qPrintable(QString::number(host.minimumSizeHint().width())));
+        host.resize(320, 200);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(shown->width() < 320);
+        auto* label = qobject_cast<QLabel*>(shown);
+        if (!label || !label->wordWrap())
+            return;
+        // Broken over several lines, each painted: ink on the label's last line too.
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        const int line = label->fontMetrics().lineSpacing();
+        const int tall = label->heightForWidth(label->width());
+        QVERIFY(tall >= 3 * line);
+        QTRY_VERIFY(label->height() >= tall);
+        const QImage image = label->grab().toImage();
+        const QColor background = image.pixelColor(0, 0);
+        bool inkBelow = false;
+        for (int y = tall - line; y < tall && !inkBelow; ++y)
+            for (int x = 0; x < image.width() && !inkBelow; ++x)
+                inkBelow = image.pixelColor(x, y) != background;
+        QVERIFY(inkBelow);
+    }
+
+    // Text that fits is drawn exactly as a plain QLabel draws it.
+    void shortTextLooksAsBefore_data() {
+        QTest::addColumn<bool>("wrap");
+        QTest::newRow("une ligne") << false;
+        QTest::newRow("à la ligne") << true;
+    }
+    void shortTextLooksAsBefore() {
+        QFETCH(bool, wrap);
+        QLabel plain(u"Montant total : 300 000 FCFA"_s);
+        plain.setTextFormat(Qt::PlainText);
+        plain.setWordWrap(wrap);
+        QLabel* ours = plainLabel(plain.text());
+        ours->setWordWrap(wrap);
+        const std::unique_ptr<QLabel> owned(ours);
+        QCOMPARE(ours->sizeHint(), plain.sizeHint());
+        for (QLabel* label : {&plain, ours})
+            label->resize(plain.sizeHint());
+        QCOMPARE(ours->grab().toImage(), plain.grab().toImage());
     }
 
     // Emoji in the system's texts come from the bundled colour font, not as empty boxes.

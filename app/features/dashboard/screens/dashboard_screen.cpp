@@ -196,6 +196,9 @@ QWidget* DashboardLoadingView::skeleton() {
     for (int row = 0; row < 3; ++row)
         inner->addWidget(new ShimmerPlaceholder(0, 72, 14, content));
     inner->addStretch();
+    // Placeholders only: on a short window their last rows are cut rather
+    // than the window made taller.
+    content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     column->addWidget(content, 1);
     return page;
 }

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "features/notifications/booking_alert.h"
 #include "platform/local_notifications.h"
+#include "ui/kit/plain_text.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_fonts.h"
 
@@ -32,8 +33,7 @@ constexpr char32_t kBellRinging = 0xe7f7;
 constexpr char32_t kEventAvailable = 0xe614;
 
 QLabel* fixedLabel(const QString& text, const QColor& color, double pixelSize, int weight, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plainLabel(text, parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     QFont font = label->font();

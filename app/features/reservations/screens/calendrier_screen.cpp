@@ -202,6 +202,8 @@ CalendrierScreen::CalendrierScreen(QWidget* parent)
     connect(m_list, &ListView::rowActivated, this, [this](int row) { _openDetail(m_list->record(row)); });
     m_day->addWidget(m_vide);
     m_day->addWidget(m_list);
+    // The day's events take what the month leaves, down to nothing on a short window.
+    m_day->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     column->addWidget(m_day, 1);
 
     m_states = new AsyncStateView(content, this);

@@ -87,6 +87,9 @@ _ReservationView::_ReservationView(RefreshAction refresh, QWidget* parent)
     m_tabBar->setElideMode(Qt::ElideNone);
     headerLayout->addWidget(m_tabBar, 0, Qt::AlignLeft);
     layout->addWidget(header);
+    // The tabs share what the header leaves: the tallest tab never makes a
+    // short window taller (each scrolls or is cut at the bottom).
+    m_tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     layout->addWidget(m_tabs, 1);
     connect(m_tabBar, &QTabBar::currentChanged, m_tabs, &QStackedWidget::setCurrentIndex);
 
