@@ -130,11 +130,11 @@ class TstAdminScreens : public QObject {
         return qobject_cast<Screen*>(f.nav()->currentPage());
     }
     static bool settled(AsyncStateView* states) {
-        return QTest::qWaitFor([states] { return states->state() != AsyncStateView::State::Loading; });
+        return testenv::waitFor([states] { return states->state() != AsyncStateView::State::Loading; });
     }
     AdminConsoleScreen* openConsole() {
         auto* console = openRoute<AdminConsoleScreen>(route::adminConsole);
-        if (!console || !QTest::qWaitFor([console] {
+        if (!console || !testenv::waitFor([console] {
                 return console->findChild<QStackedWidget*>("apercu")->currentIndex() != 0 &&
                        (!console->settingsPanel()->findChildren<QWidget*>("groupe").isEmpty() ||
                         !console->settingsPanel()->errorText().isEmpty());

@@ -48,7 +48,7 @@ class TstMenuHubScreen : public QObject {
     }
     QPushButton* showButton(MenuHubScreen* s) { return s->findChild<QPushButton*>("afficherLien"); }
     _MenuCarteSheet* openSheet(MenuHubScreen* s) {
-        if (!QTest::qWaitFor([&] { return showButton(s)->isVisible() && showButton(s)->isEnabled(); }, 5000))
+        if (!testenv::waitFor([&] { return showButton(s)->isVisible() && showButton(s)->isEnabled(); }))
             return nullptr;
         QTest::mouseClick(showButton(s), Qt::LeftButton);
         return testenv::overlayOf<_MenuCarteSheet>(f.nav());
