@@ -146,7 +146,7 @@ private slots:
             QCOMPARE(error(screen, name), failing.contains(QLatin1String(name)) ? "Champ requis" : "");
         QTest::qWait(100);
         QCOMPARE(registrations(), 0);
-        QVERIFY(!sheet());
+        QVERIFY(!testenv::shownOverlay<_ResaExportSheet>(f.nav())); // sheet() would wait for one to come
     }
 
     void receiptThroughTheWidgets() {
