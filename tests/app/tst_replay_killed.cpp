@@ -67,12 +67,12 @@ class TstReplayKilled : public QObject {
         helper.start(REPLAY_HELPER_PATH, {mode, file, backend.baseUrl().toString()});
         QVERIFY(helper.waitForStarted());
         if (killAt > 0) {
-            QTRY_COMPARE_WITH_TIMEOUT(backend.count(pathOf(mode), "POST"), killAt, 10000);
+            QTRY_COMPARE(backend.count(pathOf(mode), "POST"), killAt);
             helper.kill();
             QTRY_COMPARE(helper.state(), QProcess::NotRunning);
             QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(helper.state(), QProcess::NotRunning, 20000);
+            QTRY_COMPARE(helper.state(), QProcess::NotRunning);
             QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
             QCOMPARE(helper.exitCode(), 0);
         }
@@ -158,7 +158,7 @@ private slots:
         helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         helper.start(REPLAY_HELPER_PATH, {"lire", file, backend.baseUrl().toString()});
         QVERIFY(helper.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(helper.state(), QProcess::NotRunning, 20000);
+        QTRY_COMPARE(helper.state(), QProcess::NotRunning);
         QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
         QCOMPARE(helper.exitCode(), 0);
         QCOMPARE(helper.readAllStandardOutput().trimmed(), QByteArray("2"));

@@ -160,7 +160,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         TavikEventApp* root = startApp();
-        QTRY_VERIFY_WITH_TIMEOUT(pageName(root->navigator()) != "SplashScreen", 3000);
+        QTRY_VERIFY(pageName(root->navigator()) != "SplashScreen");
         QVERIFY(clock.elapsed() >= 750);
         QTEST(pageName(root->navigator()), "page");
         QCOMPARE(root->navigator()->depth(), 1);
@@ -179,7 +179,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         TavikEventApp* root = startApp();
-        QTRY_VERIFY_WITH_TIMEOUT(pageName(root->navigator()) == "LoginScreen", 8000);
+        QTRY_VERIFY(pageName(root->navigator()) == "LoginScreen");
         QVERIFY(clock.elapsed() >= 4500);
     }
 

@@ -320,7 +320,7 @@ private slots:
         QCOMPARE(other.getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("ancien")));
         QVERIFY(!other.contains(QStringLiteral("neuf")));
 
-        QTRY_VERIFY_WITH_TIMEOUT(other.contains(QStringLiteral("neuf")), 5000);
+        QTRY_VERIFY(other.contains(QStringLiteral("neuf")));
         QCOMPARE(other.getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("[\"café\"]")));
         QCOMPARE(other.getString(QStringLiteral("neuf")), std::optional<QString>(QStringLiteral("\"x\"")));
         const QVariantList row =

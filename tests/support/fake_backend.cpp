@@ -514,8 +514,8 @@ void FakeBackend::clearRequests() {
     m_requests.clear();
 }
 
-bool FakeBackend::waitForRequests(int n, int timeoutMs) const {
-    return QTest::qWaitFor([&] { return m_requests.size() >= n; }, timeoutMs);
+bool FakeBackend::waitForRequests(int n) const {
+    return testenv::waitFor([&] { return m_requests.size() >= n; });
 }
 
 int FakeBackend::closedConnections() const {

@@ -138,7 +138,7 @@ public:
     const FakeRequest& lastRequest() const;
     void clearRequests();
     // Runs the event loop until `n` requests are recorded; false on time-out.
-    bool waitForRequests(int n, int timeoutMs = 5000) const;
+    bool waitForRequests(int n) const;
     // Client connections that have ended so far, whichever side closed them.
     int closedConnections() const;
     QByteArray uploadedImage(const QString& name) const { return m_images.value(name); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/test_wait.h"
 #include "ui/navigation/navigator.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -24,11 +25,10 @@ inline QString shownText(QAbstractButton* button) {
     return shown ? shown->text(QAccessible::Name) : QString();
 }
 
-// The overlay on top once it is a `Dialog` (waits up to 3 s), or null.
+// The overlay on top once it is a `Dialog` (waits up to testenv::waitTimeout()), or null.
 template <class Dialog> Dialog* overlayOf(Navigator* nav) {
     Dialog* shown = nullptr;
-    (void)QTest::qWaitFor([&] { return (shown = qobject_cast<Dialog*>(nav->currentOverlay())) != nullptr; },
-                          3000);
+    (void)waitFor([&] { return (shown = qobject_cast<Dialog*>(nav->currentOverlay())) != nullptr; });
     return shown;
 }
 

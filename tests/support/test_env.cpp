@@ -63,4 +63,13 @@ QByteArray imageBytes(const QColor& colour, QSize size, const char* format) {
     return bytes;
 }
 
+int waitTimeout() {
+    static const int timeout = [] {
+        bool given = false;
+        const double scale = qEnvironmentVariable("TAVIK_TEST_WAIT_SCALE").toDouble(&given);
+        return int(30000 * (given && scale > 0 ? scale : 1.0));
+    }();
+    return timeout;
+}
+
 } // namespace testenv

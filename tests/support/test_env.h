@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_wait.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QCoroTask>

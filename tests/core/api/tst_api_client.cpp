@@ -41,6 +41,11 @@ const FutureProviderFamily<QJsonValue, int> slowReadProvider{[](Ref, int n) -> Q
                                                                      QStringLiteral("/lent/%1").arg(n));
                                                              },
                                                              {.autoDispose = true}};
+// A stuck read's connection is freed either at once, when its page goes, or at
+// the read's deadline; a wait shorter than the deadline tells the two apart,
+// and is long enough for a loaded machine to close a connection.
+constexpr qint64 kBeforeTheDeadline = ApiClient::kDefaultTimeout.count() * 2 / 3;
+
 } // namespace
 
 class TstApiClient : public QObject {
@@ -272,12 +277,15 @@ private slots:
     // --- Deadline, cancellation, size ------------------------------------------
 
     // An answer that comes one byte at a time never counts as silence, yet the
-    // call fails at its deadline with the network error.
+    // call fails at its deadline with the network error, long before the whole
+    // answer could have come.
     void drippingAnswerFailsAtTheDeadline() {
+        constexpr int bytes = 2000;
+        constexpr int msPerByte = 50;
         backend->route("GET", "/lent", [](const FakeRequest&) {
-            return FakeResponse::json(QJsonObject{{"texte", QString(200, QLatin1Char('x'))}});
+            return FakeResponse::json(QJsonObject{{"texte", QString(bytes, QLatin1Char('x'))}});
         });
-        backend->dripNext(50, "/lent");
+        backend->dripNext(msPerByte, "/lent");
         ApiClient client;
         QElapsedTimer clock;
         clock.start();
@@ -290,7 +298,7 @@ private slots:
             QCOMPARE(::errorMessage(std::current_exception()),
                      QStringLiteral("TimeoutException: le serveur n'a pas répondu à temps"));
         }
-        QVERIFY2(clock.elapsed() >= 550 && clock.elapsed() < 3000,
+        QVERIFY2(clock.elapsed() >= 550 && clock.elapsed() < bytes * msPerByte / 2,
                  qPrintable(QString::number(clock.elapsed())));
     }
 
@@ -335,8 +343,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         screen.reset(); // the page goes
-        QTRY_COMPARE_WITH_TIMEOUT(backend->closedConnections(), closedBefore + 1, 3000);
-        QVERIFY(clock.elapsed() < 3000);
+        QTRY_COMPARE(backend->closedConnections(), closedBefore + 1);
+        QVERIFY2(clock.elapsed() < kBeforeTheDeadline, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!providers().exists(slowReadProvider(1)));
     }
 
@@ -355,7 +363,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(await(apiClient().get(kEspaces)).toArray(), espaces());
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < kBeforeTheDeadline, qPrintable(QString::number(clock.elapsed())));
         QTRY_VERIFY(backend->closedConnections() >= 6);
     }
 

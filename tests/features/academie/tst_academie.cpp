@@ -6,6 +6,7 @@
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_admin.h"
+#include "support/screen_grab.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -55,10 +56,13 @@ class TstAcademie : public QObject {
     }
     void grabBoth(QWidget* root, const QString& name) {
         f.nav()->resize(820, 900);
+        const QString dir = testenv::grabDir();
+        if (dir.isEmpty())
+            return;
         for (const bool dark : {true, false}) {
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
             QTest::qWait(60);
-            root->grab().save("/tmp/academie_" + name + (dark ? "_sombre" : "_clair") + ".png");
+            root->grab().save(dir + "/academie_" + name + (dark ? "_sombre" : "_clair") + ".png");
         }
         AppTheme::apply(AppTheme::dark());
     }

@@ -17,6 +17,7 @@
 #include "support/app_fixture.h"
 #include "support/fake_admin.h"
 #include "support/fake_dashboard.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/form_widgets.h"
@@ -69,10 +70,13 @@ bool hasPart(ListView* list, int row, const QString& name) {
 
 void grabBoth(QWidget* root, Navigator* nav, const QString& name) {
     nav->resize(860, 760);
+    const QString dir = testenv::grabDir();
+    if (dir.isEmpty())
+        return;
     for (const bool dark : {true, false}) {
         AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
         QTest::qWait(60);
-        root->grab().save("/tmp/admin_" + name + (dark ? "_sombre" : "_clair") + ".png");
+        root->grab().save(dir + "/admin_" + name + (dark ? "_sombre" : "_clair") + ".png");
     }
     AppTheme::apply(AppTheme::dark());
 }
@@ -130,11 +134,11 @@ class TstAdminScreens : public QObject {
         return qobject_cast<Screen*>(f.nav()->currentPage());
     }
     static bool settled(AsyncStateView* states) {
-        return QTest::qWaitFor([states] { return states->state() != AsyncStateView::State::Loading; });
+        return testenv::waitFor([states] { return states->state() != AsyncStateView::State::Loading; });
     }
     AdminConsoleScreen* openConsole() {
         auto* console = openRoute<AdminConsoleScreen>(route::adminConsole);
-        if (!console || !QTest::qWaitFor([console] {
+        if (!console || !testenv::waitFor([console] {
                 return console->findChild<QStackedWidget*>("apercu")->currentIndex() != 0 &&
                        (!console->settingsPanel()->findChildren<QWidget*>("groupe").isEmpty() ||
                         !console->settingsPanel()->errorText().isEmpty());

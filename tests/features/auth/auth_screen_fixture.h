@@ -54,7 +54,7 @@ struct AuthScreenFixture : testenv::AppFixture {
     MainScreen* mainScreen() { return qobject_cast<MainScreen*>(nav()->currentPage()); }
     // The main screen is the only page.
     bool mainScreenOpened() {
-        return QTest::qWaitFor([this] { return nav()->depth() == 1 && mainScreen(); });
+        return testenv::waitFor([this] { return nav()->depth() == 1 && mainScreen(); });
     }
     QStringList tabsShown() {
         QStringList labels;

@@ -44,7 +44,7 @@ class TstLoginScreen : public QObject {
     // Taps the main button and waits for the sign-in to end.
     void submit() {
         QTest::mouseClick(field<QPushButton>("seConnecter"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen || !screen->isBusy(), 10000);
+        QTRY_VERIFY(!screen || !screen->isBusy());
     }
     bool onMainScreen() const { return f.nav()->currentPage()->objectName() == "MainScreen"; }
     QString shownError() const { return screen ? screen->errorText().value_or(QString()) : QString(); }

@@ -78,7 +78,7 @@ class TstBilanScreen : public QObject {
     BilanScreen* open() {
         auto* screen = f.open(new BilanScreen);
         f.show();
-        (void)QTest::qWaitFor([screen] { return screen->shown().has_value(); });
+        (void)testenv::waitFor([screen] { return screen->shown().has_value(); });
         return screen;
     }
 

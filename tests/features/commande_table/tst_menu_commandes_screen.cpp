@@ -85,7 +85,7 @@ class TstMenuCommandesScreen : public QObject {
     // The card of the order at `row` once the list shows it.
     static CommandeCard* card(MenuCommandesScreen* s, int row) {
         const bool shown =
-            QTest::qWaitFor([s, row] { return s->cardAt(row) && s->cardAt(row)->isVisible(); }, 3000);
+            testenv::waitFor([s, row] { return s->cardAt(row) && s->cardAt(row)->isVisible(); });
         return shown ? s->cardAt(row) : nullptr;
     }
     static QString statut(MenuCommandesScreen* s, int row) {

@@ -77,7 +77,7 @@ struct DashboardFixture {
     // Opens it and waits for its first outcome.
     DashboardScreen* openSettled() {
         DashboardScreen* screen = open();
-        if (!QTest::qWaitFor([screen] { return screen->state() != QLatin1String("loading"); }, 10000))
+        if (!testenv::waitFor([screen] { return screen->state() != QLatin1String("loading"); }))
             return nullptr;
         return screen;
     }

@@ -62,7 +62,7 @@ private slots:
         QTest::mouseClick(slow->retryButton(), Qt::LeftButton);
         QCOMPARE(screen->loadingView(), loading);
         QVERIFY(loading->isSlow());
-        QTRY_COMPARE_WITH_TIMEOUT(screen->state(), "body", 10000);
+        QTRY_COMPARE(screen->state(), "body");
         QVERIFY(!screen->loadingView());
         QCOMPARE(d.clock->activeTimers(), 0); // the view's timers went with it
     }

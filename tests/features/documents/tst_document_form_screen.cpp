@@ -104,7 +104,7 @@ class TstDocumentFormScreen : public QObject {
     static std::pair<int, QString> fetch(const QUrl& url) {
         QNetworkAccessManager nam;
         std::unique_ptr<QNetworkReply> reply(nam.get(QNetworkRequest(url)));
-        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 5000))
+        if (!testenv::waitFor([&] { return reply->isFinished(); }))
             return {0, {}};
         return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                 QString::fromUtf8(reply->readAll())};
@@ -146,7 +146,7 @@ private slots:
             QCOMPARE(error(screen, name), failing.contains(QLatin1String(name)) ? "Champ requis" : "");
         QTest::qWait(100);
         QCOMPARE(registrations(), 0);
-        QVERIFY(!sheet());
+        QVERIFY(!testenv::shownOverlay<_ResaExportSheet>(f.nav())); // sheet() would wait for one to come
     }
 
     void receiptThroughTheWidgets() {

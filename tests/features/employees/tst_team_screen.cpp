@@ -73,8 +73,8 @@ class TstTeamScreen : public QObject {
         f.backend().setCollection(kTeam, team);
         auto* screen = f.open(new TeamScreen);
         [&] { QVERIFY(f.show()); }();
-        return QTest::qWaitFor([&] { return screen->state() != TeamScreen::State::Loading; }) ? screen
-                                                                                              : nullptr;
+        return testenv::waitFor([&] { return screen->state() != TeamScreen::State::Loading; }) ? screen
+                                                                                               : nullptr;
     }
 
 private slots:

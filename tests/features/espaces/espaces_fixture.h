@@ -3,6 +3,7 @@
 #include "platform/image_picker.h"
 #include "support/app_fixture.h"
 #include "support/fake_espaces.h"
+#include "support/screen_grab.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_theme.h"
 
@@ -85,15 +86,18 @@ struct EspacesFixture : testenv::AppFixture {
         return page;
     }
 
-    // Saves `widget` as drawn in both themes under /tmp (to look at).
+    // Saves `widget` as drawn in both themes under testenv::grabDir().
     static void shoot(QWidget* widget, const QString& name) {
+        const QString dir = testenv::grabDir();
+        if (dir.isEmpty())
+            return;
         for (bool dark : {true, false}) {
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
             QApplication::processEvents();
             QTest::qWait(50);
-            widget->window()->grab().save(QDir::temp().filePath(
-                QStringLiteral("espaces-%1-%2.png")
-                    .arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            widget->window()->grab().save(
+                QDir(dir).filePath(QStringLiteral("espaces-%1-%2.png")
+                                       .arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         }
         AppTheme::apply(AppTheme::dark());
     }

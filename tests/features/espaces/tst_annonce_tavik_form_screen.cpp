@@ -265,7 +265,7 @@ private slots:
         });
         f.backend().clearRequests();
         QTest::mouseClick(w->findChild<QPushButton*>("publier"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(closed(), 10000);
+        QTRY_VERIFY(closed());
         QCOMPARE(result(), QVariant(true));
         QCOMPARE(progress, QStringList({"Envoi des photos… 1/5", "Envoi des photos… 2/5",
                                         "Envoi des photos… 2/5", "Envoi des photos… 3/5",
@@ -380,10 +380,11 @@ private slots:
         QCOMPARE(SnackBar::current()->text(),
                  QStringLiteral("Annonce enregistrée mais pas encore publiée : Description trop courte"));
         QCOMPARE(SnackBar::current()->background(), AppColors::of().warning);
-        QTest::qWait(4500); // past the usual four seconds
-        QVERIFY(SnackBar::current());
-        QTRY_VERIFY_WITH_TIMEOUT(!SnackBar::current(), 4000);
-        QVERIFY(shown.elapsed() >= 5500);
+        QCOMPARE(SnackBar::current()->duration(), std::chrono::milliseconds(6000));
+        // Past the usual four seconds: its timer started before the clock, and a
+        // timer never fires early, however busy the machine.
+        QTRY_VERIFY(!SnackBar::current());
+        QVERIFY2(shown.elapsed() >= kSnackDuration.count(), qPrintable(QString::number(shown.elapsed())));
     }
 
     void checksEveryStepBeforeSending() {

@@ -202,7 +202,7 @@ private slots:
     void failedMonthOffersRetry() {
         f.backend().failNext(503, "/calendrier");
         CalendrierTab* tab = openTab();
-        QTRY_COMPARE_WITH_TIMEOUT(tab->bodyState(), QStringLiteral("error"), 10000);
+        QTRY_COMPARE(tab->bodyState(), QStringLiteral("error"));
         QTest::mouseClick(tab->findChild<QPushButton*>("reessayerCalendrier"), Qt::LeftButton);
         QTRY_COMPARE(tab->bodyState(), QStringLiteral("data"));
     }

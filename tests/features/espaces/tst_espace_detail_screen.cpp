@@ -17,11 +17,10 @@
 #include "ui/widgets/snack_bar.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTabWidget>
 
-#define SETTLED(screen) QTRY_VERIFY_WITH_TIMEOUT((screen)->bodyState() == "data", 10000)
+#define SETTLED(screen) QTRY_VERIFY((screen)->bodyState() == "data")
 
 namespace {
 
@@ -146,7 +145,7 @@ private slots:
     void failedLoadRetries() {
         f.backend().failNext(500, "/event/espaces/e1", -1);
         EspaceDetailScreen* s = openDetail({{"id", "e1"}, {"nom", "Salle"}}, "Salle Akwaba");
-        QTRY_COMPARE_WITH_TIMEOUT(s->bodyState(), QStringLiteral("error"), 10000);
+        QTRY_COMPARE(s->bodyState(), QStringLiteral("error"));
         QCOMPARE(s->windowTitle(), QStringLiteral("Salle Akwaba"));
         QCOMPARE(s->findChild<ErrorView*>()->message(), QStringLiteral("Erreur de chargement"));
         EspacesFixture::shoot(s, "detail-erreur");
@@ -173,8 +172,6 @@ private slots:
     void hostilePhotosNeverReadFilesNorStall() {
         QFETCH(QString, url);
         QFETCH(bool, fetched);
-        QElapsedTimer clock;
-        clock.start();
         EspaceDetailScreen* s =
             openDetail({{"id", "e1"},
                         {"photos", QJsonArray{QJsonObject{{"url", url}},
@@ -182,12 +179,33 @@ private slots:
         SETTLED(s);
         const QList<PhotoView*> thumbs = s->photoStrip()->thumbnails();
         QCOMPARE(thumbs.size(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(thumbs[0]->state(), PhotoPictures::State::Broken, 15000);
+        QTRY_COMPARE(thumbs[0]->state(), PhotoPictures::State::Broken);
         QCOMPARE(thumbs[1]->state(), PhotoPictures::State::Ready);
         QCOMPARE(PhotoPictures::instance().requestsStarted(), fetched ? 1 : 0);
-        // Generous: a loaded machine is slow, but a wait on a photo's fetch runs into tens of seconds.
-        if (!fetched)
-            QVERIFY2(clock.elapsed() < 20000, "the screen waited on a photo");
+    }
+
+    // A photo whose answer never comes holds nothing else back: the screen shows
+    // its data and the other photos, and opens the viewer on them.
+    void photoHeldOpenLeavesTheScreenUsable() {
+        f.backend().routeAbsolute("GET", "/lente.png", [](const FakeRequest&) {
+            return FakeResponse::raw(200, EspacesFixture::picture(Qt::red, "PNG"), "image/png");
+        });
+        f.backend().delayNext(3600 * 1000, "/lente.png");
+        const QString held = f.backend().origin().toString() + "/lente.png";
+        EspaceDetailScreen* s = openDetail(
+            {{"id", "e1"},
+             {"photos", QJsonArray{QJsonObject{{"url", held}}, QJsonObject{{"url", dataUrl(Qt::blue)}}}}});
+        SETTLED(s);
+        const QList<PhotoView*> thumbs = s->photoStrip()->thumbnails();
+        QCOMPARE(thumbs.size(), 2);
+        QTRY_COMPARE(thumbs[1]->state(), PhotoPictures::State::Ready);
+        QTRY_COMPARE(f.backend().count("/lente.png"), 1);
+        QCOMPARE(thumbs[0]->state(), PhotoPictures::State::Loading);
+        QTest::mouseClick(thumbs[1], Qt::LeftButton);
+        auto* viewer = qobject_cast<PhotoFullScreen*>(f.nav()->currentPage());
+        QVERIFY(viewer);
+        QCOMPARE(viewer->title(), QStringLiteral("2 / 2"));
+        QCOMPARE(thumbs[0]->state(), PhotoPictures::State::Loading);
     }
 
     void starOnTheCoverAndViewerOpensOnTheTappedPhoto() {

@@ -225,7 +225,7 @@ private slots:
         else
             f.backend().answerNext(FakeResponse::error(400, "Nom déjà utilisé"), "/event/espaces");
         QTest::mouseClick(s->findChild<QPushButton*>("creerEspace"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!s->errorText().isEmpty(), 15000);
+        QTRY_VERIFY(!s->errorText().isEmpty());
         if (!network)
             QCOMPARE(s->errorText(), QStringLiteral("Nom déjà utilisé"));
         QVERIFY(!s->errorText().contains("ApiException"));

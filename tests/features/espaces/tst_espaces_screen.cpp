@@ -258,7 +258,7 @@ private slots:
         f.backend().setCollection("/event/espaces", QJsonArray{f.espace("a", "Salle A", "app")});
         f.backend().dropNext("/event/espaces", -1);
         EspacesScreen* screen = openList();
-        QTRY_COMPARE_WITH_TIMEOUT(screen->bodyState(), QStringLiteral("error"), 10000);
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("error"));
         QCOMPARE(screen->findChild<ErrorView*>()->message(), QStringLiteral("Erreur de chargement"));
         QCOMPARE(screen->segment("app")->text(), QStringLiteral("Gestion"));
         QCOMPARE(screen->segment("tavik")->text(), QStringLiteral("Annonces Tavikplace"));

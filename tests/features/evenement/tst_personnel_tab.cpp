@@ -21,7 +21,7 @@ bool shows(EventTab* tab, const QString& name) {
 
 QStringList painted(PersonnelTab* tab, const char* part) {
     QStringList out;
-    if (!QTest::qWaitFor([tab] { return tab->list()->viewport()->width() > 200; }, 3000))
+    if (!testenv::waitFor([tab] { return tab->list()->viewport()->width() > 200; }))
         return out;
     for (int row = 0; row < tab->list()->count(); ++row)
         out << tab->list()->paintedRow(row).value(QString::fromLatin1(part)).text;
@@ -37,7 +37,7 @@ class TstPersonnelTab : public QObject {
 
     PersonnelTab* openTab(const QJsonObject& record = EventFixture::reservation()) {
         auto* tab = f.open(new PersonnelTab(u"r1"_s, record));
-        if (!QTest::qWaitFor([tab] { return shows(tab, u"contenu"_s) || shows(tab, u"erreur"_s); }, 5000))
+        if (!testenv::waitFor([tab] { return shows(tab, u"contenu"_s) || shows(tab, u"erreur"_s); }))
             return nullptr;
         return tab;
     }

@@ -42,7 +42,7 @@ class TstPrestatairesTab : public QObject {
 
     PrestatairesTab* openTab(const QJsonObject& record = EventFixture::reservation()) {
         auto* tab = f.open(new PrestatairesTab(u"r1"_s, record));
-        if (!QTest::qWaitFor([tab] { return shows(tab, u"contenu"_s) || shows(tab, u"erreur"_s); }, 5000))
+        if (!testenv::waitFor([tab] { return shows(tab, u"contenu"_s) || shows(tab, u"erreur"_s); }))
             return nullptr;
         return tab;
     }

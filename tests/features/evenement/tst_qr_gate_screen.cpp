@@ -37,7 +37,7 @@ class TstQrGateScreen : public QObject {
     // Detects `code` and waits for its result.
     static bool scan(QrGateScreen* gate, const QString& code) {
         scanner(gate)->detect({code});
-        return QTest::qWaitFor([gate] { return !gate->isBusy(); }, 5000) && gate->result().has_value();
+        return testenv::waitFor([gate] { return !gate->isBusy(); }) && gate->result().has_value();
     }
 
 private slots:
@@ -240,7 +240,7 @@ private slots:
         for (const AppThemeData& theme : {AppTheme::light(), AppTheme::dark()}) {
             AppTheme::apply(theme);
             const QString info = cssColor(AppColors::of(badge).info);
-            QVERIFY(QTest::qWaitFor([&] { return badge->styleSheet().contains(info); }, 2000));
+            QVERIFY(testenv::waitFor([&] { return badge->styleSheet().contains(info); }));
             QTest::qWait(50); // every follower has run
             QVERIFY2(badge->styleSheet().contains(info), qPrintable(badge->styleSheet()));
         }

@@ -36,7 +36,7 @@ class TstRentabiliteTab : public QObject {
 
     RentabiliteTab* openTab(const QJsonObject& record) {
         auto* tab = f.open(new RentabiliteTab(u"r1"_s, record));
-        if (!QTest::qWaitFor([tab] { return tab->ventesPos() && shows(tab, u"resume"_s); }, 5000))
+        if (!testenv::waitFor([tab] { return tab->ventesPos() && shows(tab, u"resume"_s); }))
             return nullptr;
         return tab;
     }

@@ -40,7 +40,7 @@ struct FinanceFixture : testenv::AppFixture {
     }
     // Waits until the month's three parts have answered.
     static bool loaded(const FinanceScreen* screen) {
-        return QTest::qWaitFor([screen] {
+        return testenv::waitFor([screen] {
             return screen->listState() != QLatin1String("loading") &&
                    screen->yearState() != QLatin1String("loading");
         });

@@ -39,7 +39,7 @@ class TstAddTransactionSheet : public QObject {
         if (!f.loaded(screen))
             return nullptr;
         QTest::mouseClick(screen->findChild<QPushButton*>("fab"), Qt::LeftButton);
-        if (!QTest::qWaitFor(
+        if (!testenv::waitFor(
                 [this] { return qobject_cast<_AddTransactionSheet*>(f.nav()->currentOverlay()); }))
             return nullptr;
         return static_cast<_AddTransactionSheet*>(f.nav()->currentOverlay());

@@ -8,6 +8,7 @@
 #include "support/app_fixture.h"
 #include "support/fake_finance.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QScopeGuard>
 #include <QTest>
@@ -239,15 +240,21 @@ private slots:
     }
 
     void yearRequestsAllStartedTogether() {
-        f.backend().delayNext(400, kSummary, 12);
+        // The client opens a few connections at once: six months are asked for
+        // before the first (delayed) answer comes back, where months asked for
+        // one after the other would take six delays.
+        const int delayMs = 10000;
+        f.backend().delayNext(delayMs, kSummary, 6);
+        QElapsedTimer clock;
+        clock.start();
         bool done = false;
         [](FinanceApi api, bool& done) -> QCoro::Task<> {
             co_await api.annualSummary(2025);
             done = true;
         }(api(), done);
-        // The client opens a few connections at once; every month is asked for
-        // before the first (delayed) answer comes back.
-        QTRY_COMPARE_WITH_TIMEOUT(f.backend().count(kSummary), 6, 350);
+        QTRY_VERIFY(f.backend().count(kSummary) >= 6);
+        QVERIFY2(clock.elapsed() < delayMs, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(f.backend().count(kSummary), 6);
         QVERIFY(!done);
         QTRY_VERIFY(done);
         QCOMPARE(f.backend().count(kSummary), 12);

@@ -27,7 +27,7 @@ class TstTransactionDetailSheet : public QObject {
             return nullptr;
         QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {},
                           screen->list()->rowRect(0).center());
-        if (!QTest::qWaitFor(
+        if (!testenv::waitFor(
                 [this] { return qobject_cast<_TransactionDetailSheet*>(f.nav()->currentOverlay()); }))
             return nullptr;
         return static_cast<_TransactionDetailSheet*>(f.nav()->currentOverlay());
@@ -37,7 +37,7 @@ class TstTransactionDetailSheet : public QObject {
         return overlay && overlay->objectName() == "confirmationSuppression" ? overlay : nullptr;
     }
     bool answer(const char* button) {
-        if (!QTest::qWaitFor([this] { return confirmation(); }))
+        if (!testenv::waitFor([this] { return confirmation(); }))
             return false;
         QTest::mouseClick(confirmation()->findChild<QPushButton*>(button), Qt::LeftButton);
         return true;

@@ -57,7 +57,7 @@ class TstMainScreen : public QObject {
     }
     // Waits until the switches have been asked for and the screen shows them.
     bool settled(MainScreen* screen) {
-        return QTest::qWaitFor([&] {
+        return testenv::waitFor([&] {
             return !screen->isLoading() && f.backend().count("/organization/features") > 0 &&
                    !providers().read(featuresProvider).isLoading();
         });

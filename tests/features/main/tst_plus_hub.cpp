@@ -47,7 +47,7 @@ class TstPlusHub : public QObject {
     PlusHubScreen* openHub() {
         auto* hub = f.open(new PlusHubScreen);
         [&] { QVERIFY(f.show()); }();
-        const bool read = QTest::qWaitFor([] {
+        const bool read = testenv::waitFor([] {
             const auto features = providers().read(featuresProvider);
             return !features.isLoading() && features.hasValue();
         });

@@ -33,7 +33,7 @@ struct PayoutFixture : testenv::AppFixture {
     // The open dialog's child `name`, once it shows.
     template <class W = QPushButton> static W* dialogChild(const char* name) {
         W* found = nullptr;
-        (void)QTest::qWaitFor([&] {
+        (void)testenv::waitFor([&] {
             found = Navigator::instance()->findChild<W*>(QLatin1String(name));
             return found && found->isVisible();
         });

@@ -12,7 +12,7 @@ class TstCompteReceptionScreen : public QObject {
 
     CompteReceptionScreen* openLoaded() {
         auto* screen = f.open(new CompteReceptionScreen);
-        if (!QTest::qWaitFor([screen] { return !screen->isLoading(); }))
+        if (!testenv::waitFor([screen] { return !screen->isLoading(); }))
             qWarning("the account did not load");
         return screen;
     }

@@ -34,7 +34,7 @@ class TstMontantsScreens : public QObject {
     template <class Screen> Screen* openLoaded() {
         auto* screen = f.open(new Screen);
         auto* view = screen->template findChild<AsyncStateView*>();
-        if (!QTest::qWaitFor([view] { return view->state() != AsyncStateView::State::Loading; }))
+        if (!testenv::waitFor([view] { return view->state() != AsyncStateView::State::Loading; }))
             qWarning("the deposits did not load");
         return screen;
     }

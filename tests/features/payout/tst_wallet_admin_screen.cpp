@@ -31,7 +31,7 @@ class TstWalletAdminScreen : public QObject {
         auto* screen = f.open(new WalletAdminScreen);
         auto* overview = screen->findChild<QStackedWidget*>("apercu");
         auto* payouts = screen->findChild<AsyncStateView*>("retraitsEtat");
-        if (!QTest::qWaitFor([=] {
+        if (!testenv::waitFor([=] {
                 return overview->currentIndex() != 0 && payouts->state() != AsyncStateView::State::Loading;
             }))
             qWarning("the wallets did not load");

@@ -24,7 +24,7 @@ class TstWalletScreen : public QObject {
     WalletScreen* openLoaded() {
         auto* screen = f.open(new WalletScreen);
         auto* view = screen->findChild<AsyncStateView*>();
-        if (!QTest::qWaitFor([view] { return view->state() != AsyncStateView::State::Loading; }))
+        if (!testenv::waitFor([view] { return view->state() != AsyncStateView::State::Loading; }))
             qWarning("the wallet did not load");
         return screen;
     }

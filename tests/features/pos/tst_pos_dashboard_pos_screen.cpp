@@ -127,7 +127,7 @@ class TstPosDashboardPosScreen : public QObject {
         auto* screen = f.open(new PosDashboardPosScreen);
         f.show();
         // The callers check that the figures came.
-        (void)QTest::qWaitFor([screen] { return screen->shown().has_value(); }, 5000);
+        (void)testenv::waitFor([screen] { return screen->shown().has_value(); });
         return screen;
     }
 
@@ -296,7 +296,7 @@ private slots:
         timer.start();
         auto* screen = openDashboard();
         // A product request per till.
-        QTRY_VERIFY_WITH_TIMEOUT(screen->shown(), 60000);
+        QTRY_VERIFY(screen->shown());
         qInfo() << "120 tills computed in" << timer.elapsed() << "ms";
         auto* list = screen->findChild<ListView*>(u"caParCaisse"_s);
         QCOMPARE(list->count(), 120);

@@ -55,12 +55,10 @@ private slots:
                         {u"--record-until-killed"_s, path, u"r"_s + QString::number(round)});
             QVERIFY(child.waitForStarted());
             QByteArray out;
-            QVERIFY(QTest::qWaitFor(
-                [&] {
-                    out += child.readAllStandardOutput();
-                    return out.contains('\n');
-                },
-                10000));
+            QVERIFY(testenv::waitFor([&] {
+                out += child.readAllStandardOutput();
+                return out.contains('\n');
+            }));
             QTest::qWait(QRandomGenerator::global()->bounded(5, 120));
             child.kill(); // SIGKILL
             QVERIFY(child.waitForFinished());

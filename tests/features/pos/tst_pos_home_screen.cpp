@@ -430,7 +430,7 @@ private slots:
         // A sixth miss waits again, longer.
         typeDigits(sheet, QStringLiteral("0000"));
         QVERIFY(sheet->throttled());
-        QTRY_VERIFY_WITH_TIMEOUT(!sheet->throttled(), 3000);
+        QTRY_VERIFY(!sheet->throttled());
         typeDigits(sheet, QStringLiteral("1234"));
         QTRY_VERIFY(f.nav()->findChild<QWidget*>(QStringLiteral("venteStandIn")));
         QCOMPARE(_ServeurPinSheet::missesInARow(), 0);

@@ -82,7 +82,7 @@ class TstPosRestaurantScreen : public QObject {
         auto* screen = f.open(new PosRestaurantScreen);
         f.show();
         auto* states = screen->findChild<AsyncStateView*>();
-        (void)QTest::qWaitFor([states] { return states->state() == AsyncStateView::State::Content; }, 5000);
+        (void)testenv::waitFor([states] { return states->state() == AsyncStateView::State::Content; });
         return screen;
     }
 

@@ -70,7 +70,7 @@ private slots:
             lastChange = counting->clock.elapsed();
             QTest::qWait(100);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(counting->writes.size(), 1, 2000);
+        QTRY_COMPARE(counting->writes.size(), 1);
         QTest::qWait(500);
         QCOMPARE(counting->writes.size(), 1);
         QVERIFY2(counting->writes[0] - lastChange >= 395,
@@ -133,7 +133,7 @@ private slots:
             sessions.changed();
             sessions.fermer(QStringLiteral("bar"));
             QVERIFY(!platform::preferences().contains(kKey)); // not before the delay
-            QTRY_VERIFY_WITH_TIMEOUT(platform::preferences().contains(kKey), 2000);
+            QTRY_VERIFY(platform::preferences().contains(kKey));
             attendu = {bar->toJson(), terrasse->toJson()};
         }
 
@@ -298,7 +298,7 @@ private slots:
 
         sessions.abandonner({QStringLiteral("b")});
         QVERIFY(sessions.sessions().isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(storedArray(*prefs).size(), 0, 2000);
+        QTRY_COMPARE(storedArray(*prefs).size(), 0);
     }
 
     void emptyingForgetsEverythingButThePosition() {
@@ -309,7 +309,7 @@ private slots:
         auto s = sessions.ouvrir(caisse(QStringLiteral("a")));
         s->tickets[0].panier.set({produit(QStringLiteral("p"), 100), 1});
         sessions.changed();
-        QTRY_VERIFY_WITH_TIMEOUT(prefs->contains(kKey), 2000);
+        QTRY_VERIFY(prefs->contains(kKey));
         s->tickets[0].panier.set({produit(QStringLiteral("p"), 100), 2});
         sessions.changed(); // a save is pending when the session ends
         sessions.vider();

@@ -27,7 +27,7 @@ class TstBusinessActivity : public QObject {
             *out = co_await nav->pushForResult(page);
         }(f.nav(), screen, result);
         f.show();
-        QVERIFY(QTest::qWaitFor([this] { return !screen->isLoading(); }));
+        QVERIFY(testenv::waitFor([this] { return !screen->isLoading(); }));
     }
     void tap(const QString& key) {
         for (SectorCard* card : screen->findChildren<SectorCard*>())

@@ -110,7 +110,7 @@ class TstProfileScreen : public QObject {
     ProfileScreen* openProfile() {
         auto* screen = f.open(new ProfileScreen);
         [&] { QVERIFY(f.show()); }();
-        const bool read = QTest::qWaitFor([&] {
+        const bool read = testenv::waitFor([&] {
             return screen->shownName() != QStringLiteral("Utilisateur") || f.backend().count("/auth/me") > 0;
         });
         QTest::qWait(50);

@@ -66,8 +66,7 @@ class TstPromotionsScreen : public QObject {
     QMenu* rowMenu(PromotionsScreen* s, int row) {
         clickPart(s, row, "menu");
         QMenu* menu = nullptr;
-        (void)QTest::qWaitFor([&] { return (menu = s->findChild<QMenu*>("menuPromotion")) != nullptr; },
-                              2000);
+        (void)testenv::waitFor([&] { return (menu = s->findChild<QMenu*>("menuPromotion")) != nullptr; });
         return menu;
     }
     static QStringList entries(QMenu* menu) {

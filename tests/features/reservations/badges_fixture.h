@@ -23,23 +23,20 @@ struct BadgesFixture : DetailFixture {
         reservations_routes::install();
         backend().setCollection("/event/qr/badges", badges);
         screen = openDetail();
-        if (!QTest::qWaitFor([this] { return DetailFixture::loaded(screen); }, 10000))
+        if (!testenv::waitFor([this] { return DetailFixture::loaded(screen); }))
             return nullptr;
         screen->view()->tabBar()->setCurrentIndex(2);
         auto* tab = qobject_cast<_BadgesTab*>(screen->view()->tab("Badges QR"));
-        if (!tab || !QTest::qWaitFor(
-                        [tab] {
-                            return !tab->figures().isEmpty() ||
-                                   tab->findChild<QWidget*>("erreur")->isVisible();
-                        },
-                        10000))
+        if (!tab || !testenv::waitFor([tab] {
+                return !tab->figures().isEmpty() || tab->findChild<QWidget*>("erreur")->isVisible();
+            }))
             return nullptr;
         return tab;
     }
 
     // The painted row `row` of the tab's list.
     static RowCanvas::Recording painted(_BadgesTab* tab, int row) {
-        if (!QTest::qWaitFor([tab] { return tab->list()->viewport()->width() > 200; }, 3000))
+        if (!testenv::waitFor([tab] { return tab->list()->viewport()->width() > 200; }))
             return {};
         return tab->list()->paintedRow(row);
     }

@@ -7,6 +7,7 @@
 #include "platform/print_service.h"
 #include "platform/url_launcher.h"
 #include "support/app_fixture.h"
+#include "support/screen_grab.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_theme.h"
@@ -79,13 +80,16 @@ struct DetailFixture : testenv::AppFixture {
         return QUrlQuery(env.urls->opened.last()).queryItemValue("text", QUrl::FullyDecoded);
     }
 
-    // Grabs `widget` in both themes to /tmp/<name>-<theme>.png.
+    // Saves `widget` in both themes as <name>-<theme>.png under testenv::grabDir().
     static void grab(QWidget* widget, const QString& name) {
+        const QString dir = testenv::grabDir();
+        if (dir.isEmpty())
+            return;
         for (const bool dark : {true, false}) {
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
             QCoreApplication::processEvents();
             QTest::qWait(50);
-            widget->grab().save(QDir::temp().filePath(name + (dark ? "-dark.png" : "-light.png")));
+            widget->grab().save(QDir(dir).filePath(name + (dark ? "-dark.png" : "-light.png")));
         }
         AppTheme::apply(AppTheme::dark());
     }

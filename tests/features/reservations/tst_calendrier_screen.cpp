@@ -55,8 +55,8 @@ class TstCalendrierScreen : public QObject {
     CalendrierScreen* open() {
         auto* screen = new CalendrierScreen;
         f.nav()->push(screen);
-        if (!QTest::qWaitFor([screen] { return screen->states()->state() != AsyncStateView::State::Loading; },
-                             10000))
+        if (!testenv::waitFor(
+                [screen] { return screen->states()->state() != AsyncStateView::State::Loading; }))
             qWarning("calendar still loading");
         return screen;
     }
@@ -183,7 +183,7 @@ private slots:
         f.backend().dropNext("/event/reservations", -1);
         auto* screen = new CalendrierScreen;
         f.nav()->push(screen);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->states()->state(), AsyncStateView::State::Error, 10000);
+        QTRY_COMPARE(screen->states()->state(), AsyncStateView::State::Error);
         ErrorView* error = screen->states()->errorView();
         QCOMPARE(error->message(), QStringLiteral("Erreur de chargement"));
         f.backend().clearFaults();

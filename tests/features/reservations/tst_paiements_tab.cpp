@@ -29,7 +29,7 @@ class TstPaiementsTab : public QObject {
     _PaiementsTab* openTab(const QJsonObject& record = DetailFixture::full()) {
         f.start(record);
         screen = f.openDetail();
-        if (!QTest::qWaitFor([this] { return DetailFixture::loaded(screen); }, 10000))
+        if (!testenv::waitFor([this] { return DetailFixture::loaded(screen); }))
             return nullptr;
         screen->view()->tabBar()->setCurrentIndex(1);
         QTest::qWait(20);

@@ -60,7 +60,7 @@ private slots:
         else
             f.backend().failNext(500, "/event/reservations/r1", -1);
         ReservationDetailScreen* screen = f.openDetail("r1", "KRV-titre");
-        QTRY_COMPARE_WITH_TIMEOUT(screen->stateName(), QStringLiteral("error"), 10000);
+        QTRY_COMPARE(screen->stateName(), QStringLiteral("error"));
         QCOMPARE(screen->appBar()->title(), QStringLiteral("KRV-titre"));
         ErrorView* error = screen->states()->errorView();
         QVERIFY(!error->message().isEmpty());

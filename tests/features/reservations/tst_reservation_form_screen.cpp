@@ -42,7 +42,7 @@ class TstReservationFormScreen : public QObject {
     ReservationFormScreen* openForm() {
         QTest::mouseClick(list->findChild<QPushButton*>("fab"), Qt::LeftButton);
         auto* form = qobject_cast<ReservationFormScreen*>(f.nav()->currentPage());
-        if (form && !QTest::qWaitFor([form] { return !form->isLoadingEspaces(); }))
+        if (form && !testenv::waitFor([form] { return !form->isLoadingEspaces(); }))
             return nullptr;
         return form;
     }
@@ -317,7 +317,7 @@ private slots:
         platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
         f.nav()->show();
         list = f.openList();
-        QTRY_COMPARE_WITH_TIMEOUT(f.events(list).size(), 4, 10000);
+        QTRY_COMPARE(f.events(list).size(), 4);
         QCOMPARE(pendingEvents(), QStringList{"Gala Akwaba"});
 
         // The network comes back and the queue is replayed.

@@ -127,7 +127,7 @@ private slots:
             f.backend().answerNext(FakeResponse::json(QJsonObject{{"data", QJsonArray{}}}),
                                    "/event/reservations", -1);
         ReservationsScreen* screen = f.openList();
-        QTRY_COMPARE_WITH_TIMEOUT(screen->bodyState(), QStringLiteral("error"), 10000);
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("error"));
         auto* error = screen->findChild<ErrorView*>();
         QCOMPARE(error->message(), QStringLiteral("Erreur de chargement"));
         QVERIFY(screen->records().isEmpty()); // queued rows go with the list
@@ -149,7 +149,7 @@ private slots:
 
         // A filter never read before has no copy to fall back on.
         QTest::mouseClick(f.chip(screen, "Option"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->bodyState(), QStringLiteral("error"), 10000);
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("error"));
     }
 
     void refreshKeepsRowsWhileQueueChangeShowsProgress() {

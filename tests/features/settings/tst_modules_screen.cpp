@@ -51,7 +51,7 @@ class TstModulesScreen : public QObject {
         f.org().features = switches;
         auto* screen = f.open(new ModulesScreen);
         [&] { QVERIFY(f.show()); }();
-        return QTest::qWaitFor([&] { return !screen->isLoading(); }) ? screen : nullptr;
+        return testenv::waitFor([&] { return !screen->isLoading(); }) ? screen : nullptr;
     }
 
 private slots:

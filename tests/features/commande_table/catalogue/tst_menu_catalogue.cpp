@@ -94,7 +94,7 @@ class TstMenuCatalogue : public QObject {
     MenuCatalogueScreen* open(const QString& nom = "Maquis Chez Tantie") {
         auto* s = f.open(new MenuCatalogueScreen("e1", nom));
         [&] { QVERIFY(f.show()); }();
-        (void)QTest::qWaitFor([s] { return s->states()->state() != AsyncStateView::State::Loading; });
+        (void)testenv::waitFor([s] { return s->states()->state() != AsyncStateView::State::Loading; });
         return s;
     }
     static QString painted(MenuCatalogueScreen* s, int row, const char* name) {
@@ -106,8 +106,8 @@ class TstMenuCatalogue : public QObject {
     // The overlay on top once it is named `name` (waits up to 3 s).
     QWidget* overlayNamed(const QString& name) {
         QWidget* top = nullptr;
-        (void)QTest::qWaitFor([&] { return (top = f.nav()->currentOverlay()) && top->objectName() == name; },
-                              3000);
+        (void)testenv::waitFor(
+            [&] { return (top = f.nav()->currentOverlay()) && top->objectName() == name; });
         return top && top->objectName() == name ? top : nullptr;
     }
     _ProduitForm* newForm(MenuCatalogueScreen* s) {
@@ -148,7 +148,7 @@ class TstMenuCatalogue : public QObject {
         QWidget* source = overlayNamed("sourcePhoto");
         if (!source || !click(source, "galerie"))
             return false;
-        return QTest::qWaitFor([&] { return !form->isUploading() && form->images().size() > before; });
+        return testenv::waitFor([&] { return !form->isUploading() && form->images().size() > before; });
     }
     void grab(QWidget* w, const QString& name) {
         w->grab().save(QDir::temp().filePath("menu_catalogue_" + name + ".png"));

@@ -1,3 +1,4 @@
+#include "core/models/org_branding.h"
 #include "core/services/network_image.h"
 #include "features/commande_table/commande_table_routes.h"
 #include "features/commande_table/hub/menu_hub_screen.h"
@@ -48,7 +49,7 @@ class TstMenuHubScreen : public QObject {
     }
     QPushButton* showButton(MenuHubScreen* s) { return s->findChild<QPushButton*>("afficherLien"); }
     _MenuCarteSheet* openSheet(MenuHubScreen* s) {
-        if (!QTest::qWaitFor([&] { return showButton(s)->isVisible() && showButton(s)->isEnabled(); }, 5000))
+        if (!testenv::waitFor([&] { return showButton(s)->isVisible() && showButton(s)->isEnabled(); }))
             return nullptr;
         QTest::mouseClick(showButton(s), Qt::LeftButton);
         return testenv::overlayOf<_MenuCarteSheet>(f.nav());
@@ -212,7 +213,8 @@ private slots:
 
     void sheetPosterTakesTheLogoKnownAtOpening() {
         f.accounts().branding["logoUrl"] = serveLogo();
-        f.backend().delayNext(300, "/organization/branding");
+        // Long enough for the sheet to open first on a busy machine.
+        f.backend().delayNext(5000, "/organization/branding");
         MenuHubScreen* s = open("Maquis é/2");
         _MenuCarteSheet* sheet = openSheet(s);
         QVERIFY(sheet);
@@ -232,8 +234,8 @@ private slots:
         }
         QCOMPARE(f.backend().count("/logo.png"), 0);
         f.nav()->pop();
-        QTRY_COMPARE(f.backend().count("/organization/branding"), 1);
-        QTest::qWait(400);
+        QTRY_VERIFY(providers().read(orgBrandingProvider).display() == AsyncDisplay::Data);
+        QCOMPARE(f.backend().count("/organization/branding"), 1);
         sheet = openSheet(s);
         QVERIFY(sheet);
         QVERIFY(sheet->logoUrl());

@@ -40,7 +40,7 @@ struct ReglagesFixture : testenv::AppFixture {
     bool isOpen(const QPointer<QWidget>& page) const { return page && nav()->contains(page); }
 
     static bool showsError(const AsyncStateView* states, const QString& text) {
-        return QTest::qWaitFor([&] { return states->errorText() == text; }) &&
+        return testenv::waitFor([&] { return states->errorText() == text; }) &&
                states->state() == AsyncStateView::State::Error;
     }
     static bool retryShown(const AsyncStateView* states) {

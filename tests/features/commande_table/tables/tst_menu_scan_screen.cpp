@@ -64,9 +64,8 @@ class TstMenuScanScreen : public QObject {
     TableCommandesScreen* scanTable(MenuScanScreen* s) {
         cam(s)->detect({link("tok-4") + "?src=qr"});
         TableCommandesScreen* table = nullptr;
-        (void)QTest::qWaitFor(
-            [&] { return (table = qobject_cast<TableCommandesScreen*>(f.nav()->currentPage())) != nullptr; },
-            5000);
+        (void)testenv::waitFor(
+            [&] { return (table = qobject_cast<TableCommandesScreen*>(f.nav()->currentPage())) != nullptr; });
         return table;
     }
     static QList<CommandeCard*> cards(TableCommandesScreen* t) { return t->findChildren<CommandeCard*>(); }

@@ -383,14 +383,18 @@ private slots:
             QVERIFY2(font.name.startsWith("LiberationSans"), qPrintable(font.name));
     }
 
+    // Given up at the limit, long before the whole picture could have come.
     void tricklingLogoIsGivenUpAtItsTimeLimit() {
-        const QString logo = serveLogo(200, testenv::imageBytes(Qt::blue, {40, 40}));
-        f.backend().dripNext(40, "/logo.png");
+        const QByteArray picture = testenv::imageBytes(Qt::blue, {400, 400});
+        const int msPerByte = 40;
+        const QString logo = serveLogo(200, picture);
+        f.backend().dripNext(msPerByte, "/logo.png");
         QElapsedTimer waited;
         waited.start();
         const QImage image = testenv::wait(network_image::load(QUrl(logo), std::chrono::milliseconds(400)));
         QVERIFY(image.isNull());
-        QVERIFY2(waited.elapsed() < 2000, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY2(waited.elapsed() >= 350 && waited.elapsed() < picture.size() * msPerByte / 2,
+                 qPrintable(QString::number(waited.elapsed())));
     }
 
     void longNameBesideLogoWraps() {

@@ -22,7 +22,7 @@ class TstBilleterieTab : public QObject {
 
     BilleterieTab* openTab(const QJsonObject& record = EventFixture::reservation()) {
         auto* tab = f.open(new BilleterieTab(record.value("id").toString(), record));
-        if (!QTest::qWaitFor([tab] {
+        if (!testenv::waitFor([tab] {
                 return tab->findChild<QWidget*>("aucunType") || tab->findChild<QWidget*>("erreurTypes") ||
                        tab->findChild<QWidget*>("resume");
             }))
@@ -31,7 +31,7 @@ class TstBilleterieTab : public QObject {
     }
     QWidget* card(BilleterieTab* tab, const QString& id) {
         QWidget* c = nullptr;
-        (void)QTest::qWaitFor([&] { return (c = tab->findChild<QWidget*>("type_" + id)) != nullptr; });
+        (void)testenv::waitFor([&] { return (c = tab->findChild<QWidget*>("type_" + id)) != nullptr; });
         return c;
     }
     _AddTypeSheet* openTypeSheet(BilleterieTab* tab) {

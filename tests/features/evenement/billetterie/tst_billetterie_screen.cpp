@@ -17,14 +17,14 @@ class TstBilletterieScreen : public QObject {
 
     BilletterieScreen* openList() {
         auto* screen = f.open(new BilletterieScreen);
-        if (!QTest::qWaitFor(
+        if (!testenv::waitFor(
                 [screen] { return screen->states()->state() != AsyncStateView::State::Loading; }))
             return nullptr;
         return screen;
     }
     BilletterieEventScreen* openEvent(const QString& id) {
         auto* screen = f.open(new BilletterieEventScreen(id));
-        if (!QTest::qWaitFor(
+        if (!testenv::waitFor(
                 [screen] { return screen->states()->state() != AsyncStateView::State::Loading; }))
             return nullptr;
         return screen;

@@ -62,14 +62,14 @@ class TstDisputes : public QObject {
 
     DisputesScreen* openList() {
         auto* screen = f.open(new DisputesScreen);
-        if (!QTest::qWaitFor(
+        if (!testenv::waitFor(
                 [screen] { return screen->states()->state() != AsyncStateView::State::Loading; }))
             return nullptr;
         return screen;
     }
     DisputeDetailScreen* openDetail(const QString& id) {
         auto* screen = f.open(new DisputeDetailScreen(id));
-        if (!QTest::qWaitFor(
+        if (!testenv::waitFor(
                 [screen] { return screen->states()->state() != AsyncStateView::State::Loading; }))
             return nullptr;
         return screen;

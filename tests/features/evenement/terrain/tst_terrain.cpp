@@ -53,7 +53,7 @@ class TstTerrain : public QObject {
 
     TerrainScreen* openScreen() {
         auto* screen = f.open(new TerrainScreen);
-        if (!QTest::qWaitFor([screen] { return screen->findChild<QWidget*>("statIncidents") != nullptr; }))
+        if (!testenv::waitFor([screen] { return screen->findChild<QWidget*>("statIncidents") != nullptr; }))
             return nullptr;
         return screen;
     }

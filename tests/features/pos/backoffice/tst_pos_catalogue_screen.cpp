@@ -76,7 +76,7 @@ class TstPosCatalogueScreen : public QObject {
     PosCatalogueScreen* open() {
         auto* screen = f.open(new PosCatalogueScreen(kBar));
         f.show();
-        (void)QTest::qWaitFor(
+        (void)testenv::waitFor(
             [screen] { return screen->states()->state() != AsyncStateView::State::Loading; });
         return screen;
     }

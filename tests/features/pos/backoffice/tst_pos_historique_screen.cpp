@@ -92,7 +92,7 @@ class TstPosHistoriqueScreen : public QObject {
     PosHistoriqueScreen* open(const Caisse& caisse = kBar) {
         auto* screen = f.open(new PosHistoriqueScreen(caisse));
         f.show();
-        (void)QTest::qWaitFor(
+        (void)testenv::waitFor(
             [screen] { return screen->states()->state() != AsyncStateView::State::Loading; });
         return screen;
     }

@@ -92,7 +92,7 @@ class TstCashinFlow : public QObject {
 
     PosScreen* openScreen(std::optional<Serveur> serveur = {}) {
         auto* s = f.open(new PosScreen(caisse(), serveur));
-        if (!QTest::qWaitFor([s] { return s->grid()->count() > 0; }, 5000))
+        if (!testenv::waitFor([s] { return s->grid()->count() > 0; }))
             qWarning("no product shown");
         return s;
     }

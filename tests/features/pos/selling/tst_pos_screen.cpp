@@ -118,7 +118,7 @@ class TstPosScreen : public QObject {
 
     PosScreen* openScreen(const Caisse& c = caisse(u"c1"_s, u"Bar"_s), std::optional<Serveur> serveur = {}) {
         auto* s = f.open(new PosScreen(c, serveur));
-        if (!QTest::qWaitFor([s] { return s->grid()->count() > 0 || !s->shownProduits().isEmpty(); }, 5000))
+        if (!testenv::waitFor([s] { return s->grid()->count() > 0 || !s->shownProduits().isEmpty(); }))
             qWarning("no product shown");
         return s;
     }

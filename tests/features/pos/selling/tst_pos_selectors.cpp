@@ -54,18 +54,16 @@ class TstPosSelectors : public QObject {
         s->_showClientSelector();
         auto* sheet = testenv::overlayOf<_ClientSelectorSheet>(f.nav());
         if (sheet)
-            (void)QTest::qWaitFor([sheet] { return !sheet->loading(); }, 3000);
+            (void)testenv::waitFor([sheet] { return !sheet->loading(); });
         return sheet;
     }
     SheetScaffold* openReservations(PosScreen* s) {
         s->_showReservationSelector();
         SheetScaffold* sheet = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                sheet = qobject_cast<SheetScaffold*>(f.nav()->currentOverlay());
-                return sheet && sheet->objectName() == u"reservationSelector"_s;
-            },
-            3000);
+        (void)testenv::waitFor([&] {
+            sheet = qobject_cast<SheetScaffold*>(f.nav()->currentOverlay());
+            return sheet && sheet->objectName() == u"reservationSelector"_s;
+        });
         return sheet;
     }
 

@@ -30,11 +30,15 @@ class TstBookingLinkFormScreen : public QObject {
     template <class W> static W* child(BookingLinkFormScreen* form, const char* name) {
         return form->findChild<W*>(QString::fromLatin1(name));
     }
-    // Chooses a space and waits for its deposit rule to be read.
+    // Chooses a space and waits for its deposit rule to be read and shown. The
+    // request's arrival says nothing of its answer's: the rule is read once more
+    // to its end, after the answer to the choice has gone out.
     void choose(BookingLinkFormScreen* form, int index) {
         const int reads = f.backend().count("/espace-config", "GET");
-        child<DropDown>(form, "espace")->setCurrentIndex(index);
+        auto* espace = child<DropDown>(form, "espace");
+        espace->setCurrentIndex(index);
         [&] { QTRY_COMPARE(f.backend().count("/espace-config", "GET"), reads + 1); }();
+        testenv::wait(form->_loadEspaceCfg(espace->itemData(index).toString()));
         QTest::qWait(30);
     }
     void pickExpiry(BookingLinkFormScreen* form, const QDate& day) {

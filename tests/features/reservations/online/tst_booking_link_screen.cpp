@@ -40,7 +40,7 @@ class TstBookingLinkScreen : public QObject {
 
     BookingLinkScreen* openScreen() { return f.openShown(new BookingLinkScreen); }
     static bool listed(BookingLinkScreen* s) {
-        return QTest::qWaitFor([s] { return s->states()->state() != AsyncStateView::State::Loading; });
+        return testenv::waitFor([s] { return s->states()->state() != AsyncStateView::State::Loading; });
     }
     static SheetScaffold* isShareSheet(SheetScaffold* sheet) {
         return sheet && sheet->objectName() == "partageLien" ? sheet : nullptr;
