@@ -363,7 +363,7 @@ private slots:
         QWidget* page = routes::create(route, args);
         QVERIFY(page);
         nav->push(page);
-        QVERIFY(QTest::qWaitFor([&] { return !loading(nav); }, 10000));
+        QVERIFY(testenv::waitFor([&] { return !loading(nav); }));
         if (auto* tab = qobject_cast<PersonnelTab*>(page)) {
             QTRY_COMPARE(tab->list()->count(), 1);
             tab->_showDetail(tab->list()->record(0));

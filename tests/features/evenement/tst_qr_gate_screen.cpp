@@ -352,7 +352,7 @@ private slots:
             for (const QChar c : code)
                 QTest::keyClick(window, c.toLatin1());
             QTest::keyClick(window, Qt::Key_Return);
-            return QTest::qWaitFor([gate] { return !gate->isBusy(); }, 5000) && gate->result().has_value();
+            return testenv::waitFor([gate] { return !gate->isBusy(); }) && gate->result().has_value();
         };
         QVERIFY(type());
         QCOMPARE(gate->counts(), once);

@@ -89,7 +89,7 @@ class TstMenuPilotage : public QObject {
     // The creation sheet over the empty list, its code typed.
     _PromoForm* newCodeForm(const QString& code) {
         auto* s = f.openShown(new MenuPromosScreen);
-        if (!QTest::qWaitFor([s] { return s->states()->state() == AsyncStateView::State::Empty; }))
+        if (!testenv::waitFor([s] { return s->states()->state() == AsyncStateView::State::Empty; }))
             return nullptr;
         _PromoForm* form = openForm(s);
         if (form)

@@ -466,7 +466,7 @@ private slots:
             annuleeLe = pos_models::loadVentesCaisse(kBar.id).first().annuleLe;
         }
         QTest::mouseClick(sheet->findChild<BusyButton*>(u"confirmerAnnulation"_s), Qt::LeftButton);
-        QTRY_VERIFY(!testenv::overlayOf<_AnnulationSheet>(f.nav()));
+        QTRY_VERIFY(!testenv::shownOverlay<_AnnulationSheet>(f.nav()));
 
         int second = -1;
         QTRY_VERIFY((second = [&] {
