@@ -13,10 +13,14 @@ using namespace Qt::StringLiterals;
 
 namespace pos_selling {
 
+QSize RowButton::sizeHint() const {
+    return layout() ? layout()->sizeHint() : QPushButton::sizeHint();
+}
+
 IconRow iconRow(const QString& objectName, char32_t icon, int iconSize, IconLabel::PaletteField colour,
                 const QString& text, QMargins margins, int spacing, QWidget* parent) {
     IconRow row;
-    row.button = new QPushButton(parent);
+    row.button = new RowButton(parent);
     row.button->setObjectName(objectName);
     row.button->setCursor(Qt::PointingHandCursor);
     row.line = new QHBoxLayout(row.button);

@@ -5,12 +5,22 @@
 
 #include <QLabel>
 #include <QMargins>
+#include <QPushButton>
 
 class QHBoxLayout;
 class QPushButton;
 class QWidget;
 
 namespace pos_selling {
+
+// A button laid out by a row of its own: it asks for the room its row needs
+// (the whole text of its labels), where a QPushButton would ask for the room
+// of its own text, which is empty, and be given only the row's least size.
+class RowButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override;
+};
 
 // A flat button holding an icon and a plain text (named "icon" and "text"),
 // both letting clicks through to the button.

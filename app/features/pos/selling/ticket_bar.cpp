@@ -75,7 +75,7 @@ void _TicketBar::setTickets(const QList<PosTicket>& tickets, int current) {
     // Tabs are kept and relabelled; only a change of count adds or removes one.
     while (m_tabs.size() < tickets.size()) {
         const int index = int(m_tabs.size());
-        auto* tab = new QPushButton(m_scroll->widget());
+        QPushButton* tab = new pos_selling::RowButton(m_scroll->widget());
         tab->setObjectName(u"ticketTab"_s);
         tab->setCursor(Qt::PointingHandCursor);
         tab->setMinimumHeight(32);

@@ -383,6 +383,12 @@ private slots:
         PosScreen* s = openScreen();
         QVERIFY(f.show());
         QTRY_COMPARE(s->width(), width);
+        // The order's tab shows its whole name where the bar has room.
+        QLabel* tabName = child<_TicketBar>(s, u"_TicketBar"_s)->tabs()[0]->findChild<QLabel*>(u"label"_s);
+        QTRY_VERIFY(tabName->isVisible());
+        QCOMPARE(tabName->text(), u"Commande 1"_s);
+        QVERIFY2(tabName->width() >= tabName->sizeHint().width(),
+                 qPrintable(QString::number(tabName->width())));
         auto* panel = child<_PanierPanel>(s, u"_PanierPanel"_s);
         auto* bar = child<_PanierBar>(s, u"_PanierBar"_s);
         QCOMPARE(s->wide(), wide);
