@@ -680,6 +680,8 @@ private slots:
         queueOneWrite();
         auto* dialog = askSignOut();
         QVERIFY(dialog);
+        QCOMPARE(dialog->unsentLabel()->text(), "1 modification n'a pas encore été envoyée. Si vous vous "
+                                                "déconnectez maintenant, elle sera perdue.");
         click(dialog->sendFirst());
         QTRY_COMPARE(f.nav()->currentPage()->objectName(), route::login);
         QCOMPARE(f.backend().count("/event/reservations", "POST"), 1);

@@ -159,6 +159,8 @@ void _SignOutDialog::showWork(const sign_out::UnsentWork& work, bool afterSendin
         (afterSending && work.sendable()
              ? QStringLiteral(" L'envoi n'a pas abouti : vérifiez la connexion, ou déconnectez-vous "
                               "quand même et ces données seront perdues.")
+         : work.ventes + work.ecritures + work.commandes == 1
+             ? QStringLiteral(" Si vous vous déconnectez maintenant, elle sera perdue.")
              : QStringLiteral(" Si vous vous déconnectez maintenant, elles seront perdues.")));
 }
 
