@@ -30,6 +30,11 @@ public:
         return false;
     }
 
+    void setSheet(PaletteSheet sheet) {
+        m_sheet = std::move(sheet);
+        apply();
+    }
+
     void apply() {
         // Setting the sheet sends another style change; an unchanged sheet ends it.
         const QString next = m_sheet(AppColors::of(m_widget));
@@ -46,6 +51,13 @@ private:
 } // namespace
 
 void followPalette(QWidget* widget, PaletteSheet sheet) {
+    // A widget has one sheet: a later one takes the earlier's place, which
+    // would otherwise put its own sheet back at each restyle.
+    for (QObject* child : widget->children())
+        if (auto* follower = dynamic_cast<PaletteFollower*>(child)) {
+            follower->setSheet(std::move(sheet));
+            return;
+        }
     new PaletteFollower(widget, std::move(sheet));
 }
 

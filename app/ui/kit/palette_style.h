@@ -9,7 +9,8 @@ class QWidget;
 
 // Gives a widget a style sheet computed from the palette, recomputed whenever
 // the application's theme changes (the palette or the style sheet), so custom
-// colours follow a switch between the dark and light themes.
+// colours follow a switch between the dark and light themes. A widget has one
+// followed sheet: following another replaces it.
 using PaletteSheet = std::function<QString(const AppColorsData&)>;
 void followPalette(QWidget* widget, PaletteSheet sheet);
 // Computes the widget's followed sheets again now, after a change of what they

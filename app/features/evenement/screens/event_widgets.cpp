@@ -43,44 +43,10 @@ Tint fixed(QColor colour) {
     return [colour](const AppColorsData&) { return colour; };
 }
 
-namespace {
-
-// What a label's one palette follower draws it with. A later tint replaces it:
-// a follower per tint would leave the older ones restyling the label in turn.
-class LabelLook : public QObject {
-public:
-    using QObject::QObject;
-    Tint tint;
-    int pixels = 0;
-    bool bold = false;
-};
-
-LabelLook* lookOf(QLabel* label) {
-    for (QObject* child : label->children())
-        if (auto* look = dynamic_cast<LabelLook*>(child))
-            return look;
-    return nullptr;
-}
-
-} // namespace
-
 void setLabelTint(QLabel* label, Tint tint, int pixels, bool bold) {
-    LabelLook* look = lookOf(label);
-    const bool followed = look != nullptr;
-    if (!followed)
-        look = new LabelLook(label);
-    look->tint = std::move(tint);
-    look->pixels = pixels;
-    look->bold = bold;
-    if (followed) {
-        refreshPalette(label);
-        return;
-    }
-    followPalette(label, [look = QPointer<LabelLook>(look)](const AppColorsData& c) {
-        if (!look)
-            return QString();
+    followPalette(label, [tint = std::move(tint), pixels, bold](const AppColorsData& c) {
         return u"color: %1; font-size: %2px; font-weight: %3; background: transparent;"_s.arg(
-            cssColor(look->tint(c)), QString::number(look->pixels), look->bold ? u"700"_s : u"400"_s);
+            cssColor(tint(c)), QString::number(pixels), bold ? u"700"_s : u"400"_s);
     });
 }
 
