@@ -180,9 +180,8 @@ QString amountDigits(const QLineEdit* edit) {
 }
 
 QString inputRefusal(const QWidget* input) {
-    const AmountValidator* validator = amountValidatorOf(input);
-    return validator ? readAmount(static_cast<const QLineEdit*>(input)->text(), validator->rule()).refusal
-                     : QString();
+    const auto* edit = qobject_cast<const QLineEdit*>(input);
+    return edit ? amountIn(edit).refusal : QString();
 }
 
 QString inputTurnedAway(const QWidget* input) {
