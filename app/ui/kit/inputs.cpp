@@ -109,7 +109,8 @@ AmountReading readAmount(const QString& text, const AmountRule& rule) {
     const QString unreadable = refusedAs(rule, u"Montant illisible : des chiffres, groupés par des espaces"_s,
                                          u"Nombre illisible : des chiffres seulement"_s);
     if (body.front() == u'-' || body.front() == kMinusSign)
-        return {.refusal = refusedAs(rule, u"Un montant ne peut pas être négatif"_s,
+        return {.value = std::nullopt,
+                .refusal = refusedAs(rule, u"Un montant ne peut pas être négatif"_s,
                                      u"Une valeur négative n'est pas possible"_s)};
     // The decimal part: after the comma, else after a dot that groups nothing.
     QStringView whole = body;
@@ -124,12 +125,13 @@ AmountReading readAmount(const QString& text, const AmountRule& rule) {
     }
     const std::optional<QString> digits = ungrouped(whole);
     if (!digits || !allDigits(decimals))
-        return {.refusal = unreadable};
+        return {.value = std::nullopt, .refusal = unreadable};
     if (decimals.count(u'0') != decimals.size())
-        return {.refusal = refusedAs(rule, u"Pas de décimales : les montants sont en FCFA entiers"_s,
+        return {.value = std::nullopt,
+                .refusal = refusedAs(rule, u"Pas de décimales : les montants sont en FCFA entiers"_s,
                                      u"Pas de décimales : un nombre entier est attendu"_s)};
     if (digits->isEmpty())
-        return {.refusal = unreadable};
+        return {.value = std::nullopt, .refusal = unreadable};
     bool ok = false;
     QStringView significant = *digits;
     while (significant.size() > 1 && significant.front() == u'0')
@@ -138,11 +140,12 @@ AmountReading readAmount(const QString& text, const AmountRule& rule) {
     if (!ok || value > rule.maximum) {
         const QString most =
             rule.money ? fcfa(double(rule.maximum)) : QLocale(u"fr_FR"_s).toString(rule.maximum);
-        return {.refusal =
+        return {.value = std::nullopt,
+                .refusal =
                     refusedAs(rule, u"Montant trop élevé : au plus "_s, u"Nombre trop grand : au plus "_s) +
                     most};
     }
-    return {.value = value};
+    return {.value = value, .refusal = {}};
 }
 
 AmountValidator::AmountValidator(const AmountRule& rule, QObject* parent)
