@@ -214,7 +214,7 @@ private slots:
             menu->close();
         });
         QVERIFY2(near(inks["Annulée"], c.error), qPrintable(inks["Annulée"].name()));
-        for (const QString& label : {"En attente", "En préparation", "Servie"})
+        for (const QString& label : QStringList{"En attente", "En préparation", "Servie"})
             QVERIFY2(near(inks[label], c.textPrimary), qPrintable(label + " " + inks[label].name()));
         QCOMPARE(f.backend().count("/statut"), 0);
     }

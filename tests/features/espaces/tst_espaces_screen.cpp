@@ -360,7 +360,8 @@ private slots:
         f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
                             .response = FakeResponse::error(500, "Erreur simulée"),
                             .delayMs = 300,
-                            .pathContains = "/event/espaces"});
+                            .pathContains = "/event/espaces",
+                            .method = {}});
         bool failed = false;
         QObject watcher;
         providers().listen(espacesProvider, &watcher, [&failed](const AsyncValue<QList<EspaceRecord>>& v) {

@@ -19,7 +19,9 @@ inline std::shared_ptr<PosSession> openTwoOrders() {
     table.label = QStringLiteral("Table 2");
     table.panier.set({biere, 1});
     bar->tickets.append(table);
-    bar->tickets.append(PosTicket{.label = QStringLiteral("Vide")});
+    PosTicket vide;
+    vide.label = QStringLiteral("Vide");
+    bar->tickets.append(vide);
     tills.changed();
     return bar;
 }
