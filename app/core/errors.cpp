@@ -14,6 +14,11 @@ QString ownText(const std::exception& e) {
     return text.isEmpty() ? generic() : text;
 }
 
+// A user never reads the name of a failure's kind ("SocketException: …").
+QString ownText(const NetworkException& e) {
+    return e.message().isEmpty() ? generic() : e.message();
+}
+
 } // namespace
 
 QString errorMessage(std::exception_ptr error) {
@@ -21,6 +26,8 @@ QString errorMessage(std::exception_ptr error) {
         return generic();
     try {
         std::rethrow_exception(error);
+    } catch (const NetworkException& e) {
+        return ownText(e);
     } catch (const std::exception& e) {
         return ownText(e);
     } catch (...) {

@@ -17,7 +17,8 @@ public:
 };
 
 // The text of a failure, as screens show it after "Erreur : ": the exception's
-// own text, or a generic sentence when it carries none.
+// own text (a network failure's without the name of its kind), or a generic
+// sentence when it carries none.
 QString errorMessage(std::exception_ptr error);
 
 // What a screen says for the failures it words its own way. Anything left
@@ -48,7 +49,8 @@ struct FailureTexts {
 // type (ApiException and its status, NetworkException timed out or not,
 // DecodeException, FormatError, any other) and never reads its text:
 //   ApiException        texts.byStatus[status], else texts.byWords, else its message or its text form
-//   NetworkException    texts.timedOut (time-outs), texts.network, else its own text
+//   NetworkException    texts.timedOut (time-outs), texts.network, else its own text without the
+//                       name of its kind ("serveur injoignable", never "SocketException: …")
 //   DecodeException,
 //   FormatError         texts.unreadable, else as anything else
 //   anything else       texts.other, else its own text ("Une erreur est survenue" when it has none)

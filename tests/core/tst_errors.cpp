@@ -70,8 +70,10 @@ private slots:
             << "" << refusal(409, "Créneau déjà pris") << "Créneau déjà pris";
         QTest::newRow("plain: a refusal without message")
             << "" << refusal(500, "") << "Une erreur est survenue";
-        QTest::newRow("plain: time-out") << "" << timeout << "TimeoutException: Operation canceled";
-        QTest::newRow("plain: dropped") << "" << dropped << "SocketException: Connection refused";
+        // No name of a failure's kind reaches the user.
+        QTest::newRow("plain: time-out") << "" << timeout << "Operation canceled";
+        QTest::newRow("plain: dropped") << "" << dropped << "Connection refused";
+        QTest::newRow("text form: dropped") << "textForm" << dropped << "Connection refused";
         QTest::newRow("plain: undecodable") << "" << undecodable << "réponse illisible du serveur";
         QTest::newRow("plain: bad record") << "" << badRecord << "liste attendue";
         QTest::newRow("plain: other") << "" << logic << "état inattendu";
@@ -143,7 +145,9 @@ private slots:
         QCOMPARE(erreurMessage(failure<ApiException>(409, u"Créneau déjà pris"_s)),
                  u"Erreur : ApiException(409): Créneau déjà pris"_s);
         QCOMPARE(erreurMessage(failure<NetworkException>(u"Connection refused"_s, false)),
-                 u"Erreur : SocketException: Connection refused"_s);
+                 u"Erreur : Connection refused"_s);
+        QCOMPARE(erreurMessage(failure<NetworkException>(u"serveur injoignable (Connexion refusée)"_s, true)),
+                 u"Erreur : serveur injoignable (Connexion refusée)"_s);
         QCOMPARE(erreurMessage(std::exception_ptr()), u"Erreur : Une erreur est survenue"_s);
     }
 };

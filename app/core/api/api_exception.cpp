@@ -17,7 +17,7 @@ std::string networkText(const QString& message, bool timedOut) {
 } // namespace
 
 NetworkException::NetworkException(const QString& message, bool timedOut)
-    : std::runtime_error(networkText(message, timedOut)), m_timedOut(timedOut) {}
+    : std::runtime_error(networkText(message, timedOut)), m_timedOut(timedOut), m_message(message) {}
 
 namespace {
 QString sizeText(qint64 bytes) {

@@ -25,9 +25,12 @@ class NetworkException : public std::runtime_error {
 public:
     NetworkException(const QString& message, bool timedOut);
     bool timedOut() const { return m_timedOut; }
+    // What happened, without the name of the failure's kind that what() starts with.
+    const QString& message() const { return m_message; }
 
 private:
     bool m_timedOut;
+    QString m_message;
 };
 
 // The answer was not JSON.
