@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <utility>
 
 namespace {
 
@@ -26,15 +27,17 @@ void KeyboardWedge::start() {
     if (m_running || !qApp)
         return;
     m_running = true;
-    m_buffer.clear();
+    drop();
     qApp->installEventFilter(this);
+    m_focus = connect(qApp, &QApplication::focusChanged, this, [this] { drop(); });
 }
 
 void KeyboardWedge::stop() {
     if (!m_running)
         return;
     m_running = false;
-    m_buffer.clear();
+    drop();
+    disconnect(m_focus);
     if (qApp)
         qApp->removeEventFilter(this);
 }
@@ -44,9 +47,17 @@ bool KeyboardWedge::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || typingInAField())
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    // The keys' own times: keys queued behind a busy moment keep the pace they were typed at.
+    const quint64 at = key->timestamp();
+    if (at - m_lastKeyAt > kPauseMs)
+        drop();
+    m_lastKeyAt = at;
+    if (key->key() == Qt::Key_Escape) {
+        drop();
+        return QObject::eventFilter(watched, event);
+    }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        const QString text = m_buffer;
-        m_buffer.clear();
+        const QString text = std::exchange(m_buffer, QString());
         if (!text.isEmpty()) {
             emit code(text);
             return true;

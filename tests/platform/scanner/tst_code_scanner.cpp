@@ -4,11 +4,15 @@
 #include "platform/scanner/keyboard_wedge.h"
 #include "ui/documents/qr_code.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +77,79 @@ private slots:
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(field->text(), u"Awa"_s);
         QCOMPARE(codes.size(), 1);
+        wedge.stop();
+    }
+
+    // A scanner types a whole code within milliseconds: keys a person typed
+    // before (outside a field), keys cut off by a pause, a focus change or
+    // Escape never join the code. Each step: "+<ms> <keys>" typed 1 ms apart
+    // after a pause of <ms>, "esc", "focus", and "\n" for Enter.
+    void usbScannerCodeIsOneRun_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("a scanned code") << QStringList{"+0 PREST_r1_5\n"} << QStringList{"PREST_r1_5"};
+        QTest::newRow("typed six seconds before")
+            << QStringList{"+0 o", "+150 k", "+6000 PREST_r1_5\n"} << QStringList{"PREST_r1_5"};
+        QTest::newRow("just over the pause")
+            << QStringList{"+0 ok", "+101 PREST_r1_5\n"} << QStringList{"PREST_r1_5"};
+        QTest::newRow("within the pause")
+            << QStringList{"+0 PREST_", "+100 r1_5\n"} << QStringList{"PREST_r1_5"};
+        QTest::newRow("Enter after a pause reads nothing")
+            << QStringList{"+0 PREST_r1_5", "+500 \n"} << QStringList{};
+        QTest::newRow("Escape") << QStringList{"+0 ok", "+0 esc", "+0 PREST_r1_5\n"}
+                                << QStringList{"PREST_r1_5"};
+        QTest::newRow("focus change")
+            << QStringList{"+0 ok", "+0 focus", "+0 PREST_r1_5\n"} << QStringList{"PREST_r1_5"};
+        QTest::newRow("two codes") << QStringList{"+0 TAVIK-1\n", "+0 TAVIK-2\n"}
+                                   << QStringList{"TAVIK-1", "TAVIK-2"};
+    }
+    void usbScannerCodeIsOneRun() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, codes);
+        QWidget window;
+        auto* first = new QPushButton(u"a"_s, &window);
+        auto* second = new QPushButton(u"b"_s, &window);
+        second->move(0, 40);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        first->setFocus();
+        QCOMPARE(QApplication::focusWidget(), first);
+        KeyboardWedge wedge;
+        wedge.start();
+        QSignalSpy read(&wedge, &KeyboardWedge::code);
+        // Key times as the platform gives them, far from 0.
+        quint64 at = 1'000'000;
+        quint64 gap = 1;
+        const auto press = [&](int key, const QString& text) {
+            at += std::exchange(gap, 1);
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+            event.setTimestamp(at);
+            QApplication::sendEvent(QApplication::focusWidget(), &event);
+        };
+        for (const QString& step : steps) {
+            const qsizetype space = step.indexOf(u' ');
+            gap = std::max<quint64>(1, step.mid(1, space - 1).toULongLong());
+            const QString keys = step.mid(space + 1);
+            if (keys == u"esc"_s) {
+                press(Qt::Key_Escape, QString());
+                continue;
+            }
+            if (keys == u"focus"_s) {
+                (QApplication::focusWidget() == first ? second : first)->setFocus();
+                continue;
+            }
+            for (const QChar c : keys) {
+                if (c == u'\n')
+                    press(Qt::Key_Return, u"\r"_s);
+                else
+                    press(Qt::Key_unknown, QString(c));
+            }
+        }
+        QStringList got;
+        for (const QList<QVariant>& signal : std::as_const(read))
+            got << signal[0].toString();
+        QCOMPARE(got, codes);
         wedge.stop();
     }
 
