@@ -50,6 +50,7 @@ public:
     StoredList(QString prefix, const char* record) : m_prefix(std::move(prefix)), m_record(record) {}
 
     QString key(const QString& reservationId) const { return m_prefix + reservationId; }
+    const QString& prefix() const { return m_prefix; }
     // Empty when absent; FormatError for a damaged text, which stays as it is.
     QList<T> load(const QString& reservationId) const {
         return decode(platform::preferences().getString(key(reservationId)));

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/permissions/role_personnel.h"
+#include "features/evenement/billetterie/ticket_office.h"
 #include "features/evenement/event_lists.h"
 #include "features/evenement/personnel_membre.h"
 #include "features/evenement/prestataire.h"
@@ -157,6 +158,16 @@ CheckIn prestataire(const QString& code, const QDateTime& now) {
                           badge, details, false};
             return true;
         });
+}
+
+std::optional<CheckIn> ticket(const QString& code, const QDateTime& now) {
+    const std::optional<billetterie_tab::Entree> entree = billetterie_tab::entrer(code);
+    if (!entree)
+        return std::nullopt;
+    const QString name = u"TICKET — "_s + entree->ticket.typeNom;
+    if (!entree->first)
+        return CheckIn{failure(name, u"Déjà entré"_s), false};
+    return CheckIn{{true, name, std::nullopt, u"Entrée à "_s + hhmm(now), false}, false};
 }
 
 _ScanResult fromAnswer(const QJsonValue& answer) {

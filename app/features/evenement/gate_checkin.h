@@ -18,10 +18,10 @@ struct _ScanResult {
     bool operator==(const _ScanResult&) const = default;
 };
 
-// The checks of staff and supplier codes on the device: each reads the list
-// stored under the code's reservation, records the arrival (and, for staff,
-// the departure) in the stored objects and writes the whole list back, all in
-// one transaction of the store.
+// The checks of staff, supplier and ticket office codes on the device: each
+// reads the list stored under the code's reservation, records the arrival (and,
+// for staff, the departure; for a ticket, its use) in the stored objects and
+// writes the whole list back, all in one transaction of the store.
 namespace gate_checkin {
 
 struct CheckIn {
@@ -33,6 +33,11 @@ struct CheckIn {
 CheckIn personnel(const QString& code, const QDateTime& now);
 // "PREST_<reservation id>_<supplier id>", at local time `now`.
 CheckIn prestataire(const QString& code, const QDateTime& now);
+
+// "TKT_<first 8 characters of the reservation id>_…", a ticket sold by a
+// reservation's ticket office on this device: admitted once, then refused as
+// already used. None when no ticket office on the device sold it.
+std::optional<CheckIn> ticket(const QString& code, const QDateTime& now);
 
 // The result of a backend answer to an online check ("succes" must be the boolean true).
 _ScanResult fromAnswer(const QJsonValue& answer);

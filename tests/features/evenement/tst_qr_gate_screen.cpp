@@ -3,11 +3,14 @@
 #include "features/evenement/screens/personnel_tab.h"
 #include "features/evenement/screens/qr_gate_screen.h"
 #include "platform/scanner/fake_scanner.h"
+#include "support/screen_grab.h"
 #include "ui/kit/palette_style.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
 #include "ui/theme/app_colors.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +35,40 @@ class TstQrGateScreen : public QObject {
         if (!EventFixture::click(gate, u"demarrer"_s))
             return nullptr;
         return gate;
+    }
+    // The window at both sizes in both themes, the card slid in (TAVIK_GRAB_DIR, else nothing).
+    void grabSizes(const QString& name) {
+        const QString dir = testenv::grabDir();
+        if (dir.isEmpty())
+            return;
+        const QSize before = f.nav()->window()->size();
+        for (const QSize size : {QSize(1024, 600), QSize(1366, 768)})
+            for (const bool dark : {true, false}) {
+                f.nav()->window()->resize(size);
+                AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+                QTest::qWait(350);
+                f.nav()->window()->grab().save(QStringLiteral("%1/gate_%2_%3x%4_%5.png")
+                                                   .arg(dir, name)
+                                                   .arg(size.width())
+                                                   .arg(size.height())
+                                                   .arg(dark ? "dark" : "light"));
+            }
+        AppTheme::apply(AppTheme::light());
+        f.nav()->window()->resize(before);
+    }
+    // Keys as the platform hands them on, each with its time: `keys` typed 1 ms
+    // apart, `pause` ms after the last key ("\n" is Enter).
+    quint64 keyTime = 5'000'000;
+    void typeKeys(const QString& keys, quint64 pause = 0) {
+        keyTime += pause;
+        for (const QChar c : keys) {
+            const bool enter = c == u'\n';
+            QKeyEvent event(QEvent::KeyPress, enter ? Qt::Key_Return : Qt::Key_unknown, Qt::NoModifier,
+                            enter ? u"\r"_s : QString(c));
+            event.setTimestamp(++keyTime);
+            QWidget* to = QApplication::focusWidget();
+            QApplication::sendEvent(to ? to : f.nav()->window(), &event);
+        }
     }
     static FakeScanner* scanner(QrGateScreen* gate) { return static_cast<FakeScanner*>(gate->scanner()); }
     // Detects `code` and waits for its result.
@@ -345,13 +382,8 @@ private slots:
         platform::setScannerFactory(nullptr); // the desktop's own: camera and USB scanner keys
         QrGateScreen* gate = openScanning();
         QVERIFY(gate);
-        // Through the window, as the platform hands the keys to the application.
-        QWindow* window = gate->window()->windowHandle();
-        QVERIFY(window);
-        const auto type = [gate, window, &code] {
-            for (const QChar c : code)
-                QTest::keyClick(window, c.toLatin1());
-            QTest::keyClick(window, Qt::Key_Return);
+        const auto type = [this, gate, &code] {
+            typeKeys(code + u'\n', 1000);
             return testenv::waitFor([gate] { return !gate->isBusy(); }) && gate->result().has_value();
         };
         QVERIFY(type());
@@ -366,6 +398,79 @@ private slots:
         QVERIFY(type());
         QCOMPARE(gate->counts(), twice);
         QCOMPARE(scannerBodies.size(), code.startsWith(u"TAVIK"_s) ? online + 1 : 0);
+        QVERIFY(EventFixture::click(gate, u"arreter"_s));
+    }
+
+    // A ticket sold by the reservation's own ticket office is known on the
+    // device: admitted once, then refused, and never sent to the backend.
+    void ticketOfficeTicketsCheckedOnTheDevice() {
+        const QString code = u"TKT_65f0c2a1_EARLYBIRD_17812345678901234"_s;
+        const QJsonObject sold{{"id", "1781234567891"},   {"typeId", "t1"},
+                               {"typeNom", "Early Bird"}, {"prix", 5000.0},
+                               {"codeQr", code},          {"createdAt", "2026-06-13T18:00:00"},
+                               {"scanned", false}};
+        EventFixture::store(u"billetterie_ventes_65f0c2a1-9d"_s, {sold});
+        // Another reservation whose id starts alike holds no such ticket.
+        EventFixture::store(u"billetterie_ventes_65f0c2a1-77"_s, {});
+        QrGateScreen* gate = openScanning();
+        QVERIFY(scan(gate, code));
+        QCOMPARE(*gate->result(),
+                 (_ScanResult{true, u"TICKET — Early Bird"_s, std::nullopt, u"Entrée à 10:00"_s, false}));
+        QCOMPARE(gate->counts(), (Counts{1, 0, 0, 0}));
+        QVERIFY(EventFixture::stored(u"billetterie_ventes_65f0c2a1-9d"_s)[0]
+                    .toObject()
+                    .value("scanned")
+                    .toBool());
+        grabSizes(u"ticket_admitted"_s);
+
+        clock->advance(3000ms);
+        QVERIFY(scan(gate, code));
+        QCOMPARE(*gate->result(),
+                 (_ScanResult{false, u"TICKET — Early Bird"_s, std::nullopt, u"Déjà entré"_s, false}));
+        QCOMPARE(gate->counts(), (Counts{1, 1, 0, 0}));
+        grabSizes(u"ticket_already_used"_s);
+
+        // A ticket code the device never sold goes to the backend.
+        clock->advance(3000ms);
+        QVERIFY(scan(gate, u"TKT_65f0c2a1_VIP_17812345678900000"_s));
+        QCOMPARE(gate->result()->name, u"Inconnu"_s);
+        QCOMPARE(scannerBodies.size(), 1);
+        QCOMPARE(scannerBodies[0].value("codeQr").toString(), u"TKT_65f0c2a1_VIP_17812345678900000"_s);
+    }
+
+    // Keys typed outside a field a moment before a hand-held scanner reads a
+    // code never join it; the agent's dialog takes the keys typed into it.
+    void typedKeysStayOutOfTheScannedCode() {
+        EventFixture::store(u"prestataires_r1"_s, {EventFixture::prestataire("5", "Son Et Lumière")});
+        platform::setScannerFactory(nullptr); // the desktop's own: camera and USB scanner keys
+        QrGateScreen* gate = openScanning();
+        QVERIFY(gate);
+        gate->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(gate->window()));
+        typeKeys(u"ok"_s);
+        typeKeys(u"PREST_r1_5\n"_s, 6000);
+        QVERIFY(testenv::waitFor([gate] { return gate->result().has_value() && !gate->isBusy(); }));
+        QCOMPARE(gate->result()->name, u"PRESTATAIRE — Son Et Lumière"_s);
+        QCOMPARE(gate->counts(), (Counts{1, 0, 0, 1}));
+        QVERIFY(scannerBodies.isEmpty());
+
+        // The agent's dialog opens with its field focused and its text selected.
+        QVERIFY(EventFixture::click(gate, u"agentChip"_s));
+        auto* dialog = f.overlay<SheetScaffold>();
+        QVERIFY(dialog);
+        auto* field = dialog->findChild<QLineEdit*>(u"nomAgent"_s);
+        QTRY_VERIFY(field->hasFocus());
+        QCOMPARE(field->selectedText(), u"Agent"_s);
+        grabSizes(u"agent_dialog"_s);
+        QTest::keyClicks(field, u"Moussa"_s);
+        QCOMPARE(field->text(), u"Moussa"_s);
+        QVERIFY(EventFixture::click(dialog, u"valider"_s));
+        QTRY_COMPARE(gate->agentNom(), u"Moussa"_s);
+        clock->advance(3000ms);
+        QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
+        typeKeys(u"TAVIK-ok\n"_s, 500);
+        QTRY_COMPARE(scannerBodies.size(), 1);
+        QCOMPARE(scannerBodies[0], (QJsonObject{{"codeQr", "TAVIK-ok"}, {"agentNom", "Moussa"}}));
         QVERIFY(EventFixture::click(gate, u"arreter"_s));
     }
 

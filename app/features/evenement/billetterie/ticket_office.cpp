@@ -3,6 +3,8 @@
 #include "core/clock.h"
 #include "core/json/json_fields.h"
 #include "features/evenement/event_lists.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -92,6 +94,33 @@ std::optional<TicketVendu> vendre(const QString& reservationId, const QString& t
                              false};
     kVentes.append(reservationId, ticket);
     return ticket;
+}
+
+std::optional<Entree> entrer(const QString& code) {
+    if (!code.startsWith(u"TKT_"_s))
+        return std::nullopt;
+    // The code names its reservation by the id's first 8 characters only.
+    for (const QString& key : platform::preferences().keys()) {
+        if (!key.startsWith(kVentes.prefix()))
+            continue;
+        const QString reservationId = key.mid(kVentes.prefix().size());
+        if (!code.startsWith(u"TKT_"_s + reservationId.left(8) + u'_'))
+            continue;
+        std::optional<Entree> found;
+        kVentes.change(reservationId, [&](QList<TicketVendu> list) {
+            for (TicketVendu& t : list) {
+                if (t.codeQr != code)
+                    continue;
+                found = Entree{t, !t.scanned};
+                t.scanned = true;
+                break;
+            }
+            return list;
+        });
+        if (found)
+            return found;
+    }
+    return std::nullopt;
 }
 
 QString whatsAppText(const TicketVendu& ticket, const QString& nomEvenement) {

@@ -58,6 +58,15 @@ TypeTicket creerType(const QString& reservationId, const QString& nom, double pr
 // never go past the quota. None when the type is full or gone.
 std::optional<TicketVendu> vendre(const QString& reservationId, const QString& typeId);
 
+// The ticket sold on this device under `code`, at the gate: it is marked used
+// ("scanned") in its stored list, and `first` says it was not used before.
+// None when no ticket office of the device sold it.
+struct Entree {
+    TicketVendu ticket;
+    bool first = false;
+};
+std::optional<Entree> entrer(const QString& code);
+
 // The ticket's WhatsApp text.
 QString whatsAppText(const TicketVendu& ticket, const QString& nomEvenement);
 

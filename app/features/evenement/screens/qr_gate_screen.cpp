@@ -479,7 +479,9 @@ void QrGateScreen::_editAgent() {
         QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->close(); });
         QObject::connect(ok, &QPushButton::clicked, dialog,
                          [dialog, field] { dialog->close(field->text()); });
-        field->setFocus();
+        // Typed keys go to the field, not to the scanner: the dialog hands its focus on.
+        dialog->setFocusProxy(field);
+        field->selectAll();
         const QVariant result = co_await dialog->openAsDialog();
         if (!self || !result.isValid())
             co_return;
@@ -504,14 +506,14 @@ void QrGateScreen::_onDetect(const QStringList& codes) {
 
 namespace {
 
-// The check of a staff or supplier code on the device; a store that cannot be
-// read or written gives a failure, so the gate never stays busy.
-gate_checkin::CheckIn offlineCheck(const QString& code, bool staff) {
+// A check on the device; a store that cannot be read or written gives a
+// failure, so the gate never stays busy.
+template <class Check> std::optional<gate_checkin::CheckIn> offlineCheck(Check check) {
     try {
-        return staff ? gate_checkin::personnel(code, app_clock::now())
-                     : gate_checkin::prestataire(code, app_clock::now());
+        return check(app_clock::now());
     } catch (const std::exception& e) {
-        return {{false, u"Erreur"_s, std::nullopt, QString::fromUtf8(e.what()), false}, false};
+        return gate_checkin::CheckIn{{false, u"Erreur"_s, std::nullopt, QString::fromUtf8(e.what()), false},
+                                     false};
     }
 }
 
@@ -521,12 +523,19 @@ QCoro::Task<> QrGateScreen::check(QString code) {
     QPointer<QrGateScreen> self(this);
     _ScanResult result;
     const bool staff = code.startsWith(u"PERS_"_s);
-    if (staff || code.startsWith(u"PREST_"_s)) {
-        const gate_checkin::CheckIn in = offlineCheck(code, staff);
-        result = in.result;
-        if (in.arrival)
+    std::optional<gate_checkin::CheckIn> local;
+    if (staff || code.startsWith(u"PREST_"_s))
+        local = offlineCheck([&](const QDateTime& now) {
+            return staff ? gate_checkin::personnel(code, now) : gate_checkin::prestataire(code, now);
+        });
+    else if (code.startsWith(u"TKT_"_s))
+        local = offlineCheck([&](const QDateTime& now) { return gate_checkin::ticket(code, now); });
+    if (local) {
+        result = local->result;
+        if (local->arrival)
             ++(staff ? m_counts.personnel : m_counts.prestataires);
     } else {
+        // Only what the device does not know goes to the backend.
         const QJsonObject body{{u"codeQr"_s, code}, {u"agentNom"_s, m_agent}};
         try {
             const QJsonValue answer = co_await apiClient().post(u"/event/qr/scanner"_s, body);

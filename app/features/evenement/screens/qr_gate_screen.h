@@ -18,9 +18,10 @@ class QToolButton;
 class _ResultCard;
 class _ScanView;
 
-// The gate: checks each QR code read by the scanner once. Staff and supplier
-// codes are checked against their reservation's lists on the device, every
-// other code by the backend; the answer shows for 3 seconds on a result card.
+// The gate: checks each QR code read by the scanner once. Staff, supplier and
+// ticket office codes are checked against their reservation's lists on the
+// device, every other code (and a ticket the device did not sell) by the
+// backend; the answer shows for 3 seconds on a result card.
 //
 // Object names: idle view "demarrer", "agent" (its "modifierAgent"),
 // "compteurs"; scanning view "agentChip", "acceptes", "refuses", "arriveesPersonnel",
