@@ -22,11 +22,16 @@ ScreenFrame::ScreenFrame(QWidget* screen, const QString& title)
 }
 
 QToolButton* ScreenFrame::addRefresh(const std::function<void()>& refresh, RefreshKey key) const {
-    QToolButton* button = iconToolButton(kRefresh, u"Actualiser"_s, u"actualiser"_s, m_bar);
-    QObject::connect(button, &QToolButton::clicked, m_screen, refresh);
-    m_bar->addAction(button);
+    return addRefresh(m_bar, m_screen, refresh, key);
+}
+
+QToolButton* ScreenFrame::addRefresh(AppBar* bar, QWidget* screen, const std::function<void()>& refresh,
+                                     RefreshKey key) {
+    QToolButton* button = iconToolButton(kRefresh, u"Actualiser"_s, u"actualiser"_s, bar);
+    QObject::connect(button, &QToolButton::clicked, screen, refresh);
+    bar->addAction(button);
     if (key == RefreshKey::F5)
-        QObject::connect(new QShortcut(QKeySequence::Refresh, m_screen), &QShortcut::activated, m_screen,
+        QObject::connect(new QShortcut(QKeySequence::Refresh, screen), &QShortcut::activated, screen,
                          refresh);
     return button;
 }

@@ -27,6 +27,9 @@ public:
     // The bar's "Actualiser" icon ("actualiser"), which runs `refresh`; with
     // F5, the key runs it too (a desktop has no pull-to-refresh).
     QToolButton* addRefresh(const std::function<void()>& refresh, RefreshKey key = RefreshKey::None) const;
+    // The same in the bar of a screen laid out otherwise (a PageScaffold's).
+    static QToolButton* addRefresh(AppBar* bar, QWidget* screen, const std::function<void()>& refresh,
+                                   RefreshKey key = RefreshKey::None);
 
 private:
     QWidget* m_screen;

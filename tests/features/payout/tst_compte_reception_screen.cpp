@@ -88,6 +88,36 @@ private slots:
         QCOMPARE(button(screen, "enregistrer")->isEnabled(), enabled);
     }
 
+    // A mobile number has 15 digits at most (the international numbering's
+    // limit); a longer one is said under the field and cannot be saved.
+    void numberLengthBound_data() {
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("message");
+        const QString tooLong = QStringLiteral("Numéro trop long : 15 chiffres au maximum");
+        QTest::newRow("15 digits") << 15 << "methode_WAVE" << true << QString();
+        QTest::newRow("16 digits") << 16 << "methode_WAVE" << false << tooLong;
+        QTest::newRow("60 digits") << 60 << "methode_ORANGE_MONEY" << false << tooLong;
+        QTest::newRow("cash sends no number") << 60 << "methode_CASH" << true << QString();
+    }
+    void numberLengthBound() {
+        QFETCH(int, digits);
+        QFETCH(QString, method);
+        QFETCH(bool, enabled);
+        QFETCH(QString, message);
+        auto* screen = openLoaded();
+        QTest::mouseClick(button(screen, "methode_WAVE"), Qt::LeftButton);
+        QTest::keyClicks(edit(screen, "numero"), QString(digits, QLatin1Char('7')));
+        QTest::mouseClick(button(screen, method), Qt::LeftButton);
+        QCOMPARE(button(screen, "enregistrer")->isEnabled(), enabled);
+        auto* error = screen->findChild<QLabel*>("numeroErreur");
+        QVERIFY(error);
+        QCOMPARE(error->isVisibleTo(screen) ? error->text() : QString(), message);
+        if (!message.isEmpty())
+            f.grab(screen, "compte_reception_trop_long");
+    }
+
     void cashHidesTheNumberAndSendsNull() {
         auto* screen = openLoaded();
         QTest::mouseClick(button(screen, "methode_WAVE"), Qt::LeftButton);

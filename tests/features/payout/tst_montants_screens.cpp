@@ -163,6 +163,24 @@ private slots:
         QTRY_COMPARE(screen->list(DepositsPage::Section::Done)->count(), 1);
     }
 
+    // "Oui, reversé" confirms in the success colour, not the accent.
+    void markPaidConfirmsInTheSuccessColour() {
+        f.backend().setCollection(FakePayout::kReversements,
+                                  QJsonArray{deposit("d1", 5000, "RELEASED", false)});
+        auto* screen = openLoaded<MontantsAReverserScreen>();
+        ListView* list = screen->list(DepositsPage::Section::ToReceive);
+        QTRY_VERIFY(!list->paintedRow(0).isEmpty());
+        f.clickPart(list, 0, "reverse");
+        QPushButton* yes = f.dialogChild("confirmer");
+        QVERIFY(yes);
+        QCOMPARE(yes->text(), QStringLiteral("Oui, reversé"));
+        QCOMPARE(yes->property("variant").toString(), QStringLiteral("success"));
+        // Drawn so: the button's face in the theme's success colour.
+        const QImage face = yes->grab().toImage();
+        QCOMPARE(face.pixelColor(6, face.height() / 2).rgb(), AppColors::of(yes).success.rgb());
+        QTest::mouseClick(f.dialogChild("annuler"), Qt::LeftButton);
+    }
+
     void markPaidFailure() {
         f.backend().setCollection(FakePayout::kReversements,
                                   QJsonArray{deposit("d1", 5000, "RELEASED", false)});

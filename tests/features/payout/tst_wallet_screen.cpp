@@ -87,7 +87,8 @@ private slots:
         QTest::newRow("absent") << QJsonObject{{"soldeDisponible", 5000}} << "Retrait indisponible" << false;
         QTest::newRow("text") << QJsonObject{{"soldeDisponible", 5000}, {"peutRetirer", "true"}}
                               << "Retrait indisponible" << false;
-        QTest::newRow("true at zero") << QJsonObject{{"peutRetirer", true}} << "Retirer 0 FCFA" << true;
+        // Nothing to withdraw: no request that could only fail.
+        QTest::newRow("true at zero") << QJsonObject{{"peutRetirer", true}} << "Retirer 0 FCFA" << false;
     }
     void withdrawalButton() {
         QFETCH(QJsonObject, wallet);
@@ -187,6 +188,20 @@ private slots:
         f.grab(screen, "wallet_error");
         emit view->retry();
         QTRY_COMPARE(view->state(), AsyncStateView::State::Content);
+    }
+
+    // A desktop has no pull-to-refresh: the bar's "Actualiser" reads the wallet again.
+    void refreshButtonReadsAgain() {
+        f.payout->wallet() = QJsonObject{{"soldeDisponible", 1000}};
+        auto* screen = openLoaded();
+        const int loads = f.backend().count("/event/wallet", "GET");
+        f.payout->wallet() = QJsonObject{{"soldeDisponible", 2500}};
+        auto* refresh = screen->findChild<QToolButton*>("actualiser");
+        QVERIFY(refresh && refresh->isVisible());
+        QCOMPARE(refresh->toolTip(), QStringLiteral("Actualiser"));
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QTRY_COMPARE(f.spaced(label(screen, "solde")->text()), QStringLiteral("2 500 FCFA"));
+        QCOMPARE(f.backend().count("/event/wallet", "GET"), loads + 1);
     }
 
     void accountLineOpensTheReceivingAccount() {

@@ -6,6 +6,7 @@
 #include "features/payout/screens/payout_dialogs.h"
 #include "features/payout/screens/payout_icons.h"
 #include "ui/kit/async_state_view.h"
+#include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/page_scaffold.h"
@@ -52,6 +53,8 @@ QCoro::Task<> receptionSave(Submitter::Guard guard, QString method, std::optiona
                             std::optional<QString> number) {
     co_await providers().read(payoutApiProvider).save(method, name, number);
     providers().invalidate(compteReceptionProvider);
+    // The wallet names the account too (its line, the withdrawal's confirmation).
+    providers().invalidate(walletProvider);
     guard.check();
     showSnackBar(u"Compte de réception enregistré ✅"_s, SnackKind::Success);
     guard.closePage();
@@ -105,7 +108,8 @@ CompteReceptionScreen::CompteReceptionScreen(QWidget* parent)
     m_number->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     acceptDigitsOnly(m_number);
     connect(m_number, &QLineEdit::textChanged, this, &CompteReceptionScreen::refresh);
-    numberColumn->addWidget(m_number);
+    m_numberField = new CaptionedField(QString(), m_number);
+    numberColumn->addWidget(m_numberField);
     column->addWidget(m_numberBlock);
 
     column->addWidget(textLabel(u"NOM DU TITULAIRE"_s, TextStyle::SectionTitle));
@@ -169,8 +173,17 @@ QCoro::Task<> CompteReceptionScreen::_load() {
     refresh();
 }
 
+namespace {
+constexpr qsizetype kNumberMaxDigits = 15;
+} // namespace
+
+bool CompteReceptionScreen::numberTooLong() const {
+    return m_number->text().trimmed().size() > kNumberMaxDigits;
+}
+
 bool CompteReceptionScreen::_canSave() const {
-    return m_payoutMethod && !m_submit->isBusy() && (_estCash() || m_number->text().trimmed().size() >= 8);
+    const qsizetype digits = m_number->text().trimmed().size();
+    return m_payoutMethod && !m_submit->isBusy() && (_estCash() || (digits >= 8 && !numberTooLong()));
 }
 
 void CompteReceptionScreen::choose(const QString& method) {
@@ -183,6 +196,7 @@ void CompteReceptionScreen::refresh() {
         setStyleProperty(chip, "selected",
                          m_payoutMethod && chip->objectName() == u"methode_"_s + *m_payoutMethod);
     m_numberBlock->setVisible(!_estCash());
+    m_numberField->setError(numberTooLong() ? u"Numéro trop long : 15 chiffres au maximum"_s : QString());
     if (!m_submit->isBusy())
         m_button->setEnabled(_canSave());
 }

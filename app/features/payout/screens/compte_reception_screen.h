@@ -6,6 +6,7 @@
 #include <optional>
 
 class BusyButton;
+class CaptionedField;
 class PageScaffold;
 class QLabel;
 class QLineEdit;
@@ -27,6 +28,8 @@ private:
     QCoro::Task<> _load();
     bool _estCash() const { return m_payoutMethod == QLatin1String("CASH"); }
     bool _canSave() const;
+    // Longer than a number can be (15 digits, the international numbering's limit).
+    bool numberTooLong() const;
     void choose(const QString& method);
     void refresh();
     QCoro::Task<bool> _save();
@@ -35,6 +38,7 @@ private:
     QLabel* m_loadError;
     QWidget* m_numberBlock;
     QLineEdit* m_number;
+    CaptionedField* m_numberField;
     QLineEdit* m_name;
     BusyButton* m_button;
     Submitter* m_submit;

@@ -317,10 +317,12 @@ void MontantsAReverserScreen::_markPaid(const QString& id) {
     list(Section::ToReceive)->viewport()->update();
     [](QPointer<MontantsAReverserScreen> self, std::shared_ptr<QSet<QString>> marking,
        QString id) -> QCoro::Task<> {
-        auto asking = payout_dialogs::ask(
-            {u"Confirmer le reversement"_s,
-             u"Confirmez-vous avoir versé ce montant sur le compte de réception du propriétaire ?"_s,
-             u"Oui, reversé"_s});
+        PayoutQuestion question{
+            u"Confirmer le reversement"_s,
+            u"Confirmez-vous avoir versé ce montant sur le compte de réception du propriétaire ?"_s,
+            u"Oui, reversé"_s};
+        question.confirmVariant = u"success"_s;
+        auto asking = payout_dialogs::ask(question);
         const std::optional<QString> yes = co_await std::move(asking);
         if (yes) {
             try {

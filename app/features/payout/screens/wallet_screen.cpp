@@ -10,6 +10,7 @@
 #include "ui/kit/inputs.h"
 #include "ui/kit/page_scaffold.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/screen_frame.h"
 #include "ui/list/list_view.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -74,6 +75,11 @@ QString walletMethod(const QJsonObject& wallet) {
 QString walletNumber(const QJsonObject& wallet) {
     return wallet.value("compteReception"_L1).toObject().value("number"_L1).toString();
 }
+// Nothing to withdraw is no withdrawal, whatever the backend allows.
+bool canWithdraw(const QJsonObject& wallet) {
+    return wallet.value("peutRetirer"_L1) == QJsonValue(true) &&
+           wallet.value("soldeDisponible"_L1).toDouble(0) > 0;
+}
 
 void walletError(std::exception_ptr error) {
     showSnackBar(payout_dialogs::failureText(error), SnackKind::Error);
@@ -128,7 +134,7 @@ WalletScreen::WalletScreen(QWidget* parent)
 
     const auto reload = [] { providers().invalidate(walletProvider); };
     connect(m_page->states(), &AsyncStateView::retry, this, reload);
-    payout_page::reloadOnRefreshKey(this, reload);
+    ScreenFrame::addRefresh(m_page->appBar(), this, reload, ScreenFrame::RefreshKey::F5);
     m_watching << payout_page::watch<QJsonObject>(walletProvider, this,
                                                   [this](const AsyncValue<QJsonObject>& v) { show(v); });
 }
@@ -145,7 +151,7 @@ void WalletScreen::show(const AsyncValue<QJsonObject>& value) {
     const bool peutRetirer = m_wallet.value("peutRetirer"_L1) == QJsonValue(true);
     m_retrait->setLabel(peutRetirer ? u"Retirer "_s + fcfa(solde) : u"Retrait indisponible"_s);
     if (!m_busy)
-        m_retrait->setEnabled(peutRetirer);
+        m_retrait->setEnabled(canWithdraw(m_wallet));
     const QString number = walletNumber(m_wallet);
     m_compte->setText(number.isEmpty() ? u"Renseignez votre compte de réception"_s
                                        : u"Reçu sur "_s + walletMethod(m_wallet) + u" "_s + number);
@@ -191,7 +197,7 @@ void WalletScreen::_retirer() {
             co_return;
         self->m_busy = false;
         self->m_retrait->setBusy(false);
-        self->m_retrait->setEnabled(self->m_wallet.value("peutRetirer"_L1) == QJsonValue(true));
+        self->m_retrait->setEnabled(canWithdraw(self->m_wallet));
     }(this, text);
 }
 
