@@ -2,23 +2,32 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QString>
 #include <memory>
 
 class FakeBackend;
 
 // The payout and wallet side of the fake backend. It installs its routes on
-// the backend and must outlive its use.
+// the backend and must outlive its use. It keeps its books as the backend
+// would: what a write changes shows in every answer that tells of it.
 //
-//   GET/PUT /organization/payout                       -> the receiving account (PUT replaces it)
+//   GET/PUT /organization/payout                       -> the receiving account (PUT replaces it, and
+//                                                         the wallet names the new one)
 //   GET /event/booking-links/deposits                  -> the deposits collection
-//   GET /event/booking-links/admin/reversements        -> the collection
+//   GET /event/booking-links/admin/reversements        -> with ownerNom() set, the deposits collection
+//                                                         under that owner and the account saved last;
+//                                                         then the collection (other organisations')
 //   PATCH .../admin/reversements/:id/mark-paid         -> sets "paidOut" true, {"ok": true}
 //   GET /event/wallet                                  -> the wallet
 //   POST /event/wallet/simulate-credit {"montant"}     -> adds to "soldeDisponible" and an entry
-//   POST /event/wallet/payout                          -> empties the balance, {"ok": true}
+//   POST /event/wallet/payout                          -> a pending withdrawal of the whole balance: in
+//                                                         the history, the administrators' list and their
+//                                                         overview; 400 when there is nothing to withdraw
 //   GET /event/wallet/admin/overview                   -> the overview
 //   GET /event/wallet/admin/payouts                    -> the payouts collection
-//   PATCH .../admin/payouts/:id/paid | /failed         -> takes the payout out of the list
+//   PATCH .../admin/payouts/:id/paid | /failed         -> takes the payout out of the list; paid, it is
+//                                                         paid back to the owner; failed, the funds go
+//                                                         back to the owner's balance
 class FakePayout {
 public:
     explicit FakePayout(FakeBackend& backend);
@@ -30,12 +39,17 @@ public:
     QJsonObject& account() { return m_state->account; }
     QJsonObject& wallet() { return m_state->wallet; }
     QJsonObject& overview() { return m_state->overview; }
+    // The signed-in organisation's owner as the administrators' lists name
+    // them ("ownerNom"); empty: the lists hold other organisations only.
+    QString& ownerNom() { return m_state->ownerNom; }
 
 private:
     struct State {
         QJsonObject account;
         QJsonObject wallet;
         QJsonObject overview;
+        QString ownerNom;
+        int lastPayoutId = 1000;
     };
     std::shared_ptr<State> m_state;
 };

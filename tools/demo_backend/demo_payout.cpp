@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <tuple>
+
 namespace {
 
 QString demoPayoutDaysAgo(int days) {
@@ -21,39 +23,55 @@ QJsonObject demoDeposit(int amount, const char* status, bool paidOut, const char
 } // namespace
 
 void seedPayout(FakeBackend& backend, FakePayout& payout) {
+    // The demo organisation's owner, as the administrators' lists name her.
+    payout.ownerNom() = QStringLiteral("Awa Koné");
     payout.account() =
         QJsonObject{{"payoutMethod", "WAVE"}, {"payoutNumber", "0707070707"}, {"payoutName", "Awa Koné"}};
 
-    const QJsonArray deposits{demoDeposit(150000, "RELEASED", false, "Aminata Traoré", "RES-2041", 3),
-                              demoDeposit(80000, "RELEASED", false, "Koffi Yao", "RES-2038", 6),
-                              demoDeposit(200000, "HELD", false, "Mariam Bamba", "RES-2050", 1),
-                              demoDeposit(60000, "HELD", true, "Serge Kouassi", "RES-2032", 12),
-                              demoDeposit(120000, "RELEASED", true, "Fatou Diallo", "RES-2011", 30),
-                              demoDeposit(45000, "REFUNDED", false, "Ibrahim Cissé", "RES-2020", 20)};
+    // Her customers' deposits; the administrators' list shows them under her name.
+    QJsonArray deposits{demoDeposit(150000, "RELEASED", false, "Aminata Traoré", "RES-2041", 3),
+                        demoDeposit(80000, "RELEASED", false, "Koffi Yao", "RES-2038", 6),
+                        demoDeposit(200000, "HELD", false, "Mariam Bamba", "RES-2050", 1),
+                        demoDeposit(60000, "HELD", true, "Serge Kouassi", "RES-2032", 12),
+                        demoDeposit(120000, "RELEASED", true, "Fatou Diallo", "RES-2011", 30),
+                        demoDeposit(45000, "REFUNDED", false, "Ibrahim Cissé", "RES-2020", 20)};
+    for (qsizetype i = 0; i < deposits.size(); ++i) {
+        QJsonObject deposit = deposits[i].toObject();
+        deposit.insert(QStringLiteral("id"), QStringLiteral("dep-%1").arg(i + 1));
+        deposits[i] = deposit;
+    }
     backend.setCollection(QLatin1String(FakePayout::kDeposits), deposits);
 
+    // Other organisations' deposits.
+    const QList<std::tuple<const char*, const char*, const char*, QJsonObject>> others{
+        {"Salle Les Palmiers", "ORANGE_MONEY", "0505050505",
+         demoDeposit(95000, "RELEASED", false, "Koné Ibrahim", "RES-3102", 2)},
+        {"Traiteur Bamba", "CASH", "",
+         demoDeposit(40000, "RELEASED", false, "Adjoua N'Guessan", "RES-3110", 4)},
+        {"Espace Lagune", "MTN_MOMO", "0101010101",
+         demoDeposit(175000, "HELD", false, "Marc Aké", "RES-3121", 1)},
+        {"Espace Lagune", "MTN_MOMO", "0101010101",
+         demoDeposit(65000, "RELEASED", true, "Nadia Coulibaly", "RES-3097", 15)}};
     QJsonArray reversements;
-    const QList<std::tuple<const char*, const char*, const char*>> owners{
-        {"Awa Koné", "WAVE", "0707070707"},
-        {"Salle Les Palmiers", "ORANGE_MONEY", "0505050505"},
-        {"Traiteur Bamba", "CASH", ""},
-        {"Espace Lagune", "MTN_MOMO", "0101010101"}};
     int n = 0;
-    for (const QJsonValue& value : deposits) {
-        const auto& [owner, method, number] = owners[n % owners.size()];
-        QJsonObject deposit = value.toObject();
-        deposit.insert(QStringLiteral("id"), QStringLiteral("dep-%1").arg(++n));
-        deposit.insert(QStringLiteral("ownerNom"), QLatin1String(owner));
-        deposit.insert(QStringLiteral("payoutMethod"), QLatin1String(method));
+    for (const auto& other : others) {
+        QJsonObject deposit = std::get<3>(other);
+        const char* number = std::get<2>(other);
+        deposit.insert(QStringLiteral("id"), QStringLiteral("rev-%1").arg(++n));
+        deposit.insert(QStringLiteral("ownerNom"), QString::fromUtf8(std::get<0>(other)));
+        deposit.insert(QStringLiteral("payoutMethod"), QString::fromUtf8(std::get<1>(other)));
         deposit.insert(QStringLiteral("payoutNumber"),
-                       *number ? QJsonValue(QLatin1String(number)) : QJsonValue(QJsonValue::Null));
+                       *number ? QJsonValue(QString::fromUtf8(number)) : QJsonValue(QJsonValue::Null));
         reversements.append(deposit);
     }
     backend.setCollection(QLatin1String(FakePayout::kReversements), reversements);
 
+    // The wallet's books: the available balance is the sum of its settled
+    // movements (118 500), the frozen amount that of the deposit still held
+    // (Mariam Bamba's, commission deducted).
     payout.wallet() = QJsonObject{
-        {"soldeDisponible", 230000},
-        {"soldeEnAttente", 200000},
+        {"soldeDisponible", 118500},
+        {"soldeEnAttente", 190000},
         {"peutRetirer", true},
         {"compteReception", QJsonObject{{"method", "WAVE"}, {"number", "0707070707"}}},
         {"entries",
@@ -64,7 +82,7 @@ void seedPayout(FakeBackend& backend, FakePayout& payout) {
                     QJsonObject{{"net", 190000},
                                 {"statut", "EN_ATTENTE"},
                                 {"createdAt", demoPayoutDaysAgo(1)},
-                                {"libelle", "Acompte RES-2050 — Mariam Bamba"}},
+                                {"libelle", "Acompte RES-2050 — Mariam Bamba (commission déduite)"}},
                     QJsonObject{{"net", -100000},
                                 {"statut", "PAYE"},
                                 {"createdAt", demoPayoutDaysAgo(15)},
@@ -72,13 +90,16 @@ void seedPayout(FakeBackend& backend, FakePayout& payout) {
                     QJsonObject{{"net", 76000},
                                 {"statut", "DISPONIBLE"},
                                 {"createdAt", demoPayoutDaysAgo(6)},
-                                {"libelle", "Acompte RES-2038 — Koffi Yao"}}}}};
+                                {"libelle", "Acompte RES-2038 — Koffi Yao (commission déduite)"}}}}};
 
-    payout.overview() = QJsonObject{{"revenuCommissionTavik", 48500},
-                                    {"totalBrutCollecte", 970000},
-                                    {"soldeDuAuxProprietaires", 421500},
+    // The platform's books: 5 % of 1 300 000 collected kept as commission, the
+    // rest paid out (500 000) or still owed (735 000: the demo organisation's
+    // 308 500, the two withdrawals pending and the other owners' balances).
+    payout.overview() = QJsonObject{{"revenuCommissionTavik", 65000},
+                                    {"totalBrutCollecte", 1300000},
+                                    {"soldeDuAuxProprietaires", 735000},
                                     {"totalReverse", 500000},
-                                    {"retraitsEnAttente", 2}};
+                                    {"retraitsEnAttente", 280000}};
     backend.setCollection(QLatin1String(FakePayout::kPayouts),
                           QJsonArray{QJsonObject{{"id", 41},
                                                  {"montant", 230000},

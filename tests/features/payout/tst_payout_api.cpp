@@ -98,6 +98,7 @@ private slots:
             await(walletApi().simulerCredit(50000.0));
             break;
         case 2:
+            payout->wallet() = QJsonObject{{"soldeDisponible", 1000}}; // nothing to withdraw is refused
             await(walletApi().demanderRetrait());
             break;
         case 3:
