@@ -275,6 +275,50 @@ private slots:
         QTRY_COMPARE(shownSnack(), "Réglage enregistré");
     }
 
+    // A number setting is read as every amount is: whole digits, a refusal
+    // under the field for anything else, and nothing sent.
+    void consoleNumberSettingReadAsAnAmount_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent"); // empty: refused
+        QTest::newRow("letters and a sign") << "abc-5"
+                                            << "";
+        QTest::newRow("negative") << "-5"
+                                  << "";
+        QTest::newRow("decimals") << "12,5"
+                                  << "";
+        QTest::newRow("grouped digits") << "25 000"
+                                        << "25000";
+    }
+    void consoleNumberSettingReadAsAnAmount() {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        AdminConsoleScreen* console = openConsole();
+        QVERIFY(console);
+        QTest::mouseClick(console->findChild<_SettingRow*>("reglage_minPayout"), Qt::LeftButton);
+        SheetScaffold* shown = dialog();
+        QVERIFY(shown);
+        auto* field = shown->findChild<QLineEdit*>("champValeur");
+        field->clear();
+        QTest::keyClicks(field, typed);
+        QTest::mouseClick(shown->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
+        if (sent.isEmpty()) {
+            // Refused at once, in the dialog that stays open.
+            auto* refusal = shown->findChild<QLabel*>("champValeurErreur");
+            QVERIFY(refusal && refusal->isVisible() && !refusal->text().isEmpty());
+            QCOMPARE(testenv::shownOverlay<SheetScaffold>(f.nav()), shown);
+            QCOMPARE(f.backend().count("/admin/settings/minPayout", "PATCH"), 0);
+            grabBoth(f.nav(), f.nav(), "reglage_refuse");
+            QTest::mouseClick(shown->findChild<QPushButton*>("annuler"), Qt::LeftButton);
+            QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
+            QCOMPARE(f.backend().count("/admin/settings/minPayout", "PATCH"), 0);
+            return;
+        }
+        QTRY_COMPARE(f.backend().count("/admin/settings/minPayout", "PATCH"), 1);
+        QCOMPARE(f.backend().requestsTo("/admin/settings/minPayout").first().json(),
+                 QJsonValue(QJsonObject{{"value", sent}}));
+        QTRY_COMPARE(shownSnack(), "Réglage enregistré");
+    }
+
     // A refused save says why in red; the row keeps the stored value.
     void consoleSaveRefused() {
         AdminConsoleScreen* console = openConsole();

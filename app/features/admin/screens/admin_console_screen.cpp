@@ -5,6 +5,8 @@
 #include "features/admin/admin_routes.h"
 #include "features/admin/screens/admin_icons.h"
 #include "features/admin/screens/admin_ui.h"
+#include "ui/kit/captioned_field.h"
+#include "ui/kit/inputs.h"
 #include "ui/kit/page_scaffold.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
@@ -118,18 +120,27 @@ void _SettingRow::mouseReleaseEvent(QMouseEvent* event) {
 
 QCoro::Task<> _SettingRow::_editNumber() {
     QPointer<_SettingRow> self(this);
-    auto* dialog = new SheetScaffold(admin_ui::text(m_row.value(u"label"_s)));
+    const QString label = admin_ui::text(m_row.value(u"label"_s));
+    auto* dialog = new SheetScaffold(label);
     dialog->setObjectName(u"valeurDialogue"_s);
     auto* field = new QLineEdit(admin_ui::text(m_row.value(u"value"_s)), dialog);
     field->setObjectName(u"champValeur"_s);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    dialog->column()->addWidget(field);
+    // A number setting reads as every amount of the application does: whole, unsigned digits.
+    if (admin_ui::text(m_row.value(u"type"_s)) == u"number")
+        acceptAmount(field, {.maximum = AmountRule::kMaximum, .money = label.contains(u"FCFA"_s)});
+    auto* captioned = new CaptionedField(QString(), field, dialog);
+    dialog->column()->addWidget(captioned);
     QPushButton* cancel = dialog->addAction(u"Annuler"_s);
     cancel->setObjectName(u"annuler"_s);
     QPushButton* save = dialog->addAction(u"Enregistrer"_s, QString());
     save->setObjectName(u"enregistrer"_s);
     connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->close(); });
-    connect(save, &QPushButton::clicked, dialog, [dialog, field] { dialog->close(field->text().trimmed()); });
+    connect(save, &QPushButton::clicked, dialog, [dialog, field, captioned] {
+        // A refused number stays in the dialog, its refusal under the field.
+        if (captioned->validate())
+            dialog->close(amountDigits(field).trimmed());
+    });
     const QVariant result = co_await dialog->openAsDialog();
     if (self && result.typeId() == QMetaType::QString) {
         const QString value = result.toString();
