@@ -295,8 +295,9 @@ private slots:
             QFAIL("no exception");
         } catch (const NetworkException& e) {
             QVERIFY(e.timedOut());
+            // Said without the name of the failure's kind.
             QCOMPARE(::errorMessage(std::current_exception()),
-                     QStringLiteral("TimeoutException: le serveur n'a pas répondu à temps"));
+                     QStringLiteral("le serveur n'a pas répondu à temps"));
         }
         QVERIFY2(clock.elapsed() >= 550 && clock.elapsed() < bytes * msPerByte / 2,
                  qPrintable(QString::number(clock.elapsed())));
