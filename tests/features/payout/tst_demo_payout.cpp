@@ -72,7 +72,8 @@ class TstDemoPayout : public QObject {
         const QSize before = screen->window()->size();
         for (const QSize size : {QSize(1024, 600), QSize(1366, 768)}) {
             screen->window()->resize(size);
-            f.grab(screen->window(), QStringLiteral("%1_%2x%3").arg(name).arg(size.width()).arg(size.height()));
+            f.grab(screen->window(),
+                   QStringLiteral("%1_%2x%3").arg(name).arg(size.width()).arg(size.height()));
         }
         screen->window()->resize(before);
     }
