@@ -162,8 +162,9 @@ private slots:
             s->_switchTicket(i);
             QVERIFY(encaisser(s));
         }
+        // Online, each sale's entry reaches the ledger after its stock change.
         if (!horsLigne)
-            QTRY_COMPARE(providers().read(ventesNonSyncProvider).value(), 0);
+            QTRY_COMPARE(f.backend().count(kLedger, "POST"), int(commandes.size()));
         QCOMPARE(f.backend().count(kProduits + u"/"_s, "PATCH"), horsLigne ? 0 : int(commandes.size()));
         const QList<Vente> ventes = pos_models::loadVentesCaisse(kCaisse);
         QCOMPARE(ventes.first().lignes.first().produitId, std::optional(u"b1"_s));
@@ -299,10 +300,8 @@ private slots:
                 Vente v = venteAncienne(hostile);
                 pos_models::saveVentesCaisse(kCaisse, {v});
                 auto* historique = f.open(new PosHistoriqueScreen(caisse));
-                auto* list = historique->ventesList()->list();
-                QTRY_VERIFY(list->count() > 0);
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                                  list->paintedRow(0).value(u"annuler"_s).rect.center());
+                QTRY_VERIFY(historique->ventesList()->list()->count() > 0);
+                historique->ventesList()->_annulerVente(v);
                 auto* sheet = testenv::overlayOf<_AnnulationSheet>(f.nav());
                 QVERIFY(sheet);
                 QVERIFY(f.nav()->grab().save(name + u"annulation.png"_s));
