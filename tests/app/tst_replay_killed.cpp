@@ -56,7 +56,8 @@ class TstReplayKilled : public QObject {
     // Runs the helper on the store file until it ends on its own, or until
     // `killAt` writes have reached the backend: then it is killed with SIGKILL
     // while the backend holds that write's answer back.
-    void run(FakeBackend& backend, const QString& mode, const QString& file, int killAt) {
+    void run(FakeBackend& backend, const QString& mode, const QString& file, int killAt,
+             const QString& path = {}, const QByteArray& method = "POST") {
         QProcess helper;
         helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // A killed helper leaves its temporary files behind: they go beside the store
@@ -67,7 +68,7 @@ class TstReplayKilled : public QObject {
         helper.start(REPLAY_HELPER_PATH, {mode, file, backend.baseUrl().toString()});
         QVERIFY(helper.waitForStarted());
         if (killAt > 0) {
-            QTRY_COMPARE(backend.count(pathOf(mode), "POST"), killAt);
+            QTRY_COMPARE(backend.count(path.isEmpty() ? pathOf(mode) : path, method), killAt);
             helper.kill();
             QTRY_COMPARE(helper.state(), QProcess::NotRunning);
             QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
@@ -136,6 +137,77 @@ private slots:
             for (const Vente& v : pos_models::loadVentesCaisse("default"))
                 QVERIFY(v.synced);
         }
+        platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
+    }
+
+    // A sale's stock changes are stored with it: a program stopped right after
+    // storing the sale (or its cancellation), or killed while a product's write
+    // is in flight, writes each product's change once on the next start.
+    void stockOnceAcrossKills_data() {
+        QTest::addColumn<bool>("annulee"); // the sale's stock taken off, then the sale cancelled
+        QTest::addColumn<int>("killAt");   // the stock write killed in flight; 0: none
+        QTest::addColumn<int>("biere");
+        QTest::addColumn<int>("eau");
+        QTest::newRow("arrêté après l'enregistrement de la vente") << false << 0 << 4 << 2;
+        QTest::newRow("tué pendant la baisse du premier produit") << false << 1 << 4 << 2;
+        QTest::newRow("tué pendant la baisse du second produit") << false << 2 << 4 << 2;
+        QTest::newRow("arrêté après l'enregistrement de l'annulation") << true << 0 << 6 << 3;
+        QTest::newRow("tué pendant la remise en stock") << true << 1 << 6 << 3;
+    }
+    void stockOnceAcrossKills() {
+        QFETCH(bool, annulee);
+        QFETCH(int, killAt);
+        QFETCH(int, biere);
+        QFETCH(int, eau);
+        const QString produits = QStringLiteral("/event/pos/produits");
+        testenv::installMemoryPlatform();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("prefs.sqlite");
+        platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
+        pos_models::saveCaisses({Caisse{"default", "Caisse principale", "2025-03-01T08:00:00.000"}});
+        platform::preferences().setBool("pos_sync_historique_migre", true);
+        platform::preferences().setBool("pos_migrated_default", true);
+        Vente v = pos_fixtures::vente("1");
+        v.lignes = {{"Bière", CategorieProduit::boisson, 1000, 2, std::nullopt, QStringLiteral("b1")},
+                    {"Eau", CategorieProduit::boisson, 500, 1, std::nullopt, QStringLiteral("e1")}};
+        QList<StockMaj> stock;
+        for (const LigneVente& l : v.lignes)
+            stock.append({l.produitId, l.nomProduit, l.categorie, l.quantite, std::nullopt,
+                          annulee ? std::optional(l.quantite) : std::nullopt, std::nullopt, false, false});
+        v.stock = stock;
+        v.synced = annulee;
+        v.annule = annulee;
+        pos_models::ajouterVente("default", v);
+        platform::setPreferences(std::make_unique<MemoryPreferenceStore>()); // the file is the helper's now
+
+        FakeBackend backend;
+        QVERIFY(backend.isListening());
+        backend.setCollection(kLedger, {});
+        const auto item = [](const char* id, const char* nom, int n) {
+            return QJsonObject{{"id", id},    {"nom", nom}, {"categorie", "boisson"},
+                               {"prix", 500}, {"stock", n}, {"caisseId", "default"}};
+        };
+        backend.setCollection(produits,
+                              {item("b1", "Bière", annulee ? 4 : 6), item("e1", "Eau", annulee ? 2 : 3)});
+        // The write to be killed in flight is applied at once; its answer waits.
+        const auto holdBack = [&] {
+            if (killAt > 0 && backend.count(produits + "/", "PATCH") == killAt - 1)
+                backend.delayNext(60000, produits + "/");
+        };
+        holdBack();
+        connect(&backend, &FakeBackend::requestReceived, this, holdBack);
+        if (killAt > 0)
+            run(backend, "ventes", file, killAt, produits + "/", "PATCH");
+        disconnect(&backend, &FakeBackend::requestReceived, this, nullptr);
+        backend.clearFaults();
+        run(backend, "ventes", file, 0);
+
+        QCOMPARE(backend.item(produits, "b1").value("stock").toInt(), biere);
+        QCOMPARE(backend.item(produits, "e1").value("stock").toInt(), eau);
+        QCOMPARE(backend.collection(kLedger).size(), 1); // the sale's entry, or its reversal
+        platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
+        for (const Vente& stored : pos_models::loadVentesCaisse("default"))
+            QVERIFY(!stored.stockEnAttente());
         platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
     }
 

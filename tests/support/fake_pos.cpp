@@ -71,6 +71,7 @@ Sums sums(const QJsonArray& ledger, const QDateTime& from, const QDateTime& to) 
             reversed.insert(ref.chopped(11));
     }
     Sums out;
+    QSet<QString> counted; // the parts of a mixed payment are entries of one sale
     for (const QJsonValue& v : ledger) {
         const QJsonObject t = v.toObject();
         if (t.value(QStringLiteral("categorie")).toString() != QLatin1String("vente_pos") ||
@@ -82,12 +83,15 @@ Sums sums(const QJsonArray& ledger, const QDateTime& from, const QDateTime& to) 
         if (!at.isValid() || at < from || at >= to)
             continue;
         const double montant = t.value(QStringLiteral("montant")).toDouble();
+        const QString reference = t.value(QStringLiteral("reference")).toString();
+        const bool newSale = !counted.contains(reference);
+        counted.insert(reference);
         out.total += montant;
-        ++out.nb;
+        out.nb += newSale ? 1 : 0;
         const QString libelle = t.value(QStringLiteral("libelle")).toString();
         const QString serveur = libelle.startsWith(kServeurPrefix) ? libelle.mid(kServeurPrefix.size())
                                                                    : QStringLiteral("Comptoir");
-        addTo(out.parServeur, QStringLiteral("nom"), serveur, QStringLiteral("total"), montant, true);
+        addTo(out.parServeur, QStringLiteral("nom"), serveur, QStringLiteral("total"), montant, newSale);
         addTo(out.parMode, QStringLiteral("label"),
               modeLabel(t.value(QStringLiteral("modePaiement")).toString()), QStringLiteral("montant"),
               montant, false);

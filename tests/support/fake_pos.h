@@ -14,8 +14,9 @@ class FakeBackend;
 //   GET  /event/finance/bilan-pos?from&to -> the summary of the till sales in the ledger
 //        ("/event/finance/transactions", category "vente_pos"): incomes paid from "from" (included)
 //        to "to" (excluded), less those reversed ("<reference>-annulation"), by server (the label's
-//        part after "Vente POS · ", else "Comptoir") and by mode, and the total of the span of the
-//        same length before; 400 when either bound is missing or unreadable.
+//        part after "Vente POS · ", else "Comptoir") and by each entry's own mode, and the total of
+//        the span of the same length before; the entries of one reference (the parts of a mixed
+//        payment) count as one sale; 400 when either bound is missing or unreadable.
 class FakePos {
 public:
     explicit FakePos(FakeBackend& backend);

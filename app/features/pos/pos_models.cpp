@@ -108,7 +108,18 @@ const json::Table<LigneVente> kLigneVente{"LigneVente",
                                               TAVIK_FIELDS(LigneVente, nomProduit),
                                               enumField(u"categorie"_s, &LigneVente::categorie),
                                               TAVIK_FIELDS(LigneVente, prixUnitaire, quantite, qrCode),
+                                              TAVIK_FIELDS(LigneVente, produitId),
                                           }};
+
+const json::Table<StockMaj> kStockMaj{
+    "StockMaj",
+    {
+        TAVIK_FIELDS(StockMaj, produitId, nomProduit),
+        enumField(u"categorie"_s, &StockMaj::categorie),
+        TAVIK_FIELDS(StockMaj, quantite, ecrit, retire, rendu),
+        field(u"remis"_s, &StockMaj::remis).orDefault(false).omitDefault(),
+        field(u"introuvable"_s, &StockMaj::introuvable).orDefault(false).omitDefault(),
+    }};
 
 const json::Table<Vente> kVente{
     "Vente",
@@ -126,6 +137,8 @@ const json::Table<Vente> kVente{
         field(u"annuleLe"_s, &Vente::annuleLe, json::IsoText{}),
         field(u"synced"_s, &Vente::synced).orDefault(false),
         field(u"syncReversed"_s, &Vente::syncReversed).orDefault(false).omitDefault(),
+        TAVIK_FIELDS(Vente, stock),
+        field(u"ledgerParPart"_s, &Vente::ledgerParPart).orDefault(false).omitDefault(),
     }};
 
 const json::Table<Produit> kProduit{"Produit",
@@ -197,6 +210,10 @@ TAVIK_JSON_IO(PaiementLigne, kPaiementLigne)
 
 TAVIK_JSON_IO(LigneVente, kLigneVente)
 
+// ---- StockMaj
+
+TAVIK_JSON_IO(StockMaj, kStockMaj)
+
 // ---- Vente
 
 Vente Vente::copyWith(const Changes& c) const {
@@ -209,7 +226,31 @@ Vente Vente::copyWith(const Changes& c) const {
     v.recuWaSent = c.recuWaSent.value_or(recuWaSent);
     v.synced = c.synced.value_or(synced);
     v.syncReversed = c.syncReversed.value_or(syncReversed);
+    if (c.stock)
+        v.stock = c.stock;
+    if (c.stockDesLignes && !v.stock) {
+        QList<StockMaj> rendus;
+        for (const LigneVente& l : lignes)
+            rendus.append({.produitId = l.produitId,
+                           .nomProduit = l.nomProduit,
+                           .categorie = l.categorie,
+                           .quantite = l.quantite,
+                           .ecrit = std::nullopt,
+                           .retire = l.quantite,
+                           .rendu = std::nullopt,
+                           .remis = false,
+                           .introuvable = false});
+        v.stock = rendus;
+    }
     return v;
+}
+
+bool Vente::stockEnAttente() const {
+    if (stock)
+        for (const StockMaj& m : *stock)
+            if (m.aVendre(annule) || m.aRendre(annule))
+                return true;
+    return false;
 }
 
 TAVIK_JSON_IO(Vente, kVente)

@@ -162,10 +162,35 @@ struct LigneVente {
     double prixUnitaire = 0;
     int quantite = 0;
     std::optional<QString> qrCode;
+    std::optional<QString> produitId = std::nullopt; // none in sales recorded before lines kept it
 
     static LigneVente fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
     bool operator==(const LigneVente&) const = default;
+};
+
+// One product's stock change kept with its sale, applied once by the sales sync:
+// the value to write is fixed (and stored) before it is sent, so a write whose
+// answer was lost is sent again as it was, never computed a second time.
+struct StockMaj {
+    std::optional<QString> produitId; // none: found by the line's name and category
+    QString nomProduit;
+    CategorieProduit categorie = CategorieProduit::autre;
+    int quantite = 0;
+    std::optional<int> ecrit;  // the stock to write for the sale
+    std::optional<int> retire; // units the sale took off once done (0: nothing written)
+    std::optional<int> rendu;  // the stock to write for the cancellation
+    bool remis = false;        // the cancellation's write is done
+    bool introuvable = false;  // no single product of the till to give back to
+
+    // What is left to write: the sale's change, unless cancelled before it
+    // started, then the cancellation's.
+    bool aVendre(bool annule) const { return !retire && (!annule || ecrit); }
+    bool aRendre(bool annule) const { return annule && retire && *retire > 0 && !remis; }
+
+    static StockMaj fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+    bool operator==(const StockMaj&) const = default;
 };
 
 struct Vente {
@@ -188,6 +213,11 @@ struct Vente {
     std::optional<QString> annuleLe;
     bool synced = false;
     bool syncReversed = false;
+    // Absent in sales recorded before stock changes were kept with them.
+    std::optional<QList<StockMaj>> stock;
+    // A mixed payment goes to the ledger as one entry per part; sales stored
+    // before that are sent as one entry, as they were.
+    bool ledgerParPart = false;
 
     // The fields copyWith may change; an unset one keeps its value.
     struct Changes {
@@ -197,12 +227,19 @@ struct Vente {
         std::optional<bool> recuWaSent = std::nullopt;
         std::optional<bool> synced = std::nullopt;
         std::optional<bool> syncReversed = std::nullopt;
+        std::optional<QList<StockMaj>> stock = std::nullopt;
+        // On a sale recorded before its stock changes were kept with it: its
+        // lines' quantities are to be given back (a cancellation), as they were
+        // taken off at once in those days.
+        bool stockDesLignes = false;
     };
     Vente copyWith(const Changes& changes) const;
 
     static Vente fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
     bool operator==(const Vente&) const = default;
+    // Whether a stock change of the sale or of its cancellation is still to be written.
+    bool stockEnAttente() const;
 };
 
 struct Produit {

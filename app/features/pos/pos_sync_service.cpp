@@ -4,6 +4,7 @@
 #include "core/json/json_reader.h"
 #include "features/pos/payment_text.h"
 #include "features/pos/pos_storage.h"
+#include "features/pos/stock_sync.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
@@ -166,8 +167,27 @@ QList<Vente> PosSyncService::ventesEnAttente(const QString& caisseId) {
     QList<Vente> out;
     for (const auto& v : pos_models::loadVentesCaisse(caisseId)) {
         const auto mark = marks.constFind(v.id);
-        if (_enAttente(mark == marks.constEnd() ? v : v.copyWith(*mark)))
-            out.append(v);
+        const Vente marquee = mark == marks.constEnd() ? v : v.copyWith(*mark);
+        if (_enAttente(marquee) || marquee.stockEnAttente())
+            out.append(marquee);
+    }
+    return out;
+}
+
+QList<PosSyncService::Ecriture> PosSyncService::ecritures(const Vente& v, bool annulation) {
+    const QJsonObject corps = annulation ? corpsAnnulation(v) : corpsEntree(v);
+    const QString cle = QStringLiteral("vente-") + corps.value(QStringLiteral("reference")).toString();
+    if (!v.ledgerParPart || !v.paiementsMixtes || v.paiementsMixtes->size() < 2)
+        return {{corps, cle}};
+    // Each part in its own mode, so the drawer and each account match the ledger;
+    // the parts keep the sale's reference and notes.
+    QList<Ecriture> out;
+    int n = 0;
+    for (const PaiementLigne& part : *v.paiementsMixtes) {
+        QJsonObject o = corps;
+        o.insert(QStringLiteral("montant"), part.montant);
+        o.insert(QStringLiteral("modePaiement"), pos_models::modeLedger(part.mode));
+        out.append({o, cle + QLatin1Char('-') + QString::number(++n)});
     }
     return out;
 }
@@ -200,29 +220,51 @@ QCoro::Task<int> PosSyncService::synchroniser() {
 // Named locals only across the suspensions: GCC 12 mishandles temporaries there.
 QCoro::Task<int> PosSyncService::_run() {
     migrerHistoriqueSiNecessaire();
+    m_derniereErreur = nullptr;
     int count = 0;
     const QStringList caisses = caissesASynchroniser();
     for (const QString& caisseId : caisses) {
         foldJournal(caisseId); // what a stopped run left
         const QList<Vente> attente = ventesEnAttente(caisseId);
         MarkJournal marques(caisseId);
+        bool stockEcrit = false;
         for (const Vente& v : attente) {
-            const bool annulation = v.synced || v.annule;
-            const QJsonObject body = annulation ? corpsAnnulation(v) : corpsEntree(v);
-            // A push whose answer was lost (or whose mark was not stored before the
-            // program stopped) goes again with the same key: the ledger records it once.
-            const QString key = QStringLiteral("vente-") + body.value(QStringLiteral("reference")).toString();
-            try {
-                co_await m_client.post(kTransactionsPath, body, ApiClient::kDefaultTimeout, key);
-            } catch (const std::exception&) {
-                break; // the rest of this till waits for the next run
+            if (v.stockEnAttente()) {
+                const stock_sync::Issue issue = co_await stock_sync::appliquer(caisseId, v);
+                stockEcrit = stockEcrit || issue.ecrit;
+                if (!issue.complet) {
+                    if (!m_derniereErreur)
+                        m_derniereErreur = issue.erreur;
+                    break; // the rest of this till waits for the next run
+                }
             }
+            if (!_enAttente(v))
+                continue;
+            const bool annulation = v.synced || v.annule;
+            const QList<Ecriture> envois = ecritures(v, annulation);
+            bool envoye = true;
+            for (const Ecriture& e : envois) {
+                // A push whose answer was lost (or whose mark was not stored before the
+                // program stopped) goes again with the same key: the ledger records it once.
+                try {
+                    co_await m_client.post(kTransactionsPath, e.corps, ApiClient::kDefaultTimeout, e.cle);
+                } catch (const std::exception&) {
+                    if (!m_derniereErreur)
+                        m_derniereErreur = std::current_exception();
+                    envoye = false;
+                    break;
+                }
+            }
+            if (!envoye)
+                break; // the rest of this till waits for the next run
             // Marked at once, so that a program stopped later does not send it again;
             // folded onto the list as stored then (a sale recorded, cancelled or
             // marked sent meanwhile is kept).
             marques.add(v.id, annulation);
             ++count;
         }
+        if (stockEcrit)
+            emit stockModifie(caisseId);
         marques.fold();
     }
     co_return count;

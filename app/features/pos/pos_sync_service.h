@@ -7,13 +7,16 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
+#include <exception>
 #include <memory>
 
 class ApiClient;
 
 // Pushes the till's sales to the finance ledger: an income entry for each sale not
-// yet pushed, a reversal for each pushed sale cancelled since. The stored sales,
-// with their pushed marks, are the queue; nothing goes through the offline queue.
+// yet pushed, a reversal for each pushed sale cancelled since; and writes the
+// stock changes kept with each sale and cancellation onto the backend's
+// products (stock_sync). The stored sales, with their marks, are the queue;
+// nothing goes through the offline queue.
 class PosSyncService : public QObject {
     Q_OBJECT
 public:
@@ -29,9 +32,24 @@ public:
     // Once per device: every sale stored before the sync existed counts as pushed.
     void migrerHistoriqueSiNecessaire();
 
+    // Waiting for a ledger entry.
     static bool _enAttente(const Vente& vente);
     static QJsonObject corpsEntree(const Vente& vente);
     static QJsonObject corpsAnnulation(const Vente& vente);
+    // One ledger entry with the key it is sent under.
+    struct Ecriture {
+        QJsonObject corps;
+        QString cle;
+    };
+    // What the sale (or its cancellation) sends: one entry, or one per part of a
+    // mixed payment recorded since entries are sent so, each under its own key.
+    static QList<Ecriture> ecritures(const Vente& vente, bool annulation);
+    // Why the last run left something waiting, when a request failed.
+    std::exception_ptr derniereErreur() const { return m_derniereErreur; }
+
+signals:
+    // The backend's stock of some of the till's products was written.
+    void stockModifie(const QString& caisseId);
 
 private:
     QCoro::Task<int> _run();
@@ -42,6 +60,7 @@ private:
 
     ApiClient& m_client;
     AsyncGate m_gate; // runs never overlap
+    std::exception_ptr m_derniereErreur;
 };
 
 // The process's sync service, on the shared REST client; kept for the process.

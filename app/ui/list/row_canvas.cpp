@@ -98,16 +98,16 @@ QString RowCanvas::oneLine(const QString& text) {
     return line;
 }
 
-QString RowCanvas::shownPart(const QString& text) {
-    if (text.size() <= kShownLength)
+QString RowCanvas::shownPart(const QString& text, qsizetype longest) {
+    if (text.size() <= longest)
         return text;
     // The character after the bound (two units when a surrogate pair) tells
     // whether the bound falls inside a cluster; the finder never reads the rest.
-    const QString head = text.left(kShownLength + 2);
+    const QString head = text.left(longest + 2);
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, head);
-    graphemes.setPosition(kShownLength);
+    graphemes.setPosition(longest);
     const qsizetype cut =
-        graphemes.isAtBoundary() ? kShownLength : std::max<qsizetype>(0, graphemes.toPreviousBoundary());
+        graphemes.isAtBoundary() ? longest : std::max<qsizetype>(0, graphemes.toPreviousBoundary());
     return head.left(cut) + QChar(0x2026);
 }
 

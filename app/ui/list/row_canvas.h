@@ -96,10 +96,10 @@ public:
     // A row never measures or lays out more than this many characters of a text:
     // no row is that wide, and laying out megabytes of a field froze the list.
     static constexpr qsizetype kShownLength = 4096;
-    // `text` as far as a row can show it: whole up to kShownLength characters,
+    // `text` as far as a row can show it: whole up to `longest` characters,
     // else cut on the last grapheme boundary within them (never inside a
     // surrogate pair or a combining sequence) and ended with an ellipsis.
-    static QString shownPart(const QString& text);
+    static QString shownPart(const QString& text, qsizetype longest = kShownLength);
     // `text` as one line, split where its first line of `width` ends (at a word
     // boundary): the first line and the rest, both trimmed.
     static std::pair<QString, QString> firstLine(const QString& text, const QFont& font, int width);

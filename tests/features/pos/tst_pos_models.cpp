@@ -152,6 +152,15 @@ private slots:
         row("line: unknown category", "LigneVente",
             R"({"nomProduit":"Eau","categorie":"vin","prixUnitaire":500,"quantite":2})",
             R"({"nomProduit":"Eau","categorie":"autre","prixUnitaire":500,"quantite":2})");
+        row("line with its product's id", "LigneVente",
+            R"({"nomProduit":"Eau","categorie":"boisson","prixUnitaire":500,"quantite":2,"produitId":"p4"})",
+            R"({"nomProduit":"Eau","categorie":"boisson","prixUnitaire":500,"quantite":2,"produitId":"p4"})");
+        row("sale with its stock changes, one entry per part", "Vente",
+            R"({"id":"1","lignes":[],"total":1,"createdAt":"2025-03-01","ledgerParPart":true,
+                "stock":[{"produitId":"p4","nomProduit":"Eau","categorie":"boisson","quantite":2,"ecrit":8}]})",
+            R"({"id":"1","lignes":[],"total":1,"totalBrut":1,"recuWaSent":false,"modePaiement":"especes",
+                "createdAt":"2025-03-01","synced":false,"ledgerParPart":true,
+                "stock":[{"produitId":"p4","nomProduit":"Eau","categorie":"boisson","quantite":2,"ecrit":8}]})");
         row("payment: missing mode", "PaiementLigne", R"({"montant":5})",
             R"({"mode":"especes","montant":5})");
         row("discount: missing reason", "Remise", R"({"estPourcentage":false,"valeur":500})",

@@ -51,59 +51,39 @@ bool filtre(const Vente& vente, std::optional<CategorieProduit> categorie) {
                        [&](const LigneVente& l) { return l.categorie == *categorie; });
 }
 
-bool annulerVente(const QString& caisseId, const QString& venteId, MotifAnnulation motif) {
-    const QHash<QString, Vente::Changes> changes{
-        {venteId, {.annule = true, .annuleLe = pos_models::maintenant(), .motifAnnulation = motif}}};
+Annulation annulerVente(const QString& caisseId, const QString& venteId, MotifAnnulation motif) {
+    const QHash<QString, Vente::Changes> changes{{venteId,
+                                                  {.annule = true,
+                                                   .annuleLe = pos_models::maintenant(),
+                                                   .motifAnnulation = motif,
+                                                   .stockDesLignes = true}}};
     // A sale is cancelled once: a second, stale page keeps the first motif and moment.
-    return pos_models::marquerVentes(caisseId, changes, [](const Vente& v) { return !v.annule; })
-        .contains(venteId);
+    bool deja = false;
+    const bool faite = pos_models::marquerVentes(caisseId, changes, [&deja](const Vente& v) {
+                           deja = v.annule;
+                           return !v.annule;
+                       }).contains(venteId);
+    if (faite)
+        return Annulation::Faite;
+    return deja ? Annulation::DejaAnnulee : Annulation::Absente;
 }
 
-// Named locals only across the suspensions: GCC 12 mishandles temporaries there.
-QCoro::Task<StockNonRendu> rendreStock(QString caisseId, QList<LigneVente> lignes) {
+StockNonRendu stockNonRendu(const Vente& vente) {
     StockNonRendu out;
-    QList<Produit> produits;
-    try {
-        produits = co_await pos_models::loadProduitsBackend(caisseId);
-    } catch (...) {
-        out.erreur = std::current_exception();
-        co_return out;
-    }
-    // One update per product, with every line sold as it.
-    QList<std::pair<qsizetype, qint64>> rendus; // position in `produits`, quantity
-    for (const LigneVente& l : std::as_const(lignes)) {
-        const auto sameProduct = [&l](const Produit& p) {
-            return p.nom == l.nomProduit && p.categorie == l.categorie;
-        };
-        const auto it = std::find_if(produits.cbegin(), produits.cend(), sameProduct);
-        if (it == produits.cend() || std::find_if(it + 1, produits.cend(), sameProduct) != produits.cend()) {
-            // No product, or several, answer to the line: which stock to raise is unknown.
-            if (!out.produits.contains(l.nomProduit))
-                out.produits << l.nomProduit;
-            continue;
-        }
-        if (!it->stock)
-            continue;
-        const qsizetype at = it - produits.cbegin();
-        const auto known =
-            std::find_if(rendus.begin(), rendus.end(), [at](const auto& r) { return r.first == at; });
-        if (known != rendus.end())
-            known->second += l.quantite;
-        else
-            rendus.append({at, l.quantite});
-    }
-    for (const auto& [at, quantite] : std::as_const(rendus)) {
-        const Produit produit = produits.at(at);
-        const qint64 stock = qint64(*produit.stock) + quantite;
-        try {
-            co_await pos_models::updateStockBackend(produit.id, stock);
-        } catch (...) {
-            if (!out.erreur)
-                out.erreur = std::current_exception();
-            out.produits << produit.nom;
+    const auto nommer = [](QStringList& noms, const QString& nom) {
+        if (!noms.contains(nom))
+            noms << nom;
+    };
+    for (const StockMaj& m : vente.stock.value_or(QList<StockMaj>())) {
+        if (m.introuvable)
+            nommer(out.introuvables, m.nomProduit);
+        if (m.aVendre(vente.annule) || m.aRendre(vente.annule)) {
+            out.enAttente = true;
+            if (m.rendu)
+                nommer(out.enEchec, m.nomProduit);
         }
     }
-    co_return out;
+    return out;
 }
 
 bool pinDeServeur(const QList<Serveur>& serveurs, const QString& pin) {

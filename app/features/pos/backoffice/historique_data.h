@@ -3,12 +3,10 @@
 #include "core/providers/provider.h"
 #include "features/pos/pos_models.h"
 
-#include <QCoroTask>
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <exception>
 #include <optional>
 
 // One till's stored sales, as pos_models::loadVentesCaisse gives them.
@@ -34,29 +32,24 @@ Journee journee(const QList<Vente>& ventes, const QDate& jour);
 // Whether `vente` is listed under `categorie` (none: every sale): one of its lines has it.
 bool filtre(const Vente& vente, std::optional<CategorieProduit> categorie);
 
+// What a confirmation did to the sale.
+enum class Annulation { Faite, DejaAnnulee, Absente };
+
 // Marks the sale cancelled with its motif and the moment, on the till's list
 // as stored now, in the one transaction every writer of that list goes
 // through: a sale recorded or marked sent meanwhile is kept. A sale no longer
 // stored, or cancelled already (from another page), leaves the list unchanged.
-// True when this call turned the sale from valid to cancelled. Throws when
-// the store fails.
-bool annulerVente(const QString& caisseId, const QString& venteId, MotifAnnulation motif);
+// The stock the sale took off is given back by the sales sync, once. Throws
+// when the store fails.
+Annulation annulerVente(const QString& caisseId, const QString& venteId, MotifAnnulation motif);
 
-// What giving a cancelled sale's quantities back to stock left undone.
+// What the cancellation of a sale has not given back to stock (yet).
 struct StockNonRendu {
-    // The products whose stock stays as it was, when known: the lines sold as
-    // no single product of the till, then the products whose update failed.
-    QStringList produits;
-    std::exception_ptr erreur; // the first failure; none when no request failed
+    QStringList introuvables; // lines sold as no single product of the till (deleted or renamed)
+    QStringList enEchec;      // products whose update was refused
+    bool enAttente = false;   // something is still to be given back
 };
-
-// Gives each line's quantity back to the stock of the till's product it was
-// sold as when that product tracks stock, one product update after the other.
-// A line names its product only by name and category: a line that names no
-// product of the till (deleted or renamed since) or several is left and
-// named in the answer; a product that tracks no stock is left silently.
-// Never throws: what failed is in the answer.
-QCoro::Task<StockNonRendu> rendreStock(QString caisseId, QList<LigneVente> lignes);
+StockNonRendu stockNonRendu(const Vente& vente);
 
 // Whether `pin` is the PIN of any of `serveurs`; every server is checked, so
 // the time taken does not tell which one matched.

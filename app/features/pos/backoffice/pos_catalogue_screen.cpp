@@ -410,6 +410,9 @@ PosCatalogueScreen::PosCatalogueScreen(Caisse caisse, QWidget* parent)
     m_fab->installEventFilter(this);
     connect(m_fab, &QPushButton::clicked, this, [this] { _showForm(std::nullopt); });
 
+    // Read again on each visit: the selling screen keeps the list it read when
+    // the till opened, and other devices' sales have changed the stock since.
+    reload();
     m_binding.bind(
         this, produitsCaisseProvider, [this] { return m_caisse.id; },
         [this](const AsyncValue<QList<Produit>>& value) { show(value); });
@@ -468,7 +471,7 @@ QMenu* PosCatalogueScreen::openMenu(int row) {
     menu->setObjectName(u"menuProduit"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     connect(menu->addAction(u"Modifier"_s), &QAction::triggered, this,
-            [this, produit] { _showForm(produit); });
+            [this, id = produit.id] { _modifier(id); });
     QAction* reappro = menu->addAction(materialQIcon(icons::add, c.success, 18), u"Réapprovisionner"_s);
     connect(reappro, &QAction::triggered, this, [this, produit] { _showReappro(produit); });
     QAction* supprimer = menu->addAction(materialQIcon(icons::deleteIcon, c.error, 18), u"Supprimer"_s);
@@ -476,6 +479,30 @@ QMenu* PosCatalogueScreen::openMenu(int row) {
     const QRect r = m_list->rowRect(row);
     menu->popup(m_list->viewport()->mapToGlobal(QPoint(r.right() - 40, r.center().y())));
     return menu;
+}
+
+// Named locals only across the suspensions: GCC 12 mishandles temporaries there.
+QCoro::Task<> PosCatalogueScreen::_modifier(QString produitId) {
+    QPointer<PosCatalogueScreen> self(this);
+    const QString caisseId = m_caisse.id;
+    std::optional<Produit> frais;
+    try {
+        const QList<Produit> produits = co_await pos_models::loadProduitsBackend(caisseId);
+        for (const Produit& p : produits)
+            if (p.id == produitId)
+                frais = p;
+    } catch (const std::exception&) {
+        echec(self, u"Lecture du produit impossible (connexion ?)"_s);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (!frais) {
+        echec(self, u"Ce produit n'existe plus."_s);
+        providers().invalidate(produitsCaisseProvider(caisseId));
+        co_return;
+    }
+    _showForm(frais);
 }
 
 void PosCatalogueScreen::_showForm(std::optional<Produit> produit) {

@@ -86,6 +86,9 @@ public:
     explicit PosCatalogueScreen(Caisse caisse, QWidget* parent = nullptr);
 
     void _showForm(std::optional<Produit> produit);
+    // The form on the product as the backend holds it now, not as listed: its
+    // stock may have changed on another device since.
+    QCoro::Task<> _modifier(QString produitId);
     void _showReappro(const Produit& produit);
     void _supprimer(const Produit& produit);
     void _importFromMenu();

@@ -213,27 +213,50 @@ QString nomsProduits(const QStringList& noms) {
     constexpr qsizetype kLongest = 40;
     QStringList courts;
     for (const QString& nom : noms)
-        courts << (nom.size() > kLongest ? nom.left(kLongest - 1) + u'…' : nom);
+        courts << (nom.size() > kLongest ? RowCanvas::shownPart(nom, kLongest - 1) : nom);
     return courts.join(u", "_s);
 }
 
-// The cancelled sale's quantities go back to stock; the cancellation stays
-// recorded whatever happens here, and a failure is told.
-QCoro::Task<> rendreStock(QString caisseId, QList<LigneVente> lignes) {
-    const historique::StockNonRendu reste = co_await historique::rendreStock(caisseId, lignes);
+// The cancellation is stored, its stock change with it: the sync started here
+// gives the stock back (now, or on a later run), and its reversal goes to the
+// ledger. What it could not give back is told, only when there was some.
+QCoro::Task<> synchroniserApresAnnulation(QString caisseId, QString venteId, bool signaler) {
+    std::shared_ptr<VentesNonSyncNotifier> notifier = providers().read(ventesNonSyncProvider.notifier());
+    try {
+        co_await notifier->synchroniser();
+    } catch (const std::exception&) {
+        // The pending count shows it.
+    }
     providers().invalidate(produitsCaisseProvider(caisseId));
-    if (!reste.erreur) {
-        if (!reste.produits.isEmpty())
-            showSnackBar(u"Vente annulée ; stock non remis pour : "_s + nomsProduits(reste.produits),
+    if (!signaler)
+        co_return;
+    std::optional<Vente> vente;
+    try {
+        for (const Vente& v : pos_models::loadVentesCaisse(caisseId))
+            if (v.id == venteId)
+                vente = v;
+    } catch (const std::exception&) {
+    }
+    if (!vente)
+        co_return;
+    const historique::StockNonRendu reste = historique::stockNonRendu(*vente);
+    QStringList noms = reste.introuvables;
+    for (const QString& nom : reste.enEchec)
+        if (!noms.contains(nom))
+            noms << nom;
+    if (!reste.enAttente) {
+        if (!noms.isEmpty())
+            showSnackBar(u"Vente annulée ; stock non remis pour : "_s + nomsProduits(noms),
                          SnackKind::Warning);
         co_return;
     }
     QString text = u"Vente annulée, mais le stock n'a pas été remis"_s;
-    if (!reste.produits.isEmpty())
-        text += u" ("_s + nomsProduits(reste.produits) + u")"_s;
-    const QString why =
-        userMessage(reste.erreur, {.network = u"connexion impossible, vérifiez votre réseau"_s});
-    showSnackBar(text + u" : "_s + why, SnackKind::Error);
+    if (!noms.isEmpty())
+        text += u" ("_s + nomsProduits(noms) + u")"_s;
+    const std::exception_ptr erreur = providers().read(posSyncServiceProvider)->derniereErreur();
+    if (erreur)
+        text += u" : "_s + userMessage(erreur, {.network = u"connexion impossible, vérifiez votre réseau"_s});
+    showSnackBar(text, SnackKind::Error);
 }
 
 } // namespace
@@ -320,22 +343,14 @@ void _VentesListFiltered::_annulerVente(const Vente& vente) {
         return; // the servers cannot be read: no sheet
     }
     const QString caisseId = m_caisse.id;
-    auto* sheet =
-        new _AnnulationSheet(vente, serveurs, caisseId, [caisseId, lignes = vente.lignes](bool annulee) {
+    auto* sheet = new _AnnulationSheet(
+        vente, serveurs, caisseId, [caisseId, venteId = vente.id](historique::Annulation annulation) {
             providers().invalidate(ventesCaisseProvider(caisseId));
-            // Its outcome shows in the pending count; a failed push stays pending for the next run.
-            []() -> QCoro::Task<> {
-                std::shared_ptr<VentesNonSyncNotifier> notifier =
-                    providers().read(ventesNonSyncProvider.notifier());
-                try {
-                    co_await notifier->synchroniser();
-                } catch (const std::exception&) {
-                }
-            }();
-            // Only the cancellation that turned the sale gives its stock back: none
-            // for a sale gone meanwhile or cancelled already from another page.
-            if (annulee)
-                rendreStock(caisseId, lignes);
+            // A stale page finds the sale cancelled already: it changes nothing and says so.
+            if (annulation == historique::Annulation::DejaAnnulee)
+                showSnackBar(u"Cette vente est déjà annulée"_s);
+            // Only the cancellation that turned the sale tells what its stock became.
+            synchroniserApresAnnulation(caisseId, venteId, annulation == historique::Annulation::Faite);
         });
     sheet->openAsSheet();
 }
@@ -348,7 +363,7 @@ _AnnulationSheet::Writer& _AnnulationSheet::writer() {
 }
 
 _AnnulationSheet::_AnnulationSheet(Vente vente, QList<Serveur> serveurs, QString caisseId,
-                                   std::function<void(bool annulee)> onDone, QWidget* parent)
+                                   std::function<void(historique::Annulation)> onDone, QWidget* parent)
     : SheetScaffold(u"Annuler la vente"_s, parent), m_vente(std::move(vente)),
       m_serveurs(std::move(serveurs)), m_caisseId(std::move(caisseId)), m_onDone(std::move(onDone)),
       m_unlocked(m_serveurs.isEmpty()) {
@@ -435,9 +450,9 @@ void _AnnulationSheet::_confirmer() {
     m_busy = true;
     m_failure->clear();
     refresh();
-    bool annulee = false;
+    historique::Annulation annulation = historique::Annulation::Absente;
     try {
-        annulee = writer()(m_caisseId, m_vente.id, m_motif);
+        annulation = writer()(m_caisseId, m_vente.id, m_motif);
     } catch (...) {
         // The stored sales are as they were: the user may try again or close the sheet.
         m_busy = false;
@@ -445,10 +460,10 @@ void _AnnulationSheet::_confirmer() {
         refresh();
         return;
     }
-    const std::function<void(bool)> done = m_onDone;
+    const std::function<void(historique::Annulation)> done = m_onDone;
     close(true);
     if (done)
-        done(annulee);
+        done(annulation);
 }
 
 void _AnnulationSheet::refresh() {

@@ -76,10 +76,10 @@ private:
 class _AnnulationSheet : public SheetScaffold {
     Q_OBJECT
 public:
-    // `onDone` runs once the sheet closed after the write, told whether the
-    // sale was turned cancelled by it (not when gone or cancelled already).
+    // `onDone` runs once the sheet closed after the write, told what it did
+    // (the sale cancelled, cancelled already from another page, or gone).
     _AnnulationSheet(Vente vente, QList<Serveur> serveurs, QString caisseId,
-                     std::function<void(bool annulee)> onDone, QWidget* parent = nullptr);
+                     std::function<void(historique::Annulation)> onDone, QWidget* parent = nullptr);
 
     void choisirMotif(MotifAnnulation motif);
     void _appendPin(const QString& digit);
@@ -91,9 +91,9 @@ public:
     bool busy() const { return m_busy; }
     PinPad* pad() const { return m_pad; }
 
-    // The store's write, replaceable in tests (a failing store); true when it
-    // turned the sale cancelled.
-    using Writer = std::function<bool(const QString& caisseId, const QString& venteId, MotifAnnulation)>;
+    // The store's write, replaceable in tests (a failing store).
+    using Writer = std::function<historique::Annulation(const QString& caisseId, const QString& venteId,
+                                                        MotifAnnulation)>;
     static Writer& writer();
 
 private:
@@ -102,7 +102,7 @@ private:
     Vente m_vente;
     QList<Serveur> m_serveurs;
     QString m_caisseId;
-    std::function<void(bool)> m_onDone;
+    std::function<void(historique::Annulation)> m_onDone;
     MotifAnnulation m_motif = MotifAnnulation::erreurCaisse;
     bool m_unlocked;
     bool m_busy = false;

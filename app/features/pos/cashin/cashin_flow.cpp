@@ -59,8 +59,8 @@ void viderCommande(const OrdreEncaisse& ordre, PosScreen* screen) {
 // Offline the waiting sales are counted again; online they are sent. Neither is waited for.
 void relancerSync(PosScreen* screen) {
     const bool offline = screen ? screen->offline() : platform::connectivity().isOffline();
-    if (!offline && screen) {
-        screen->_synchroniserVentes();
+    if (!offline) {
+        PosScreen::_synchroniserVentes();
         return;
     }
     try {
@@ -149,19 +149,9 @@ QCoro::Task<> _apresVente(QPointer<PosScreen> screen, Vente vente, OrdreEncaisse
     }
     // 3. The order cashed in is emptied before anything waits on the network.
     viderCommande(ordre, screen);
-    // 4. The stock of tracked products, one request after the other; a failure is ignored.
-    // It is lowered from the product as the cart line holds it, not from a fresher list.
-    for (const LignePanier& ligne : ordre.lignes) {
-        if (!ligne.produit.stock)
-            continue;
-        const QString produitId = ligne.produit.id;
-        const qint64 stock = qint64(*ligne.produit.stock) - ligne.quantite;
-        try {
-            co_await pos_models::updateStockBackend(produitId, stock);
-        } catch (...) {
-        }
-    }
-    providers().invalidate(produitsCaisseProvider(caisseId));
+    // 4. The stock of tracked products is lowered by the sales sync, from the
+    // products as read then, with the sale's ledger entry: kept with the sale, it
+    // is written once even when the backend cannot be reached now.
     // 5. The waiting sales.
     relancerSync(screen);
     if (screen)

@@ -25,8 +25,9 @@ struct OrdreEncaisse {
 
 void _showRemiseDialog(PosScreen& screen);
 void _showEncaisser(PosScreen& screen);
-// Records the sale, then remembers the customer, empties the order, lowers the
-// stock, starts the sync and offers the receipt, each after the other.
+// Records the sale (with its stock changes), then remembers the customer,
+// empties the order, starts the sync (which lowers the stock) and offers the
+// receipt, each after the other.
 // A sale that cannot be recorded stops there: the cart stays as it was.
 QCoro::Task<> _apresVente(QPointer<PosScreen> screen, Vente vente, OrdreEncaisse ordre);
 // The phone for the receipt (the sale's, else its reservation's client's), then the receipt dialog.

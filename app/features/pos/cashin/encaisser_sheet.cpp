@@ -208,8 +208,21 @@ Vente _EncaisserSheet::construireVente(const EncaisserInputs& in, ModePaiement m
                                        const std::optional<QList<PaiementLigne>>& mixtes) {
     Vente v;
     QSet<QString> codes;
+    QList<StockMaj> stock;
     for (const LignePanier& l : in.panier) {
-        LigneVente ligne{l.produit.nom, l.produit.categorie, l.produit.prix, l.quantite, std::nullopt};
+        LigneVente ligne{l.produit.nom, l.produit.categorie, l.produit.prix,
+                         l.quantite,    std::nullopt,        l.produit.id};
+        // Lowered by the sales sync from the product as read then, once.
+        if (l.produit.stock)
+            stock.append({.produitId = l.produit.id,
+                          .nomProduit = l.produit.nom,
+                          .categorie = l.produit.categorie,
+                          .quantite = l.quantite,
+                          .ecrit = std::nullopt,
+                          .retire = std::nullopt,
+                          .rendu = std::nullopt,
+                          .remis = false,
+                          .introuvable = false});
         if (l.produit.categorie == CategorieProduit::ticket) {
             // Two lines built in the same millisecond could draw the same digits.
             QString code;
@@ -234,6 +247,8 @@ Vente _EncaisserSheet::construireVente(const EncaisserInputs& in, ModePaiement m
     // A split that rounds to nothing has no first line: the mode chosen stands.
     v.modePaiement = mixtes && !mixtes->isEmpty() ? mixtes->first().mode : mode;
     v.createdAt = pos_models::maintenant();
+    v.stock = stock;
+    v.ledgerParPart = true;
     return v;
 }
 

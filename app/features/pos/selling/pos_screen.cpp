@@ -232,6 +232,12 @@ PosScreen::PosScreen(Caisse caisse, std::optional<Serveur> serveur, QWidget* par
     m_secteur.bind(this, primarySectorProvider, [this] { relabelCategories(); });
     m_produits.bind(
         this, produitsCaisseProvider, [this] { return m_caisse.id; }, [this] { showProduits(); });
+    // The sales sync lowers the stock: the grid shows what it wrote.
+    connect(providers().read(posSyncServiceProvider).get(), &PosSyncService::stockModifie, this,
+            [this](const QString& caisseId) {
+                if (caisseId == m_caisse.id)
+                    providers().invalidate(produitsCaisseProvider(m_caisse.id));
+            });
 
     // The network state: one query now, then every change.
     setOffline(platform::connectivity().isOffline());

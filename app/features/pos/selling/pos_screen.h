@@ -76,7 +76,7 @@ public:
     void _showRemiseDialog();
     void _showEncaisser();
     void _checkConnectivity();
-    void _synchroniserVentes();
+    static void _synchroniserVentes();
     void setSearchQuery(const QString& text);
     void selectCategorie(CategorieProduit categorie);
     void effacerFiltres();

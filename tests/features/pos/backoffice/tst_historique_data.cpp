@@ -91,6 +91,53 @@ private slots:
         QVERIFY(!PosSyncService::_enAttente(pos_models::loadVentesCaisse(caisse)[1]));
     }
 
+    // What a cancellation has to give back: what its sale took off. A sale
+    // recorded with its stock changes and cancelled before they were sent gives
+    // nothing back, nor one that followed no product's stock; one recorded
+    // before (lines only) gives back each line, matched on the next sync.
+    void stockToGiveBack_data() {
+        QTest::addColumn<QString>("vente"); // "ancienne", "sansStock", "nonEnvoyee", "envoyee"
+        QTest::addColumn<bool>("enAttente");
+        QTest::newRow("vente d'avant") << u"ancienne"_s << true;
+        QTest::newRow("aucun produit suivi") << u"sansStock"_s << false;
+        QTest::newRow("baisse jamais envoyée") << u"nonEnvoyee"_s << false;
+        QTest::newRow("baisse envoyée") << u"envoyee"_s << true;
+    }
+    void stockToGiveBack() {
+        QFETCH(QString, vente);
+        QFETCH(bool, enAttente);
+        const QString caisse = u"bar"_s;
+        Vente v = pos_fixtures::vente(u"a"_s);
+        StockMaj eau{u"e1"_s,
+                     u"Eau minérale"_s,
+                     CategorieProduit::boisson,
+                     2,
+                     std::nullopt,
+                     std::nullopt,
+                     std::nullopt,
+                     false,
+                     false};
+        if (vente == u"envoyee"_s) {
+            eau.ecrit = 8;
+            eau.retire = 2;
+        }
+        if (vente == u"sansStock"_s)
+            v.stock = QList<StockMaj>{};
+        else if (vente != u"ancienne"_s)
+            v.stock = QList<StockMaj>{eau};
+        pos_models::saveVentesCaisse(caisse, {v});
+        QCOMPARE(historique::annulerVente(caisse, u"a"_s, MotifAnnulation::doublon),
+                 historique::Annulation::Faite);
+        const Vente annulee = pos_models::loadVentesCaisse(caisse).first();
+        QCOMPARE(historique::stockNonRendu(annulee).enAttente, enAttente);
+        QCOMPARE(annulee.stockEnAttente(), enAttente);
+        // A second page finds it cancelled; a gone sale is told apart.
+        QCOMPARE(historique::annulerVente(caisse, u"a"_s, MotifAnnulation::autre),
+                 historique::Annulation::DejaAnnulee);
+        QCOMPARE(historique::annulerVente(caisse, u"gone"_s, MotifAnnulation::autre),
+                 historique::Annulation::Absente);
+    }
+
     void annulationOfAGoneSale() {
         const QString caisse = u"default"_s;
         pos_models::saveVentesCaisse(caisse, {pos_fixtures::vente(u"a"_s)});

@@ -264,6 +264,38 @@ private slots:
         QTRY_COMPARE(screen->list()->paintedRow(0).value(u"stock"_s).text, QString());
     }
 
+    // Another device sold some since the till read its products: the
+    // catalogue reads the list again when it opens, and the form is filled
+    // from the product as the backend holds it when "Modifier" is chosen, so
+    // saving does not write back a stock other sales have changed.
+    void editReadsAfresh() {
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 7)});
+        auto* till = f.open(new PosScreen(kBar, {}));
+        QTRY_VERIFY(!till->produits().isEmpty());
+        QCOMPARE(till->produits().first().stock, std::optional(7));
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 5)});
+        auto* screen = open();
+        QTRY_COMPARE(screen->list()->paintedRow(0).value(u"stock"_s).text, u"Stock: 5"_s);
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 3)});
+        trigger(menuOf(screen, 0), u"Modifier"_s);
+        _ProduitForm* sheet = form();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->_stockCtrl->text(), u"3"_s);
+        QTest::mouseClick(sheet->findChild<BusyButton*>(u"valider"_s), Qt::LeftButton);
+        QTRY_COMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "PATCH"), 1);
+        QCOMPARE(f.backend()
+                     .requestsTo(u"/event/pos/produits/p1"_s, "PATCH")
+                     .last()
+                     .jsonObject()
+                     .value(u"stock"_s),
+                 QJsonValue(3));
+        // A product deleted meanwhile opens no form and says so.
+        f.backend().setCollection(kProduits, {});
+        trigger(menuOf(screen, 0), u"Modifier"_s);
+        QTRY_COMPARE(testenv::shownSnack(), u"Ce produit n'existe plus."_s);
+        QTRY_COMPARE(screen->states()->state(), AsyncStateView::State::Empty);
+    }
+
     void restock_data() {
         QTest::addColumn<QJsonValue>("stock");
         QTest::addColumn<QString>("typed");

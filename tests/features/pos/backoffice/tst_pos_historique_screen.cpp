@@ -433,16 +433,36 @@ private slots:
         QVERIFY(pos_models::loadVentesCaisse(kBar.id).first().annule);
     }
 
-    // Stock goes back only for the sale this confirmation turned cancelled:
-    // not for one gone from the store meanwhile, nor for one another page
-    // cancelled first (whose motif and moment stay). A second sale cancelled
-    // afterwards shows when the first completion's requests would have gone.
+    // A long name in the snack is cut on a character's edge, never inside an
+    // emoji or a letter and its accent.
+    void namesCutWhole_data() {
+        QTest::addColumn<QString>("nom");
+        QTest::addColumn<QString>("montre");
+        QTest::newRow("emoji") << QString(u"🍺"_s).repeated(30) << QString(u"🍺"_s).repeated(19) + u"…"_s;
+        QTest::newRow("accents combinés")
+            << QString(u"e\u0301"_s).repeated(30) << QString(u"e\u0301"_s).repeated(19) + u"…"_s;
+        QTest::newRow("court") << u"Bière"_s << u"Bière"_s;
+    }
+    void namesCutWhole() {
+        QFETCH(QString, nom);
+        QFETCH(QString, montre);
+        Vente v = vente(u"v1"_s, kNow.addSecs(-60), 1000);
+        v.lignes = {{nom, CategorieProduit::boisson, 1000, 1, std::nullopt}};
+        QVERIFY(cancelFirst({v}));
+        QTRY_COMPARE(testenv::shownSnack(), u"Vente annulée ; stock non remis pour : "_s + montre);
+        QVERIFY(testenv::shownSnack().isValidUtf16());
+    }
+
+    // Stock goes back once per cancelled sale: not for one gone from the store
+    // meanwhile, and once for one another page cancelled first (whose motif and
+    // moment stay; the stale page says so and changes nothing). A second sale
+    // cancelled afterwards shows when the first completion's requests would have gone.
     void restockOnlyWhenTurned_data() {
         QTest::addColumn<QString>("entreTemps"); // "": nothing; "disparue"; "annulee": from another page
         QTest::addColumn<int>("stockBiere");
         QTest::newRow("vente valide") << QString() << 7;
         QTest::newRow("vente disparue") << u"disparue"_s << 4;
-        QTest::newRow("déjà annulée ailleurs") << u"annulee"_s << 4;
+        QTest::newRow("déjà annulée ailleurs") << u"annulee"_s << 7;
     }
     void restockOnlyWhenTurned() {
         QFETCH(QString, entreTemps);
@@ -462,11 +482,14 @@ private slots:
         if (entreTemps == u"disparue"_s) {
             pos_models::saveVentesCaisse(kBar.id, {v2});
         } else if (entreTemps == u"annulee"_s) {
-            QVERIFY(historique::annulerVente(kBar.id, u"v1"_s, MotifAnnulation::doublon));
+            QCOMPARE(historique::annulerVente(kBar.id, u"v1"_s, MotifAnnulation::doublon),
+                     historique::Annulation::Faite);
             annuleeLe = pos_models::loadVentesCaisse(kBar.id).first().annuleLe;
         }
         QTest::mouseClick(sheet->findChild<BusyButton*>(u"confirmerAnnulation"_s), Qt::LeftButton);
         QTRY_VERIFY(!testenv::shownOverlay<_AnnulationSheet>(f.nav()));
+        if (entreTemps == u"annulee"_s)
+            QTRY_COMPARE(testenv::shownSnack(), u"Cette vente est déjà annulée"_s);
 
         int second = -1;
         QTRY_VERIFY((second = [&] {
@@ -480,8 +503,9 @@ private slots:
         QTest::mouseClick(sheet->findChild<BusyButton*>(u"confirmerAnnulation"_s), Qt::LeftButton);
         QTRY_COMPARE(f.backend().item(kProduits, u"e1"_s).value(u"stock"_s).toInt(), 11);
         QTRY_COMPARE(f.backend().item(kProduits, u"b1"_s).value(u"stock"_s).toInt(), stockBiere);
-        QTRY_COMPARE(f.backend().count(kProduits + u"/"_s, "PATCH"), entreTemps.isEmpty() ? 2 : 1);
-        QCOMPARE(f.backend().count(kProduits, "GET"), entreTemps.isEmpty() ? 2 : 1);
+        const bool disparue = entreTemps == u"disparue"_s;
+        QTRY_COMPARE(f.backend().count(kProduits + u"/"_s, "PATCH"), disparue ? 1 : 2);
+        QCOMPARE(f.backend().count(kProduits, "GET"), disparue ? 1 : 2);
 
         const QList<Vente> stored = pos_models::loadVentesCaisse(kBar.id);
         QCOMPARE(stored.size(), entreTemps == u"disparue"_s ? 1 : 2);
@@ -553,7 +577,8 @@ private slots:
     // A failed write frees the button and says why; the stored sale is unchanged.
     void cancellationFailure() {
         pos_models::saveVentesCaisse(kBar.id, {vente(u"v1"_s, kNow.addSecs(-60), 100)});
-        _AnnulationSheet::writer() = [](const QString&, const QString&, MotifAnnulation) -> bool {
+        _AnnulationSheet::writer() = [](const QString&, const QString&,
+                                        MotifAnnulation) -> historique::Annulation {
             throw StorageException("disque plein");
         };
         auto* screen = open();

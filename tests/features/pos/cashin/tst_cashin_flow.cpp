@@ -574,9 +574,9 @@ private slots:
         QCOMPARE(bodyOf(patches.first()), (QJsonObject{{u"stock"_s, 1}}));
     }
 
-    // The stock lowered is the copy the cart line took when the product was
-    // added, not the product list as loaded since.
-    void stockFromTheCartLine() {
+    // The stock lowered is the product as read when the sale is sent, not the
+    // copy the cart line took when the product was added.
+    void stockFromTheFreshestValue() {
         PosScreen* s = openScreen();
         tap(s, u"p1"_s, 3); // the cart line holds stock 100
         QJsonArray fresh = catalogue();
@@ -591,7 +591,7 @@ private slots:
         click(child<QPushButton>(sheet, u"confirmerEncaissement"_s));
         QTRY_COMPARE(f.backend().count(kProduits + u"/"_s, "PATCH"), 1);
         QCOMPARE(bodyOf(f.backend().requestsTo(kProduits + u"/"_s, "PATCH").first()),
-                 (QJsonObject{{u"stock"_s, 97}}));
+                 (QJsonObject{{u"stock"_s, 5}}));
     }
 
     // Offline: recorded and counted as waiting, nothing sent; the stock request
