@@ -1,15 +1,18 @@
 #include "features/pos/pin_pad.h"
 
+#include "core/clock.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_theme.h"
 
-#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +25,24 @@ const QString kErase = u"⌫"_s;
 qint64& lockedUntil() {
     static qint64 until = 0;
     return until;
+}
+
+// The digit a key types: a digit (top row, keypad), or the unshifted character of an AZERTY top-row key
+// (French and Belgian), so that a PIN is typed there without Shift too. None for any other key.
+std::optional<QChar> digitOf(const QKeyEvent& key) {
+    if (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9)
+        return QChar(u'0' + (key.key() - Qt::Key_0));
+    static const QHash<QChar, QChar> azerty{{u'&', u'1'}, {u'é', u'2'}, {u'"', u'3'}, {u'\'', u'4'},
+                                            {u'(', u'5'}, {u'-', u'6'}, {u'§', u'6'}, {u'è', u'7'},
+                                            {u'_', u'8'}, {u'!', u'8'}, {u'ç', u'9'}, {u'à', u'0'}};
+    const QString text = key.text();
+    if (text.size() == 1 && azerty.contains(text[0]))
+        return azerty.value(text[0]);
+    return std::nullopt;
+}
+
+qint64 nowMs() {
+    return app_clock::now().toMSecsSinceEpoch();
 }
 
 } // namespace
@@ -79,6 +100,8 @@ PinPad::PinPad(Check check, const QString& errorText, QWidget* parent)
         key->setProperty("pinKey", labels[i] == kErase ? u"action"_s : u"digit"_s);
         key->setMinimumHeight(52);
         key->setCursor(Qt::PointingHandCursor);
+        // A click leaves the keyboard where it was, so typing goes on after a click.
+        key->setFocusPolicy(Qt::NoFocus);
         if (labels[i] == kErase) {
             key->setAccessibleName(u"Effacer"_s);
             connect(key, &QPushButton::clicked, this, &PinPad::backspace);
@@ -89,10 +112,38 @@ PinPad::PinPad(Check check, const QString& errorText, QWidget* parent)
         m_keys.append(key);
     }
     column->addLayout(keys);
-    // Counts the wait down on screen and gives the keys back when it ends.
-    m_tick.setSingleShot(true);
-    connect(&m_tick, &QTimer::timeout, this, &PinPad::redraw);
+    setFocusPolicy(Qt::StrongFocus);
+    takeKeysOf(this);
     redraw();
+}
+
+void PinPad::takeKeysOf(QWidget* scope) {
+    scope->installEventFilter(this);
+}
+
+bool PinPad::eventFilter(QObject* watched, QEvent* event) {
+    // A key reaches the scope when no widget within took it (a text field keeps its digits).
+    if (event->type() != QEvent::KeyPress || !isVisible() || !isEnabled())
+        return QFrame::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers held = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (held != Qt::NoModifier)
+        return QFrame::eventFilter(watched, event);
+    if (const std::optional<QChar> digit = digitOf(*key)) {
+        appendDigit(QString(*digit));
+        return true;
+    }
+    switch (key->key()) {
+    case Qt::Key_Backspace:
+        backspace();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        submit();
+        return true;
+    default:
+        return QFrame::eventFilter(watched, event);
+    }
 }
 
 void PinPad::appendDigit(const QString& digit) {
@@ -117,6 +168,11 @@ void PinPad::backspace() {
     redraw();
 }
 
+void PinPad::submit() {
+    if (!m_digits.isEmpty() && !m_waiting)
+        validate();
+}
+
 void PinPad::validate() {
     const QString typed = std::exchange(m_digits, QString());
     if (m_check(typed)) {
@@ -130,7 +186,7 @@ void PinPad::validate() {
     if (misses >= kFreeTries) {
         // 1×, 2×, 4×... the first wait, at most 64×.
         const int steps = std::min(misses - kFreeTries, 6);
-        lockedUntil() = QDateTime::currentMSecsSinceEpoch() + qint64(firstWaitMs()) * (1 << steps);
+        lockedUntil() = nowMs() + qint64(firstWaitMs()) * (1 << steps);
     }
     redraw();
 }
@@ -142,16 +198,20 @@ void PinPad::redraw() {
         setStyleProperty(m_dots[i], "pinDot", typed ? u"on"_s : u"off"_s);
     }
     m_error->setVisible(m_wrong);
-    const qint64 left = lockedUntil() - QDateTime::currentMSecsSinceEpoch();
+    const qint64 left = lockedUntil() - nowMs();
     const bool waiting = left > 0;
     m_waiting = waiting;
     m_waitLine->setVisible(waiting);
     if (waiting) {
         m_waitLine->setText(u"Trop d'essais : réessayez dans %1 s"_s.arg((left + 999) / 1000));
         // The next count, or the end of the wait when it comes sooner.
-        m_tick.start(int(std::min<qint64>(left + 1, 500)));
+        app_clock::singleShot(std::chrono::milliseconds(std::min<qint64>(left + 1, 500)), this,
+                              [this, tick = ++m_tick] {
+                                  if (tick == m_tick)
+                                      redraw();
+                              });
     } else {
-        m_tick.stop();
+        ++m_tick;
     }
     for (QPushButton* key : std::as_const(m_keys))
         key->setEnabled(!waiting);

@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QList>
 #include <QString>
-#include <QTimer>
 #include <functional>
 
 class QLabel;
@@ -11,9 +10,10 @@ class QPushButton;
 
 // A four-digit PIN keypad: dots for the digits typed, the error text after a
 // miss, keys "1" to "9", "0" and "⌫" (each named "_PinKey", "⌫" last). The fourth digit runs the check at
-// once. After five wrong PINs in a row the keys wait before the next try, longer after each further miss (the
-// count is kept across pads, so closing a sheet does not start afresh), so that a PIN cannot be walked
-// through.
+// once. The keyboard types too: digits (top row and keypad), Backspace, and Enter to check fewer digits
+// (takeKeysOf names the part of the screen whose keys the pad takes). After five wrong PINs in a row the keys
+// wait before the next try, longer after each further miss (the count is kept across pads, so closing a sheet
+// does not start afresh), so that a PIN cannot be walked through. The waits run on the application's clock.
 class PinPad : public QFrame {
     Q_OBJECT
 public:
@@ -21,8 +21,14 @@ public:
     using Check = std::function<bool(const QString& pin)>;
     PinPad(Check check, const QString& errorText, QWidget* parent = nullptr);
 
+    // The keys typed anywhere in `scope` (the pad's sheet) while the pad is shown go to the pad,
+    // except those a text field there takes for itself.
+    void takeKeysOf(QWidget* scope);
+
     void appendDigit(const QString& digit);
     void backspace();
+    // Checks the digits typed so far (Enter); nothing while none is typed or the keys wait.
+    void submit();
     // No digit typed and no error shown (another server chosen).
     void clear();
 
@@ -40,6 +46,9 @@ public:
 signals:
     void unlocked();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void validate();
     void redraw();
@@ -52,5 +61,5 @@ private:
     QList<QPushButton*> m_keys;
     QLabel* m_error;
     QLabel* m_waitLine;
-    QTimer m_tick;
+    int m_tick = 0; // the count of the latest tick started; an older one does nothing
 };

@@ -1,5 +1,6 @@
 #include "features/pos/pos_session.h"
 
+#include "core/clock.h"
 #include "core/session/session_events.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
@@ -153,19 +154,17 @@ QJsonObject PosSession::toJson() const {
 // ---- PosSessions
 
 PosSessions::PosSessions(QObject* parent) : QObject(parent) {
-    _debounce.setSingleShot(true);
-    _debounce.setInterval(kSaveDelayMs);
-    _debounce.setTimerType(Qt::PreciseTimer); // never before the delay
-    connect(&_debounce, &QTimer::timeout, this, &PosSessions::_persist);
     // Orders changed just before the application quits are saved before it goes.
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
-            if (_debounce.isActive()) {
-                _debounce.stop();
+            if (_debounce && _debounce->isActive()) {
+                _debounce.reset();
                 _persist();
             }
         });
 }
+
+PosSessions::~PosSessions() = default;
 
 PosSessions& PosSessions::instance() {
     static PosSessions* store = [] {
@@ -244,7 +243,8 @@ std::shared_ptr<PosSession> PosSessions::operator[](const QString& caisseId) con
 
 void PosSessions::changed() {
     emit sessionsChanged();
-    _debounce.start();
+    _debounce = app_clock::clock().start(std::chrono::milliseconds(kSaveDelayMs), false, this,
+                                         [this] { _persist(); });
 }
 
 void PosSessions::fermer(const QString& caisseId) {
@@ -256,7 +256,7 @@ void PosSessions::fermer(const QString& caisseId) {
 }
 
 void PosSessions::vider() {
-    _debounce.stop(); // a pending save would bring the orders back
+    _debounce.reset(); // a pending save would bring the orders back
     m_connecte = false;
     m_sessions.clear();
     m_affichees.clear();

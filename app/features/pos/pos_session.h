@@ -5,8 +5,9 @@
 #include <QObject>
 #include <QPointF>
 #include <QSet>
-#include <QTimer>
 #include <memory>
+
+class ClockTimer;
 
 // A cart: one line per product, in the order the products were first added.
 class Panier {
@@ -71,6 +72,7 @@ class PosSessions : public QObject {
     Q_OBJECT
 public:
     explicit PosSessions(QObject* parent = nullptr);
+    ~PosSessions() override;
     static PosSessions& instance();
 
     // Restores the stored sessions and bubble position, once per store; never throws.
@@ -121,5 +123,6 @@ private:
     std::optional<QPointF> m_bullePosition;
     bool m_connecte = false;
     bool m_charge = false;
-    QTimer _debounce;
+    // The pending save, on the application's clock; none when nothing waits.
+    std::unique_ptr<ClockTimer> _debounce;
 };

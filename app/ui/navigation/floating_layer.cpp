@@ -1,5 +1,8 @@
 #include "ui/navigation/floating_layer.h"
 
+#include <QPointer>
+#include <QWidget>
+
 namespace floating_layer {
 
 namespace {
@@ -7,6 +10,11 @@ namespace {
 Factory& stored() {
     static Factory factory;
     return factory;
+}
+
+QPointer<QWidget>& storedNavigation() {
+    static QPointer<QWidget> navigation;
+    return navigation;
 }
 
 } // namespace
@@ -17,6 +25,14 @@ void setFactory(Factory factory) {
 
 const Factory& factory() {
     return stored();
+}
+
+void setNavigation(QWidget* navigation) {
+    storedNavigation() = navigation;
+}
+
+QWidget* navigation() {
+    return storedNavigation();
 }
 
 } // namespace floating_layer

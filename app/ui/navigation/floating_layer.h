@@ -13,4 +13,9 @@ using Factory = std::function<QWidget*()>;
 void setFactory(Factory factory);
 const Factory& factory();
 
+// The side bar of navigation entries the window shows (hidden in a narrow window),
+// which the floating widget starts clear of; none when there is none.
+void setNavigation(QWidget* navigation);
+QWidget* navigation();
+
 } // namespace floating_layer

@@ -5,6 +5,7 @@
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/screens/painted_box.h"
+#include "platform/clipboard.h"
 #include "platform/connectivity.h"
 #include "platform/preference_store.h"
 #include "platform/url_launcher.h"
@@ -289,6 +290,19 @@ private slots:
         QTRY_COMPARE(screen->shown()->nbVentes, 3);
         click(screen, u"partagerWhatsApp"_s);
         QVERIFY(!sharedText(f.env.urls->opened.last()).contains(u"Top produit"_s));
+    }
+
+    // WhatsApp cannot open: the text goes to the clipboard and the snack says so.
+    void shareWithoutWhatsApp() {
+        pos_models::saveVentesCaisse(u"default"_s, {vente(u"a"_s, kNow.addSecs(-60), 1500, u"Awa"_s)});
+        f.env.urls->unavailable = true;
+        auto* screen = open();
+        click(screen, u"cetAppareil"_s);
+        QTRY_COMPARE(screen->shown()->nbVentes, 1);
+        click(screen, u"partagerWhatsApp"_s);
+        QCOMPARE(testenv::shownSnack(),
+                 u"WhatsApp non disponible sur cet appareil : le bilan est copié dans le presse-papiers"_s);
+        QCOMPARE(f.env.clipboard->text(), bilan_screen::textePartage(*screen->shown(), u"Aujourd'hui"_s));
     }
 
     void noSaleAndFailure() {

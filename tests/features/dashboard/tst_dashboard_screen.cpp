@@ -275,6 +275,14 @@ private slots:
                                                  venteAt("v3", now.addDays(-1), 500)});
         DashboardScreen* screen = d.openSettled();
         QTRY_COMPARE(screen->body()->shortcut("Caisse")->badge(), 2);
+        // A sale made on the till's page, over the dashboard: back on the dashboard, it counts.
+        auto* till = new QWidget;
+        d.f.nav()->push(till);
+        QTRY_VERIFY(!screen->isVisible());
+        pos_models::ajouterVente("default", venteAt("v4", now.addSecs(-30), 700));
+        d.f.nav()->close(till);
+        QTRY_VERIFY(screen->isVisible());
+        QTRY_COMPARE(screen->body()->shortcut("Caisse")->badge(), 3);
     }
 
     void menusBySpaces_data() {

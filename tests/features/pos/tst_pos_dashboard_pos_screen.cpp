@@ -3,8 +3,10 @@
 #include "core/providers/provider_container.h"
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
+#include "features/pos/pos_waits.h"
 #include "features/pos/screens/painted_box.h"
 #include "features/pos/screens/pos_dashboard_pos_screen.h"
+#include "platform/clipboard.h"
 #include "platform/preference_store.h"
 #include "platform/url_launcher.h"
 #include "support/app_fixture.h"
@@ -16,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QSize>
 #include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -237,11 +240,22 @@ private slots:
         QCOMPARE(screen->shown()->nbValides, 0);
         pos_models::ajouterVente(u"default"_s,
                                  vente(u"n"_s, 4000, {ligne(u"Eau"_s, CategorieProduit::boisson, 1)}));
-        f.backend().delayNext(300, kProduits);
+        // What the screen shows at the moment the refresh's read reaches the backend (its answer cannot
+        // have come yet).
+        std::optional<int> shownMeanwhile;
+        bool reportMeanwhile = false;
+        const QMetaObject::Connection seen =
+            connect(&f.backend(), &FakeBackend::requestReceived, this, [&](const FakeRequest& request) {
+                if (shownMeanwhile || !request.path.contains(kProduits))
+                    return;
+                shownMeanwhile = screen->shown() ? std::optional(screen->shown()->nbValides) : std::nullopt;
+                reportMeanwhile = screen->findChild<QToolButton*>(u"rapportWhatsApp"_s)->isVisible();
+            });
         screen->findChild<QToolButton*>(u"actualiser"_s)->click();
-        QTest::qWait(50);
-        QCOMPARE(screen->shown()->nbValides, 0); // still the figures shown before
-        QVERIFY(screen->findChild<QToolButton*>(u"rapportWhatsApp"_s)->isVisible());
+        QTRY_VERIFY(shownMeanwhile);
+        disconnect(seen);
+        QCOMPARE(*shownMeanwhile, 0); // still the figures shown before
+        QVERIFY(reportMeanwhile);
         QTRY_COMPARE(screen->shown()->nbValides, 1);
         QCOMPARE(screen->shown()->caTotal, 4000.0);
     }
@@ -261,25 +275,30 @@ private slots:
         f.env.preferences->remove(u"pos_ventes_default"_s);
         providers().invalidate(posDashProvider);
         QTRY_COMPARE(states->state(), AsyncStateView::State::Content);
-        // WhatsApp missing: said so.
+        // WhatsApp missing: the report goes to the clipboard, and the snack says so.
         f.env.urls->unavailable = true;
         screen->findChild<QToolButton*>(u"rapportWhatsApp"_s)->click();
         QVERIFY(SnackBar::current());
-        QCOMPARE(SnackBar::current()->text(), u"WhatsApp non disponible"_s);
+        QCOMPARE(SnackBar::current()->text(),
+                 u"WhatsApp non disponible sur cet appareil : le rapport est copié dans le presse-papiers"_s);
+        QCOMPARE(f.env.clipboard->text(),
+                 pos_dashboard_pos_screen::_rapport(*screen->shown(), app_clock::now()));
     }
 
     void grabs() {
         seed(u"one till"_s);
         pos_models::saveCaisses({caisse(u"default"_s, u"Caisse principale"_s), caisse(u"bar"_s, kHostile)});
         f.env.preferences->setBool(u"pos_migrated_bar"_s, true);
-        f.nav()->resize(800, 1000);
-        auto* screen = openDashboard();
-        QVERIFY(screen->shown());
-        QCOMPARE(rows(screen->findChild<ListView*>(u"caParCaisse"_s)).last(), kHostile + u" = "_s + m(0));
-        for (const bool dark : {true, false}) {
-            providers().read(themeModeProvider.notifier())->setDark(dark);
-            QTest::qWait(300);
-            f.nav()->grab().save(u"/tmp/pos_dashboard_%1.png"_s.arg(dark ? u"dark"_s : u"light"_s));
+        for (const QSize size : {QSize(1024, 600), QSize(1366, 768)}) {
+            f.nav()->resize(size);
+            auto* screen = openDashboard();
+            QVERIFY(screen->shown());
+            QCOMPARE(rows(screen->findChild<ListView*>(u"caParCaisse"_s)).last(), kHostile + u" = "_s + m(0));
+            f.env.urls->unavailable = true;
+            screen->findChild<QToolButton*>(u"rapportWhatsApp"_s)->click();
+            QVERIFY(SnackBar::current());
+            pos_waits::bothThemes(f.nav(), u"pos_dashboard_%1x%2"_s.arg(size.width()).arg(size.height()));
+            f.nav()->close(screen);
         }
     }
 

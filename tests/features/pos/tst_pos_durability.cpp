@@ -54,12 +54,14 @@ private slots:
             child.start(QCoreApplication::applicationFilePath(),
                         {u"--record-until-killed"_s, path, u"r"_s + QString::number(round)});
             QVERIFY(child.waitForStarted());
+            // Killed after a random count of acknowledged sales, at whatever point
+            // of the next one's write it has reached by then.
+            const int acknowledgedBeforeKill = QRandomGenerator::global()->bounded(2, 8);
             QByteArray out;
             QVERIFY(testenv::waitFor([&] {
                 out += child.readAllStandardOutput();
-                return out.contains('\n');
+                return out.count('\n') >= acknowledgedBeforeKill;
             }));
-            QTest::qWait(QRandomGenerator::global()->bounded(5, 120));
             child.kill(); // SIGKILL
             QVERIFY(child.waitForFinished());
             out += child.readAllStandardOutput();

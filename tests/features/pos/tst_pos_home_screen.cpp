@@ -1,10 +1,14 @@
+#include "core/clock.h"
 #include "core/providers/provider_container.h"
+#include "features/pos/pin_pad.h"
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_session.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
+#include "features/pos/pos_waits.h"
 #include "features/pos/screens/pos_home_screen.h"
 #include "features/pos/screens/serveur_pin_sheet.h"
+#include "features/pos/selling/selling_warm_up.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "platform/sqlite_preference_store.h"
@@ -17,6 +21,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -72,6 +77,14 @@ QList<Tile> tiles(QWidget* screen, const QString& listName) {
     return shown;
 }
 
+// The application's clock, put in the test's hands (the fixture's cleanup puts the system's back).
+ManualClock* manualClock() {
+    auto clock = std::make_unique<ManualClock>();
+    ManualClock* manual = clock.get();
+    app_clock::setClock(std::move(clock));
+    return manual;
+}
+
 QString tileName(const Tile& tile) {
     return tile.drawn().value(QStringLiteral("nom")).text;
 }
@@ -104,10 +117,13 @@ private slots:
         f.start();
         f.env.preferences->setBool(QStringLiteral("pos_sync_historique_migre"), true);
         f.backend().setCollection(kLedger, {});
-        _ServeurPinSheet::missesInARow() = 0;
+        PinPad::reset();
         _ServeurPinSheet::firstWaitMs() = 300;
     }
-    void cleanup() { f.stop(); }
+    void cleanup() {
+        f.stop();
+        app_clock::setClock(nullptr);
+    }
 
     // First: the sample is drawn once per process.
     void sellingSampleLeavesNothingBehind() {
@@ -116,7 +132,7 @@ private slots:
         const qsizetype widgets = window->findChildren<QWidget*>().size();
         const qsizetype requests = f.backend().requests().size();
         const QStringList keys = f.env.preferences->keys();
-        QTest::qWait(600);
+        QTRY_VERIFY(pos_selling::warmedUp());
         QCOMPARE(window->findChildren<QWidget*>().size(), widgets);
         QCOMPARE(f.backend().requests().size(), requests);
         QCOMPARE(f.env.preferences->keys(), keys);
@@ -155,11 +171,19 @@ private slots:
         dialog->findChild<QLineEdit*>(QStringLiteral("nomCaisse"))->setText(typed);
         click(dialog->findChild<QPushButton*>(QStringLiteral("creer")));
         const QList<Caisse> caisses = pos_models::loadCaisses();
+        auto* erreur = dialog->findChild<QLabel*>(QStringLiteral("nomCaisseErreur"));
+        QVERIFY(erreur);
         if (stored.isEmpty()) {
             QCOMPARE(caisses.size(), 1);
-            QVERIFY(testenv::overlayOf<SheetScaffold>(f.nav())); // the dialog stays open
+            QVERIFY(testenv::overlayOf<SheetScaffold>(f.nav())); // the dialog stays open, and says why
+            QVERIFY(erreur->isVisibleTo(dialog));
+            QCOMPARE(erreur->text(), QStringLiteral("Le nom est requis"));
+            // A name typed then clears the message.
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("nomCaisse")), QStringLiteral("B"));
+            QVERIFY(!erreur->isVisibleTo(dialog));
             return;
         }
+        QVERIFY(!erreur->isVisibleTo(dialog));
         QCOMPARE(caisses.size(), 2);
         QCOMPARE(caisses.last().nom, stored);
         QVERIFY(caisses.last().id.toLongLong() > 0);
@@ -173,22 +197,30 @@ private slots:
     }
 
     void deleteTill_data() {
+        QTest::addColumn<QString>("nom");
+        QTest::addColumn<bool>("asked");   // the user answers "Supprimer" to the first question
         QTest::addColumn<bool>("waiting"); // the till holds an unsent sale
         QTest::addColumn<bool>("offline"); // the ledger refuses it
         QTest::addColumn<bool>("confirm"); // the user deletes anyway when asked
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("nothing waiting") << false << false << false << true;
-        QTest::newRow("sent first") << true << false << false << true;
-        QTest::newRow("send fails, kept") << true << true << false << false;
-        QTest::newRow("send fails, deleted anyway") << true << true << true << true;
+        const QString bar = QStringLiteral("Bar");
+        QTest::newRow("nothing waiting") << bar << true << false << false << false << true;
+        QTest::newRow("sent first") << bar << true << true << false << false << true;
+        QTest::newRow("send fails, kept") << bar << true << true << true << false << false;
+        QTest::newRow("send fails, deleted anyway") << bar << true << true << true << true << true;
+        QTest::newRow("kept at the question") << bar << false << true << false << false << false;
+        QTest::newRow("long hostile name")
+            << kHostile + QString(300, QLatin1Char('W')) << false << false << false << false << false;
     }
     void deleteTill() {
+        QFETCH(QString, nom);
+        QFETCH(bool, asked);
         QFETCH(bool, waiting);
         QFETCH(bool, offline);
         QFETCH(bool, confirm);
         QFETCH(bool, deleted);
         pos_models::saveCaisses({caisse(QStringLiteral("default"), QStringLiteral("Caisse principale")),
-                                 caisse(QStringLiteral("bar"), QStringLiteral("Bar"))});
+                                 caisse(QStringLiteral("bar"), nom)});
         if (waiting)
             pos_models::saveVentesCaisse(QStringLiteral("bar"), {pos_fixtures::vente(QStringLiteral("v1"))});
         if (offline)
@@ -196,6 +228,40 @@ private slots:
         auto* screen = openHome();
         QCOMPARE(tiles(screen, QStringLiteral("caisses")).size(), 2);
         tiles(screen, QStringLiteral("caisses"))[1].click(QStringLiteral("supprimer"));
+        // Asked first, naming the till as plain text, a long name cut short.
+        QTRY_VERIFY(testenv::overlayOf<SheetScaffold>(f.nav()));
+        auto* question = testenv::overlayOf<SheetScaffold>(f.nav());
+        QCOMPARE(question->objectName(), QStringLiteral("confirmation"));
+        QCOMPARE(question->title()->text(), QStringLiteral("Supprimer la caisse ?"));
+        auto* texte = question->findChild<QLabel*>(QStringLiteral("question"));
+        QCOMPARE(texte->textFormat(), Qt::PlainText);
+        const QString after =
+            QStringLiteral(" » sera supprimée avec son catalogue et ne figurera plus dans les "
+                           "résumés.");
+        if (nom.size() < 40) {
+            QCOMPARE(texte->text(), QStringLiteral("« ") + nom + after);
+        } else {
+            QVERIFY(texte->text().startsWith(QStringLiteral("« ") + nom.left(20)));
+            QVERIFY(texte->text().endsWith(QChar(0x2026) + after));
+            QVERIFY(texte->text().size() < after.size() + 80);
+        }
+        QCOMPARE(pos_models::loadCaisses().size(), 2);
+        QCOMPARE(f.backend().count(kLedger, "POST"), 0);
+        click(question->findChild<QPushButton*>(asked ? QStringLiteral("confirmer")
+                                                      : QStringLiteral("annuler")));
+        if (!asked) {
+            QTRY_VERIFY(!shownSheet());
+            // Nothing deleted, nothing sent, and the button serves again.
+            QCOMPARE(pos_models::loadCaisses().size(), 2);
+            QCOMPARE(tiles(screen, QStringLiteral("caisses")).size(), 2);
+            QVERIFY(pos_waits::roundTrip(f.backend()));
+            QCOMPARE(f.backend().count(kLedger, "POST"), 0);
+            tiles(screen, QStringLiteral("caisses"))[1].click(QStringLiteral("supprimer"));
+            QTRY_VERIFY(testenv::overlayOf<SheetScaffold>(f.nav()));
+            return;
+        }
+        const QPointer<SheetScaffold> asking(question);
+        QTRY_VERIFY(!asking || testenv::shownOverlay<SheetScaffold>(f.nav()) != asking);
         if (offline) {
             QTRY_VERIFY(testenv::overlayOf<SheetScaffold>(f.nav()));
             auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
@@ -391,6 +457,8 @@ private slots:
     // The PIN sheet: the keypad only once a server is chosen, only that server's PIN signs in,
     // the fourth digit checks, and five misses in a row make the keypad wait.
     void pinSheet() {
+        ManualClock* clock = manualClock();
+        _ServeurPinSheet::firstWaitMs() = 5000;
         const QList<Serveur> serveurs{
             serveur(QStringLiteral("1"), QStringLiteral("Awa"), QStringLiteral("1234")),
             serveur(QStringLiteral("2"), kHostile, QStringLiteral("5678"))};
@@ -426,37 +494,102 @@ private slots:
         typeDigits(sheet, QStringLiteral("1234"));
         QVERIFY(sheet->isVisible());
         QCOMPARE(sheet->digits(), QString());
-        QTRY_VERIFY(!sheet->throttled());
-        // A sixth miss waits again, longer.
+        // Five seconds on the application's clock, not one less.
+        clock->advance(std::chrono::milliseconds(4999));
+        QVERIFY(sheet->throttled());
+        QVERIFY(sheet->findChild<QLabel*>(QStringLiteral("pinAttente"))->isVisibleTo(sheet));
+        clock->advance(std::chrono::milliseconds(1));
+        QVERIFY(!sheet->throttled());
+        QVERIFY(!sheet->findChild<QLabel*>(QStringLiteral("pinAttente"))->isVisibleTo(sheet));
+        // A sixth miss waits again, twice as long.
         typeDigits(sheet, QStringLiteral("0000"));
         QVERIFY(sheet->throttled());
-        QTRY_VERIFY(!sheet->throttled());
+        clock->advance(std::chrono::milliseconds(9999));
+        QVERIFY(sheet->throttled());
+        clock->advance(std::chrono::milliseconds(1));
+        QVERIFY(!sheet->throttled());
         typeDigits(sheet, QStringLiteral("1234"));
         QTRY_VERIFY(f.nav()->findChild<QWidget*>(QStringLiteral("venteStandIn")));
         QCOMPARE(_ServeurPinSheet::missesInARow(), 0);
     }
 
-    void grabs() {
-        pos_models::saveCaisses({caisse(QStringLiteral("default"), QStringLiteral("Caisse principale")),
-                                 caisse(QStringLiteral("bar"), kHostile)});
-        pos_models::saveServeurs({serveur(QStringLiteral("1"), QStringLiteral("Awa"), QStringLiteral("1234")),
-                                  serveur(QStringLiteral("2"), kHostile, QStringLiteral("5678"))});
-        pos_models::ajouterVente(QStringLiteral("default"),
-                                 venteDu(QStringLiteral("a"), QDateTime::currentDateTime(), 1250000));
-        f.nav()->resize(420, 860);
+    // The keyboard types on the PIN sheet: top-row and keypad digits, an AZERTY
+    // top row without Shift, Backspace, and Enter, which checks fewer digits.
+    void pinSheetTakesTheKeyboard() {
+        pos_models::saveServeurs(
+            {serveur(QStringLiteral("1"), QStringLiteral("Awa"), QStringLiteral("1234"))});
+        testenv::addStandInPage(route::posCaisse, QStringLiteral("venteStandIn"));
         auto* screen = openHome();
-        for (const bool dark : {true, false}) {
-            providers().read(themeModeProvider.notifier())->setDark(dark);
-            QTest::qWait(300);
-            f.nav()->grab().save(QStringLiteral("/tmp/pos_home_%1.png").arg(dark ? "dark" : "light"));
-        }
         tiles(screen, QStringLiteral("caisses"))[0].click();
         QTRY_VERIFY(testenv::overlayOf<_ServeurPinSheet>(f.nav()));
         auto* sheet = testenv::overlayOf<_ServeurPinSheet>(f.nav());
-        click(sheet->findChildren<QPushButton*>(QStringLiteral("serveurChip"))[1]);
-        typeDigits(sheet, QStringLiteral("00"));
-        QTest::qWait(300);
-        f.nav()->grab().save(QStringLiteral("/tmp/pos_pin.png"));
+        // No server chosen: the keys go nowhere.
+        QTest::keyClick(sheet, Qt::Key_1);
+        QCOMPARE(sheet->digits(), QString());
+        QPushButton* chip = sheet->findChildren<QPushButton*>(QStringLiteral("serveurChip")).first();
+        click(chip);
+        // A key on the chip just clicked reaches the pad too.
+        QTest::keyClick(chip, Qt::Key_1);
+        QCOMPARE(sheet->digits(), QStringLiteral("1"));
+        QTest::keyClick(sheet, Qt::Key_9, Qt::KeypadModifier);
+        QCOMPARE(sheet->digits(), QStringLiteral("19"));
+        QTest::keyClick(sheet, Qt::Key_Backspace);
+        QCOMPARE(sheet->digits(), QStringLiteral("1"));
+        QTest::keyClick(sheet, Qt::Key_Return);
+        QVERIFY(sheet->wrongPin());
+        QCOMPARE(sheet->digits(), QString());
+        QCOMPARE(_ServeurPinSheet::missesInARow(), 1);
+        QTest::keyClick(sheet, Qt::Key_Enter, Qt::KeypadModifier); // nothing typed: nothing checked
+        QCOMPARE(_ServeurPinSheet::missesInARow(), 1);
+        QTest::keyClick(sheet, Qt::Key_1);
+        QTest::keyClick(sheet, Qt::Key_2, Qt::ShiftModifier);
+        QTest::keyClick(sheet, Qt::Key_3, Qt::KeypadModifier);
+        QCOMPARE(sheet->digits(), QStringLiteral("123"));
+        QTest::keyClick(sheet, '\''); // "4" on an AZERTY keyboard
+        QTRY_VERIFY(f.nav()->findChild<QWidget*>(QStringLiteral("venteStandIn")));
+        QCOMPARE(_ServeurPinSheet::missesInARow(), 0);
+    }
+
+    // Pictures of the home, its questions and the PIN sheet (TAVIK_GRAB_DIR), at two window sizes.
+    void grabs() {
+        const QString longName = kHostile + QString(300, QLatin1Char('W')) + QStringLiteral(" مطعم 🍺");
+        pos_models::saveCaisses({caisse(QStringLiteral("default"), QStringLiteral("Caisse principale")),
+                                 caisse(QStringLiteral("bar"), longName)});
+        pos_models::saveServeurs({serveur(QStringLiteral("1"), QStringLiteral("Awa"), QStringLiteral("1234")),
+                                  serveur(QStringLiteral("2"), longName, QStringLiteral("5678"))});
+        pos_models::ajouterVente(QStringLiteral("default"),
+                                 venteDu(QStringLiteral("a"), QDateTime::currentDateTime(), 1250000));
+        for (const QSize size : {QSize(1024, 600), QSize(1366, 768)}) {
+            const QString at = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+            f.nav()->resize(size);
+            auto* screen = openHome();
+            QTRY_COMPARE(tiles(screen, QStringLiteral("caisses")).size(), 2);
+            pos_waits::bothThemes(f.nav(), QStringLiteral("pos_home") + at);
+            tiles(screen, QStringLiteral("caisses"))[1].click(QStringLiteral("supprimer"));
+            auto* question = testenv::overlayOf<SheetScaffold>(f.nav());
+            QVERIFY(question);
+            pos_waits::bothThemes(f.nav(), QStringLiteral("pos_supprimer_caisse") + at);
+            click(question->findChild<QPushButton*>(QStringLiteral("annuler")));
+            QTRY_VERIFY(!shownSheet());
+            click(screen->findChild<QPushButton*>(QStringLiteral("nouvelleCaisse")));
+            auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
+            QVERIFY(dialog);
+            click(dialog->findChild<QPushButton*>(QStringLiteral("creer")));
+            QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("nomCaisseErreur"))->isVisibleTo(dialog));
+            pos_waits::bothThemes(f.nav(), QStringLiteral("pos_nouvelle_caisse") + at);
+            dialog->close();
+            QTRY_VERIFY(!shownSheet());
+            tiles(screen, QStringLiteral("caisses"))[0].click();
+            auto* sheet = testenv::overlayOf<_ServeurPinSheet>(f.nav());
+            QVERIFY(sheet);
+            click(sheet->findChildren<QPushButton*>(QStringLiteral("serveurChip"))[1]);
+            QTest::keyClicks(sheet, QStringLiteral("00"));
+            QCOMPARE(sheet->digits(), QStringLiteral("00"));
+            pos_waits::bothThemes(f.nav(), QStringLiteral("pos_pin") + at);
+            sheet->close();
+            QTRY_VERIFY(!shownSheet());
+            f.nav()->close(screen);
+        }
     }
 
     // Thousands of tills and servers still open the screen.

@@ -2,6 +2,7 @@
 #include "core/providers/provider_container.h"
 #include "features/pos/pos_routes.h"
 #include "features/pos/pos_storage.h"
+#include "features/pos/pos_waits.h"
 #include "features/pos/screens/painted_box.h"
 #include "features/pos/screens/pos_restaurant_screen.h"
 #include "features/pos/screens/qr_tables_screen.h"
@@ -251,17 +252,22 @@ private slots:
         QTRY_COMPARE(panel->height(), qRound(0.75 * window.height()));
         QCOMPARE(panel->geometry().bottom(), window.height() - 1);
         QTRY_COMPARE(sheet->produits()->count(), 3);
-        QTest::qWait(50);
-        // Every line of the order and the first chips show without scrolling.
+        // Every line of the order and the first chips show without scrolling, once laid out.
         auto* scroll = sheet->findChild<QScrollArea*>(u"tableSheetScroll"_s);
-        const QRect seen = scroll->viewport()->rect();
-        for (ListView* list :
-             {static_cast<ListView*>(sheet->lignes()), static_cast<ListView*>(sheet->produits())})
-            for (int row = 0; row < list->count(); ++row) {
-                const QRect box =
-                    list->rowRect(row).translated(list->viewport()->mapTo(scroll->viewport(), QPoint()));
-                QVERIFY2(seen.contains(box), qPrintable(list->objectName() + QString::number(row)));
-            }
+        const auto hidden = [&] {
+            QStringList out;
+            const QRect seen = scroll->viewport()->rect();
+            for (ListView* list :
+                 {static_cast<ListView*>(sheet->lignes()), static_cast<ListView*>(sheet->produits())})
+                for (int row = 0; row < list->count(); ++row) {
+                    const QRect box =
+                        list->rowRect(row).translated(list->viewport()->mapTo(scroll->viewport(), QPoint()));
+                    if (!seen.contains(box))
+                        out << list->objectName() + QString::number(row);
+                }
+            return out;
+        };
+        QTRY_COMPARE(hidden(), QStringList());
 
         auto* handle = sheet->findChild<QWidget*>(u"dragHandle"_s);
         QVERIFY(handle && handle->isVisible());
@@ -355,25 +361,16 @@ private slots:
         f.nav()->resize(800, 900);
         auto* screen = openRestaurant();
         QCOMPARE(screen->findChild<AsyncStateView*>()->state(), AsyncStateView::State::Content);
-        for (const bool dark : {true, false}) {
-            providers().read(themeModeProvider.notifier())->setDark(dark);
-            QTest::qWait(200);
-            f.nav()->grab().save(u"/tmp/pos_restaurant_%1.png"_s.arg(dark ? u"dark"_s : u"light"_s));
-        }
+        pos_waits::bothThemes(f.nav(), u"pos_restaurant"_s);
         clickRow(screen->grille(), 1);
         QTRY_VERIFY(shownSheet());
         QTRY_COMPARE(shownSheet()->produits()->count(), 3);
-        QTest::qWait(300);
-        f.nav()->grab().save(u"/tmp/pos_table_sheet.png"_s);
+        pos_waits::picture(f.nav(), u"pos_table_sheet"_s);
         shownSheet()->close();
         QTRY_VERIFY(!shownSheet());
         screen->findChild<QToolButton*>(u"qrCodesTables"_s)->click();
         QTRY_VERIFY(f.nav()->findChild<_QrTablesScreen*>());
-        for (const bool dark : {true, false}) {
-            providers().read(themeModeProvider.notifier())->setDark(dark);
-            QTest::qWait(200);
-            f.nav()->grab().save(u"/tmp/pos_qr_tables_%1.png"_s.arg(dark ? u"dark"_s : u"light"_s));
-        }
+        pos_waits::bothThemes(f.nav(), u"pos_qr_tables"_s);
         pdfGrab();
     }
 
@@ -398,8 +395,11 @@ private slots:
 
 private:
     void pdfGrab() {
+        const QString dir = testenv::grabDir();
+        if (dir.isEmpty())
+            return;
         const PdfProbe pdf(_QrTablesScreen::_generatePdf(tables(13)).toPdf());
-        pdf.render(1, 60).save(u"/tmp/pos_qr_tables_pdf.png"_s);
+        pdf.render(1, 60).save(dir + u"/pos_qr_tables_pdf.png"_s);
     }
 };
 

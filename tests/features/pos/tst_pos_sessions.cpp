@@ -1,3 +1,4 @@
+#include "core/clock.h"
 #include "core/session/session_events.h"
 #include "features/pos/pos_session.h"
 #include "platform/platform.h"
@@ -5,7 +6,6 @@
 #include "platform/sqlite_preference_store.h"
 #include "support/test_env.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,17 +17,24 @@ namespace {
 const QString kKey = QStringLiteral("pos_sessions_en_cours");
 const QString kPosition = QStringLiteral("pos_bulle_position");
 
-// Remembers when the open orders were written.
+// Counts the writes of the open orders.
 class CountingStore : public MemoryPreferenceStore {
 public:
     void setString(const QString& key, const QString& value) override {
         if (key == kKey)
-            writes.append(clock.elapsed());
+            ++writes;
         MemoryPreferenceStore::setString(key, value);
     }
-    QList<qint64> writes;
-    QElapsedTimer clock;
+    int writes = 0;
 };
+
+// The application's clock, put in the test's hands.
+ManualClock* manualClock() {
+    auto clock = std::make_unique<ManualClock>();
+    ManualClock* manual = clock.get();
+    app_clock::setClock(std::move(clock));
+    return manual;
+}
 
 Caisse caisse(const QString& id) {
     return {id, QStringLiteral("Caisse ") + id, QStringLiteral("2025-03-01T10:00:00.000")};
@@ -55,26 +62,28 @@ class TstPosSessions : public QObject {
 
 private slots:
     void init() { prefs = testenv::installMemoryPlatform().preferences; }
+    void cleanup() { app_clock::setClock(nullptr); }
 
     void burstOfChangesIsSavedOnce() {
         auto store = std::make_unique<CountingStore>();
         auto* counting = store.get();
         platform::setPreferences(std::move(store));
+        ManualClock* clock = manualClock();
         PosSessions sessions;
         auto s = sessions.ouvrir(caisse(QStringLiteral("c1")));
-        counting->clock.start();
-        qint64 lastChange = 0;
         for (int i = 0; i < 10; ++i) {
             s->tickets[0].panier.set({produit(QStringLiteral("p"), 500), i + 1});
             sessions.changed();
-            lastChange = counting->clock.elapsed();
-            QTest::qWait(100);
+            clock->advance(std::chrono::milliseconds(100));
         }
-        QTRY_COMPARE(counting->writes.size(), 1);
-        QTest::qWait(500);
-        QCOMPARE(counting->writes.size(), 1);
-        QVERIFY2(counting->writes[0] - lastChange >= 395,
-                 qPrintable(QString::number(counting->writes[0] - lastChange)));
+        QCOMPARE(counting->writes, 0);
+        // 400 ms after the last change, not one before.
+        clock->advance(std::chrono::milliseconds(PosSessions::kSaveDelayMs - 100 - 1));
+        QCOMPARE(counting->writes, 0);
+        clock->advance(std::chrono::milliseconds(1));
+        QCOMPARE(counting->writes, 1);
+        clock->advance(std::chrono::seconds(10));
+        QCOMPARE(counting->writes, 1);
         QCOMPARE(storedArray(*counting)[0]
                      .toObject()[u"tickets"]
                      .toArray()[0]
@@ -302,6 +311,7 @@ private slots:
     }
 
     void emptyingForgetsEverythingButThePosition() {
+        ManualClock* clock = manualClock();
         PosSessions sessions;
         sessions.deplacer(0.5, 0.5);
         sessions.marquerConnecte();
@@ -309,13 +319,14 @@ private slots:
         auto s = sessions.ouvrir(caisse(QStringLiteral("a")));
         s->tickets[0].panier.set({produit(QStringLiteral("p"), 100), 1});
         sessions.changed();
-        QTRY_VERIFY(prefs->contains(kKey));
+        clock->advance(std::chrono::milliseconds(PosSessions::kSaveDelayMs));
+        QVERIFY(prefs->contains(kKey));
         s->tickets[0].panier.set({produit(QStringLiteral("p"), 100), 2});
         sessions.changed(); // a save is pending when the session ends
         sessions.vider();
         QVERIFY(sessions.sessions().isEmpty() && sessions.affichees().isEmpty() && !sessions.connecte());
         QVERIFY(!prefs->contains(kKey));
-        QTest::qWait(600);
+        clock->advance(std::chrono::milliseconds(PosSessions::kSaveDelayMs * 10));
         QVERIFY(!prefs->contains(kKey));
         QCOMPARE(prefs->getStringList(kPosition).value(), (QStringList{"0.5000", "0.5000"}));
         QCOMPARE(sessions.bullePosition(), std::optional<QPointF>(QPointF(0.5, 0.5)));

@@ -6,8 +6,6 @@
 #include "core/offline/connectivity_providers.h"
 #include "features/pos/screens/painted_box.h"
 #include "features/pos/screens/pos_tile_list.h"
-#include "platform/platform.h"
-#include "platform/url_launcher.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/chip_row.h"
@@ -18,6 +16,7 @@
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/responsive_body.h"
+#include "ui/widgets/whatsapp_share.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -420,8 +419,7 @@ void BilanScreen::refresh() {
 void BilanScreen::_partager() {
     if (!m_data || m_data->nbVentes == 0)
         return;
-    // Nothing is shown when no browser can open the link.
-    platform::urlLauncher().openUrl(whatsAppUrl(bilan_screen::textePartage(*m_data, m_label)));
+    sendByWhatsApp(bilan_screen::textePartage(*m_data, m_label), u"le bilan"_s);
 }
 
 void BilanScreen::refreshControls() {

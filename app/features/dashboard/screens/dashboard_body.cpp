@@ -33,6 +33,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace dashboard_icons;
@@ -629,6 +630,13 @@ void DashboardBody::updateShortcuts() {
         const bool on = module.isEmpty() || feature_flags::featureOn(m_features, module);
         m_quick[i]->setVisible(on && routes::has(page));
     }
+}
+
+void DashboardBody::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Sales are made on the till's pages, which hide the dashboard: back here, the day's count is read again.
+    if (std::exchange(m_shownBefore, true))
+        providers().invalidate(posVentesCountProvider);
 }
 
 void DashboardBody::resizeEvent(QResizeEvent* event) {

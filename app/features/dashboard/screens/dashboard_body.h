@@ -162,6 +162,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
     void updateShortcuts();
@@ -182,4 +183,5 @@ private:
     RecordList<QJsonObject>* m_list;
     QLabel* m_none;
     std::optional<FeatureMap> m_features;
+    bool m_shownBefore = false;
 };

@@ -9,6 +9,7 @@
 #include "ui/banners/offline_banner.h"
 #include "ui/banners/pending_sync_bar.h"
 #include "ui/kit/palette_style.h"
+#include "ui/navigation/floating_layer.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/progress_ring.h"
@@ -218,6 +219,7 @@ MainScreen::MainScreen(QWidget* parent)
     m_side->setParent(shell);
     m_side->setObjectName(QStringLiteral("sideNav"));
     m_side->setFixedWidth(kSideBarWidth);
+    floating_layer::setNavigation(m_side);
     auto* sideColumn = new QVBoxLayout(m_side);
     sideColumn->setContentsMargins(0, 14, 0, 8);
     sideColumn->setSpacing(8);

@@ -414,6 +414,7 @@ _AnnulationSheet::_AnnulationSheet(Vente vente, QList<Serveur> serveurs, QString
         m_unlocked = true;
         refresh();
     });
+    m_pad->takeKeysOf(this);
     lock->addWidget(m_pad);
     col->addWidget(m_lockArea);
 

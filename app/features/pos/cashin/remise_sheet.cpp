@@ -168,6 +168,7 @@ _RemiseSheet::_RemiseSheet(RemiseInputs inputs, QWidget* parent)
         m_unlocked = true;
         redraw();
     });
+    m_pin->takeKeysOf(this);
     lock->addWidget(m_pin);
     column()->addWidget(m_lock);
 

@@ -9,12 +9,12 @@
 #include "features/pos/pos_storage.h"
 #include "platform/platform.h"
 #include "platform/share_service.h"
-#include "platform/url_launcher.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/widgets/icon_label.h"
 #include "ui/widgets/snack_bar.h"
+#include "ui/widgets/whatsapp_share.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,14 +28,6 @@ namespace {
 constexpr char32_t kPhone = 0xe0cd;
 constexpr char32_t kSend = 0xe163;
 const QColor kWhatsApp(0x25, 0xD3, 0x66);
-
-// WhatsApp cannot open here: as every text shared on the desktop, the receipt
-// waits on the clipboard, to be pasted wherever the cashier sends it.
-void recuSansWhatsApp(const QString& texte) {
-    platform::share().shareText(texte);
-    showSnackBar(u"WhatsApp non disponible sur cet appareil : le reçu est copié dans le presse-papiers"_s,
-                 SnackKind::Info);
-}
 
 } // namespace
 
@@ -111,12 +103,9 @@ void _WhatsAppRecuDialog::_envoyer() {
     try {
         const QString texte = texteRecu(m_vente);
         const QByteArray pdf = PosRecuGenerator::pdf(m_vente);
-        const QUrl link = whatsAppUrl(texte, numeroNettoye(m_tel->text()));
         // The sale is marked sent only once the link has opened.
-        if (platform::urlLauncher().openBuiltUrl(link))
+        if (sendByWhatsApp(texte, u"le reçu"_s, numeroNettoye(m_tel->text())))
             pos_models::marquerVentes(m_caisseId, {{m_vente.id, Vente::Changes{.recuWaSent = true}}});
-        else
-            recuSansWhatsApp(texte);
         platform::share().shareData(pdf, PosRecuGenerator::fileName(m_vente));
     } catch (...) {
         setBusy(false);

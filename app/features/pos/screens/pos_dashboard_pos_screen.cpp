@@ -8,8 +8,6 @@
 #include "features/pos/pos_storage.h"
 #include "features/pos/screens/painted_box.h"
 #include "features/pos/screens/pos_home_screen.h"
-#include "platform/platform.h"
-#include "platform/url_launcher.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/page_scaffold.h"
@@ -18,7 +16,7 @@
 #include "ui/theme/app_fonts.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/icon_label.h"
-#include "ui/widgets/snack_bar.h"
+#include "ui/widgets/whatsapp_share.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -265,7 +263,7 @@ PosDashboardPosScreen::PosDashboardPosScreen(QWidget* parent) : QWidget(parent) 
     m_whatsApp->hide();
     connect(m_whatsApp, &QToolButton::clicked, this, [this] {
         if (m_data)
-            _sendWhatsAppRapport(this, *m_data);
+            _sendWhatsAppRapport(*m_data);
     });
     bar->addAction(m_whatsApp);
     QToolButton* refresh =
@@ -333,7 +331,7 @@ PosDashboardPosScreen::PosDashboardPosScreen(QWidget* parent) : QWidget(parent) 
     m_headline->setButtons({QStringLiteral("rapport")});
     connect(m_headline, &PaintedBox::clicked, this, [this] {
         if (m_data)
-            _sendWhatsAppRapport(this, *m_data);
+            _sendWhatsAppRapport(*m_data);
     });
     column->addWidget(m_headline);
 
@@ -448,10 +446,6 @@ void PosDashboardPosScreen::fill(const _PosDashData& data) {
     m_stock->model().setRecords(std::move(stock));
 }
 
-void PosDashboardPosScreen::_sendWhatsAppRapport(QWidget* context, const _PosDashData& data) {
-    const QString texte = pos_dashboard_pos_screen::_rapport(data, app_clock::now());
-    if (platform::urlLauncher().openBuiltUrl(whatsAppUrl(texte)))
-        return;
-    if (context && context->isVisible())
-        showSnackBar(QStringLiteral("WhatsApp non disponible"), SnackKind::Error);
+void PosDashboardPosScreen::_sendWhatsAppRapport(const _PosDashData& data) {
+    sendByWhatsApp(pos_dashboard_pos_screen::_rapport(data, app_clock::now()), QStringLiteral("le rapport"));
 }

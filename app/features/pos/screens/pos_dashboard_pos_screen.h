@@ -84,8 +84,8 @@ public:
     std::optional<_PosDashData> shown() const { return m_data; }
     PaintedBox* headline() const { return m_headline; }
 
-    // Opens the report of `data` in WhatsApp; says so when WhatsApp cannot open.
-    static void _sendWhatsAppRapport(QWidget* context, const _PosDashData& data);
+    // Opens the report of `data` in WhatsApp; where it cannot open, the report goes to the clipboard.
+    static void _sendWhatsAppRapport(const _PosDashData& data);
 
 private:
     void follow(const AsyncValue<_PosDashData>& value);

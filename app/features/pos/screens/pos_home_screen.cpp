@@ -10,10 +10,13 @@
 #include "features/pos/pos_sync_service.h"
 #include "features/pos/screens/serveur_pin_sheet.h"
 #include "features/pos/selling/selling_warm_up.h"
+#include "ui/kit/captioned_field.h"
+#include "ui/kit/confirm_dialog.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/page_scaffold.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/sheet_scaffold.h"
+#include "ui/list/row_canvas.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
 #include "ui/theme/app_fonts.h"
@@ -25,6 +28,7 @@
 #include <QApplication>
 #include <QCoroFuture>
 #include <QCoroTimer>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QFuture>
 #include <QHBoxLayout>
@@ -56,6 +60,11 @@ constexpr char32_t kLock = 0xe897;
 
 QString nouvelId() {
     return QString::number(QDateTime::currentMSecsSinceEpoch());
+}
+
+// A till's name inside a sentence: on one line, a long one cut short with an ellipsis.
+QString nomCourt(const QString& nom) {
+    return QFontMetrics(QApplication::font()).elidedText(RowCanvas::oneLine(nom), Qt::ElideRight, 360);
 }
 
 // A frame the whole of which reacts to a click.
@@ -644,17 +653,19 @@ void PosHomeScreen::_showAddCaisse() {
     nom->setObjectName(QStringLiteral("nomCaisse"));
     nom->setPlaceholderText(QStringLiteral("Nom (ex: Bar VIP)"));
     nom->setAccessibleName(QStringLiteral("Nom (ex: Bar VIP)"));
-    dialog->column()->addWidget(nom);
+    auto* field = new CaptionedField(QString(), nom,
+                                     checks::required(nom, QStringLiteral("Le nom est requis")), dialog);
+    dialog->column()->addWidget(field);
     QPushButton* cancel = dialog->addAction(QStringLiteral("Annuler"));
     cancel->setObjectName(QStringLiteral("annuler"));
     connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->close(); });
     QPushButton* create = dialog->addAction(QStringLiteral("Créer"), QString());
     create->setObjectName(QStringLiteral("creer"));
     const QPointer<PosHomeScreen> self(this);
-    const auto creer = [self, dialog, nom] {
-        const QString texte = nom->text().trimmed();
-        if (texte.isEmpty())
+    const auto creer = [self, dialog, nom, field] {
+        if (!field->validate())
             return;
+        const QString texte = nom->text().trimmed();
         try {
             QList<Caisse> caisses = pos_models::loadCaisses();
             caisses.append({nouvelId(), texte, pos_models::maintenant()});
@@ -748,6 +759,18 @@ QCoro::Task<> PosHomeScreen::supprimerCaisse(Caisse caisse) {
         if (self)
             self->m_deleting = false;
     };
+    // The till goes with its catalogue and its place in the summaries: asked first.
+    const bool sure = co_await confirmDialog(
+        QStringLiteral("Supprimer la caisse ?"),
+        QStringLiteral("« %1 » sera supprimée avec son catalogue et ne figurera plus dans les résumés.")
+            .arg(nomCourt(caisse.nom)),
+        QStringLiteral("Supprimer"));
+    if (!self)
+        co_return;
+    if (!sure) {
+        done();
+        co_return;
+    }
     // Send the till's waiting sales first; those that cannot go stay stored and go with a later sync.
     int enAttente = 0;
     try {
@@ -774,7 +797,7 @@ QCoro::Task<> PosHomeScreen::supprimerCaisse(Caisse caisse) {
                 QStringLiteral(
                     " vente(s) de « %1 » n'ont pas pu être envoyées. Elles restent enregistrées sur "
                     "cet appareil et partiront à la prochaine synchronisation.")
-                    .arg(caisse.nom),
+                    .arg(nomCourt(caisse.nom)),
             TextStyle::BodyMedium, dialog);
         text->setObjectName(QStringLiteral("message"));
         dialog->column()->addWidget(text);

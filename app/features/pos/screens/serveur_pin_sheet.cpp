@@ -58,6 +58,7 @@ _ServeurPinSheet::_ServeurPinSheet(QList<Serveur> serveurs, QWidget* parent)
         QStringLiteral("Code PIN incorrect"), this);
     m_pad->setContentsMargins(0, 8, 0, 0);
     connect(m_pad, &PinPad::unlocked, this, [this] { close(m_choisi); });
+    m_pad->takeKeysOf(this);
     column()->addWidget(m_pad);
     refresh();
 }

@@ -3,6 +3,7 @@
 
 #include "ui/kit/plain_text.h"
 #include "ui/kit/sheet_scaffold.h"
+#include "ui/navigation/floating_layer.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -150,6 +151,11 @@ void PosFloatingBubble::follow(QWidget* host) {
 }
 
 bool PosFloatingBubble::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_navigation && m_navigation) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize)
+            place();
+    }
     if (watched == m_host) {
         if (event->type() == QEvent::Resize)
             place();
@@ -175,11 +181,22 @@ QRectF PosFloatingBubble::band(const QSizeF& area) {
     return {QPointF(minX, minY), QPointF(maxX, maxY)};
 }
 
+double PosFloatingBubble::navigationEdge() const {
+    const QWidget* nav = m_navigation;
+    if (!nav || !m_host || nav->isHidden() || nav->window() != m_host->window())
+        return 0;
+    return m_host->mapFromGlobal(nav->mapToGlobal(QPointF(nav->width(), 0))).x();
+}
+
 QPointF PosFloatingBubble::restingPosition() const {
     const QRectF b = band(areaSize());
-    const QPointF f = PosSessions::instance().bullePosition().value_or(QPointF(0, 1));
+    const std::optional<QPointF> stored = PosSessions::instance().bullePosition();
+    const QPointF f = stored.value_or(QPointF(0, 1));
     // A band too small for the bubble keeps it at its top-left bound, on screen.
-    const double x = b.left() + f.x() * (b.right() - b.left());
+    double x = b.left() + f.x() * (b.right() - b.left());
+    // The first place covers none of the side bar's entries.
+    if (!stored)
+        x = std::max(x, navigationEdge() + kMargin);
     const double y = b.top() + f.y() * (b.bottom() - b.top());
     return {std::clamp(x, b.left(), std::max(b.left(), b.right())),
             std::clamp(y, b.top(), std::max(b.top(), b.bottom()))};
@@ -205,6 +222,13 @@ void PosFloatingBubble::refresh() {
 }
 
 void PosFloatingBubble::place() {
+    if (QWidget* nav = floating_layer::navigation(); nav != m_navigation) {
+        if (m_navigation)
+            m_navigation->removeEventFilter(this);
+        m_navigation = nav;
+        if (nav)
+            nav->installEventFilter(this);
+    }
     const QPointF corner = m_drag.value_or(restingPosition());
     // The widget is a little larger than the disc's box: the drawing is centred on it.
     const QPoint offset((width() - kDisc) / 2, (height() - kHeight) / 2);

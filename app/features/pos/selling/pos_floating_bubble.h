@@ -37,7 +37,8 @@ public:
     bool overTarget() const { return m_overTarget; }
     // The band the top-left corner may lie in, for the area's size.
     static QRectF band(const QSizeF& area);
-    // The resting place of the top-left corner in the current area.
+    // The resting place of the top-left corner in the current area. Until the user moves
+    // it, the lower-left corner of the band, right of the window's side bar when it shows one.
     QPointF restingPosition() const;
     QPointF targetCentre() const;
 
@@ -64,8 +65,11 @@ private:
     void place();
     void endDrag();
     QSize areaSize() const;
+    // Where the window's side bar ends in the area; 0 when it shows none.
+    double navigationEdge() const;
 
     QPointer<QWidget> m_host;
+    QPointer<QWidget> m_navigation; // watched: the bubble moves when it shows, hides or resizes
     _CloseTarget* m_target = nullptr;
     QList<std::shared_ptr<PosSession>> m_listed;
     std::optional<QPointF> m_drag; // top-left corner while dragging

@@ -2,6 +2,7 @@
 #include "core/providers/provider_container.h"
 #include "features/pos/backoffice/pos_catalogue_screen.h"
 #include "features/pos/pos_storage.h"
+#include "features/pos/pos_waits.h"
 #include "features/pos/selling/pos_screen.h"
 #include "platform/image_picker.h"
 #include "platform/preference_store.h"
@@ -317,8 +318,10 @@ private slots:
         QCOMPARE(dialog->title()->text(), u"Réapprovisionner\nBière"_s);
         QTest::keyClicks(dialog->findChild<QLineEdit*>(u"quantite"_s), typed);
         QTest::mouseClick(dialog->findChild<QPushButton*>(u"ajouterStock"_s), Qt::LeftButton);
-        QTest::qWait(200);
         if (sent.isUndefined()) {
+            // The dialog closed, the answer taken, and anything sent on it gone out before ours.
+            QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
+            QVERIFY(pos_waits::roundTrip(f.backend()));
             QCOMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "PATCH"), 0);
             return;
         }
@@ -432,7 +435,7 @@ private slots:
         import->click();
         QTRY_COMPARE(testenv::shownSnack(), u"0 produit(s) importé(s) depuis le menu."_s);
         QCOMPARE(f.backend().count(FakePos::kImportMenu, "POST"), 2);
-        QTest::qWait(100);
+        QVERIFY(pos_waits::roundTrip(f.backend()));
         QCOMPARE(screen->list()->count(), 3);
         QCOMPARE(f.backend().collection(kProduits).size(), 4);
     }
@@ -477,18 +480,13 @@ private slots:
         f.nav()->resize(820, 800);
         auto* screen = open();
         QCOMPARE(screen->list()->count(), 2000);
-        for (const bool dark : {true, false}) {
-            providers().read(themeModeProvider.notifier())->setDark(dark);
-            QTest::qWait(200);
-            f.nav()->grab().save(u"/tmp/catalogue_%1.png"_s.arg(dark ? u"dark"_s : u"light"_s));
-        }
+        pos_waits::bothThemes(f.nav(), u"catalogue"_s);
         auto* fab = screen->findChild<QPushButton*>(u"ajouter"_s);
         QCOMPARE(fab->size(), fab->sizeHint());
-        fab->grab().save(u"/tmp/catalogue_fab.png"_s);
+        pos_waits::picture(fab, u"catalogue_fab"_s);
         trigger(menuOf(screen, 1), u"Modifier"_s);
         QVERIFY(form());
-        QTest::qWait(200);
-        f.nav()->grab().save(u"/tmp/catalogue_form.png"_s);
+        pos_waits::picture(f.nav(), u"catalogue_form"_s);
     }
 };
 

@@ -5,6 +5,8 @@
 #include "features/pos/pin_pad.h"
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
+#include "features/pos/pos_sync_service.h"
+#include "features/pos/pos_waits.h"
 #include "features/pos/screens/painted_box.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
@@ -15,6 +17,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSize>
 #include <QTest>
 #include <QToolButton>
 
@@ -284,7 +287,9 @@ private slots:
             QCOMPARE(body.value(u"reference"_s).toString(), u"v1-annulation"_s);
             QTRY_VERIFY(pos_models::loadVentesCaisse(kBar.id).first().syncReversed);
         } else {
-            QTest::qWait(200);
+            // The sync the cancellation started is over once a run of ours has run: runs wait for each
+            // other. Ours finds nothing to send either.
+            QCOMPARE(testenv::await(providers().read(posSyncServiceProvider)->synchroniser()), 0);
             QCOMPARE(f.backend().count(kLedger, "POST"), 0);
         }
     }
@@ -558,7 +563,8 @@ private slots:
 
     // Five wrong PINs in a row make the pad wait, as at the till's sign-in.
     void pinWait() {
-        PinPad::firstWaitMs() = 400;
+        auto& clock = static_cast<ManualClock&>(app_clock::clock());
+        PinPad::firstWaitMs() = 5000;
         pos_models::saveServeurs({pos_fixtures::serveur(u"1"_s, u"Awa"_s, u"1234"_s)});
         pos_models::saveVentesCaisse(kBar.id, {vente(u"v1"_s, kNow.addSecs(-60), 100)});
         auto* screen = open();
@@ -569,9 +575,33 @@ private slots:
         QVERIFY(sheet->pad()->throttled());
         typePin(sheet, u"1234"_s);
         QVERIFY(!sheet->unlocked());
-        QTRY_VERIFY(!sheet->pad()->throttled());
+        clock.advance(std::chrono::milliseconds(4999));
+        QVERIFY(sheet->pad()->throttled());
+        clock.advance(std::chrono::milliseconds(1));
+        QVERIFY(!sheet->pad()->throttled());
         typePin(sheet, u"1234"_s);
         QVERIFY(sheet->unlocked());
+    }
+
+    // The cancellation's PIN is typed on the keyboard as well.
+    void pinFromTheKeyboard() {
+        pos_models::saveServeurs({pos_fixtures::serveur(u"1"_s, u"Awa"_s, u"1234"_s)});
+        pos_models::saveVentesCaisse(kBar.id, {vente(u"v1"_s, kNow.addSecs(-60), 100)});
+        auto* screen = open();
+        _AnnulationSheet* sheet = sheetFor(screen->ventesList()->list(), 0);
+        QVERIFY(sheet);
+        QTest::keyClick(sheet, Qt::Key_1);
+        QTest::keyClick(sheet, Qt::Key_7, Qt::KeypadModifier);
+        QTest::keyClick(sheet, Qt::Key_Backspace);
+        QCOMPARE(sheet->pad()->digits(), u"1"_s);
+        QTest::keyClick(sheet, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(sheet->pad()->wrongPin());
+        QVERIFY(!sheet->unlocked());
+        QTest::keyClicks(sheet, u"1234"_s);
+        QVERIFY(sheet->unlocked());
+        // Unlocked, the pad is gone: the keys no longer type on it.
+        QTest::keyClick(sheet, Qt::Key_5);
+        QCOMPARE(sheet->pad()->digits(), QString());
     }
 
     // A failed write frees the button and says why; the stored sale is unchanged.
@@ -642,16 +672,15 @@ private slots:
         auto* screen = open({kBar.id, kHostile, {}});
         QCOMPARE(screen->states()->state(), AsyncStateView::State::Content);
         QCOMPARE(screen->journee().size(), 3000);
-        for (const bool dark : {true, false}) {
-            providers().read(themeModeProvider.notifier())->setDark(dark);
-            QTest::qWait(200);
-            f.nav()->grab().save(u"/tmp/historique_%1.png"_s.arg(dark ? u"dark"_s : u"light"_s));
-        }
+        pos_waits::bothThemes(f.nav(), u"historique"_s);
         _AnnulationSheet* sheet = sheetFor(screen->ventesList()->list(), 0);
         QVERIFY(sheet);
-        typePin(sheet, u"12"_s);
-        QTest::qWait(200);
-        f.nav()->grab().save(u"/tmp/historique_sheet.png"_s);
+        QTest::keyClicks(sheet, u"12"_s);
+        QCOMPARE(sheet->pad()->digits(), u"12"_s);
+        for (const QSize size : {QSize(1024, 600), QSize(1366, 768)}) {
+            f.nav()->resize(size);
+            pos_waits::bothThemes(f.nav(), u"historique_sheet_%1x%2"_s.arg(size.width()).arg(size.height()));
+        }
     }
 };
 

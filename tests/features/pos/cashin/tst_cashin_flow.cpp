@@ -1,3 +1,4 @@
+#include "core/clock.h"
 #include "core/format/money_formatter.h"
 #include "features/pos/cashin/cashin_flow.h"
 #include "features/pos/cashin/encaisser_sheet.h"
@@ -8,6 +9,7 @@
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
+#include "features/pos/pos_waits.h"
 #include "features/pos/selling/pos_screen.h"
 #include "features/pos/selling/produit_grid.h"
 #include "platform/connectivity.h"
@@ -22,6 +24,7 @@
 
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -256,8 +259,9 @@ private slots:
     // "Encaisser" with an empty cart opens nothing.
     void emptyCartOpensNothing() {
         PosScreen* s = openScreen();
+        // The flow decides at once, without waiting on anything: no sheet after the call is none at all.
         cashin::_showEncaisser(*s);
-        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!qobject_cast<_EncaisserSheet*>(f.nav()->currentOverlay()));
     }
 
@@ -512,6 +516,11 @@ private slots:
 
     // After five wrong PINs the keys wait; the wait ends by itself.
     void wrongPinsWait() {
+        auto clock = std::make_unique<ManualClock>();
+        ManualClock* manual = clock.get();
+        app_clock::setClock(std::move(clock));
+        const auto systemClock = qScopeGuard([] { app_clock::setClock(nullptr); });
+        PinPad::firstWaitMs() = 5000;
         pos_models::saveServeurs({serveur(u"s1"_s, u"Awa"_s, u"1111"_s)});
         PosScreen* s = openScreen();
         tap(s, u"p2"_s);
@@ -523,10 +532,36 @@ private slots:
         QVERIFY(child<QLabel>(sheet, u"pinAttente"_s)->isVisible());
         sheet->pinPad()->appendDigit(u"1"_s);
         QVERIFY(sheet->pinPad()->digits().isEmpty());
-        QTRY_VERIFY(!sheet->pinPad()->throttled());
-        QTRY_VERIFY(key(sheet->pinPad(), u'1')->isEnabled());
+        manual->advance(std::chrono::milliseconds(4999));
+        QVERIFY(sheet->pinPad()->throttled());
+        QVERIFY(!key(sheet->pinPad(), u'1')->isEnabled());
+        manual->advance(std::chrono::milliseconds(1));
+        QVERIFY(!sheet->pinPad()->throttled());
+        QVERIFY(key(sheet->pinPad(), u'1')->isEnabled());
         typePin(sheet->pinPad(), u"1111"_s);
         QVERIFY(sheet->unlocked());
+    }
+
+    // The discount's PIN is typed on the keyboard as well; a typed amount stays the field's.
+    void pinFromTheKeyboard() {
+        pos_models::saveServeurs({serveur(u"s1"_s, u"Awa"_s, u"1111"_s)});
+        PosScreen* s = openScreen();
+        tap(s, u"p2"_s);
+        auto* sheet = openRemise(s);
+        QVERIFY(sheet);
+        QTest::keyClick(sheet, Qt::Key_1);
+        QTest::keyClick(sheet, Qt::Key_9, Qt::KeypadModifier);
+        QTest::keyClick(sheet, Qt::Key_Backspace);
+        QCOMPARE(sheet->pinPad()->digits(), u"1"_s);
+        QTest::keyClick(sheet, Qt::Key_Return);
+        QVERIFY(sheet->pinPad()->wrongPin());
+        QVERIFY(!sheet->unlocked());
+        QTest::keyClicks(sheet, u"1111"_s);
+        QVERIFY(sheet->unlocked());
+        auto* montant = child<QLineEdit>(sheet, u"montantFixe"_s);
+        QTest::mouseClick(montant, Qt::LeftButton);
+        QTest::keyClicks(montant, u"250"_s);
+        QCOMPARE(montant->text(), u"250"_s);
     }
 
     // A sale that cannot be stored: the red "Erreur : …" says so, the cart
@@ -545,7 +580,7 @@ private slots:
         QTRY_COMPARE(testenv::shownSnack(), u"Erreur : disque plein"_s);
         QCOMPARE(s->_t().panier.size(), 1);
         QCOMPARE(s->_t().panier.lignes().first().quantite, 2);
-        QTest::qWait(200);
+        QVERIFY(pos_waits::roundTrip(f.backend()));
         QCOMPARE(f.backend().count(kProduits + u"/"_s, "PATCH"), 0);
         QCOMPARE(f.backend().count(kLedger, "POST"), 0);
     }
@@ -607,7 +642,9 @@ private slots:
         QTRY_COMPARE(ventes().size(), 1);
         QTRY_VERIFY(s->_t().panier.isEmpty());
         QTRY_COMPARE(providers().read(ventesNonSyncProvider).value(), 1);
-        QTest::qWait(200);
+        // The flow's last step, the receipt's question, is up: a sync it started has gone out before ours.
+        QVERIFY(testenv::overlayOf<_WhatsAppRecuDialog>(f.nav()));
+        QVERIFY(pos_waits::roundTrip(f.backend()));
         QCOMPARE(f.backend().count(kLedger, "POST"), 0);
     }
 

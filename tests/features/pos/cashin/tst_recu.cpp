@@ -5,6 +5,7 @@
 #include "features/pos/cashin/tickets_screen.h"
 #include "features/pos/cashin/whatsapp_recu_dialog.h"
 #include "features/pos/pos_storage.h"
+#include "features/pos/pos_waits.h"
 #include "features/pos/selling/pos_screen.h"
 #include "features/pos/selling/produit_grid.h"
 #include "platform/clipboard.h"
@@ -397,13 +398,13 @@ private slots:
         v.reservationId = u"r1"_s;
         if (!tickets)
             v.lignes.removeFirst();
-        cashin::_afterEncaissement(s, v);
+        const QCoro::Task<> flow = cashin::_afterEncaissement(s, v);
         auto* dialog = testenv::overlayOf<_WhatsAppRecuDialog>(f.nav());
         QVERIFY(dialog);
         QCOMPARE(dialog->_telCtrl()->text(), u"+2250102"_s);
         if (dismiss) {
             f.nav()->pop();
-            QTest::qWait(200);
+            QTRY_VERIFY(flow.isReady()); // the flow is over: what it shows is shown by now
             QVERIFY(!f.nav()->currentOverlay());
             QCOMPARE(f.nav()->currentPage(), s);
             return;
@@ -444,13 +445,7 @@ private slots:
             QCOMPARE(found.size(), 1);
             QCOMPARE(found.first().text, items[row].code);
         }
-        const QString grabDir = qEnvironmentVariable("TAVIK_GRAB_DIR");
-        for (const bool dark : {true, false}) {
-            providers().read(themeModeProvider.notifier())->setDark(dark);
-            QTest::qWait(300);
-            if (!grabDir.isEmpty())
-                f.nav()->grab().save(grabDir + (dark ? u"/tickets_sombre.png"_s : u"/tickets_clair.png"_s));
-        }
+        pos_waits::bothThemes(f.nav(), u"tickets"_s);
 
         click(child<QPushButton>(page, u"whatsappTickets"_s));
         QCOMPARE(f.env.urls->opened.size(), 1);

@@ -1,5 +1,7 @@
 #include "app_root.h"
+#include "features/main/screens/main_screen.h"
 #include "features/pos/pos_routes.h"
+#include "features/pos/pos_waits.h"
 #include "features/pos/selling/pos_floating_bubble.h"
 #include "features/pos/selling/pos_screen.h"
 #include "platform/preference_store.h"
@@ -203,6 +205,43 @@ private slots:
         }
     }
 
+    // Until it is moved, it starts clear of the main screen's side bar, its entries and headings.
+    void startsClearOfTheSideBar_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1400 x 900") << QSize(1400, 900);
+        QTest::newRow("1024 x 600") << QSize(1024, 600);
+    }
+    void startsClearOfTheSideBar() {
+        QFETCH(QSize, window);
+        f.nav()->resize(window);
+        auto* main = f.open(new MainScreen);
+        QVERIFY(f.show());
+        QTRY_VERIFY(main->sideBar()->isVisible());
+        leave(caisse(u"a"_s, u"Bar"_s), {std::pair{1000.0, 1}});
+        PosSessions::instance().marquerConnecte();
+        QTRY_VERIFY(bubble->isVisible());
+        QVERIFY(!PosSessions::instance().bullePosition());
+        const QRect side(main->sideBar()->mapTo(f.nav(), QPoint(0, 0)), main->sideBar()->size());
+        const QRect drawn(bubble->mapTo(f.nav(), QPoint(0, 0)), bubble->size());
+        QVERIFY2(!drawn.intersects(side),
+                 qPrintable(u"bubble at x %1, side bar to x %2"_s.arg(drawn.left()).arg(side.right())));
+        // Low on the left of the pages beside it, as before.
+        QCOMPARE(bubble->restingPosition(),
+                 QPointF(side.right() + 1 + PosFloatingBubble::kMargin,
+                         window.height() - PosFloatingBubble::kDisc - PosFloatingBubble::kReserve));
+        // A narrow window has no side bar: the lower-left corner again.
+        f.nav()->resize(800, 600);
+        QTRY_VERIFY(!main->sideBar()->isVisible());
+        QTRY_COMPARE(bubble->restingPosition(),
+                     QPointF(PosFloatingBubble::kMargin,
+                             600 - PosFloatingBubble::kDisc - PosFloatingBubble::kReserve));
+        pos_waits::bothThemes(f.nav(), u"bubble_narrow"_s);
+        f.nav()->resize(window);
+        QTRY_VERIFY(main->sideBar()->isVisible());
+        QTRY_VERIFY(!QRect(bubble->mapTo(f.nav(), QPoint(0, 0)), bubble->size()).intersects(side));
+        pos_waits::bothThemes(f.nav(), u"bubble_%1x%2"_s.arg(window.width()).arg(window.height()));
+    }
+
     // An area too small for the band: still drawn on screen and dragged without failing.
     void tinyWindow() {
         leave(caisse(u"a"_s, u"Bar"_s), {std::pair{1000.0, 1}});
@@ -254,22 +293,21 @@ private slots:
         floating_layer::setFactory({});
     }
 
-    // PNGs of the bubble and its close target (TAVIK_GRABS=dir).
+    // PNGs of the bubble and its close target (TAVIK_GRAB_DIR).
     void grabs() {
-        const QString dir = qEnvironmentVariable("TAVIK_GRABS");
-        if (dir.isEmpty())
-            QSKIP("TAVIK_GRABS not set");
+        if (testenv::grabDir().isEmpty())
+            QSKIP("TAVIK_GRAB_DIR not set");
         leave(caisse(u"a"_s, u"Bar"_s), {std::pair{12500.0, 1}, std::pair{3250.5, 1}});
         leave(caisse(u"b"_s, u"Terrasse"_s), {std::pair{1000.0, 3}});
         PosSessions::instance().marquerConnecte();
         for (bool dark : {true, false}) {
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
             f.nav()->resize(800, 600);
-            QTest::qWait(50);
-            f.nav()->grab().save(u"%1/bubble_%2.png"_s.arg(dir, dark ? u"dark"_s : u"light"_s));
+            QTRY_VERIFY(bubble->isVisible());
+            pos_waits::picture(f.nav(), u"bubble_%1"_s.arg(dark ? u"dark"_s : u"light"_s));
             drag(bubble, bubble->targetCentre() + QPointF(0, -10));
-            QTest::qWait(200);
-            f.nav()->grab().save(u"%1/bubble_drag_%2.png"_s.arg(dir, dark ? u"dark"_s : u"light"_s));
+            QTRY_VERIFY(bubble->overTarget());
+            pos_waits::picture(f.nav(), u"bubble_drag_%1"_s.arg(dark ? u"dark"_s : u"light"_s));
             // Released off the target, back at its corner.
             drag(bubble, QPointF(39, 600 - 72 - 31));
             drop(bubble);

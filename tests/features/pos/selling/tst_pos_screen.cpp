@@ -2,6 +2,7 @@
 #include "features/pos/pos_routes.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
+#include "features/pos/pos_waits.h"
 #include "features/pos/screens/pos_home_screen.h"
 #include "features/pos/selling/client_selector_sheet.h"
 #include "features/pos/selling/emoji_pictures.h"
@@ -25,11 +26,14 @@
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPixmapCache>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -446,7 +450,24 @@ private slots:
         QCOMPARE(again->session().tickets.size(), 2);
         QCOMPARE(again->_ticketIdx(), 1);
         f.nav()->close(again);
-        QTest::qWait(PosSessions::kSaveDelayMs + 200);
+        // Saved by now as the restart will read it: both tills, c1 on its second order.
+        const auto savedForRestart = [] {
+            const QJsonArray stored = QJsonDocument::fromJson(platform::preferences()
+                                                                  .getString(u"pos_sessions_en_cours"_s)
+                                                                  .value_or(QString())
+                                                                  .toUtf8())
+                                          .array();
+            QSet<QString> ids;
+            int idxC1 = -1;
+            for (const QJsonValue& v : stored) {
+                const QString id = v[u"caisse"_s][u"id"_s].toString();
+                ids.insert(id);
+                if (id == u"c1"_s)
+                    idxC1 = v[u"idx"_s].toInt();
+            }
+            return ids == QSet<QString>{u"c1"_s, u"c2"_s} && idxC1 == 1;
+        };
+        QTRY_VERIFY(savedForRestart());
 
         // A new process: a new store on the same file.
         platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
@@ -474,7 +495,7 @@ private slots:
         QVERIFY(s->offline());
         auto* strip = child<QWidget>(s, u"offlineStrip"_s);
         QTRY_COMPARE(strip->height(), 34);
-        QTest::qWait(100);
+        QVERIFY(pos_waits::roundTrip(f.backend()));
         QCOMPARE(f.backend().count(kLedger, "POST"), 0);
         tap(s, u"p2"_s); // selling works offline
         QCOMPARE(s->_nbArticles(), 1);
@@ -483,7 +504,7 @@ private slots:
         QTRY_COMPARE(f.backend().count(kLedger, "POST"), 1);
         QTRY_COMPARE(strip->height(), 0);
         f.env.connectivity->setOffline(false);
-        QTest::qWait(200);
+        QVERIFY(pos_waits::roundTrip(f.backend()));
         QCOMPARE(f.backend().count(kLedger, "POST"), 1);
     }
 
@@ -594,11 +615,10 @@ private slots:
         QCOMPARE(label.fullText(), text);
     }
 
-    // PNGs of the screen, wide and narrow, dark and light, for a look (TAVIK_GRABS=dir).
+    // PNGs of the screen, wide and narrow, dark and light, for a look (TAVIK_GRAB_DIR).
     void grabs() {
-        const QString dir = qEnvironmentVariable("TAVIK_GRABS");
-        if (dir.isEmpty())
-            QSKIP("TAVIK_GRABS not set");
+        if (testenv::grabDir().isEmpty())
+            QSKIP("TAVIK_GRAB_DIR not set");
         for (bool dark : {true, false}) {
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
             for (int width : {1200, 700}) {
@@ -616,9 +636,8 @@ private slots:
                 if (width < 900)
                     child<_PanierBar>(s, u"_PanierBar"_s)->setExpanded(true);
                 f.env.connectivity->setOffline(true);
-                QTest::qWait(400);
-                f.nav()->grab().save(
-                    u"%1/pos_%2_%3.png"_s.arg(dir, dark ? u"dark"_s : u"light"_s).arg(width));
+                QTRY_COMPARE(child<QWidget>(s, u"offlineStrip"_s)->height(), 34);
+                pos_waits::picture(f.nav(), u"pos_%1_%2"_s.arg(dark ? u"dark"_s : u"light"_s).arg(width));
                 f.env.connectivity->setOffline(false);
                 f.nav()->close(s);
                 PosSessions::instance().abandonner({u"c1"_s});

@@ -1,4 +1,5 @@
 #include "features/pos/pos_storage.h"
+#include "features/pos/pos_waits.h"
 #include "features/pos/selling/client_selector_sheet.h"
 #include "features/pos/selling/panier_view.h"
 #include "features/pos/selling/pos_screen.h"
@@ -369,11 +370,10 @@ private slots:
         QVERIFY(!s->_t().reservationId);
     }
 
-    // PNGs of the sheets in both themes (TAVIK_GRABS=dir).
+    // PNGs of the sheets in both themes (TAVIK_GRAB_DIR).
     void grabs() {
-        const QString dir = qEnvironmentVariable("TAVIK_GRABS");
-        if (dir.isEmpty())
-            QSKIP("TAVIK_GRABS not set");
+        if (testenv::grabDir().isEmpty())
+            QSKIP("TAVIK_GRAB_DIR not set");
         pos_models::saveClients(
             {{u"Awa Diallo"_s, u"0701020304"_s}, {QString(), u"0505"_s}, {kHostile, QString()}});
         f.backend().setCollection(kResas, {QJsonObject{{u"id"_s, u"r1"_s},
@@ -386,14 +386,12 @@ private slots:
             QVERIFY(f.show());
             s->_t().clientNom = u"Awa"_s;
             s->_t().reservationId = u"r1"_s;
-            openClients(s);
-            QTest::qWait(100);
-            f.nav()->grab().save(u"%1/clients_%2.png"_s.arg(dir, dark ? u"dark"_s : u"light"_s));
+            QVERIFY(openClients(s));
+            pos_waits::picture(f.nav(), u"clients_%1"_s.arg(dark ? u"dark"_s : u"light"_s));
             f.nav()->pop();
             QTRY_VERIFY(!f.nav()->currentOverlay());
-            openReservations(s);
-            QTest::qWait(100);
-            f.nav()->grab().save(u"%1/resas_%2.png"_s.arg(dir, dark ? u"dark"_s : u"light"_s));
+            QVERIFY(openReservations(s));
+            pos_waits::picture(f.nav(), u"resas_%1"_s.arg(dark ? u"dark"_s : u"light"_s));
             f.nav()->pop();
             QTRY_VERIFY(!f.nav()->currentOverlay());
             f.nav()->close(s);
