@@ -761,7 +761,10 @@ private slots:
         QTRY_VERIFY(testenv::shownOverlay<SheetScaffold>(f.nav()) &&
                     testenv::shownOverlay<SheetScaffold>(f.nav())->objectName() == "confirmerEffacement");
         auto* confirm = testenv::shownOverlay<SheetScaffold>(f.nav());
-        QVERIFY(confirm->findChild<QLabel*>("avertissement")->text().contains("3 devis"));
+        QVERIFY(
+            confirm->findChild<QLabel*>("avertissement")
+                ->text()
+                .contains("3 devis, 1 prospect et 2 options additionnelles. 1 modification n'a pas encore"));
         QVERIFY(confirm->findChild<QLabel*>("avertissement")
                     ->text()
                     .endsWith("Ce qui n'a pas été envoyé sera perdu."));

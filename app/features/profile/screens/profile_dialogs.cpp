@@ -189,7 +189,7 @@ QCoro::Task<> _SignOutDialog::confirmErasing() {
     QPointer<_SignOutDialog> self(this);
     QStringList lost;
     if (const QString held = sign_out::heldText(m_heldKinds); !held.isEmpty())
-        lost << held;
+        lost << held + QLatin1Char('.');
     if (const QString waiting = sign_out::unsentText(m_work); !waiting.isEmpty())
         lost << waiting;
     auto* confirm = new SheetScaffold(QStringLiteral("Effacer les données de cet appareil ?"));
