@@ -54,10 +54,8 @@ QWidget* banner(const QColor& color, QWidget* parent) {
 namespace app_root {
 
 void installSessionExpiredHandler() {
-    ApiClient::setOnSessionExpired([] {
-        PosSessions::instance().vider();
-        routes::replaceAll(route::login);
-    });
+    // The tills' open orders stay stored for the account (read again when the session was cleared).
+    ApiClient::setOnSessionExpired([] { routes::replaceAll(route::login); });
     // A refused impersonated session gives the administrator's back: the
     // application starts again from its main screen, as after "Quitter".
     static const bool once = [] {

@@ -415,6 +415,31 @@ std::optional<QString> SqlitePreferenceStore::update(const QString& key, const T
     return next;
 }
 
+void SqlitePreferenceStore::apply(const KeyChanges& changes) {
+    // Values still waiting are written first, so that they move with their keys.
+    for (const QString& key : changes.removals)
+        m_waiting.erase(key);
+    writeWaiting();
+    auto db = QSqlDatabase::database(m_connection, false);
+    Transaction tx(db);
+    for (const auto& [from, to] : changes.moves) {
+        if (from == to)
+            continue;
+        auto found = exec(db, QStringLiteral("SELECT 1 FROM prefs WHERE key = ?"), {from});
+        const bool exists = found.next();
+        found.finish();
+        if (!exists)
+            continue;
+        exec(db, QStringLiteral("DELETE FROM prefs WHERE key = ?"), {to});
+        exec(db, QStringLiteral("UPDATE prefs SET key = ? WHERE key = ?"), {to, from});
+    }
+    for (const QString& key : changes.removals)
+        exec(db, QStringLiteral("DELETE FROM prefs WHERE key = ?"), {key});
+    for (const auto& [key, text] : changes.texts)
+        exec(db, kInsert, {key, kText, nonNull(text)});
+    tx.commit();
+}
+
 std::optional<QString> SqlitePreferenceStore::updateDurably(const QString& key, const TextUpdate& change) {
     auto db = QSqlDatabase::database(m_connection, false);
     exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
@@ -426,4 +451,28 @@ std::optional<QString> SqlitePreferenceStore::updateDurably(const QString& key, 
         }
     });
     return update(key, change);
+}
+
+void applyKeyChanges(PreferenceStore& store, const KeyChanges& changes) {
+    if (auto* sqlite = dynamic_cast<SqlitePreferenceStore*>(&store)) {
+        sqlite->apply(changes);
+        return;
+    }
+    for (const auto& [from, to] : changes.moves) {
+        if (from == to)
+            continue;
+        if (const std::optional<QString> text = store.getString(from))
+            store.setString(to, *text);
+        else if (const std::optional<bool> flag = store.getBool(from))
+            store.setBool(to, *flag);
+        else if (const std::optional<QStringList> list = store.getStringList(from))
+            store.setStringList(to, *list);
+        else
+            continue;
+        store.remove(from);
+    }
+    for (const QString& key : changes.removals)
+        store.remove(key);
+    for (const auto& [key, text] : changes.texts)
+        store.setString(key, text);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/key_changes.h"
 #include "platform/preference_store.h"
 
 #include <QByteArray>
@@ -39,6 +40,8 @@ public:
     std::optional<QString> update(const QString& key, const TextUpdate& change) override;
     // Committed with SQLite's full synchronisation (the WAL synced at the commit).
     std::optional<QString> updateDurably(const QString& key, const TextUpdate& change) override;
+    // Applies every change in one transaction (see key_changes.h).
+    void apply(const KeyChanges& changes);
     std::optional<QString> setAsideFile() const override { return m_setAside; }
     // Opens the file read-only on the thread that runs the read, and closes it
     // there: the WAL journal lets it read the last commit while this store writes.

@@ -3,14 +3,16 @@
 // the till's sales to the ledger. Run by tst_replay_killed, which kills it in
 // the middle of a write. "lire" reads the spaces with their offline copy and
 // quits at once through the event loop, as the program does, before the copy's
-// own moment to be written.
+// own moment to be written. "deconnexion" signs awa@tavik.ci out and in again
+// on the store, over and over, a line on stdout after each round, until killed.
 //
-//   replay_helper queue|ventes|lire <store file> <backend base URL>
+//   replay_helper queue|ventes|lire|deconnexion <store file> <backend base URL>
 
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
+#include "core/session/session_policy.h"
 #include "features/pos/pos_sync_service.h"
 #include "platform/platform.h"
 #include "platform/sqlite_preference_store.h"
@@ -31,6 +33,13 @@ int main(int argc, char** argv) {
     platform::setPreferences(std::make_unique<SqlitePreferenceStore>(args[2]));
     ApiConfig::setBaseUrl(QUrl(args[3]));
     int sent = 0;
+    if (args[1] == QLatin1String("deconnexion")) {
+        for (int round = 1;; ++round) {
+            session::clearPreferences(session::ClearMode::SetAside);
+            session::beginSession(QStringLiteral("awa@tavik.ci"));
+            QTextStream(stdout) << round << Qt::endl;
+        }
+    }
     if (args[1] == QLatin1String("lire")) {
         sent = int(testenv::await(apiClient().getCached(QStringLiteral("/event/espaces"))).toArray().size());
         QTimer::singleShot(0, &app, &QCoreApplication::quit);

@@ -1,6 +1,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/offline/pending_write.h"
+#include "core/session/session_policy.h"
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
 #include "platform/platform.h"
@@ -80,6 +81,52 @@ class TstReplayKilled : public QObject {
     }
 
 private slots:
+    // Killed while its values are being set aside or given back, the account
+    // finds them all in one place or all in the other, never split.
+    void signOutKilledLeavesOneState_data() {
+        QTest::addColumn<int>("rounds");
+        for (int rounds = 1; rounds <= 6; ++rounds)
+            QTest::addRow("killed after %d rounds", rounds) << rounds;
+    }
+    void signOutKilledLeavesOneState() {
+        QFETCH(int, rounds);
+        testenv::installMemoryPlatform();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("prefs.sqlite");
+        platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
+        session::beginSession("awa@tavik.ci");
+        constexpr int kLists = 300;
+        const auto text = [](int n) { return QStringLiteral(R"([{"id":"%1","nom":"Koffi"}])").arg(n); };
+        for (int n = 0; n < kLists; ++n)
+            platform::preferences().setString(QStringLiteral("personnel_r%1").arg(n), text(n));
+        platform::setPreferences(std::make_unique<MemoryPreferenceStore>()); // the file is the helper's now
+
+        QProcess helper;
+        helper.setProcessChannelMode(QProcess::SeparateChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), dir.path());
+        helper.setProcessEnvironment(env);
+        helper.start(REPLAY_HELPER_PATH, {"deconnexion", file, "http://127.0.0.1:9"});
+        QVERIFY(helper.waitForStarted());
+        QByteArray out;
+        QTRY_VERIFY((out += helper.readAllStandardOutput()).count('\n') >= rounds);
+        helper.kill();
+        QTRY_COMPARE(helper.state(), QProcess::NotRunning);
+
+        platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
+        PreferenceStore& prefs = platform::preferences();
+        const QString aside = QStringLiteral("compte/awa%40tavik.ci/");
+        const bool signedOut = !prefs.contains("session_account");
+        for (int n = 0; n < kLists; ++n) {
+            const QString key = QStringLiteral("personnel_r%1").arg(n);
+            QCOMPARE(prefs.getString(signedOut ? aside + key : key), std::optional<QString>(text(n)));
+            QVERIFY(!prefs.contains(signedOut ? key : aside + key));
+        }
+        if (!signedOut)
+            QCOMPARE(prefs.getString("session_account"), std::optional<QString>("awa@tavik.ci"));
+        platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
+    }
+
     // Killed while a write is in flight (the backend has applied it, its answer
     // has not left), the replay sends that write again on the next start with
     // the same key: the backend holds exactly one record for every write.

@@ -113,6 +113,38 @@ private slots:
         QCOMPARE(store.getString(QStringLiteral("k")).value(), QStringLiteral("keep"));
     }
 
+    // Several keys change at once, each moved value keeping its type, and the
+    // memory store used by the tests does the same.
+    void applyMovesRemovesAndSets() {
+        QTemporaryDir dir;
+        SqlitePreferenceStore sqlite(dir.filePath(QStringLiteral("p.sqlite")));
+        MemoryPreferenceStore memory;
+        for (PreferenceStore* store : std::initializer_list<PreferenceStore*>{&sqlite, &memory}) {
+            store->setString(QStringLiteral("a"), QStringLiteral("texte"));
+            store->setBool(QStringLiteral("b"), true);
+            store->setStringList(QStringLiteral("c"), {QStringLiteral("1")});
+            store->setString(QStringLiteral("x/a"), QStringLiteral("remplacé"));
+            store->setString(QStringLiteral("gone"), QStringLiteral("v"));
+            applyKeyChanges(*store, {.moves = {{QStringLiteral("a"), QStringLiteral("x/a")},
+                                               {QStringLiteral("b"), QStringLiteral("x/b")},
+                                               {QStringLiteral("c"), QStringLiteral("x/c")},
+                                               {QStringLiteral("absent"), QStringLiteral("x/absent")}},
+                                     .removals = {QStringLiteral("gone")},
+                                     .texts = {{QStringLiteral("owner"), QStringLiteral("awa")}}});
+            QStringList keys = store->keys();
+            keys.sort();
+            QCOMPARE(keys, (QStringList{QStringLiteral("owner"), QStringLiteral("x/a"), QStringLiteral("x/b"),
+                                        QStringLiteral("x/c")}));
+            QCOMPARE(store->getString(QStringLiteral("x/a")),
+                     std::optional<QString>(QStringLiteral("texte")));
+            QCOMPARE(store->getBool(QStringLiteral("x/b")), std::optional<bool>(true));
+            QCOMPARE(store->getStringList(QStringLiteral("x/c")),
+                     std::optional<QStringList>({QStringLiteral("1")}));
+            QCOMPARE(store->getString(QStringLiteral("owner")),
+                     std::optional<QString>(QStringLiteral("awa")));
+        }
+    }
+
     // The journal mode lives in the file, so any connection reads it back.
     void journalIsWal() {
         QTemporaryDir dir;

@@ -41,6 +41,7 @@ QCoro::Task<> TokenStorage::clear(session::ClearMode mode) {
             remember();
         }
     }
+    emit SessionEvents::instance().sessionEnding();
     try {
         session::clearPreferences(mode);
     } catch (...) {

@@ -11,6 +11,9 @@ public:
     static SessionEvents& instance();
 
 signals:
+    // The device's values of the session are about to be set aside, erased or
+    // replaced: whatever holds a change to them in memory stores it now.
+    void sessionEnding();
     // The tokens and the device data of the session have just been removed.
     void sessionCleared();
 

@@ -2,13 +2,20 @@
 
 #include "core/api/token_storage.h"
 #include "core/session/session_events.h"
+#include "platform/key_changes.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <exception>
+#include <QStandardPaths>
+#include <QUrl>
+#include <algorithm>
 
 namespace session {
 
@@ -18,28 +25,90 @@ const QString kAccountIdentifier = QStringLiteral("session_account_identifiant")
 const QString kAccountName = QStringLiteral("session_account_nom");
 const QString kHeld = QStringLiteral("session_lists_held");
 const QString kCachePrefix = QStringLiteral("apicache_");
+const QString kAsidePrefix = QStringLiteral("compte/");
+
+// Where an account's values wait while it is away; the account is encoded, so
+// that one account's keys never start with another's prefix.
+QString asidePrefix(const QString& account) {
+    return kAsidePrefix + QString::fromLatin1(QUrl::toPercentEncoding(account)) + QLatin1Char('/');
+}
+
+// Whether `key` holds a value of the account using the device: all but the
+// preferences that outlive a session, the cached answers, whose values the
+// device holds, and the values set aside for accounts away.
+bool accountValue(const QString& key) {
+    return !TokenStorage::keptPreferences().contains(key) && !key.startsWith(kCachePrefix) &&
+           key != kAccount && key != kHeld && !key.startsWith(kAsidePrefix);
+}
+
+// The paths of files in the data folder's subfolders that the stored texts name
+// (an incident's photo), JSON or plain; the store's own files lie beside them.
+void collectFiles(const QJsonValue& value, const QString& folder, QStringList& files) {
+    if (value.isArray()) {
+        for (const QJsonValue& item : value.toArray())
+            collectFiles(item, folder, files);
+    } else if (value.isObject()) {
+        for (const QJsonValue& item : value.toObject())
+            collectFiles(item, folder, files);
+    } else if (value.isString()) {
+        const QString path = QDir::cleanPath(value.toString());
+        if (path.startsWith(folder) && path.mid(folder.size()).contains(QLatin1Char('/')) &&
+            QFileInfo(path).isFile())
+            files << path;
+    }
+}
+
+QStringList filesNamedBy(const PreferenceStore& prefs, const QStringList& keys) {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (data.isEmpty())
+        return {};
+    const QString folder = QDir::cleanPath(data) + QLatin1Char('/');
+    QStringList files;
+    for (const QString& key : keys) {
+        const std::optional<QString> text = prefs.getString(key);
+        if (!text)
+            continue;
+        const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
+        collectFiles(document.isNull()    ? QJsonValue(*text)
+                     : document.isArray() ? QJsonValue(document.array())
+                                          : QJsonValue(document.object()),
+                     folder, files);
+    }
+    files.removeDuplicates();
+    return files;
+}
+
 } // namespace
 
 void clearPreferences(ClearMode mode) {
     PreferenceStore& prefs = platform::preferences();
-    if (mode == ClearMode::HoldDeviceLists && prefs.getString(kAccount).value_or(QString()).isEmpty())
+    const QString owner = prefs.getString(kAccount).value_or(QString());
+    if (mode != ClearMode::Full && owner.isEmpty())
         mode = ClearMode::Full;
-    std::exception_ptr failure;
+    KeyChanges changes;
+    QStringList erased;
     for (const QString& key : prefs.keys()) {
-        const bool goes = mode == ClearMode::Full ? !TokenStorage::keptPreferences().contains(key)
-                                                  : key.startsWith(kCachePrefix);
-        try {
-            if (goes)
-                prefs.remove(key);
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
+        if (key.startsWith(kCachePrefix))
+            changes.removals << key;
+        else if (mode == ClearMode::HoldDeviceLists || !accountValue(key))
+            continue;
+        else if (mode == ClearMode::SetAside)
+            changes.moves.append({key, asidePrefix(owner) + key});
+        else
+            erased << key;
     }
+    QStringList files;
+    if (mode == ClearMode::Full)
+        files = filesNamedBy(prefs, erased);
+    changes.removals += erased;
+    if (mode != ClearMode::HoldDeviceLists)
+        changes.removals << kAccount << kHeld;
+    applyKeyChanges(prefs, changes);
     if (mode == ClearMode::HoldDeviceLists)
         prefs.setBool(kHeld, true);
-    if (failure)
-        std::rethrow_exception(failure);
+    // Once the records are gone: a crash before leaves files no record names, never the reverse.
+    for (const QString& file : files)
+        QFile::remove(file);
 }
 
 namespace {
@@ -68,22 +137,50 @@ bool beginSession(const QString& identifier, const std::optional<QString>& accou
     const QString typed = normaliseIdentifier(identifier);
     const QString account = accountKey(typed, accountId);
     const bool kept = listsKeptFor(typed, accountId);
-    if (!kept) {
-        clearPreferences(ClearMode::Full);
-        emit SessionEvents::instance().sessionCleared();
+    // This account's values set aside earlier (by a sign-out, or another
+    // account's session) come back, those kept under the identifier too.
+    QStringList prefixes{asidePrefix(account)};
+    if (account != typed)
+        prefixes << asidePrefix(typed);
+    QStringList keys = prefs.keys();
+    const bool restoring = std::any_of(keys.cbegin(), keys.cend(), [&](const QString& key) {
+        return std::any_of(prefixes.cbegin(), prefixes.cend(),
+                           [&](const QString& prefix) { return key.startsWith(prefix); });
+    });
+    const bool switching = !kept || restoring;
+    if (switching) {
+        // Changes held in memory are stored first, so that they move with the others.
+        emit SessionEvents::instance().sessionEnding();
+        keys = prefs.keys();
     }
-    prefs.remove(kHeld);
-    prefs.setString(kAccount, account);
+    KeyChanges changes;
+    if (!kept) {
+        // Values of an account the device cannot name again could never come back: they go.
+        const QString owner = prefs.getString(kAccount).value_or(QString());
+        for (const QString& key : keys) {
+            if (key.startsWith(kCachePrefix) || (owner.isEmpty() && accountValue(key)))
+                changes.removals << key;
+            else if (accountValue(key))
+                changes.moves.append({key, asidePrefix(owner) + key});
+        }
+    }
+    for (const QString& prefix : prefixes)
+        for (const QString& key : keys)
+            if (key.startsWith(prefix))
+                changes.moves.append({key, key.mid(prefix.size())});
+    changes.removals << kHeld;
+    changes.texts.append({kAccount, account});
     // An account known by its id keeps the identifier typed beside it.
     if (accountId)
-        prefs.setString(kAccountIdentifier, typed);
+        changes.texts.append({kAccountIdentifier, typed});
     else
-        prefs.remove(kAccountIdentifier);
+        changes.removals << kAccountIdentifier;
     if (accountName && !accountName->isEmpty())
-        prefs.setString(kAccountName, *accountName);
-    else if (!kept)
-        prefs.remove(kAccountName);
-    return kept;
+        changes.texts.append({kAccountName, *accountName});
+    applyKeyChanges(prefs, changes);
+    if (switching)
+        emit SessionEvents::instance().sessionCleared();
+    return kept || restoring;
 }
 
 std::optional<QString> listsOwnerName() {

@@ -4,41 +4,50 @@
 #include <QString>
 #include <optional>
 
-// Who owns the lists kept on the device, and what goes when a session ends.
+// Who owns the values kept on the device, and what goes when a session ends.
 //
-// A sign-out the user asks for clears every device-held value at once. A session
-// that ends without the user asking (a refused renewal, a start without "stay
-// connected") drops the tokens, the values held in memory and the cached answers,
-// but the lists that may hold unsent work (offline queue, till sales, quotes,
-// prospects, event-day lists...) stay until the next session starts: they are
-// kept for the same account and cleared first for another one.
+// Every preference but the few that outlive a session (theme, "stay connected",
+// a hint seen) and the cached answers belongs to the account that wrote it:
+// lists that exist only on this device (event-day lists, tills, servers, sales,
+// open orders, quotes, prospects, options, the offline queue...) and its
+// settings alike. A sign-out the user asks for sets them aside for that
+// account, unseen by any other; a session that ends on its own leaves them in
+// place until the next session starts. A session of another account sets them
+// aside too; a session of their own account gives them back. They are erased
+// only when the user chooses it (ClearMode::Full). A new list needs nothing of
+// its own to follow this: it is one more key of the store.
 namespace session {
 
 enum class ClearMode {
-    Full,            // sign-out asked by the user
+    Full,            // sign-out erasing this account's values from the device, as the user chose
+    SetAside,        // sign-out asked by the user: the values wait for the account
     HoldDeviceLists, // the session ended on its own
 };
 
-// Removes the device-held preferences as `mode` says (every key but the kept
-// ones when Full). Each removal is tried; the first failure is thrown at the end.
-// Lists of a session whose account is unknown could never be matched, so they
-// are cleared in full whatever the mode.
+// Ends the device's side of the session as `mode` says, in one store
+// transaction: Full removes the account's values and the files they name in the
+// application's data folder (incident photos...), SetAside moves them under the
+// account's own keys, HoldDeviceLists drops only the cached answers. Values set
+// aside for other accounts are never touched. The values of a session whose
+// account is unknown could never be matched, so they are removed whatever the mode.
 void clearPreferences(ClearMode mode);
 
 // Call when a sign-in, registration or team join has succeeded, before its tokens
 // are stored, with the identifier the user typed (or the invitation code used)
 // and the account id the backend gave, when it gave one. The account is known
 // by that id when there is one, so a team member who joined with a single-use
-// code and later signs in is the same account; else by the identifier. Lists
-// held for another account are cleared first (and the in-memory values reset).
-// The account's name (`accountName`, when the answer gave one) is kept with its
-// lists, so another account signing in later can be told whose work it would clear.
-// Returns true when the lists already on the device were kept for this account.
+// code and later signs in is the same account; else by the identifier. Values
+// held for another account are set aside for it, and this account's values set
+// aside earlier come back, in one store transaction (then the in-memory values
+// are reset). The account's name (`accountName`, when the answer gave one) is
+// kept with its values, so another account signing in later can be told whose
+// work waits. Returns true when this account's values are on the device
+// (kept or given back).
 bool beginSession(const QString& identifier, const std::optional<QString>& accountId = std::nullopt,
                   const std::optional<QString>& accountName = std::nullopt);
 
-// Whether beginSession for this account would clear lists held on the device
-// for another account; nothing is changed.
+// Whether beginSession for this account would set aside values held on the
+// device for another account; nothing is changed.
 bool clearsAnotherAccount(const QString& identifier, const std::optional<QString>& accountId = std::nullopt);
 
 // The identifier typed (a login, or "equipe:" and a team's invitation code) and

@@ -3,6 +3,7 @@
 #include "core/offline/pending_write.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session_policy.h"
+#include "features/pos/pos_session.h"
 #include "features/pos/pos_sync_service.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -47,19 +48,25 @@ QString heldAccountName() {
     return name.isEmpty() ? login : name;
 }
 
-UnsentWork lostBySession(const QString& identifier, const std::optional<QString>& accountId) {
+UnsentWork setAsideBySession(const QString& identifier, const std::optional<QString>& accountId) {
     if (!session::clearsAnotherAccount(identifier, accountId))
         return {};
     return {.writes = int(pending_queue::load().size()),
-            .sales = providers().read(posSyncServiceProvider)->nombreNonSynchronisees()};
+            .sales = providers().read(posSyncServiceProvider)->nombreNonSynchronisees(),
+            .orders = PosSessions::instance().commandesEnCours()};
 }
 
-QCoro::Task<bool> confirmClearing(UnsentWork work) {
+QCoro::Task<bool> confirmSettingAside(UnsentWork work) {
     QStringList held;
     if (work.writes > 0)
         held << QString::number(work.writes) + QStringLiteral(" action(s) hors-ligne");
     if (work.sales > 0)
         held << QString::number(work.sales) + QStringLiteral(" vente(s) de caisse");
+    if (work.orders > 0)
+        held << QString::number(work.orders) + QStringLiteral(" commande(s) en cours");
+    const QString last = held.isEmpty() ? QString() : held.takeLast();
+    const QString listed =
+        held.isEmpty() ? last : held.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
     const QString owner = heldAccountName();
     const QString quoted = QStringLiteral("« ") + owner + QStringLiteral(" »");
     auto* dialog = new SheetScaffold(QStringLiteral("Données non envoyées"));
@@ -68,9 +75,11 @@ QCoro::Task<bool> confirmClearing(UnsentWork work) {
         (owner.isEmpty() ? QStringLiteral("Cet appareil garde des données du compte connecté avant vous")
                          : QStringLiteral("Cet appareil garde des données du compte ") + quoted +
                                QStringLiteral(", connecté avant vous")) +
-            QStringLiteral(", pas encore envoyées : ") + held.join(QStringLiteral(" et ")) +
-            QStringLiteral(".\n\nVous connecter avec ce compte les supprime définitivement. Pour les garder, "
-                           "annulez et connectez-vous d'abord avec ") +
+            QStringLiteral(", pas encore envoyées ou encaissées : ") + listed +
+            QStringLiteral(
+                ".\n\nVous connecter avec ce compte les met de côté : elles restent sur cet appareil "
+                "pour ce compte seul, sans être envoyées, jusqu'à ce qu'il se reconnecte. Pour les "
+                "envoyer maintenant, annulez et connectez-vous d'abord avec ") +
             (owner.isEmpty() ? QStringLiteral("le compte précédent") : quoted) +
             QStringLiteral(" : elles seront envoyées."),
         TextStyle::BodyMedium, dialog);
@@ -78,8 +87,7 @@ QCoro::Task<bool> confirmClearing(UnsentWork work) {
     dialog->column()->addWidget(text);
     QPushButton* cancel = dialog->addAction(QStringLiteral("Annuler la connexion"));
     cancel->setObjectName(QStringLiteral("annuler"));
-    QPushButton* clear =
-        dialog->addAction(QStringLiteral("Supprimer et continuer"), QStringLiteral("danger"));
+    QPushButton* clear = dialog->addAction(QStringLiteral("Continuer"), QString());
     clear->setObjectName(QStringLiteral("confirmer"));
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->close(false); });
     QObject::connect(clear, &QPushButton::clicked, dialog, [dialog] { dialog->close(true); });

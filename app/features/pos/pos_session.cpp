@@ -169,7 +169,15 @@ PosSessions::~PosSessions() = default;
 PosSessions& PosSessions::instance() {
     static PosSessions* store = [] {
         auto* s = new PosSessions; // lives as long as the process
-        QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, s, &PosSessions::vider);
+        // A change still waiting is stored before the values are set aside: it goes with them.
+        QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionEnding, s, [s] {
+            if (s->_debounce.isActive()) {
+                s->_debounce.stop();
+                s->_persist();
+            }
+        });
+        QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, s,
+                         &PosSessions::recharger);
         return s;
     }();
     return *store;
@@ -266,6 +274,25 @@ void PosSessions::vider() {
         platform::preferences().remove(kSessionsKey);
     } catch (const std::exception&) {
     }
+}
+
+int PosSessions::commandesEnCours() {
+    load();
+    int n = 0;
+    for (const std::shared_ptr<PosSession>& session : m_sessions)
+        n += static_cast<int>(session->enCours().size());
+    return n;
+}
+
+void PosSessions::recharger() {
+    _debounce.stop();
+    m_connecte = false;
+    m_sessions.clear();
+    m_affichees.clear();
+    m_masquees.clear();
+    m_bullePosition.reset();
+    m_charge = false;
+    load();
 }
 
 void PosSessions::resetForNewProcess() {

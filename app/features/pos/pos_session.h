@@ -88,13 +88,18 @@ public:
     std::optional<QPointF> bullePosition() const { return m_bullePosition; }
     bool connecte() const { return m_connecte; }
     bool charge() const { return m_charge; }
+    // The unpaid orders over every till, those stored but not read yet included (they are read).
+    int commandesEnCours();
 
     // Notifies listeners and (re)starts the 400 ms save.
     void changed();
     // The till's screen closed: a session without any cart line is dropped.
     void fermer(const QString& caisseId);
-    // Sign-out or expired session: forgets every session and the stored copy (the position stays).
+    // Forgets every session and the stored copy (the position stays).
     void vider();
+    // The session's device values were set aside, given back or replaced: what
+    // memory holds is dropped and the stored sessions, if any, read again.
+    void recharger();
     // Back to the state of a new process: nothing loaded, no bubble position (tests).
     void resetForNewProcess();
     // The signed-in main screen is up; only vider() clears it.

@@ -210,6 +210,15 @@ int PosSyncService::nombreNonSynchronisees() {
     return n;
 }
 
+int PosSyncService::nombreAnnulationsNonSynchronisees() {
+    migrerHistoriqueSiNecessaire();
+    int n = 0;
+    for (const QString& id : caissesASynchroniser())
+        for (const Vente& v : ventesEnAttente(id))
+            n += v.annule ? 1 : 0; // a cancelled sale waits only as a reversal
+    return n;
+}
+
 QCoro::Task<int> PosSyncService::synchroniser() {
     co_await m_gate.acquire();
     auto release = qScopeGuard([this] { m_gate.release(); });

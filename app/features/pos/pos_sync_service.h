@@ -29,6 +29,8 @@ public:
     QCoro::Task<int> synchroniser();
     // The sales waiting over every till (deleted ones included), after the one-time marking.
     int nombreNonSynchronisees();
+    // Of those, the cancellations of sales already pushed (a reversal waits).
+    int nombreAnnulationsNonSynchronisees();
     // Once per device: every sale stored before the sync existed counts as pushed.
     void migrerHistoriqueSiNecessaire();
 

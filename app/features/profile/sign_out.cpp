@@ -2,11 +2,19 @@
 
 #include "core/api/api_client.h"
 #include "core/api/token_storage.h"
+#include "core/clock.h"
 #include "core/offline/offline_queue.h"
 #include "core/offline/pending_write.h"
 #include "features/pos/pos_session.h"
 #include "features/pos/pos_sync_service.h"
 #include "features/profile/account_api.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
 
 namespace sign_out {
 
@@ -16,18 +24,104 @@ QString counted(int n, const QString& one, const QString& many) {
     return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many);
 }
 
-// The tills' open orders, those stored but not loaded yet included: the
-// sign-out empties them all.
-int openOrders() {
-    PosSessions& tills = PosSessions::instance();
-    tills.load();
+// The till's sales and cancellations waiting for the ledger; unreadable ones count as none.
+void countSales(ProviderContainer& container, UnsentWork& work) {
+    try {
+        const std::shared_ptr<PosSyncService> sync = container.read(posSyncServiceProvider);
+        const int waiting = sync->nombreNonSynchronisees();
+        work.annulations = sync->nombreAnnulationsNonSynchronisees();
+        work.ventes = waiting - work.annulations;
+    } catch (const std::exception&) {
+    }
+}
+
+// The entries of the array stored under `key`; none when absent or unreadable.
+QJsonArray storedArray(const QString& key) {
+    try {
+        const std::optional<QByteArray> text = platform::preferences().getUtf8(key);
+        return text ? QJsonDocument::fromJson(*text).array() : QJsonArray();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// The keys of the lists each reservation keeps for its event day.
+const QStringList& eventDayPrefixes() {
+    static const QStringList prefixes{QStringLiteral("personnel_"), QStringLiteral("prestataires_"),
+                                      QStringLiteral("billetterie_types_"),
+                                      QStringLiteral("billetterie_ventes_"), QStringLiteral("depenses_")};
+    return prefixes;
+}
+
+int reservationsWithEventDayLists(const QStringList& keys) {
+    QSet<QString> reservations;
+    for (const QString& key : keys)
+        for (const QString& prefix : eventDayPrefixes())
+            if (key.startsWith(prefix) && key.size() > prefix.size() && !storedArray(key).isEmpty())
+                reservations.insert(key.mid(prefix.size()));
+    return static_cast<int>(reservations.size());
+}
+
+// Today's sales over every till, the legacy list included.
+int salesOfTheDay(const QStringList& keys) {
+    const QDate today = app_clock::now().toLocalTime().date();
     int n = 0;
-    for (const std::shared_ptr<PosSession>& session : tills.sessions())
-        n += static_cast<int>(session->enCours().size());
+    for (const QString& key : keys) {
+        if (key != QLatin1String("pos_ventes") && !key.startsWith(QLatin1String("pos_ventes_")))
+            continue;
+        for (const QJsonValue& vente : storedArray(key)) {
+            const QDateTime when =
+                QDateTime::fromString(vente[QLatin1String("createdAt")].toString(), Qt::ISODateWithMs);
+            n += when.isValid() && when.toLocalTime().date() == today ? 1 : 0;
+        }
+    }
     return n;
 }
 
+int entries(const QString& key) {
+    return static_cast<int>(storedArray(key).size());
+}
+
 } // namespace
+
+QList<HeldKind> heldRecords() {
+    QStringList keys;
+    try {
+        keys = platform::preferences().keys();
+    } catch (const std::exception&) {
+        return {};
+    }
+    const QList<HeldKind> all{
+        {QStringLiteral("réservation avec personnel, prestataires ou billetterie"),
+         QStringLiteral("réservations avec personnel, prestataires ou billetterie"),
+         reservationsWithEventDayLists(keys)},
+        {QStringLiteral("incident"), QStringLiteral("incidents"), entries(QStringLiteral("incidents_all"))},
+        {QStringLiteral("sortie de matériel"), QStringLiteral("sorties de matériel"),
+         entries(QStringLiteral("sorties_materiel"))},
+        {QStringLiteral("caisse"), QStringLiteral("caisses"), entries(QStringLiteral("pos_caisses"))},
+        {QStringLiteral("serveur"), QStringLiteral("serveurs"), entries(QStringLiteral("pos_serveurs"))},
+        {QStringLiteral("vente du jour"), QStringLiteral("ventes du jour"), salesOfTheDay(keys)},
+        {QStringLiteral("devis"), QStringLiteral("devis"), entries(QStringLiteral("devis_list"))},
+        {QStringLiteral("prospect"), QStringLiteral("prospects"), entries(QStringLiteral("crm_prospects"))},
+        {QStringLiteral("option additionnelle"), QStringLiteral("options additionnelles"),
+         entries(QStringLiteral("options_additionnelles"))},
+    };
+    QList<HeldKind> held;
+    for (const HeldKind& kind : all)
+        if (kind.count > 0)
+            held << kind;
+    return held;
+}
+
+QString heldText(const QList<HeldKind>& kinds) {
+    QStringList parts;
+    for (const HeldKind& kind : kinds)
+        parts << counted(kind.count, kind.one, kind.many);
+    if (parts.size() < 2)
+        return parts.join(QString());
+    const QString last = parts.takeLast();
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
+}
 
 QCoro::Task<UnsentWork> unsentWork(ProviderContainer& container) {
     UnsentWork work;
@@ -36,12 +130,8 @@ QCoro::Task<UnsentWork> unsentWork(ProviderContainer& container) {
     } catch (const std::exception&) {
         // An unreadable queue has nothing that could be sent.
     }
-    try {
-        work.ventes = container.read(posSyncServiceProvider)->nombreNonSynchronisees();
-    } catch (const std::exception&) {
-        // Unreadable sales likewise.
-    }
-    work.commandes = openOrders();
+    countSales(container, work);
+    work.commandes = PosSessions::instance().commandesEnCours();
     co_return work;
 }
 
@@ -69,10 +159,8 @@ UnsentWork heldOnDevice(ProviderContainer& container) {
     } catch (const std::exception&) {
         // An unreadable queue holds nothing that could be sent.
     }
-    try {
-        work.ventes = container.read(posSyncServiceProvider)->nombreNonSynchronisees();
-    } catch (const std::exception&) {
-    }
+    countSales(container, work);
+    work.commandes = PosSessions::instance().commandesEnCours();
     return work;
 }
 
@@ -80,12 +168,17 @@ QString unsentText(const UnsentWork& work) {
     QStringList parts;
     if (work.ventes > 0)
         parts << counted(work.ventes, QStringLiteral("vente de caisse"), QStringLiteral("ventes de caisse"));
+    if (work.annulations > 0)
+        parts << counted(work.annulations, QStringLiteral("annulation de vente"),
+                         QStringLiteral("annulations de vente"));
     if (work.ecritures > 0)
         parts << counted(work.ecritures, QStringLiteral("modification"), QStringLiteral("modifications"));
     QStringList sentences;
     if (!parts.isEmpty()) {
-        const bool one = work.ventes + work.ecritures == 1;
-        sentences << parts.join(QStringLiteral(" et ")) +
+        const bool one = work.ventes + work.annulations + work.ecritures == 1;
+        const QString last = parts.takeLast();
+        sentences << (parts.isEmpty() ? last
+                                      : parts.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last) +
                          (one ? QStringLiteral(" n'a pas encore été envoyée.")
                               : QStringLiteral(" n'ont pas encore été envoyées."));
     }
@@ -97,7 +190,7 @@ QString unsentText(const UnsentWork& work) {
     return sentences.join(QLatin1Char(' '));
 }
 
-QCoro::Task<> signOut() {
+QCoro::Task<> signOut(bool erase) {
     try {
         AccountApi api(apiClient());
         co_await api.logout();
@@ -105,11 +198,10 @@ QCoro::Task<> signOut() {
         // The backend may be out of reach or refuse: the device signs out anyway.
     }
     try {
-        co_await TokenStorage::clear(session::ClearMode::Full);
+        co_await TokenStorage::clear(erase ? session::ClearMode::Full : session::ClearMode::SetAside);
     } catch (const std::exception&) {
-        // Whatever could be removed is gone; the session is over.
+        // The store refused: the values stay as they were (one transaction); the session is over.
     }
-    PosSessions::instance().vider();
 }
 
 } // namespace sign_out

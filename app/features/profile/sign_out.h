@@ -1,24 +1,41 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 class ProviderContainer;
 
-// Ending the session from the profile. The device's unsent work (till sales
-// not yet pushed to the ledger, writes queued while offline) and the tills'
-// open orders would be lost by a sign-out: they are counted first, so the user
-// can send what can be sent or knowingly drop it.
+// Ending the session from the profile. What the device alone holds for the
+// account (unsent work, open orders, event-day lists, tills, quotes...) stays
+// on this device, set aside for it, unless the user chooses to erase it: it is
+// counted first, so the user can send what can be sent and knows what stays.
 namespace sign_out {
 
 struct UnsentWork {
-    int ventes = 0;    // till sales and cancellations not yet pushed
-    int ecritures = 0; // writes waiting in the offline queue
-    int commandes = 0; // the tills' open orders, not cashed yet: they cannot be sent
+    int ventes = 0;      // till sales not yet pushed
+    int ecritures = 0;   // writes waiting in the offline queue
+    int commandes = 0;   // the tills' open orders, not cashed yet: they cannot be sent
+    int annulations = 0; // cancellations of pushed sales whose reversal is not pushed yet
     bool any() const { return sendable() || commandes > 0; }
-    bool sendable() const { return ventes > 0 || ecritures > 0; }
+    bool sendable() const { return ventes > 0 || ecritures > 0 || annulations > 0; }
     bool operator==(const UnsentWork&) const = default;
 };
+
+// One kind of record the device keeps for the account, and how many.
+struct HeldKind {
+    QString one;
+    QString many;
+    int count = 0;
+    bool operator==(const HeldKind&) const = default;
+};
+
+// What the device holds for the signed-in account besides its unsent work, by
+// kind, the kinds holding none left out.
+QList<HeldKind> heldRecords();
+// "2 réservations avec personnel, prestataires ou billetterie, 8 ventes du
+// jour et 3 devis" (empty when nothing is held)
+QString heldText(const QList<HeldKind>& kinds);
 
 // What is waiting now; a list that cannot be read counts as empty.
 QCoro::Task<UnsentWork> unsentWork(ProviderContainer& container);
@@ -26,15 +43,16 @@ QCoro::Task<UnsentWork> unsentWork(ProviderContainer& container);
 // Failures leave the work in place; they are not thrown.
 QCoro::Task<UnsentWork> sendUnsentWork(ProviderContainer& container);
 // What the device still holds to send once the session has ended on its own
-// (its lists wait for the same account): read from the stored lists.
+// (its lists wait for the same account), open orders included: read from the stored lists.
 UnsentWork heldOnDevice(ProviderContainer& container);
-// "2 ventes de caisse et 1 modification n'ont pas encore été envoyées. 1 commande
-// en cours n'est pas encore encaissée." (empty when nothing waits)
+// "2 ventes de caisse, 1 annulation et 1 modification n'ont pas encore été
+// envoyées. 1 commande en cours n'est pas encore encaissée." (empty when nothing waits)
 QString unsentText(const UnsentWork& work);
 
 // Ends the session: POST "/auth/logout" (any failure ignored), then the
-// tokens and every preference but the kept ones are removed, then every till's
-// open orders are emptied. Never throws.
-QCoro::Task<> signOut();
+// tokens are removed and the account's values set aside for it on this device
+// (session::ClearMode::SetAside), or erased with the files they name when
+// `erase`. Never throws.
+QCoro::Task<> signOut(bool erase = false);
 
 } // namespace sign_out

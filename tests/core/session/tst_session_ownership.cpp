@@ -81,12 +81,23 @@ private slots:
             QCOMPARE(f.backend().lastRequest().bearer(), "a2");
             QVERIFY(env.preferences->contains("devis_list"));
         } else {
-            QCOMPARE(keys(), (QStringList{"session_account", "stay_connected"}));
+            // Awa's values are set aside for her, none of them read by this account.
+            QStringList plain = keys();
+            plain.removeIf([](const QString& key) { return key.startsWith("compte/awa%40tavik.ci/"); });
+            QCOMPARE(plain, (QStringList{"session_account", "stay_connected"}));
             QCOMPARE(providers().read(pendingCountProvider), 0);
             QCOMPARE(await(queue()->synchroniser()), 0);
             QCOMPARE(f.backend().requests().size(), 0);
         }
         QCOMPARE(env.credentials->peek("access_token"), std::optional<QString>("a2"));
+        if (sameAccount)
+            return;
+        // Awa back: her quote and her writes, sent with her own token.
+        await(TokenStorage::clear(session::ClearMode::SetAside));
+        await(session::openSession("awa@tavik.ci", "a3", "r3"));
+        QCOMPARE(env.preferences->getString("devis_list"), std::optional<QString>(R"([{"id":"d1"}])"));
+        QTRY_COMPARE(f.backend().count("/event/reservations", "POST"), 2);
+        QCOMPARE(f.backend().lastRequest().bearer(), "a3");
     }
 };
 

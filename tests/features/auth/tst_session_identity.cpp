@@ -1,5 +1,7 @@
+#include "../profile/open_orders.h"
 #include "auth_screen_fixture.h"
 #include "core/api/api_client.h"
+#include "core/api/token_storage.h"
 #include "core/offline/offline_queue.h"
 #include "core/permissions/employee_role.h"
 #include "features/auth/screens/join_screen.h"
@@ -113,20 +115,22 @@ private slots:
     }
 
     // Another account signing in on work left unsent is asked first, with the
-    // counts; the work goes only when the user says so.
+    // counts; going on sets the work aside for its account, unseen and unsent
+    // until that account is back.
     void anotherAccountIsAskedFirst_data() {
         QTest::addColumn<bool>("clear");
-        QTest::newRow("cleared") << true;
+        QTest::newRow("set aside") << true;
         QTest::newRow("cancelled") << false;
     }
     void anotherAccountIsAskedFirst() {
         QFETCH(bool, clear);
         const QString code = joinWithTwoWritesThenExpire();
-        // A till sale of the member, not yet pushed.
+        // A till sale of the member, not yet pushed, and two open orders.
         const auto sync = providers().read(posSyncServiceProvider);
         sync->migrerHistoriqueSiNecessaire();
         pos_models::ajouterVente(pos_models::kCaisseDefautId, pos_fixtures::vente("v1"));
         QCOMPARE(sync->nombreNonSynchronisees(), 1);
+        openTwoOrders();
 
         f.backend().addAccount({"awa", "demo1234", false, {{"id", "someone-else"}}});
         auto* screen = new LoginScreen;
@@ -138,7 +142,9 @@ private slots:
         QVERIFY(asked);
         QCOMPARE(asked->objectName(), "donneesNonEnvoyees");
         const QString warning = asked->findChild<QLabel*>("avertissement")->text();
-        QVERIFY(warning.contains("pas encore envoyées : 2 action(s) hors-ligne et 1 vente(s) de caisse."));
+        QVERIFY2(warning.contains("pas encore envoyées ou encaissées : 2 action(s) hors-ligne, 1 vente(s) de "
+                                  "caisse et 2 commande(s) en cours."),
+                 qPrintable(warning));
         QVERIFY2(warning.contains("du compte « invité avec le code " + code + " », connecté avant vous"),
                  qPrintable(warning));
         QVERIFY(f.token("access_token") == std::nullopt);
@@ -148,20 +154,23 @@ private slots:
             QVERIFY(f.mainScreenOpened());
             QTRY_COMPARE(providers().read(pendingCountProvider), 0);
             QCOMPARE(sync->nombreNonSynchronisees(), 0);
-            QTest::qWait(100);
+            QCOMPARE(PosSessions::instance().commandesEnCours(), 0);
+            await(TokenStorage::clear(session::ClearMode::SetAside));
             QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
-            return;
+        } else {
+            // Cancelled: nothing of that session is stored.
+            QTRY_VERIFY(!screen->isBusy());
+            QCOMPARE(f.nav()->currentPage(), screen);
+            QVERIFY(!f.token("access_token"));
+            QCOMPARE(providers().read(pendingCountProvider), 2);
+            QCOMPARE(sync->nombreNonSynchronisees(), 1);
         }
-        // Cancelled: nothing of that session is stored; the member signs in and sends the work.
-        QTRY_VERIFY(!screen->isBusy());
-        QCOMPARE(f.nav()->currentPage(), screen);
-        QVERIFY(!f.token("access_token"));
-        QCOMPARE(providers().read(pendingCountProvider), 2);
-        QCOMPARE(sync->nombreNonSynchronisees(), 1);
+        // The member signs in: the work is back and sent.
         f.backend().addAccount({"moussa", "demo1234", false, {{"id", memberId(code)}, {"role", "caissier"}}});
         signIn("moussa", "demo1234");
         QTRY_COMPARE(f.backend().count("/event/reservations", "POST"), 2);
         QTRY_COMPARE(providers().read(pendingCountProvider), 0);
+        QCOMPARE(PosSessions::instance().commandesEnCours(), 2);
     }
 
     // The question names the account whose work would go: its name and login,

@@ -18,6 +18,7 @@
 #include "platform/image_picker.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/password_field.h"
@@ -138,14 +139,17 @@ class TstProfileScreen : public QObject {
 
     // What the window shows now, in both themes, at a few window sizes.
     void grabBothThemes(const QString& name) {
+        const QString dir = testenv::grabDir();
+        if (dir.isEmpty())
+            return;
         const QSize before = f.nav()->size();
         for (const QSize size : {QSize(1024, 600), QSize(1366, 768), QSize(860, 600)})
             for (const bool dark : {true, false}) {
                 AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
                 f.nav()->resize(size);
                 QTest::qWait(300);
-                f.nav()->grab().save(QStringLiteral("/tmp/%1_%2x%3_%4.png")
-                                         .arg(name)
+                f.nav()->grab().save(QStringLiteral("%1/%2_%3x%4_%5.png")
+                                         .arg(dir, name)
                                          .arg(size.width())
                                          .arg(size.height())
                                          .arg(dark ? "dark" : "light"));
@@ -680,17 +684,20 @@ private slots:
         queueOneWrite();
         auto* dialog = askSignOut();
         QVERIFY(dialog);
-        QCOMPARE(dialog->unsentLabel()->text(), "1 modification n'a pas encore été envoyée. Si vous vous "
-                                                "déconnectez maintenant, elle sera perdue.");
+        QCOMPARE(
+            dialog->unsentLabel()->text(),
+            "1 modification n'a pas encore été envoyée. Si vous vous déconnectez maintenant, ces données "
+            "restent sur cet appareil et seront envoyées quand ce compte se reconnectera.");
         click(dialog->sendFirst());
         QTRY_COMPARE(f.nav()->currentPage()->objectName(), route::login);
         QCOMPARE(f.backend().count("/event/reservations", "POST"), 1);
         QCOMPARE(f.backend().collection("/event/reservations").size(), 1);
     }
 
-    // The tills' open orders are counted in the question and emptied only
-    // once the user signs out; nothing can be sent for them.
+    // The tills' open orders are counted in the question and set aside for
+    // the account once the user signs out; nothing can be sent for them.
     void signOutCountsTheOpenOrders() {
+        session::beginSession(QStringLiteral("demo@tavik.ci"));
         openTwoOrders();
         PosSessions& tills = PosSessions::instance();
         ProfileScreen* screen = nullptr;
@@ -698,7 +705,8 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(dialog->unsentLabel()->isVisibleTo(dialog));
         QCOMPARE(dialog->unsentLabel()->text(), "2 commandes en cours ne sont pas encore encaissées. Si vous "
-                                                "vous déconnectez maintenant, elles seront perdues.");
+                                                "vous déconnectez maintenant, elles restent sur cet appareil "
+                                                "pour ce compte.");
         QVERIFY(!dialog->sendFirst()->isVisibleTo(dialog));
         grabBothThemes(QStringLiteral("signout_orders"));
 
@@ -713,6 +721,71 @@ private slots:
         click(button(dialog, "deconnexion"));
         QTRY_COMPARE(f.nav()->currentPage()->objectName(), route::login);
         QVERIFY(tills.sessions().isEmpty());
+        session::beginSession(QStringLiteral("demo@tavik.ci"));
+        QCOMPARE(tills.commandesEnCours(), 2);
+    }
+
+    // The question names what stays on the device by kind; erasing it is
+    // asked a second time, and "Annuler" there leaves the question as it was.
+    void signOutSaysWhatStaysAndErasesOnlyWhenConfirmed() {
+        session::beginSession(QStringLiteral("demo@tavik.ci"));
+        const QString today = QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:ss.zzz");
+        env.preferences->setString("personnel_r1", R"([{"id":"1"}])");
+        env.preferences->setString("prestataires_r2", R"([{"id":"2"}])");
+        env.preferences->setString("incidents_all", R"([{"id":"i1"}])");
+        env.preferences->setString("sorties_materiel", R"([{"id":"s1"},{"id":"s2"}])");
+        env.preferences->setString("pos_caisses", R"([{"id":"default"},{"id":"bar"}])");
+        env.preferences->setString("pos_serveurs", R"([{"id":"s1"}])");
+        env.preferences->setString(
+            "pos_ventes_bar",
+            QString(R"([{"id":"v1","createdAt":"%1"},{"id":"v2","createdAt":"%1"}])").arg(today));
+        env.preferences->setString("devis_list", R"([{"id":"d1"},{"id":"d2"},{"id":"d3"}])");
+        env.preferences->setString("crm_prospects", R"([{"id":"p1"}])");
+        env.preferences->setString("options_additionnelles", R"([{"id":"o1"},{"id":"o2"}])");
+        queueOneWrite();
+        openTwoOrders();
+        auto* dialog = askSignOut();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->heldLabel()->text(),
+                 "Restent sur cet appareil, pour ce compte seulement : 2 réservations avec personnel, "
+                 "prestataires "
+                 "ou billetterie, 1 incident, 2 sorties de matériel, 2 caisses, 1 serveur, 2 ventes du jour, "
+                 "3 devis, 1 prospect et 2 options additionnelles. Vous les retrouverez en vous reconnectant "
+                 "avec ce compte ; aucun autre compte ne les voit.");
+        QVERIFY(
+            dialog->unsentLabel()->text().startsWith("1 modification n'a pas encore été envoyée. 2 commandes "
+                                                     "en cours ne sont pas encore encaissées."));
+        grabBothThemes(QStringLiteral("signout_held"));
+
+        click(button(dialog, "effacer"));
+        QTRY_VERIFY(testenv::shownOverlay<SheetScaffold>(f.nav()) &&
+                    testenv::shownOverlay<SheetScaffold>(f.nav())->objectName() == "confirmerEffacement");
+        auto* confirm = testenv::shownOverlay<SheetScaffold>(f.nav());
+        QVERIFY(
+            confirm->findChild<QLabel*>("avertissement")
+                ->text()
+                .contains("3 devis, 1 prospect et 2 options additionnelles. 1 modification n'a pas encore"));
+        QVERIFY(confirm->findChild<QLabel*>("avertissement")
+                    ->text()
+                    .endsWith("Ce qui n'a pas été envoyé sera perdu."));
+        grabBothThemes(QStringLiteral("signout_erase"));
+        click(button(confirm, "annuler"));
+        QTRY_COMPARE(testenv::shownOverlay<_SignOutDialog>(f.nav()), dialog);
+        QVERIFY(env.credentials->peek("access_token"));
+        QVERIFY(env.preferences->contains("devis_list"));
+
+        click(button(dialog, "effacer"));
+        QTRY_VERIFY(testenv::shownOverlay<SheetScaffold>(f.nav()) &&
+                    testenv::shownOverlay<SheetScaffold>(f.nav())->objectName() == "confirmerEffacement");
+        click(button(testenv::shownOverlay<SheetScaffold>(f.nav()), "effacerEtDeconnecter"));
+        QTRY_COMPARE(f.nav()->currentPage()->objectName(), route::login);
+        QVERIFY(!env.credentials->peek("access_token"));
+        for (const QString& key : env.preferences->keys())
+            QVERIFY2(key == "stay_connected" || key == "app_theme_dark" || key.startsWith("onboarding"),
+                     qPrintable(key));
+        session::beginSession(QStringLiteral("demo@tavik.ci"));
+        QVERIFY(!env.preferences->contains("devis_list"));
+        QCOMPARE(PosSessions::instance().commandesEnCours(), 0);
     }
 
     // "Envoyer puis se déconnecter" after the backend has ended the session
@@ -723,6 +796,7 @@ private slots:
         // As the sign-in did: the lists on the device are this account's.
         session::beginSession(QStringLiteral("demo@tavik.ci"));
         queueOneWrite();
+        openTwoOrders();
         auto* dialog = askSignOut();
         QVERIFY(dialog);
         f.backend().expireAccessTokens();
@@ -736,8 +810,8 @@ private slots:
         auto* note = testenv::shownOverlay<SheetScaffold>(f.nav());
         QCOMPARE(note->findChild<QLabel*>("travailConserve")->text(),
                  "Votre session a pris fin : rien n'a été envoyé. 1 modification n'a pas encore été envoyée. "
-                 "Ces données restent sur cet appareil jusqu'à ce que ce compte se reconnecte : elles seront "
-                 "alors envoyées.");
+                 "2 commandes en cours ne sont pas encore encaissées. Ces données restent sur cet appareil "
+                 "jusqu'à ce que ce compte se reconnecte : elles seront alors envoyées.");
         grabBothThemes(QStringLiteral("signout_session_ended"));
         click(button(note, "ok"));
         QTRY_VERIFY(!f.nav()->currentOverlay());
@@ -746,6 +820,8 @@ private slots:
         QVERIFY(!env.credentials->peek("access_token"));
         QCOMPARE(pending_queue::load().size(), 1);
         QVERIFY(session::deviceListsHeld());
+        session::beginSession(QStringLiteral("demo@tavik.ci"));
+        QCOMPARE(PosSessions::instance().commandesEnCours(), 2);
     }
 
     void tabHasNoWayBack() {

@@ -112,12 +112,12 @@ QFrame* divider(QWidget* parent) {
 QCoro::Task<> signInAndOpen(Submitter::Guard guard, QString identifier, QString password, bool stay) {
     const SessionTokens tokens = co_await auth_api::signIn(apiClient(), identifier, password);
     const std::optional<QString> accountId = session::accountIdOf(tokens.answer, tokens.access);
-    // Another account's unsent work goes only when the user says so; cancelled,
+    // Another account's unsent work is set aside only once the user knows; cancelled,
     // nothing of this session is stored.
-    const account_switch::UnsentWork unsent = account_switch::lostBySession(identifier, accountId);
+    const account_switch::UnsentWork unsent = account_switch::setAsideBySession(identifier, accountId);
     if (unsent.any()) {
-        const bool clear = co_await account_switch::confirmClearing(unsent);
-        if (!clear)
+        const bool goOn = co_await account_switch::confirmSettingAside(unsent);
+        if (!goOn)
             co_return;
     }
     co_await session::openSession(identifier, tokens.access, tokens.refresh, accountId,

@@ -124,17 +124,34 @@ QCoro::Task<std::optional<_ChangePasswordDialog::Passwords>> _ChangePasswordDial
     co_return Passwords{typed.value(0), typed.value(1), typed.value(2)};
 }
 
-_SignOutDialog::_SignOutDialog(sign_out::UnsentWork work, QWidget* parent)
+_SignOutDialog::_SignOutDialog(sign_out::UnsentWork work, QList<sign_out::HeldKind> held, QWidget* parent)
     : SheetScaffold(QStringLiteral("Déconnexion"), parent),
       m_unsent(textLabel({}, TextStyle::BodyMedium, this)),
-      m_sendFirst(new BusyButton(QStringLiteral("Envoyer puis se déconnecter"), 0, this)) {
+      m_held(textLabel({}, TextStyle::BodyMedium, this)),
+      m_sendFirst(new BusyButton(QStringLiteral("Envoyer puis se déconnecter"), 0, this)),
+      m_heldKinds(std::move(held)) {
     setObjectName(QStringLiteral("_SignOutDialog"));
     column()->addWidget(
         textLabel(QStringLiteral("Voulez-vous vous déconnecter ?"), TextStyle::BodyLarge, this));
     m_unsent->setObjectName(QStringLiteral("nonEnvoye"));
     m_unsent->setProperty("warningText", true);
     column()->addWidget(m_unsent);
-    connect(cancelButton(this), &QPushButton::clicked, this, [this] { close(false); });
+    m_held->setObjectName(QStringLiteral("resteSurAppareil"));
+    column()->addWidget(m_held);
+    m_held->setVisible(!m_heldKinds.isEmpty());
+    if (!m_heldKinds.isEmpty())
+        m_held->setText(QStringLiteral("Restent sur cet appareil, pour ce compte seulement : ") +
+                        sign_out::heldText(m_heldKinds) +
+                        QStringLiteral(". Vous les retrouverez en vous reconnectant avec ce compte ; "
+                                       "aucun autre compte ne les voit."));
+    m_erase = new QPushButton(QStringLiteral("Effacer les données de cet appareil"), this);
+    m_erase->setObjectName(QStringLiteral("effacer"));
+    m_erase->setProperty("variant", QStringLiteral("text"));
+    column()->addWidget(m_erase, 0, Qt::AlignLeft);
+    m_erase->setVisible(work.any() || !m_heldKinds.isEmpty());
+    connect(m_erase, &QPushButton::clicked, this, [this] { confirmErasing(); });
+    connect(cancelButton(this), &QPushButton::clicked, this,
+            [this] { close(static_cast<int>(Choice::Annuler)); });
     m_sendFirst->setObjectName(QStringLiteral("envoyerDabord"));
     m_sendFirst->setProperty("variant", QStringLiteral("outlined"));
     m_sendFirst->setLook(BusyButton::Look::Leading);
@@ -142,7 +159,7 @@ _SignOutDialog::_SignOutDialog(sign_out::UnsentWork work, QWidget* parent)
     connect(m_sendFirst, &QPushButton::clicked, this, [this] { send(); });
     QPushButton* signOut = addAction(QStringLiteral("Déconnexion"), QStringLiteral("danger"));
     signOut->setObjectName(QStringLiteral("deconnexion"));
-    connect(signOut, &QPushButton::clicked, this, [this] { close(true); });
+    connect(signOut, &QPushButton::clicked, this, [this] { close(static_cast<int>(Choice::Deconnecter)); });
     showWork(work, false);
 }
 
@@ -157,11 +174,45 @@ void _SignOutDialog::showWork(const sign_out::UnsentWork& work, bool afterSendin
     m_unsent->setText(
         waiting +
         (afterSending && work.sendable()
-             ? QStringLiteral(" L'envoi n'a pas abouti : vérifiez la connexion, ou déconnectez-vous "
-                              "quand même et ces données seront perdues.")
-         : work.ventes + work.ecritures + work.commandes == 1
-             ? QStringLiteral(" Si vous vous déconnectez maintenant, elle sera perdue.")
-             : QStringLiteral(" Si vous vous déconnectez maintenant, elles seront perdues.")));
+             ? QStringLiteral(" L'envoi n'a pas abouti : vérifiez la connexion. Si vous vous déconnectez "
+                              "quand même, ces données restent sur cet appareil et seront envoyées quand ce "
+                              "compte se reconnectera.")
+         : work.sendable()
+             ? QStringLiteral(" Si vous vous déconnectez maintenant, ces données restent sur cet appareil "
+                              "et seront envoyées quand ce compte se reconnectera.")
+             : QStringLiteral(" Si vous vous déconnectez maintenant, elles restent sur cet appareil pour "
+                              "ce compte.")));
+}
+
+// The second question: erasing cannot be undone, and takes what was not sent too.
+QCoro::Task<> _SignOutDialog::confirmErasing() {
+    QPointer<_SignOutDialog> self(this);
+    QStringList lost;
+    if (const QString held = sign_out::heldText(m_heldKinds); !held.isEmpty())
+        lost << held + QLatin1Char('.');
+    if (const QString waiting = sign_out::unsentText(m_work); !waiting.isEmpty())
+        lost << waiting;
+    auto* confirm = new SheetScaffold(QStringLiteral("Effacer les données de cet appareil ?"));
+    confirm->setObjectName(QStringLiteral("confirmerEffacement"));
+    QLabel* text = textLabel(
+        QStringLiteral("Tout ce que ce compte garde sur cet appareil sera supprimé définitivement, "
+                       "photos comprises, et ne pourra pas être retrouvé : ") +
+            lost.join(QLatin1Char(' ')) +
+            (m_work.sendable() ? QStringLiteral(" Ce qui n'a pas été envoyé sera perdu.") : QString()),
+        TextStyle::BodyMedium, confirm);
+    text->setObjectName(QStringLiteral("avertissement"));
+    text->setProperty("warningText", true);
+    confirm->column()->addWidget(text);
+    QPushButton* cancel = confirm->addAction(QStringLiteral("Annuler"));
+    cancel->setObjectName(QStringLiteral("annuler"));
+    QPushButton* erase =
+        confirm->addAction(QStringLiteral("Effacer et se déconnecter"), QStringLiteral("danger"));
+    erase->setObjectName(QStringLiteral("effacerEtDeconnecter"));
+    connect(cancel, &QPushButton::clicked, confirm, [confirm] { confirm->close(false); });
+    connect(erase, &QPushButton::clicked, confirm, [confirm] { confirm->close(true); });
+    const QVariant answer = co_await confirm->openAsDialog();
+    if (self && answer.toBool())
+        self->close(static_cast<int>(Choice::Effacer));
 }
 
 QCoro::Task<> _SignOutDialog::send() {
@@ -179,7 +230,7 @@ QCoro::Task<> _SignOutDialog::send() {
     disconnect(watch);
     if (*ended) {
         if (self)
-            self->close(false);
+            self->close(static_cast<int>(Choice::Annuler));
         co_await tellSessionEnded(before, sign_out::heldOnDevice(providers()));
         co_return;
     }
@@ -187,20 +238,24 @@ QCoro::Task<> _SignOutDialog::send() {
         co_return;
     m_sendFirst->setBusy(false);
     if (!left.sendable()) {
-        close(true);
+        close(static_cast<int>(Choice::Deconnecter));
         co_return;
     }
     showWork(left, true);
 }
 
 QCoro::Task<> _SignOutDialog::tellSessionEnded(sign_out::UnsentWork before, sign_out::UnsentWork left) {
-    const bool nothingSent = left.ventes == before.ventes && left.ecritures == before.ecritures;
+    const bool nothingSent = left.ventes == before.ventes && left.annulations == before.annulations &&
+                             left.ecritures == before.ecritures;
     QString text = nothingSent ? QStringLiteral("Votre session a pris fin : rien n'a été envoyé.")
                                : QStringLiteral("Votre session a pris fin : l'envoi s'est arrêté.");
-    if (left.sendable())
+    if (left.any())
         text += QLatin1Char(' ') + sign_out::unsentText(left) +
-                QStringLiteral(" Ces données restent sur cet appareil jusqu'à ce que ce compte se "
-                               "reconnecte : elles seront alors envoyées.");
+                (left.sendable()
+                     ? QStringLiteral(" Ces données restent sur cet appareil jusqu'à ce que ce compte "
+                                      "se reconnecte : elles seront alors envoyées.")
+                     : QStringLiteral(" Elles restent sur cet appareil jusqu'à ce que ce compte se "
+                                      "reconnecte."));
     auto* note = new SheetScaffold(QStringLiteral("Session expirée"));
     note->setObjectName(QStringLiteral("sessionTerminee"));
     QLabel* label = textLabel(text, TextStyle::BodyMedium, note);
@@ -211,10 +266,11 @@ QCoro::Task<> _SignOutDialog::tellSessionEnded(sign_out::UnsentWork before, sign
     co_await note->openAsDialog();
 }
 
-QCoro::Task<bool> _SignOutDialog::ask(sign_out::UnsentWork work) {
-    auto* dialog = new _SignOutDialog(work);
+QCoro::Task<_SignOutDialog::Choice> _SignOutDialog::ask(sign_out::UnsentWork work,
+                                                        QList<sign_out::HeldKind> held) {
+    auto* dialog = new _SignOutDialog(work, std::move(held));
     const QVariant answer = co_await dialog->openAsDialog();
-    co_return answer.toBool();
+    co_return answer.isValid() ? static_cast<Choice>(answer.toInt()) : Choice::Annuler;
 }
 
 _LanguageSheet::_LanguageSheet(QWidget* parent) : SheetScaffold(QStringLiteral("Langue"), parent) {

@@ -72,26 +72,33 @@ private:
 };
 
 // "Voulez-vous vous déconnecter ?", what has not been sent yet with a way to
-// send it first, and the tills' open orders that the sign-out empties. Closes
-// with true to sign out; with false when the session ended while sending (the
-// work then stays on the device, and a note says so).
+// send it first, and what stays on this device for the account, with a way to
+// erase it (asked twice). Closes with the choice; Annuler too when the session
+// ended while sending (the work then stays on the device, and a note says so).
 class _SignOutDialog : public SheetScaffold {
     Q_OBJECT
 public:
-    explicit _SignOutDialog(sign_out::UnsentWork work, QWidget* parent = nullptr);
+    enum class Choice { Annuler, Deconnecter, Effacer };
+    explicit _SignOutDialog(sign_out::UnsentWork work, QList<sign_out::HeldKind> held = {},
+                            QWidget* parent = nullptr);
     BusyButton* sendFirst() const { return m_sendFirst; }
     QLabel* unsentLabel() const { return m_unsent; }
-    static QCoro::Task<bool> ask(sign_out::UnsentWork work);
+    QLabel* heldLabel() const { return m_held; }
+    static QCoro::Task<Choice> ask(sign_out::UnsentWork work, QList<sign_out::HeldKind> held = {});
 
 private:
+    QCoro::Task<> confirmErasing();
     QCoro::Task<> send();
     void showWork(const sign_out::UnsentWork& work, bool afterSending);
     // The session ended while sending: says what the device keeps (`left`) for that account.
     static QCoro::Task<> tellSessionEnded(sign_out::UnsentWork before, sign_out::UnsentWork left);
 
     QLabel* m_unsent;
+    QLabel* m_held;
     BusyButton* m_sendFirst;
+    QPushButton* m_erase;
     sign_out::UnsentWork m_work;
+    QList<sign_out::HeldKind> m_heldKinds;
 };
 
 // The language sheet: "Français" (chosen) and "English"; either only closes it.

@@ -720,17 +720,17 @@ QCoro::Task<> ProfileScreen::_signOut() {
     const sign_out::UnsentWork work = co_await sign_out::unsentWork(providers());
     if (!self)
         co_return;
-    const bool confirmed = co_await _SignOutDialog::ask(work);
+    const _SignOutDialog::Choice choice = co_await _SignOutDialog::ask(work, sign_out::heldRecords());
     if (!self)
         co_return;
-    if (!confirmed || !isOpen(QPointer<QWidget>(self.data()))) {
+    if (choice == _SignOutDialog::Choice::Annuler || !isOpen(QPointer<QWidget>(self.data()))) {
         m_signingOut = false;
         co_return;
     }
     // This page reads nothing more of the ending session.
     for (Subscription& s : m_watching)
         s.close();
-    co_await sign_out::signOut();
+    co_await sign_out::signOut(choice == _SignOutDialog::Choice::Effacer);
     if (self && isOpen(QPointer<QWidget>(self.data())))
         routes::replaceAll(route::login);
 }
