@@ -219,6 +219,9 @@ _AddDepenseSheet::_AddDepenseSheet(QString reservationId, QWidget* parent)
     save->setObjectName(u"enregistrer"_s);
     save->setMinimumHeight(48);
     column()->addWidget(save);
+    // The sheet is taller than its form: the room left stays below the button
+    // rather than opening gaps between a field and its message.
+    column()->addStretch(1);
     // The chip whose text the label holds; none while the label is empty, as
     // nothing is chosen yet.
     const auto markChosen = [this] {
