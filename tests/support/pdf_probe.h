@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QMap>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,13 @@ public:
     // One field of pdfinfo ("Pages", "Title", "Page size", ...).
     QString info(const QString& field) const;
     int pages() const;
+    // The words of page `page` (from 1) with their boxes in points, top down,
+    // as pdftotext -bbox reads them.
+    struct Word {
+        QString text;
+        QRectF box;
+    };
+    QList<Word> words(int page) const;
     // pdffonts: one entry per font, its name without the subset tag, and
     // whether it is embedded.
     struct Font {

@@ -158,7 +158,9 @@ QJsonObject Devis::toReservationMap() const {
         {u"nomEvenement"_s, nomEvenement},
         {u"nbInvites"_s, nbInvites},
         {u"montantTotal"_s, montantTotal()},
-        {u"acompteVerse"_s, montantTotal() * acomptePct / 100},
+        // A quote records no payment: its deposit is only asked for.
+        {u"acompteVerse"_s, 0.0},
+        {u"acompteDemande"_s, acompteMontant()},
         {u"cautionVersee"_s, 0},
     };
     const IsoLocalTime iso;

@@ -66,6 +66,7 @@ struct Facts {
     std::optional<double> nbInvites;
     double total = 0;
     double acompte = 0;
+    std::optional<double> acompteDemande; // a quote's deposit, asked for and not yet paid
     double caution = 0;
     QString espaceNom;
     std::optional<QString> espaceAdresse;
@@ -96,6 +97,7 @@ const json::Table<Facts> kFacts{
         TAVIK_FIELDS(Facts, nbInvites),
         field(u"montantTotal"_s, &Facts::total).orDefault(0.0),
         field(u"acompteVerse"_s, &Facts::acompte).orDefault(0.0),
+        TAVIK_FIELDS(Facts, acompteDemande),
         field(u"cautionVersee"_s, &Facts::caution).orDefault(0.0),
         field({u"espace"_s, u"nom"_s}, &Facts::espaceNom).orDefault(kNone),
         field({u"espace"_s, u"adresse"_s}, &Facts::espaceAdresse),
@@ -243,10 +245,12 @@ BlockPtr evenement(const Facts& f) {
 
 BlockPtr conditionsFinancieres(const Facts& f) {
     const double due = f.total - f.acompte;
-    QList<BlockPtr> rows{_infoRow(QStringLiteral("Montant total"), fcfa(f.total)),
-                         _infoRow(QStringLiteral("Acompte versé"), fcfa(f.acompte)),
-                         _infoRow(QStringLiteral("Solde à régler"), fcfa(due > 0 ? due : 0),
-                                  due > 0 ? kDue : colors::settled)};
+    QList<BlockPtr> rows{_infoRow(QStringLiteral("Montant total"), fcfa(f.total))};
+    if (f.acompteDemande)
+        rows.append(_infoRow(QStringLiteral("Acompte demandé"), fcfa(*f.acompteDemande)));
+    rows << _infoRow(QStringLiteral("Acompte versé"), fcfa(f.acompte))
+         << _infoRow(QStringLiteral("Solde à régler"), fcfa(due > 0 ? due : 0),
+                     due > 0 ? kDue : colors::settled);
     if (f.caution > 0)
         rows.append(_infoRow(QStringLiteral("Caution"), fcfa(f.caution)));
     return infoBox(rows);
@@ -283,16 +287,23 @@ BlockPtr signatureColumn(const QString& heading, BlockPtr above, const QString& 
 
 BlockPtr signatures(const Facts& f, const QString& ownerName,
                     const std::optional<QByteArray>& signatureBytes) {
-    BlockPtr tenantSpace = space(26);
+    // Both columns keep the same room above their line and hang from the top,
+    // so headings, lines and names stay level whatever the length of a name.
+    constexpr qreal kPictureHeight = 44;
+    constexpr qreal kPicturePad = 3;
+    qreal room = 26;
+    BlockPtr tenantSpace = space(room);
     if (signatureBytes) {
         const QImage image = QImage::fromData(*signatureBytes, "PNG");
         if (image.isNull())
             throw DocumentException(QStringLiteral("Signature illisible"));
-        tenantSpace = column({space(3), std::make_shared<Picture>(image, 44), space(3)});
+        room = kPictureHeight + 2 * kPicturePad;
+        tenantSpace = column(
+            {space(kPicturePad), std::make_shared<Picture>(image, kPictureHeight), space(kPicturePad)});
     }
-    return row({flex(signatureColumn(QStringLiteral("Signature du Bailleur"), space(26), ownerName)),
+    return row({flex(signatureColumn(QStringLiteral("Signature du Bailleur"), space(room), ownerName)),
                 flex(signatureColumn(QStringLiteral("Signature du Locataire"), tenantSpace, f.clientNom))},
-               40, Row::Main::Start, Row::Cross::Center);
+               40, Row::Main::Start, Row::Cross::Top);
 }
 
 // --- The invoice ------------------------------------------------------------

@@ -51,7 +51,8 @@ QPageLayout PageSpec::layout(qreal contentHeightPoints) const {
 }
 
 Document::Document(PageSpec page, QString title, doc::BlockPtr body)
-    : m_page(std::move(page)), m_title(std::move(title)), m_body(std::move(body)) {}
+    : m_page(std::move(page)), m_title(title.normalized(QString::NormalizationForm_C)),
+      m_body(std::move(body)) {}
 
 Document Document::fixedPages(PageSpec page, QString title, int pageCount, PagePainter paintPage) {
     Document document(std::move(page), std::move(title), nullptr);

@@ -6,6 +6,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -131,6 +132,10 @@ const QList<QList<document_fonts::Stretch>>& Text::missing() const {
 Text::Text(QList<Span> spans, Qt::Alignment align) : m_spans(std::move(spans)), m_align(align) {
     if (m_spans.isEmpty())
         m_spans.append(Span{});
+    // Text typed with separate accents ("e" + U+0301) is drawn composed: a
+    // PDF face places a lone combining mark beside its letter, not over it.
+    for (Span& span : m_spans)
+        span.text = span.text.normalized(QString::NormalizationForm_C);
 }
 
 QString Text::plainText() const {
@@ -241,7 +246,59 @@ Text::Lines Text::layout(const Ctx& ctx, qreal width) const {
     return lines;
 }
 
+QList<Span> Text::spansBetween(int from, int to) const {
+    QList<Span> part;
+    int start = 0;
+    for (const Span& span : m_spans) {
+        const int end = start + static_cast<int>(span.text.size());
+        const int a = std::max(from, start);
+        const int b = std::min(to, end);
+        if (b > a)
+            part.append({span.text.mid(a - start, b - a), span.style});
+        start = end;
+    }
+    return part;
+}
+
+const Text& Text::shown(const Ctx& ctx, qreal width) const {
+    if (m_maxLines <= 0 || width < 0)
+        return *this;
+    if (m_cutWidth != width || m_cutK != ctx.k) {
+        m_cutWidth = width;
+        m_cutK = ctx.k;
+        m_cut.reset();
+        const Lines whole = layout(ctx, width);
+        const int count = whole.layout->lineCount();
+        const QString all = whole.layout->text();
+        const QTextLine last = count > 0 ? whole.layout->lineAt(count - 1) : QTextLine();
+        if (count > 0 && last.textStart() + last.textLength() < all.size()) {
+            // Back a character at a time from the end of the last line until
+            // what is kept and "…" fit in the lines allowed.
+            QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, all);
+            int end = last.textStart() + last.textLength();
+            for (;;) {
+                while (end > 0 && all.at(end - 1).isSpace())
+                    --end;
+                QList<Span> kept = spansBetween(0, end);
+                if (kept.isEmpty())
+                    kept.append({QString(), m_spans.first().style});
+                kept.last().text += QChar(0x2026);
+                auto cut = std::make_shared<Text>(kept, m_align);
+                if (end == 0 || cut->layout(ctx, width).layout->lineCount() <= m_maxLines) {
+                    m_cut = std::move(cut);
+                    break;
+                }
+                characters.setPosition(end);
+                end = static_cast<int>(std::max<qsizetype>(0, characters.toPreviousBoundary()));
+            }
+        }
+    }
+    return m_cut ? *m_cut : *this;
+}
+
 qreal Text::height(const Ctx& ctx, qreal width) const {
+    if (const Text& cut = shown(ctx, width); &cut != this)
+        return cut.height(ctx, width);
     if (m_measuredWidth != width || m_measuredK != ctx.k) {
         m_measuredHeight = layout(ctx, width).height;
         m_measuredWidth = width;
@@ -263,6 +320,8 @@ qreal Text::naturalWidth(const Ctx& ctx) const {
 }
 
 void Text::paint(QPainter& painter, const Ctx& ctx, const QRectF& rect) const {
+    if (const Text& cut = shown(ctx, rect.width()); &cut != this)
+        return cut.paint(painter, ctx, rect);
     const Lines lines = layout(ctx, rect.width());
     painter.setPen(m_spans.first().style.color);
     if (!lines.fallback) {
@@ -287,6 +346,8 @@ void Text::paint(QPainter& painter, const Ctx& ctx, const QRectF& rect) const {
 }
 
 Block::Split Text::split(const Ctx& ctx, qreal width, qreal available, bool mustPlace) const {
+    if (const Text& cut = shown(ctx, width); &cut != this)
+        return cut.split(ctx, width, available, mustPlace);
     const Lines lines = layout(ctx, width);
     int fitting = 0;
     while (fitting < lines.bottoms.size() && lines.bottoms[fitting] <= available)
@@ -299,22 +360,9 @@ Block::Split Text::split(const Ctx& ctx, qreal width, qreal available, bool must
         return {shared_from_this(), nullptr};
     // The runs cut where the first line that does not fit begins.
     const int cut = lines.layout->lineAt(fitting).textStart();
-    QList<Span> head;
-    QList<Span> tail;
-    int start = 0;
-    for (const Span& span : m_spans) {
-        const int end = start + static_cast<int>(span.text.size());
-        if (end <= cut)
-            head.append(span);
-        else if (start >= cut)
-            tail.append(span);
-        else {
-            head.append({span.text.left(cut - start), span.style});
-            tail.append({span.text.mid(cut - start), span.style});
-        }
-        start = end;
-    }
-    return {std::make_shared<Text>(head, m_align), std::make_shared<Text>(tail, m_align)};
+    const int size = static_cast<int>(plainText().size());
+    return {std::make_shared<Text>(spansBetween(0, cut), m_align),
+            std::make_shared<Text>(spansBetween(cut, size), m_align)};
 }
 
 // --- Rule -------------------------------------------------------------------

@@ -106,12 +106,17 @@ public:
     Split split(const Ctx& ctx, qreal width, qreal available, bool mustPlace) const override;
 
     QString plainText() const;
-    // Lines past the first `count` are left out (0: every line).
+    // Lines past the first `count` are left out (0: every line); the last line
+    // kept then ends in "…".
     void setMaxLines(int count) { m_maxLines = count; }
 
 private:
     struct Lines;
     Lines layout(const Ctx& ctx, qreal width) const;
+    // The text drawn at `width`: this one, or a copy cut to end in "…" when
+    // it runs past its last line.
+    const Text& shown(const Ctx& ctx, qreal width) const;
+    QList<Span> spansBetween(int from, int to) const;
     // Per run, the stretches its face lacks.
     const QList<QList<document_fonts::Stretch>>& missing() const;
 
@@ -126,6 +131,10 @@ private:
     mutable qreal m_naturalK = 0;
     mutable qreal m_naturalWidth = 0;
     mutable std::optional<QList<QList<document_fonts::Stretch>>> m_missing;
+    // The cut copy for the last width asked (null: nothing to cut).
+    mutable std::shared_ptr<const Text> m_cut;
+    mutable qreal m_cutWidth = -1;
+    mutable qreal m_cutK = 0;
 };
 
 // Fixed blank space.

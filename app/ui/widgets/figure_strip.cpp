@@ -32,13 +32,17 @@ QLabel* FigureStrip::addFigure(const QString& objectName, const QString& caption
     f.setBold(true);
     value->setFont(f);
     if (color)
-        followPalette(value, [color](const AppColorsData& c) {
-            return QStringLiteral("QLabel { color: %1; }").arg(cssColor(c.*color));
-        });
+        setFigureColor(value, color);
     box->addWidget(value);
     QLabel* label = textLabel(caption, TextStyle::BodySmall, this);
     label->setAlignment(Qt::AlignCenter);
     box->addWidget(label);
     m_row->addLayout(box, 1);
     return value;
+}
+
+void FigureStrip::setFigureColor(QLabel* value, QColor AppColorsData::*color) {
+    followPalette(value, [color](const AppColorsData& c) {
+        return QStringLiteral("QLabel { color: %1; }").arg(cssColor(c.*color));
+    });
 }

@@ -18,6 +18,8 @@ public:
     // palette's `color` (the text colour when null).
     QLabel* addFigure(const QString& objectName, const QString& caption,
                       QColor AppColorsData::*color = nullptr);
+    // Draws a figure's value in the palette's `color` from now on.
+    static void setFigureColor(QLabel* value, QColor AppColorsData::*color);
 
 private:
     QHBoxLayout* m_row;

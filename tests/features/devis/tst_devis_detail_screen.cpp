@@ -13,6 +13,7 @@
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/signature_pad.h"
 
+#include <QBuffer>
 #include <QMenu>
 #include <QRegularExpression>
 
@@ -251,6 +252,32 @@ private slots:
         QCOMPARE(pdf.images().size(), 1);
         QVERIFY(pdf.text().contains("Kouassi Immobilier"));
         QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
+    }
+
+    // The contract signed from a quote states no payment: the quote's deposit
+    // is asked for, and nothing is paid yet.
+    void signedContractStatesOnlyWhatWasPaid() {
+        Devis d = sample(DevisStatut::signe);
+        QImage mark(120, 40, QImage::Format_RGB32);
+        mark.fill(Qt::black);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        mark.save(&buffer, "PNG");
+        d.signatureBase64 = QString::fromLatin1(png.toBase64());
+        f.storeDevis({d});
+        DevisDetailScreen* screen = open();
+        QTRY_VERIFY(screen->devis());
+        f.tap(tile(screen, "voirContrat"));
+        QTRY_VERIFY(f.sheet());
+        QTRY_COMPARE(f.sheet()->document()->state(), DocumentExport::State::Ready);
+        static const QRegularExpression spaces(u"[\\s\\x{00A0}\\x{202F}]"_s);
+        const auto flat = [](QString text) { return text.remove(spaces); };
+        const QString text = flat(PdfProbe(f.sheet()->document()->bytes()).text());
+        for (const QString& row : {u"Montant total "_s + fcfa(325000), u"Acompte demandé "_s + fcfa(97500),
+                                   u"Acompte versé "_s + fcfa(0), u"Solde à régler "_s + fcfa(325000)})
+            QVERIFY2(text.contains(flat(row)), qPrintable(row));
+        QVERIFY(!text.contains(flat(u"Acompte versé "_s + fcfa(97500))));
     }
 
     void theStatusMenu_data() {

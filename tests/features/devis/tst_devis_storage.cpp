@@ -239,7 +239,9 @@ private slots:
         QVERIFY(!map.contains("dateDebut") && !map.contains("dateFin"));
         QCOMPARE(map.value("cautionVersee"), QJsonValue(0));
         QCOMPARE(map.value("montantTotal"), QJsonValue(1000));
-        QCOMPARE(map.value("acompteVerse"), QJsonValue(300));
+        // Nothing is paid on a quote: its deposit is only asked for.
+        QCOMPARE(map.value("acompteVerse"), QJsonValue(0));
+        QCOMPARE(map.value("acompteDemande"), QJsonValue(300));
         QCOMPARE(map.value("client").toObject(),
                  (QJsonObject{{"nom", ""}, {"telephone", ""}, {"email", ""}}));
         const QJsonObject dated =

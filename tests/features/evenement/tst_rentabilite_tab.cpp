@@ -1,6 +1,7 @@
 #include "event_fixture.h"
 #include "features/evenement/screens/rentabilite_tab.h"
 #include "features/pos/pos_storage.h"
+#include "features/reservations/detail_fixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -94,7 +95,7 @@ private slots:
         QVERIFY(EventFixture::click(tab, u"ajouterDepense"_s));
         auto* sheet = f.overlay<_AddDepenseSheet>();
         QVERIFY(sheet);
-        QVERIFY(sheet->findChild<QAbstractButton*>(u"categorie_Sécurité"_s)->isChecked());
+        QVERIFY(!sheet->findChild<QAbstractButton*>(u"categorie_Sécurité"_s)->isChecked());
         auto* label = sheet->findChild<QLineEdit*>(u"libelle"_s);
         auto* amount = sheet->findChild<QLineEdit*>(u"montant"_s);
         label->setText(u"Sono louée"_s);
@@ -126,6 +127,47 @@ private slots:
         QVERIFY(EventFixture::click(row, u"retirer"_s));
         QTRY_VERIFY(shows(tab, u"aucuneDepense"_s));
         QCOMPARE(EventFixture::stored(u"depenses_r1"_s).size(), 0);
+    }
+
+    // What "Enregistrer" lacks is said under its field, and no category shows
+    // chosen before one is.
+    void missingFieldsAreSaid_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("labelSaid");
+        QTest::addColumn<QString>("amountSaid");
+        QTest::newRow("nothing") << QString() << QString() << u"Libellé requis"_s << u"Montant requis"_s;
+        QTest::newRow("no amount") << u"Sono"_s << QString() << QString() << u"Montant requis"_s;
+        QTest::newRow("blank label") << u"   "_s << u"5000"_s << u"Libellé requis"_s << QString();
+        QTest::newRow("decimals") << u"Sono"_s << u"12,5"_s << QString()
+                                  << u"Pas de décimales : les montants sont en FCFA entiers"_s;
+    }
+    void missingFieldsAreSaid() {
+        QFETCH(QString, label);
+        QFETCH(QString, amount);
+        RentabiliteTab* tab = openTab(EventFixture::reservation());
+        QVERIFY(EventFixture::click(tab, u"ajouterDepense"_s));
+        auto* sheet = f.overlay<_AddDepenseSheet>();
+        QVERIFY(sheet);
+        for (QAbstractButton* chip : sheet->findChildren<QAbstractButton*>())
+            QVERIFY2(!chip->objectName().startsWith(u"categorie_"_s) || !chip->isChecked(),
+                     qPrintable(chip->objectName()));
+        QTest::keyClicks(sheet->findChild<QLineEdit*>(u"libelle"_s), label);
+        QTest::keyClicks(sheet->findChild<QLineEdit*>(u"montant"_s), amount);
+        QVERIFY(EventFixture::click(sheet, u"enregistrer"_s));
+        const auto said = [sheet](const QString& name) {
+            auto* line = sheet->findChild<QLabel*>(name);
+            return line && line->isVisibleTo(sheet) ? line->text() : QString();
+        };
+        QTEST(said(u"libelleErreur"_s), "labelSaid");
+        QTEST(said(u"montantErreur"_s), "amountSaid");
+        QCOMPARE(f.overlay<_AddDepenseSheet>(), sheet);
+        QVERIFY(!platform::preferences().contains(u"depenses_r1"_s));
+        if (QTest::currentDataTag() == QByteArray("nothing"))
+            for (const QSize size : {QSize(1024, 600), QSize(1024, 560), QSize(1366, 768)}) {
+                f.nav()->resize(size);
+                DetailFixture::grab(f.nav(), u"depense-requis-%1x%2"_s.arg(size.width()).arg(size.height()));
+            }
     }
 
     void damagedExpensesShowTheError() {

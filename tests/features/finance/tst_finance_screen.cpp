@@ -6,6 +6,7 @@
 #include "features/finance/screens/transaction_detail_sheet.h"
 #include "features/main/hub_screens.h"
 #include "finance_fixture.h"
+#include "support/screen_grab.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
 #include "ui/theme/app_theme.h"
@@ -153,16 +154,82 @@ private slots:
     void fmt_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("millions") << 1300000.0 << "1.3M";
-        QTest::newRow("two millions") << 2000000.0 << "2.0M";
-        QTest::newRow("thousands") << 975000.0 << "975K";
+        QTest::newRow("millions") << 1300000.0 << "1 300 000";
+        QTest::newRow("two millions") << 2000000.0 << "2 000 000";
+        QTest::newRow("thousands") << 975000.0 << "975 000";
         QTest::newRow("units") << 650.0 << "650";
-        QTest::newRow("just under a thousand") << 999.6 << "1000";
+        QTest::newRow("just under a thousand") << 999.6 << "1 000";
         QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("beyond millions") << 1300008000000.0 << "1 300 008 000 000";
+        QTest::newRow("beyond digits") << 1.3e15 << "1,3e15";
     }
     void fmt() {
         QFETCH(double, value);
-        QTEST(_AnnualBarChart::_fmt(value), "text");
+        QTEST(_AnnualBarChart::_fmt(value).replace(QChar(0x202F), u' '), "text");
+    }
+
+    // The value axis of a year, bottom up: each amount once, written as the
+    // application writes amounts; the tooltip of the largest bar likewise.
+    void yearAxis_data() {
+        QTest::addColumn<double>("largest"); // March's income, every other figure 0
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("no amounts") << 0.0 << QStringList{"0"};
+        QTest::newRow("a few francs") << 2.0 << QStringList{"0", "1", "2", "3"};
+        QTest::newRow("a million") << 1000000.0
+                                   << QStringList{"0", "325 000", "650 000", "975 000", "1 300 000"};
+        QTest::newRow("a thousand billion")
+            << 1e12
+            << QStringList{"0", "325 000 000 000", "650 000 000 000", "975 000 000 000", "1 300 000 000 000"};
+        QTest::newRow("beyond digits") << 1e15
+                                       << QStringList{"0", "325 000 000 000 000", "650 000 000 000 000",
+                                                      "975 000 000 000 000", "1,3e15"};
+    }
+    void yearAxis() {
+        QFETCH(double, largest);
+        QList<FinanceSummary> year(12);
+        year[2].entrees = largest;
+        _AnnualBarChart chart;
+        chart.setYear(year, 3);
+        QStringList labels = chart.valueLabels();
+        QTEST(labels.replaceInStrings(QChar(0x202F), " "), "labels");
+        chart._showTooltip(chart.entrees(), 2);
+        QCOMPARE(chart.tooltipText(), "Entrées\n" + fcfa(largest));
+    }
+
+    // The year on the screen: no amounts, or amounts far beyond millions.
+    void yearAxisOnScreen_data() {
+        QTest::addColumn<double>("income"); // in March
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("empty") << 0.0 << QStringList{"0"};
+        QTest::newRow("huge") << 1000006000000.0
+                              << QStringList{"0", "325 001 950 000", "650 003 900 000", "975 005 850 000",
+                                             "1 300 007 800 000"};
+    }
+    void yearAxisOnScreen() {
+        QFETCH(double, income);
+        if (income > 0)
+            f.ledger->add("ENTREE", income, "2025-03-02T10:00:00.000Z");
+        FinanceScreen* screen = f.openScreen();
+        QVERIFY(f.loaded(screen));
+        QTRY_COMPARE(screen->yearState(), QStringLiteral("chart"));
+        _AnnualBarChart* chart = screen->chart();
+        QTRY_COMPARE(chart->entrees()->at(2), income);
+        QStringList labels = chart->valueLabels();
+        QTEST(labels.replaceInStrings(QChar(0x202F), " "), "labels");
+        const QString dir = testenv::grabDir();
+        if (dir.isEmpty())
+            return;
+        for (const QSize size : {QSize(1024, 600), QSize(1024, 560), QSize(1366, 768)})
+            for (const bool dark : {false, true}) {
+                AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+                f.nav()->resize(size);
+                QTest::qWait(300); // the bars' animation and the restyle, for the picture only
+                f.nav()->grab().save(
+                    QDir(dir).filePath(QStringLiteral("finance-%1-%2x%3-%4.png")
+                                           .arg(QString::fromLatin1(QTest::currentDataTag()),
+                                                QString::number(size.width()), QString::number(size.height()),
+                                                dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            }
     }
 
     void yearChart() {
@@ -178,12 +245,14 @@ private slots:
         QCOMPARE(chart->entrees()->at(0), 250000.0);
         QCOMPARE(chart->sorties()->at(0), 0.0);
         QCOMPARE(chart->maxY(), 1300000.0);
-        QCOMPARE(chart->valueLabels(), (QStringList{"0", "325K", "650K", "975K", "1.3M"}));
+        QCOMPARE(
+            chart->valueLabels(),
+            (QStringList{"0", "325 000", "650 000", "975 000", "1 300 000"}.replaceInStrings(" ", "\u202F")));
         QCOMPARE(chart->highlightedMonth(), 3);
         QVERIFY(chart->entrees()->isBarSelected(2));
         QVERIFY(!chart->entrees()->isBarSelected(0));
         chart->_showTooltip(chart->sorties(), 2);
-        QCOMPARE(chart->tooltipText(), QStringLiteral("Sorties\n400K FCFA"));
+        QCOMPARE(chart->tooltipText(), "Sorties\n" + fcfa(400000));
         QTest::qWait(300); // the bars' animation
         f.grab(screen, "finance_dark");
     }

@@ -2,8 +2,10 @@
 #include "features/reservations/sample_reservation.h"
 #include "support/foreign_names.h"
 #include "support/pdf_probe.h"
+#include "support/screen_grab.h"
 #include "support/test_env.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -189,6 +191,52 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Fete01")));
         QVERIFY(!text.contains(QStringLiteral("Fete30")));
         QCOMPARE(codesOn(pdf, 1), QSet<QString>{"L-1"});
+    }
+
+    // What does not fit ends in "…", on the single badge and on the sheet:
+    // two lines of the guest's name, one of the event's.
+    void cutTextEndsInAnEllipsis_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<int>("ellipses");
+        QStringList words;
+        for (int i = 1; i <= 40; ++i)
+            words << QStringLiteral("Nom%1").arg(i, 2, 10, QLatin1Char('0'));
+        QTest::newRow("both fit") << "Awa Koné"
+                                  << "Mariage" << 0;
+        QTest::newRow("300 letters") << QString(300, u'W') << "Mariage" << 1;
+        QTest::newRow("forty words") << words.join(' ') << "Mariage" << 1;
+        QTest::newRow("long event") << "Awa Koné" << words.join(' ') << 1;
+        QTest::newRow("both long") << QString(300, u'W') << QString(300, u'e') << 2;
+    }
+    void cutTextEndsInAnEllipsis() {
+        QFETCH(QString, name);
+        QFETCH(QString, event);
+        QFETCH(int, ellipses);
+        QJsonObject resa = sampleReservation();
+        resa["nomEvenement"] = event;
+        const QJsonObject guest = badge(name, "L-1");
+        int kind = 0;
+        for (const Document& document :
+             {BadgePdfGenerator::single(guest, resa), BadgePdfGenerator::all({guest}, resa)}) {
+            ++kind;
+            const PdfProbe pdf(document.toPdf());
+            const QString text = pdf.text(1);
+            QCOMPARE(text.count(QChar(0x2026)), ellipses);
+            // The name's lines: at most two, each shorter than the whole name.
+            int nameLines = 0;
+            for (const QString& line : text.split(u'\n'))
+                if (line.contains(name.left(5)))
+                    ++nameLines;
+            QVERIFY2(nameLines >= 1 && nameLines <= 2, qPrintable(text));
+            if (ellipses == 0)
+                QVERIFY(flat(text).contains(flat(name)));
+            QCOMPARE(codesOn(pdf, 1), QSet<QString>{"L-1"});
+            if (!testenv::grabDir().isEmpty())
+                pdf.render(1, 100).save(
+                    QDir(testenv::grabDir())
+                        .filePath(QStringLiteral("badge-%1-%2.png").arg(QTest::currentDataTag()).arg(kind)));
+        }
     }
 
     void dates_data() {

@@ -156,13 +156,13 @@ private slots:
                                                          {"telephone", "0707"},
                                                          {"typeBadge", "VIP"},
                                                          {"tableAssignee", "12"}};
-        QTest::newRow("blanks sent empty, presse")
-            << "   "
+        QTest::newRow("blank phone dropped, presse")
+            << "Awa"
             << "  "
             << ""
             << "PRESSE"
             << QJsonObject{
-                   {"reservationId", "r1"}, {"nomInvite", ""}, {"telephone", ""}, {"typeBadge", "PRESSE"}};
+                   {"reservationId", "r1"}, {"nomInvite", "Awa"}, {"telephone", ""}, {"typeBadge", "PRESSE"}};
     }
     void creationSendsWhatWasTypedAndShowsThePicture() {
         QFETCH(QString, name);
@@ -218,6 +218,45 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(f.backend().requests().size(), 0);
         QCOMPARE(field(tab, "telephone")->text(), QStringLiteral("0707"));
+    }
+
+    // A badge without a name is refused under its field, as every form
+    // refuses a required field: nothing is sent, what was typed stays.
+    void blankNameIsRefusedUnderTheField_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "   ";
+        QTest::newRow("tab and no-break space") << "\t\u00A0";
+    }
+    void blankNameIsRefusedUnderTheField() {
+        QFETCH(QString, name);
+        _BadgesTab* tab = f.openTab();
+        QVERIFY(tab);
+        field(tab, "nomInvite")->setText(name);
+        QTest::keyClicks(field(tab, "telephone"), "0707");
+        f.backend().clearRequests();
+        click(tab, "generer");
+        auto* said = tab->findChild<QLabel*>("nomInviteErreur");
+        QVERIFY(said);
+        QVERIFY(said->isVisibleTo(tab));
+        QCOMPARE(said->text(), QStringLiteral("Champ requis"));
+        QVERIFY(!tab->isBusy());
+        QCOMPARE(f.backend().count("/event/qr/badge", "POST"), 0);
+        QCOMPARE(field(tab, "telephone")->text(), QStringLiteral("0707"));
+        if (QTest::currentDataTag() == QByteArray("blanks"))
+            for (const QSize size : {QSize(1024, 600), QSize(1024, 560), QSize(1366, 768)}) {
+                f.nav()->resize(size);
+                DetailFixture::grab(
+                    f.nav(), QStringLiteral("badge-nom-requis-%1x%2").arg(size.width()).arg(size.height()));
+            }
+        // A name typed clears the message and the badge is made.
+        field(tab, "nomInvite")->clear();
+        QTest::keyClicks(field(tab, "nomInvite"), "Awa");
+        QVERIFY(!said->isVisibleTo(tab));
+        click(tab, "generer");
+        QTRY_COMPARE(f.backend().count("/event/qr/badge", "POST"), 1);
+        QCOMPARE(lastPost(f.backend())["nomInvite"], QJsonValue("Awa"));
+        QTRY_VERIFY(!tab->isBusy());
     }
 
     void creationFailuresSayWhy_data() {

@@ -4,11 +4,13 @@
 #include "features/reservations/sample_reservation.h"
 #include "support/foreign_names.h"
 #include "support/pdf_probe.h"
+#include "support/screen_grab.h"
 #include "support/test_env.h"
 #include "ui/documents/document_error.h"
 
 #include <QBuffer>
 #include <QDate>
+#include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QLocale>
@@ -249,6 +251,14 @@ private slots:
                     "dateFin", QJsonValue::Undefined)
             << QStringList{"Nombre d'invités — personnes", "Date de début —", "Date de fin —"}
             << QStringList{} << QStringList{} << QStringList{};
+        QTest::newRow("quote: deposit asked, none paid")
+            << with(with(sampleReservation(), "acompteVerse", 0), "acompteDemande", 450041)
+            << QStringList{"Acompte demandé " + flatMoney(450041), "Acompte versé " + flatMoney(0),
+                           "Solde à régler " + flatMoney(1500000)}
+            << QStringList{"Acompte versé " + flatMoney(450041)} << QStringList{} << QStringList{"Acompte"};
+        QTest::newRow("reservation: nothing said asked")
+            << sampleReservation() << QStringList{"Acompte versé " + flatMoney(500000)}
+            << QStringList{"Acompte demandé"} << QStringList{} << QStringList{};
         QTest::newRow("hostile name, kept as text")
             << with(sampleReservation(), "client", QJsonObject{{"nom", "<img src=/etc/x.png><b>X</b>"}})
             << QStringList{"<img src=/etc/x.png><b>X</b>"} << QStringList{}
@@ -325,6 +335,58 @@ private slots:
             for (int x = blank.width() / 2; x < blank.width(); ++x)
                 blankDark += qGray(blank.pixel(x, y)) < 80 ? 1 : 0;
         QVERIFY2(dark > blankDark + 500, qPrintable(QStringLiteral("%1 vs %2").arg(dark).arg(blankDark)));
+    }
+
+    // The two signature blocks stay level, heading with heading and name with
+    // name, whatever the length of the names and with or without a signature.
+    void signaturesLevel_data() {
+        QTest::addColumn<QString>("tenant");
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<bool>("withSignature");
+        QStringList many;
+        for (int i = 0; i < 24; ++i)
+            many << QStringLiteral("Kouadio-Bamba");
+        const QString longName = "Aya " + many.join(' ');
+        QTest::newRow("short names") << "Aya Kone"
+                                     << "Proprio" << false;
+        QTest::newRow("long tenant") << longName << "Proprio" << false;
+        QTest::newRow("long tenant, signed") << longName << "Proprio" << true;
+        QTest::newRow("short tenant, signed") << "Aya Kone"
+                                              << "Proprio" << true;
+        QTest::newRow("300 letters") << "Aya " + QString(300, u'x') << "Proprio" << true;
+        QTest::newRow("long owner") << "Aya Kone"
+                                    << "Proprio " + many.join(' ') << false;
+    }
+    void signaturesLevel() {
+        QFETCH(QString, tenant);
+        QFETCH(QString, owner);
+        QFETCH(bool, withSignature);
+        const QJsonObject record =
+            with(sampleReservation(), "client", QJsonObject{{"nom", tenant}, {"telephone", "0102"}});
+        const PdfProbe pdf(
+            ReservationPdfGenerator::contrat(
+                record, owner, withSignature ? std::optional(signaturePng(240, 90)) : std::nullopt)
+                .toPdf());
+        const QList<PdfProbe::Word> words = pdf.words(pdf.pages());
+        // The lowest occurrence of a word on the last page: the signatures end it.
+        const auto top = [&words](const QString& text) {
+            qreal y = -1;
+            for (const PdfProbe::Word& w : words)
+                if (w.text == text)
+                    y = std::max(y, w.box.top());
+            return y;
+        };
+        QVERIFY(top("Bailleur") > 0);
+        QVERIFY2(qAbs(top("Bailleur") - top("Locataire")) < 0.5,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(top("Bailleur")).arg(top("Locataire"))));
+        QVERIFY(top("Proprio") > top("Bailleur"));
+        QVERIFY2(qAbs(top("Proprio") - top("Aya")) < 0.5,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(top("Proprio")).arg(top("Aya"))));
+        if (!testenv::grabDir().isEmpty())
+            pdf.render(pdf.pages(), 100)
+                .save(
+                    QDir(testenv::grabDir())
+                        .filePath(QStringLiteral("contrat-signatures-%1.png").arg(QTest::currentDataTag())));
     }
 
     void unreadableSignatureFails() {

@@ -164,6 +164,45 @@ private slots:
         QCOMPARE(figure(screen, "taux"), "-73%");
     }
 
+    // A margin is drawn in the colour of what it is: a loss in the error
+    // colour, on its row and in the summary, in both themes.
+    void marginColours_data() {
+        QTest::addColumn<double>("cout"); // of the one option, priced 100 000
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("loss");
+        QTest::newRow("loss, light") << 201000.0 << false << true;
+        QTest::newRow("loss, dark") << 201000.0 << true << true;
+        QTest::newRow("profit") << 40000.0 << false << false;
+        QTest::newRow("even") << 100000.0 << true << false;
+    }
+    void marginColours() {
+        QFETCH(double, cout);
+        QFETCH(bool, dark);
+        QFETCH(bool, loss);
+        AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+        storeOptions({option("a", "Cher à servir", 100000, cout)});
+        OptionsCatalogueScreen* screen = open();
+        QTRY_VERIFY(loaded(screen));
+        QTRY_VERIFY(!screen->list()->paintedRow(0).isEmpty());
+        const AppColorsData c = AppColors::of(screen);
+        QCOMPARE(screen->list()->paintedRow(0)["marge"].color, loss ? c.error : c.success);
+        const auto colour = [screen](const char* name) {
+            auto* label = screen->summary()->findChild<QLabel*>(QLatin1String(name));
+            label->ensurePolished();
+            return label->palette().color(label->foregroundRole());
+        };
+        QCOMPARE(colour("marge"), loss ? c.error : c.success);
+        QCOMPARE(colour("taux"), loss ? c.error : c.gold);
+        if (loss)
+            QCOMPARE(figure(screen, "taux"), "-101%");
+        for (const QSize size : {QSize(1024, 600), QSize(1024, 560), QSize(1366, 768)}) {
+            f.nav()->resize(size);
+            f.grab(f.nav(), u"options-marge-%1-%2x%3"_s.arg(QTest::currentDataTag())
+                                .arg(size.width())
+                                .arg(size.height()));
+        }
+    }
+
     // What the option sheet accepts as a client price: whole FCFA, grouped as
     // written; a decimal part or an unreadable amount is refused under its field.
     void sheetChecks_data() {

@@ -5,6 +5,7 @@
 #include "core/format/money_formatter.h"
 #include "features/evenement/event_icons.h"
 #include "ui/kit/captioned_field.h"
+#include "ui/kit/form.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_fonts.h"
@@ -194,7 +195,7 @@ void RentabiliteTab::_showAddDepense() {
 
 _AddDepenseSheet::_AddDepenseSheet(QString reservationId, QWidget* parent)
     : SheetScaffold(u"Ajouter une dépense"_s, parent), m_reservationId(std::move(reservationId)),
-      m_label(new QLineEdit), m_montant(new QLineEdit) {
+      m_label(new QLineEdit), m_montant(new QLineEdit), m_form(new Form(this)) {
     setObjectName(u"ajoutDepense"_s);
     auto* chipsHost = new QWidget;
     auto* chips = new FlowLayout(chipsHost, 8);
@@ -209,20 +210,24 @@ _AddDepenseSheet::_AddDepenseSheet(QString reservationId, QWidget* parent)
     column()->addWidget(chipsHost);
     m_label->setObjectName(u"libelle"_s);
     m_label->setPlaceholderText(u"Libellé"_s);
-    column()->addWidget(m_label);
+    column()->addWidget(m_form->field({}, m_label, checks::required(m_label, u"Libellé requis"_s)));
     m_montant->setObjectName(u"montant"_s);
     m_montant->setPlaceholderText(u"Montant (FCFA)"_s);
     acceptAmount(m_montant);
-    column()->addWidget(new CaptionedField({}, m_montant));
+    column()->addWidget(m_form->field({}, m_montant, checks::required(m_montant, u"Montant requis"_s)));
     auto* save = new QPushButton(materialQIcon(event_icons::save, Qt::white, 20), u"Enregistrer"_s);
     save->setObjectName(u"enregistrer"_s);
     save->setMinimumHeight(48);
     column()->addWidget(save);
-    // "Sécurité" shows chosen while the label is empty; then the chip whose text the label holds.
+    // The sheet is taller than its form: the room left stays below the button
+    // rather than opening gaps between a field and its message.
+    column()->addStretch(1);
+    // The chip whose text the label holds; none while the label is empty, as
+    // nothing is chosen yet.
     const auto markChosen = [this] {
         const QString text = m_label->text();
         for (QAbstractButton* chip : std::as_const(m_chips))
-            chip->setChecked(text.isEmpty() ? chip == m_chips.first() : chip->text() == text);
+            chip->setChecked(!text.isEmpty() && chip->text() == text);
     };
     connect(m_label, &QLineEdit::textChanged, this, markChosen);
     markChosen();
@@ -230,8 +235,11 @@ _AddDepenseSheet::_AddDepenseSheet(QString reservationId, QWidget* parent)
 }
 
 QCoro::Task<> _AddDepenseSheet::_enregistrer() {
+    // What is missing or refused is said under its field.
+    if (!m_form->validate())
+        co_return;
     const QString label = m_label->text().trimmed();
-    const std::optional<qint64> montant = amountIn(m_montant).value; // none while refused (said under it)
+    const std::optional<qint64> montant = amountIn(m_montant).value;
     if (label.isEmpty() || !montant)
         co_return;
     const DepenseEvent depense{QString::number(app_clock::now().toMSecsSinceEpoch()), label,

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class Form;
 class QLineEdit;
 class QPushButton;
 
@@ -54,5 +55,6 @@ private:
     QString m_reservationId;
     QLineEdit* m_label;
     QLineEdit* m_montant;
+    Form* m_form;
     QList<QAbstractButton*> m_chips;
 };

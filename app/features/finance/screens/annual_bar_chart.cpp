@@ -1,5 +1,6 @@
 #include "features/finance/screens/annual_bar_chart.h"
 
+#include "core/format/money_formatter.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_colors.h"
@@ -13,6 +14,7 @@
 #include <QGraphicsLayout>
 #include <QLabel>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -91,11 +93,8 @@ _AnnualBarChart::_AnnualBarChart(QWidget* parent)
 }
 
 QString _AnnualBarChart::_fmt(double v) {
-    if (v >= 1000000)
-        return QString::number(v / 1000000, 'f', 1) + u"M"_s;
-    if (v >= 1000)
-        return QString::number(std::round(v / 1000), 'f', 0) + u"K"_s;
-    return QString::number(std::round(v), 'f', 0);
+    // As every amount of the application is written, the unit left out.
+    return moneyFormatter(QString()).format(v).trimmed();
 }
 
 double _AnnualBarChart::maxYFor(const QList<FinanceSummary>& year) {
@@ -115,19 +114,24 @@ void _AnnualBarChart::setYear(const QList<FinanceSummary>& year, int mois) {
     }
     m_maxY = maxYFor(year);
 
-    // Labels at 0 and every quarter; the axis keys its labels by text, so equal
-    // texts (a year of zeros) are told apart by invisible marks.
+    // Labels at 0 and every quarter, each amount once: a year of zeros has
+    // only 0, and quarters of a few francs that round alike show one label.
     for (const QString& label : m_values->categoriesLabels())
         m_values->remove(label);
     m_valueLabels.clear();
+    const bool amounts = std::any_of(year.cbegin(), year.cend(), [](const FinanceSummary& month) {
+        return month.entrees != 0 || month.sorties != 0;
+    });
     // The axis labels the end of each range: a first, empty one ends at 0.
     m_values->setStartValue(-m_maxY / 1000);
     m_values->setRange(0, m_maxY);
-    for (int step = 0; step <= 4; ++step) {
+    for (int step = 0; step <= (amounts ? 4 : 0); ++step) {
         const double at = m_maxY * step / 4;
         const QString text = _fmt(at);
+        if (!m_valueLabels.isEmpty() && m_valueLabels.last() == text)
+            continue;
         m_valueLabels << text;
-        m_values->append(text + QString(step, QChar(0x200B)), at);
+        m_values->append(text, at);
     }
 
     m_entrees->deselectAllBars();
@@ -184,7 +188,7 @@ void _AnnualBarChart::_showTooltip(QBarSet* set, int index) {
     m_tipSet = set;
     m_tipIndex = index;
     const bool entree = set == m_entrees;
-    m_tooltip->setText((entree ? u"Entrées"_s : u"Sorties"_s) + u"\n"_s + _fmt(set->at(index)) + u" FCFA"_s);
+    m_tooltip->setText((entree ? u"Entrées"_s : u"Sorties"_s) + u"\n"_s + fcfa(set->at(index)));
     applyPalette();
     m_tooltip->adjustSize();
     placeTooltip();

@@ -25,7 +25,8 @@ public:
     // The year (twelve months, January first) and the month shown (1 to 12).
     void setYear(const QList<FinanceSummary>& year, int mois);
 
-    // 1,300,000 -> "1.3M", 975,000 -> "975K", 999.6 -> "1000".
+    // An axis amount as the application writes amounts, without the unit:
+    // 1,300,000 -> "1 300 000" (narrow no-break spaces), 999.6 -> "1 000".
     static QString _fmt(double v);
     // The top of the value axis: 1.3 times the largest monthly figure (at least 1).
     static double maxYFor(const QList<FinanceSummary>& year);
@@ -39,7 +40,7 @@ public:
     QBarSet* sorties() const { return m_sorties; }
     QBarSeries* series() const { return m_series; }
 
-    // Shows the value of bar `index` of `set` ("Entrées\n975K FCFA"), or hides it.
+    // Shows the value of bar `index` of `set` ("Entrées\n975 000 FCFA"), or hides it.
     void _showTooltip(QBarSet* set, int index);
     void _hideTooltip();
     // The tooltip's text, empty while hidden.

@@ -203,6 +203,8 @@ _BadgesTab::_BadgesTab(const QString& reservationId, const QJsonObject& record, 
       m_exportAll(
           iconToolButton(icons::pictureAsPdf, u"Exporter tous les badges"_s, u"exporterTous"_s, nullptr)),
       m_name(iconLineEdit(u"nomInvite"_s, icons::person)),
+      m_nameField(
+          new CaptionedField(u"Nom de l'invité"_s, m_name, checks::required(m_name, u"Champ requis"_s))),
       m_phone(iconLineEdit(u"telephone"_s, icons::phone)),
       m_table(iconLineEdit(u"table"_s, icons::tableRestaurant)),
       m_generate(
@@ -239,7 +241,7 @@ _BadgesTab::_BadgesTab(const QString& reservationId, const QJsonObject& record, 
     form->setContentsMargins(16, 16, 16, 16);
     form->setSpacing(12);
     form->addWidget(textLabel(u"Créer un badge invité"_s, TextStyle::TitleSmall));
-    form->addWidget(new CaptionedField(u"Nom de l'invité"_s, m_name));
+    form->addWidget(m_nameField);
     auto* pair = new QHBoxLayout;
     pair->setSpacing(12);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -438,8 +440,8 @@ private:
 } // namespace
 
 QCoro::Task<bool> _BadgesTab::_createBadge() {
-    // Only an empty field stops here: a name of blanks is sent (trimmed, empty).
-    if (m_name->text().isEmpty())
+    // A badge carries a name: an empty or blank one is refused under the field.
+    if (!m_nameField->validate())
         return Submitter::refused();
     BadgesApi::Creation creation{m_name->text(), m_phone->text(), m_type, m_table->text()};
     return m_submit->run([guard = m_submit->guard(), id = m_reservationId, creation, tab = QPointer(this)] {

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class BusyButton;
+class CaptionedField;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -138,6 +139,7 @@ private:
     QList<_StatChip*> m_stats;
     QToolButton* m_exportAll;
     QLineEdit* m_name;
+    CaptionedField* m_nameField;
     QLineEdit* m_phone;
     QLineEdit* m_table;
     QList<BadgeTypeChip*> m_chips;

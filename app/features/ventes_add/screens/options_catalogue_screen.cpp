@@ -46,6 +46,11 @@ QString whole(double value) {
     return QString::number(std::llround(value));
 }
 
+// A margin that shows as a loss (below 0 once rounded to whole francs).
+bool isLoss(double marge) {
+    return std::llround(marge) < 0;
+}
+
 struct OptionMetrics {
     QFont name, small;
     int nameHeight, smallHeight;
@@ -96,7 +101,8 @@ public:
         canvas.text("marge",
                     QRect(second.left() + prixWidth + 12, second.top(), second.width() - prixWidth - 12,
                           second.height()),
-                    u"marge "_s + fcfa(option.prixClient - option.cout), m.small, c.success);
+                    u"marge "_s + fcfa(option.prixClient - option.cout), m.small,
+                    isLoss(option.prixClient - option.cout) ? c.error : c.success);
     }
 };
 
@@ -118,6 +124,10 @@ void _MargeSummary::show(const QList<OptionAdditionnelle>& options) {
     m_catalogue->setText(fcfa(catalogue));
     m_marge->setText(fcfa(marge));
     m_taux->setText(whole(taux) + u'%');
+    // A loss is drawn as one.
+    const bool loss = isLoss(marge);
+    setFigureColor(m_marge, loss ? &AppColorsData::error : &AppColorsData::success);
+    setFigureColor(m_taux, loss ? &AppColorsData::error : &AppColorsData::gold);
 }
 
 _OptionForm::_OptionForm(std::optional<OptionAdditionnelle> existante, QWidget* parent)
