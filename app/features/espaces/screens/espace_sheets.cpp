@@ -102,7 +102,7 @@ SheetScaffold* tarifFormSheet(QString espaceId, std::function<void()> onSaved) {
     acceptAmount(prix);
     acceptAmount(sup);
     const QString requis = u"Requis"_s;
-    QVBoxLayout* column = sheet->column();
+    QVBoxLayout* column = scrollingColumn(sheet->column());
     column->addWidget(form->field(u"Libellé (ex: Soirée mariage)"_s, libelle, required(libelle, requis)));
     column->addWidget(form->field(u"Type de tarif"_s, type, chosen(type, requis)));
     auto* row = new QHBoxLayout;
@@ -161,7 +161,7 @@ SheetScaffold* equipFormSheet(QString espaceId, std::function<void()> onSaved) {
     QLineEdit* quantite = sheetField(u"quantite"_s, true, u"1"_s);
     QLineEdit* marque = sheetField(u"marque"_s, false);
     const QString requis = u"Requis"_s;
-    QVBoxLayout* column = sheet->column();
+    QVBoxLayout* column = scrollingColumn(sheet->column());
     column->addWidget(form->field(u"Nom (ex: Chaises Napoléon)"_s, nom, required(nom, requis)));
     column->addWidget(form->field(u"Catégorie"_s, categorie, chosen(categorie, requis)));
     auto* row = new QHBoxLayout;
