@@ -168,10 +168,10 @@ private slots:
     // On a low window the dialog's picture and its type stay apart, each whole:
     // the dialog scrolls under a long name.
     void qrDialogKeepsTheTypeBelowThePicture() {
-        f.nav()->resize(1024, 560);
         _BadgesTab* tab = f.openTab();
         QVERIFY(tab);
-        QTest::keyClicks(field(tab, "nomInvite"), "Résidence" + QString(291, 'X'));
+        f.nav()->resize(1024, 560);
+        field(tab, "nomInvite")->setText(QStringLiteral("Résidence") + QString(291, QLatin1Char('X')));
         click(tab, "generer");
         QTRY_VERIFY(testenv::overlayOf<SheetScaffold>(f.nav()));
         auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());

@@ -107,8 +107,9 @@ SheetScaffold* tarifFormSheet(QString espaceId, std::function<void()> onSaved) {
     column->addWidget(form->field(u"Type de tarif"_s, type, chosen(type, requis)));
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(form->field(u"Prix de base (FCFA)"_s, prix, required(prix, requis)));
-    row->addWidget(form->field(u"Durée (heures)"_s, duree));
+    // A refusal under the price lengthens its side only: both captions stay level.
+    row->addWidget(form->field(u"Prix de base (FCFA)"_s, prix, required(prix, requis)), 1, Qt::AlignTop);
+    row->addWidget(form->field(u"Durée (heures)"_s, duree), 1, Qt::AlignTop);
     column->addLayout(row);
     column->addWidget(form->field(u"Prix heure sup. (FCFA)"_s, sup));
     column->addWidget(textLabel(u"Services inclus"_s, TextStyle::BodySmall));
