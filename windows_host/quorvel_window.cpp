@@ -4,9 +4,12 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #ifdef Q_OS_WIN
 #include "win32_host.h"
@@ -45,13 +48,29 @@ QuorvelWindow::~QuorvelWindow() {
     delete m_root;
 }
 
-bool QuorvelWindow::open(const QString& title, const QPoint& origin, const QSize& size) {
+QRect QuorvelWindow::fitted(const QRect& wanted, const QRect& available) {
+    if (available.isEmpty())
+        return wanted;
+    QRect rect(wanted.topLeft(), wanted.size().boundedTo(available.size()));
+    rect.moveLeft(std::clamp(rect.left(), available.left(), available.right() + 1 - rect.width()));
+    rect.moveTop(std::clamp(rect.top(), available.top(), available.bottom() + 1 - rect.height()));
+    return rect;
+}
+
+bool QuorvelWindow::open(const QString& title, const QPoint& wantedOrigin, const QSize& wantedSize) {
     setWindowTitle(title);
-    setGeometry(QRect(origin, size));
+    // A small laptop's screen (1024 x 600, less the task bar) would leave the
+    // window's right and bottom edges, and their buttons, out of reach.
+    const QScreen* screen = QGuiApplication::screenAt(wantedOrigin);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect placed =
+        fitted(QRect(wantedOrigin, wantedSize), screen ? screen->availableGeometry() : QRect());
+    setGeometry(placed);
 #ifdef Q_OS_WIN
     // The native window exists from here on, still hidden.
     const auto handle = reinterpret_cast<HWND>(winId());
-    win32::PlaceWindow(handle, {origin.x(), origin.y()}, {size.width(), size.height()});
+    win32::PlaceWindow(handle, {placed.x(), placed.y()}, {placed.width(), placed.height()});
     win32::ApplyProgramIcon(handle);
     win32::ApplySystemTheme(handle);
     m_nativeFilter = std::make_unique<SystemThemeFilter>(handle);

@@ -18,10 +18,12 @@ public:
     explicit QuorvelWindow(AppProject project);
     ~QuorvelWindow() override;
 
-    // Titles and places the window (origin and size in logical pixels) while
-    // it is hidden, then builds the root. False, with errorText(), when the
-    // library or its root cannot be made; the window is then never shown.
+    // Titles and places the window (origin and size in logical pixels, made to
+    // fit the screen's available area) while it is hidden, then builds the root. False, with errorText(),
+    // when the library or its root cannot be made; the window is then never shown.
     bool open(const QString& title, const QPoint& origin, const QSize& size);
+    // `wanted` moved and shrunk as little as needed to lie within `available`.
+    static QRect fitted(const QRect& wanted, const QRect& available);
     QString errorText() const { return m_library.errorText(); }
     QWidget* root() const { return m_root; }
 

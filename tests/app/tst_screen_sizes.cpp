@@ -19,8 +19,10 @@
 #include "features/admin/admin_routes.h"
 #include "features/crm/prospect.h"
 #include "features/devis/devis.h"
+#include "features/espaces/screens/espace_sheets.h"
 #include "features/evenement/screens/event_widgets.h"
 #include "features/evenement/screens/personnel_tab.h"
+#include "features/finance/screens/add_transaction_sheet.h"
 #include "features/reservations/screens/signature_screen.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
@@ -35,17 +37,24 @@
 #include "support/fake_payout.h"
 #include "support/fake_pos.h"
 #include "support/fake_promotions.h"
+#include "support/screen_grab.h"
+#include "ui/kit/captioned_field.h"
+#include "ui/kit/sheet_scaffold.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
 #include "ui/widgets/progress_ring.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -150,6 +159,37 @@ QString shownInside(QWidget* window, QWidget* page, const QString& control) {
     if (!across(window, QRect(found->mapTo(window, QPoint()), found->size())))
         return control + u" (hors de la fenêtre)"_s;
     return {};
+}
+
+// The fields of `root` shown lower than they ask, or laid over their caption
+// or their error line, by name.
+QStringList squashedFields(QWidget* root) {
+    QStringList wrong;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || !(qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) ||
+                                      qobject_cast<QPushButton*>(widget)))
+            continue;
+        const int asked =
+            std::clamp(widget->sizeHint().height(), widget->minimumHeight(), widget->maximumHeight());
+        if (widget->height() < asked)
+            wrong.append(u"%1 (%2 px sur %3)"_s.arg(widget->objectName()).arg(widget->height()).arg(asked));
+    }
+    for (CaptionedField* field : root->findChildren<CaptionedField*>()) {
+        if (!field->isVisible())
+            continue;
+        QList<QWidget*> parts;
+        for (QWidget* part : {static_cast<QWidget*>(field->caption()), field->input(),
+                              static_cast<QWidget*>(field->errorLine())})
+            if (part && part->isVisible())
+                parts.append(part);
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+            if (parts[i]->geometry().intersects(parts[i + 1]->geometry()))
+                wrong.append(field->caption()->text() + u" (chevauchement)"_s);
+        QLabel* error = field->errorLine();
+        if (error->isVisible() && error->height() < error->heightForWidth(error->width()))
+            wrong.append(field->caption()->text() + u" (message coupé)"_s);
+    }
+    return wrong;
 }
 
 } // namespace
@@ -291,6 +331,7 @@ private slots:
         nav->resize(kSmallScreen);
         QVERIFY(f.show());
         QStringList tooBig;
+        QStringList stillLoading;
         QStringList names = routes::names();
         QVERIFY(names.size() > 50);
         // Pages that other pages open themselves, without a route.
@@ -305,7 +346,11 @@ private slots:
             if (!page)
                 continue;
             nav->push(page);
-            (void)QTest::qWaitFor([&] { return !loading(nav); }, 5000);
+            // A page still loading would be measured as its spinner.
+            if (!testenv::waitFor([&] { return !loading(nav); })) {
+                stillLoading.append(name);
+                continue;
+            }
             QApplication::processEvents();
             const QSize least = leastSize(nav);
             if (least.width() > kSmallScreen.width() || least.height() > kSmallScreen.height())
@@ -314,7 +359,75 @@ private slots:
                 tooBig.append(u"%1 (%2)"_s.arg(name, column));
         }
         nav->replaceAll(new QWidget);
+        QVERIFY2(stillLoading.isEmpty(), qPrintable(u"Pages never loaded: "_s + stillLoading.join(u", "_s)));
         QVERIFY2(tooBig.isEmpty(), qPrintable(u"Pages that widen the window: "_s + tooBig.join(u", "_s)));
+    }
+
+    // A form with a refusal under its amount keeps every field at its height
+    // on a small screen: its tab or sheet scrolls instead.
+    void formsKeepTheirFieldsWithARefusal_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QSize>("window");
+        for (const QSize& window : {kSmallScreen, QSize(1024, 560)})
+            for (const auto& [form, amount] :
+                 {std::pair{"Paiements", "montant"}, std::pair{"Nouvelle transaction", "montant"},
+                  std::pair{"Nouveau tarif", "prixBase"}})
+                QTest::addRow("%s, %d x %d", form, window.width(), window.height())
+                    << QString::fromUtf8(form) << QString::fromUtf8(amount) << window;
+    }
+    void formsKeepTheirFieldsWithARefusal() {
+        QFETCH(QString, form);
+        QFETCH(QString, amount);
+        QFETCH(QSize, window);
+        const QString text = longText(false);
+        useNames(text);
+        routes::reset();
+        app_wiring::install();
+        Navigator* nav = f.nav();
+        nav->replaceAll(new QWidget);
+        QApplication::processEvents();
+        nav->resize(window);
+        QVERIFY(f.show());
+        std::optional<QCoro::Task<QVariant>> sheet;
+        QWidget* shown = nullptr;
+        if (form == u"Paiements"_s) {
+            shown = routes::create(route::reservationDetail, argsFor(route::reservationDetail, text));
+            nav->push(shown);
+            QVERIFY(testenv::waitFor([&] { return !loading(nav); }));
+            auto* tabs = shown->findChild<QTabBar*>(u"onglets"_s);
+            QVERIFY(tabs);
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i) == form)
+                    tabs->setCurrentIndex(i);
+            QCOMPARE(tabs->tabText(tabs->currentIndex()), form);
+        } else {
+            auto* scaffold = form == u"Nouveau tarif"_s
+                                 ? espace_sheets::tarifFormSheet(u"esp-1"_s, {})
+                                 : static_cast<SheetScaffold*>(new _AddTransactionSheet({}));
+            sheet.emplace(scaffold->openAsSheet());
+            QTRY_COMPARE(nav->currentOverlay(), scaffold);
+            shown = scaffold;
+        }
+        QLineEdit* field = nullptr;
+        for (QLineEdit* edit : shown->findChildren<QLineEdit*>(amount))
+            if (edit->isVisible())
+                field = edit;
+        QVERIFY(field);
+        field->setFocus();
+        QTest::keyClicks(field, u"1,5"_s);
+        CaptionedField* captioned = nullptr;
+        for (QWidget* up = field; up && !captioned; up = up->parentWidget())
+            captioned = qobject_cast<CaptionedField*>(up);
+        QVERIFY(captioned);
+        QTRY_VERIFY(captioned->errorLine()->isVisible());
+        QApplication::processEvents();
+        testenv::grabBothThemes(nav,
+                                u"formulaire-%1-%2x%3"_s.arg(form).arg(window.width()).arg(window.height()));
+        const QStringList wrong = squashedFields(shown);
+        nav->replaceAll(new QWidget);
+        nav->resize(kSmallScreen);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u", "_s)));
     }
 
     // A detail page or sheet over such names keeps its own controls in view.

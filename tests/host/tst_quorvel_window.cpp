@@ -1,6 +1,8 @@
 #include "quorvel_window.h"
 
+#include <QGuiApplication>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -36,7 +38,10 @@ private slots:
         QVERIFY(window.root());
         QVERIFY(!window.isVisible());
         QCOMPARE(window.windowTitle(), QStringLiteral("korvane"));
-        QCOMPARE(window.geometry(), QRect(10, 10, 1280, 720));
+        QCOMPARE(window.geometry(),
+                 QuorvelWindow::fitted(QRect(10, 10, 1280, 720),
+                                       QGuiApplication::primaryScreen()->availableGeometry()));
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(window.geometry()));
 
         RootLog log;
         log.window = &window;
@@ -51,6 +56,26 @@ private slots:
         QCOMPARE(log.firstPaint, window.root()->rect());
         QCOMPARE(log.events.at(1), qMakePair(QEvent::Show, true));
         QCOMPARE(log.events.count(qMakePair(QEvent::Show, true)), 1);
+    }
+
+    // The first size is the one asked where the screen has room, else the
+    // screen's available area, so no edge of the window is out of reach.
+    void firstPlaceFitsTheScreen_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("placed");
+        const QRect wanted(10, 10, 1280, 720);
+        QTest::newRow("1920 x 1080") << QRect(0, 0, 1920, 1080) << wanted;
+        QTest::newRow("1366 x 768") << QRect(0, 0, 1366, 768) << wanted;
+        QTest::newRow("1366 x 728, barre en haut") << QRect(0, 40, 1366, 728) << QRect(10, 40, 1280, 720);
+        QTest::newRow("1024 x 600") << QRect(0, 0, 1024, 600) << QRect(0, 0, 1024, 600);
+        QTest::newRow("1024 x 560, barre en bas") << QRect(0, 0, 1024, 560) << QRect(0, 0, 1024, 560);
+        QTest::newRow("1280 x 720 juste") << QRect(0, 0, 1280, 720) << QRect(0, 0, 1280, 720);
+        QTest::newRow("second écran") << QRect(1920, 0, 1024, 600) << QRect(1920, 0, 1024, 600);
+    }
+    void firstPlaceFitsTheScreen() {
+        QFETCH(QRect, available);
+        QFETCH(QRect, placed);
+        QCOMPARE(QuorvelWindow::fitted(QRect(10, 10, 1280, 720), available), placed);
     }
 
     void rootFillsTheWindowAfterResize() {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ui/theme/app_theme.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QString>
+#include <QWidget>
 
 namespace testenv {
 
@@ -13,6 +17,21 @@ inline QString grabDir() {
     if (!dir.isEmpty())
         QDir().mkpath(dir);
     return dir;
+}
+
+// Saves `widget`'s window as <name>-dark.png and <name>-light.png under
+// grabDir(), when set; the dark theme is back afterwards.
+inline void grabBothThemes(QWidget* widget, const QString& name) {
+    const QString dir = grabDir();
+    if (dir.isEmpty())
+        return;
+    for (const bool dark : {true, false}) {
+        AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+        QCoreApplication::processEvents();
+        widget->window()->grab().save(QDir(dir).filePath(name + (dark ? "-dark.png" : "-light.png")));
+    }
+    AppTheme::apply(AppTheme::dark());
+    QCoreApplication::processEvents();
 }
 
 } // namespace testenv

@@ -56,7 +56,8 @@ EspaceDropDown::EspaceDropDown(const QString& placeholder, const QString& none, 
         this, espacesProvider, [this, placeholder](const AsyncValue<QList<EspaceRecord>>& espaces) {
             espace_choice::fill(this, m_none, espaces, m_chosen);
             // A space chosen before the spaces could be read shows in place of the placeholder.
-            setPlaceholderText(currentIndex() < 0 && m_chosen.id ? m_chosen.nom.value_or(QStringLiteral("—"))
-                                                                 : placeholder);
+            const bool standsIn = currentIndex() < 0 && m_chosen.id;
+            setPlaceholderText(standsIn ? m_chosen.nom.value_or(QStringLiteral("—")) : placeholder);
+            setPlaceholderIsChoice(standsIn);
         });
 }

@@ -1,6 +1,7 @@
 #include "ui/kit/inputs.h"
 
 #include "core/format/money_formatter.h"
+#include "ui/kit/plain_text.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
 
@@ -14,6 +15,7 @@
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -225,12 +227,19 @@ void DropDown::initStyleOption(QStyleOptionComboBox* option) const {
     QComboBox::initStyleOption(option);
     const QRect field =
         style()->subControlRect(QStyle::CC_ComboBox, option, QStyle::SC_ComboBoxEditField, this);
-    if (fontMetrics().horizontalAdvance(option->currentText) > field.width())
-        option->currentText = fontMetrics().elidedText(option->currentText, Qt::ElideRight, field.width());
+    const QString shown = shownPart(option->currentText);
+    if (fontMetrics().horizontalAdvance(shown) > field.width())
+        option->currentText = fontMetrics().elidedText(shown, Qt::ElideRight, field.width());
+}
+
+void DropDown::setPlaceholderIsChoice(bool choice) {
+    m_placeholderIsChoice = choice;
+    followChoice();
+    update();
 }
 
 void DropDown::followChoice() {
-    const bool none = currentIndex() < 0;
+    const bool none = currentIndex() < 0 && !m_placeholderIsChoice;
     if (property("placeholderShown").toBool() != none)
         setStyleProperty(this, "placeholderShown", none);
 }
@@ -240,8 +249,24 @@ void DropDown::wheelEvent(QWheelEvent* event) {
     event->ignore();
 }
 
-void DropDown::paintEvent(QPaintEvent* event) {
-    QComboBox::paintEvent(event);
+void DropDown::paintEvent(QPaintEvent*) {
+    // As QComboBox paints, with the placeholder cut like an entry's text.
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+            if (!m_placeholderIsChoice)
+                option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+            const QRect field =
+                style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+            option.currentText =
+                fontMetrics().elidedText(shownPart(placeholderText()), Qt::ElideRight, field.width());
+        }
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
     // The arrow: a chevron in the muted colour, where the drop-down part is.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

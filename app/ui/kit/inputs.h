@@ -24,6 +24,10 @@ public:
     // the drop-down shrinks with its page and cuts the chosen text with an ellipsis.
     QSize minimumSizeHint() const override;
 
+    // The placeholder names a choice made before the entries could be read (a
+    // space chosen earlier): it is drawn as a chosen entry, not muted.
+    void setPlaceholderIsChoice(bool choice);
+
 protected:
     void initStyleOption(QStyleOptionComboBox* option) const override;
     void wheelEvent(QWheelEvent* event) override;
@@ -31,6 +35,8 @@ protected:
 
 private:
     void followChoice();
+
+    bool m_placeholderIsChoice = false;
 };
 
 // A whole-number field that the wheel changes only once it has the focus;

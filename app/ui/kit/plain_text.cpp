@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <limits>
 
@@ -13,13 +14,16 @@ namespace {
 // reference pasted without a space would otherwise make the label, and every
 // layout above it up to the window, at least as wide as the whole text. Past
 // its width, a wrapped label breaks its text anywhere and a one-line label
-// cuts it with an ellipsis. Text that fits is left to QLabel, pixel for pixel.
+// cuts it with an ellipsis. Text of either direction keeps the label's
+// alignment. Text that fits is left to QLabel, pixel for pixel.
+// Text longer than kShownLength never reaches QLabel's own layout, which
+// measures and draws the whole text: the label measures and paints shownPart.
 class PlainLabel : public QLabel {
 public:
     explicit PlainLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
     QSize minimumSizeHint() const override {
-        QSize size = QLabel::minimumSizeHint();
+        QSize size = bounded() ? measured(QWIDGETSIZE_MAX) : QLabel::minimumSizeHint();
         if (!text().isEmpty())
             size.setWidth(
                 qMin(size.width(), frameWidthAround() + fontMetrics().averageCharWidth() * kShortest));
@@ -27,7 +31,7 @@ public:
     }
 
     QSize sizeHint() const override {
-        const QSize natural = QLabel::sizeHint();
+        const QSize natural = bounded() ? measured(QWIDGETSIZE_MAX) : QLabel::sizeHint();
         // QLabel lays wrapped text out about 80 characters wide, unless a word is longer.
         const int wide = frameWidthAround() + fontMetrics().averageCharWidth() * 80;
         if (!wordWrap() || natural.width() <= wide)
@@ -37,18 +41,52 @@ public:
 
     int heightForWidth(int width) const override {
         const int inside = width - frameWidthAround();
-        if (!wordWrap() || !overflows(inside))
-            return QLabel::heightForWidth(width);
-        const int tall = std::numeric_limits<int>::max() / 4;
-        const QRect box = fontMetrics().boundingRect(QRect(0, 0, inside, tall), Qt::TextWrapAnywhere, text());
-        const QMargins around = contentsMargins();
-        return box.height() + around.top() + around.bottom() + 2 * margin();
+        if (!wordWrap())
+            return bounded() ? measured(QWIDGETSIZE_MAX).height() : QLabel::heightForWidth(width);
+        if (overflows(inside))
+            return measured(inside, Qt::TextWrapAnywhere).height();
+        return bounded() ? measured(inside, Qt::TextWordWrap).height() : QLabel::heightForWidth(width);
     }
 
 protected:
+    // Selecting a text past the bound would hand the whole of it to QLabel's
+    // text document, laid out at the first click or focus: such a text is
+    // shown, not selectable.
+    bool event(QEvent* event) override {
+        if (bounded() && event->type() == QEvent::ShortcutOverride)
+            return QFrame::event(event);
+        return QLabel::event(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        bounded() ? QFrame::mousePressEvent(event) : QLabel::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        bounded() ? QFrame::mouseMoveEvent(event) : QLabel::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        bounded() ? QFrame::mouseReleaseEvent(event) : QLabel::mouseReleaseEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        bounded() ? QFrame::contextMenuEvent(event) : QLabel::contextMenuEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        bounded() ? QFrame::keyPressEvent(event) : QLabel::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        bounded() ? QFrame::focusInEvent(event) : QLabel::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        bounded() ? QFrame::focusOutEvent(event) : QLabel::focusOutEvent(event);
+    }
+
     void paintEvent(QPaintEvent* event) override {
         const QRect box = textBox();
-        if (!overflows(box.width())) {
+        const QString shown = shownPart(text());
+        const bool rightToLeft = shown.isRightToLeft();
+        const bool overflowing = overflows(box.width());
+        // QLabel would also align a text by its own direction: an Arabic name
+        // set left would stand at the far right of its row, apart from the rest.
+        if (!bounded() && !overflowing && rightToLeft == (layoutDirection() == Qt::RightToLeft)) {
             QLabel::paintEvent(event);
             return;
         }
@@ -56,15 +94,15 @@ protected:
         drawFrame(&painter);
         QStyleOption option;
         option.initFrom(this);
-        const int direction = text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
-        const Qt::Alignment aligned =
-            QStyle::visualAlignment(text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
+        const int direction = rightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+        const Qt::Alignment aligned = QStyle::visualAlignment(layoutDirection(), alignment());
         if (wordWrap()) {
-            style()->drawItemText(&painter, box, Qt::TextWrapAnywhere | int(aligned) | direction,
-                                  option.palette, isEnabled(), text(), foregroundRole());
+            const int wrap = overflowing ? Qt::TextWrapAnywhere : Qt::TextWordWrap;
+            style()->drawItemText(&painter, box, wrap | int(aligned) | direction, option.palette, isEnabled(),
+                                  shown, foregroundRole());
             return;
         }
-        QStringList lines = text().split(u'\n');
+        QStringList lines = shown.split(u'\n');
         for (QString& line : lines)
             line = fontMetrics().elidedText(line, Qt::ElideRight, box.width());
         style()->drawItemText(&painter, box, int(aligned) | direction, option.palette, isEnabled(),
@@ -74,18 +112,28 @@ protected:
 private:
     static constexpr int kShortest = 6;
 
+    bool bounded() const { return text().size() > kShownLength; }
     // What the label paints itself, when QLabel would let the text run past `width`.
     bool overflows(int width) const {
         if (text().isEmpty() || width <= 0)
             return false;
+        const QString shown = shownPart(text());
         if (!wordWrap()) {
-            const QStringList lines = text().split(u'\n');
+            const QStringList lines = shown.split(u'\n');
             return std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
                 return fontMetrics().horizontalAdvance(line) > width;
             });
         }
         const int tall = std::numeric_limits<int>::max() / 4;
-        return fontMetrics().boundingRect(QRect(0, 0, width, tall), Qt::TextWordWrap, text()).width() > width;
+        return fontMetrics().boundingRect(QRect(0, 0, width, tall), Qt::TextWordWrap, shown).width() > width;
+    }
+    // The size of shownPart laid out `inside` pixels wide, the label's frame and margins around it.
+    QSize measured(int inside, int flags = 0) const {
+        const int tall = std::numeric_limits<int>::max() / 4;
+        const QRect box = fontMetrics().boundingRect(QRect(0, 0, inside, tall), flags, shownPart(text()));
+        const QMargins around = contentsMargins();
+        return {box.width() + frameWidthAround(),
+                box.height() + around.top() + around.bottom() + 2 * margin()};
     }
     QRect textBox() const {
         return contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
@@ -97,6 +145,19 @@ private:
 };
 
 } // namespace
+
+QString shownPart(const QString& text, qsizetype longest) {
+    if (text.size() <= longest)
+        return text;
+    // The character after the bound (two units when a surrogate pair) tells
+    // whether the bound falls inside a cluster; the finder never reads the rest.
+    const QString head = text.left(longest + 2);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, head);
+    graphemes.setPosition(longest);
+    const qsizetype cut =
+        graphemes.isAtBoundary() ? longest : std::max<qsizetype>(0, graphemes.toPreviousBoundary());
+    return head.left(cut) + QChar(0x2026);
+}
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
     auto* label = new PlainLabel(parent);

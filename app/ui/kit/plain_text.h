@@ -7,10 +7,20 @@
 class QLabel;
 class QWidget;
 
+// The most characters of one text that a label, a row or a card lays out: no
+// screen is that wide, and laying out the megabytes of a broken field froze the
+// window for minutes.
+inline constexpr qsizetype kShownLength = 4096;
+// `text` as far as a label or a row shows it: whole up to `longest` characters,
+// else cut on the last grapheme boundary within them (never inside a surrogate
+// pair or a combining sequence) and ended with an ellipsis.
+QString shownPart(const QString& text, qsizetype longest = kShownLength);
+
 // Labels of the kit. Their text is always plain: Qt guesses rich text for a
 // label by default, which would let a name from the data ("<img src=...>",
 // "<span style=...>") show a local image or restyle the screen.
 QLabel* plainLabel(const QString& text = {}, QWidget* parent = nullptr);
+// They lay out at most shownPart of their text.
 // A plain, word-wrapped label in one of the theme's text styles.
 QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent = nullptr);
 // A heading inside a form or a sheet: `text` in `style`, bold, its letters spaced.

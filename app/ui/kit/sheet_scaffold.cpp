@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -267,4 +268,36 @@ QCoro::Task<QVariant> SheetScaffold::open(bool sheet, bool dismissible) {
 bool SheetScaffold::close(const QVariant& result) {
     Navigator* nav = Navigator::instance();
     return nav && nav->close(this, result);
+}
+
+namespace {
+
+// As tall as its content, where QScrollArea would ask for at most 24 lines.
+class ContentHighScroll : public QScrollArea {
+public:
+    QSize sizeHint() const override {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        return {inner.width() + verticalScrollBar()->sizeHint().width(), inner.height() + 2 * frameWidth()};
+    }
+};
+
+} // namespace
+
+QVBoxLayout* scrollingColumn(QVBoxLayout* into) {
+    auto* scroll = new ContentHighScroll;
+    scroll->setObjectName(QStringLiteral("defilement"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget;
+    // The sheet's own background shows through.
+    scroll->viewport()->setAutoFillBackground(false);
+    inner->setAutoFillBackground(false);
+    inner->setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 4, 0);
+    column->setSpacing(12);
+    scroll->setWidget(inner);
+    into->addWidget(scroll, 1);
+    return column;
 }

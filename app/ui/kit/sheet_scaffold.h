@@ -63,3 +63,8 @@ private:
     double m_most = 1;
     bool m_dismissible = true;
 };
+
+// A column that scrolls inside `into` (a sheet's column) once the sheet is as
+// tall as the window lets it be, so its fields keep their height; the sheet
+// asks for the whole content's height.
+QVBoxLayout* scrollingColumn(QVBoxLayout* into);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/kit/plain_text.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_theme.h"
 
@@ -93,13 +94,12 @@ public:
     // `text` as one line: line and paragraph breaks and tabs become spaces.
     static QString oneLine(const QString& text);
 
-    // A row never measures or lays out more than this many characters of a text:
-    // no row is that wide, and laying out megabytes of a field froze the list.
-    static constexpr qsizetype kShownLength = 4096;
-    // `text` as far as a row can show it: whole up to `longest` characters,
-    // else cut on the last grapheme boundary within them (never inside a
-    // surrogate pair or a combining sequence) and ended with an ellipsis.
-    static QString shownPart(const QString& text, qsizetype longest = kShownLength);
+    // A row never measures or lays out more than the kit's labels do: no row is
+    // that wide, and laying out megabytes of a field froze the list.
+    static constexpr qsizetype kShownLength = ::kShownLength;
+    static QString shownPart(const QString& text, qsizetype longest = kShownLength) {
+        return ::shownPart(text, longest);
+    }
     // `text` as one line, split where its first line of `width` ends (at a word
     // boundary): the first line and the rest, both trimmed.
     static std::pair<QString, QString> firstLine(const QString& text, const QFont& font, int width);

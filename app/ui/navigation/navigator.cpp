@@ -110,8 +110,10 @@ private:
                                     : std::min(hint.height(), height() * 9 / 10);
             m_panel->setGeometry((width() - w) / 2, height() - h, w, h);
         } else {
-            const int maxW = std::max(0, std::min(560, width() - 80));
-            const int w = std::clamp(hint.width(), std::min(280, maxW), maxW);
+            const QVariant margin = m_content ? m_content->property(Navigator::kDialogMargin) : QVariant();
+            const int maxW =
+                std::max(0, margin.isValid() ? width() - 2 * margin.toInt() : std::min(560, width() - 80));
+            const int w = margin.isValid() ? maxW : std::clamp(hint.width(), std::min(280, maxW), maxW);
             // Wrapped text is as tall as the width it gets, not as its hint says.
             const int fit = m_panel->hasHeightForWidth() ? std::max(hint.height(), m_panel->heightForWidth(w))
                                                          : hint.height();
@@ -165,6 +167,11 @@ QWidget* Navigator::currentPage() const {
         if ((*it)->kind == Kind::Page)
             return (*it)->widget;
     return nullptr;
+}
+
+bool Navigator::hasPageBelow() const {
+    return std::count_if(m_routes.begin(), m_routes.end(),
+                         [](const auto& r) { return r->kind == Kind::Page; }) > 1;
 }
 
 QWidget* Navigator::currentOverlay() const {

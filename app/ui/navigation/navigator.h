@@ -47,12 +47,19 @@ public:
     // The page becomes the only route.
     void replaceAll(QWidget* page);
 
+    // A dialog whose content holds this dynamic property (pixels) is as wide as
+    // the navigator less that margin on each side, instead of at most 560.
+    static constexpr char kDialogMargin[] = "dialogMargin";
+
     // Modal overlays above the current page; resolved by pop(result), or with an
     // empty value when dismissed (a click beside it or Escape, when dismissible).
     QCoro::Task<QVariant> showBottomSheet(QWidget* content, bool dismissible = true);
     QCoro::Task<QVariant> showDialog(QWidget* content, bool dismissible = true);
 
     bool canPop() const { return m_routes.size() > 1; }
+    // Whether a page lies beneath the top page (overlays not counted): the way
+    // back a page's bar offers.
+    bool hasPageBelow() const;
     int depth() const { return static_cast<int>(m_routes.size()); }
     // The top page (overlays excluded), and the content of the top overlay above it.
     QWidget* currentPage() const;

@@ -73,5 +73,6 @@ void AppBar::updateBackArrow() {
     if (m_customLeading)
         return;
     Navigator* nav = Navigator::instance();
-    m_leading->setVisible(nav && nav->canPop());
+    // A sheet or a dialog over the page is no way back.
+    m_leading->setVisible(nav && nav->hasPageBelow());
 }

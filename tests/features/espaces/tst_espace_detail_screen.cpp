@@ -16,8 +16,11 @@
 #include "ui/widgets/error_view.h"
 #include "ui/widgets/snack_bar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #define SETTLED(screen) QTRY_VERIFY((screen)->bodyState() == "data")
@@ -528,6 +531,21 @@ private slots:
         }
         if (!shown)
             return;
+        // Scrolled to its end, the last card of the infos ends above the button.
+        f.nav()->resize(1024, 600);
+        auto* infos = s->findChild<QScrollArea*>("infos");
+        QVERIFY(infos);
+        QTRY_VERIFY(infos->isVisible());
+        QApplication::processEvents();
+        infos->verticalScrollBar()->setValue(infos->verticalScrollBar()->maximum());
+        QWidget* last = nullptr;
+        for (QWidget* card : infos->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (card->isVisible() && (!last || card->geometry().bottom() > last->geometry().bottom()))
+                last = card;
+        QVERIFY(last);
+        const int lastBottom = last->mapTo(s, QPoint(0, last->height())).y();
+        QVERIFY2(lastBottom <= s->commandeTableButton()->y(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(lastBottom).arg(s->commandeTableButton()->y())));
         QTest::mouseClick(s->commandeTableButton(), Qt::LeftButton);
         QCOMPARE(opened.value("espaceId").toString(), QStringLiteral("e1"));
         QCOMPARE(opened.value("espaceNom").toString(), QStringLiteral("Espace"));

@@ -11,6 +11,7 @@
 #include "ui/widgets/error_view.h"
 
 #include <QToolButton>
+#include <QVBoxLayout>
 
 class TstEspacesScreen : public QObject {
     Q_OBJECT
@@ -400,6 +401,36 @@ private slots:
         QCOMPARE(box->choice().id, std::nullopt);
         QCOMPARE(box->choice().nom, std::nullopt);
         QCOMPARE(shown(*box), QStringLiteral("À définir"));
+    }
+
+    // A space chosen before the spaces could be read shows as a chosen entry
+    // would: in the text's colour, a long name cut with an ellipsis.
+    void spaceChosenEarlierShowsAsAnEntry_data() {
+        QTest::addColumn<QString>("nom");
+        QTest::newRow("court") << QStringLiteral("Ancienne salle");
+        QTest::newRow("300 lettres") << QStringLiteral("Résidence") + QString(291, QLatin1Char('X'));
+    }
+    void spaceChosenEarlierShowsAsAnEntry() {
+        QFETCH(QString, nom);
+        f.backend().failNext(500, "/event/espaces", -1);
+        auto* host = new QWidget;
+        auto* column = new QVBoxLayout(host);
+        auto* box = new EspaceDropDown(QStringLiteral("Espace (optionnel)"), QStringLiteral("À définir"),
+                                       {"esp-9", nom});
+        auto* entry = new DropDown(QStringLiteral("espace"), QStringLiteral("Espace (optionnel)"));
+        entry->addItem(nom);
+        entry->setCurrentIndex(0);
+        for (QWidget* drop : {static_cast<QWidget*>(box), static_cast<QWidget*>(entry)})
+            drop->setFocusPolicy(Qt::NoFocus); // no focus frame on one of them
+        column->addWidget(box);
+        column->addWidget(entry);
+        column->addStretch();
+        f.nav()->push(host);
+        QVERIFY(f.backend().waitForRequests(1));
+        QTRY_COMPARE(shown(*box), nom);
+        QCOMPARE(box->currentIndex(), -1);
+        QCOMPARE(box->size(), entry->size());
+        QCOMPARE(box->grab().toImage(), entry->grab().toImage());
     }
 };
 

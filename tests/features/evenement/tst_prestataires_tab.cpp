@@ -163,6 +163,7 @@ private slots:
                                                        {{"type", "dj"},
                                                         {"telephone", "+225 07 08"},
                                                         {"statutPaiement", "acompte"},
+                                                        {"heureArriveePrev", "18:30"},
                                                         {"montantDevis", 0}}),
                              EventFixture::prestataire("2", "Sans Tel", {{"statutPaiement", "solde"}})});
         PrestatairesTab* tab = openTab(EventFixture::reservation({{"nomEvenement", QJsonValue()}}));
@@ -176,6 +177,13 @@ private slots:
         QTRY_VERIFY(!f.nav()->currentOverlay());
 
         sheet = openDetail(tab, 0);
+        // Every caption whole, all in one column.
+        const QList<QLabel*> captions = sheet->findChildren<QLabel*>(u"legende"_s);
+        QVERIFY(captions.size() >= 4);
+        for (QLabel* caption : captions) {
+            QVERIFY2(caption->width() >= caption->sizeHint().width(), qPrintable(caption->text()));
+            QCOMPARE(caption->width(), captions.first()->width());
+        }
         QVERIFY(EventFixture::click(sheet, u"appeler"_s));
         QCOMPARE(f.env.urls->opened.last().toString(QUrl::FullyEncoded), u"tel:+225%2007%2008"_s);
         QVERIFY(EventFixture::click(sheet, u"whatsapp"_s));

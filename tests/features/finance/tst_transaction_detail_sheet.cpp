@@ -2,6 +2,7 @@
 #include "finance_fixture.h"
 #include "ui/theme/app_theme.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 
@@ -183,6 +184,21 @@ private slots:
         QTRY_VERIFY(!f.nav()->currentOverlay());
         QTRY_COMPARE(f.backend().count(kLedger, "DELETE"), 1);
         QTRY_COMPARE(screen->listState(), QStringLiteral("empty"));
+        QCOMPARE(f.nav()->currentPage(), screen);
+    }
+
+    // Opened from its row, the sheet closes with Escape as the other sheets do:
+    // the key goes where the window sends it, to the widget with the focus.
+    void escapeClosesTheSheet() {
+        QVERIFY(f.show());
+        _TransactionDetailSheet* sheet =
+            openDetail({{"id", 42}, {"libelle", "Acompte"}, {"datePaiement", "2025-03-02T10:00:00Z"}});
+        QVERIFY(sheet);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus && (focus == sheet || sheet->isAncestorOf(focus)),
+                 focus ? focus->metaObject()->className() : "no focus");
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QTRY_VERIFY(!f.nav()->currentOverlay());
         QCOMPARE(f.nav()->currentPage(), screen);
     }
 

@@ -3,6 +3,7 @@
 #include "features/reservations/screens/reservations_screen.h"
 #include "support/pdf_probe.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -164,6 +165,33 @@ private slots:
             << QJsonObject{
                    {"reservationId", "r1"}, {"nomInvite", "Awa"}, {"telephone", ""}, {"typeBadge", "PRESSE"}};
     }
+    // On a low window the dialog's picture and its type stay apart, each whole:
+    // the dialog scrolls under a long name.
+    void qrDialogKeepsTheTypeBelowThePicture() {
+        _BadgesTab* tab = f.openTab();
+        QVERIFY(tab);
+        f.nav()->resize(1024, 560);
+        field(tab, "nomInvite")->setText(QStringLiteral("Résidence") + QString(291, QLatin1Char('X')));
+        click(tab, "generer");
+        QTRY_VERIFY(testenv::overlayOf<SheetScaffold>(f.nav()));
+        auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
+        QCOMPARE(dialog->objectName(), QStringLiteral("qrDialog"));
+        QWidget* picture = dialog->findChild<QWidget*>("qrImage");
+        QLabel* type = dialog->findChild<QLabel*>("qrType");
+        QTRY_VERIFY(type->isVisible());
+        QApplication::processEvents();
+        f.grab(f.nav(), "badge-qr-dialog-1024x560");
+        QCOMPARE(picture->size(), QSize(224, 224));
+        QVERIFY(dialog->height() <= f.nav()->height());
+        const QRect pictureBox(picture->mapTo(dialog, QPoint()), picture->size());
+        const QRect typeBox(type->mapTo(dialog, QPoint()), type->size());
+        QVERIFY2(
+            typeBox.top() >= pictureBox.bottom(),
+            qPrintable(
+                QStringLiteral("type from %1, picture to %2").arg(typeBox.top()).arg(pictureBox.bottom())));
+        QVERIFY(type->height() >= type->heightForWidth(type->width()));
+    }
+
     void creationSendsWhatWasTypedAndShowsThePicture() {
         QFETCH(QString, name);
         QFETCH(QString, phone);

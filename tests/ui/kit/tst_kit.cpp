@@ -662,6 +662,70 @@ private slots:
         QCOMPARE(ours->grab().toImage(), plain.grab().toImage());
     }
 
+    // A text far longer than any screen is measured and drawn as its shown part
+    // alone: laying out the whole of a field of megabytes froze the window.
+    void hugeTextLaysOutItsShownPart_data() {
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QString>("text");
+        QString words;
+        while (words.size() < 10 * kShownLength)
+            words += u"Mariage Koné & Traoré 🎉\nà l'hôtel Ivoire "_s;
+        for (bool wrap : {false, true}) {
+            const char* how = wrap ? "à la ligne" : "une ligne";
+            QTest::addRow("%s, mots et lignes", how) << wrap << words;
+            QTest::addRow("%s, sans espaces", how) << wrap << QString(10 * kShownLength, u'X');
+        }
+    }
+    void hugeTextLaysOutItsShownPart() {
+        QFETCH(bool, wrap);
+        QFETCH(QString, text);
+        const std::unique_ptr<QLabel> whole(plainLabel(text));
+        const std::unique_ptr<QLabel> part(plainLabel(shownPart(text)));
+        QVERIFY(part->text().size() <= kShownLength + 1);
+        for (QLabel* label : {whole.get(), part.get()})
+            label->setWordWrap(wrap);
+        QCOMPARE(whole->sizeHint(), part->sizeHint());
+        QCOMPARE(whole->minimumSizeHint(), part->minimumSizeHint());
+        QCOMPARE(whole->heightForWidth(300), part->heightForWidth(300));
+        for (QLabel* label : {whole.get(), part.get()})
+            label->resize(300, 200);
+        QCOMPARE(whole->grab().toImage(), part->grab().toImage());
+    }
+
+    // A value beside its caption starts where the other values start, whatever
+    // the direction of its text.
+    void valueKeepsItsAlignment_data() {
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QString>("text");
+        for (bool wrap : {false, true}) {
+            const char* how = wrap ? "à la ligne" : "une ligne";
+            QTest::addRow("%s, arabe", how) << wrap << u"فاطمة الزهراء"_s;
+            QTest::addRow("%s, arabe puis latin", how) << wrap << u"فاطمة Koné"_s;
+            QTest::addRow("%s, latin", how) << wrap << u"Aminata Koné"_s;
+        }
+    }
+    void valueKeepsItsAlignment() {
+        QFETCH(bool, wrap);
+        QFETCH(QString, text);
+        QWidget host;
+        auto* row = new QHBoxLayout(&host);
+        row->addWidget(plainLabel(u"Client"_s));
+        QLabel* value = plainLabel(text);
+        value->setWordWrap(wrap);
+        row->addWidget(value, 1);
+        host.resize(500, 60);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QImage image = value->grab().toImage();
+        const QColor background = image.pixelColor(image.width() - 1, 0);
+        int left = image.width();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != background)
+                    left = std::min(left, x);
+        QVERIFY2(left < 8, qPrintable(u"ink from x = %1 of %2"_s.arg(left).arg(image.width())));
+    }
+
     // Emoji in the system's texts come from the bundled colour font, not as empty boxes.
     void emojiDrawInColour() {
         QVERIFY(AppFonts::load().contains(AppFonts::kEmojiFamily));

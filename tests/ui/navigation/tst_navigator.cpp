@@ -126,6 +126,37 @@ private slots:
         QVERIFY(!bar->leadingButton()->isVisible());
     }
 
+    // A sheet or a dialog opened over a page adds no back arrow to the page's bar.
+    void backArrowIgnoresOverlays_data() {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<bool>("pageBelow");
+        for (bool dialog : {false, true})
+            for (bool pageBelow : {false, true})
+                QTest::addRow("%s, %s", dialog ? "dialog" : "sheet", pageBelow ? "page below" : "alone")
+                    << dialog << pageBelow;
+    }
+    void backArrowIgnoresOverlays() {
+        QFETCH(bool, dialog);
+        QFETCH(bool, pageBelow);
+        if (pageBelow)
+            m_nav->replaceAll(page(QStringLiteral("home")));
+        auto* main = new QWidget;
+        auto* bar = new AppBar(QStringLiteral("Accueil"), main);
+        (new QVBoxLayout(main))->addWidget(bar);
+        if (pageBelow)
+            m_nav->push(main);
+        else
+            m_nav->replaceAll(main);
+        QCOMPARE(bar->leadingButton()->isVisible(), pageBelow);
+        auto overlay = dialog ? m_nav->showDialog(new QLabel(QStringLiteral("Sûr ?")))
+                              : m_nav->showBottomSheet(new QLabel(QStringLiteral("Choix")));
+        QVERIFY(m_nav->currentOverlay());
+        QCOMPARE(bar->leadingButton()->isVisible(), pageBelow);
+        QVERIFY(m_nav->pop());
+        QCOMPARE(QCoro::waitFor(overlay), QVariant());
+        QCOMPARE(bar->leadingButton()->isVisible(), pageBelow);
+    }
+
     void deletedPageResolvesEmpty() {
         QWidget* form = page(QStringLiteral("form"));
         auto result = m_nav->pushForResult(form);

@@ -273,7 +273,7 @@ QString DashboardHeader::greeting() const {
 
 // A long name is cut with an ellipsis rather than at the window's edge.
 void DashboardHeader::fitGreeting() {
-    m_greeting->setText(m_greeting->fontMetrics().elidedText(m_greetingText, Qt::ElideRight,
+    m_greeting->setText(m_greeting->fontMetrics().elidedText(shownPart(m_greetingText), Qt::ElideRight,
                                                              std::max(m_greeting->width(), 40)));
 }
 

@@ -1,6 +1,7 @@
 #include "features/dashboard/screens/dashboard_paint.h"
 
 #include "ui/kit/palette_style.h"
+#include "ui/kit/plain_text.h"
 #include "ui/theme/app_fonts.h"
 
 #include <QFontMetricsF>
@@ -24,7 +25,8 @@ QRectF pill(QPainter& p, qreal x, qreal centreY, const QString& text, const QFon
             const QColor& ink, bool alignRight) {
     const QFontMetricsF metrics(font);
     const qreal height = metrics.height() + 4;
-    const qreal width = std::max(height, metrics.horizontalAdvance(text) + 14);
+    const QString shown = shownPart(text);
+    const qreal width = std::max(height, metrics.horizontalAdvance(shown) + 14);
     const QRectF box(alignRight ? x - width : x, centreY - height / 2, width, height);
     p.save();
     p.setPen(Qt::NoPen);
@@ -32,13 +34,13 @@ QRectF pill(QPainter& p, qreal x, qreal centreY, const QString& text, const QFon
     p.drawRoundedRect(box, height / 2, height / 2);
     p.setFont(font);
     p.setPen(ink);
-    p.drawText(box, Qt::AlignCenter, text);
+    p.drawText(box, Qt::AlignCenter, shown);
     p.restore();
     return box;
 }
 
 QString elided(const QString& text, const QFont& font, qreal width) {
-    QString line = text;
+    QString line = shownPart(text);
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return QFontMetricsF(font).elidedText(line, Qt::ElideRight, std::max<qreal>(width, 0));
 }

@@ -102,13 +102,14 @@ SheetScaffold* tarifFormSheet(QString espaceId, std::function<void()> onSaved) {
     acceptAmount(prix);
     acceptAmount(sup);
     const QString requis = u"Requis"_s;
-    QVBoxLayout* column = sheet->column();
+    QVBoxLayout* column = scrollingColumn(sheet->column());
     column->addWidget(form->field(u"Libellé (ex: Soirée mariage)"_s, libelle, required(libelle, requis)));
     column->addWidget(form->field(u"Type de tarif"_s, type, chosen(type, requis)));
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(form->field(u"Prix de base (FCFA)"_s, prix, required(prix, requis)));
-    row->addWidget(form->field(u"Durée (heures)"_s, duree));
+    // A refusal under the price lengthens its side only: both captions stay level.
+    row->addWidget(form->field(u"Prix de base (FCFA)"_s, prix, required(prix, requis)), 1, Qt::AlignTop);
+    row->addWidget(form->field(u"Durée (heures)"_s, duree), 1, Qt::AlignTop);
     column->addLayout(row);
     column->addWidget(form->field(u"Prix heure sup. (FCFA)"_s, sup));
     column->addWidget(textLabel(u"Services inclus"_s, TextStyle::BodySmall));
@@ -161,7 +162,7 @@ SheetScaffold* equipFormSheet(QString espaceId, std::function<void()> onSaved) {
     QLineEdit* quantite = sheetField(u"quantite"_s, true, u"1"_s);
     QLineEdit* marque = sheetField(u"marque"_s, false);
     const QString requis = u"Requis"_s;
-    QVBoxLayout* column = sheet->column();
+    QVBoxLayout* column = scrollingColumn(sheet->column());
     column->addWidget(form->field(u"Nom (ex: Chaises Napoléon)"_s, nom, required(nom, requis)));
     column->addWidget(form->field(u"Catégorie"_s, categorie, chosen(categorie, requis)));
     auto* row = new QHBoxLayout;

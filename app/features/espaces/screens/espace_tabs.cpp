@@ -25,6 +25,9 @@ namespace espace_tabs {
 
 namespace {
 
+// Below a tab's last card: the height of a floating button and its margins.
+constexpr int kFloatingButtonRoom = 88;
+
 // A scrolling column of cards, 10 px apart, with room below for the add button.
 QScrollArea* cardColumn(const QList<QWidget*>& cards, int bottomRoom) {
     auto* scroll = new QScrollArea;
@@ -198,9 +201,10 @@ QWidget* infosTab(const EspaceRecord& espace, const QString& id, std::function<v
         description->setObjectName(u"descriptionCard"_s);
         cards << description;
     }
-    QScrollArea* scroll = cardColumn(cards, 20);
+    // Room below for the "Commande à table" button floating over the tab.
+    QScrollArea* scroll = cardColumn(cards, kFloatingButtonRoom);
     scroll->widget()->layout()->setSpacing(14);
-    scroll->widget()->layout()->setContentsMargins(20, 20, 20, 20);
+    scroll->widget()->layout()->setContentsMargins(20, 20, 20, kFloatingButtonRoom);
     scroll->setObjectName(u"infos"_s);
     return scroll;
 }
@@ -228,7 +232,7 @@ ListTab* cardsTab(const QList<Record>& records, QFrame* (*card)(const Record&), 
         QList<QWidget*> cards;
         for (const Record& record : records)
             cards << card(record);
-        content = cardColumn(cards, 88);
+        content = cardColumn(cards, kFloatingButtonRoom);
     }
     auto* tab = new ListTab(content, texts.addText, texts.addName);
     tab->setObjectName(texts.objectName);

@@ -291,37 +291,6 @@ void TabStates::resizeEvent(QResizeEvent* event) {
     m_column->setContentsMargins(pad, 16, pad, 16);
 }
 
-namespace {
-
-class SheetScroll : public QScrollArea {
-public:
-    QSize sizeHint() const override {
-        const QSize inner = widget() ? widget()->sizeHint() : QSize();
-        return {inner.width() + verticalScrollBar()->sizeHint().width(), inner.height() + 2 * frameWidth()};
-    }
-};
-
-} // namespace
-
-QVBoxLayout* scrollingColumn(QVBoxLayout* into) {
-    auto* scroll = new SheetScroll;
-    scroll->setObjectName(u"defilement"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* inner = new QWidget;
-    // The sheet's own background shows through.
-    scroll->viewport()->setAutoFillBackground(false);
-    inner->setAutoFillBackground(false);
-    inner->setAttribute(Qt::WA_TranslucentBackground);
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 4, 0);
-    column->setSpacing(12);
-    scroll->setWidget(inner);
-    into->addWidget(scroll, 1);
-    return column;
-}
-
 QWidget* statFigure(const QString& value, const QString& label, Tint tint, const QString& objectName) {
     auto* box = new QWidget;
     box->setObjectName(objectName);

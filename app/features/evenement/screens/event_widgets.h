@@ -156,10 +156,6 @@ QToolButton* refreshAction(QWidget* page, std::function<void()> refresh);
 // still be running) and are deleted later; its nested layouts are deleted.
 void clearLayout(QLayout* layout);
 
-// A column that scrolls inside a sheet taller than the window; its height
-// asks for the whole content, the navigator's limit makes it scroll.
-QVBoxLayout* scrollingColumn(QVBoxLayout* into);
-
 // A value large and bold in its colour over a small muted label.
 QWidget* statFigure(const QString& value, const QString& label, Tint tint, const QString& objectName);
 

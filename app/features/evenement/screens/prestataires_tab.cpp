@@ -384,11 +384,21 @@ QWidget* infoRow(char32_t icon, const QString& label, QWidget* value) {
     layout->setContentsMargins(0, 3, 0, 3);
     layout->addWidget(new IconLabel(icon, 16, &AppColorsData::textMuted));
     QLabel* caption = colourLabel(label + u" :"_s, role(&AppColorsData::textMuted), 13);
-    caption->setFixedWidth(90);
+    caption->setObjectName(u"legende"_s);
     layout->addWidget(caption);
     value->setObjectName(u"valeur"_s);
     layout->addWidget(value, 1);
     return row;
+}
+
+// The captions of `card`'s rows as one column, as wide as the widest whole caption.
+void alignCaptions(QWidget* card) {
+    const QList<QLabel*> captions = card->findChildren<QLabel*>(u"legende"_s);
+    int widest = 90;
+    for (QLabel* caption : captions)
+        widest = std::max(widest, caption->sizeHint().width());
+    for (QLabel* caption : captions)
+        caption->setFixedWidth(widest);
 }
 
 QLabel* infoText(const QString& text, Tint tint = role(&AppColorsData::textPrimary)) {
@@ -427,6 +437,7 @@ _PrestataireDetailSheet::_PrestataireDetailSheet(const Prestataire& p, const QJs
                     infoText(event_lists::hourOf(*p.arriveeReelle), role(&AppColorsData::success))));
     if (p.notes && !p.notes->isEmpty())
         rows->addWidget(infoRow(event_icons::edit, u"Notes"_s, infoText(*p.notes)));
+    alignCaptions(info);
     body->addWidget(info);
 
     if (p.note) {

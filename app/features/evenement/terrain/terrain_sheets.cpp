@@ -145,7 +145,7 @@ void _PhotoArea::paintEvent(QPaintEvent*) {
 _IncidentSheet::_IncidentSheet(std::function<void(IncidentItem)> onSave, QWidget* parent)
     : SheetScaffold(QString(), parent), m_onSave(std::move(onSave)), m_description(new QPlainTextEdit),
       m_photoArea(new _PhotoArea), m_equipement(iconLineEdit(u"equipement"_s, event_icons::inventory)),
-      m_cout(iconLineEdit(u"cout"_s, event_icons::attachMoney)),
+      m_cout(iconLineEdit(u"cout"_s, event_icons::payments)),
       m_save(new ColourButton(event_icons::save, u"Enregistrer l'incident"_s, fixed(kIncidentRed))) {
     setObjectName(u"incidentSheet"_s);
     title()->hide();
@@ -328,7 +328,8 @@ void _SortieSheet::_submit() {
 _MiniScanDialog::_MiniScanDialog(QWidget* parent)
     : QFrame(parent), m_scanner(platform::createScanner(this)), m_view(new CameraPicture(this)) {
     setObjectName(u"miniScan"_s);
-    setMinimumHeight(300);
+    setFixedHeight(300);
+    setProperty(Navigator::kDialogMargin, 20);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

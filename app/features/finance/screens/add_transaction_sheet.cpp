@@ -145,7 +145,8 @@ _AddTransactionSheet::_AddTransactionSheet(std::function<void()> afterSave, QWid
       m_submit(new Submitter(this)) {
     setObjectName(u"_AddTransactionSheet"_s);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, sheetGrabBar(40, this), 0, Qt::AlignHCenter);
-    QVBoxLayout* column = this->column();
+    // A refusal under a field makes the form taller: the form scrolls, its fields keep their height.
+    QVBoxLayout* column = scrollingColumn(this->column());
 
     auto* types = new QHBoxLayout;
     types->setSpacing(12);

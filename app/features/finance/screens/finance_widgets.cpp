@@ -69,11 +69,11 @@ void _StatCard::paintEvent(QPaintEvent*) {
     p.setFont(labelFont);
     const QRect labelBox(inner.left() + 20, inner.top(), inner.width() - 20, labelH);
     p.drawText(labelBox, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(labelFont).elidedText(m_label, Qt::ElideRight, labelBox.width()));
+               QFontMetrics(labelFont).elidedText(shownPart(m_label), Qt::ElideRight, labelBox.width()));
     p.setFont(valueFont);
     const QRect valueBox(inner.left(), labelBox.bottom() + 4, inner.width(), valueH);
     p.drawText(valueBox, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(valueFont).elidedText(m_value, Qt::ElideRight, valueBox.width()));
+               QFontMetrics(valueFont).elidedText(shownPart(m_value), Qt::ElideRight, valueBox.width()));
     p.setPen(c.textMuted);
     p.setFont(unitFont);
     p.drawText(QRect(inner.left(), valueBox.bottom() + 1, inner.width(), QFontMetrics(unitFont).height()),

@@ -174,7 +174,7 @@ constexpr int kHeaderPad = 20;
 QStringList BadgeSheetHeader::linesFor(int width) const {
     const QFont font = headerNameFont(this->font());
     const int room = std::max(40, width - 2 * kHeaderPad);
-    const QString name = RowCanvas::oneLine(m_name);
+    const QString name = RowCanvas::oneLine(shownPart(m_name));
     QTextLayout layout(name, font);
     QTextOption option(Qt::AlignHCenter);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -226,7 +226,7 @@ void BadgeSheetHeader::paintEvent(QPaintEvent*) {
     const int typeHeight = QFontMetrics(type).height();
     const QRect typeBox(kHeaderPad, y, width() - 2 * kHeaderPad, typeHeight);
     p.drawText(typeBox, Qt::AlignCenter | Qt::TextSingleLine,
-               QFontMetrics(type).elidedText(m_type, Qt::ElideRight, typeBox.width()));
+               QFontMetrics(type).elidedText(shownPart(m_type), Qt::ElideRight, typeBox.width()));
     y += typeHeight + 6;
     const QFont name = headerNameFont(font());
     p.setFont(name);

@@ -452,11 +452,13 @@ QCoro::Task<bool> _BadgesTab::_createBadge() {
 void _BadgesTab::_showQrDialog(const QImage& picture, const QJsonObject& badge) {
     auto* dialog = new SheetScaffold(badges::text(badge, "nomInvite"_L1).value_or(u"Badge"_s));
     dialog->setObjectName(u"qrDialog"_s);
-    dialog->column()->addWidget(new QrPicture(picture, dialog), 0, Qt::AlignHCenter);
+    // Under a long name on a low window the picture and its type scroll, never overlap.
+    QVBoxLayout* body = scrollingColumn(dialog->column());
+    body->addWidget(new QrPicture(picture, dialog), 0, Qt::AlignHCenter);
     QLabel* type = textLabel(badges::typeCode(badge), TextStyle::SectionTitle, dialog);
     type->setObjectName(u"qrType"_s);
     type->setAlignment(Qt::AlignCenter);
-    dialog->column()->addWidget(type);
+    body->addWidget(type);
     QPushButton* close = dialog->addAction(u"Fermer"_s);
     close->setObjectName(u"fermer"_s);
     connect(close, &QPushButton::clicked, dialog, [dialog] { dialog->close(); });

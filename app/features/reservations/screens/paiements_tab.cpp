@@ -9,6 +9,7 @@
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/sheet_scaffold.h"
 #include "ui/kit/submitter.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/widgets/empty_view.h"
@@ -89,7 +90,10 @@ _PaiementsTab::_PaiementsTab(std::function<void()> refresh, QWidget* parent)
       m_historique(textLabel(u"Historique"_s, TextStyle::BodySmall)), m_body(new QStackedWidget(this)),
       m_empty(new EmptyView(icons::receiptLong, u"Aucun paiement enregistré"_s)),
       m_list(new RecordList<Paiement>(std::make_unique<TransactionRow>())) {
-    auto* layout = new QVBoxLayout(this);
+    // On a low window the tab scrolls rather than squash the form's fields.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* layout = scrollingColumn(outer);
     layout->setContentsMargins(0, 16, 0, 0);
     layout->setSpacing(12);
 
@@ -143,6 +147,8 @@ _PaiementsTab::_PaiementsTab(std::function<void()> refresh, QWidget* parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_body->addWidget(m_empty);
     m_body->addWidget(m_list);
+    // A few rows of the history stay in view below the form.
+    m_body->setMinimumHeight(3 * 72);
     layout->addWidget(m_body, 1);
 
     m_submit->addButton(m_enregistrer);

@@ -319,6 +319,9 @@ private slots:
         QVERIFY(f.click(sheet, "scanner"));
         auto* dialog = f.overlay<_MiniScanDialog>();
         QVERIFY(dialog);
+        // 20 from the window's edges, 300 high.
+        QTRY_COMPARE(dialog->width(), f.nav()->width() - 40);
+        QCOMPARE(dialog->height(), 300);
         QVERIFY(f.click(dialog, "fermer"));
         QTRY_COMPARE(f.nav()->currentOverlay(), sheet);
         QCOMPARE(sheet->findChild<QLineEdit*>("equipement")->text(), "Tape");

@@ -1,0 +1,116 @@
+// The detail of a reservation whose event, client, space and notes hold
+// millions of characters (a broken import, a hostile backend), against bare
+// QLabels showing the same texts cut to what a label lays out: each a whole
+// program, from its start to the first frame of the texts on a 1024 x 600
+// window, then its end. Both sides make the same texts first.
+//
+// Run by farm-bench, the application's side against the yardstick:
+//   farm-bench -n 5 --timeout 900 -- bench_reservation_detail app \
+//       --vs 'bench_reservation_detail bare'
+// Usage: bench_reservation_detail app|bare [tenths, default 10: fields of 5,
+// 2, 1 and 1 million characters; 1 makes them a tenth of that]
+#include "features/reservations/screens/reservation_detail_screen.h"
+#include "support/app_fixture.h"
+#include "ui/kit/plain_text.h"
+#include "ui/navigation/navigator.h"
+#include "ui/theme/app_theme.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+#include <cstdio>
+
+namespace {
+
+const QSize kWindow(1024, 600);
+
+// `length` characters of words, accents and an emoji among them.
+QString filled(qsizetype length) {
+    const QString words = QStringLiteral("Mariage Koné & Traoré à l'hôtel Ivoire 🎉 ");
+    QString text;
+    text.reserve(length + words.size());
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    return text;
+}
+
+struct Fields {
+    QString event;
+    QString client;
+    QString space;
+    QString notes;
+};
+
+Fields fields(int tenths) {
+    const qsizetype million = 100'000 * tenths;
+    return {filled(5 * million), filled(2 * million), filled(million), filled(million)};
+}
+
+// The application's detail screen over the reservation, on the fake backend.
+int runApp(const Fields& texts) {
+    testenv::AppFixture fixture;
+    fixture.start({.manualRetries = true, .window = kWindow});
+    const QJsonObject record{
+        {"id", "r1"},
+        {"reference", "KRV-2026-000001"},
+        {"statut", "OPTION"},
+        {"typeEvenement", "mariage"},
+        {"nomEvenement", texts.event},
+        {"nbInvites", 250},
+        {"dateDebut", "2026-06-14T16:00:00Z"},
+        {"dateFin", "2026-06-15T02:00:00Z"},
+        {"notes", texts.notes},
+        {"client", QJsonObject{{"nom", texts.client}, {"telephone", "0707070707"}}},
+        {"espace", QJsonObject{{"id", "esp-1"}, {"nom", texts.space}, {"commune", "Cocody"}}},
+        {"montantTotal", 500000},
+        {"acompteVerse", 150000}};
+    fixture.backend().setCollection("/event/reservations", QJsonArray{record});
+    Navigator* nav = fixture.nav();
+    nav->resize(kWindow);
+    nav->show();
+    auto* screen = new ReservationDetailScreen(QStringLiteral("r1"), QStringLiteral("KRV-2026-000001"));
+    nav->push(screen);
+    const bool loaded =
+        QTest::qWaitFor([screen] { return screen->stateName() == QStringLiteral("loaded"); }, 3'600'000);
+    nav->repaint();
+    fixture.stop();
+    if (!loaded)
+        std::fputs("bench_reservation_detail: the detail never loaded\n", stderr);
+    return loaded ? 0 : 1;
+}
+
+// The yardstick: one word-wrapped QLabel per text, given the same bound.
+int runBare(const Fields& texts) {
+    AppTheme::apply(AppTheme::dark());
+    QWidget window;
+    window.resize(kWindow);
+    auto* column = new QVBoxLayout(&window);
+    for (const QString* text : {&texts.event, &texts.client, &texts.space, &texts.notes}) {
+        auto* label = new QLabel(text->left(kShownLength), &window);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        column->addWidget(label);
+    }
+    window.show();
+    window.repaint();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString side = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const int tenths = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 10;
+    if (side != QStringLiteral("app") && side != QStringLiteral("bare")) {
+        std::fputs("usage: bench_reservation_detail app|bare [tenths]\n", stderr);
+        return 2;
+    }
+    const Fields texts = fields(tenths);
+    return side == QStringLiteral("app") ? runApp(texts) : runBare(texts);
+}
