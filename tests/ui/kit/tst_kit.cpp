@@ -382,6 +382,33 @@ private slots:
         QCOMPARE(field->error(), u"Requis"_s);
     }
 
+    // A refusal a submit has shown follows the text afterwards, whether the
+    // field has a check of its own or not: it goes once the amount is mended.
+    void amountRefusalShownBySubmitGoesOnceMended_data() {
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("no check of its own") << false;
+        QTest::newRow("a check of its own") << true;
+    }
+    void amountRefusalShownBySubmitGoesOnceMended() {
+        QFETCH(bool, checked);
+        QWidget host;
+        auto* edit = new QLineEdit;
+        acceptAmount(edit);
+        auto* field = new CaptionedField(
+            "Acompte", edit, checked ? checks::required(edit, u"Requis"_s) : CaptionedField::Check(), &host);
+        QTest::keyClicks(edit, "50 000,5");
+        QVERIFY(!field->validate());
+        QCOMPARE(field->error(), u"Pas de décimales : les montants sont en FCFA entiers"_s);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), u"50 000"_s);
+        QCOMPARE(field->error(), QString());
+        QVERIFY(field->errorLine()->isHidden());
+        // And comes back with the text, before any submit.
+        QTest::keyClicks(edit, ",000");
+        QCOMPARE(field->error(), u"Montant ambigu : écrivez 50\u202F000"_s);
+    }
+
     void submitScrollsToTheFirstFieldInError() {
         QWidget page;
         auto* scaffold = new PageScaffold(&page, "Formulaire");
