@@ -129,10 +129,9 @@ private slots:
         QTest::newRow("price with cents") << 3 << "prix"
                                           << "450 000,50"
                                           << "Pas de décimales : les montants sont en FCFA entiers";
-        QTest::newRow("price written the English way")
-            << 3 << "prix"
-            << "450,000"
-            << "Montant ambigu : écrivez 450\u202F000";
+        QTest::newRow("price written the English way") << 3 << "prix"
+                                                       << "450,000"
+                                                       << "Montant ambigu : écrivez 450\u202F000";
         QTest::newRow("price with zero cents") << 3 << "prix"
                                                << "450 000,00"
                                                << "";

@@ -122,7 +122,8 @@ private slots:
         QTest::newRow("negative price") << "Gala" << QStringList{"VIP", "-5000", "10"}
                                         << "Prix de « VIP » : Un montant ne peut pas être négatif";
         QTest::newRow("price written the English way")
-            << "Gala" << QStringList{"VIP", "2,500", "10"} << "Prix de « VIP » : Montant ambigu : écrivez 2\u202F500";
+            << "Gala" << QStringList{"VIP", "2,500", "10"}
+            << "Prix de « VIP » : Montant ambigu : écrivez 2\u202F500";
         QTest::newRow("quota with a decimal")
             << "Gala" << QStringList{"VIP", "2500", "1,5"}
             << "Quota de « VIP » : Pas de décimales : un nombre entier est attendu";
