@@ -4,10 +4,10 @@
 #include "core/device_data/local_time_ids.h"
 #include "core/given.h"
 #include "core/json/json_fields.h"
-#include "core/line_total.h"
 #include "core/named_values.h"
 
 #include <QRandomGenerator>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -124,16 +124,23 @@ Devis Devis::copyWith(const Changes& c) const {
 
 TAVIK_JSON_IO(Devis, kDevis)
 
+double LigneDevis::montant() const {
+    return std::round(quantite * prixUnitaire);
+}
+
 double Devis::montantTotal() const {
-    return lineTotal(lignes);
+    double total = 0;
+    for (const LigneDevis& l : lignes)
+        total += l.montant();
+    return total;
 }
 
 double Devis::acompteMontant() const {
-    return montantTotal() * acomptePct / 100;
+    return std::round(montantTotal() * acomptePct / 100);
 }
 
 double Devis::solde() const {
-    return montantTotal() - montantTotal() * acomptePct / 100;
+    return montantTotal() - acompteMontant();
 }
 
 QDateTime Devis::dateValidite() const {

@@ -15,6 +15,8 @@ struct LigneDevis {
     double quantite = 1;
     double prixUnitaire = 0; // FCFA
 
+    // Quantity × unit price in whole FCFA, halves away from zero: 1.5 × 1 001 gives 1 502.
+    double montant() const;
     static LigneDevis fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
     bool operator==(const LigneDevis&) const = default;
@@ -95,6 +97,8 @@ struct Devis {
     static Devis fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
 
+    // The sum of the lines' whole amounts; the deposit rounded to the whole
+    // franc and the balance what is left of the total, so that both add up to it.
     double montantTotal() const;
     double acompteMontant() const;
     double solde() const;

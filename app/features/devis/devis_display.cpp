@@ -40,7 +40,7 @@ QString typeLabel(const QString& key) {
 QString quantite(double value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
-    return QString::number(value, 'f', 1);
+    return QString::number(value, 'f', 1).replace(u'.', u',');
 }
 
 QString entier(double value) {

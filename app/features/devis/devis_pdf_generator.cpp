@@ -111,7 +111,7 @@ BlockPtr lignes(const Devis& d) {
             {{cell(l.designation, DocFace::NotoRegular, colors::ink, Qt::AlignLeft),
               cell(devis_display::quantite(l.quantite), DocFace::NotoRegular, colors::ink, Qt::AlignHCenter),
               cell(fcfa(l.prixUnitaire), DocFace::NotoRegular, colors::ink, Qt::AlignRight),
-              cell(fcfa(l.quantite * l.prixUnitaire), DocFace::NotoBold, colors::ink, Qt::AlignRight)}});
+              cell(fcfa(l.montant()), DocFace::NotoBold, colors::ink, Qt::AlignRight)}});
     Table::Style s;
     s.ratios = {4, 1, 2, 2};
     s.cellPadding = QMarginsF(8, 6, 8, 6);
@@ -128,18 +128,16 @@ BlockPtr totalRow(const QString& caption, double amount, bool highlighted) {
 }
 
 BlockPtr totaux(const Devis& d) {
-    const double total = d.montantTotal();
     Box::Style s = panelStyle();
     s.padding = QMarginsF(12, 12, 12, 12);
     const BlockPtr inner = column({
-        totalRow(u"Montant total"_s, total, false),
+        totalRow(u"Montant total"_s, d.montantTotal(), false),
         space(4),
-        totalRow(u"Acompte ("_s + devis_display::entier(d.acomptePct) + u"%)"_s, total * d.acomptePct / 100,
-                 false),
+        totalRow(u"Acompte ("_s + devis_display::entier(d.acomptePct) + u"%)"_s, d.acompteMontant(), false),
         space(5.75),
         rule(colors::rule, 0.5),
         space(5.75),
-        totalRow(u"Solde à régler"_s, total - total * d.acomptePct / 100, true),
+        totalRow(u"Solde à régler"_s, d.solde(), true),
     });
     return row({flex(space(0)), fixed(box(inner, s), 240)});
 }

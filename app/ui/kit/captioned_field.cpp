@@ -61,15 +61,12 @@ void CaptionedField::setErrorName(const QString& objectName) {
     m_error->setObjectName(objectName);
 }
 
-QString CaptionedField::message() const {
-    if (QString refusal = inputRefusal(m_input); !refusal.isEmpty())
-        return refusal;
-    return m_check ? m_check() : QString();
-}
-
 bool CaptionedField::validate() {
-    m_refusalShown = false;
-    setError(message());
+    // A refusal of the input's own follows its text from here on, as one
+    // typed after the submit would: it goes once the amount is mended.
+    const QString refusal = inputRefusal(m_input);
+    m_refusalShown = !refusal.isEmpty();
+    setError(m_refusalShown ? refusal : m_check ? m_check() : QString());
     return m_error->isHidden();
 }
 
@@ -107,6 +104,14 @@ CaptionedField::Check required(const QLineEdit* edit, const QString& message) {
 
 CaptionedField::Check chosen(const QComboBox* box, const QString& message) {
     return [box, message] { return box->currentIndex() < 0 ? message : QString(); };
+}
+
+CaptionedField::Check amountAboveZero(const QLineEdit* edit) {
+    return [edit] {
+        if (edit->text().trimmed().isEmpty())
+            return QStringLiteral("Requis");
+        return amountIn(edit).value == 0 ? QStringLiteral("Le montant doit être supérieur à 0") : QString();
+    };
 }
 
 } // namespace checks

@@ -44,7 +44,6 @@ public:
 
 private:
     void followInput();
-    QString message() const;
 
     QWidget* m_input;
     QLabel* m_caption;
@@ -58,4 +57,7 @@ private:
 namespace checks {
 CaptionedField::Check required(const QLineEdit* edit, const QString& message);
 CaptionedField::Check chosen(const QComboBox* box, const QString& message);
+// An amount field that must hold more than 0 (a payment, a discount): "Requis"
+// while blank, and a word on 0; a refused text is the field's own business.
+CaptionedField::Check amountAboveZero(const QLineEdit* edit);
 } // namespace checks

@@ -76,20 +76,25 @@ bool allDigits(QStringView text) {
     return std::all_of(text.begin(), text.end(), isDigit);
 }
 
+bool hasSpace(QStringView text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
 QString refusedAs(const AmountRule& rule, const QString& money, const QString& number) {
     return rule.money ? money : number;
 }
 
-// The whole part with its grouping dropped; empty when the grouping is not one.
-std::optional<QString> ungrouped(QStringView whole) {
+// The whole part with its grouping (spaces, and `mark` before groups of three)
+// dropped; empty when the grouping is not one.
+std::optional<QString> ungrouped(QStringView whole, QChar mark = u'.') {
     QString digits;
-    const QList<QStringView> groups = whole.split(u'.');
+    const QList<QStringView> groups = whole.split(mark);
     for (qsizetype i = 0; i < groups.size(); ++i) {
         QString group;
         for (QChar c : groups[i])
             if (!c.isSpace())
                 group += c;
-        // After a dot, exactly three digits; before the first, one to three
+        // After a mark, exactly three digits; before the first, one to three
         // after its last space: "1 250.000" groups, "1250.000" does not.
         const auto lastSpace =
             std::find_if(groups[i].rbegin(), groups[i].rend(), [](QChar c) { return c.isSpace(); });
@@ -102,18 +107,88 @@ std::optional<QString> ungrouped(QStringView whole) {
     return digits;
 }
 
+// A comma before exactly three digits ("25,000") is a decimal comma here and
+// a thousands one where the text was written the English way; so is a dot
+// before three digits once spaces or a comma group the digits too
+// ("25 000.000"). A dot with a comma after it groups in every way of writing.
+bool ambiguous(QStringView body) {
+    const bool spaced = hasSpace(body);
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        if (body[i] != u',' && body[i] != u'.')
+            continue;
+        qsizetype run = 0;
+        while (i + 1 + run < body.size() && isDigit(body[i + 1 + run]))
+            ++run;
+        if (run != 3)
+            continue;
+        if (body[i] == u',')
+            return true;
+        if (body.indexOf(u',', i) < 0 && (spaced || body.contains(u',')))
+            return true;
+    }
+    return false;
+}
+
+// The value of plain digits; empty past what an integer holds.
+std::optional<qint64> valueOf(QStringView digits) {
+    while (digits.size() > 1 && digits.front() == u'0')
+        digits = digits.mid(1);
+    bool ok = false;
+    const qint64 value = digits.size() <= 18 ? digits.toLongLong(&ok) : 0;
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+AmountReading tooHigh(const AmountRule& rule) {
+    const QString most = rule.money ? fcfa(double(rule.maximum)) : QLocale(u"fr_FR"_s).toString(rule.maximum);
+    return {.value = std::nullopt,
+            .refusal =
+                refusedAs(rule, u"Montant trop élevé : au plus "_s, u"Nombre trop grand : au plus "_s) +
+                most};
+}
+
+// What an ambiguous text most likely means, offered in the refusal and never
+// taken: one kind of mark alone groups ("1,000,000"); beside spaces or the
+// other mark, the last mark is the decimal point ("25 000.000", "1.500,000").
+AmountReading ambiguityRefusal(QStringView body, const AmountRule& rule, const QString& unreadable,
+                               const QString& decimalsRefused) {
+    std::optional<QString> digits;
+    QStringView decimals;
+    if (!hasSpace(body) && !(body.contains(u',') && body.contains(u'.'))) {
+        digits = ungrouped(body, body.contains(u',') ? u',' : u'.');
+    } else {
+        const qsizetype last = std::max(body.lastIndexOf(u','), body.lastIndexOf(u'.'));
+        digits = ungrouped(body.left(last), body[last] == u',' ? u'.' : u',');
+        decimals = body.mid(last + 1);
+    }
+    if (!digits || digits->isEmpty() || !allDigits(decimals))
+        return {.value = std::nullopt, .refusal = unreadable};
+    if (decimals.count(u'0') != decimals.size())
+        return {.value = std::nullopt, .refusal = decimalsRefused};
+    const std::optional<qint64> value = valueOf(*digits);
+    if (!value || *value > rule.maximum)
+        return tooHigh(rule);
+    const QString example = moneyFormatter(QString()).format(double(*value)).trimmed();
+    return {.value = std::nullopt,
+            .refusal =
+                refusedAs(rule, u"Montant ambigu : écrivez "_s, u"Nombre ambigu : écrivez "_s) + example};
+}
+
 } // namespace
 
 AmountReading readAmount(const QString& text, const AmountRule& rule) {
-    QString body = text.trimmed();
+    const QString body = text.trimmed();
     if (body.isEmpty())
         return {};
     const QString unreadable = refusedAs(rule, u"Montant illisible : des chiffres, groupés par des espaces"_s,
                                          u"Nombre illisible : des chiffres seulement"_s);
+    const QString decimalsRefused = refusedAs(rule, u"Pas de décimales : les montants sont en FCFA entiers"_s,
+                                              u"Pas de décimales : un nombre entier est attendu"_s);
     if (body.front() == u'-' || body.front() == kMinusSign)
         return {.value = std::nullopt,
                 .refusal = refusedAs(rule, u"Un montant ne peut pas être négatif"_s,
                                      u"Une valeur négative n'est pas possible"_s)};
+    if (ambiguous(body))
+        return ambiguityRefusal(body, rule, unreadable, decimalsRefused);
     // The decimal part: after the comma, else after a dot that groups nothing.
     QStringView whole = body;
     QStringView decimals;
@@ -129,24 +204,12 @@ AmountReading readAmount(const QString& text, const AmountRule& rule) {
     if (!digits || !allDigits(decimals))
         return {.value = std::nullopt, .refusal = unreadable};
     if (decimals.count(u'0') != decimals.size())
-        return {.value = std::nullopt,
-                .refusal = refusedAs(rule, u"Pas de décimales : les montants sont en FCFA entiers"_s,
-                                     u"Pas de décimales : un nombre entier est attendu"_s)};
+        return {.value = std::nullopt, .refusal = decimalsRefused};
     if (digits->isEmpty())
         return {.value = std::nullopt, .refusal = unreadable};
-    bool ok = false;
-    QStringView significant = *digits;
-    while (significant.size() > 1 && significant.front() == u'0')
-        significant = significant.mid(1);
-    const qint64 value = significant.size() <= 18 ? significant.toLongLong(&ok) : 0;
-    if (!ok || value > rule.maximum) {
-        const QString most =
-            rule.money ? fcfa(double(rule.maximum)) : QLocale(u"fr_FR"_s).toString(rule.maximum);
-        return {.value = std::nullopt,
-                .refusal =
-                    refusedAs(rule, u"Montant trop élevé : au plus "_s, u"Nombre trop grand : au plus "_s) +
-                    most};
-    }
+    const std::optional<qint64> value = valueOf(*digits);
+    if (!value || *value > rule.maximum)
+        return tooHigh(rule);
     return {.value = value, .refusal = {}};
 }
 

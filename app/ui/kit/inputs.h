@@ -59,6 +59,10 @@ void acceptDigitsOnly(QLineEdit* edit, bool decimal = false);
 // often written here): both are dropped. A comma, or a dot before anything
 // but three digits, starts a decimal part: all zeros ("25 000,00") reads as
 // the whole amount, anything else is refused, never merged into the digits.
+// A mark that reads both ways, a thousands one where the text was written the
+// English way, is refused with the amount to write ("Montant ambigu : écrivez
+// 25 000"): a comma before exactly three digits ("25,000", "1,000,000"), and a
+// dot before three digits beside spaces or a comma ("25 000.000").
 struct AmountRule {
     static constexpr qint64 kMaximum = 999'999'999'999;
     qint64 maximum = kMaximum;

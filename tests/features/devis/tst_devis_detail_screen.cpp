@@ -112,7 +112,7 @@ private slots:
                                            {"Date", "09/01/2027 à 15:30"},
                                            {"Invités", "180"}}));
         QCOMPARE(screen->amountRows(), Rows({{"Location salle  ×3", fcfa(300000)},
-                                             {"Chaises  ×2.5", fcfa(25000)},
+                                             {"Chaises  ×2,5", fcfa(25000)},
                                              {"Montant total", fcfa(325000)},
                                              {"Acompte (30%)", fcfa(97500)},
                                              {"Solde", fcfa(227500)}}));

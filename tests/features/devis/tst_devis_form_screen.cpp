@@ -338,7 +338,7 @@ private slots:
         DevisFormScreen* form = openForm(d);
         QCOMPARE(form->windowTitle(), "Modifier le devis");
         QCOMPARE(form->findChild<QLineEdit*>("acomptePct")->text(), "13");
-        QCOMPARE(form->entries()[0]->quantite()->text(), "2.3");
+        QCOMPARE(form->entries()[0]->quantite()->text(), "2,3"); // the French way
         QCOMPARE(form->entries()[0]->prix()->text(), "1500");
         auto* espace = form->findChild<QComboBox*>("espace");
         QTRY_COMPARE(espace->count(), 4);

@@ -100,9 +100,9 @@ private slots:
                                        "DÉTAILDELAPRESTATION",
                                        "DésignationQtéPrixunit.Total"})
             QVERIFY2(text.contains(flat(expected)), qPrintable(expected));
-        // Lines: quantity "2" and "1.5", unit price and line total.
+        // Lines: quantity "2" and "1,5" (the French way), unit price and line total.
         QVERIFY(text.contains("Locationsalle2" + money(150000) + money(300000)));
-        QVERIFY(text.contains("Chaises1.5" + money(20000) + money(30000)));
+        QVERIFY(text.contains("Chaises1,5" + money(20000) + money(30000)));
         // Totals: the caption's percentage is rounded, the amount is not.
         QVERIFY(text.contains("Montanttotal" + money(330000)));
         QVERIFY(text.contains("Acompte(12%)" + money(40920)));
@@ -131,6 +131,12 @@ private slots:
         QTest::newRow("deposit 30 %")
             << "30" << QStringList{"Acompte(12%)"}
             << QStringList{"Acompte(30%)" + money(99000), "Soldeàrégler" + money(231000)};
+        // The deposit is rounded and the balance derived from it, so both add up
+        // to the total (not 450 041 + 1 050 095); a line of 1,5 × 1 001 is 1 502.
+        QTest::newRow("odd total") << "odd" << QStringList{"Soldeàrégler" + money(1050095)}
+                                   << QStringList{"Acompte(30%)" + money(450041),
+                                                  "Soldeàrégler" + money(1050094),
+                                                  "Chaises1,5" + money(1001) + money(1502)};
     }
     void optionalRows() {
         QFETCH(QString, change);
@@ -149,8 +155,12 @@ private slots:
             d.typeEvenement = "croisiere";
             d.clientNom.clear();
             d.clientTel.clear();
-        } else if (change == "30")
+        } else if (change == "30") {
             d.acomptePct = 30;
+        } else if (change == "odd") {
+            d.acomptePct = 30;
+            d.lignes = {{"Location salle", 1, 1498633}, {"Chaises", 1.5, 1001}};
+        }
         const PdfProbe pdf(DevisPdfGenerator::devis(d, "Propriétaire").toPdf());
         const QString text = flat(pdf.text());
         for (const QString& a : absent)

@@ -209,6 +209,15 @@ private slots:
         QCOMPARE(d.montantTotal(), 250.0);
         QCOMPARE(d.acompteMontant(), 75.0);
         QCOMPARE(d.solde(), 175.0);
+        // The deposit is rounded to the franc and the balance is what is left of
+        // the total: 450 041 + 1 050 094, never a franc more or less than 1 500 135.
+        d = d.copyWith({.lignes = QList<LigneDevis>{{u"A"_s, 1, 1500135}}});
+        QCOMPARE(d.acompteMontant(), 450041.0);
+        QCOMPARE(d.solde(), 1050094.0);
+        QCOMPARE(d.toReservationMap().value("acompteDemande"), QJsonValue(450041.0));
+        // Each line is whole FCFA: 1,5 × 1 001 is 1 502.
+        d = d.copyWith({.lignes = QList<LigneDevis>{{u"A"_s, 1.5, 1001}, {u"B"_s, 0.5, 3}}});
+        QCOMPARE(d.montantTotal(), 1504.0);
     }
 
     void expiry() {

@@ -1,5 +1,6 @@
 #include "core/api/api_config.h"
 #include "core/clock.h"
+#include "core/format/money_formatter.h"
 #include "features/documents/documents_routes.h"
 #include "features/documents/screens/document_form_screen.h"
 #include "features/documents/tavik_document_pdf.h"
@@ -50,6 +51,12 @@ QByteArray photo(const QColor& fill) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG", 72);
     return bytes;
+}
+
+// An amount as the one formatter writes it, once in the editable text (which
+// keeps the grouping but gives a plain space for the no-break one before "FCFA").
+QString inText(double amount) {
+    return fcfa(amount).replace(QChar(0x00A0), u' ');
 }
 
 } // namespace
@@ -243,14 +250,14 @@ private slots:
         DocumentFormScreen* screen = open(DocType::decharge);
         QCOMPARE(screen->windowTitle(), "Nouveau — Décharge");
         fill(screen, "nom", "Kouadio Yao");
-        fill(screen, "montant", "200000");
+        fill(screen, "montant", "200 000,00"); // said as the document's table writes it
         fill(screen, "objet", "la salle Akwaba");
         const DechargeTemplate t = DechargeTemplates::all().at(modele);
         press(chip(screen, "modele", t.titre));
         QCOMPARE(screen->modele(), modele);
         QVERIFY(chip(screen, "modele", t.titre)->isChecked());
         const QString filled =
-            DechargeTemplates::fill(t.texte, "Kouadio Yao", kNow, "200000 FCFA", "la salle Akwaba", "");
+            DechargeTemplates::fill(t.texte, "Kouadio Yao", kNow, inText(200000), "la salle Akwaba", "");
         QCOMPARE(screen->findChild<QPlainTextEdit*>("texte")->toPlainText(), filled);
         // Later changes of the fields leave the text as filled.
         fill(screen, "nom", "Autre nom");
@@ -275,8 +282,9 @@ private slots:
         fill(screen, "montant", "150000");
         press(chip(screen, "modele", "Réception de somme"));
         QCOMPARE(screen->findChild<QPlainTextEdit*>("texte")->toPlainText(),
-                 "Je soussigné(e) …………… reconnais avoir reçu la somme de 150000 FCFA au titre de : ……………. La "
-                 "présente vaut décharge pour le versement effectué. Fait le 05/03/2027.");
+                 "Je soussigné(e) …………… reconnais avoir reçu la somme de " + inText(150000) +
+                     " au titre de : ……………. La présente vaut décharge pour le versement effectué. Fait le "
+                     "05/03/2027.");
         press(chip(screen, "modele", "Remise de clés / de l'espace"));
         QVERIFY(screen->findChild<QPlainTextEdit*>("texte")->toPlainText().contains(
             "Je décharge le responsable de"));

@@ -128,7 +128,13 @@ private slots:
                                  << "Indiquez le prix de la formule.";
         QTest::newRow("price with cents") << 3 << "prix"
                                           << "450 000,50"
-                                          << "Indiquez le prix de la formule.";
+                                          << "Pas de décimales : les montants sont en FCFA entiers";
+        QTest::newRow("price written the English way") << 3 << "prix"
+                                                       << "450,000"
+                                                       << "Montant ambigu : écrivez 450\u202F000";
+        QTest::newRow("price with zero cents") << 3 << "prix"
+                                               << "450 000,00"
+                                               << "";
         QTest::newRow("price grouped") << 3 << "prix"
                                        << "450.000"
                                        << "";

@@ -132,6 +132,16 @@ private slots:
                                     << "1.2.3" << unreadable;
         QTest::newRow("a point alone") << "."
                                        << "." << unreadable;
+        // A transaction of 0 is none; an amount left empty is "Requis", as in the other forms.
+        QTest::newRow("zero") << "0"
+                              << "0"
+                              << "Le montant doit être supérieur à 0";
+        QTest::newRow("letters only") << "abc"
+                                      << ""
+                                      << "Requis";
+        QTest::newRow("english thousands") << "25,000"
+                                           << "25,000"
+                                           << "Montant ambigu : écrivez 25\u202F000";
     }
     void refusedAmountsAreSaidNotSent() {
         QFETCH(QString, montant);
@@ -164,11 +174,11 @@ private slots:
                            {"categorie", "salaire"},        {"montant", 15000.0},
                            {"modePaiement", "mtn"},         {"datePaiement", opened},
                            {"notes", "paye en main propre"}};
-        QTest::newRow("zero amount, no notes")
-            << false << "0"
+        QTest::newRow("zero cents, no notes")
+            << false << "25 000,00"
             << ""
             << QJsonObject{{"libelle", "Salaire Awa"}, {"type", "ENTREE"},      {"categorie", "solde"},
-                           {"montant", 0.0},           {"modePaiement", "mtn"}, {"datePaiement", opened}};
+                           {"montant", 25000.0},       {"modePaiement", "mtn"}, {"datePaiement", opened}};
         QTest::newRow("notes of blanks") << false << "12 500"
                                          << "   " << QJsonObject{{"libelle", "Salaire Awa"},
                                                                  {"type", "ENTREE"},

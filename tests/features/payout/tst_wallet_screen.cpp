@@ -145,7 +145,8 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("sent"); // 0: nothing sent
         QTest::newRow("default") << QString() << 50000.0;
-        QTest::newRow("1e3") << "1e3" << 1000.0;
+        QTest::newRow("zero cents") << "25 000,00" << 25000.0;
+        QTest::newRow("1e3") << "1e3" << 0.0; // no amount: said under the field
         QTest::newRow("abc") << "abc" << 0.0;
         QTest::newRow("zero") << "0" << 0.0;
         QTest::newRow("negative") << "-5" << 0.0;
@@ -167,6 +168,10 @@ private slots:
             QTest::qWait(100);
             QCOMPARE(f.backend().count("/event/wallet/simulate-credit"), 0);
             QCOMPARE(f.snack(), QString());
+            // The dialog stays, saying why under the field.
+            auto* line = Navigator::instance()->findChild<QLabel*>("champErreur");
+            QVERIFY(line && line->isVisible());
+            QVERIFY(!line->text().isEmpty());
             return;
         }
         QTRY_COMPARE(f.backend().count("/event/wallet/simulate-credit", "POST"), 1);
@@ -174,7 +179,7 @@ private slots:
                  (QJsonObject{{"montant", sent}, {"clientNom", "Client test"}}));
         QTRY_COMPARE(f.snack(),
                      QStringLiteral("Crédit test de %1 ajouté")
-                         .arg(sent == 1000 ? QStringLiteral("1 000 FCFA") : QStringLiteral("50 000 FCFA")));
+                         .arg(sent == 25000 ? QStringLiteral("25 000 FCFA") : QStringLiteral("50 000 FCFA")));
         QTRY_VERIFY(f.spaced(label(screen, "solde")->text()) != QStringLiteral("0 FCFA"));
     }
 

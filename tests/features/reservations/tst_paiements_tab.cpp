@@ -55,6 +55,8 @@ private slots:
             << "1 500" << 2 << "Acompte 2" << 1500.0 << "mobile_money";
         QTest::newRow("label of spaces sent empty") << "   "
                                                     << "10" << 4 << "" << 10.0 << "cheque";
+        QTest::newRow("zero cents") << "Acompte 3"
+                                    << "25 000,00" << 0 << "Acompte 3" << 25000.0 << "especes";
     }
     void paymentIsRecordedThenListed() {
         QFETCH(QString, libelle);
@@ -174,6 +176,10 @@ private slots:
                                   << "Un montant ne peut pas être négatif";
         QTest::newRow("lone point") << "." << unreadable;
         QTest::newRow("two points") << "1.2.3" << unreadable;
+        QTest::newRow("zero") << "0"
+                              << "Le montant doit être supérieur à 0";
+        QTest::newRow("english thousands") << "25,000"
+                                           << "Montant ambigu : écrivez 25\u202F000";
     }
     void refusedAmountsAreSaidNotSent() {
         QFETCH(QString, montant);
@@ -192,6 +198,40 @@ private slots:
         QVERIFY(line && line->isVisibleTo(tab));
         QCOMPARE(line->text(), erreur);
         QCOMPARE(field(tab, "libelle")->text(), QStringLiteral("Acompte"));
+    }
+
+    // A payment above what is still due (350 000 of 500 000) is recorded only
+    // once the user confirms it, the excess named; cancelled, nothing is sent.
+    void paymentAboveWhatIsDueAsksFirst_data() {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("confirmed") << true;
+    }
+    void paymentAboveWhatIsDueAsksFirst() {
+        QFETCH(bool, confirmed);
+        _PaiementsTab* tab = openTab();
+        QVERIFY(tab);
+        QTest::keyClicks(field(tab, "libelle"), "Solde");
+        QTest::keyClicks(field(tab, "montant"), "400 000");
+        f.backend().clearRequests();
+        QTest::mouseClick(save(tab), Qt::LeftButton);
+        QWidget* dialog = nullptr;
+        QTRY_VERIFY((dialog = f.nav()->currentOverlay()) && dialog->objectName() == "confirmationExcedent");
+        QCOMPARE(dialog->findChild<QLabel*>("excedent")->text(), "Ce paiement dépasse de " + money(50000) +
+                                                                     " le reste à payer (" + money(350000) +
+                                                                     "). L'enregistrer quand même ?");
+        QTest::mouseClick(dialog->findChild<QPushButton*>(confirmed ? "confirmer" : "annuler"),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!tab->isBusy());
+        if (confirmed) {
+            QTRY_COMPARE(tab->transactions().size(), 1);
+            QCOMPARE(f.backend().requestsTo("/event/finance/transactions", "POST")[0].jsonObject().value(
+                         "montant"),
+                     QJsonValue(400000.0));
+        } else {
+            QCOMPARE(f.backend().count("/event/finance/transactions", "POST"), 0);
+            QCOMPARE(field(tab, "montant")->text(), QStringLiteral("400 000"));
+        }
     }
 
     void failuresSayWhyAndKeepTheFields_data() {

@@ -1,3 +1,4 @@
+#include "core/format/money_formatter.h"
 #include "features/reservations/screens/date_time_picker.h"
 #include "features/reservations/screens/reservation_form_screen.h"
 #include "platform/platform.h"
@@ -253,6 +254,40 @@ private slots:
         QTRY_VERIFY(f.events(list).contains("Gala Akwaba"));
         QVERIFY(pendingEvents().isEmpty());
         QVERIFY(!SnackBar::current() || SnackBar::current()->text() != kQueued);
+    }
+
+    // A deposit above the total (150 000) is kept only once the user confirms
+    // it, the excess named; cancelled, nothing is sent and the form stays.
+    void depositAboveTheTotalAsksFirst_data() {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("confirmed") << true;
+    }
+    void depositAboveTheTotalAsksFirst() {
+        QFETCH(bool, confirmed);
+        ReservationFormScreen* form = openForm();
+        fillValid(form);
+        type(form, "acompteVerse", "200 000,00");
+        f.backend().clearRequests();
+        submit(form);
+        QWidget* dialog = nullptr;
+        QTRY_VERIFY((dialog = f.nav()->currentOverlay()) && dialog->objectName() == "confirmationExcedent");
+        const MoneyFormatter money = moneyFormatter("FCFA");
+        QCOMPARE(dialog->findChild<QLabel*>("excedent")->text(),
+                 "L'acompte dépasse de " + money.format(50000) + " le montant total (" +
+                     money.format(150000) + "). Créer la réservation quand même ?");
+        QTest::mouseClick(dialog->findChild<QPushButton*>(confirmed ? "confirmer" : "annuler"),
+                          Qt::LeftButton);
+        if (confirmed) {
+            QTRY_COMPARE(f.nav()->depth(), 1);
+            QCOMPARE(
+                f.backend().requestsTo("/event/reservations", "POST")[0].jsonObject().value("acompteVerse"),
+                QJsonValue(200000.0));
+        } else {
+            QTRY_VERIFY(!form->isBusy());
+            QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
+            QCOMPARE(f.nav()->currentPage(), form);
+        }
     }
 
     void refusalKeepsTheFormOpen() {

@@ -254,6 +254,9 @@ private slots:
         const QString unreadable = u"Montant illisible : des chiffres, groupés par des espaces"_s;
         const QString tooHigh = u"Montant trop élevé : au plus 999\u202F999\u202F999\u202F999\u00A0FCFA"_s;
         const QString digitsOnly = u"Chiffres uniquement : un montant en FCFA"_s;
+        const auto write = [](const char* amount) {
+            return u"Montant ambigu : écrivez "_s + QString::fromUtf8(amount).replace(u' ', QChar(0x202F));
+        };
         struct Case {
             const char* name;
             QString input;
@@ -283,6 +286,23 @@ private slots:
             {"maximum", u"999 999 999 999"_s, 999999999999, {}},
             {"above the maximum", u"1 000 000 000 000"_s, -1, tooHigh},
             {"beyond any integer", u"99999999999999999999"_s, -1, tooHigh},
+            {"plain digits", u"25000"_s, 25000, {}},
+            {"one zero cent", u"25 000,0"_s, 25000, {}},
+            // Written the English way, a mark before three digits reads a
+            // thousand times off the other way: refused with what to write.
+            {"english thousands", u"25,000"_s, -1, write("25 000")},
+            {"english hundred thousands", u"150,000"_s, -1, write("150 000")},
+            {"english one thousand", u"1,000"_s, -1, write("1 000")},
+            {"comma before three digits", u"1,500"_s, -1, write("1 500")},
+            {"english millions", u"1,000,000"_s, -1, write("1 000 000")},
+            {"dot after spaces", u"25 000.000"_s, -1, write("25 000")},
+            {"dot after a grouped thousand", u"1 250.000"_s, -1, write("1 250")},
+            {"comma after spaces", u"25 000,000"_s, -1, write("25 000")},
+            {"comma after thousands dots", u"1.500,000"_s, -1, write("1 500")},
+            {"english cents of zero", u"1,500.00"_s, -1, write("1 500")},
+            {"english cents", u"1,500.50"_s, -1, decimals},
+            {"english ungrouped", u"12,34,567"_s, -1, unreadable},
+            {"english above the maximum", u"1,000,000,000,000"_s, -1, tooHigh},
         };
         for (bool pasted : {false, true})
             for (const Case& c : cases)
@@ -339,7 +359,7 @@ private slots:
         QTest::keyClicks(edit, "5");
         QVERIFY(!field->error().isEmpty());
         QTest::keyClicks(edit, "00");
-        QCOMPARE(edit->text(), u"1,500"_s); // a comma is always decimal
+        QCOMPARE(edit->text(), u"1,500"_s); // never read as 1 500 unsaid
         QVERIFY(!field->error().isEmpty());
         edit->clear();
         QTest::keyClicks(edit, "1.5");
@@ -360,6 +380,33 @@ private slots:
         QCOMPARE(field->error(), QString());
         QVERIFY(!field->validate());
         QCOMPARE(field->error(), u"Requis"_s);
+    }
+
+    // A refusal a submit has shown follows the text afterwards, whether the
+    // field has a check of its own or not: it goes once the amount is mended.
+    void amountRefusalShownBySubmitGoesOnceMended_data() {
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("no check of its own") << false;
+        QTest::newRow("a check of its own") << true;
+    }
+    void amountRefusalShownBySubmitGoesOnceMended() {
+        QFETCH(bool, checked);
+        QWidget host;
+        auto* edit = new QLineEdit;
+        acceptAmount(edit);
+        auto* field = new CaptionedField(
+            "Acompte", edit, checked ? checks::required(edit, u"Requis"_s) : CaptionedField::Check(), &host);
+        QTest::keyClicks(edit, "50 000,5");
+        QVERIFY(!field->validate());
+        QCOMPARE(field->error(), u"Pas de décimales : les montants sont en FCFA entiers"_s);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), u"50 000"_s);
+        QCOMPARE(field->error(), QString());
+        QVERIFY(field->errorLine()->isHidden());
+        // And comes back with the text, before any submit.
+        QTest::keyClicks(edit, ",000");
+        QCOMPARE(field->error(), u"Montant ambigu : écrivez 50\u202F000"_s);
     }
 
     void submitScrollsToTheFirstFieldInError() {

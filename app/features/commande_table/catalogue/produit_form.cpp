@@ -231,7 +231,8 @@ _ProduitForm::_ProduitForm(std::optional<QJsonObject> produit, Save onSave, QWid
     m_dispoSwitch->setAccessibleName(u"Disponible"_s);
     connect(m_dispoSwitch, &ToggleSwitch::toggled, this, [this](bool on) { _dispo = on; });
     auto* priceRow = new QHBoxLayout;
-    priceRow->addWidget(new CaptionedField(u"Prix (FCFA) *"_s, _prixCtrl), 1);
+    m_prixField = new CaptionedField(u"Prix (FCFA) *"_s, _prixCtrl, checks::amountAboveZero(_prixCtrl));
+    priceRow->addWidget(m_prixField, 1);
     priceRow->addWidget(labelledSwitch(u"Disponible"_s, m_dispoSwitch, inner), 0, Qt::AlignBottom);
     col->addLayout(priceRow);
 
@@ -255,7 +256,8 @@ _ProduitForm::_ProduitForm(std::optional<QJsonObject> produit, Save onSave, QWid
     _stockCtrl = digitsField(u"stock"_s, icons::inventory);
     _stockCtrl->setPlaceholderText(u"Stock (optionnel)"_s);
     auto* rentalRow = new QHBoxLayout;
-    rentalRow->addWidget(new CaptionedField(u"Caution / unité (FCFA)"_s, _cautionCtrl), 1);
+    m_cautionField = new CaptionedField(u"Caution / unité (FCFA)"_s, _cautionCtrl);
+    rentalRow->addWidget(m_cautionField, 1);
     rentalRow->addWidget(new CaptionedField(u"Stock (optionnel)"_s, _stockCtrl), 1);
     rentalCol->addLayout(rentalRow);
     QLabel* rentalNote = textLabel(u"Le prix s'entend par événement/jour. La caution est rendue au retour."_s,
@@ -427,8 +429,19 @@ QJsonObject _ProduitForm::payload() const {
         {u"stock"_s, stock ? QJsonValue(*stock) : QJsonValue(QJsonValue::Null)}};
 }
 
+bool _ProduitForm::amountsRead() {
+    bool read = m_prixField->validate();
+    if (_typeArticle == "LOCATION"_L1)
+        read = m_cautionField->validate() && read;
+    // A choice's row taken out is hidden until it goes.
+    for (CaptionedField* field : findChildren<CaptionedField*>(u"prixChoixChamp"_s))
+        if (!field->parentWidget()->isHidden())
+            read = field->validate() && read;
+    return read;
+}
+
 QCoro::Task<> _ProduitForm::_save() {
-    if (!canSave() || m_saving)
+    if (!canSave() || m_saving || !amountsRead())
         co_return;
     QPointer<_ProduitForm> self(this);
     m_saving = true;
@@ -571,12 +584,13 @@ QWidget* _ProduitForm::_groupCard(const std::shared_ptr<EditedGroup>& group) {
         auto* prix = new QLineEdit(row);
         prix->setObjectName(u"prixChoix"_s);
         prix->setPlaceholderText(u"+ FCFA"_s);
-        acceptDigitsOnly(prix);
-        prix->setInputMethodHints(Qt::ImhDigitsOnly);
+        acceptAmount(prix);
         prix->setText(choice->prix != 0 ? QString::number(choice->prix) : QString());
-        prix->setMaximumWidth(110);
+        auto* prixField = new CaptionedField(QString(), prix, row);
+        prixField->setObjectName(u"prixChoixChamp"_s);
+        prixField->setFixedWidth(110);
         QObject::connect(prix, &QLineEdit::textEdited, row,
-                         [choice](const QString& text) { choice->prix = wholeOf(text).value_or(0); });
+                         [choice, prix] { choice->prix = amountIn(prix).value.value_or(0); });
         QToolButton* drop =
             iconToolButton(icons::removeCircle, u"Retirer le choix"_s, u"retirerChoix"_s, row);
         QObject::connect(drop, &QToolButton::clicked, card, [group, choice, row, followCount] {
@@ -587,9 +601,9 @@ QWidget* _ProduitForm::_groupCard(const std::shared_ptr<EditedGroup>& group) {
             row->deleteLater();
             followCount();
         });
-        line->addWidget(choiceNom, 1);
-        line->addWidget(prix);
-        line->addWidget(drop);
+        line->addWidget(choiceNom, 1, Qt::AlignTop);
+        line->addWidget(prixField, 0, Qt::AlignTop);
+        line->addWidget(drop, 0, Qt::AlignTop);
         rows->addWidget(row);
         followCount();
     };

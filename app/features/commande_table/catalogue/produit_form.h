@@ -13,6 +13,7 @@
 #include <optional>
 
 class BusyButton;
+class CaptionedField;
 class ImageUploadService;
 class QLineEdit;
 class QPlainTextEdit;
@@ -55,6 +56,8 @@ private:
     // long to be read.
     QJsonObject payload() const;
     bool canSave() const;
+    // Shows each amount's refusal under its field; true when every amount reads.
+    bool amountsRead();
     void refresh();
     void renderPhotos();
     void chooseCategorie(const QString& key);
@@ -72,7 +75,9 @@ private:
     QLineEdit* _nomCtrl;
     QPlainTextEdit* _descCtrl;
     QLineEdit* _prixCtrl;
+    CaptionedField* m_prixField;
     QLineEdit* _cautionCtrl;
+    CaptionedField* m_cautionField;
     QLineEdit* _stockCtrl;
     QString _cat;
     bool _dispo = true;

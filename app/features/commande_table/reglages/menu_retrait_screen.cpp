@@ -1,6 +1,7 @@
 #include "features/commande_table/reglages/menu_retrait_screen.h"
 
 #include "core/errors.h"
+#include "core/format/money_formatter.h"
 #include "core/json/json_text.h"
 #include "features/commande_table/commande.h"
 #include "features/commande_table/menu_providers.h"
@@ -259,8 +260,7 @@ void MenuRetraitScreen::showZones() {
         nom->setObjectName(u"zoneNom"_s);
         nom->setProperty("reglages", u"title"_s);
         texts->addWidget(nom, 1);
-        QLabel* frais =
-            plainLabel(QString::number(reglages::wholeOr(zone.value(u"frais"_s), 0)) + u" FCFA"_s);
+        QLabel* frais = plainLabel(fcfa(double(reglages::wholeOr(zone.value(u"frais"_s), 0))));
         frais->setObjectName(u"zoneFrais"_s);
         frais->setProperty("reglages", u"muted"_s);
         texts->addWidget(frais);

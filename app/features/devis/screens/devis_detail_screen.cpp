@@ -228,8 +228,7 @@ QWidget* DevisDetailScreen::content(const Devis& d) {
         m_amountRows.append({label, right->text()});
     };
     for (const LigneDevis& l : d.lignes)
-        amountRow(l.designation + u"  ×"_s + devis_display::quantite(l.quantite), l.quantite * l.prixUnitaire,
-                  false);
+        amountRow(l.designation + u"  ×"_s + devis_display::quantite(l.quantite), l.montant(), false);
     auto* divider = new QFrame(lines);
     divider->setFrameShape(QFrame::HLine);
     divider->setProperty("divider", true);
@@ -421,7 +420,7 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
         {u"dateFin"_s, d.dateFin->toUTC().toString(Qt::ISODateWithMs)},
         {u"nbInvites"_s, QJsonValue(d.nbInvites)},
         {u"montantTotal"_s, d.montantTotal()},
-        {u"acompteVerse"_s, d.montantTotal() * d.acomptePct / 100},
+        {u"acompteVerse"_s, d.acompteMontant()},
         {u"notes"_s, QString(u"Créé depuis le devis "_s + d.reference)},
     };
     if (!d.clientEmail.isEmpty())

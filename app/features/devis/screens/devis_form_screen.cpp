@@ -223,8 +223,7 @@ void DevisFormScreen::removeEntry(_LigneEntry* entry) {
 double DevisFormScreen::_total() const {
     double total = 0;
     for (const _LigneEntry* entry : m_entries) {
-        const LigneDevis l = entry->toLigne();
-        total += l.quantite * l.prixUnitaire;
+        total += entry->toLigne().montant();
     }
     return total;
 }

@@ -1,6 +1,7 @@
 #include "features/documents/screens/document_form_screen.h"
 
 #include "core/clock.h"
+#include "core/format/money_formatter.h"
 #include "features/documents/documents_api.h"
 #include "features/documents/tavik_document_pdf.h"
 #include "features/reservations/screens/date_time_picker.h"
@@ -281,9 +282,10 @@ void DocumentFormScreen::_appliquerModele(int index) {
     m_modele = index;
     for (int i = 0; i < m_modeleChips.size(); ++i)
         showChosen(m_modeleChips.at(i), i == index);
-    const QString montant = m_montant->text().trimmed();
+    // The amount as the document's table writes it ("25 000 FCFA"), never as typed.
+    const std::optional<qint64> montant = amountIn(m_montant).value;
     m_texte->setPlainText(DechargeTemplates::fill(templates.at(index).texte, m_nom->text(), m_date,
-                                                  montant.isEmpty() ? QString() : montant + u" FCFA"_s,
+                                                  montant ? fcfa(double(*montant)) : QString(),
                                                   m_objet->toPlainText(), m_responsable->text()));
 }
 

@@ -575,6 +575,8 @@ std::optional<QString> AnnonceTavikFormScreen::_checkStep(int step) const {
     case 3:
         if (m_formule->text().trimmed().isEmpty())
             return u"Donnez un nom à la formule (ex. « Soirée mariage »)."_s;
+        if (const QString refusal = amountIn(m_prix).refusal; !refusal.isEmpty())
+            return refusal; // also under the price's field
         if (amountOr0(m_prix) <= 0)
             return u"Indiquez le prix de la formule."_s;
         if (const QString refusal = amountIn(m_caution).refusal; !refusal.isEmpty())

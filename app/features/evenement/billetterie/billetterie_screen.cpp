@@ -5,6 +5,7 @@
 #include "features/evenement/screens/event_tab.h"
 #include "features/evenement/screens/event_widgets.h"
 #include "ui/kit/async_state_view.h"
+#include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
@@ -28,6 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using namespace event_widgets;
@@ -228,15 +230,16 @@ _TypeRow::_TypeRow(QWidget* parent)
     acceptAmount(prix);
     quota->setObjectName(u"quota"_s);
     quota->setPlaceholderText(u"Quota"_s);
-    quota->setInputMethodHints(Qt::ImhDigitsOnly);
-    layout->addWidget(nom, 3);
-    layout->addWidget(prix, 1);
-    layout->addWidget(quota, 1);
+    acceptAmount(quota, {.maximum = std::numeric_limits<int>::max(), .money = false});
+    // What the price or the quota refuses shows under it as it is typed.
+    layout->addWidget(nom, 3, Qt::AlignTop);
+    layout->addWidget(new CaptionedField(QString(), prix, this), 1, Qt::AlignTop);
+    layout->addWidget(new CaptionedField(QString(), quota, this), 1, Qt::AlignTop);
     retirer->setObjectName(u"retirer"_s);
     retirer->setToolTip(u"Retirer"_s);
     retirer->setProperty("variant", u"text"_s);
     retirer->setIcon(materialQIcon(event_icons::close, AppColors::of(this).error, 18));
-    layout->addWidget(retirer);
+    layout->addWidget(retirer, 0, Qt::AlignTop);
 }
 
 _CreateSheet::_CreateSheet(QWidget* parent)
@@ -342,8 +345,12 @@ QCoro::Task<> _CreateSheet::_save() {
             say(u"Prix de « "_s + nom + u" » : "_s + prix.refusal);
             co_return;
         }
-        const int quota = row->quota->text().trimmed().toInt();
-        types << NouveauType{nom, double(prix.value.value_or(0)), quota};
+        const AmountReading quota = amountIn(row->quota);
+        if (!quota.refusal.isEmpty()) {
+            say(u"Quota de « "_s + nom + u" » : "_s + quota.refusal);
+            co_return;
+        }
+        types << NouveauType{nom, double(prix.value.value_or(0)), int(quota.value.value_or(0))};
     }
     if (types.isEmpty()) {
         say(u"Ajoutez au moins un type de ticket."_s);

@@ -161,9 +161,13 @@ _AddTransactionSheet::_AddTransactionSheet(std::function<void()> afterSave, QWid
     }
     column->addLayout(types);
 
-    column->addWidget(new CaptionedField(u"Libellé *"_s, m_libelle, this));
+    m_libelleField =
+        new CaptionedField(u"Libellé *"_s, m_libelle, checks::required(m_libelle, u"Requis"_s), this);
+    column->addWidget(m_libelleField);
     acceptAmount(m_montant);
-    column->addWidget(new CaptionedField(u"Montant (FCFA) *"_s, m_montant, this));
+    m_montantField =
+        new CaptionedField(u"Montant (FCFA) *"_s, m_montant, checks::amountAboveZero(m_montant), this);
+    column->addWidget(m_montantField);
 
     m_categorie->setObjectName(u"categorie"_s);
     m_mode->setObjectName(u"mode"_s);
@@ -273,13 +277,19 @@ bool _AddTransactionSheet::isSaving() const {
 QCoro::Task<bool> _AddTransactionSheet::_save() {
     if (m_submit->isBusy())
         return Submitter::refused();
-    if (!amountIn(m_montant).refusal.isEmpty()) // said under the field
+    // Each field says what it lacks or refuses under it ("Requis", a refused
+    // amount, a transaction of 0).
+    const bool libelleRead = m_libelleField->validate();
+    const bool montantRead = m_montantField->validate();
+    if (!amountIn(m_montant).refusal.isEmpty())
         return Submitter::refused();
     const TransactionEntry e = entry();
     if (e.libelle.trimmed().isEmpty() || e.montant.trimmed().isEmpty()) {
         showSnackBar(u"Libellé et montant requis"_s, SnackKind::Error);
         return Submitter::refused();
     }
+    if (!libelleRead || !montantRead)
+        return Submitter::refused();
     return m_submit->run([guard = m_submit->guard(), e, afterSave = m_afterSave]() -> QCoro::Task<> {
         const QJsonObject body = e.body();
         FinanceApi api(*providers().read(apiClientProvider));

@@ -11,6 +11,7 @@
 #include <optional>
 
 class BusyButton;
+class CaptionedField;
 class DropDown;
 class QLabel;
 class QLineEdit;
@@ -74,6 +75,8 @@ private:
     QPushButton* m_typeButtons[2];
     QLineEdit* m_libelle;
     QLineEdit* m_montant;
+    CaptionedField* m_libelleField;
+    CaptionedField* m_montantField;
     DropDown* m_categorie;
     DropDown* m_mode;
     QPushButton* m_dateRow;

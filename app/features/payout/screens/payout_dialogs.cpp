@@ -26,12 +26,17 @@ QCoro::Task<std::optional<QString>> ask(PayoutQuestion question) {
     text->setObjectName(u"question"_s);
     dialog->column()->addWidget(text);
     QLineEdit* field = nullptr;
+    CaptionedField* captioned = nullptr;
     if (!question.fieldLabel.isEmpty()) {
         field = new QLineEdit(question.fieldText, dialog);
         field->setObjectName(u"champ"_s);
-        if (question.numeric)
-            field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        dialog->column()->addWidget(new CaptionedField(question.fieldLabel, field, {}, dialog));
+        CaptionedField::Check check;
+        if (question.numeric) {
+            acceptAmount(field);
+            check = checks::amountAboveZero(field);
+        }
+        captioned = new CaptionedField(question.fieldLabel, field, std::move(check), dialog);
+        dialog->column()->addWidget(captioned);
     }
     QPushButton* cancel = dialog->addAction(u"Annuler"_s);
     cancel->setObjectName(u"annuler"_s);
@@ -39,8 +44,15 @@ QCoro::Task<std::optional<QString>> ask(PayoutQuestion question) {
     QPushButton* confirm = dialog->addAction(question.confirm, question.confirmVariant);
     confirm->setObjectName(u"confirmer"_s);
     confirm->setDefault(true);
-    QObject::connect(confirm, &QPushButton::clicked, dialog,
-                     [dialog, field] { dialog->close(field ? field->text().trimmed() : QString(u""_s)); });
+    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, field, captioned] {
+        if (!field) {
+            dialog->close(QString(u""_s));
+            return;
+        }
+        if (!captioned->validate()) // a refused amount is said under the field
+            return;
+        dialog->close(amountValidatorOf(field) ? amountDigits(field) : field->text().trimmed());
+    });
     const QVariant answer = co_await dialog->openAsDialog();
     if (!answer.isValid())
         co_return std::nullopt;

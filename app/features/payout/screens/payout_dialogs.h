@@ -11,12 +11,13 @@ struct PayoutQuestion {
     QString confirm = QStringLiteral("Confirmer");
     QString fieldLabel = {}; // empty: no field
     QString fieldText = {};
-    bool numeric = false;
+    bool numeric = false;        // an amount in FCFA above 0, answered as plain digits ("25000")
     QString confirmVariant = {}; // "" filled in the accent, "success", "danger"
 };
 
 namespace payout_dialogs {
-// None when cancelled or dismissed; else the field's text trimmed (empty without a field).
+// None when cancelled or dismissed; else the field's text trimmed (empty without a field),
+// or an amount field's plain digits.
 QCoro::Task<std::optional<QString>> ask(PayoutQuestion question);
 // "dd/MM/yyyy" (or with `withTime` "dd/MM/yyyy · HH:mm") as written in an ISO-8601
 // text, without conversion to local time; empty when it does not parse.

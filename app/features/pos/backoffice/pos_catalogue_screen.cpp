@@ -226,7 +226,7 @@ _ProduitForm::_ProduitForm(std::optional<Produit> produit, Save save, QWidget* p
 
     _prixCtrl = new QLineEdit(this);
     _prixCtrl->setObjectName(u"prix"_s);
-    acceptDigitsOnly(_prixCtrl);
+    acceptAmount(_prixCtrl);
     _stockCtrl = new QLineEdit(this);
     _stockCtrl->setObjectName(u"stock"_s);
     acceptDigitsOnly(_stockCtrl);
@@ -256,7 +256,8 @@ _ProduitForm::_ProduitForm(std::optional<Produit> produit, Save save, QWidget* p
 }
 
 bool _ProduitForm::canSave() const {
-    return !_nomCtrl->text().trimmed().isEmpty() && !_prixCtrl->text().isEmpty();
+    // A price refused by the amount rule is said under it and saves nothing.
+    return !_nomCtrl->text().trimmed().isEmpty() && amountIn(_prixCtrl).value.has_value();
 }
 
 void _ProduitForm::choisirCategorie(CategorieProduit categorie) {
@@ -346,7 +347,7 @@ void _ProduitForm::_save() {
         p.id = m_produit->id;
     p.nom = _nomCtrl->text().trimmed();
     p.categorie = _cat;
-    p.prix = _prixCtrl->text().toDouble();
+    p.prix = double(amountIn(_prixCtrl).value.value_or(0));
     if (!_stockCtrl->text().isEmpty())
         p.stock = _stockCtrl->text().toInt();
     p.imageUrl = m_photo;

@@ -4,6 +4,8 @@
 #include "core/format/money_formatter.h"
 #include "core/json/json_fields.h"
 #include "features/pos/cashin/cashin_style.h"
+#include "ui/kit/captioned_field.h"
+#include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
@@ -16,17 +18,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// A part refused by the amount rule counts as nothing, and is said under its field.
 double amountOf(const QLineEdit* field) {
-    bool ok = false;
-    const double v = field->text().trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
+    return double(amountIn(field).value.value_or(0));
+}
+
+bool refused(const QLineEdit* field) {
+    return !amountIn(field).refusal.isEmpty();
 }
 
 } // namespace
@@ -52,7 +57,6 @@ _PaiementMixteSheet::_PaiementMixteSheet(double total, QWidget* parent)
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(8);
     grid->setColumnMinimumWidth(0, 130);
-    const auto digits = new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), this);
     int row = 0;
     for (ModePaiement mode : pos_models::enumValues<ModePaiement>()) {
         QLabel* label = plainLabel(pos_models::enumLabel(mode), this);
@@ -62,13 +66,17 @@ _PaiementMixteSheet::_PaiementMixteSheet(double total, QWidget* parent)
         field->setObjectName(u"montant_"_s + pos_models::enumName(mode));
         field->setProperty("cashin", u"amount"_s);
         field->setPlaceholderText(u"0"_s);
-        field->setValidator(digits);
-        field->setInputMethodHints(Qt::ImhDigitsOnly);
+        acceptAmount(field);
         connect(field, &QLineEdit::textChanged, this, [this] { redraw(); });
-        grid->addWidget(field, row, 1);
+        grid->addWidget(new CaptionedField(QString(), field, this), row, 1);
         QLabel* suffix = plainLabel(u"F"_s, this);
         suffix->setProperty("tone", u"muted"_s);
         grid->addWidget(suffix, row, 2);
+        // The mode and the unit stay beside the field when a refusal shows under it.
+        for (QLabel* side : {label, suffix}) {
+            side->setMinimumHeight(field->sizeHint().height());
+            grid->setAlignment(side, Qt::AlignTop);
+        }
         m_champs.append(field);
         ++row;
     }
@@ -121,7 +129,7 @@ double _PaiementMixteSheet::_saisi() const {
 }
 
 bool _PaiementMixteSheet::_valid() const {
-    return std::abs(_saisi() - m_total) < 0.5;
+    return std::none_of(m_champs.cbegin(), m_champs.cend(), refused) && std::abs(_saisi() - m_total) < 0.5;
 }
 
 QList<PaiementLigne> _PaiementMixteSheet::lignes() const {

@@ -4,6 +4,8 @@
 #include "core/format/money_formatter.h"
 #include "features/pos/cashin/cashin_style.h"
 #include "features/pos/pin_pad.h"
+#include "ui/kit/captioned_field.h"
+#include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
@@ -18,7 +20,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -111,8 +112,13 @@ _RemiseSheet::_RemiseSheet(RemiseInputs inputs, QWidget* parent)
     m_montant = new QLineEdit(m_fixedBox);
     m_montant->setObjectName(u"montantFixe"_s);
     m_montant->setPlaceholderText(u"Montant fixe FCFA"_s);
-    m_montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    fixed->addWidget(m_montant, 1);
+    acceptAmount(m_montant);
+    // A fixed amount is whole FCFA above 0: what is refused is said under it.
+    m_montantField =
+        new CaptionedField(QString(), m_montant, [this, aboveZero = checks::amountAboveZero(m_montant)] {
+            return m_pourcentage ? QString() : aboveZero();
+        });
+    fixed->addWidget(m_montantField, 1);
     m_fixedBox->installEventFilter(this);
     m_montant->installEventFilter(this);
     connect(m_montant, &QLineEdit::textChanged, this, [this] { redraw(); });
@@ -189,9 +195,7 @@ QCoro::Task<RemiseChoice> _RemiseSheet::choose(RemiseInputs inputs) {
 }
 
 double _RemiseSheet::montantSaisi() const {
-    bool ok = false;
-    const double v = m_montant->text().trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
+    return double(amountIn(m_montant).value.value_or(0));
 }
 
 double _RemiseSheet::economie() const {
@@ -219,7 +223,7 @@ void _RemiseSheet::choisirMotif(MotifRemise motif) {
 }
 
 void _RemiseSheet::_apply() {
-    if (!m_unlocked)
+    if (!m_unlocked || (!m_pourcentage && !m_montantField->validate()))
         return;
     const double valeur = m_pourcentage ? m_taux : montantSaisi();
     if (!(valeur > 0))
@@ -245,6 +249,8 @@ void _RemiseSheet::redraw() {
     for (int i = 0; i < m_motifChips.size(); ++i)
         setStyleProperty(m_motifChips[i], "on", motifs[i] == m_motif ? u"info"_s : QString());
     setStyleProperty(m_fixedBox, "on", m_pourcentage ? u"false"_s : u"true"_s);
+    if (m_pourcentage)
+        m_montantField->setError({});
     const double saving = economie();
     const MoneyFormatter fcfa = moneyFormatter(u"FCFA"_s);
     m_preview->setVisible(saving > 0);

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 
+class CaptionedField;
 class PinPad;
 class QFrame;
 class QLabel;
@@ -73,6 +74,7 @@ private:
     QList<QPushButton*> m_motifChips;
     QFrame* m_fixedBox;
     QLineEdit* m_montant;
+    CaptionedField* m_montantField;
     QFrame* m_preview;
     QLabel* m_economie;
     QLabel* m_reste;

@@ -6,6 +6,7 @@
 #include "features/reservations/reservation_record.h"
 #include "features/reservations/screens/icons.h"
 #include "ui/kit/captioned_field.h"
+#include "ui/kit/excess_confirmation.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
@@ -22,6 +23,7 @@
 #include <QLocale>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -110,7 +112,8 @@ _PaiementsTab::_PaiementsTab(std::function<void()> refresh, QWidget* parent)
     form->addWidget(title);
     form->addWidget(new CaptionedField(u"Libellé"_s, m_libelle));
     acceptAmount(m_montant);
-    form->addWidget(new CaptionedField(u"Montant (FCFA)"_s, m_montant));
+    m_montantField = new CaptionedField(u"Montant (FCFA)"_s, m_montant, checks::amountAboveZero(m_montant));
+    form->addWidget(m_montantField);
     for (const auto& mode : reservation_detail::modesPaiement())
         m_mode->addItem(materialQIcon(icons::creditCard, AppColors::textMuted(), 18), mode.label, mode.code);
     m_mode->setCurrentIndex(0);
@@ -183,7 +186,20 @@ namespace {
 
 QCoro::Task<> recordPaiement(Submitter::Guard guard, QString libelle, QString montant, QString mode,
                              QString reservationId, std::function<void()> refresh, QLineEdit* libelleField,
-                             QLineEdit* montantField) {
+                             QLineEdit* montantField, double excess, double due) {
+    // A payment above what is still due is recorded only once the user says so.
+    if (excess > 0) {
+        // Made outside the co_await: GCC 12 destroys a temporary argument of an awaited call twice.
+        QCoro::Task<bool> asking =
+            confirmExcess(u"Paiement supérieur au reste"_s,
+                          excessText(u"Ce paiement"_s, excess, u"le reste à payer"_s, due) +
+                              u" L'enregistrer quand même ?"_s,
+                          u"Enregistrer quand même"_s);
+        const bool go = co_await std::move(asking);
+        guard.check();
+        if (!go)
+            co_return;
+    }
     ReservationDetailApi api(apiClient());
     const QString userId = co_await api.utilisateurId();
     const QJsonObject transaction =
@@ -201,12 +217,17 @@ QCoro::Task<> recordPaiement(Submitter::Guard guard, QString libelle, QString mo
 QCoro::Task<bool> _PaiementsTab::_addPaiement() {
     // Both fields need a character; a label of spaces is sent as typed (trimmed).
     // An amount refused (decimals, a sign) is said under its field and not sent.
+    // A payment of 0 is refused under its field as well.
     const std::optional<qint64> montant = amountIn(m_montant).value;
-    if (m_libelle->text().isEmpty() || !montant)
+    if (!m_montantField->validate() || m_libelle->text().isEmpty() || !montant)
         return Submitter::refused();
-    return m_submit->run(
-        [guard = m_submit->guard(), libelle = m_libelle->text(), montant = QString::number(*montant),
-         mode = m_mode->currentData().toString(), id = ReservationFiche::fromJson(m_record).id,
-         refresh = m_refresh, l = m_libelle,
-         mt = m_montant] { return recordPaiement(guard, libelle, montant, mode, id, refresh, l, mt); });
+    const ReservationFiche fiche = ReservationFiche::fromJson(m_record);
+    // Without a total there is nothing a payment could go past.
+    const double due = std::max(0.0, fiche.montantTotal - fiche.acompteVerse);
+    const double excess = fiche.montantTotal > 0 ? double(*montant) - due : 0;
+    return m_submit->run([guard = m_submit->guard(), libelle = m_libelle->text(),
+                          montant = QString::number(*montant), mode = m_mode->currentData().toString(),
+                          id = fiche.id, refresh = m_refresh, l = m_libelle, mt = m_montant, excess, due] {
+        return recordPaiement(guard, libelle, montant, mode, id, refresh, l, mt, excess, due);
+    });
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class BusyButton;
+class CaptionedField;
 class DropDown;
 class EmptyView;
 class QLabel;
@@ -53,6 +54,7 @@ private:
     Submitter* m_submit;
     QLineEdit* m_libelle;
     QLineEdit* m_montant;
+    CaptionedField* m_montantField = nullptr;
     DropDown* m_mode;
     BusyButton* m_enregistrer;
     QLabel* m_historique;

@@ -8,6 +8,7 @@
 #include "features/reservations/screens/date_time_picker.h"
 #include "features/reservations/screens/icons.h"
 #include "ui/kit/async_state_view.h"
+#include "ui/kit/excess_confirmation.h"
 #include "ui/kit/form.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
@@ -34,7 +35,20 @@ const QString kQueued = QStringLiteral("Réservation enregistrée hors-ligne —
 
 // Sends the creation, or queues it when the backend cannot be reached; then,
 // when the form is still open, closes it (and a picker left open over it).
-QCoro::Task<> createReservation(Submitter::Guard guard, ReservationDraft draft) {
+QCoro::Task<> createReservation(Submitter::Guard guard, ReservationDraft draft, qint64 total,
+                                qint64 acompte) {
+    // A deposit above the total is kept only once the user says so.
+    if (acompte > total) {
+        // Made outside the co_await: GCC 12 destroys a temporary argument of an awaited call twice.
+        QCoro::Task<bool> asking = confirmExcess(
+            u"Acompte supérieur au total"_s,
+            excessText(u"L'acompte"_s, double(acompte - total), u"le montant total"_s, double(total)) +
+                u" Créer la réservation quand même ?"_s,
+            u"Créer quand même"_s);
+        const bool go = co_await std::move(asking);
+        if (!go || !guard.pageOpen())
+            co_return;
+    }
     ReservationsApi api(apiClient());
     const offline_queue::SendResult result = co_await api.creer(std::move(draft));
     if (!guard.pageOpen())
@@ -174,5 +188,9 @@ ReservationDraft ReservationFormScreen::draft() const {
 QCoro::Task<bool> ReservationFormScreen::_submit() {
     if (m_loadingEspaces)
         return Submitter::refused();
-    return m_submit->run([guard = m_submit->guard(), d = draft()] { return createReservation(guard, d); });
+    return m_submit->run([guard = m_submit->guard(), d = draft(),
+                          total = amountIn(m_montant).value.value_or(0),
+                          acompte = amountIn(m_acompte).value.value_or(0)] {
+        return createReservation(guard, d, total, acompte);
+    });
 }

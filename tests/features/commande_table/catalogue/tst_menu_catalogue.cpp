@@ -1,3 +1,4 @@
+#include "core/format/money_formatter.h"
 #include "core/services/network_image.h"
 #include "features/commande_table/catalogue/menu_catalogue_screen.h"
 #include "features/commande_table/catalogue/menu_produit.h"
@@ -591,19 +592,34 @@ private slots:
         QCOMPARE(form->findChild<QLineEdit*>("nom")->text(), "Garba complet");
         QCOMPARE(painted(s, 0, "nom"), "Garba");
 
+        // A price the rule refuses, or a required price of 0, is said under the
+        // price and saves nothing; no failure is reported for it.
         f.backend().clearRequests();
-        type(form, "prix", "123456789012345678901234");
-        QVERIFY(click(form, "enregistrer"));
-        QTRY_VERIFY(testenv::shownSnack().startsWith("Échec de l'enregistrement : Prix illisible"));
+        const QString snack = testenv::shownSnack();
+        const QList<std::pair<QString, QString>> refused{
+            {"123456789012345678901234", "Montant trop élevé : au plus " + fcfa(999999999999.0)},
+            {"1 500,50", "Pas de décimales : les montants sont en FCFA entiers"},
+            {"1,500", "Montant ambigu : écrivez 1\u202F500"},
+            {"0", "Le montant doit être supérieur à 0"}};
+        for (const auto& [prix, refusal] : refused) {
+            type(form, "prix", prix);
+            QVERIFY(click(form, "enregistrer"));
+            QCOMPARE(form->findChild<QLabel*>("prixErreur")->text(), refusal);
+            QVERIFY(form->findChild<QLabel*>("prixErreur")->isVisibleTo(form));
+            QCOMPARE(f.nav()->currentOverlay(), form);
+            QVERIFY(!form->isSaving());
+        }
+        QCOMPARE(testenv::shownSnack(), snack);
         QCOMPARE(f.backend().count(kProduits, "PATCH"), 0);
-        QCOMPARE(f.nav()->currentOverlay(), form);
-        // Cents are refused under the price, not merged into it.
-        type(form, "prix", "1 500,50");
-        QCOMPARE(form->findChild<QLabel*>("prixErreur")->text(),
-                 "Pas de décimales : les montants sont en FCFA entiers");
+        // Zero cents are the whole price.
+        type(form, "prix", "2 500,00");
         QVERIFY(click(form, "enregistrer"));
-        QTRY_COMPARE(testenv::shownSnack(), "Échec de l'enregistrement : Prix illisible : 1 500,50");
-        QCOMPARE(f.backend().count(kProduits, "PATCH"), 0);
+        QTRY_COMPARE(f.backend().count(kProduits, "PATCH"), 1);
+        QCOMPARE(f.backend().requestsTo(kProduits, "PATCH")[0].jsonObject().value("prix"), QJsonValue(2500));
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        form = editForm(s, 0);
+        QVERIFY(form);
+        f.backend().clearRequests();
 
         // A record without a text id can be neither updated nor deleted.
         f.nav()->pop();

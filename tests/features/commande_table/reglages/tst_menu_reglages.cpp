@@ -1,3 +1,4 @@
+#include "core/format/money_formatter.h"
 #include "features/commande_table/reglages/menu_fidelite_screen.h"
 #include "features/commande_table/reglages/menu_retrait_screen.h"
 #include "features/commande_table/reglages/menu_vitrine_screen.h"
@@ -184,7 +185,7 @@ private slots:
         QCOMPARE(s->fraisField()->text(), "1500");
         QCOMPARE(s->fraisLabel()->text(), "COÛT PAR DÉFAUT (SI HORS ZONE)");
         QCOMPARE(texts(s, "zoneNom"), (QStringList{"Cocody", "", "<b>Yop</b>"}));
-        QCOMPARE(texts(s, "zoneFrais"), (QStringList{"1000 FCFA", "500 FCFA", "0 FCFA"}));
+        QCOMPARE(texts(s, "zoneFrais"), (QStringList{fcfa(1000), fcfa(500), fcfa(0)}));
         QCOMPARE(texts(s, "destinataireNom"), (QStringList{"Cuisine", "Sans", "Commandes"}));
         QCOMPARE(texts(s, "destinataireTel"), (QStringList{"0707", "", "0505"}));
         for (QLabel* label : s->findChildren<QLabel*>("zoneNom"))
@@ -238,13 +239,13 @@ private slots:
         click(s->findChild<QPushButton*>("ajouterZone"));
         answerDialog("  Cocody ", "");
         QTRY_COMPARE(s->zones(), (QList<QJsonObject>{{{"nom", "Cocody"}, {"frais", 0}}}));
-        QTRY_COMPARE(texts(s, "zoneFrais"), QStringList{"0 FCFA"});
+        QTRY_COMPARE(texts(s, "zoneFrais"), QStringList{fcfa(0)}); // the one money format
         QCOMPARE(s->fraisLabel()->text(), "COÛT PAR DÉFAUT (SI HORS ZONE)");
         click(s->findChild<QPushButton*>("ajouterZone"));
         answerDialog("Cocody", "1500");
-        QTRY_COMPARE(texts(s, "zoneFrais"), (QStringList{"0 FCFA", "1500 FCFA"}));
+        QTRY_COMPARE(texts(s, "zoneFrais"), (QStringList{fcfa(0), fcfa(1500)}));
         click(s->findChild<QToolButton*>("retirerZone"));
-        QTRY_COMPARE(texts(s, "zoneFrais"), QStringList{"1500 FCFA"});
+        QTRY_COMPARE(texts(s, "zoneFrais"), QStringList{fcfa(1500)});
         click(s->findChild<QToolButton*>("retirerZone"));
         QTRY_VERIFY(texts(s, "zoneFrais").isEmpty());
         QCOMPARE(s->fraisLabel()->text(), "COÛT DE LA LIVRAISON");
@@ -260,8 +261,10 @@ private slots:
                  "Pas de décimales : les montants sont en FCFA entiers");
         QCOMPARE(f.nav()->currentOverlay(), dialog);
         QVERIFY(s->zones().isEmpty());
+        // Mended, the refusal goes before any new tap on "Ajouter".
         fee->clear();
         QTest::keyClicks(fee, "2 000");
+        QVERIFY(!dialog->findChild<QLabel*>("zoneFraisErreur")->isVisibleTo(dialog));
         click(dialog->findChild<QPushButton*>("ajouter"));
         QTRY_COMPARE(s->zones(), (QList<QJsonObject>{{{"nom", "Yopougon"}, {"frais", 2000}}}));
         QCOMPARE(f.backend().count(kRetrait, "PUT"), 0);

@@ -121,6 +121,12 @@ private slots:
             << "Prix de « VIP » : Pas de décimales : les montants sont en FCFA entiers";
         QTest::newRow("negative price") << "Gala" << QStringList{"VIP", "-5000", "10"}
                                         << "Prix de « VIP » : Un montant ne peut pas être négatif";
+        QTest::newRow("price written the English way")
+            << "Gala" << QStringList{"VIP", "2,500", "10"}
+            << "Prix de « VIP » : Montant ambigu : écrivez 2\u202F500";
+        QTest::newRow("quota with a decimal")
+            << "Gala" << QStringList{"VIP", "2500", "1,5"}
+            << "Quota de « VIP » : Pas de décimales : un nombre entier est attendu";
     }
     void createValidation() {
         QFETCH(QString, titre);
@@ -138,6 +144,15 @@ private slots:
         QVERIFY(f.click(sheet, "creer"));
         QTRY_COMPARE(EventFixture::labelText(sheet, "message"), message);
         QCOMPARE(f.backend().count("/billetterie/events", "POST"), 0);
+        // A refused price or quota is said under its field too, as it is typed.
+        for (const QString& name : {QStringLiteral("prix"), QStringLiteral("quota")}) {
+            auto* line = r->findChild<QLabel*>(name + "Erreur");
+            QVERIFY(line);
+            const bool refused = message.startsWith(name == "prix" ? "Prix" : "Quota");
+            QCOMPARE(line->isVisibleTo(r), refused);
+            if (refused)
+                QVERIFY(message.endsWith(line->text()));
+        }
     }
 
     void createSendsTheBody() {

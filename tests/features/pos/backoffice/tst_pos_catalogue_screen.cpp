@@ -15,6 +15,8 @@
 #include "ui/widgets/snack_bar.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QLabel>
@@ -231,6 +233,58 @@ private slots:
                                     {u"imageUrl"_s, photo}}));
         QTRY_COMPARE(screen->list()->count(), 1);
         QCOMPARE(screen->list()->paintedRow(0).value(u"nom"_s).text, u"Jus de gingembre"_s);
+    }
+
+    // The price goes through the amount rule: "2 500,00" is 2 500, never
+    // 250 000; a refused price says why under the field and sends nothing.
+    void priceReadByTheAmountRule_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<qint64>("sent"); // -1: refused
+        QTest::addColumn<QString>("refusal");
+        const QString decimals = u"Pas de décimales : les montants sont en FCFA entiers"_s;
+        QTest::newRow("zero cents typed") << u"2 500,00"_s << false << qint64(2500) << QString();
+        QTest::newRow("zero cents pasted") << u"2 500,00"_s << true << qint64(2500) << QString();
+        QTest::newRow("thousands dot") << u"2.500"_s << false << qint64(2500) << QString();
+        QTest::newRow("cents") << u"1500.5"_s << false << qint64(-1) << decimals;
+        QTest::newRow("negative") << u"-500"_s << false << qint64(-1)
+                                  << u"Un montant ne peut pas être négatif"_s;
+        QTest::newRow("english thousands")
+            << u"2,500"_s << true << qint64(-1) << u"Montant ambigu : écrivez 2\u202F500"_s;
+    }
+    void priceReadByTheAmountRule() {
+        QFETCH(QString, typed);
+        QFETCH(bool, pasted);
+        QFETCH(qint64, sent);
+        QFETCH(QString, refusal);
+        auto* screen = open();
+        QTest::mouseClick(screen->findChild<QPushButton*>(u"ajouter"_s), Qt::LeftButton);
+        _ProduitForm* sheet = form();
+        QVERIFY(sheet);
+        QTest::keyClicks(sheet->_nomCtrl, u"Jus"_s);
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(typed);
+            sheet->_prixCtrl->paste();
+        } else {
+            QTest::keyClicks(sheet->_prixCtrl, typed);
+        }
+        QCOMPARE(sheet->_prixCtrl->text(), typed);
+        auto* valider = sheet->findChild<BusyButton*>(u"valider"_s);
+        auto* line = sheet->findChild<QLabel*>(u"prixErreur"_s);
+        QVERIFY(line);
+        QCOMPARE(line->isVisibleTo(sheet), sent < 0);
+        if (sent < 0) {
+            QCOMPARE(line->text(), refusal);
+            QVERIFY(!valider->isEnabled());
+            sheet->_save(); // not even by a call
+            QCOMPARE(form(), sheet);
+            QCOMPARE(f.backend().count(kProduits, "POST"), 0);
+            return;
+        }
+        QTest::mouseClick(valider, Qt::LeftButton);
+        QTRY_VERIFY(!qobject_cast<_ProduitForm*>(f.nav()->currentOverlay()));
+        const QJsonObject body = f.backend().requestsTo(kProduits, "POST").last().jsonObject();
+        QCOMPARE(body.value(u"prix"_s).toDouble(), double(sent));
     }
 
     // Editing shows the stored values; a cleared stock and a removed photo are sent as null.

@@ -22,6 +22,8 @@
 #include "ui/list/list_view.h"
 #include "ui/theme/theme_mode_notifier.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -512,6 +514,90 @@ private slots:
         click(child<QPushButton>(sheet, u"pct_10"_s));
         click(child<QPushButton>(sheet, u"appliquerRemise"_s));
         QTRY_COMPARE(s->_t().remise, std::optional(Remise{true, 10, MotifRemise::fidelite, std::nullopt}));
+    }
+
+    // The fixed amount is read by the amount rule: "2.500" takes 2 500 F off,
+    // never 2.5; what the rule refuses, 0 and nothing are said under the
+    // field and apply nothing; letters are turned away with a word.
+    void discountAmountReadByTheRule_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("valeur"); // 0: refused
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("thousands dot") << u"2.500"_s << 2500.0 << QString();
+        QTest::newRow("grouped") << u"2 500"_s << 2500.0 << QString();
+        QTest::newRow("zero cents") << u"2 500,00"_s << 2500.0 << QString();
+        QTest::newRow("millions") << u"1.500.000"_s << 1500000.0 << QString();
+        QTest::newRow("cents") << u"2,5"_s << 0.0
+                               << u"Pas de décimales : les montants sont en FCFA entiers"_s;
+        QTest::newRow("english thousands") << u"2,500"_s << 0.0 << u"Montant ambigu : écrivez 2\u202F500"_s;
+        QTest::newRow("negative") << u"-500"_s << 0.0 << u"Un montant ne peut pas être négatif"_s;
+        QTest::newRow("zero") << u"0"_s << 0.0 << u"Le montant doit être supérieur à 0"_s;
+        QTest::newRow("letters") << u"abc"_s << 0.0 << u"Requis"_s;
+    }
+    void discountAmountReadByTheRule() {
+        QFETCH(QString, typed);
+        QFETCH(double, valeur);
+        QFETCH(QString, refusal);
+        PosScreen* s = openScreen();
+        tap(s, u"p1"_s, 2);
+        auto* sheet = openRemise(s);
+        QVERIFY(sheet);
+        auto* montant = child<QLineEdit>(sheet, u"montantFixe"_s);
+        auto* line = child<QLabel>(sheet, u"montantFixeErreur"_s);
+        QTest::mouseClick(montant, Qt::LeftButton);
+        QTest::keyClicks(montant, typed);
+        if (typed == u"abc"_s) {
+            QCOMPARE(montant->text(), QString());
+            QCOMPARE(line->text(), u"Chiffres uniquement : un montant en FCFA"_s);
+        }
+        click(child<QPushButton>(sheet, u"appliquerRemise"_s));
+        if (valeur > 0) {
+            QTRY_VERIFY(s->_t().remise.has_value());
+            QCOMPARE(s->_t().remise->valeur, valeur);
+            QCOMPARE(s->_montantRemise(), std::min(valeur, 10000.0));
+            return;
+        }
+        QCOMPARE(testenv::overlayOf<_RemiseSheet>(f.nav()), sheet);
+        QVERIFY(!s->_t().remise.has_value());
+        QVERIFY(line->isVisibleTo(sheet));
+        QCOMPARE(line->text(), refusal);
+    }
+
+    // A part of a mixed payment is read by the amount rule, typed or pasted:
+    // "25 000,00" is 25 000, never 2 500 000; a refused part is said under its
+    // field and the split cannot be validated.
+    void mixedPaymentPartsReadByTheRule_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("refusal"); // empty: 25 000 read
+        QTest::newRow("zero cents") << u"25 000,00"_s << false << QString();
+        QTest::newRow("pasted grouped") << u"25 000"_s << true << QString();
+        QTest::newRow("thousands dot") << u"25.000"_s << false << QString();
+        QTest::newRow("cents") << u"1500.5"_s << false
+                               << u"Pas de décimales : les montants sont en FCFA entiers"_s;
+        QTest::newRow("negative") << u"-500"_s << false << u"Un montant ne peut pas être négatif"_s;
+        QTest::newRow("english thousands")
+            << u"25,000"_s << true << u"Montant ambigu : écrivez 25\u202F000"_s;
+    }
+    void mixedPaymentPartsReadByTheRule() {
+        QFETCH(QString, typed);
+        QFETCH(bool, pasted);
+        QFETCH(QString, refusal);
+        _PaiementMixteSheet sheet(25000);
+        auto* field = child<QLineEdit>(&sheet, u"montant_especes"_s);
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(typed);
+            field->paste();
+        } else {
+            QTest::keyClicks(field, typed);
+        }
+        QCOMPARE(field->text(), typed);
+        auto* line = child<QLabel>(&sheet, u"montant_especesErreur"_s);
+        QCOMPARE(line->isVisibleTo(&sheet), !refusal.isEmpty());
+        QCOMPARE(line->text(), refusal);
+        QCOMPARE(child<QPushButton>(&sheet, u"validerMixte"_s)->isEnabled(), refusal.isEmpty());
+        if (refusal.isEmpty())
+            QCOMPARE(sheet.lignes(), (QList<PaiementLigne>{{ModePaiement::especes, 25000}}));
     }
 
     // After five wrong PINs the keys wait; the wait ends by itself.
