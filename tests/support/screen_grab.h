@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPixmap>
 #include <QString>
+#include <QWidget>
 
 namespace testenv {
 
@@ -13,6 +16,18 @@ inline QString grabDir() {
     if (!dir.isEmpty())
         QDir().mkpath(dir);
     return dir;
+}
+
+// Saves a picture of `widget` as grabDir()/<name> (a file name ending in
+// ".png"), only when TAVIK_GRAB_DIR is set; the layouts and restyling already
+// asked for are done first.
+inline void saveGrab(QWidget* widget, const QString& name) {
+    const QString dir = grabDir();
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    widget->grab().save(dir + u'/' + name);
 }
 
 } // namespace testenv

@@ -45,6 +45,8 @@ public:
 
     const QList<QJsonObject>& keptOrders() const { return m_kept; }
     const QString& selectedMode() const { return m_mode; }
+    // Answers to loads handled so far, shown or dropped as too old.
+    int handledAnswers() const { return m_handledAnswers; }
 
 private:
     void _bip();
@@ -64,6 +66,7 @@ private:
     // Each load's number; an answer older than the one shown is dropped.
     quint64 m_lastSent = 0;
     quint64 m_lastApplied = 0;
+    int m_handledAnswers = 0;
 
     QLabel* m_count;
     QList<QPushButton*> m_chips;
