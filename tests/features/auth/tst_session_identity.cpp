@@ -9,6 +9,8 @@
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
 #include "platform/preference_store.h"
+#include "support/posted_events.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/theme/app_theme.h"
@@ -148,7 +150,7 @@ private slots:
             QVERIFY(f.mainScreenOpened());
             QTRY_COMPARE(providers().read(pendingCountProvider), 0);
             QCOMPARE(sync->nombreNonSynchronisees(), 0);
-            QTest::qWait(100);
+            testenv::runPosted(); // what the cleared queue would start is under way
             QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
             return;
         }
@@ -217,12 +219,11 @@ private slots:
             for (const bool dark : {true, false}) {
                 AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
                 f.nav()->resize(size);
-                QTest::qWait(300);
-                QVERIFY(asked->width() <= size.width());
-                f.nav()->grab().save(QStringLiteral("/tmp/session_question_%1_%2_%3.png")
-                                         .arg(QString(QTest::currentDataTag()).replace(' ', '_'))
-                                         .arg(size.width())
-                                         .arg(dark ? "dark" : "light"));
+                QTRY_VERIFY(asked->width() <= size.width());
+                testenv::saveGrab(f.nav(), QStringLiteral("session_question_%1_%2_%3.png")
+                                               .arg(QString(QTest::currentDataTag()).replace(' ', '_'))
+                                               .arg(size.width())
+                                               .arg(dark ? "dark" : "light"));
             }
         QTest::mouseClick(asked->findChild<QPushButton*>("annuler"), Qt::LeftButton);
         QTRY_VERIFY(!screen->isBusy());

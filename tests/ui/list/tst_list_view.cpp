@@ -1,3 +1,4 @@
+#include "support/posted_events.h"
 #include "support/test_env.h"
 #include "ui/list/list_view.h"
 #include "ui/theme/app_theme.h"
@@ -316,17 +317,24 @@ private slots:
         list.resize(width, 12 + rows + spare);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QTest::qWait(300);
+        // The list lays itself out through posted events only: once they are
+        // all delivered it is settled, and a list that kept laying itself out
+        // would have posted more.
+        const auto deliverAll = [] {
+            for (int round = 0; round < 10; ++round)
+                testenv::runPosted();
+        };
+        deliverAll();
         const int settled = list.layouts;
         QVERIFY2(settled < 30, qPrintable(QString::number(settled)));
-        QTest::qWait(200);
+        deliverAll();
         QCOMPARE(list.layouts, settled);
         QCOMPARE(list.viewport()->height(), rows + spare);
         QScrollBar* bar = list.verticalScrollBar();
         QCOMPARE(bar->maximum(), 100 - spare);
         QVERIFY(bar->isVisible());
         bar->setValue(bar->maximum());
-        QTest::qWait(50);
+        deliverAll();
         QCOMPARE(bar->value(), 100 - spare);
         QCOMPARE(list.viewport()->height() - list.rowRect(8).bottom() - 1, 100 + 8);
     }
