@@ -579,9 +579,9 @@ private slots:
         dialog->addAction("Annuler");
         [](SheetScaffold* shown) -> QCoro::Task<> { co_await shown->openAsDialog(); }(dialog);
         QTRY_VERIFY(text->isVisible());
-        QTest::qWait(50);
-        QVERIFY(text->heightForWidth(text->width()) > 4 * text->fontMetrics().height());
-        QVERIFY(text->height() >= text->heightForWidth(text->width()));
+        // Once laid out, the text wraps over many lines and gets the height it needs.
+        QTRY_VERIFY(text->heightForWidth(text->width()) > 4 * text->fontMetrics().height());
+        QTRY_VERIFY(text->height() >= text->heightForWidth(text->width()));
         QVERIFY(dialog->close());
     }
 
