@@ -1,6 +1,7 @@
 #include "core/api/api_client.h"
 #include "core/providers/provider_container.h"
 #include "support/app_fixture.h"
+#include "support/screen_grab.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoroTimer>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
@@ -669,7 +669,8 @@ private slots:
         label.setFont(AppFonts::textFont(28));
         label.adjustSize();
         const QImage image = label.grab().toImage();
-        image.save(QDir::temp().filePath(u"tavik_kit_emoji.png"_s));
+        if (const QString dir = testenv::grabDir(); !dir.isEmpty())
+            image.save(dir + u"/tavik_kit_emoji.png"_s);
         int coloured = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
