@@ -75,9 +75,10 @@ class TstKdsScreen : public QObject {
     void tick() {
         KdsScreen* s = f.nav()->findChild<KdsScreen*>();
         QVERIFY(s);
-        const int before = s->handledAnswers();
+        const int before = loads();
         clock->advance(12s);
-        QTRY_COMPARE(s->handledAnswers(), before + 1);
+        QTRY_COMPARE(loads(), before + 1);
+        QTRY_VERIFY(!s->awaitingAnswer());
     }
     void setOrders(const QJsonArray& orders) { f.backend().setCollection(kOrders, orders); }
     // How far the body of the card at `row` is scrolled, as its indicator tells.
@@ -196,7 +197,7 @@ private slots:
         QTest::mouseClick(s->findChild<QToolButton*>("actualiser"), Qt::LeftButton);
         QTRY_COMPARE(s->keptOrders().value(0)["statut"].toString(), "EN_PREPARATION");
         // The slow answer comes last and is dropped.
-        QTRY_COMPARE(s->handledAnswers(), 3);
+        QTRY_VERIFY(!s->awaitingAnswer());
         QCOMPARE(loads(), 3);
         QCOMPARE(s->keptOrders().size(), 1);
         QCOMPARE(s->keptOrders()[0]["statut"].toString(), "EN_PREPARATION");

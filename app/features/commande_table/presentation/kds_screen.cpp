@@ -452,7 +452,7 @@ QCoro::Task<> KdsScreen::_fetch() {
         const QList<QJsonObject> orders = co_await api.commandes(filter);
         if (!self)
             co_return;
-        ++m_handledAnswers;
+        ++m_answered;
         if (number < m_lastApplied)
             co_return;
         m_lastApplied = number;
@@ -460,7 +460,7 @@ QCoro::Task<> KdsScreen::_fetch() {
     } catch (...) {
         if (!self)
             co_return;
-        ++m_handledAnswers;
+        ++m_answered;
         if (number < m_lastApplied)
             co_return;
         m_lastApplied = number;
