@@ -317,12 +317,14 @@ private slots:
         list.resize(width, 12 + rows + spare);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        // The list lays itself out through posted events only: once they are
-        // all delivered it is settled, and a list that kept laying itself out
-        // would have posted more.
+        // The list lays itself out through the events it is sent, with no timer
+        // of its own: once every pending event is delivered it is settled, and a
+        // list that kept laying itself out would have caused more.
         const auto deliverAll = [] {
-            for (int round = 0; round < 10; ++round)
+            for (int round = 0; round < 10; ++round) {
+                QCoreApplication::processEvents();
                 testenv::runPosted();
+            }
         };
         deliverAll();
         const int settled = list.layouts;
