@@ -35,7 +35,7 @@ struct FinanceFixture : testenv::AppFixture {
 
     FinanceScreen* openScreen() {
         auto* screen = open(new FinanceScreen);
-        if (!QTest::qWaitForWindowExposed(nav()))
+        if (!QTest::qWaitForWindowExposed(nav(), testenv::waitTimeout()))
             qWarning("the window is not exposed");
         return screen;
     }

@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(exp.state(), DocumentExport::State::Busy);
         QVERIFY(!exp.share());
         QVERIFY(m_env.saveDialog->offered.isEmpty());
-        QVERIFY(changed.wait(2000));
+        QVERIFY(changed.wait(testenv::waitTimeout()));
         QCOMPARE(exp.state(), DocumentExport::State::Ready);
     }
 

@@ -166,7 +166,7 @@ private slots:
             layout->addWidget(w);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, testenv::waitTimeout()));
         other->setFocus();
         QVERIFY(!wheel(types));
         QVERIFY(!wheel(types));
@@ -305,7 +305,7 @@ private slots:
         CaptionedField* field = form.field("Montant (FCFA)", edit);
         layout->addWidget(field);
         host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(QTest::qWaitForWindowExposed(&host, testenv::waitTimeout()));
         if (pasted) {
             QGuiApplication::clipboard()->setText(input);
             edit->paste();
@@ -377,7 +377,7 @@ private slots:
         }
         page.resize(400, 400);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, testenv::waitTimeout()));
         edits[9]->clear();
         edits[11]->clear();
         QCOMPARE(scaffold->scrollArea()->verticalScrollBar()->value(), 0);
@@ -622,7 +622,7 @@ private slots:
                  qPrintable(QString::number(host.minimumSizeHint().width())));
         host.resize(320, 200);
         host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(QTest::qWaitForWindowExposed(&host, testenv::waitTimeout()));
         QVERIFY(shown->width() < 320);
         auto* label = qobject_cast<QLabel*>(shown);
         if (!label || !label->wordWrap())

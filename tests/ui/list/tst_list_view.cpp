@@ -47,7 +47,7 @@ struct Shown {
         list.resize(size);
         list.model().setRecords(records);
         list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(QTest::qWaitForWindowExposed(&list, testenv::waitTimeout()));
     }
     QString name(int row) const { return list.paintedRow(row).value(QStringLiteral("name")).text; }
 };
@@ -316,7 +316,7 @@ private slots:
         const int rows = 9 * (QFontMetrics(list.font()).height() + 20 + 8);
         list.resize(width, 12 + rows + spare);
         list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(QTest::qWaitForWindowExposed(&list, testenv::waitTimeout()));
         // The list lays itself out through the events it is sent, with no timer
         // of its own: once every pending event is delivered it is settled, and a
         // list that kept laying itself out would have caused more.

@@ -104,7 +104,7 @@ private slots:
         QPrintPreviewDialog dialog(&printer);
         dialog.resize(size);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, testenv::waitTimeout()));
         QComboBox* zoom = nullptr;
         for (QComboBox* box : dialog.findChildren<QComboBox*>())
             if (box->isEditable())
@@ -145,7 +145,7 @@ private slots:
         dialog.selectFile(QStringLiteral("facture_Maquis_Chez_Awa_2026.pdf"));
         dialog.resize(size);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, testenv::waitTimeout()));
         checkFits(&dialog, QStringLiteral("enregistrer"), dark);
     }
 };

@@ -259,7 +259,7 @@ private slots:
     void hiddenScannerStopsUntilShown() {
         MenuScanScreen* s = openScanner();
         QCOMPARE(cam(s)->starts, 1);
-        QVERIFY(QTest::qWaitForWindowExposed(f.nav()));
+        QVERIFY(QTest::qWaitForWindowExposed(f.nav(), testenv::waitTimeout()));
         // Another tab of the main screen in front: as its page stack hides it.
         s->hide();
         QCOMPARE(cam(s)->stops, 1);
