@@ -263,7 +263,7 @@ private slots:
         field->setText(typed);
         QTest::mouseClick(shown->findChild<QPushButton*>(save ? "enregistrer" : "annuler"), Qt::LeftButton);
         // The dialog closed and its answer handled: a change would be under way.
-        QTRY_VERIFY(!dialog());
+        QTRY_VERIFY(!f.nav()->currentOverlay());
         testenv::runPosted();
         const auto patches = f.backend().requestsTo("/admin/settings/minPayout", "PATCH");
         if (sent.isUndefined()) {
@@ -547,7 +547,7 @@ private slots:
         QVERIFY(clickPart(screen->list(), 0, "basculer"));
         QCOMPARE(dialog()->title()->text(), "Suspendre ce compte ?");
         QVERIFY(answer(false));
-        QTRY_VERIFY(!dialog());
+        QTRY_VERIFY(!f.nav()->currentOverlay());
         testenv::runPosted(); // the dialog's answer is handled
         QCOMPARE(f.backend().count("/active"), 0);
 
@@ -618,7 +618,7 @@ private slots:
         QVERIFY(detail && settled(detail->states()));
         QVERIFY(clickPart(detail->members(), 0, "voirComme"));
         QVERIFY(answer(false));
-        QTRY_VERIFY(!dialog());
+        QTRY_VERIFY(!f.nav()->currentOverlay());
         testenv::runPosted(); // the dialog's answer is handled
         QCOMPARE(f.backend().count("/admin/impersonate"), 0);
         QVERIFY(!f.env.credentials->peek("admin_stash_access"));

@@ -372,7 +372,7 @@ private slots:
             QTest::mouseClick(courier->findChild<QPushButton*>(choice), Qt::LeftButton);
         if (!sent) {
             // A dismissed sheet sends nothing: the next change of the order is the first one sent.
-            QTRY_VERIFY(!testenv::overlayOf<LivreurSheet>(f.nav()));
+            QTRY_VERIFY(!testenv::shownOverlay<LivreurSheet>(f.nav()));
             QCOMPARE(f.backend().count("/livraison", "PATCH"), 0);
             click(s, 0, "enRoute");
             courier = testenv::overlayOf<LivreurSheet>(f.nav());

@@ -147,7 +147,7 @@ private slots:
         press(d, "confirmer");
         if (sent == 0) {
             // The dialog closed and its answer handled: nothing was sent.
-            QTRY_VERIFY(!dialog());
+            QTRY_VERIFY(!f.nav()->currentOverlay());
             testenv::runPosted();
             QCOMPARE(f.backend().count(kTables, "POST"), 0);
             return;
@@ -167,7 +167,7 @@ private slots:
         SheetScaffold* d = dialog();
         QVERIFY(d);
         press(d, "annuler");
-        QTRY_VERIFY(!dialog());
+        QTRY_VERIFY(!f.nav()->currentOverlay());
         testenv::runPosted();
         QCOMPARE(f.backend().count(kTables, "POST"), 0);
     }
@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(d->title()->text(), "Supprimer la table 5 ?");
         QCOMPARE(d->findChild<QLabel*>("avertissement")->text(), warning);
         press(d, "annuler");
-        QTRY_VERIFY(!dialog());
+        QTRY_VERIFY(!f.nav()->currentOverlay());
         testenv::runPosted();
         QCOMPARE(f.backend().count(kTables, "DELETE"), 0);
 
