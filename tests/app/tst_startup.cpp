@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
+#include "support/posted_events.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/route_names.h"
 #include "ui/theme/app_colors.h"
@@ -100,7 +101,7 @@ private slots:
         env.connectivity->setOffline(true);
         app = std::make_unique<TavikEventApp>();
         app->resize(1000, 700);
-        QTest::qWait(50);
+        testenv::runPosted(); // what the start queued has run
         QVERIFY(AppColors::globalDark());
         QVERIFY(!app->wrap()->offlineBanner()->isVisibleTo(app.get()));
 

@@ -26,11 +26,10 @@ Run runKorvane(const QString& program, const QStringList& arguments = {},
     env.insert(extra);
     process.setProcessEnvironment(env);
     process.start(program, arguments);
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
+    // No limit of its own: a start under the sanitizers on a busy machine can
+    // take longer than any figure here, and ctest's limit ends a hung run.
+    if (!process.waitForFinished(-1))
         return {};
-    }
     if (process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};

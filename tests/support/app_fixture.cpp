@@ -100,7 +100,7 @@ void AppFixture::closeWindow() {
 
 bool AppFixture::show() {
     nav()->show();
-    return QTest::qWaitForWindowExposed(nav());
+    return QTest::qWaitForWindowExposed(nav(), testenv::waitTimeout());
 }
 
 void AppFixture::pushAboveBlank(QWidget* screen) {

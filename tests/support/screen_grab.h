@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -32,6 +33,18 @@ inline void grabBothThemes(QWidget* widget, const QString& name) {
     }
     AppTheme::apply(AppTheme::dark());
     QCoreApplication::processEvents();
+}
+
+// Saves a picture of `widget` as grabDir()/<name> (a file name ending in
+// ".png"), only when TAVIK_GRAB_DIR is set; the layouts and restyling already
+// asked for are done first.
+inline void saveGrab(QWidget* widget, const QString& name) {
+    const QString dir = grabDir();
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    widget->grab().save(dir + u'/' + name);
 }
 
 } // namespace testenv

@@ -102,7 +102,8 @@ SnackBar* showSnackBar(const QString& text, const QColor& background, std::chron
     g_current = bar;
     bar->place();
     bar->show();
-    QTimer::singleShot(duration, bar, [bar] {
+    // Precise: a coarse timer may hide the message up to a twentieth early.
+    QTimer::singleShot(duration, Qt::PreciseTimer, bar, [bar] {
         bar->hide();
         bar->deleteLater();
         if (g_current == bar)

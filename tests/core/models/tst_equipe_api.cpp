@@ -6,9 +6,12 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
+#include "support/posted_events.h"
 
 #include <QJsonArray>
 #include <QTest>
+#include <chrono>
+#include <functional>
 
 using testenv::await;
 
@@ -117,11 +120,15 @@ private slots:
 
     // Lists that cannot be read put their providers in error, without retries.
     void unreadableListsFail() {
+        int retries = 0;
+        providers().setRetryTimer(
+            [&retries](std::chrono::milliseconds, std::function<void()>) { ++retries; });
         platform::preferences().setString(employee_model::kEmployeesKey, "[{\"id\":\"1\"}]");
         QVERIFY_THROWS_EXCEPTION(FormatError, await(providers().readFuture(employeesProvider)));
         f.backend().answerNext(FakeResponse::json(QJsonObject{}), "/event/equipe");
         QVERIFY_THROWS_EXCEPTION(FormatError, await(providers().readFuture(equipeProvider)));
-        QTest::qWait(300);
+        testenv::runPosted();
+        QCOMPARE(retries, 0);
         QCOMPARE(f.backend().count("/event/equipe", "GET"), 1);
     }
 };

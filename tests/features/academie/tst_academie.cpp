@@ -6,6 +6,7 @@
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_admin.h"
+#include "support/posted_events.h"
 #include "support/screen_grab.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/navigation/route_names.h"
@@ -15,6 +16,7 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -61,8 +63,7 @@ class TstAcademie : public QObject {
             return;
         for (const bool dark : {true, false}) {
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
-            QTest::qWait(60);
-            root->grab().save(dir + "/academie_" + name + (dark ? "_sombre" : "_clair") + ".png");
+            testenv::saveGrab(root, "academie_" + name + (dark ? "_sombre" : "_clair") + ".png");
         }
         AppTheme::apply(AppTheme::dark());
     }
@@ -195,7 +196,6 @@ private slots:
         QVERIFY(screen);
         QTRY_COMPARE(f.backend().count("/blog/posts/list"), 1);
         QCOMPARE(f.backend().lastRequest().rawQuery, "limit=50&site=event&type=guide");
-        QTest::qWait(100);
         QTRY_COMPARE(screen->topics().size(), topics);
         QCOMPARE(screen->guides().size(), cards);
     }
@@ -252,8 +252,10 @@ private slots:
         grabBoth(page, "guide");
 
         // Offline: the stored copy answers.
+        const QPointer<GuideDetailScreen> closed(page);
         f.nav()->pop();
-        QTest::qWait(50);
+        QTRY_VERIFY(!closed); // the page is gone, and what it held with it
+        testenv::runPosted();
         f.backend().dropNext("/blog/posts/guide", 1);
         routes::open(route::guideDetail, {{"slug", "pre miers"}, {"title", "Hors ligne"}});
         auto* offline = static_cast<GuideDetailScreen*>(f.nav()->currentPage());

@@ -17,6 +17,7 @@
 #include "support/app_fixture.h"
 #include "support/fake_admin.h"
 #include "support/fake_dashboard.h"
+#include "support/posted_events.h"
 #include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
@@ -75,8 +76,7 @@ void grabBoth(QWidget* root, Navigator* nav, const QString& name) {
         return;
     for (const bool dark : {true, false}) {
         AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
-        QTest::qWait(60);
-        root->grab().save(dir + "/admin_" + name + (dark ? "_sombre" : "_clair") + ".png");
+        testenv::saveGrab(root, "admin_" + name + (dark ? "_sombre" : "_clair") + ".png");
     }
     AppTheme::apply(AppTheme::dark());
 }
@@ -262,7 +262,9 @@ private slots:
         QCOMPARE(field->text(), "10000");
         field->setText(typed);
         QTest::mouseClick(shown->findChild<QPushButton*>(save ? "enregistrer" : "annuler"), Qt::LeftButton);
-        QTest::qWait(100);
+        // The dialog closed and its answer handled: a change would be under way.
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        testenv::runPosted();
         const auto patches = f.backend().requestsTo("/admin/settings/minPayout", "PATCH");
         if (sent.isUndefined()) {
             QVERIFY(patches.isEmpty());
@@ -440,7 +442,6 @@ private slots:
         QVERIFY(screen && settled(screen->states()));
         QCOMPARE(screen->list()->count(), 5000);
         screen->list()->scrollToBottom();
-        QTest::qWait(50);
         grabBoth(screen, f.nav(), "organisations_longue");
     }
 
@@ -564,13 +565,13 @@ private slots:
         auto* field = screen->findChild<QLineEdit*>("recherche");
         f.backend().delayNext(400, "/admin/users");
         field->setText("abel");
-        screen->_search();
+        QCoro::Task<> first = screen->_search();
         field->setText("bintou");
         screen->_search();
         QTRY_COMPARE(f.backend().count("/admin/users"), 2);
         QTRY_COMPARE(screen->list()->count(), 1);
         QCOMPARE(drawnText(screen->list(), 0, "nom"), "Bintou Koné");
-        QTest::qWait(600);
+        QTRY_VERIFY(first.isReady()); // the slow first answer has come and is dropped
         QCOMPARE(drawnText(screen->list(), 0, "nom"), "Bintou Koné");
         QVERIFY(!screen->isLoading());
 
@@ -590,7 +591,8 @@ private slots:
         QVERIFY(clickPart(screen->list(), 0, "basculer"));
         QCOMPARE(dialog()->title()->text(), "Suspendre ce compte ?");
         QVERIFY(answer(false));
-        QTest::qWait(100);
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        testenv::runPosted(); // the dialog's answer is handled
         QCOMPARE(f.backend().count("/active"), 0);
 
         QVERIFY(clickPart(screen->list(), 0, "basculer"));
@@ -660,7 +662,8 @@ private slots:
         QVERIFY(detail && settled(detail->states()));
         QVERIFY(clickPart(detail->members(), 0, "voirComme"));
         QVERIFY(answer(false));
-        QTest::qWait(100);
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        testenv::runPosted(); // the dialog's answer is handled
         QCOMPARE(f.backend().count("/admin/impersonate"), 0);
         QVERIFY(!f.env.credentials->peek("admin_stash_access"));
     }

@@ -62,8 +62,8 @@ private slots:
         QFETCH(QString, typed);
         f.type(screen, "Code d'invitation", typed);
         f.submit(screen);
+        // The refusal is shown as the submission is handled: nothing was sent.
         QCOMPARE(f.shownError(screen), QStringLiteral("Format invalide — attendu : TAV-XXXX"));
-        QTest::qWait(20);
         QCOMPARE(joins(), 0);
         // Any change of the code clears the message.
         QTest::keyClick(code(), Qt::Key_End);

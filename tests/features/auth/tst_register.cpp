@@ -133,8 +133,8 @@ private slots:
         QCOMPARE(f.shownError(screen), QStringLiteral("Veuillez choisir votre métier."));
         chooseSector("general");
         f.submit(screen);
+        // The refusal is shown as the submission is handled: nothing was sent.
         QCOMPARE(f.shownError(screen), QStringLiteral("Veuillez accepter les conditions d'utilisation."));
-        QTest::qWait(20);
         QCOMPARE(registrations(), 0);
     }
 

@@ -11,6 +11,8 @@
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
 #include "platform/preference_store.h"
+#include "support/posted_events.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/theme/app_theme.h"
@@ -156,6 +158,7 @@ private slots:
             QCOMPARE(sync->nombreNonSynchronisees(), 0);
             QCOMPARE(PosSessions::instance().commandesEnCours(), 0);
             await(TokenStorage::clear(session::ClearMode::SetAside));
+            testenv::runPosted(); // what the cleared queue would start is under way
             QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
         } else {
             // Cancelled: nothing of that session is stored.
@@ -226,12 +229,11 @@ private slots:
             for (const bool dark : {true, false}) {
                 AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
                 f.nav()->resize(size);
-                QTest::qWait(300);
-                QVERIFY(asked->width() <= size.width());
-                f.nav()->grab().save(QStringLiteral("/tmp/session_question_%1_%2_%3.png")
-                                         .arg(QString(QTest::currentDataTag()).replace(' ', '_'))
-                                         .arg(size.width())
-                                         .arg(dark ? "dark" : "light"));
+                QTRY_VERIFY(asked->width() <= size.width());
+                testenv::saveGrab(f.nav(), QStringLiteral("session_question_%1_%2_%3.png")
+                                               .arg(QString(QTest::currentDataTag()).replace(' ', '_'))
+                                               .arg(size.width())
+                                               .arg(dark ? "dark" : "light"));
             }
         QTest::mouseClick(asked->findChild<QPushButton*>("annuler"), Qt::LeftButton);
         QTRY_VERIFY(!screen->isBusy());

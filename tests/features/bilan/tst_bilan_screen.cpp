@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/format/money_formatter.h"
 #include "core/providers/provider_container.h"
+#include "features/bilan/bilan_provider.h"
 #include "features/bilan/screens/bilan_screen.h"
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
@@ -11,6 +12,8 @@
 #include "platform/url_launcher.h"
 #include "support/app_fixture.h"
 #include "support/fake_pos.h"
+#include "support/posted_events.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/theme/theme_mode_notifier.h"
@@ -216,7 +219,8 @@ private slots:
         click(screen, u"periode_4"_s);
         sheet = testenv::overlayOf<DateRangeSheet>(f.nav());
         QTest::mouseClick(sheet->findChild<QPushButton*>(u"annuler"_s), Qt::LeftButton);
-        QTest::qWait(100);
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        testenv::runPosted(); // the picker's answer is handled
         QCOMPARE(screen->label(), u"5 févr. – 5 févr."_s);
     }
 
@@ -331,7 +335,9 @@ private slots:
         clock->advance(std::chrono::minutes(5));
         pos_models::ajouterVente(u"default"_s, vente(u"n"_s, clock->now().addSecs(-1), 100, u"Awa"_s));
         screen->refresh();
-        QTest::qWait(100);
+        // The period's figures are read again and shown.
+        QTRY_VERIFY(!providers().read(bilanProvider(screen->periode())).isLoading());
+        testenv::runPosted();
         QCOMPARE(screen->shown()->nbVentes, 2);
         click(screen, u"periode_0"_s);
         QTRY_COMPARE(screen->shown()->nbVentes, 3);
@@ -350,12 +356,10 @@ private slots:
         QTRY_COMPARE(screen->shown()->nbVentes, 1800);
         for (const bool dark : {true, false}) {
             providers().read(themeModeProvider.notifier())->setDark(dark);
-            QTest::qWait(200);
-            f.nav()->grab().save(u"/tmp/bilan_%1.png"_s.arg(dark ? u"dark"_s : u"light"_s));
+            testenv::saveGrab(f.nav(), u"bilan_%1.png"_s.arg(dark ? u"dark"_s : u"light"_s));
         }
         f.env.connectivity->setOffline(true);
-        QTest::qWait(200);
-        f.nav()->grab().save(u"/tmp/bilan_offline.png"_s);
+        testenv::saveGrab(f.nav(), u"bilan_offline.png"_s);
     }
 };
 

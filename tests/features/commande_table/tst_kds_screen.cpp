@@ -4,6 +4,7 @@
 #include "platform/print_service.h"
 #include "support/app_fixture.h"
 #include "support/pdf_probe.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/list/list_view.h"
 #include "ui/theme/app_theme.h"
@@ -72,10 +73,12 @@ class TstKdsScreen : public QObject {
     int loads() const { return f.backend().count(kOrders, "GET"); }
     // One poll: the clock passes 12 s and the answer is applied.
     void tick() {
+        KdsScreen* s = f.nav()->findChild<KdsScreen*>();
+        QVERIFY(s);
         const int before = loads();
         clock->advance(12s);
         QTRY_COMPARE(loads(), before + 1);
-        QTest::qWait(30);
+        QTRY_VERIFY(!s->awaitingAnswer());
     }
     void setOrders(const QJsonArray& orders) { f.backend().setCollection(kOrders, orders); }
     // How far the body of the card at `row` is scrolled, as its indicator tells.
@@ -193,7 +196,8 @@ private slots:
         setOrders({order("c1", "EN_PREPARATION")});
         QTest::mouseClick(s->findChild<QToolButton*>("actualiser"), Qt::LeftButton);
         QTRY_COMPARE(s->keptOrders().value(0)["statut"].toString(), "EN_PREPARATION");
-        QTest::qWait(800);
+        // The slow answer comes last and is dropped.
+        QTRY_VERIFY(!s->awaitingAnswer());
         QCOMPARE(loads(), 3);
         QCOMPARE(s->keptOrders().size(), 1);
         QCOMPARE(s->keptOrders()[0]["statut"].toString(), "EN_PREPARATION");
@@ -306,7 +310,7 @@ private slots:
         QVERIFY(!grid(s)->paintedRow(1).contains("defilement"));
         tick();
         QVERIFY(grid(s)->paintedRow(0).contains("note"));
-        f.nav()->grab().save("/tmp/kds_long_order.png");
+        testenv::saveGrab(f.nav(), "kds_long_order.png");
 
         QWheelEvent back(over, grid(s)->viewport()->mapToGlobal(over), {}, {0, 120 * 60}, Qt::NoButton,
                          Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -516,9 +520,9 @@ private slots:
         KdsScreen* s = open();
         QVERIFY(f.show());
         QTRY_COMPARE(grid(s)->count(), 3000);
-        QTest::qWait(100);
-        QCOMPARE(grid(s)->paintedRow(0).value("produit0").text, "<img src=/etc/x.png><b>X</b> poulet braisé");
-        f.nav()->grab().save(QString("/tmp/kds_%1_%2.png").arg(dark ? "dark" : "light").arg(width));
+        QTRY_COMPARE(grid(s)->paintedRow(0).value("produit0").text,
+                     "<img src=/etc/x.png><b>X</b> poulet braisé");
+        testenv::saveGrab(f.nav(), QString("kds_%1_%2.png").arg(dark ? "dark" : "light").arg(width));
     }
 };
 

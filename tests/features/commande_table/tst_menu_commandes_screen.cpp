@@ -6,6 +6,7 @@
 #include "platform/image_picker.h"
 #include "support/app_fixture.h"
 #include "support/fake_menu.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/list/list_view.h"
@@ -191,7 +192,7 @@ private slots:
         QCOMPARE(text->alignment(), Qt::AlignCenter);
         const QColor ink = inkIn(text->grab().toImage(), text->rect());
         QVERIFY2(near(ink, AppColors::of(text).textMuted), qPrintable(ink.name()));
-        f.nav()->grab().save(QString("/tmp/commandes_vide_%1.png").arg(dark ? "dark" : "light"));
+        testenv::saveGrab(f.nav(), QString("commandes_vide_%1.png").arg(dark ? "dark" : "light"));
     }
 
     // "Annulée" is written in the error colour, the other statuses in the
@@ -208,7 +209,9 @@ private slots:
         QMap<QString, QColor> inks;
         withStatutMenu(first, [&inks](QMenu* menu) {
             const QImage picture = menu->grab().toImage();
-            picture.save(QString("/tmp/statut_menu_%1.png").arg(AppColors::globalDark() ? "dark" : "light"));
+            if (const QString dir = testenv::grabDir(); !dir.isEmpty())
+                picture.save(dir +
+                             QString("/statut_menu_%1.png").arg(AppColors::globalDark() ? "dark" : "light"));
             for (QAction* a : menu->actions())
                 inks[a->text()] = inkIn(picture, menu->actionGeometry(a));
             menu->close();
@@ -367,11 +370,17 @@ private slots:
             courier->close();
         else
             QTest::mouseClick(courier->findChild<QPushButton*>(choice), Qt::LeftButton);
-        QTest::qWait(200);
-        QCOMPARE(f.backend().count("/livraison", "PATCH"), sent);
-        if (sent)
-            QCOMPARE(f.backend().requestsTo("/livraison")[0].jsonObject(),
-                     (QJsonObject{{"statut", "EN_ROUTE"}}));
+        if (!sent) {
+            // A dismissed sheet sends nothing: the next change of the order is the first one sent.
+            QTRY_VERIFY(!testenv::shownOverlay<LivreurSheet>(f.nav()));
+            QCOMPARE(f.backend().count("/livraison", "PATCH"), 0);
+            click(s, 0, "enRoute");
+            courier = testenv::overlayOf<LivreurSheet>(f.nav());
+            QVERIFY(courier);
+            QTest::mouseClick(courier->findChild<QPushButton*>("passer"), Qt::LeftButton);
+        }
+        QTRY_COMPARE(f.backend().count("/livraison", "PATCH"), 1);
+        QCOMPARE(f.backend().requestsTo("/livraison")[0].jsonObject(), (QJsonObject{{"statut", "EN_ROUTE"}}));
     }
 
     // A desktop has no camera: the courier's photo fails and says so; a camera
@@ -515,7 +524,6 @@ private slots:
         MenuCommandesScreen* s = open();
         QTRY_COMPARE(s->list()->count(), 3000);
         QVERIFY(card(s, 0));
-        QTest::qWait(100);
         const auto shownCards = [s] {
             QList<CommandeCard*> shown;
             for (CommandeCard* c : s->list()->viewport()->findChildren<CommandeCard*>())
@@ -525,25 +533,35 @@ private slots:
                       [](CommandeCard* a, CommandeCard* b) { return a->y() < b->y(); });
             return shown;
         };
+        // The cards are laid out one below the other once the list has settled.
+        const auto stacked = [&shownCards] {
+            const QList<CommandeCard*> shown = shownCards();
+            for (qsizetype i = 1; i < shown.size(); ++i)
+                if (shown[i]->y() <= shown[i - 1]->geometry().bottom())
+                    return false;
+            return !shown.isEmpty();
+        };
+        QTRY_VERIFY(stacked());
         QList<CommandeCard*> shown = shownCards();
         QVERIFY2(!shown.isEmpty() && shown.size() < 12, qPrintable(QString::number(shown.size())));
         for (qsizetype i = 1; i < shown.size(); ++i)
             QVERIFY(shown[i]->y() > shown[i - 1]->geometry().bottom());
         QCOMPARE(texts(shown[0], "client"), QStringList{"👤 <img src=/etc/x.png><b>X</b>"});
         QCOMPARE(shown[0]->findChild<QLabel*>("client")->textFormat(), Qt::PlainText);
-        f.nav()->grab().save(
-            QString("/tmp/commandes_%1_%2x%3.png").arg(dark ? "dark" : "light").arg(width).arg(height));
+        testenv::saveGrab(
+            f.nav(), QString("commandes_%1_%2x%3.png").arg(dark ? "dark" : "light").arg(width).arg(height));
 
         s->list()->scrollToBottom();
         QTRY_VERIFY(s->cardAt(2999) && s->cardAt(2999)->isVisible());
         QCOMPARE(s->cardAt(2999)->findChild<QLabel*>("reference")->text(), "CMD-2999");
         QVERIFY(!s->cardAt(0));
-        QTest::qWait(100);
+        QTRY_VERIFY(stacked());
         shown = shownCards();
         for (qsizetype i = 1; i < shown.size(); ++i)
             QVERIFY(shown[i]->y() > shown[i - 1]->geometry().bottom());
-        f.nav()->grab().save(
-            QString("/tmp/commandes_%1_%2x%3_bas.png").arg(dark ? "dark" : "light").arg(width).arg(height));
+        testenv::saveGrab(
+            f.nav(),
+            QString("commandes_%1_%2x%3_bas.png").arg(dark ? "dark" : "light").arg(width).arg(height));
     }
 };
 

@@ -4,6 +4,9 @@
 
 #include <QJsonArray>
 #include <QTest>
+#include <functional>
+#include <utility>
+#include <vector>
 
 using testenv::await;
 
@@ -153,6 +156,11 @@ private slots:
         else
             f.backend().route("GET", "/event/menu/tables",
                               [](const FakeRequest&) { return FakeResponse::json(QJsonObject{}); });
+        // The retries asked for, fired by the test rather than after their delay.
+        std::vector<std::function<void()>> retries;
+        providers().setRetryTimer([&retries](std::chrono::milliseconds, std::function<void()> fire) {
+            retries.push_back(std::move(fire));
+        });
         auto* screen = new QObject;
         std::optional<QString> error;
         const auto seen = [&error](const auto& v) {
@@ -164,8 +172,14 @@ private slots:
         else
             providers().listen(menuTablesProvider("e1"), screen, seen, {.fireImmediately = true});
         QTRY_VERIFY(error.has_value());
-        // Past the first retry's delay (200 ms) and more.
-        QTest::qWait(900);
+        QCOMPARE(int(retries.size()), requests > 1 ? 1 : 0);
+        for (const std::function<void()>& fire : std::exchange(retries, {}))
+            fire();
+        QTRY_COMPARE(f.backend().count("/event/menu/"), requests);
+        // The retry's answer is handled once the value is loaded: no retry is left.
+        if (requests > 1)
+            QTRY_VERIFY(providers().read(menuTablesProvider("e1")).hasValue());
+        QVERIFY(retries.empty());
         QCOMPARE(f.backend().count("/event/menu/"), requests);
         delete screen;
     }

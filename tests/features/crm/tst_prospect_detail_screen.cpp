@@ -9,6 +9,7 @@
 #include "features/devis/screens/devis_detail_screen.h"
 #include "features/devis/screens/devis_form_screen.h"
 #include "features/reservations/screens/date_time_picker.h"
+#include "support/posted_events.h"
 #include "support/screen_probe.h"
 #include "ui/kit/sheet_scaffold.h"
 
@@ -146,7 +147,7 @@ private slots:
         QCOMPARE(chipsShown(screen), (QStringList{"nouveau*", "contacte", "devisEnvoye", "negociation"}));
         // The current stage's chip does nothing.
         QTest::mouseClick(chip(screen, "nouveau"), Qt::LeftButton);
-        QTest::qWait(50);
+        testenv::runPosted(); // the click is handled
         QCOMPARE(f.stored("p1")->updatedAt, p.updatedAt);
         QTest::mouseClick(chip(screen, "negociation"), Qt::LeftButton);
         QTRY_COMPARE(f.stored("p1")->etape, EtapePipeline::negociation);
@@ -197,7 +198,7 @@ private slots:
         QCOMPARE(labels, (QStringList{"Budget trop élevé", "Date déjà prise", "Parti chez un concurrent",
                                       "Sans suite", "Autre"}));
         f.nav()->pop();
-        QTest::qWait(50);
+        testenv::runPosted(); // the sheet's answer is handled
         QCOMPARE(f.stored("p1")->etape, EtapePipeline::contacte);
         f.click(screen, "perdu");
         sheet = testenv::overlayOf<SheetScaffold>(f.nav());
@@ -315,7 +316,7 @@ private slots:
         QTRY_VERIFY(qobject_cast<DevisFormScreen*>(f.nav()->currentPage()));
         f.nav()->pop();
         QTRY_COMPARE(f.nav()->currentPage(), screen);
-        QTest::qWait(50);
+        testenv::runPosted(); // the form's answer is handled
         QVERIFY(!f.stored("p1")->devisId);
         QCOMPARE(f.stored("p1")->etape, EtapePipeline::nouveau);
         QVERIFY(f.storedDevis().isEmpty());
@@ -359,7 +360,8 @@ private slots:
         QVERIFY((panel = picker()));
         panel->calendar()->setSelectedDate(QDate(2027, 3, 1));
         f.click(panel, "annuler");
-        QTest::qWait(50);
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        testenv::runPosted(); // the picker's answer is handled
         QCOMPARE(f.stored("p1")->relanceLe, QDateTime(QDate(2027, 1, 5), QTime(0, 0)));
     }
 
@@ -375,7 +377,8 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->title()->text(), "Supprimer ce prospect ?");
         f.click(dialog, "annuler");
-        QTest::qWait(50);
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        testenv::runPosted(); // the dialog's answer is handled
         QCOMPARE(f.storedProspects().size(), 2);
         QPointer<ProspectDetailScreen> alive(screen);
         f.click(screen, "supprimer");

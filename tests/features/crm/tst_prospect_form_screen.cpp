@@ -64,8 +64,8 @@ private slots:
         ProspectFormScreen* form = open();
         f.type(form, "nom", nom);
         f.click(form, "enregistrer");
+        // The refusal shown is the save handled: nothing was stored.
         QTRY_COMPARE(errorOf(form, "nom"), "Requis");
-        QTest::qWait(50);
         QVERIFY(!closed(form));
         QVERIFY(!f.storedText(prospect_model::kStorageKey));
     }

@@ -8,6 +8,8 @@
 #include "features/pos/pos_storage.h"
 #include "platform/preference_store.h"
 #include "support/fake_finance.h"
+#include "support/posted_events.h"
+#include "support/screen_grab.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -413,7 +415,7 @@ private slots:
         BilanDuSoirCard* card = screen->body()->bilanDuSoir();
         QFETCH(bool, shown);
         if (!shown) {
-            QTest::qWait(50);
+            testenv::runPosted(); // what the opening asked for is done
             QVERIFY(!card->isVisible());
             return;
         }
@@ -520,15 +522,13 @@ private slots:
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
             for (int width : {1280, 420}) {
                 d.f.nav()->resize(width, 900);
-                QTest::qWait(120);
-                const QString path =
-                    QString("/tmp/dash_dashboard_%1_%2.png").arg(dark ? "dark" : "light").arg(width);
-                QVERIFY(d.f.nav()->grab().save(path));
+                const QString name =
+                    QString("dash_dashboard_%1_%2.png").arg(dark ? "dark" : "light").arg(width);
+                testenv::saveGrab(d.f.nav(), name);
                 // Down to the upcoming reservations.
                 QScrollArea* scroll = screen->body()->scrollArea();
                 scroll->ensureWidgetVisible(screen->body()->reservations(), 0, 400);
-                QTest::qWait(60);
-                QVERIFY(d.f.nav()->grab().save(QString(path).replace(".png", "_rows.png")));
+                testenv::saveGrab(d.f.nav(), QString(name).replace(".png", "_rows.png"));
                 scroll->verticalScrollBar()->setValue(0);
             }
         }
@@ -538,7 +538,7 @@ private slots:
         d.f.backend().dropNext({}, -1);
         DashboardScreen* screen = d.openSettled();
         QCOMPARE(screen->state(), "error");
-        QVERIFY(d.f.nav()->grab().save("/tmp/dash_dashboard_offline.png"));
+        testenv::saveGrab(d.f.nav(), "dash_dashboard_offline.png");
         d.f.backend().clearFaults();
         d.f.backend().delayNext(3000, "/event/reservations/dashboard");
         d.f.closeWindow();
@@ -546,8 +546,7 @@ private slots:
         DashboardScreen* again = d.open();
         QCOMPARE(again->state(), "loading");
         d.clock->advance(3s);
-        QTest::qWait(400);
-        QVERIFY(d.f.nav()->grab().save("/tmp/dash_dashboard_loading.png"));
+        testenv::saveGrab(d.f.nav(), "dash_dashboard_loading.png");
     }
 };
 

@@ -2,6 +2,8 @@
 #include "platform/url_launcher.h"
 #include "support/app_fixture.h"
 #include "support/fake_dashboard.h"
+#include "support/posted_events.h"
+#include "support/screen_grab.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/navigation/routes.h"
 #include "ui/theme/app_theme.h"
@@ -9,12 +11,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 class TstUpdateService : public QObject {
     Q_OBJECT
 
     testenv::AppFixture f;
     std::unique_ptr<FakeDashboard> dash;
+    std::optional<QCoro::Task<>> checking; // the last check() run
 
     SheetScaffold* dialog() { return qobject_cast<SheetScaffold*>(f.nav()->currentOverlay()); }
     // The main screen stand-in, shown, and the check run on it.
@@ -22,7 +26,7 @@ class TstUpdateService : public QObject {
         auto* page = new QWidget;
         f.open(page);
         f.show();
-        UpdateService::checkAndPrompt(page);
+        checking.emplace(UpdateService::checkAndPrompt(page));
         return page;
     }
 
@@ -32,6 +36,7 @@ private slots:
         dash = std::make_unique<FakeDashboard>(f.backend());
     }
     void cleanup() {
+        checking.reset();
         dash.reset();
         f.stop();
     }
@@ -68,7 +73,7 @@ private slots:
         QVERIFY(!dialog()->findChild<QPushButton*>("plusTard"));
         QVERIFY(!dialog()->findChild<QLabel*>("updateVersion"));
         QTest::keyClick(f.nav(), Qt::Key_Escape);
-        QTest::qWait(50);
+        testenv::runPosted(); // the key is handled
         QVERIFY(dialog());
     }
 
@@ -103,7 +108,7 @@ private slots:
             f.backend().failNext(500, "/app-version");
         check();
         QTRY_COMPARE(f.backend().count("/app-version"), 1);
-        QTest::qWait(100);
+        QTRY_VERIFY(checking->isReady()); // the check is over
         QVERIFY(!dialog());
     }
 
@@ -112,8 +117,8 @@ private slots:
         dash->version = {{"latestCode", 1}, {"windowsUrl", "https://tavik.ci/event.exe"}};
         check();
         QTRY_COMPARE(f.backend().count("/app-version"), 1);
-        UpdateService::checkAndPrompt(f.nav()->currentPage());
-        QTest::qWait(100);
+        QCoro::Task<> again = UpdateService::checkAndPrompt(f.nav()->currentPage());
+        QTRY_VERIFY(again.isReady());
         QCOMPARE(f.backend().count("/app-version"), 1);
     }
 
@@ -129,9 +134,8 @@ private slots:
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
             for (int width : {1000, 420}) {
                 f.nav()->resize(width, 760);
-                QTest::qWait(100);
-                QVERIFY(f.nav()->grab().save(
-                    QString("/tmp/dash_update_%1_%2.png").arg(dark ? "dark" : "light").arg(width)));
+                testenv::saveGrab(f.nav(),
+                                  QString("dash_update_%1_%2.png").arg(dark ? "dark" : "light").arg(width));
             }
         }
     }

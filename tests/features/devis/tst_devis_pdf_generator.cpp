@@ -2,9 +2,9 @@
 #include "features/devis/devis_pdf_generator.h"
 #include "support/foreign_names.h"
 #include "support/pdf_probe.h"
+#include "support/screen_grab.h"
 #include "support/test_env.h"
 
-#include <QDir>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -73,7 +73,8 @@ private slots:
         const QByteArray bytes =
             testenv::wait(DevisPdfGenerator::generateDevis(full(), "Kouassi Immobilier"));
         const PdfProbe pdf(bytes);
-        pdf.render(1, 80).save(QDir::temp().filePath("devis-pdf.png"));
+        if (const QString dir = testenv::grabDir(); !dir.isEmpty())
+            pdf.render(1, 80).save(dir + "/devis-pdf.png");
         QCOMPARE(pdf.pages(), 1);
         QVERIFY2(pdf.info("Page size").contains("(A4)"), qPrintable(pdf.info("Page size")));
         QCOMPARE(pdf.info("Title"), "Devis — DEV-20261201-482");

@@ -11,6 +11,7 @@
 #include "support/app_fixture.h"
 #include "support/fake_documents.h"
 #include "support/pdf_probe.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/navigation/route_names.h"
@@ -151,7 +152,7 @@ private slots:
         press(screen->findChild<QAbstractButton*>("generer"));
         for (const char* name : {"nom", "montant", "objet"})
             QCOMPARE(error(screen, name), failing.contains(QLatin1String(name)) ? "Champ requis" : "");
-        QTest::qWait(100);
+        // The refusals are shown as the click is handled: nothing was made.
         QCOMPARE(registrations(), 0);
         QVERIFY(!testenv::shownOverlay<_ResaExportSheet>(f.nav())); // sheet() would wait for one to come
     }
@@ -446,8 +447,7 @@ private slots:
         const QString name = type == int(DocType::recu) ? "document-form-recu" : "document-form-decharge";
         for (const bool dark : {true, false}) {
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
-            QTest::qWait(60);
-            f.nav()->grab().save(QDir::temp().filePath(name + (dark ? "-dark.png" : "-light.png")));
+            testenv::saveGrab(f.nav(), name + (dark ? "-dark.png" : "-light.png"));
         }
         AppTheme::apply(AppTheme::dark());
         if (type == int(DocType::recu)) {
@@ -457,9 +457,9 @@ private slots:
             press(screen->findChild<QAbstractButton*>("generer"));
             QVERIFY(sheet());
             pdfOf(sheet());
-            f.nav()->grab().save(QDir::temp().filePath("document-sheet-unregistered.png"));
-            const PdfProbe pdf(sheet()->document()->bytes());
-            pdf.render(1, 80).save(QDir::temp().filePath("document-pdf.png"));
+            testenv::saveGrab(f.nav(), "document-sheet-unregistered.png");
+            if (const QString dir = testenv::grabDir(); !dir.isEmpty())
+                PdfProbe(sheet()->document()->bytes()).render(1, 80).save(dir + "/document-pdf.png");
         }
     }
 };

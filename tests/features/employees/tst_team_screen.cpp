@@ -4,6 +4,8 @@
 #include "platform/clipboard.h"
 #include "platform/url_launcher.h"
 #include "support/app_fixture.h"
+#include "support/posted_events.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/theme/theme_mode_notifier.h"
@@ -209,8 +211,8 @@ private slots:
         auto* sheet = overlay<_InviteSheet>(f);
         QVERIFY(sheet);
         QTest::keyClicks(sheet->findChild<QLineEdit*>("nomInvite"), "   ");
+        // Refused as the click is handled: nothing was sent.
         click(sheet->findChild<QPushButton*>("genererCode"));
-        QTest::qWait(100);
         QCOMPARE(f.backend().count("/invitations"), 0);
         QVERIFY(!sheet->isBusy());
         QCOMPARE(f.nav()->currentOverlay(), sheet);
@@ -313,7 +315,7 @@ private slots:
         if (patches)
             QTRY_COMPARE(f.backend().count("/event/equipe/2", "PATCH"), 1);
         else
-            QTest::qWait(100);
+            testenv::runPosted(); // the sheet's answer is handled
         QCOMPARE(f.backend().count("/event/equipe/2", "PATCH"), patches);
         if (patches)
             QCOMPARE(f.backend().requestsTo("/event/equipe/2", "PATCH")[0].jsonObject(),
@@ -386,16 +388,13 @@ private slots:
         f.nav()->resize(420, 800);
         for (const bool dark : {true, false}) {
             providers().read(themeModeProvider.notifier())->setDark(dark);
-            QTest::qWait(400);
-            f.nav()->grab().save(QStringLiteral("/tmp/team_%1.png").arg(dark ? "dark" : "light"));
+            testenv::saveGrab(f.nav(), QStringLiteral("team_%1.png").arg(dark ? "dark" : "light"));
         }
         screen->list()->scrollToBottom();
-        QTest::qWait(50);
-        f.nav()->grab().save(QStringLiteral("/tmp/team_end.png"));
+        testenv::saveGrab(f.nav(), QStringLiteral("team_end.png"));
         click(screen->findChild<QToolButton*>("inviter"));
         QVERIFY(overlay<_InviteSheet>(f));
-        QTest::qWait(300);
-        f.nav()->grab().save(QStringLiteral("/tmp/team_invite.png"));
+        testenv::saveGrab(f.nav(), QStringLiteral("team_invite.png"));
     }
 };
 

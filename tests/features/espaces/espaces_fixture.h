@@ -20,7 +20,7 @@
 #include <QTest>
 #include <optional>
 
-#define SETTLE(screen) QTRY_VERIFY_WITH_TIMEOUT((screen)->bodyState() != "loading", 10000)
+#define SETTLE(screen) QTRY_VERIFY((screen)->bodyState() != "loading")
 
 // A signed-in session with the window on screen, narrower than a wide window.
 struct EspacesFixture : testenv::AppFixture {
@@ -93,8 +93,8 @@ struct EspacesFixture : testenv::AppFixture {
             return;
         for (bool dark : {true, false}) {
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
-            QApplication::processEvents();
-            QTest::qWait(50);
+            QApplication::sendPostedEvents();
+            QApplication::sendPostedEvents();
             widget->window()->grab().save(
                 QDir(dir).filePath(QStringLiteral("espaces-%1-%2.png")
                                        .arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light"))));

@@ -2,6 +2,7 @@
 #include "espaces_fixture.h"
 #include "features/espaces/calendrier_espace.h"
 #include "features/espaces/screens/calendrier_tab.h"
+#include "support/posted_events.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -188,7 +189,9 @@ private slots:
         const QDate today = QDate::currentDate();
         QTest::mouseClick(tab->findChild<QPushButton*>("bloquerDates"), Qt::LeftButton);
         block(today, today, "x", false);
-        QTest::qWait(100);
+        // The sheet closed and its answer handled: nothing was sent.
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        testenv::runPosted();
         QCOMPARE(f.backend().count("/blocages", "POST"), 0);
 
         f.backend().failNext(500, "/blocages");

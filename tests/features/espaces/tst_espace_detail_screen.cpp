@@ -8,6 +8,7 @@
 #include "features/espaces/screens/marketplace_visibility_card.h"
 #include "features/espaces/screens/photo_full_screen.h"
 #include "features/espaces/screens/photo_view.h"
+#include "support/posted_events.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -313,8 +314,11 @@ private slots:
         EspaceDetailScreen* s = openDetail({{"id", "e1"}});
         SETTLED(s);
         f.backend().clearRequests();
+        const qsizetype asked = f.picks->asked.size();
         QTest::mouseClick(s->findChild<QPushButton*>("ajouterPhoto"), Qt::LeftButton);
-        QTest::qWait(200);
+        // The picker was asked and its cancel handled.
+        QTRY_COMPARE(f.picks->asked.size(), asked + 1);
+        testenv::runPosted();
         // A read still arriving from the page's tabs is fine; no photo may go.
         QCOMPARE(f.backend().count("/photos", "POST"), 0);
         QVERIFY(!SnackBar::current());

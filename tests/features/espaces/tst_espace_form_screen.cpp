@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(s->findChild<QLabel*>("capaciteMaxErreur")->text(), QStringLiteral("Requis"));
         QCOMPARE(s->findChild<QLabel*>("typeErreur")->text(), QStringLiteral("Sélectionnez un type"));
         QCOMPARE(s->findChild<QLabel*>("quartierErreur")->text(), QString());
-        QTest::qWait(100);
+        // The refusals are shown as the click is handled: nothing was sent.
         QCOMPARE(f.backend().count("/event/espaces", "POST"), 0);
     }
 
@@ -203,7 +203,7 @@ private slots:
         auto* line = s->findChild<QLabel*>("cautionMontantErreur");
         QTRY_VERIFY(line->isVisibleTo(s));
         QCOMPARE(line->text(), refusal);
-        QTest::qWait(50);
+        // The refusal shown is the click handled: nothing was sent.
         QCOMPARE(f.backend().count("/event/espaces", "POST"), 0);
         QVERIFY(!closed());
     }
@@ -287,8 +287,8 @@ private slots:
         QVERIFY(f.picks->asked.last().source == ImageSource::camera);
         s->_removePhoto(4);
         f.picks->failure = "Accès refusé";
-        s->_pickPhotos(ImageSource::gallery);
-        QTest::qWait(50);
+        QCoro::Task<> refused = s->_pickPhotos(ImageSource::gallery);
+        QTRY_VERIFY(refused.isReady());
         QCOMPARE(s->photos().size(), 4);
         QVERIFY(!SnackBar::current());
     }

@@ -5,6 +5,7 @@
 #include "features/espaces/espaces_provider.h"
 #include "features/espaces/screens/espace_card.h"
 #include "features/espaces/screens/espaces_screen.h"
+#include "support/posted_events.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -43,8 +44,7 @@ class TstEspacesScreen : public QObject {
     }
 
     static RowCanvas::Recording card(EspacesScreen* screen, int row) {
-        for (int i = 0; i < 100 && !screen->list()->rowRect(row).isValid(); ++i)
-            QTest::qWait(20);
+        testenv::waitFor([&] { return screen->list()->rowRect(row).isValid(); });
         return screen->list()->paintedRow(row);
     }
 
@@ -228,7 +228,8 @@ private slots:
             QTRY_VERIFY(names(screen).contains("b"));
             QCOMPARE(f.backend().count("/event/espaces", "GET"), 1);
         } else {
-            QTest::qWait(100);
+            // The page's answer is handled: nothing changed, nothing reloaded.
+            testenv::runPosted();
             QCOMPARE(screen->canal(), QStringLiteral("app"));
             QCOMPARE(f.backend().count("/event/espaces", "GET"), 0);
             QCOMPARE(names(screen), QStringList({"a"}));
@@ -274,8 +275,10 @@ private slots:
 
         // Offline again: the stored copy stands in, the list stays.
         f.backend().dropNext("/event/espaces", -1);
+        const int reads = f.backend().count("/event/espaces", "GET");
         providers().invalidate(espacesProvider);
-        QTest::qWait(300);
+        QTRY_VERIFY(f.backend().count("/event/espaces", "GET") > reads &&
+                    !providers().read(espacesProvider).isLoading());
         QCOMPARE(screen->bodyState(), QStringLiteral("list"));
         QCOMPARE(names(screen), QStringList({"a"}));
     }
@@ -317,7 +320,6 @@ private slots:
         EspacesFixture::shoot(screen, "annonces");
         QTest::mouseClick(screen->findChild<QToolButton*>("creer"), Qt::LeftButton);
         QTRY_VERIFY(f.nav()->currentOverlay());
-        QTest::qWait(300);
         EspacesFixture::shoot(screen, "choix");
         f.nav()->pop();
         f.backend().setCollection("/event/espaces", {});

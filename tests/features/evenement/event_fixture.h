@@ -8,6 +8,7 @@
 #include "platform/preference_store.h"
 #include "platform/url_launcher.h"
 #include "support/app_fixture.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/theme/app_theme.h"
@@ -87,8 +88,8 @@ struct EventFixture : testenv::AppFixture {
         auto* label = root ? root->findChild<QLabel*>(name) : nullptr;
         return label ? label->text() : QString();
     }
-    // Saves a grab of `widget` under /tmp for a look.
+    // Saves a grab of `widget` for a look, under TAVIK_GRAB_DIR only.
     static void grab(QWidget* widget, const QString& name) {
-        widget->grab().save("/tmp/evt_" + name + ".png");
+        testenv::saveGrab(widget, "evt_" + name + ".png");
     }
 };

@@ -257,7 +257,6 @@ private slots:
         QCOMPARE(tab->counters().first(), 3000);
         EventFixture::grab(f.nav(), u"personnel_dark"_s);
         AppTheme::apply(AppTheme::light());
-        QTest::qWait(50);
         EventFixture::grab(f.nav(), u"personnel_light"_s);
     }
 };

@@ -2,6 +2,7 @@
 #include "features/evenement/screens/event_widgets.h"
 #include "features/evenement/screens/prestataires_tab.h"
 #include "support/pdf_probe.h"
+#include "support/posted_events.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,11 +23,11 @@ QString label(QWidget* root, const QString& name) {
     return l ? l->text() : QString();
 }
 
-// Whether `l` is drawn in the palette's `colour`, through a few turns of the
-// event loop (a restyle still pending would change it meanwhile).
+// Whether `l` is drawn in the palette's `colour`, through a few rounds of the
+// events posted (a restyle still pending would change it meanwhile).
 bool drawnIn(QLabel* l, QColor AppColorsData::*colour) {
     for (int turn = 0; turn < 5; ++turn) {
-        QTest::qWait(20);
+        testenv::runPosted();
         if (l->palette().color(l->foregroundRole()) != AppColors::of(l).*colour)
             return false;
     }
@@ -305,7 +306,6 @@ private slots:
         QCOMPARE(tab->list()->count(), 3000);
         EventFixture::grab(f.nav(), u"prestataires_dark"_s);
         AppTheme::apply(AppTheme::light());
-        QTest::qWait(50);
         EventFixture::grab(f.nav(), u"prestataires_light"_s);
     }
 };

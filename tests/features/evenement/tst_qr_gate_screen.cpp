@@ -3,6 +3,7 @@
 #include "features/evenement/screens/personnel_tab.h"
 #include "features/evenement/screens/qr_gate_screen.h"
 #include "platform/scanner/fake_scanner.h"
+#include "support/posted_events.h"
 #include "support/screen_grab.h"
 #include "ui/kit/palette_style.h"
 #include "ui/navigation/route_names.h"
@@ -128,7 +129,8 @@ private slots:
         QJsonObject stored = EventFixture::stored(u"personnel_r_1_2"_s)[1].toObject();
         QCOMPARE(stored.value("arriveeReelle").toString(), u"2026-06-14T10:00:00.000"_s);
         QCOMPARE(stored.value("extra").toInt(), 5);
-        QTest::qWait(350); // the card slides in
+        if (!testenv::grabDir().isEmpty())
+            QTest::qWait(350); // the card slides in: for the picture only, nothing is checked
         EventFixture::grab(f.nav(), u"gate_staff"_s);
 
         // The same badge held in front of the camera is checked once.
@@ -261,7 +263,8 @@ private slots:
         if (code == u"TAVIK-ok"_s && !fault) {
             auto* badge = gate->findChild<QLabel*>(u"badge"_s);
             QCOMPARE(badge->text(), u"VIP"_s);
-            QTest::qWait(350);
+            if (!testenv::grabDir().isEmpty())
+                QTest::qWait(350); // the card slides in: for the picture only, nothing is checked
             EventFixture::grab(f.nav(), u"gate_guest"_s);
         }
     }
@@ -278,7 +281,7 @@ private slots:
             AppTheme::apply(theme);
             const QString info = cssColor(AppColors::of(badge).info);
             QVERIFY(testenv::waitFor([&] { return badge->styleSheet().contains(info); }));
-            QTest::qWait(50); // every follower has run
+            testenv::runPosted(); // every follower has run
             QVERIFY2(badge->styleSheet().contains(info), qPrintable(badge->styleSheet()));
         }
     }
@@ -308,7 +311,8 @@ private slots:
         QVERIFY(gate->isPaused());
         QCOMPARE(cam->stops, 1);
         cam->detect({u"TAVIK-ok"_s});
-        QTest::qWait(50);
+        testenv::runPosted(); // the detection is handled
+        QVERIFY(!gate->isBusy());
         QVERIFY(!gate->result());
         QCOMPARE(gate->findChild<QLabel*>(u"consigne"_s)->text(), u"En pause — Appuyer pour reprendre"_s);
 
@@ -390,7 +394,8 @@ private slots:
         QCOMPARE(gate->counts(), once);
         clock->advance(2900ms);
         QVERIFY(type());
-        QTest::qWait(100);
+        // The code typed is handled: a scan would have left the gate busy until answered.
+        testenv::runPosted();
         QCOMPARE(gate->counts(), once);
         const qsizetype online = scannerBodies.size();
         clock->advance(100ms);

@@ -189,7 +189,6 @@ private slots:
                  Qt::PlainText);
         EventFixture::grab(f.nav(), u"rentabilite_dark"_s);
         AppTheme::apply(AppTheme::light());
-        QTest::qWait(50);
         EventFixture::grab(f.nav(), u"rentabilite_light"_s);
     }
 };

@@ -4,6 +4,7 @@
 #include "features/finance/screens/finance_screen.h"
 #include "support/app_fixture.h"
 #include "support/fake_finance.h"
+#include "support/screen_grab.h"
 #include "ui/list/list_view.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_theme.h"
@@ -34,7 +35,7 @@ struct FinanceFixture : testenv::AppFixture {
 
     FinanceScreen* openScreen() {
         auto* screen = open(new FinanceScreen);
-        if (!QTest::qWaitForWindowExposed(nav()))
+        if (!QTest::qWaitForWindowExposed(nav(), testenv::waitTimeout()))
             qWarning("the window is not exposed");
         return screen;
     }
@@ -56,11 +57,5 @@ struct FinanceFixture : testenv::AppFixture {
     }
 
     // Saves a picture of `widget` for a look by eye (TAVIK_GRAB_DIR, else nothing).
-    static void grab(QWidget* widget, const QString& name) {
-        const QString dir = qEnvironmentVariable("TAVIK_GRAB_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        widget->grab().save(dir + "/" + name + ".png");
-    }
+    static void grab(QWidget* widget, const QString& name) { testenv::saveGrab(widget, name + ".png"); }
 };

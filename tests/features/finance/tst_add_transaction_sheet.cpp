@@ -78,7 +78,7 @@ private slots:
         save(sheet);
         QCOMPARE(FinanceFixture::snack(), QStringLiteral("Libellé et montant requis"));
         QCOMPARE(SnackBar::current()->background(), AppColors::of().error);
-        QTest::qWait(50);
+        // The refusal is shown as the save is handled: nothing was sent.
         QCOMPARE(f.backend().count(kLedger, "POST"), 0);
         QVERIFY(sheetOpen());
     }
@@ -153,7 +153,7 @@ private slots:
         type(sheet, "montant", montant);
         QCOMPARE(sheet->findChild<QLineEdit*>("montant")->text(), shown);
         save(sheet);
-        QTest::qWait(50);
+        // Refused as the save is handled: nothing was sent.
         QCOMPARE(f.backend().count(kLedger, "POST"), 0);
         QVERIFY(sheetOpen());
         QCOMPARE(sheet->findChild<QLabel*>("montantErreur")->text(), erreur);
@@ -303,7 +303,6 @@ private slots:
         QVERIFY(sheet);
         QTest::mouseClick(sheet->findChild<QPushButton*>("type_SORTIE"), Qt::LeftButton);
         type(sheet, "libelle", "<b>Gras</b>");
-        QTest::qWait(100);
         f.grab(f.nav(), "finance_sheet_light_800");
         QVERIFY(sheet->findChild<QPushButton*>("enregistrer")->isVisible());
     }

@@ -7,6 +7,7 @@
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_finance.h"
+#include "support/posted_events.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -326,7 +327,11 @@ private slots:
         finance_data::refresh(march);
         QTRY_COMPARE(f.backend().count(kLedger), 1);
         QTRY_COMPARE(f.backend().count(kSummary), 13);
-        QTest::qWait(50);
+        // Every answer is handled: a read it would start has started.
+        QTRY_VERIFY(!providers().read(financeSummaryProvider(march)).isLoading() &&
+                    !providers().read(financeTransactionsProvider(march)).isLoading() &&
+                    !providers().read(annualSummaryProvider(2025)).isLoading());
+        testenv::runPosted();
         QCOMPARE(f.backend().requests().size(), 14);
         int marchSummaries = 0;
         for (const FakeRequest& r : f.backend().requests()) {

@@ -1,4 +1,6 @@
 #include "core/format/money_formatter.h"
+#include "core/providers/provider_container.h"
+#include "features/finance/finance_providers.h"
 #include "features/finance/finance_routes.h"
 #include "features/finance/screens/annual_bar_chart.h"
 #include "features/finance/screens/finance_icons.h"
@@ -6,6 +8,7 @@
 #include "features/finance/screens/transaction_detail_sheet.h"
 #include "features/main/hub_screens.h"
 #include "finance_fixture.h"
+#include "support/posted_events.h"
 #include "support/screen_grab.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -144,7 +147,10 @@ private slots:
         f.restartProviders();
         screen = f.openScreen();
         QVERIFY(f.loaded(screen));
-        QTest::qWait(50);
+        // The month's failure is handled.
+        QTRY_VERIFY(
+            providers().read(financeSummaryProvider(FinancePeriod::of(app_clock::now().date()))).hasError());
+        testenv::runPosted();
         QCOMPARE(screen->summaryState(), QStringLiteral("skeleton"));
         // Every month failing is a year of zeros, not an error.
         QCOMPARE(screen->yearState(), QStringLiteral("chart"));
@@ -253,7 +259,6 @@ private slots:
         QVERIFY(!chart->entrees()->isBarSelected(0));
         chart->_showTooltip(chart->sorties(), 2);
         QCOMPARE(chart->tooltipText(), "Sorties\n" + fcfa(400000));
-        QTest::qWait(300); // the bars' animation
         f.grab(screen, "finance_dark");
     }
 
@@ -412,7 +417,6 @@ private slots:
         FinanceScreen* screen = f.openScreen();
         QVERIFY(f.loaded(screen));
         QTRY_COMPARE(screen->summaryState(), QStringLiteral("cards"));
-        QTest::qWait(200);
         f.grab(f.nav(), "finance_light_800");
         QCOMPARE(screen->list()->count(), 40);
         const RowCanvas::Drawn first = screen->list()->paintedRow(0).value("libelle");

@@ -1,5 +1,6 @@
 #include "features/finance/screens/transaction_detail_sheet.h"
 #include "finance_fixture.h"
+#include "support/posted_events.h"
 #include "ui/theme/app_theme.h"
 
 #include <QApplication>
@@ -141,7 +142,7 @@ private slots:
         QTRY_VERIFY(confirmation());
         QTest::keyClick(confirmation(), Qt::Key_Escape);
         QTRY_VERIFY(sheetOpen());
-        QTest::qWait(50);
+        testenv::runPosted(); // the dialog's answer is handled
         QCOMPARE(f.backend().count(kLedger, "DELETE"), 0);
         QVERIFY(sheet->findChild<QPushButton*>("supprimer")->isEnabled());
     }
@@ -217,7 +218,6 @@ private slots:
                         {"notes", "Une note assez longue pour passer à la ligne à côté de son libellé, "
                                   "sans pousser la colonne des libellés."}});
         QVERIFY(sheet);
-        QTest::qWait(100);
         f.grab(f.nav(), "finance_detail_light_800");
         QCOMPARE(sheet->findChild<QLabel*>("libelle")->text(),
                  QStringLiteral("<img src=/etc/x.png><b>X</b>"));

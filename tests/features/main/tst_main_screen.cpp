@@ -13,6 +13,7 @@
 #include "platform/connectivity.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
+#include "support/posted_events.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -269,12 +270,12 @@ private slots:
         queueWrites(2);
         MainScreen* screen = open(600);
         QVERIFY(settled(screen));
-        QTest::qWait(100);
+        testenv::runPosted(); // what the start asked for is under way
         QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
         const int refreshes = g_refreshes;
 
         f.env.connectivity->setOffline(true);
-        QTest::qWait(50);
+        testenv::runPosted(); // the change is handled
         QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
         f.env.connectivity->setOffline(false);
         QTRY_COMPARE(f.backend().count("/event/reservations", "POST"), 2);
@@ -293,7 +294,7 @@ private slots:
         QTRY_VERIFY(PosSessions::instance().connecte());
         QTRY_COMPARE(g_updateChecks, std::min(checks + 1, 1));
         open(600);
-        QTest::qWait(50);
+        testenv::runPosted(); // what the second start asked for is under way
         QCOMPARE(g_updateChecks, 1);
     }
 

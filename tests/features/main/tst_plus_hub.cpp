@@ -3,6 +3,7 @@
 #include "features/main/main_routes.h"
 #include "features/main/screens/plus_hub_screen.h"
 #include "support/app_fixture.h"
+#include "support/screen_grab.h"
 #include "ui/navigation/route_names.h"
 #include "ui/theme/theme_mode_notifier.h"
 
@@ -160,21 +161,18 @@ private slots:
         delete ThemeModeNotifier::instance();
     }
 
-    // Pictures to look at, when TAVIK_SHOTS_DIR names a folder.
+    // Pictures to look at, when TAVIK_GRAB_DIR names a folder.
     void shots() {
-        const QString dir = qEnvironmentVariable("TAVIK_SHOTS_DIR");
-        if (dir.isEmpty())
-            QSKIP("TAVIK_SHOTS_DIR not set");
+        if (testenv::grabDir().isEmpty())
+            QSKIP("TAVIK_GRAB_DIR not set");
         f.nav()->resize(600, 900);
         auto* hub = openHub();
         for (const bool dark : {true, false}) {
             providers().read(themeModeProvider.notifier())->setDark(dark);
-            QTest::qWait(400);
-            QVERIFY(f.nav()->grab().save(dir + (dark ? "/hub_dark.png" : "/hub_light.png")));
+            testenv::saveGrab(f.nav(), dark ? "hub_dark.png" : "hub_light.png");
         }
         f.nav()->resize(1000, 700);
-        QTest::qWait(100);
-        QVERIFY(f.nav()->grab().save(dir + "/hub_wide.png"));
+        testenv::saveGrab(f.nav(), "hub_wide.png");
         QVERIFY(hub);
         delete ThemeModeNotifier::instance();
     }

@@ -3,6 +3,7 @@
 #include "features/notifications/booking_alert.h"
 #include "features/notifications/screens/booking_alert_screen.h"
 #include "support/app_fixture.h"
+#include "support/screen_grab.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -137,9 +138,7 @@ private slots:
                               "<b>Aya</b> — Mariage, samedi 14 juin, 200 invités", {});
         QTRY_VERIFY(screen());
         clock->advance(12s);
-        QTest::qWait(300);
-        const QString path = QStringLiteral("/tmp/dash_booking_alert.png");
-        QVERIFY(f.nav()->grab().save(path));
+        testenv::saveGrab(f.nav(), QStringLiteral("dash_booking_alert.png"));
         QCOMPARE(screen()->findChild<QLabel*>("alertText")->textFormat(), Qt::PlainText);
     }
 };

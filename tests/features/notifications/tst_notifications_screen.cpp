@@ -7,6 +7,8 @@
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_dashboard.h"
+#include "support/posted_events.h"
+#include "support/screen_grab.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/navigation/route_names.h"
@@ -183,7 +185,7 @@ private slots:
         NotificationsScreen* screen = openScreen();
         QTRY_COMPARE(screen->states()->state(), AsyncStateView::State::Empty);
         QTest::mouseClick(screen->toutLireButton(), Qt::LeftButton);
-        QTest::qWait(20);
+        testenv::runPosted(); // the click is handled
         QCOMPARE(screen->states()->state(), AsyncStateView::State::Empty);
     }
 
@@ -296,9 +298,8 @@ private slots:
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
             for (int width : {1100, 420}) {
                 f.nav()->resize(width, 800);
-                QTest::qWait(80);
-                QVERIFY(f.nav()->grab().save(
-                    QString("/tmp/dash_notifications_%1_%2.png").arg(dark ? "dark" : "light").arg(width)));
+                testenv::saveGrab(
+                    f.nav(), QString("dash_notifications_%1_%2.png").arg(dark ? "dark" : "light").arg(width));
             }
         }
     }

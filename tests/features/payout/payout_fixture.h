@@ -2,12 +2,12 @@
 
 #include "support/app_fixture.h"
 #include "support/fake_payout.h"
+#include "support/screen_grab.h"
 #include "ui/list/list_view.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/snack_bar.h"
 
-#include <QDir>
 #include <QTest>
 #include <memory>
 
@@ -47,15 +47,11 @@ struct PayoutFixture : testenv::AppFixture {
 
     // Saves a picture of `widget` in both themes for a look by eye (TAVIK_GRAB_DIR, else nothing).
     static void grab(QWidget* widget, const QString& name) {
-        const QString dir = qEnvironmentVariable("TAVIK_GRAB_DIR");
-        if (dir.isEmpty())
+        if (testenv::grabDir().isEmpty())
             return;
-        QDir().mkpath(dir);
-        QTest::qWait(50); // pending layouts first
-        widget->grab().save(dir + "/" + name + "-dark.png");
+        testenv::saveGrab(widget, name + "-dark.png");
         AppTheme::apply(AppTheme::light());
-        QTest::qWait(50);
-        widget->grab().save(dir + "/" + name + "-light.png");
+        testenv::saveGrab(widget, name + "-light.png");
         AppTheme::apply(AppTheme::dark());
     }
 };

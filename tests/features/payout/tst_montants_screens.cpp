@@ -3,6 +3,7 @@
 #include "payout_fixture.h"
 #include "platform/clipboard.h"
 #include "platform/platform.h"
+#include "support/posted_events.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/list/list_view.h"
 
@@ -149,7 +150,8 @@ private slots:
         f.clickPart(list, 0, "reverse");
         f.clickPart(list, 0, "reverse");
         QTest::mouseClick(f.dialogChild("annuler"), Qt::LeftButton);
-        QTest::qWait(100);
+        QTRY_VERIFY(!Navigator::instance()->currentOverlay());
+        testenv::runPosted(); // the dialog's answer is handled
         QCOMPARE(f.backend().count("/mark-paid"), 0);
 
         f.clickPart(list, 0, "reverse");

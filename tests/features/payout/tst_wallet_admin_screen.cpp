@@ -3,6 +3,7 @@
 #include "payout_fixture.h"
 #include "platform/clipboard.h"
 #include "platform/platform.h"
+#include "support/posted_events.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/list/list_view.h"
 #include "ui/widgets/error_view.h"
@@ -97,7 +98,7 @@ private slots:
         QTRY_VERIFY(!list->paintedRow(1).isEmpty());
         platform::clipboard().setText(QStringLiteral("avant"));
         f.clickPart(list, 1, "compte");
-        QTest::qWait(100);
+        testenv::runPosted(); // the click is handled
         QCOMPARE(platform::clipboard().text(), QStringLiteral("avant"));
         QVERIFY(f.snack().isEmpty());
         f.clickPart(list, 0, "compte");
@@ -169,7 +170,8 @@ private slots:
                      QStringLiteral("Confirmez avoir envoyé 5 000 FCFA à ce propriétaire."));
         f.dialogChild<QLineEdit>("champ")->setText(QStringLiteral("oublié"));
         QTest::mouseClick(f.dialogChild<QPushButton>("annuler"), Qt::LeftButton);
-        QTest::qWait(100);
+        QTRY_VERIFY(!Navigator::instance()->currentOverlay());
+        testenv::runPosted(); // the dialog's answer is handled
         QCOMPARE(f.backend().count(path, "PATCH"), 0);
 
         const int overviewLoads = f.backend().count("/event/wallet/admin/overview", "GET");

@@ -1,6 +1,7 @@
 #include "features/payout/screens/compte_reception_screen.h"
 #include "features/payout/screens/wallet_screen.h"
 #include "payout_fixture.h"
+#include "support/posted_events.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/list/list_view.h"
 #include "ui/navigation/route_names.h"
@@ -165,7 +166,7 @@ private slots:
             field->setText(typed);
         QTest::mouseClick(credit, Qt::LeftButton);
         if (sent == 0) {
-            QTest::qWait(100);
+            testenv::runPosted(); // refused as the click is handled
             QCOMPARE(f.backend().count("/event/wallet/simulate-credit"), 0);
             QCOMPARE(f.snack(), QString());
             // The dialog stays, saying why under the field.

@@ -106,8 +106,8 @@ private slots:
         open();
         tap("maquis");
         save();
+        // The refusal is shown as the save is handled: nothing was sent.
         QCOMPARE(shownError(), QStringLiteral("Choisissez au moins un secteur."));
-        QTest::qWait(20);
         QVERIFY(sent().isEmpty());
     }
 

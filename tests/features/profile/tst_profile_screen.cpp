@@ -18,6 +18,7 @@
 #include "platform/image_picker.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
+#include "support/posted_events.h"
 #include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/form_widgets.h"
@@ -112,9 +113,10 @@ class TstProfileScreen : public QObject {
         auto* screen = f.open(new ProfileScreen);
         [&] { QVERIFY(f.show()); }();
         const bool read = testenv::waitFor([&] {
-            return screen->shownName() != QStringLiteral("Utilisateur") || f.backend().count("/auth/me") > 0;
+            return (screen->shownName() != QStringLiteral("Utilisateur") ||
+                    f.backend().count("/auth/me") > 0) &&
+                   !providers().read(profileProvider).isLoading();
         });
-        QTest::qWait(50);
         return read ? screen : nullptr;
     }
 
@@ -139,20 +141,18 @@ class TstProfileScreen : public QObject {
 
     // What the window shows now, in both themes, at a few window sizes.
     void grabBothThemes(const QString& name) {
-        const QString dir = testenv::grabDir();
-        if (dir.isEmpty())
+        if (testenv::grabDir().isEmpty())
             return;
         const QSize before = f.nav()->size();
         for (const QSize size : {QSize(1024, 600), QSize(1366, 768), QSize(860, 600)})
             for (const bool dark : {true, false}) {
                 AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
                 f.nav()->resize(size);
-                QTest::qWait(300);
-                f.nav()->grab().save(QStringLiteral("%1/%2_%3x%4_%5.png")
-                                         .arg(dir, name)
-                                         .arg(size.width())
-                                         .arg(size.height())
-                                         .arg(dark ? "dark" : "light"));
+                testenv::saveGrab(f.nav(), QStringLiteral("%1_%2x%3_%4.png")
+                                               .arg(name)
+                                               .arg(size.width())
+                                               .arg(size.height())
+                                               .arg(dark ? "dark" : "light"));
             }
         f.nav()->resize(before);
     }
@@ -351,7 +351,7 @@ private slots:
         QVERIFY(dialog);
         click(button(dialog, "annuler"));
         QTRY_VERIFY(!f.nav()->currentOverlay());
-        QTest::qWait(50);
+        testenv::runPosted(); // the dialog's answer is handled
         QCOMPARE(f.backend().count("/users/me/profile"), 0);
     }
 
@@ -406,7 +406,7 @@ private slots:
         picks->queued.append(std::nullopt);
         click(target);
         QTRY_COMPARE(picks->asked.size(), 1);
-        QTest::qWait(50);
+        testenv::runPosted(); // the cancel is handled
         QCOMPARE(f.backend().count("image/upload"), 0);
         QVERIFY(!SnackBar::current());
 
@@ -621,7 +621,7 @@ private slots:
         QTest::keyClicks(dialog->current(), "x");
         click(button(dialog, "annuler"));
         QTRY_VERIFY(!f.nav()->currentOverlay());
-        QTest::qWait(50);
+        testenv::runPosted(); // the dialog's answer is handled
         QCOMPARE(f.backend().count("/auth/change-password"), 0);
     }
 
@@ -665,7 +665,7 @@ private slots:
         QTRY_VERIFY(!f.nav()->currentOverlay());
         QVERIFY(env.credentials->peek("access_token"));
         QVERIFY(f.nav()->contains(screen));
-        QTest::qWait(300); // the closing dialog fades out
+        QTRY_VERIFY(!f.nav()->findChild<_SignOutDialog*>()); // the closing dialog has faded out
 
         click(start);
         dialog = overlay<_SignOutDialog>(f);
@@ -713,7 +713,7 @@ private slots:
         click(button(dialog, "annuler"));
         QTRY_VERIFY(!f.nav()->currentOverlay());
         QCOMPARE(tills.sessions().value(0)->enCours().size(), 2);
-        QTest::qWait(300); // the closing dialog fades out
+        QTRY_VERIFY(!f.nav()->findChild<_SignOutDialog*>()); // the closing dialog has faded out
 
         click(screen->findChild<QPushButton*>("seDeconnecter"));
         dialog = overlay<_SignOutDialog>(f);
@@ -841,11 +841,9 @@ private slots:
         f.nav()->resize(420, 1400);
         for (const bool dark : {true, false}) {
             providers().read(themeModeProvider.notifier())->setDark(dark);
-            QTest::qWait(400);
-            f.nav()->grab().save(QStringLiteral("/tmp/profile_%1.png").arg(dark ? "dark" : "light"));
+            testenv::saveGrab(f.nav(), QStringLiteral("profile_%1.png").arg(dark ? "dark" : "light"));
             screen->findChild<QScrollArea*>()->verticalScrollBar()->setValue(100000);
-            QTest::qWait(50);
-            f.nav()->grab().save(QStringLiteral("/tmp/profile_%1_end.png").arg(dark ? "dark" : "light"));
+            testenv::saveGrab(f.nav(), QStringLiteral("profile_%1_end.png").arg(dark ? "dark" : "light"));
             screen->findChild<QScrollArea*>()->verticalScrollBar()->setValue(0);
         }
     }

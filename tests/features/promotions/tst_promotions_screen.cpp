@@ -5,6 +5,8 @@
 #include "features/reservations/screens/date_time_picker.h"
 #include "support/app_fixture.h"
 #include "support/fake_promotions.h"
+#include "support/posted_events.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/inputs.h"
@@ -85,19 +87,15 @@ class TstPromotionsScreen : public QObject {
         QFAIL(qPrintable("no entry " + text));
     }
     void grab(const QString& name) {
-        const QString dir = qEnvironmentVariable("TAVIK_GRAB_DIR");
-        if (dir.isEmpty())
+        if (testenv::grabDir().isEmpty())
             return;
-        QDir().mkpath(dir);
         for (const bool dark : {true, false}) {
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
-            QTest::qWait(50);
-            f.nav()->grab().save(dir + "/" + name + (dark ? "_dark" : "_light") + ".png");
+            testenv::saveGrab(f.nav(), name + (dark ? "_dark" : "_light") + ".png");
         }
         const QSize size = f.nav()->size();
         f.nav()->resize(420, 780);
-        QTest::qWait(80);
-        f.nav()->grab().save(dir + "/" + name + "_narrow.png");
+        testenv::saveGrab(f.nav(), name + "_narrow.png");
         f.nav()->resize(size);
         AppTheme::apply(AppTheme::dark());
     }
@@ -239,7 +237,8 @@ private slots:
         auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
         QVERIFY(dialog);
         QTest::mouseClick(dialog->findChild<QPushButton*>("annuler"), Qt::LeftButton);
-        QTest::qWait(50);
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        testenv::runPosted(); // the dialog's answer is handled
         QCOMPARE(f.backend().count("/host/promotions/p1", "DELETE"), 0);
         choose(rowMenu(s, 0), "Supprimer");
         dialog = testenv::overlayOf<SheetScaffold>(f.nav());

@@ -87,12 +87,12 @@ struct DetailFixture : testenv::AppFixture {
             return;
         for (const bool dark : {true, false}) {
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
-            QCoreApplication::processEvents();
-            QTest::qWait(50);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents();
             widget->grab().save(QDir(dir).filePath(name + (dark ? "-dark.png" : "-light.png")));
         }
         AppTheme::apply(AppTheme::dark());
     }
 };
 
-#define LOADED(screen) QTRY_VERIFY_WITH_TIMEOUT(DetailFixture::loaded(screen), 10000)
+#define LOADED(screen) QTRY_VERIFY(DetailFixture::loaded(screen))

@@ -78,4 +78,4 @@ struct ReservationsFixture : testenv::AppFixture {
 };
 
 // Waits until the list settles on a body other than the progress indicator.
-#define SETTLE(screen) QTRY_VERIFY_WITH_TIMEOUT((screen)->bodyState() != "loading", 10000)
+#define SETTLE(screen) QTRY_VERIFY((screen)->bodyState() != "loading")

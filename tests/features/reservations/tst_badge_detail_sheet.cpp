@@ -95,7 +95,6 @@ private slots:
         QCOMPARE(codes.first().text, QStringLiteral("TAVIK-b1"));
         f.grab(f.nav(), "badge-sheet");
         f.nav()->resize(800, 640);
-        QTest::qWait(50);
         f.grab(f.nav(), "badge-sheet-narrow");
     }
 

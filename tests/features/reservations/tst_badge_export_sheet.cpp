@@ -1,6 +1,7 @@
 #include "detail_fixture.h"
 #include "features/reservations/badge_pdf_generator.h"
 #include "support/pdf_probe.h"
+#include "support/screen_grab.h"
 #include "ui/documents/document.h"
 #include "ui/documents/document_error.h"
 #include "ui/theme/theme_mode_notifier.h"
@@ -56,8 +57,7 @@ private slots:
         f.nav()->resize(420, 800);
         for (const bool dark : {true, false}) {
             providers().read(themeModeProvider.notifier())->setDark(dark);
-            QTest::qWait(300);
-            f.nav()->grab().save(QStringLiteral("/tmp/badge_export_%1.png").arg(dark ? "dark" : "light"));
+            testenv::saveGrab(f.nav(), QStringLiteral("badge_export_%1.png").arg(dark ? "dark" : "light"));
         }
     }
 

@@ -108,8 +108,8 @@ private slots:
         QCOMPARE(first.count(QStringLiteral("Salle Akwaba")), 6);
         QCOMPARE(flat(first).count(QStringLiteral("TAVIKEVENT")), 6);
         QVERIFY(first.contains(QStringLiteral("14 juin 2025 · 18:00")));
-        if (qEnvironmentVariableIsSet("TAVIK_GRAB"))
-            pdf.render(1, 100).save(QStringLiteral("/tmp/badges-grid.png"));
+        if (const QString dir = testenv::grabDir(); !dir.isEmpty())
+            pdf.render(1, 100).save(dir + QStringLiteral("/badges-grid.png"));
         const QString second = pdf.text(2);
         QVERIFY(second.contains(QStringLiteral("Aminata")));
         QCOMPARE(second.count(QStringLiteral("Présentez ce badge à l'entrée")), 1);
@@ -166,9 +166,9 @@ private slots:
             QVERIFY2(text.contains(piece), qPrintable(piece + QStringLiteral(" in ") + text));
         for (const QString& piece : absent)
             QVERIFY2(!text.contains(piece), qPrintable(piece));
-        if (qEnvironmentVariableIsSet("TAVIK_GRAB"))
+        if (const QString dir = testenv::grabDir(); !dir.isEmpty())
             pdf.render(1, 200).save(
-                QStringLiteral("/tmp/badge-%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
+                dir + QStringLiteral("/badge-%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
         QCOMPARE(codesOn(pdf, 1), QSet<QString>{code});
     }
 

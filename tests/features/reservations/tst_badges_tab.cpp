@@ -242,8 +242,8 @@ private slots:
         QVERIFY(tab);
         QTest::keyClicks(field(tab, "telephone"), "0707");
         f.backend().clearRequests();
+        // Refused as the click is handled: nothing was sent.
         click(tab, "generer");
-        QTest::qWait(100);
         QCOMPARE(f.backend().requests().size(), 0);
         QCOMPARE(field(tab, "telephone")->text(), QStringLiteral("0707"));
     }
@@ -330,8 +330,8 @@ private slots:
         QVERIFY(!f.nav()->currentOverlay());
         QCOMPARE(field(tab, "nomInvite")->text(), cleared ? QString() : QStringLiteral("Awa"));
         QCOMPARE(field(tab, "table")->text(), cleared ? QString() : QStringLiteral("3"));
-        QTest::qWait(100);
-        QCOMPARE(f.backend().count("/event/qr/badges/r1", "GET"), cleared ? 1 : 0);
+        // The failure is handled (the tab no longer busy): a reload, if any, is under way.
+        QTRY_COMPARE(f.backend().count("/event/qr/badges/r1", "GET"), cleared ? 1 : 0);
         QVERIFY(tab->findChild<QPushButton*>("generer")->isEnabled());
     }
 
@@ -430,8 +430,8 @@ private slots:
         f.backend().failNext(500, "/revoquer");
         f.backend().clearRequests();
         tab->_revoquer("b1");
+        // The failure said is the answer handled: no reload follows it.
         QTRY_COMPARE(testenv::shownSnack(), QStringLiteral("Erreur : ApiException(500): Erreur simulée"));
-        QTest::qWait(100);
         QCOMPARE(f.backend().count("/event/qr/badges/r1", "GET"), 0);
         QCOMPARE(BadgesFixture::painted(tab, 0)["statut"].text, QStringLiteral("Non scanné"));
     }
@@ -517,7 +517,6 @@ private slots:
         QWidget* page = f.nav()->currentPage();
         f.grab(page, "badges");
         f.nav()->resize(800, 760);
-        QTest::qWait(50);
         f.grab(page, "badges-narrow");
         tapRow(tab, 0);
         auto* sheet = testenv::overlayOf<_BadgeDetailSheet>(f.nav());

@@ -1,9 +1,12 @@
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
+#include "features/espaces/espaces_provider.h"
 #include "features/reservations/reservations_routes.h"
 #include "features/reservations/screens/calendrier_screen.h"
 #include "features/reservations/screens/reservation_detail_screen.h"
 #include "support/app_fixture.h"
+#include "support/posted_events.h"
+#include "support/screen_grab.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -12,7 +15,6 @@
 #include "ui/widgets/event_calendar.h"
 #include "ui/widgets/snack_bar.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
@@ -141,12 +143,10 @@ private slots:
         if (day == 19) {
             for (const bool dark : {true, false}) {
                 AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
-                QTest::qWait(50);
-                screen->grab().save(QDir::temp().filePath(dark ? "calendar-dark.png" : "calendar-light.png"));
+                testenv::saveGrab(screen, dark ? "calendar-dark.png" : "calendar-light.png");
             }
             f.nav()->resize(420, 800);
-            QTest::qWait(50);
-            screen->grab().save(QDir::temp().filePath("calendar-narrow.png"));
+            testenv::saveGrab(screen, "calendar-narrow.png");
         }
     }
 
@@ -172,7 +172,8 @@ private slots:
     void failedSpacesLeaveTheFirstChip() {
         f.backend().failNext(500, "/event/espaces", -1);
         CalendrierScreen* screen = open();
-        QTest::qWait(100);
+        QTRY_VERIFY(providers().read(espacesProvider).hasError());
+        testenv::runPosted();
         QCOMPARE(screen->chips().size(), 1);
         QCOMPARE(screen->chips()[0]->text(), QStringLiteral("Tous les espaces"));
         clickDay(screen, first.addDays(19));

@@ -4,6 +4,7 @@
 #include "features/finance/screens/finance_widgets.h"
 #include "features/finance/screens/transaction_detail_sheet.h"
 #include "support/fake_finance.h"
+#include "support/posted_events.h"
 #include "ui/kit/inputs.h"
 
 #include <QLabel>
@@ -32,7 +33,7 @@ class TstPaiementsTab : public QObject {
         if (!testenv::waitFor([this] { return DetailFixture::loaded(screen); }))
             return nullptr;
         screen->view()->tabBar()->setCurrentIndex(1);
-        QTest::qWait(20);
+        testenv::runPosted();
         return screen->view()->paiements();
     }
     static QLineEdit* field(_PaiementsTab* tab, const char* name) { return tab->findChild<QLineEdit*>(name); }
@@ -157,8 +158,8 @@ private slots:
         QTest::keyClicks(field(tab, "libelle"), libelle);
         QTest::keyClicks(field(tab, "montant"), montant);
         f.backend().clearRequests();
+        // Refused as the click is handled: nothing was sent.
         QTest::mouseClick(save(tab), Qt::LeftButton);
-        QTest::qWait(100);
         QCOMPARE(f.backend().requests().size(), 0);
         QVERIFY(!SnackBar::current());
     }
@@ -190,8 +191,8 @@ private slots:
         QTest::keyClicks(field(tab, "montant"), montant);
         QCOMPARE(field(tab, "montant")->text(), montant);
         f.backend().clearRequests();
+        // Refused as the click is handled: nothing was sent.
         QTest::mouseClick(save(tab), Qt::LeftButton);
-        QTest::qWait(100);
         QCOMPARE(f.backend().requests().size(), 0);
         QVERIFY(!SnackBar::current());
         QLabel* line = tab->findChild<QLabel*>("montantErreur");

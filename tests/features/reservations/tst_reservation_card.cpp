@@ -25,7 +25,7 @@ struct OneList {
             rows << ReservationRecord::fromJson(record);
         list.model().setRecords(rows);
         list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(QTest::qWaitForWindowExposed(&list, testenv::waitTimeout()));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "features/reservations/reservations_routes.h"
 #include "features/reservations/screens/status_pill.h"
 #include "support/pdf_probe.h"
+#include "support/posted_events.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
 #include "ui/widgets/app_bar.h"
@@ -12,6 +13,11 @@
 #include <QFile>
 #include <QTimer>
 #include <qcorotimer.h>
+
+namespace {
+// Documents the slow generator below has finished making.
+int slowDocumentsMade = 0;
+} // namespace
 
 class TstReservationDetailScreen : public QObject {
     Q_OBJECT
@@ -327,14 +333,18 @@ private slots:
                 QTimer timer;
                 timer.start(200);
                 co_await timer;
+                ++slowDocumentsMade;
                 co_return ReservationPdfGenerator::facture(DetailFixture::full());
             },
             "Facture", "facture_x.pdf", DetailFixture::full());
+        const int made = slowDocumentsMade;
         QTRY_VERIFY(f.sheet());
         QVERIFY(f.sheet()->findChild<QWidget*>("generation")->isVisible());
         f.nav()->pop();
         QVERIFY(!f.sheet());
-        QTest::qWait(400);
+        // The document is made after the sheet closed, and what follows it has run.
+        QTRY_COMPARE(slowDocumentsMade, made + 1);
+        testenv::runPosted();
         QVERIFY(!SnackBar::current());
         QCOMPARE(f.nav()->currentPage(), screen);
     }

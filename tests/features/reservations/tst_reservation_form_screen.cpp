@@ -1,9 +1,12 @@
 #include "core/format/money_formatter.h"
+#include "core/providers/provider_container.h"
+#include "features/espaces/espaces_provider.h"
 #include "features/reservations/screens/date_time_picker.h"
 #include "features/reservations/screens/reservation_form_screen.h"
 #include "platform/platform.h"
 #include "platform/sqlite_preference_store.h"
 #include "reservations_fixture.h"
+#include "support/posted_events.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -375,7 +378,8 @@ private slots:
         f.backend().clearRequests();
         QTest::mouseClick(form->findChild<AppBar*>()->leadingButton(), Qt::LeftButton);
         QCOMPARE(f.nav()->depth(), 1);
-        QTest::qWait(50);
+        // The form's answer is handled: no reload was asked.
+        testenv::runPosted();
         QCOMPARE(f.backend().count("/event/reservations", "GET"), 0);
     }
 
@@ -388,7 +392,9 @@ private slots:
         QTest::mouseClick(form->findChild<AppBar*>()->leadingButton(), Qt::LeftButton);
         QCOMPARE(f.nav()->depth(), 1);
         QTRY_COMPARE(f.backend().collection("/event/reservations").size(), 4);
-        QTest::qWait(400); // the answer comes 200 ms after the record is stored
+        // The answer comes 200 ms after the record is stored, to a closed form
+        // that keeps nothing to show it was handled: only time can tell here.
+        QTest::qWait(400);
         QCOMPARE(f.nav()->depth(), 1);
         QCOMPARE(f.backend().count("/event/reservations", "GET"), 0);
         QVERIFY(storedQueue().isEmpty());
@@ -407,7 +413,7 @@ private slots:
         QCOMPARE(field<QComboBox>(form, "espace")->count(), 2);
         QTest::mouseClick(form->findChild<AppBar*>()->leadingButton(), Qt::LeftButton);
         QCOMPARE(f.nav()->depth(), 1);
-        QTest::qWait(20); // nothing holds the spaces any more
+        QTRY_VERIFY(!providers().exists(espacesProvider)); // nothing holds the spaces any more
 
         if (unreachable)
             f.backend().dropNext("/event/", -1);

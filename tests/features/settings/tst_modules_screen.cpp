@@ -4,6 +4,7 @@
 #include "features/settings/screens/modules_screen.h"
 #include "platform/connectivity.h"
 #include "support/app_fixture.h"
+#include "support/screen_grab.h"
 #include "ui/navigation/route_names.h"
 #include "ui/theme/theme_mode_notifier.h"
 #include "ui/widgets/snack_bar.h"
@@ -140,10 +141,10 @@ private slots:
         ModulesScreen* screen = openModules({});
         QVERIFY(screen);
         f.backend().delayNext(300, "/organization/features");
-        QTest::mouseClick(card(screen, "crm")->toggle(), Qt::LeftButton);
+        QCoro::Task<> sending = screen->_toggle("crm", false);
         QVERIFY(f.nav()->close(screen));
         QTRY_COMPARE(f.org().features.value("crm"), QJsonValue(false));
-        QTest::qWait(200);
+        QTRY_VERIFY(sending.isReady()); // the late answer is handled
         QVERIFY(!SnackBar::current());
     }
 
@@ -153,8 +154,7 @@ private slots:
         f.nav()->resize(420, 760);
         for (const bool dark : {true, false}) {
             providers().read(themeModeProvider.notifier())->setDark(dark);
-            QTest::qWait(400);
-            f.nav()->grab().save(QStringLiteral("/tmp/modules_%1.png").arg(dark ? "dark" : "light"));
+            testenv::saveGrab(f.nav(), QStringLiteral("modules_%1.png").arg(dark ? "dark" : "light"));
         }
     }
 };

@@ -2,6 +2,7 @@
 #include "platform/scanner/fake_scanner.h"
 #include "platform/scanner/frame_decoder.h"
 #include "platform/scanner/keyboard_wedge.h"
+#include "support/test_wait.h"
 #include "ui/documents/qr_code.h"
 
 #include <QApplication>
@@ -57,7 +58,7 @@ private slots:
         QWidget window;
         auto* field = new QLineEdit(&window);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, testenv::waitTimeout()));
         window.setFocus();
         KeyboardWedge wedge;
         QSignalSpy codes(&wedge, &KeyboardWedge::code);

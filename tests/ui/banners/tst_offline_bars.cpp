@@ -2,6 +2,7 @@
 #include "core/providers/provider_container.h"
 #include "platform/connectivity.h"
 #include "support/app_fixture.h"
+#include "support/posted_events.h"
 #include "ui/banners/offline_banner.h"
 #include "ui/banners/pending_sync_bar.h"
 #include "ui/widgets/snack_bar.h"
@@ -104,7 +105,7 @@ private slots:
         QTRY_COMPARE(providers().read(pendingCountProvider), 3 - sent);
         QFETCH(QString, snack);
         if (snack.isEmpty())
-            QTest::qWait(200);
+            testenv::runPosted(); // the sync's end is handled
         QTRY_COMPARE(SnackBar::current() ? SnackBar::current()->text() : QString(), snack);
         QCOMPARE(bar->isVisible(), sent < 3);
     }

@@ -2,6 +2,7 @@
 #include "platform/print_service.h"
 #include "platform/share_service.h"
 #include "support/pdf_probe.h"
+#include "support/posted_events.h"
 #include "support/test_env.h"
 #include "ui/documents/document_error.h"
 #include "ui/documents/document_export.h"
@@ -82,7 +83,7 @@ private slots:
         QCOMPARE(exp.state(), DocumentExport::State::Busy);
         QVERIFY(!exp.share());
         QVERIFY(m_env.saveDialog->offered.isEmpty());
-        QVERIFY(changed.wait(2000));
+        QVERIFY(changed.wait(testenv::waitTimeout()));
         QCOMPARE(exp.state(), DocumentExport::State::Ready);
     }
 
@@ -119,7 +120,7 @@ private slots:
         exp->start();
         delete exp;
         QTRY_VERIFY(finished);
-        QTest::qWait(20);
+        testenv::runPosted(); // what follows the document's end has run
     }
 
     // Shared = saved where the user chooses, under the offered name; a name

@@ -1,6 +1,7 @@
 #include "core/api/api_client.h"
 #include "core/providers/provider_container.h"
 #include "support/app_fixture.h"
+#include "support/screen_grab.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoroTimer>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
@@ -166,7 +166,7 @@ private slots:
             layout->addWidget(w);
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, testenv::waitTimeout()));
         other->setFocus();
         QVERIFY(!wheel(types));
         QVERIFY(!wheel(types));
@@ -325,7 +325,7 @@ private slots:
         CaptionedField* field = form.field("Montant (FCFA)", edit);
         layout->addWidget(field);
         host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(QTest::qWaitForWindowExposed(&host, testenv::waitTimeout()));
         if (pasted) {
             QGuiApplication::clipboard()->setText(input);
             edit->paste();
@@ -424,7 +424,7 @@ private slots:
         }
         page.resize(400, 400);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, testenv::waitTimeout()));
         edits[9]->clear();
         edits[11]->clear();
         QCOMPARE(scaffold->scrollArea()->verticalScrollBar()->value(), 0);
@@ -626,9 +626,9 @@ private slots:
         dialog->addAction("Annuler");
         [](SheetScaffold* shown) -> QCoro::Task<> { co_await shown->openAsDialog(); }(dialog);
         QTRY_VERIFY(text->isVisible());
-        QTest::qWait(50);
-        QVERIFY(text->heightForWidth(text->width()) > 4 * text->fontMetrics().height());
-        QVERIFY(text->height() >= text->heightForWidth(text->width()));
+        // Once laid out, the text wraps over many lines and gets the height it needs.
+        QTRY_VERIFY(text->heightForWidth(text->width()) > 4 * text->fontMetrics().height());
+        QTRY_VERIFY(text->height() >= text->heightForWidth(text->width()));
         QVERIFY(dialog->close());
     }
 
@@ -669,7 +669,7 @@ private slots:
                  qPrintable(QString::number(host.minimumSizeHint().width())));
         host.resize(320, 200);
         host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(QTest::qWaitForWindowExposed(&host, testenv::waitTimeout()));
         QVERIFY(shown->width() < 320);
         auto* label = qobject_cast<QLabel*>(shown);
         if (!label || !label->wordWrap())
@@ -780,7 +780,8 @@ private slots:
         label.setFont(AppFonts::textFont(28));
         label.adjustSize();
         const QImage image = label.grab().toImage();
-        image.save(QDir::temp().filePath(u"tavik_kit_emoji.png"_s));
+        if (const QString dir = testenv::grabDir(); !dir.isEmpty())
+            image.save(dir + u"/tavik_kit_emoji.png"_s);
         int coloured = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)

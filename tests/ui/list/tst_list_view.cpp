@@ -1,3 +1,4 @@
+#include "support/posted_events.h"
 #include "support/test_env.h"
 #include "ui/list/list_view.h"
 #include "ui/theme/app_theme.h"
@@ -46,7 +47,7 @@ struct Shown {
         list.resize(size);
         list.model().setRecords(records);
         list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(QTest::qWaitForWindowExposed(&list, testenv::waitTimeout()));
     }
     QString name(int row) const { return list.paintedRow(row).value(QStringLiteral("name")).text; }
 };
@@ -315,18 +316,27 @@ private slots:
         const int rows = 9 * (QFontMetrics(list.font()).height() + 20 + 8);
         list.resize(width, 12 + rows + spare);
         list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitForWindowExposed(&list, testenv::waitTimeout()));
+        // The list lays itself out through the events it is sent, with no timer
+        // of its own: once every pending event is delivered it is settled, and a
+        // list that kept laying itself out would have caused more.
+        const auto deliverAll = [] {
+            for (int round = 0; round < 10; ++round) {
+                QCoreApplication::processEvents();
+                testenv::runPosted();
+            }
+        };
+        deliverAll();
         const int settled = list.layouts;
         QVERIFY2(settled < 30, qPrintable(QString::number(settled)));
-        QTest::qWait(200);
+        deliverAll();
         QCOMPARE(list.layouts, settled);
         QCOMPARE(list.viewport()->height(), rows + spare);
         QScrollBar* bar = list.verticalScrollBar();
         QCOMPARE(bar->maximum(), 100 - spare);
         QVERIFY(bar->isVisible());
         bar->setValue(bar->maximum());
-        QTest::qWait(50);
+        deliverAll();
         QCOMPARE(bar->value(), 100 - spare);
         QCOMPARE(list.viewport()->height() - list.rowRect(8).bottom() - 1, 100 + 8);
     }

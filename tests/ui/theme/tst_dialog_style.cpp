@@ -1,3 +1,4 @@
+#include "support/screen_grab.h"
 #include "support/test_env.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_theme.h"
@@ -68,10 +69,10 @@ class TstDialogStyle : public QObject {
 
     // Keeps a picture of `dialog` to look at, and checks that its fields show their text.
     static void checkFits(QWidget* dialog, const QString& name, bool dark) {
-        dialog->grab().save(QStringLiteral("/tmp/%1_%2_%3x%4.png")
-                                .arg(name, dark ? QStringLiteral("sombre") : QStringLiteral("clair"))
-                                .arg(dialog->width())
-                                .arg(dialog->height()));
+        testenv::saveGrab(dialog, QStringLiteral("%1_%2_%3x%4.png")
+                                      .arg(name, dark ? QStringLiteral("sombre") : QStringLiteral("clair"))
+                                      .arg(dialog->width())
+                                      .arg(dialog->height()));
         const QStringList faults = clipped(dialog);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
@@ -103,7 +104,7 @@ private slots:
         QPrintPreviewDialog dialog(&printer);
         dialog.resize(size);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, testenv::waitTimeout()));
         QComboBox* zoom = nullptr;
         for (QComboBox* box : dialog.findChildren<QComboBox*>())
             if (box->isEditable())
@@ -144,7 +145,7 @@ private slots:
         dialog.selectFile(QStringLiteral("facture_Maquis_Chez_Awa_2026.pdf"));
         dialog.resize(size);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, testenv::waitTimeout()));
         checkFits(&dialog, QStringLiteral("enregistrer"), dark);
     }
 };

@@ -1,4 +1,5 @@
 #include "platform/preference_store.h"
+#include "support/posted_events.h"
 #include "support/test_env.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
@@ -34,7 +35,7 @@ private slots:
     void noPreferenceStaysDarkAndWritesNothing() {
         ThemeModeNotifier notifier;
         QSignalSpy changed(&notifier, &ThemeModeNotifier::changed);
-        QTest::qWait(50);
+        testenv::runPosted(); // the start it queued has run
         QCOMPARE(notifier.state(), ThemeMode::Dark);
         QVERIFY(changed.isEmpty());
         QVERIFY(!m_prefs->contains(kKey));
@@ -60,7 +61,7 @@ private slots:
         m_prefs->setBool(kKey, false);
         qApp->setStyleSheet(QString());
         ThemeModeNotifier notifier(nullptr, ThemeModeNotifier::Start::WhenAsked);
-        QTest::qWait(50);
+        testenv::runPosted(); // nothing queued starts it
         QCOMPARE(notifier.state(), ThemeMode::Dark);
         QCOMPARE(appliedWindowColor(), QColor::fromRgba(0xFF0A0A0F));
         QVERIFY(qApp->styleSheet().isEmpty());
@@ -73,7 +74,7 @@ private slots:
 
     void setDarkSwitchesAtOnceAnimatesAndWrites() {
         ThemeModeNotifier notifier;
-        QTest::qWait(20);
+        testenv::runPosted(); // the start it queued has run
         QSignalSpy changed(&notifier, &ThemeModeNotifier::changed);
         notifier.setDark(false);
         QCOMPARE(notifier.state(), ThemeMode::Light);
@@ -95,7 +96,7 @@ private slots:
         m_prefs->setBool(kKey, false);
         ThemeModeNotifier notifier;
         notifier.setDark(true);
-        QTest::qWait(50);
+        testenv::runPosted(); // the start it queued has run
         QCOMPARE(notifier.state(), ThemeMode::Dark);
         QCOMPARE(m_prefs->getBool(kKey), std::optional<bool>(true));
     }
@@ -104,7 +105,7 @@ private slots:
     void providerFollowsAndSwitchesTheRoot() {
         ProviderContainer::resetGlobal();
         ThemeModeNotifier root;
-        QTest::qWait(20);
+        testenv::runPosted(); // the start it queued has run
         QCOMPARE(providers().read(themeModeProvider), ThemeMode::Dark);
         providers().read(themeModeProvider.notifier())->setDark(false);
         QCOMPARE(root.state(), ThemeMode::Light);

@@ -33,7 +33,7 @@ private slots:
         m_calendar->setFocusedDay(QDate(2025, 3, 12));
         m_calendar->setSelectedDay(QDate(2025, 3, 12));
         m_calendar->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_calendar.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_calendar.get(), testenv::waitTimeout()));
     }
     void cleanup() { m_calendar.reset(); }
 

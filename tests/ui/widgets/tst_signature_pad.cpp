@@ -37,7 +37,7 @@ private slots:
         m_pad = std::make_unique<SignaturePad>();
         m_pad->resize(400, 220);
         m_pad->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_pad.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_pad.get(), testenv::waitTimeout()));
     }
     void cleanup() { m_pad.reset(); }
 

@@ -450,12 +450,18 @@ QCoro::Task<> KdsScreen::_fetch() {
     const MenuApi::CommandesFilter filter{.espaceId = m_espaceId, .statut = std::nullopt};
     try {
         const QList<QJsonObject> orders = co_await api.commandes(filter);
-        if (!self || number < m_lastApplied)
+        if (!self)
+            co_return;
+        ++m_answered;
+        if (number < m_lastApplied)
             co_return;
         m_lastApplied = number;
         apply(orders);
     } catch (...) {
-        if (!self || number < m_lastApplied)
+        if (!self)
+            co_return;
+        ++m_answered;
+        if (number < m_lastApplied)
             co_return;
         m_lastApplied = number;
         m_error = commande::failureText(std::current_exception());

@@ -45,6 +45,8 @@ public:
 
     const QList<QJsonObject>& keptOrders() const { return m_kept; }
     const QString& selectedMode() const { return m_mode; }
+    // Whether a load still waits for its answer (shown, or dropped as too old).
+    bool awaitingAnswer() const { return m_answered < m_lastSent; }
 
 private:
     void _bip();
@@ -64,6 +66,7 @@ private:
     // Each load's number; an answer older than the one shown is dropped.
     quint64 m_lastSent = 0;
     quint64 m_lastApplied = 0;
+    quint64 m_answered = 0;
 
     QLabel* m_count;
     QList<QPushButton*> m_chips;

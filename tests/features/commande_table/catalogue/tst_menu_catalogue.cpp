@@ -6,6 +6,7 @@
 #include "features/commande_table/commande_table_routes.h"
 #include "platform/image_picker.h"
 #include "support/app_fixture.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/form_widgets.h"
@@ -15,7 +16,6 @@
 #include "ui/widgets/toggle_switch.h"
 
 #include <QAbstractScrollArea>
-#include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,9 +151,7 @@ class TstMenuCatalogue : public QObject {
             return false;
         return testenv::waitFor([&] { return !form->isUploading() && form->images().size() > before; });
     }
-    void grab(QWidget* w, const QString& name) {
-        w->grab().save(QDir::temp().filePath("menu_catalogue_" + name + ".png"));
-    }
+    void grab(QWidget* w, const QString& name) { testenv::saveGrab(w, "menu_catalogue_" + name + ".png"); }
 
 private slots:
     void init() {
@@ -661,8 +659,7 @@ private slots:
         QCOMPARE(form->images().size(), 2);
         QCOMPARE(shown<QWidget>(form, "photo").size(), 2);
         QVERIFY(shown<QWidget>(form, "ajouterPhoto").isEmpty());
-        form->_ajouterPhoto(); // full: nothing asked
-        QTest::qWait(50);
+        QVERIFY(form->_ajouterPhoto().isReady()); // full: nothing asked
         QCOMPARE(f.nav()->currentOverlay(), form);
         const QString second = form->images()[1];
         QVERIFY(click(shown<QWidget>(form, "photo")[0], "retirerPhoto"));
@@ -767,7 +764,6 @@ private slots:
         QTRY_COMPARE(s->list()->count(), 5000);
         for (bool dark : {true, false}) {
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
-            QTest::qWait(20);
             grab(f.nav(), dark ? "list_dark" : "list_light");
             QMenu* menu = s->openMenu(1);
             menu->actions().at(1)->trigger();
@@ -780,7 +776,6 @@ private slots:
             QVERIFY(form);
             QVERIFY(click(form, "location"));
             QVERIFY(click(form, "ajouterGroupe"));
-            QTest::qWait(20);
             grab(f.nav(), dark ? "form_dark" : "form_light");
             auto* scroll = form->findChild<QAbstractScrollArea*>("defilement");
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());

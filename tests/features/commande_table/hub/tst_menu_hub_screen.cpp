@@ -9,6 +9,7 @@
 #include "support/fake_account.h"
 #include "support/fake_menu_tables.h"
 #include "support/pdf_probe.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -264,11 +265,9 @@ private slots:
             f.nav()->resize(480, 1400);
             QTRY_VERIFY(showButton(s)->isVisible());
             QCOMPARE(s->findChild<QLabel*>("nomEspace")->textFormat(), Qt::PlainText);
-            QTest::qWait(50);
-            QVERIFY(s->grab().save(QString("/tmp/menu_hub_%1.png").arg(dark ? "dark" : "light")));
+            testenv::saveGrab(s, QString("menu_hub_%1.png").arg(dark ? "dark" : "light"));
             QVERIFY(openSheet(s));
-            QTest::qWait(50);
-            QVERIFY(f.nav()->grab().save(QString("/tmp/menu_hub_sheet_%1.png").arg(dark ? "dark" : "light")));
+            testenv::saveGrab(f.nav(), QString("menu_hub_sheet_%1.png").arg(dark ? "dark" : "light"));
             f.nav()->pop();
             QTRY_VERIFY(!f.nav()->currentOverlay());
             f.nav()->pop();
@@ -279,7 +278,7 @@ private slots:
         MenuHubScreen* s = open();
         QTRY_VERIFY(s->findChild<QLabel*>("erreurLien")->isVisible());
         QVERIFY(s->findChild<QLabel*>("erreurLien")->text().startsWith("Lien indisponible : "));
-        QVERIFY(s->grab().save("/tmp/menu_hub_offline.png"));
+        testenv::saveGrab(s, "menu_hub_offline.png");
     }
 };
 

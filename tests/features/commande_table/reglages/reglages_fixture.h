@@ -2,13 +2,13 @@
 
 #include "support/app_fixture.h"
 #include "support/fake_menu_settings.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/error_view.h"
 
-#include <QDir>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -50,21 +50,17 @@ struct ReglagesFixture : testenv::AppFixture {
     // Pictures of the window in both themes and narrow, for a look by eye
     // (TAVIK_GRAB_DIR, else nothing).
     void grab(const QString& name) {
-        const QString dir = qEnvironmentVariable("TAVIK_GRAB_DIR");
-        if (dir.isEmpty())
+        if (testenv::grabDir().isEmpty())
             return;
-        QDir().mkpath(dir);
         for (const bool dark : {true, false}) {
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
-            QTest::qWait(120);
-            nav()->grab().save(dir + "/" + name + (dark ? "_dark" : "_light") + ".png");
+            testenv::saveGrab(nav(), name + (dark ? "_dark" : "_light") + ".png");
         }
         const QSize size = nav()->size();
         nav()->resize(420, 780);
-        QTest::qWait(120);
-        nav()->grab().save(dir + "/" + name + "_narrow.png");
+        testenv::saveGrab(nav(), name + "_narrow.png");
         nav()->resize(size);
         AppTheme::apply(AppTheme::dark());
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
     }
 };

@@ -455,7 +455,7 @@ private slots:
         QCOMPARE(errorLine->isVisibleTo(form), !erreur.isEmpty());
         QCOMPARE(form->valeurCaption()->error(), erreur);
         if (sent.isEmpty()) {
-            QTest::qWait(100);
+            // The refusal is shown as the click is handled: nothing was sent.
             QCOMPARE(f.backend().count(kPromos, "POST"), 0);
             QCOMPARE(f.nav()->currentOverlay(), form);
             if (!erreur.isEmpty()) {
@@ -530,7 +530,7 @@ private slots:
         QCOMPARE(errorLine->isVisibleTo(form), !erreur.isEmpty());
         QCOMPARE(errorLine->text(), erreur);
         if (sent.isEmpty()) {
-            QTest::qWait(100);
+            // The refusal is shown as the click is handled: nothing was sent.
             QCOMPARE(f.backend().count(kPromos, "POST"), 0);
             QCOMPARE(f.nav()->currentOverlay(), form);
             if (field == "valeur" && !pasted)

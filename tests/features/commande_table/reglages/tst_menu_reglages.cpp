@@ -3,6 +3,7 @@
 #include "features/commande_table/reglages/menu_retrait_screen.h"
 #include "features/commande_table/reglages/menu_vitrine_screen.h"
 #include "reglages_fixture.h"
+#include "support/posted_events.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -216,8 +217,8 @@ private slots:
         toggle(s->surPlaceSwitch());
         toggle(s->emporterSwitch());
         click(s->saveButton());
+        // The refusal shown: the click is handled and sent nothing.
         QCOMPARE(testenv::shownSnack(), "Activez au moins un mode de retrait.");
-        QTest::qWait(50);
         QCOMPARE(f.backend().count(kRetrait, "PUT"), 0);
         QVERIFY(s->saveButton()->isEnabled());
     }
@@ -230,11 +231,11 @@ private slots:
         QCOMPARE(s->fraisLabel()->text(), "COÛT DE LA LIVRAISON");
         click(s->findChild<QPushButton*>("ajouterZone"));
         answerDialog("   ", "800");
-        QTest::qWait(50);
+        testenv::runPosted();
         QVERIFY(s->zones().isEmpty());
         click(s->findChild<QPushButton*>("ajouterZone"));
         answerDialog("Cocody", "", "annuler");
-        QTest::qWait(50);
+        testenv::runPosted();
         QVERIFY(s->zones().isEmpty());
         click(s->findChild<QPushButton*>("ajouterZone"));
         answerDialog("  Cocody ", "");
@@ -274,7 +275,7 @@ private slots:
         auto* s = openLoaded(new MenuRetraitScreen("e1"));
         click(s->findChild<QPushButton*>("ajouterDestinataire"));
         answerDialog("Cuisine", "   ");
-        QTest::qWait(50);
+        testenv::runPosted();
         QVERIFY(s->whatsapps().isEmpty());
         click(s->findChild<QPushButton*>("ajouterDestinataire"));
         answerDialog("", " 07 07 07 07 07 ");

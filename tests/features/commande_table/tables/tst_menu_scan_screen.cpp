@@ -8,6 +8,7 @@
 #include "support/app_fixture.h"
 #include "support/fake_menu.h"
 #include "support/fake_menu_tables.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -258,7 +259,7 @@ private slots:
     void hiddenScannerStopsUntilShown() {
         MenuScanScreen* s = openScanner();
         QCOMPARE(cam(s)->starts, 1);
-        QVERIFY(QTest::qWaitForWindowExposed(f.nav()));
+        QVERIFY(QTest::qWaitForWindowExposed(f.nav(), testenv::waitTimeout()));
         // Another tab of the main screen in front: as its page stack hides it.
         s->hide();
         QCOMPARE(cam(s)->stops, 1);
@@ -343,11 +344,14 @@ private slots:
 
         // A failed reload says nothing and keeps what is shown.
         f.backend().failNext(500, "/event/menu/scan");
-        QTest::mouseClick(t->findChild<QToolButton*>("actualiser"), Qt::LeftButton);
-        QTRY_COMPARE(f.backend().count("/event/menu/scan"), 2);
-        QTest::qWait(50);
+        QCoro::Task<> reload = t->_refresh();
+        QTRY_VERIFY(reload.isReady());
+        QCOMPARE(f.backend().count("/event/menu/scan"), 2);
         QCOMPARE(cards(t).size(), 3);
         QCOMPARE(t->findChild<QLabel*>("resteARegler")->text(), fcfa(7500));
+        // The refresh action reloads.
+        QTest::mouseClick(t->findChild<QToolButton*>("actualiser"), Qt::LeftButton);
+        QTRY_COMPARE(f.backend().count("/event/menu/scan"), 3);
     }
 
     void answersWithoutOpenOrders_data() {
@@ -383,13 +387,11 @@ private slots:
             MenuScanScreen* s = openScanner();
             f.nav()->resize(420, 760);
             cam(s)->detect({"<b>x</b>"});
-            QTest::qWait(50);
-            QVERIFY(s->grab().save(QString("/tmp/menu_scan_%1.png").arg(dark ? "dark" : "light")));
+            testenv::saveGrab(s, QString("menu_scan_%1.png").arg(dark ? "dark" : "light"));
             clock->advance(2000ms);
             TableCommandesScreen* t = scanTable(s);
             QVERIFY(t);
-            QTest::qWait(50);
-            QVERIFY(t->grab().save(QString("/tmp/table_commandes_%1.png").arg(dark ? "dark" : "light")));
+            testenv::saveGrab(t, QString("table_commandes_%1.png").arg(dark ? "dark" : "light"));
             QVERIFY(f.nav()->pop());
             QTRY_VERIFY(!s->isBusy());
             QVERIFY(f.nav()->pop());

@@ -10,6 +10,8 @@
 #include "support/fake_account.h"
 #include "support/fake_menu_tables.h"
 #include "support/pdf_probe.h"
+#include "support/posted_events.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/list/list_view.h"
@@ -144,7 +146,9 @@ private slots:
         }
         press(d, "confirmer");
         if (sent == 0) {
-            QTest::qWait(100);
+            // The dialog closed and its answer handled: nothing was sent.
+            QTRY_VERIFY(!f.nav()->currentOverlay());
+            testenv::runPosted();
             QCOMPARE(f.backend().count(kTables, "POST"), 0);
             return;
         }
@@ -163,7 +167,8 @@ private slots:
         SheetScaffold* d = dialog();
         QVERIFY(d);
         press(d, "annuler");
-        QTest::qWait(50);
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        testenv::runPosted();
         QCOMPARE(f.backend().count(kTables, "POST"), 0);
     }
 
@@ -217,7 +222,8 @@ private slots:
         QCOMPARE(d->title()->text(), "Supprimer la table 5 ?");
         QCOMPARE(d->findChild<QLabel*>("avertissement")->text(), warning);
         press(d, "annuler");
-        QTest::qWait(50);
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        testenv::runPosted();
         QCOMPARE(f.backend().count(kTables, "DELETE"), 0);
 
         clickPart(s, 0, "supprimer");
@@ -449,16 +455,13 @@ private slots:
             MenuTablesScreen* s = open("<b>Chez</b> Awa");
             f.nav()->resize(560, 760);
             QTRY_COMPARE(s->grid()->count(), 3001);
-            QTest::qWait(50);
-            QVERIFY(s->grab().save(QString("/tmp/menu_tables_%1.png").arg(dark ? "dark" : "light")));
+            testenv::saveGrab(s, QString("menu_tables_%1.png").arg(dark ? "dark" : "light"));
             s->grid()->scrollToBottom();
             QVERIFY(painted(s, 3000, "titre").startsWith("Table <img src=/et"));
             clickPart(s, 1, "partager");
             auto* sheet = testenv::overlayOf<_TableQrSheet>(f.nav());
             QVERIFY(sheet);
-            QTest::qWait(50);
-            QVERIFY(
-                f.nav()->grab().save(QString("/tmp/menu_table_sheet_%1.png").arg(dark ? "dark" : "light")));
+            testenv::saveGrab(f.nav(), QString("menu_table_sheet_%1.png").arg(dark ? "dark" : "light"));
             QVERIFY(f.nav()->pop());
             QTRY_VERIFY(!f.nav()->currentOverlay());
             QVERIFY(f.nav()->pop());

@@ -270,7 +270,6 @@ private slots:
             QVERIFY(tab->findChild<ListView*>("ventes")->count() >= 3000);
             QCOMPARE(EventFixture::labelText(card(tab, "0"), "nom"), "🎫 <img src=/etc/x.png><b>VIP</b>");
             QCOMPARE(card(tab, "0")->findChild<QLabel*>("nom")->textFormat(), Qt::PlainText);
-            QTest::qWait(50);
             f.grab(f.nav(), dark ? "billetterie_dark" : "billetterie_light");
             f.grab(tab, dark ? "billetterie_tab_dark" : "billetterie_tab_light");
             QVERIFY(f.click(card(tab, "1"), "vendre"));

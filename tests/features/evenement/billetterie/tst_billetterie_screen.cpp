@@ -275,9 +275,9 @@ private slots:
         QCOMPARE(EventFixture::labelText(detail, "enteteTickets"), "Tickets vendus (0)");
         // A failed change is ignored silently.
         f.backend().failNext(500, "/active");
-        QVERIFY(f.click(detail, "basculer"));
-        QTRY_COMPARE(f.backend().count("/active", "PATCH"), 1);
-        QTest::qWait(100);
+        QCoro::Task<> failed = detail->_toggle();
+        QTRY_VERIFY(failed.isReady());
+        QCOMPARE(f.backend().count("/active", "PATCH"), 1);
         QCOMPARE(detail->findChild<QPushButton*>("basculer")->text(), "Fermer la vente");
         QCOMPARE(testenv::shownSnack(), QString());
 

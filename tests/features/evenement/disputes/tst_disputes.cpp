@@ -5,6 +5,7 @@
 #include "features/evenement/disputes/disputes_screen.h"
 #include "platform/image_picker.h"
 #include "support/fake_disputes.h"
+#include "support/posted_events.h"
 #include "ui/kit/async_state_view.h"
 
 #include <QBuffer>
@@ -119,7 +120,8 @@ private slots:
         // The chip already chosen loads nothing.
         const int before = f.backend().count("/host/disputes", "GET");
         QVERIFY(f.click(screen, "filtre_closed"));
-        QTest::qWait(50);
+        // The click is handled as it comes: a load would be under way now.
+        testenv::runPosted();
         QCOMPARE(f.backend().count("/host/disputes", "GET"), before);
         // F5 stands for the pull-to-refresh.
         QVERIFY(f.show());
@@ -348,7 +350,8 @@ private slots:
         // One character after trimming: nothing is sent, nothing is said.
         reply->setPlainText("  x  ");
         QVERIFY(f.click(screen, "envoyer"));
-        QTest::qWait(100);
+        // Refused as the click is handled: nothing was sent.
+        testenv::runPosted();
         QCOMPARE(f.backend().count("/messages", "POST"), 0);
         QCOMPARE(testenv::shownSnack(), QString());
 

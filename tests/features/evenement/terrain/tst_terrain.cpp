@@ -4,6 +4,7 @@
 #include "features/evenement/terrain/terrain_sheets.h"
 #include "platform/image_picker.h"
 #include "platform/scanner/fake_scanner.h"
+#include "support/posted_events.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -348,7 +349,9 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->title()->text(), "Supprimer cet incident ?");
         QVERIFY(f.click(dialog, "annuler"));
-        QTest::qWait(50);
+        // The dialog closed and its answer handled: nothing was removed.
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        testenv::runPosted();
         QCOMPARE(EventFixture::stored("incidents_all").size(), 3);
         QVERIFY(f.click(cards(screen)[0], "supprimer"));
         dialog = f.overlay<SheetScaffold>();

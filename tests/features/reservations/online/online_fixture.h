@@ -2,11 +2,11 @@
 
 #include "support/app_fixture.h"
 #include "support/fake_booking_links.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/list/list_view.h"
 #include "ui/theme/app_theme.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QTest>
 #include <memory>
@@ -51,21 +51,17 @@ struct OnlineFixture : testenv::AppFixture {
     // Saves pictures of the window in both themes, and narrow, for a look by
     // eye (TAVIK_GRAB_DIR, else nothing).
     void grab(const QString& name) {
-        const QString dir = qEnvironmentVariable("TAVIK_GRAB_DIR");
-        if (dir.isEmpty())
+        if (testenv::grabDir().isEmpty())
             return;
-        QDir().mkpath(dir);
         const QSize size = nav()->size();
         for (const bool dark : {true, false}) {
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
-            QTest::qWait(50);
-            nav()->grab().save(dir + "/" + name + (dark ? "_dark" : "_light") + ".png");
+            testenv::saveGrab(nav(), name + (dark ? "_dark" : "_light") + ".png");
         }
         nav()->resize(420, 780);
-        QTest::qWait(80);
-        nav()->grab().save(dir + "/" + name + "_narrow.png");
+        testenv::saveGrab(nav(), name + "_narrow.png");
         nav()->resize(size);
         AppTheme::apply(AppTheme::dark());
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents();
     }
 };

@@ -35,11 +35,13 @@ class TstBookingLinkFormScreen : public QObject {
     // to its end, after the answer to the choice has gone out.
     void choose(BookingLinkFormScreen* form, int index) {
         const int reads = f.backend().count("/espace-config", "GET");
+        const int answers = form->configAnswers();
         auto* espace = child<DropDown>(form, "espace");
         espace->setCurrentIndex(index);
         [&] { QTRY_COMPARE(f.backend().count("/espace-config", "GET"), reads + 1); }();
         testenv::wait(form->_loadEspaceCfg(espace->itemData(index).toString()));
-        QTest::qWait(30);
+        // The choice's own read is answered too.
+        [&] { QTRY_COMPARE(form->configAnswers(), answers + 2); }();
     }
     void pickExpiry(BookingLinkFormScreen* form, const QDate& day) {
         QTest::mouseClick(child<QPushButton>(form, "expiration"), Qt::LeftButton);
@@ -251,11 +253,13 @@ private slots:
     void aRuleReadForASpaceLeftSinceIsDropped() {
         f.links->setDepositRequired("e1", true);
         auto* form = openForm();
+        const int answers = form->configAnswers();
         f.backend().delayNext(300, "espaceId=e1");
         child<DropDown>(form, "espace")->setCurrentIndex(0);
         child<DropDown>(form, "espace")->setCurrentIndex(1);
         QTRY_COMPARE(f.backend().count("/espace-config", "GET"), 2);
-        QTest::qWait(400);
+        // The slow answer for the space left behind has come and is dropped.
+        QTRY_COMPARE(form->configAnswers(), answers + 2);
         QVERIFY(!form->depositRequired());
         QVERIFY(!form->depositAsked());
     }

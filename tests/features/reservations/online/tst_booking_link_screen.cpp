@@ -7,6 +7,7 @@
 #include "online_fixture.h"
 #include "platform/clipboard.h"
 #include "platform/url_launcher.h"
+#include "support/posted_events.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -213,7 +214,9 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->title()->text(), "Désactiver ce lien ?");
         QTest::mouseClick(dialog->findChild<QPushButton*>("annuler"), Qt::LeftButton);
-        QTest::qWait(50);
+        // The dialog closed and its answer handled: nothing was sent.
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        testenv::runPosted();
         QCOMPARE(f.backend().count("/disable", "PATCH"), 0);
 
         OnlineFixture::clickPart(s->list(), 0, "desactiver");
@@ -271,8 +274,8 @@ private slots:
         QTest::mouseClick(s->findChild<QPushButton*>("nouveauLien"), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<BookingLinkFormScreen*>(f.nav()->currentPage()));
         f.nav()->pop();
+        // The reload comes from handling the form's answer: that answer is handled.
         QTRY_COMPARE(f.backend().count(kLinks, "GET"), reads + 1);
-        QTest::qWait(50);
         QVERIFY(!shareSheet());
         QCOMPARE(notifications().size(), 0);
     }

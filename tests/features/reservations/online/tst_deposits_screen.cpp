@@ -1,3 +1,5 @@
+#include "core/providers/provider_container.h"
+#include "features/reservations/online/booking_link_providers.h"
 #include "features/reservations/online/screens/deposits_screen.h"
 #include "online_fixture.h"
 #include "ui/kit/async_state_view.h"
@@ -92,7 +94,7 @@ private slots:
         QVERIFY(empty);
         QCOMPARE(empty->title(), "Aucun acompte");
         f.nav()->pop();
-        QTest::qWait(100); // the list is dropped once the page is gone
+        QTRY_VERIFY(!providers().exists(depositsProvider)); // the list is dropped once the page is gone
         f.backend().failNext(503, kDeposits);
         auto* failed = openScreen();
         QCOMPARE(failed->states()->errorText(), "Erreur : ApiException(503): Erreur simulée");
@@ -138,7 +140,8 @@ private slots:
         OnlineFixture::clickPart(s->list(), 0, "liberer");
         OnlineFixture::clickPart(s->list(), 0, "rembourser");
         QTRY_COMPARE(testenv::shownSnack(), "Acompte libéré ✓");
-        QTest::qWait(100);
+        // The clicks while it ran were refused as they came: one change only.
+        QTRY_VERIFY(!s->isRunning("d1"));
         QCOMPARE(f.backend().count(kDeposits + "/d1/", "PATCH"), 1);
     }
 

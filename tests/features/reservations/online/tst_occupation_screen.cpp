@@ -2,6 +2,7 @@
 #include "features/reservations/online/screens/occupation_screen.h"
 #include "features/reservations/screens/date_time_picker.h"
 #include "online_fixture.h"
+#include "support/posted_events.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -140,7 +141,9 @@ private slots:
         auto* s = openScreen();
         QVERIFY(addSheet(s));
         f.nav()->pop();
-        QTest::qWait(100);
+        // The sheet closed and its answer handled: nothing was recorded.
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        testenv::runPosted();
         QCOMPARE(f.backend().count(kOccupations, "POST"), 0);
     }
 

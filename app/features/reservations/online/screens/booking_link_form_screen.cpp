@@ -268,10 +268,15 @@ QCoro::Task<> BookingLinkFormScreen::_loadEspaceCfg(QString espaceId) {
         QCoro::Task<bool> reading = api.depositRequired(espaceId);
         required = co_await std::move(reading);
     } catch (...) {
+        if (self)
+            ++self->m_configAnswers;
         co_return; // read as no obligation
     }
+    if (!self)
+        co_return;
+    ++m_configAnswers;
     // An answer for a space the user has since left is no longer this form's.
-    if (!self || self->m_espaceId != espaceId)
+    if (m_espaceId != espaceId)
         co_return;
     setObligation(required);
 }

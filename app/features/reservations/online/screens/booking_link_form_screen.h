@@ -38,6 +38,8 @@ public:
     QString mode() const { return m_mode; }
     std::optional<QDate> expiry() const { return m_expiry; }
     bool depositRequired() const { return m_obligation; }
+    // Answers to a space's deposit rule handled so far, kept or dropped.
+    int configAnswers() const { return m_configAnswers; }
     bool depositAsked() const { return m_deposit; }
     QString errorText() const;
     // What "Générer le lien" would send.
@@ -79,6 +81,7 @@ private:
     std::optional<QDate> m_expiry;
     bool m_deposit = false;
     bool m_obligation = false;
+    int m_configAnswers = 0;
     Binding<AsyncValue<QList<EspaceRecord>>> m_spaces;
     Binding<AsyncValue<FeatureMap>> m_features;
 };
