@@ -171,8 +171,8 @@ PosSessions& PosSessions::instance() {
         auto* s = new PosSessions; // lives as long as the process
         // A change still waiting is stored before the values are set aside: it goes with them.
         QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionEnding, s, [s] {
-            if (s->_debounce.isActive()) {
-                s->_debounce.stop();
+            if (s->_debounce && s->_debounce->isActive()) {
+                s->_debounce.reset();
                 s->_persist();
             }
         });
@@ -285,7 +285,7 @@ int PosSessions::commandesEnCours() {
 }
 
 void PosSessions::recharger() {
-    _debounce.stop();
+    _debounce.reset();
     m_connecte = false;
     m_sessions.clear();
     m_affichees.clear();
