@@ -109,7 +109,9 @@ private slots:
         helper.start(REPLAY_HELPER_PATH, {"deconnexion", file, "http://127.0.0.1:9"});
         QVERIFY(helper.waitForStarted());
         QByteArray out;
-        QTRY_VERIFY((out += helper.readAllStandardOutput()).count('\n') >= rounds);
+        // Each round within the one limit: a round takes seconds on a busy machine.
+        for (int round = 1; round <= rounds; ++round)
+            QTRY_VERIFY((out += helper.readAllStandardOutput()).count('\n') >= round);
         helper.kill();
         QTRY_COMPARE(helper.state(), QProcess::NotRunning);
 
