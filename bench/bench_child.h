@@ -27,6 +27,18 @@
 
 namespace bench {
 
+// `length` characters of words, accents and an emoji among them, as a hostile or
+// broken import leaves a name.
+inline QString hugeText(qsizetype length) {
+    const QString words = QStringLiteral("Mariage Koné & Traoré à l'hôtel Ivoire 🎉 ");
+    QString text;
+    text.reserve(length + words.size());
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    return text;
+}
+
 template <typename Values> typename Values::value_type median(Values values) {
     if (values.empty())
         return {};

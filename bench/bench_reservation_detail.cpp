@@ -9,6 +9,7 @@
 //       --vs 'bench_reservation_detail bare'
 // Usage: bench_reservation_detail app|bare [tenths, default 10: fields of 5,
 // 2, 1 and 1 million characters; 1 makes them a tenth of that]
+#include "bench_child.h"
 #include "features/reservations/screens/reservation_detail_screen.h"
 #include "support/app_fixture.h"
 #include "ui/kit/plain_text.h"
@@ -27,17 +28,6 @@ namespace {
 
 const QSize kWindow(1024, 600);
 
-// `length` characters of words, accents and an emoji among them.
-QString filled(qsizetype length) {
-    const QString words = QStringLiteral("Mariage Koné & Traoré à l'hôtel Ivoire 🎉 ");
-    QString text;
-    text.reserve(length + words.size());
-    while (text.size() < length)
-        text += words;
-    text.truncate(length);
-    return text;
-}
-
 struct Fields {
     QString event;
     QString client;
@@ -47,7 +37,8 @@ struct Fields {
 
 Fields fields(int tenths) {
     const qsizetype million = 100'000 * tenths;
-    return {filled(5 * million), filled(2 * million), filled(million), filled(million)};
+    return {bench::hugeText(5 * million), bench::hugeText(2 * million), bench::hugeText(million),
+            bench::hugeText(million)};
 }
 
 // The application's detail screen over the reservation, on the fake backend.

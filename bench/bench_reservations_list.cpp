@@ -75,12 +75,7 @@ QByteArray answer(int rows) {
 // characters of words (accents and an emoji among them), as a hostile or broken
 // import leaves them.
 QByteArray hugeAnswer(int rows, qsizetype length) {
-    const QString words = QStringLiteral("Mariage Koné & Traoré à l'hôtel Ivoire 🎉 ");
-    QString text;
-    text.reserve(length + words.size());
-    while (text.size() < length)
-        text += words;
-    text.truncate(length);
+    const QString text = bench::hugeText(length);
     return first_frame::answer(rows, [&text](int i) {
         QJsonObject r = reservation(i);
         r.insert("nomEvenement", text);
