@@ -593,7 +593,10 @@ private slots:
         const int blockBottom = block->mapTo(s, QPoint(0, block->height())).y();
         QVERIFY2(blockBottom <= s->commandeTableButton()->y(),
                  qPrintable(QStringLiteral("%1 > %2").arg(blockBottom).arg(s->commandeTableButton()->y())));
-        EspacesFixture::shoot(s, "detail-calendrier-commande");
+        EspacesFixture::shoot(s, "detail-calendrier-commande-1024");
+        f.nav()->resize(1366, 768);
+        QApplication::processEvents();
+        EspacesFixture::shoot(s, "detail-calendrier-commande-1366");
         QTest::mouseClick(s->commandeTableButton(), Qt::LeftButton);
         QCOMPARE(opened.value("espaceId").toString(), QStringLiteral("e1"));
         QCOMPARE(opened.value("espaceNom").toString(), QStringLiteral("Espace"));
