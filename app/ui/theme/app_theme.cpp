@@ -267,6 +267,12 @@ QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, 
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBox:disabled,
 QComboBox:disabled { color: @muted; }
 QComboBox::drop-down { border: none; width: 28px; }
+/* Fusion puts the spin buttons inside the padding, a few pixels wide: give them a column of their own. */
+QAbstractSpinBox { padding-right: 30px; }
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { subcontrol-origin: border; width: 22px;
+    height: 14px; position: relative; right: 8px; }
+QAbstractSpinBox::up-button { subcontrol-position: top right; top: 5px; }
+QAbstractSpinBox::down-button { subcontrol-position: bottom right; bottom: 5px; }
 /* An editable box's line sits inside the box's own padding and frame (the print preview's zoom). */
 QComboBox QLineEdit { background: transparent; border: none; border-radius: 0; padding: 0; }
 QComboBox[placeholderShown="true"] { color: @muted; }

@@ -2,6 +2,7 @@
 #include "core/modules/features_providers.h"
 #include "core/providers/provider_container.h"
 #include "espaces_fixture.h"
+#include "features/espaces/screens/calendrier_tab.h"
 #include "features/espaces/screens/espace_detail_parts.h"
 #include "features/espaces/screens/espace_detail_screen.h"
 #include "features/espaces/screens/espace_tabs.h"
@@ -491,6 +492,36 @@ private slots:
         QTRY_COMPARE(s->tabs()->widget(2)->findChildren<QFrame*>("equipement").size(), 2);
     }
 
+    // A long name takes at most two lines of the header, whole in its tooltip.
+    void longNameKeepsTheHeaderShort_data() {
+        QTest::addColumn<QString>("nom");
+        QTest::newRow("one run") << QString(300, QChar(u'W'));
+        QStringList words;
+        for (int i = 0; i < 50; ++i)
+            words << QStringLiteral("Salle");
+        QTest::newRow("words") << words.join(u' ');
+        QTest::newRow("arabic") << QString::fromUtf8("قاعة الأفراح الكبرى ").repeated(15).trimmed();
+    }
+    void longNameKeepsTheHeaderShort() {
+        QFETCH(QString, nom);
+        f.nav()->resize(1024, 600);
+        EspaceDetailScreen* s = openDetail({{"id", "e1"}, {"nom", nom}}, nom);
+        SETTLED(s);
+        auto* header = s->findChild<QWidget*>("entete");
+        auto* name = s->findChild<QLabel*>("nomEspace");
+        QTRY_VERIFY(header->isVisible());
+        QApplication::processEvents();
+        QVERIFY2(header->height() <= 130, qPrintable(QString::number(header->height())));
+        const int line = name->fontMetrics().lineSpacing();
+        QVERIFY2(name->height() >= line, qPrintable(QString::number(name->height())));
+        QVERIFY2(name->height() <= 2 * line + 4, qPrintable(QString::number(name->height())));
+        QCOMPARE(name->toolTip(), nom);
+        EspacesFixture::shoot(s, QStringLiteral("detail-nom-long-1024-") + QTest::currentDataTag());
+        f.nav()->resize(1366, 768);
+        QApplication::processEvents();
+        EspacesFixture::shoot(s, QStringLiteral("detail-nom-long-1366-") + QTest::currentDataTag());
+    }
+
     void emptyTabsOfferTheirAddButtons() {
         EspaceDetailScreen* s = openDetail({{"id", "e1"}});
         SETTLED(s);
@@ -550,6 +581,26 @@ private slots:
         const int lastBottom = last->mapTo(s, QPoint(0, last->height())).y();
         QVERIFY2(lastBottom <= s->commandeTableButton()->y(),
                  qPrintable(QStringLiteral("%1 > %2").arg(lastBottom).arg(s->commandeTableButton()->y())));
+        // So does the calendar's "Bloquer des dates", its month whole above it.
+        s->tabs()->setCurrentIndex(3);
+        auto* calendar = s->findChild<CalendrierTab*>();
+        QVERIFY(calendar);
+        QTRY_VERIFY(calendar->isVisible());
+        QApplication::processEvents();
+        for (QScrollArea* scroll : calendar->findChildren<QScrollArea*>())
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        auto* grid = calendar->findChild<CalendarGrid*>();
+        QVERIFY2(grid->height() >= grid->heightForWidth(grid->width()),
+                 qPrintable(
+                     QStringLiteral("%1 < %2").arg(grid->height()).arg(grid->heightForWidth(grid->width()))));
+        auto* block = calendar->findChild<QPushButton*>("bloquerDates");
+        const int blockBottom = block->mapTo(s, QPoint(0, block->height())).y();
+        QVERIFY2(blockBottom <= s->commandeTableButton()->y(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(blockBottom).arg(s->commandeTableButton()->y())));
+        EspacesFixture::shoot(s, "detail-calendrier-commande-1024");
+        f.nav()->resize(1366, 768);
+        QApplication::processEvents();
+        EspacesFixture::shoot(s, "detail-calendrier-commande-1366");
         QTest::mouseClick(s->commandeTableButton(), Qt::LeftButton);
         QCOMPARE(opened.value("espaceId").toString(), QStringLiteral("e1"));
         QCOMPARE(opened.value("espaceNom").toString(), QStringLiteral("Espace"));

@@ -3,8 +3,11 @@
 #include "features/evenement/screens/personnel_tab.h"
 #include "features/reservations/reservations_routes.h"
 #include "features/reservations/screens/reservation_detail_screen.h"
+#include "support/screen_grab.h"
+#include "support/spin_box_probe.h"
 #include "ui/widgets/snack_bar.h"
 
+#include <QApplication>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimeEdit>
@@ -131,7 +134,16 @@ private slots:
         QTest::mouseClick(arrival, Qt::LeftButton);
         auto* picker = f.overlay<SheetScaffold>();
         QVERIFY(picker && picker->objectName() == u"choixHeure"_s);
-        picker->findChild<QTimeEdit*>(u"heure"_s)->setTime(QTime(8, 5));
+        auto* hour = picker->findChild<QTimeEdit*>(u"heure"_s);
+        AppTheme::apply(AppTheme::dark());
+        for (const QSize size : {QSize(1024, 600), QSize(1366, 768)}) {
+            f.nav()->resize(size);
+            QTRY_VERIFY(hour->isVisible());
+            QApplication::processEvents();
+            QVERIFY2(testenv::spinButtonsCut(hour).isEmpty(), qPrintable(testenv::spinButtonsCut(hour)));
+            testenv::grabBothThemes(picker, u"choix-heure-%1x%2"_s.arg(size.width()).arg(size.height()));
+        }
+        hour->setTime(QTime(8, 5));
         QVERIFY(EventFixture::click(picker, u"ok"_s));
         QTRY_COMPARE(arrival->text(), u"08:05"_s);
         sheet->findChild<QLineEdit*>(u"nom"_s)->setText(u"Kouassi"_s);
@@ -225,6 +237,26 @@ private slots:
         QVERIFY(EventFixture::click(sheet, u"generer"_s));
         QTRY_COMPARE(f.backend().count("/event/equipe/invitations", "POST"), 2);
         QTRY_VERIFY(sheet->invitation().has_value());
+    }
+
+    // However tall the window, the form's fields stay together, the spare height below them.
+    void invitationFormKeepsItsFieldsTogether() {
+        auto* tab = openTab();
+        QVERIFY(EventFixture::click(tab, u"inviter"_s));
+        auto* sheet = f.overlay<_InviterMembreSheet>();
+        QVERIFY(sheet);
+        auto* name = sheet->findChild<QLineEdit*>(u"nomComplet"_s);
+        QTRY_VERIFY(name->isVisible());
+        for (const QSize size : {QSize(1024, 600), QSize(1366, 768)}) {
+            f.nav()->resize(size);
+            QApplication::processEvents();
+            const int nameBottom = name->mapTo(sheet, QPoint(0, name->height())).y();
+            QWidget* chips = sheet->findChild<QWidget*>(u"role_gerant"_s)->parentWidget();
+            const int chipTop = chips->mapTo(sheet, QPoint(0, 0)).y();
+            // Only the "Rôle" title between the name and the chips, 12 px either side.
+            QVERIFY2(chipTop - nameBottom < 70, qPrintable(u"%1 px"_s.arg(chipTop - nameBottom)));
+            testenv::grabBothThemes(sheet, u"invitation-%1x%2"_s.arg(size.width()).arg(size.height()));
+        }
     }
 
     void refusedInvitationKeepsTheForm() {

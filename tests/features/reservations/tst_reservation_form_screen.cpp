@@ -7,6 +7,8 @@
 #include "platform/sqlite_preference_store.h"
 #include "reservations_fixture.h"
 #include "support/posted_events.h"
+#include "support/screen_grab.h"
+#include "support/spin_box_probe.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -116,6 +118,26 @@ private slots:
         SETTLE(list);
     }
     void cleanup() { f.stop(); }
+
+    // The time picker's spin buttons show whole on a small window and a large one.
+    void timePickerShowsItsButtons() {
+        AppTheme::apply(AppTheme::dark());
+        for (const QSize size : {QSize(1024, 600), QSize(1366, 768)}) {
+            f.nav()->resize(size);
+            auto* panel = new TimePickerPanel(QTime(10, 30));
+            [](Navigator* nav, QWidget* content) -> QCoro::Task<> {
+                co_await nav->showDialog(content);
+            }(f.nav(), panel);
+            QTRY_VERIFY(panel->timeEdit()->isVisible());
+            QApplication::processEvents();
+            QVERIFY2(testenv::spinButtonsCut(panel->timeEdit()).isEmpty(),
+                     qPrintable(testenv::spinButtonsCut(panel->timeEdit())));
+            testenv::grabBothThemes(
+                panel, QStringLiteral("choix-heure-reservation-%1x%2").arg(size.width()).arg(size.height()));
+            QTest::mouseClick(panel->findChild<QPushButton*>("annuler"), Qt::LeftButton);
+            QTRY_VERIFY(!f.nav()->currentOverlay());
+        }
+    }
 
     void checksShowTheirTexts_data() {
         QTest::addColumn<QString>("emptied");

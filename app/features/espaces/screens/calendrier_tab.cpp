@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/providers/provider_container.h"
 #include "features/espaces/espace_types.h"
+#include "features/espaces/screens/espace_tabs.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -55,7 +57,10 @@ QWidget* legendDot(IconLabel::PaletteField colour, const QString& label, QWidget
 
 CalendarGrid::CalendarGrid(QWidget* parent) : QWidget(parent) {
     setObjectName(u"grille"_s);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Its rows take their height from its width: a short window scrolls the tab.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void CalendarGrid::setMonth(int year, int month, QSet<int> reserved, QSet<int> blocked) {
@@ -133,8 +138,18 @@ CalendrierTab::CalendrierTab(QString espaceId, QWidget* parent)
       m_month(QDate::currentDate().month()), m_title(plainLabel({}, this)), m_body(new QStackedWidget(this)),
       m_loading(new QWidget), m_error(new QWidget), m_grid(new CalendarGrid) {
     setObjectName(u"calendrier"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(u"defilementCalendrier"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    // Room below for the "Commande à table" button floating over the tab.
+    layout->setContentsMargins(0, 0, 0, espace_tabs::kFloatingButtonRoom);
     layout->setSpacing(0);
 
     auto* monthBar = new QFrame(this);
@@ -210,6 +225,7 @@ CalendrierTab::CalendrierTab(QString espaceId, QWidget* parent)
     foot->addWidget(block);
     connect(block, &QPushButton::clicked, this, [this] { _showBlocageForm(); });
     layout->addWidget(footer);
+    scroll->setWidget(page);
 
     _watch();
 }

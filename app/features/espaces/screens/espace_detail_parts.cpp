@@ -7,9 +7,11 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/icon_label.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +35,7 @@ EspaceHeader::EspaceHeader(QWidget* parent)
     m_nom->setObjectName(u"nomEspace"_s);
     m_nom->setWordWrap(false);
     m_nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_nom->installEventFilter(this);
     m_commune->setObjectName(u"communeEspace"_s);
     setTextStyle(m_commune, TextStyle::BodySmall);
     auto* layout = new QVBoxLayout(this);
@@ -55,11 +58,35 @@ void EspaceHeader::setEspace(const EspaceRecord& espace) {
     m_type->setText(espace_types::shortLabel(espace.type));
     m_type->setVisible(true);
     m_count->setText(QString::number(espace.reservations) + u" rés."_s);
-    // One line, cut with an ellipsis by the label's width.
-    const QString nom = espace.nomRecu.value_or(QString()).simplified();
-    m_nom->setText(nom);
-    m_nom->setToolTip(nom);
+    m_fullName = espace.nomRecu.value_or(QString()).simplified();
+    m_nom->setToolTip(m_fullName);
+    fitName();
     m_commune->setText(espace.commune);
+}
+
+bool EspaceHeader::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_nom && event->type() == QEvent::Resize)
+        fitName();
+    return QFrame::eventFilter(watched, event);
+}
+
+void EspaceHeader::fitName() {
+    // The first line as word wrapping fills it (a run without spaces cut
+    // anywhere); the label cuts the rest to a second line ending in "…".
+    const QString shown = shownPart(m_fullName);
+    QTextLayout layout(shown, m_nom->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(std::max(1, m_nom->contentsRect().width()));
+    layout.endLayout();
+    const int length = first.isValid() ? first.textLength() : int(shown.size());
+    const QString rest = shown.mid(length).trimmed();
+    const QString text = rest.isEmpty() ? shown : shown.left(length).trimmed() + u'\n' + rest;
+    if (m_nom->text() != text)
+        m_nom->setText(text);
 }
 
 PhotoStrip::PhotoStrip(QWidget* parent) : QFrame(parent) {

@@ -25,9 +25,16 @@ public:
     explicit EspaceHeader(QWidget* parent = nullptr);
     void setEspace(const EspaceRecord& espace);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Lays the name out on at most two lines of the label's width.
+    void fitName();
+
     QLabel* m_type;
     QLabel* m_count;
+    QString m_fullName;
     QLabel* m_nom;
     QLabel* m_commune;
 };

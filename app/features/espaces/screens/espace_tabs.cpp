@@ -25,9 +25,6 @@ namespace espace_tabs {
 
 namespace {
 
-// Below a tab's last card: the height of a floating button and its margins.
-constexpr int kFloatingButtonRoom = 88;
-
 // A scrolling column of cards, 10 px apart, with room below for the add button.
 QScrollArea* cardColumn(const QList<QWidget*>& cards, int bottomRoom) {
     auto* scroll = new QScrollArea;

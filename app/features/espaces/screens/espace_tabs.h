@@ -11,6 +11,9 @@ class QPushButton;
 // built from the loaded space; `refresh` reloads it after a change.
 namespace espace_tabs {
 
+// Below a tab's last row: the height of a floating button and its margins.
+inline constexpr int kFloatingButtonRoom = 88;
+
 QWidget* infosTab(const EspaceRecord& espace, const QString& id, std::function<void()> refresh);
 
 // A list of cards (or the empty view) with a floating add button at the bottom right.

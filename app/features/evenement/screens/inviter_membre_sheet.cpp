@@ -100,6 +100,8 @@ _InviterMembreSheet::_InviterMembreSheet(std::optional<QString> espaceId, std::o
     m_result->setSpacing(12);
     m_views->addWidget(result);
     body->addWidget(m_views);
+    // Spare height goes below the form, not between its fields.
+    body->addStretch(1);
 
     choose(m_role);
     updateButton();
