@@ -181,7 +181,10 @@ private slots:
             openDetail({{"id", "e1"},
                         {"photos", QJsonArray{QJsonObject{{"url", url}},
                                               QJsonObject{{"url", dataUrl(Qt::blue)}}, "x"}}});
-        SETTLED(s);
+        // The huge row's answer is 12 MB, served, read and cached through the
+        // sanitizers: on a busy machine that passed the one limit, so this wait
+        // allows four of it (the other rows settle at once).
+        QTRY_VERIFY_WITH_TIMEOUT(s->bodyState() == "data", testenv::waitTimeout() * 4);
         const QList<PhotoView*> thumbs = s->photoStrip()->thumbnails();
         QCOMPARE(thumbs.size(), 2);
         QTRY_COMPARE(thumbs[0]->state(), PhotoPictures::State::Broken);
