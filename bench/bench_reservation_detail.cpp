@@ -5,8 +5,8 @@
 // window, then its end. Both sides make the same texts first.
 //
 // Run by farm-bench, the application's side against the yardstick:
-//   farm-bench -n 5 --timeout 900 -- bench_reservation_detail app \
-//       --vs 'bench_reservation_detail bare'
+//   farm-bench -n 5 --timeout 900 -- bench_reservation_detail app
+//       --vs 'bench_reservation_detail bare'    (one command line)
 // Usage: bench_reservation_detail app|bare [tenths, default 10: fields of 5,
 // 2, 1 and 1 million characters; 1 makes them a tenth of that]
 #include "bench_child.h"

@@ -139,7 +139,7 @@ private slots:
                      std::optional<QString>(QStringLiteral("texte")));
             QCOMPARE(store->getBool(QStringLiteral("x/b")), std::optional<bool>(true));
             QCOMPARE(store->getStringList(QStringLiteral("x/c")),
-                     std::optional<QStringList>({QStringLiteral("1")}));
+                     std::optional<QStringList>(QStringList{QStringLiteral("1")}));
             QCOMPARE(store->getString(QStringLiteral("owner")),
                      std::optional<QString>(QStringLiteral("awa")));
         }
