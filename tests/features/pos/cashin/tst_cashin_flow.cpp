@@ -113,6 +113,19 @@ class TstCashinFlow : public QObject {
         QTest::mouseClick(child<QPushButton>(s, u"encaisser"_s), Qt::LeftButton);
         return testenv::overlayOf<_EncaisserSheet>(f.nav());
     }
+    // The cash-in sheet over one ticket of 5 000, the single mode Wave chosen.
+    _EncaisserSheet* openWaveCashIn() {
+        PosScreen* s = openScreen();
+        tap(s, u"p1"_s);
+        _EncaisserSheet* sheet = openEncaisser(s);
+        if (sheet)
+            click(child<QPushButton>(sheet, u"mode_wave"_s));
+        return sheet;
+    }
+    _PaiementMixteSheet* openMixte(_EncaisserSheet* sheet) {
+        click(child<QPushButton>(sheet, u"paiementMixte"_s));
+        return testenv::overlayOf<_PaiementMixteSheet>(f.nav());
+    }
     _RemiseSheet* openRemise(PosScreen* s) {
         QTest::mouseClick(child<QPushButton>(child<QWidget>(s, u"_PanierPanel"_s), u"remise"_s),
                           Qt::LeftButton);
@@ -250,8 +263,7 @@ private slots:
         const RowCanvas::Recording hostile = lignes->paintedRow(3);
         QCOMPARE(hostile.value(u"nom"_s).text, kHostile);
         grab(u"encaisser_"_s + theme);
-        click(child<QPushButton>(sheet, u"paiementMixte"_s));
-        auto* mixte = testenv::overlayOf<_PaiementMixteSheet>(f.nav());
+        _PaiementMixteSheet* mixte = openMixte(sheet);
         QVERIFY(mixte);
         QTest::keyClicks(child<QLineEdit>(mixte, u"montant_wave"_s), u"3000"_s);
         grab(u"mixte_"_s + theme);
@@ -342,13 +354,9 @@ private slots:
     // Through the cash-in sheet: Carte 2000 then Espèces 3000 records Espèces
     // first and as the mode; "Modifier" goes back to the single mode.
     void mixedPaymentRecorded() {
-        PosScreen* s = openScreen();
-        tap(s, u"p1"_s);
-        auto* sheet = openEncaisser(s);
+        _EncaisserSheet* sheet = openWaveCashIn();
         QVERIFY(sheet);
-        click(child<QPushButton>(sheet, u"mode_wave"_s));
-        click(child<QPushButton>(sheet, u"paiementMixte"_s));
-        auto* mixte = testenv::overlayOf<_PaiementMixteSheet>(f.nav());
+        _PaiementMixteSheet* mixte = openMixte(sheet);
         QVERIFY(mixte);
         QTest::keyClicks(child<QLineEdit>(mixte, u"montant_carte"_s), u"2000"_s);
         QTest::keyClicks(child<QLineEdit>(mixte, u"montant_especes"_s), u"3000"_s);
@@ -358,8 +366,7 @@ private slots:
         click(child<QPushButton>(sheet, u"modifierMixte"_s));
         QVERIFY(!sheet->mixtes());
         QCOMPARE(sheet->mode(), ModePaiement::wave);
-        click(child<QPushButton>(sheet, u"paiementMixte"_s));
-        mixte = testenv::overlayOf<_PaiementMixteSheet>(f.nav());
+        mixte = openMixte(sheet);
         QVERIFY(mixte);
         QVERIFY(child<QLineEdit>(mixte, u"montant_carte"_s)->text().isEmpty()); // opens empty
         QTest::keyClicks(child<QLineEdit>(mixte, u"montant_carte"_s), u"2000"_s);
@@ -619,13 +626,9 @@ private slots:
         QFETCH(QString, especes);
         QFETCH(QString, carte);
         QFETCH(bool, validated);
-        PosScreen* s = openScreen();
-        tap(s, u"p1"_s); // 5 000
-        auto* sheet = openEncaisser(s);
+        _EncaisserSheet* sheet = openWaveCashIn();
         QVERIFY(sheet);
-        click(child<QPushButton>(sheet, u"mode_wave"_s));
-        click(child<QPushButton>(sheet, u"paiementMixte"_s));
-        auto* mixte = testenv::overlayOf<_PaiementMixteSheet>(f.nav());
+        _PaiementMixteSheet* mixte = openMixte(sheet);
         QVERIFY(mixte);
         QTest::keyClicks(child<QLineEdit>(mixte, u"montant_especes"_s), especes);
         QTest::keyClicks(child<QLineEdit>(mixte, u"montant_carte"_s), carte);
