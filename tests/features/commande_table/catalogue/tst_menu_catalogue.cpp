@@ -640,6 +640,58 @@ private slots:
         QCOMPARE(f.backend().count(kProduits, "PATCH") + f.backend().count(kProduits, "DELETE"), 0);
     }
 
+    // A choice's "+ FCFA" price is read by the amount rule: a refused one is
+    // said under it and saves nothing; zero cents are the whole price.
+    void optionPriceReadByTheRule_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // empty: saved as `saved`
+        QTest::addColumn<int>("saved");
+        QTest::newRow("english thousands") << "25,000"
+                                           << "Montant ambigu : écrivez 25\u202F000" << 0;
+        QTest::newRow("cents") << "1500.5"
+                               << "Pas de décimales : les montants sont en FCFA entiers" << 0;
+        QTest::newRow("zero cents") << "2 500,00" << QString() << 2500;
+    }
+    void optionPriceReadByTheRule() {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        QFETCH(int, saved);
+        f.backend().setCollection(kProduits, {});
+        MenuCatalogueScreen* s = open();
+        _ProduitForm* form = newForm(s);
+        QVERIFY(form);
+        type(form, "nom", "Garba");
+        type(form, "prix", "1500");
+        QVERIFY(click(form, "ajouterGroupe"));
+        QWidget* group = shown<QWidget>(form, "groupeOptions").value(0);
+        QVERIFY(group);
+        type(group, "nomGroupe", "Sauce");
+        type(group, "nomChoix", "Piment");
+        type(group, "prixChoix", typed);
+        QCOMPARE(group->findChild<QLineEdit*>("prixChoix")->text(), typed);
+        QVERIFY(click(form, "enregistrer"));
+        if (!refusal.isEmpty()) {
+            auto* line = group->findChild<QLabel*>("prixChoixErreur");
+            QVERIFY(line);
+            QCOMPARE(line->text(), refusal);
+            QVERIFY(line->isVisibleTo(form));
+            QCOMPARE(f.nav()->currentOverlay(), form);
+            QVERIFY(!form->isSaving());
+            QCOMPARE(f.backend().count(kProduits, "POST"), 0);
+            // Mended, the next save is the first to reach the backend.
+            type(group, "prixChoix", "300");
+            QVERIFY(!line->isVisibleTo(form));
+            saved = 300;
+            QVERIFY(click(form, "enregistrer"));
+        }
+        QTRY_COMPARE(f.backend().count(kProduits, "POST"), 1);
+        const QJsonArray options =
+            f.backend().requestsTo(kProduits, "POST")[0].jsonObject().value("options").toArray();
+        QCOMPARE(options.size(), 1);
+        QCOMPARE(options[0].toObject().value("choix").toArray(), QJsonArray{choix("Piment", saved)});
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+    }
+
     // Two photos at most; the camera a desktop lacks, a refused upload and a cancel.
     void photos() {
         f.backend().setCollection(kProduits, {});

@@ -9,6 +9,8 @@
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/widgets/toggle_switch.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -269,6 +271,49 @@ private slots:
         click(dialog->findChild<QPushButton*>("ajouter"));
         QTRY_COMPARE(s->zones(), (QList<QJsonObject>{{{"nom", "Yopougon"}, {"frais", 2000}}}));
         QCOMPARE(f.backend().count(kRetrait, "PUT"), 0);
+    }
+
+    // A zone's fee pasted in is read by the amount rule: zero cents are the
+    // whole fee; an English thousands mark is refused under the fee and the
+    // zone is neither added nor sent.
+    void retraitZoneFeePasted_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("refusal"); // empty: stored as 25 000
+        QTest::newRow("zero cents") << "25 000,00" << QString();
+        QTest::newRow("english thousands") << "25,000"
+                                           << "Montant ambigu : écrivez 25\u202F000";
+    }
+    void retraitZoneFeePasted() {
+        QFETCH(QString, pasted);
+        QFETCH(QString, refusal);
+        f.menu->setConfig("retrait", "e1", {{"livraisonActive", true}});
+        auto* s = openLoaded(new MenuRetraitScreen("e1"));
+        click(s->findChild<QPushButton*>("ajouterZone"));
+        auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("zoneNom"), "Cocody");
+        auto* fee = dialog->findChild<QLineEdit*>("zoneFrais");
+        QGuiApplication::clipboard()->setText(pasted);
+        fee->setFocus();
+        QTest::keyClick(fee, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(fee->text(), pasted);
+        auto* line = dialog->findChild<QLabel*>("zoneFraisErreur");
+        QCOMPARE(line->isVisibleTo(dialog), !refusal.isEmpty()); // said as it is pasted
+        click(dialog->findChild<QPushButton*>("ajouter"));
+        if (refusal.isEmpty()) {
+            QTRY_COMPARE(s->zones(), (QList<QJsonObject>{{{"nom", "Cocody"}, {"frais", 25000}}}));
+        } else {
+            QCOMPARE(line->text(), refusal);
+            QCOMPARE(f.nav()->currentOverlay(), dialog);
+            click(dialog->findChild<QPushButton*>("annuler"));
+            QTRY_VERIFY(!f.nav()->currentOverlay());
+            QVERIFY(s->zones().isEmpty());
+        }
+        click(s->saveButton());
+        QTRY_COMPARE(f.backend().count(kRetrait, "PUT"), 1);
+        QCOMPARE(lastPut(kRetrait).value("zones"),
+                 QJsonValue(refusal.isEmpty() ? QJsonArray{QJsonObject{{"nom", "Cocody"}, {"frais", 25000}}}
+                                              : QJsonArray{}));
     }
 
     void retraitRecipients() {

@@ -113,6 +113,19 @@ class TstCashinFlow : public QObject {
         QTest::mouseClick(child<QPushButton>(s, u"encaisser"_s), Qt::LeftButton);
         return testenv::overlayOf<_EncaisserSheet>(f.nav());
     }
+    // The cash-in sheet over one ticket of 5 000, the single mode Wave chosen.
+    _EncaisserSheet* openWaveCashIn() {
+        PosScreen* s = openScreen();
+        tap(s, u"p1"_s);
+        _EncaisserSheet* sheet = openEncaisser(s);
+        if (sheet)
+            click(child<QPushButton>(sheet, u"mode_wave"_s));
+        return sheet;
+    }
+    _PaiementMixteSheet* openMixte(_EncaisserSheet* sheet) {
+        click(child<QPushButton>(sheet, u"paiementMixte"_s));
+        return testenv::overlayOf<_PaiementMixteSheet>(f.nav());
+    }
     _RemiseSheet* openRemise(PosScreen* s) {
         QTest::mouseClick(child<QPushButton>(child<QWidget>(s, u"_PanierPanel"_s), u"remise"_s),
                           Qt::LeftButton);
@@ -250,8 +263,7 @@ private slots:
         const RowCanvas::Recording hostile = lignes->paintedRow(3);
         QCOMPARE(hostile.value(u"nom"_s).text, kHostile);
         grab(u"encaisser_"_s + theme);
-        click(child<QPushButton>(sheet, u"paiementMixte"_s));
-        auto* mixte = testenv::overlayOf<_PaiementMixteSheet>(f.nav());
+        _PaiementMixteSheet* mixte = openMixte(sheet);
         QVERIFY(mixte);
         QTest::keyClicks(child<QLineEdit>(mixte, u"montant_wave"_s), u"3000"_s);
         grab(u"mixte_"_s + theme);
@@ -342,13 +354,9 @@ private slots:
     // Through the cash-in sheet: Carte 2000 then Espèces 3000 records Espèces
     // first and as the mode; "Modifier" goes back to the single mode.
     void mixedPaymentRecorded() {
-        PosScreen* s = openScreen();
-        tap(s, u"p1"_s);
-        auto* sheet = openEncaisser(s);
+        _EncaisserSheet* sheet = openWaveCashIn();
         QVERIFY(sheet);
-        click(child<QPushButton>(sheet, u"mode_wave"_s));
-        click(child<QPushButton>(sheet, u"paiementMixte"_s));
-        auto* mixte = testenv::overlayOf<_PaiementMixteSheet>(f.nav());
+        _PaiementMixteSheet* mixte = openMixte(sheet);
         QVERIFY(mixte);
         QTest::keyClicks(child<QLineEdit>(mixte, u"montant_carte"_s), u"2000"_s);
         QTest::keyClicks(child<QLineEdit>(mixte, u"montant_especes"_s), u"3000"_s);
@@ -358,8 +366,7 @@ private slots:
         click(child<QPushButton>(sheet, u"modifierMixte"_s));
         QVERIFY(!sheet->mixtes());
         QCOMPARE(sheet->mode(), ModePaiement::wave);
-        click(child<QPushButton>(sheet, u"paiementMixte"_s));
-        mixte = testenv::overlayOf<_PaiementMixteSheet>(f.nav());
+        mixte = openMixte(sheet);
         QVERIFY(mixte);
         QVERIFY(child<QLineEdit>(mixte, u"montant_carte"_s)->text().isEmpty()); // opens empty
         QTest::keyClicks(child<QLineEdit>(mixte, u"montant_carte"_s), u"2000"_s);
@@ -598,6 +605,66 @@ private slots:
         QCOMPARE(child<QPushButton>(&sheet, u"validerMixte"_s)->isEnabled(), refusal.isEmpty());
         if (refusal.isEmpty())
             QCOMPARE(sheet.lignes(), (QList<PaiementLigne>{{ModePaiement::especes, 25000}}));
+    }
+
+    // Through the till: a split holding a refused part, or only a part of 0,
+    // cannot be validated, and the sale then confirmed carries nothing of it;
+    // "2 500,00" is a part of 2 500.
+    void mixedPaymentPartsReachTheSale_data() {
+        QTest::addColumn<QString>("especes");
+        QTest::addColumn<QString>("carte");
+        QTest::addColumn<bool>("validated");
+        QTest::newRow("part of 0") << u"0"_s << QString() << false;
+        QTest::newRow("negative") << u"-500"_s << u"5500"_s << false;
+        QTest::newRow("cents") << u"1500.5"_s << u"3500"_s << false;
+        // Beside parts that make the total on their own, a refused part still blocks.
+        QTest::newRow("negative beside the total") << u"-500"_s << u"5000"_s << false;
+        QTest::newRow("cents beside the total") << u"1500.5"_s << u"5000"_s << false;
+        QTest::newRow("zero cents") << u"2 500,00"_s << u"2500"_s << true;
+    }
+    void mixedPaymentPartsReachTheSale() {
+        QFETCH(QString, especes);
+        QFETCH(QString, carte);
+        QFETCH(bool, validated);
+        _EncaisserSheet* sheet = openWaveCashIn();
+        QVERIFY(sheet);
+        _PaiementMixteSheet* mixte = openMixte(sheet);
+        QVERIFY(mixte);
+        QTest::keyClicks(child<QLineEdit>(mixte, u"montant_especes"_s), especes);
+        QTest::keyClicks(child<QLineEdit>(mixte, u"montant_carte"_s), carte);
+        auto* valider = child<QPushButton>(mixte, u"validerMixte"_s);
+        QCOMPARE(valider->isEnabled(), validated);
+        click(valider);
+        if (validated) {
+            QTRY_VERIFY(sheet->mixtes().has_value());
+        } else {
+            QCOMPARE(f.nav()->currentOverlay(), mixte); // the tap did nothing
+            mixte->close();
+            QTRY_COMPARE(f.nav()->currentOverlay(), sheet);
+            QVERIFY(!sheet->mixtes());
+        }
+        click(child<QPushButton>(sheet, u"confirmerEncaissement"_s));
+        QTRY_COMPARE(ventes().size(), 1);
+        const Vente v = ventes().first();
+        QCOMPARE(v.total, 5000.0);
+        if (validated) {
+            QCOMPARE(v.paiementsMixtes, std::optional(QList<PaiementLigne>{{ModePaiement::especes, 2500},
+                                                                           {ModePaiement::carte, 2500}}));
+            QCOMPARE(v.modePaiement, ModePaiement::especes);
+            QTRY_VERIFY(ventes().first().synced);
+            double enLivre = 0;
+            for (const FakeRequest& r : f.backend().requestsTo(kLedger, "POST")) {
+                QVERIFY(bodyOf(r).value(u"modePaiement"_s) != u"mobile_money"_s);
+                enLivre += bodyOf(r).value(u"montant"_s).toDouble();
+            }
+            QCOMPARE(enLivre, 5000.0);
+        } else {
+            QVERIFY(!v.paiementsMixtes);
+            QCOMPARE(v.modePaiement, ModePaiement::wave);
+            QTRY_COMPARE(f.backend().count(kLedger, "POST"), 1);
+            QCOMPARE(bodyOf(f.backend().requestsTo(kLedger, "POST").first()).value(u"modePaiement"_s),
+                     u"mobile_money"_s);
+        }
     }
 
     // After five wrong PINs the keys wait; the wait ends by itself.
