@@ -252,7 +252,7 @@ private slots:
             f.backend().answerNext(
                 FakeResponse::error(fault.section(':', 1, 1).toInt(), fault.section(':', 2)), kExchange);
         else if (fault == "drop")
-            f.backend().dropNext("/wp-json/");
+            f.backend().dropNext("/wp-json/", -1); // each try: a closed kept connection is tried again
         else
             f.backend().answerNext(FakeResponse::json(QJsonObject{{"refreshToken", "r"}}), kExchange);
         type("awa@tavik.ci", "Mot de passe ");
