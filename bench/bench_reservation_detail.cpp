@@ -17,10 +17,12 @@
 #include "ui/theme/app_theme.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -63,11 +65,30 @@ int runApp(const Fields& texts) {
     Navigator* nav = fixture.nav();
     nav->resize(kWindow);
     nav->show();
+    // The longest the event loop went without turning while the detail opened:
+    // what a user sees as a frozen window. A precise timer ticks every
+    // millisecond; the widest gap between two ticks is that step.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    const auto tick = [&clock, &last, &longest] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    };
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, tick);
+    ticker.start();
     auto* screen = new ReservationDetailScreen(QStringLiteral("r1"), QStringLiteral("KRV-2026-000001"));
     nav->push(screen);
     const bool loaded =
         QTest::qWaitFor([screen] { return screen->stateName() == QStringLiteral("loaded"); }, 3'600'000);
     nav->repaint();
+    tick();
+    std::fprintf(stderr, "longest event-loop step: %lld ms\n", static_cast<long long>(longest));
     fixture.stop();
     if (!loaded)
         std::fputs("bench_reservation_detail: the detail never loaded\n", stderr);
@@ -86,8 +107,11 @@ int runBare(const Fields& texts) {
         label->setWordWrap(true);
         column->addWidget(label);
     }
+    QElapsedTimer clock;
+    clock.start();
     window.show();
     window.repaint();
+    std::fprintf(stderr, "longest event-loop step: %lld ms\n", static_cast<long long>(clock.elapsed()));
     return 0;
 }
 
