@@ -2,7 +2,8 @@
 // millions of characters (a broken import, a hostile backend), against bare
 // QLabels showing the same texts cut to what a label lays out: each a whole
 // program, from its start to the first frame of the texts on a 1024 x 600
-// window, then its end. Both sides make the same texts first.
+// window, then its end. Both sides make the same texts first. Each prints the
+// longest step of its event loop: what a user sees as a frozen window.
 //
 // Run by farm-bench, the application's side against the yardstick:
 //   farm-bench -n 5 --timeout 900 -- bench_reservation_detail app
@@ -11,6 +12,8 @@
 // 2, 1 and 1 million characters; 1 makes them a tenth of that]
 #include "bench_child.h"
 #include "features/reservations/screens/reservation_detail_screen.h"
+#include "platform/platform.h"
+#include "platform/sqlite_preference_store.h"
 #include "support/app_fixture.h"
 #include "ui/kit/plain_text.h"
 #include "ui/navigation/navigator.h"
@@ -19,8 +22,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -43,10 +48,28 @@ Fields fields(int tenths) {
             bench::hugeText(million)};
 }
 
+// The application's own store in place of the tests' memory one, holding what
+// the fixture put there: the answer's copy is kept as the program keeps it.
+void useTheApplicationsStore(const QString& file) {
+    auto store = std::make_unique<SqlitePreferenceStore>(file);
+    const PreferenceStore& memory = platform::preferences();
+    for (const QString& key : memory.keys()) {
+        if (const auto text = memory.getString(key))
+            store->setString(key, *text);
+        else if (const auto flag = memory.getBool(key))
+            store->setBool(key, *flag);
+        else if (const auto list = memory.getStringList(key))
+            store->setStringList(key, *list);
+    }
+    platform::setPreferences(std::move(store));
+}
+
 // The application's detail screen over the reservation, on the fake backend.
 int runApp(const Fields& texts) {
     testenv::AppFixture fixture;
     fixture.start({.manualRetries = true, .window = kWindow});
+    const QTemporaryDir folder;
+    useTheApplicationsStore(folder.filePath(QStringLiteral("preferences.sqlite")));
     const QJsonObject record{
         {"id", "r1"},
         {"reference", "KRV-2026-000001"},
@@ -61,7 +84,12 @@ int runApp(const Fields& texts) {
         {"espace", QJsonObject{{"id", "esp-1"}, {"nom", texts.space}, {"commune", "Cocody"}}},
         {"montantTotal", 500000},
         {"acompteVerse", 150000}};
-    fixture.backend().setCollection("/event/reservations", QJsonArray{record});
+    // Written out once beforehand: the fake backend runs in this process, and
+    // its writing of 18 MB would count as a step of the application's loop.
+    const QByteArray answer = QJsonDocument(record).toJson(QJsonDocument::Compact);
+    fixture.backend().route("GET", QStringLiteral("/event/reservations/r1"), [answer](const FakeRequest&) {
+        return FakeResponse::raw(200, answer, "application/json; charset=utf-8");
+    });
     Navigator* nav = fixture.nav();
     nav->resize(kWindow);
     nav->show();
@@ -87,6 +115,9 @@ int runApp(const Fields& texts) {
     const bool loaded =
         QTest::qWaitFor([screen] { return screen->stateName() == QStringLiteral("loaded"); }, 3'600'000);
     nav->repaint();
+    tick();
+    // The program keeps a copy of the answer a moment later: that write is a step too.
+    QTest::qWait(1500);
     tick();
     std::fprintf(stderr, "longest event-loop step: %lld ms\n", static_cast<long long>(longest));
     fixture.stop();

@@ -1,6 +1,8 @@
 #include "ui/kit/plain_text.h"
 
+#include <QFont>
 #include <QLabel>
+#include <QList>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -81,7 +83,7 @@ protected:
 
     void paintEvent(QPaintEvent* event) override {
         const QRect box = textBox();
-        const QString shown = shownPart(text());
+        const QString shown = layouts().shown;
         const bool rightToLeft = shown.isRightToLeft();
         const bool overflowing = overflows(box.width());
         // QLabel would also align a text by its own direction: an Arabic name
@@ -102,38 +104,84 @@ protected:
                                   shown, foregroundRole());
             return;
         }
-        QStringList lines = shown.split(u'\n');
-        for (QString& line : lines)
-            line = fontMetrics().elidedText(line, Qt::ElideRight, box.width());
         style()->drawItemText(&painter, box, int(aligned) | direction, option.palette, isEnabled(),
-                              lines.join(u'\n'), foregroundRole());
+                              elidedLines(box.width()), foregroundRole());
     }
 
 private:
     static constexpr int kShortest = 6;
+    static constexpr qsizetype kRemembered = 8;
+
+    struct Layout {
+        int width;
+        int flags;
+        QRect box;
+    };
+    struct Elided {
+        int width;
+        QString text;
+    };
+    struct Layouts {
+        QString shown;
+        QFont font;
+        QList<Layout> boxes;
+        QList<Elided> elided;
+    };
+    mutable Layouts m_layouts;
 
     bool bounded() const { return text().size() > kShownLength; }
     // What the label paints itself, when QLabel would let the text run past `width`.
     bool overflows(int width) const {
         if (text().isEmpty() || width <= 0)
             return false;
-        const QString shown = shownPart(text());
-        if (!wordWrap()) {
-            const QStringList lines = shown.split(u'\n');
-            return std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
-                return fontMetrics().horizontalAdvance(line) > width;
-            });
-        }
-        const int tall = std::numeric_limits<int>::max() / 4;
-        return fontMetrics().boundingRect(QRect(0, 0, width, tall), Qt::TextWordWrap, shown).width() > width;
+        return laidOut(wordWrap() ? width : QWIDGETSIZE_MAX, wordWrap() ? Qt::TextWordWrap : 0).width() >
+               width;
     }
     // The size of shownPart laid out `inside` pixels wide, the label's frame and margins around it.
     QSize measured(int inside, int flags = 0) const {
-        const int tall = std::numeric_limits<int>::max() / 4;
-        const QRect box = fontMetrics().boundingRect(QRect(0, 0, inside, tall), flags, shownPart(text()));
+        const QRect box = laidOut(inside, flags);
         const QMargins around = contentsMargins();
         return {box.width() + frameWidthAround(),
                 box.height() + around.top() + around.bottom() + 2 * margin()};
+    }
+    // Laying out is the dear step (shaping, colour emoji decoded from their
+    // pictures), and a label asks the same few widths again and again for its
+    // hints, its height for a width and its painting: each is laid out once
+    // per shown text and font.
+    QRect laidOut(int width, int flags) const {
+        const Layouts& known = layouts();
+        for (const Layout& layout : known.boxes)
+            if (layout.width == width && layout.flags == flags)
+                return layout.box;
+        const int tall = std::numeric_limits<int>::max() / 4;
+        const QRect box = fontMetrics().boundingRect(QRect(0, 0, width, tall), flags, known.shown);
+        remember(m_layouts.boxes, Layout{width, flags, box});
+        return box;
+    }
+    // Each line of a one-line label, cut with an ellipsis to `width`.
+    QString elidedLines(int width) const {
+        const Layouts& known = layouts();
+        for (const Elided& cut : known.elided)
+            if (cut.width == width)
+                return cut.text;
+        QStringList lines = known.shown.split(u'\n');
+        for (QString& line : lines)
+            line = fontMetrics().elidedText(line, Qt::ElideRight, width);
+        const QString text = lines.join(u'\n');
+        remember(m_layouts.elided, Elided{width, text});
+        return text;
+    }
+    const Layouts& layouts() const {
+        QString shown = shownPart(text());
+        if (shown != m_layouts.shown || font() != m_layouts.font)
+            m_layouts = {std::move(shown), font(), {}, {}};
+        return m_layouts;
+    }
+    // A window being resized asks for many widths: only the last few are kept.
+    template <typename Entries, typename Entry> static void remember(Entries& entries, Entry entry) {
+        if (entries.size() >= kRemembered)
+            entries.removeFirst();
+        entries.append(std::move(entry));
     }
     QRect textBox() const {
         return contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));

@@ -739,6 +739,53 @@ private slots:
         QCOMPARE(whole->grab().toImage(), part->grab().toImage());
     }
 
+    // A label keeps what it laid out: once measured and painted, a new text,
+    // font or wrapping measures and paints as a label made with them.
+    void laidOutLabelFollowsItsChanges_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<bool>("wrap");
+        QString huge;
+        while (huge.size() < 2 * kShownLength)
+            huge += u"Mariage Koné & Traoré 🎉 à l'hôtel Ivoire "_s;
+        const QString longer = u"Z"_s + huge;
+        const QString run(300, u'X');
+        QTest::newRow("long, new text") << huge << longer << 0 << true;
+        QTest::newRow("long, new font") << huge << huge << 20 << true;
+        QTest::newRow("long, one line") << huge << huge << 0 << false;
+        QTest::newRow("run, new text") << run << QString(280, u'W') << 0 << false;
+        QTest::newRow("run, new font") << run << run << 20 << false;
+        QTest::newRow("run, wrapped") << run << run << 0 << true;
+    }
+    void laidOutLabelFollowsItsChanges() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, pointSize);
+        QFETCH(bool, wrap);
+        const std::unique_ptr<QLabel> changed(plainLabel(before));
+        changed->setWordWrap(true);
+        changed->resize(300, 200);
+        (void)changed->sizeHint();
+        (void)changed->heightForWidth(300);
+        (void)changed->grab();
+        const std::unique_ptr<QLabel> fresh(plainLabel(after));
+        for (QLabel* label : {changed.get(), fresh.get()}) {
+            label->setText(after);
+            label->setWordWrap(wrap);
+            if (pointSize > 0) {
+                QFont font = label->font();
+                font.setPointSize(pointSize);
+                label->setFont(font);
+            }
+            label->resize(300, 200);
+        }
+        QCOMPARE(changed->sizeHint(), fresh->sizeHint());
+        QCOMPARE(changed->minimumSizeHint(), fresh->minimumSizeHint());
+        QCOMPARE(changed->heightForWidth(300), fresh->heightForWidth(300));
+        QCOMPARE(changed->grab().toImage(), fresh->grab().toImage());
+    }
+
     // A value beside its caption starts where the other values start, whatever
     // the direction of its text.
     void valueKeepsItsAlignment_data() {

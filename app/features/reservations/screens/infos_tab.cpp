@@ -62,8 +62,9 @@ _InfosTab::_InfosTab(std::function<void()> refresh, QWidget* parent)
     rebuild();
 }
 
-void _InfosTab::setRecord(const QJsonObject& record) {
+void _InfosTab::setRecord(const QJsonObject& record, const ReservationFiche& fiche) {
     m_record = record;
+    m_fiche = fiche;
     m_signature->setRecord(record);
     rebuild();
 }
@@ -118,7 +119,7 @@ void _InfosTab::rebuild() {
     auto* column = new QVBoxLayout(m_details);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const ReservationFiche r = ReservationFiche::fromJson(m_record);
+    const ReservationFiche& r = m_fiche;
     const MoneyFormatter money = moneyFormatter(u"FCFA"_s);
 
     addSection(column, u"Événement"_s, 0);
@@ -188,7 +189,7 @@ QCoro::Task<> _InfosTab::_changeStatut(QString code) {
     for (QPushButton* button : std::as_const(m_statusButtons))
         button->setEnabled(false);
     QPointer<QWidget> self(this);
-    const QString id = ReservationFiche::fromJson(m_record).id;
+    const QString id = m_fiche.id;
     const std::function<void()> refresh = m_refresh;
     std::exception_ptr failure;
     try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/reservations/reservation_fiche.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -24,7 +26,8 @@ class _InfosTab : public QWidget {
 public:
     explicit _InfosTab(std::function<void()> refresh, QWidget* parent = nullptr);
 
-    void setRecord(const QJsonObject& record);
+    // `fiche` is `record` as read: each field of a long record is read once.
+    void setRecord(const QJsonObject& record, const ReservationFiche& fiche);
     const QJsonObject& record() const { return m_record; }
 
     // The rows shown, "<section>.<label>" to the value.
@@ -46,6 +49,7 @@ private:
 
     std::function<void()> m_refresh;
     QJsonObject m_record;
+    ReservationFiche m_fiche;
     TabColumn* m_page;
     QWidget* m_details = nullptr; // the rows and buttons drawn from the record
     QList<QPushButton*> m_statusButtons;

@@ -129,12 +129,11 @@ QWidget* _ReservationView::tab(const QString& title) const {
     return nullptr;
 }
 
-void _ReservationView::setRecord(const QJsonObject& record) {
+void _ReservationView::setRecord(const QJsonObject& record, const ReservationFiche& fiche) {
     m_record = record;
-    const ReservationFiche fiche = ReservationFiche::fromJson(record);
     m_client->setText(fiche.clientNom.value_or(reservation_record::kNone));
     m_espace->setText(fiche.espaceNom.value_or(reservation_record::kNone));
-    m_infos->setRecord(record);
+    m_infos->setRecord(record, fiche);
     m_paiements->setRecord(record);
     for (QWidget* tab : std::as_const(m_routedTabs)) {
         tab->setProperty("reservationId", fiche.id);
@@ -203,7 +202,7 @@ void ReservationDetailScreen::_show(const AsyncValue<QJsonObject>& value) {
         const auto style = reservation_record::statutStyle(fiche.statut);
         m_pill->setStatus(style.label, style.colour);
         m_pill->show();
-        m_view->setRecord(record);
+        m_view->setRecord(record, fiche);
     } else {
         // Loading and failure keep the reference the page was opened with.
         m_bar->setTitle(m_reference);

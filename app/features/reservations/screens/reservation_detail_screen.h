@@ -7,6 +7,7 @@
 #include <functional>
 
 class AppBar;
+struct ReservationFiche;
 class AsyncStateView;
 class QLabel;
 class QStackedWidget;
@@ -26,7 +27,7 @@ class _ReservationView : public QWidget {
 public:
     _ReservationView(RefreshAction refresh, QWidget* parent = nullptr);
 
-    void setRecord(const QJsonObject& record);
+    void setRecord(const QJsonObject& record, const ReservationFiche& fiche);
     const QJsonObject& record() const { return m_record; }
 
     QTabBar* tabBar() const { return m_tabBar; }
