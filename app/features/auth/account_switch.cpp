@@ -51,8 +51,11 @@ QString heldAccountName() {
 UnsentWork setAsideBySession(const QString& identifier, const std::optional<QString>& accountId) {
     if (!session::clearsAnotherAccount(identifier, accountId))
         return {};
+    const std::shared_ptr<PosSyncService> sync = providers().read(posSyncServiceProvider);
+    const int cancellations = sync->nombreAnnulationsNonSynchronisees();
     return {.writes = int(pending_queue::load().size()),
-            .sales = providers().read(posSyncServiceProvider)->nombreNonSynchronisees(),
+            .sales = sync->nombreNonSynchronisees() - cancellations,
+            .cancellations = cancellations,
             .orders = PosSessions::instance().commandesEnCours()};
 }
 
@@ -62,6 +65,8 @@ QCoro::Task<bool> confirmSettingAside(UnsentWork work) {
         held << QString::number(work.writes) + QStringLiteral(" action(s) hors-ligne");
     if (work.sales > 0)
         held << QString::number(work.sales) + QStringLiteral(" vente(s) de caisse");
+    if (work.cancellations > 0)
+        held << QString::number(work.cancellations) + QStringLiteral(" annulation(s) de vente");
     if (work.orders > 0)
         held << QString::number(work.orders) + QStringLiteral(" commande(s) en cours");
     const QString last = held.isEmpty() ? QString() : held.takeLast();

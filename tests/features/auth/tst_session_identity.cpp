@@ -127,11 +127,16 @@ private slots:
     void anotherAccountIsAskedFirst() {
         QFETCH(bool, clear);
         const QString code = joinWithTwoWritesThenExpire();
-        // A till sale of the member, not yet pushed, and two open orders.
+        // A till sale of the member, not yet pushed, a pushed one cancelled
+        // whose reversal waits, and two open orders.
         const auto sync = providers().read(posSyncServiceProvider);
         sync->migrerHistoriqueSiNecessaire();
         pos_models::ajouterVente(pos_models::kCaisseDefautId, pos_fixtures::vente("v1"));
-        QCOMPARE(sync->nombreNonSynchronisees(), 1);
+        Vente annulee = pos_fixtures::vente("v2");
+        annulee.annule = true;
+        annulee.synced = true;
+        pos_models::ajouterVente(pos_models::kCaisseDefautId, annulee);
+        QCOMPARE(sync->nombreNonSynchronisees(), 2);
         openTwoOrders();
 
         f.backend().addAccount({"awa", "demo1234", false, {{"id", "someone-else"}}});
@@ -145,7 +150,7 @@ private slots:
         QCOMPARE(asked->objectName(), "donneesNonEnvoyees");
         const QString warning = asked->findChild<QLabel*>("avertissement")->text();
         QVERIFY2(warning.contains("pas encore envoyées ou encaissées : 2 action(s) hors-ligne, 1 vente(s) de "
-                                  "caisse et 2 commande(s) en cours."),
+                                  "caisse, 1 annulation(s) de vente et 2 commande(s) en cours."),
                  qPrintable(warning));
         QVERIFY2(warning.contains("du compte « invité avec le code " + code + " », connecté avant vous"),
                  qPrintable(warning));
@@ -166,7 +171,7 @@ private slots:
             QCOMPARE(f.nav()->currentPage(), screen);
             QVERIFY(!f.token("access_token"));
             QCOMPARE(providers().read(pendingCountProvider), 2);
-            QCOMPARE(sync->nombreNonSynchronisees(), 1);
+            QCOMPARE(sync->nombreNonSynchronisees(), 2);
         }
         // The member signs in: the work is back and sent.
         f.backend().addAccount({"moussa", "demo1234", false, {{"id", memberId(code)}, {"role", "caissier"}}});
