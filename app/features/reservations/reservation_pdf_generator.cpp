@@ -6,6 +6,7 @@
 #include "features/reservations/reservation_record.h"
 #include "ui/documents/document_colors.h"
 #include "ui/documents/document_error.h"
+#include "ui/kit/shown_part.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -105,8 +106,19 @@ const json::Table<Facts> kFacts{
         field({u"espace"_s, u"capaciteMax"_s}, &Facts::espaceCapacite),
     }};
 
+// The record's names as far as the screens show them: a name of millions of
+// characters (a broken import) is printed as the detail shows it, not laid
+// out page after page. An address, which may be long, prints whole up to a
+// document's own bound.
 Facts read(const QJsonObject& resa) {
-    return kFacts.read(resa);
+    Facts facts = kFacts.read(resa);
+    for (QString* text : {&facts.reference, &facts.clientNom, &facts.clientTelephone, &facts.nomEvenement,
+                          &facts.dateDebut, &facts.dateFin, &facts.espaceNom})
+        *text = shownPart(*text);
+    for (std::optional<QString>* text : {&facts.clientEmail, &facts.typeEvenement, &facts.espaceCommune})
+        if (*text)
+            **text = shownPart(**text);
+    return facts;
 }
 
 // --- Blocks shared by both documents ----------------------------------------

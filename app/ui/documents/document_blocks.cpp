@@ -1,5 +1,7 @@
 #include "ui/documents/document_blocks.h"
 
+#include "ui/kit/shown_part.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
@@ -132,6 +134,19 @@ const QList<QList<document_fonts::Stretch>>& Text::missing() const {
 Text::Text(QList<Span> spans, Qt::Alignment align) : m_spans(std::move(spans)), m_align(align) {
     if (m_spans.isEmpty())
         m_spans.append(Span{});
+    // A field of millions of characters (a broken import) would be laid out
+    // whole, page after page, for minutes: a paragraph prints at most
+    // kLongestParagraph characters, cut between two characters, ending in "…".
+    qsizetype left = kLongestParagraph;
+    for (qsizetype i = 0; i < m_spans.size(); ++i) {
+        Span& span = m_spans[i];
+        if (span.text.size() > left) {
+            span.text = shownPart(span.text, left);
+            m_spans.resize(i + 1);
+            break;
+        }
+        left -= span.text.size();
+    }
     // Text typed with separate accents ("e" + U+0301) is drawn composed: a
     // PDF face places a lone combining mark beside its letter, not over it.
     for (Span& span : m_spans)

@@ -94,8 +94,12 @@ public:
     bool keepWithNext = false;
 };
 
+// The most characters one paragraph prints: about twenty A4 pages of body text.
+inline constexpr qsizetype kLongestParagraph = 65'536;
+
 // A paragraph of one or more styled runs, wrapped at word boundaries (inside
-// a word when a word is wider than the line). "\n" starts a new line.
+// a word when a word is wider than the line). "\n" starts a new line. Past
+// kLongestParagraph characters it ends in "…".
 class Text : public Block {
 public:
     Text(QList<Span> spans, Qt::Alignment align = Qt::AlignLeft);

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <limits>
 
@@ -193,19 +192,6 @@ private:
 };
 
 } // namespace
-
-QString shownPart(const QString& text, qsizetype longest) {
-    if (text.size() <= longest)
-        return text;
-    // The character after the bound (two units when a surrogate pair) tells
-    // whether the bound falls inside a cluster; the finder never reads the rest.
-    const QString head = text.left(longest + 2);
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, head);
-    graphemes.setPosition(longest);
-    const qsizetype cut =
-        graphemes.isAtBoundary() ? longest : std::max<qsizetype>(0, graphemes.toPreviousBoundary());
-    return head.left(cut) + QChar(0x2026);
-}
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
     auto* label = new PlainLabel(parent);

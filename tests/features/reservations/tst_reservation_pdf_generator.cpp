@@ -7,6 +7,7 @@
 #include "support/screen_grab.h"
 #include "support/test_env.h"
 #include "ui/documents/document_error.h"
+#include "ui/kit/shown_part.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -415,6 +416,32 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Bingerville")));
         QVERIFY(text.contains(flat("Le bailleur décline toute responsabilité")));
         QVERIFY(flat(pdf.text(pdf.pages())).contains(flat("Signature du Locataire")));
+    }
+
+    // Names of a million characters (a broken import) print as the detail
+    // shows them, ending in "…": laid out whole they kept the window busy
+    // for minutes and made a document of hundreds of pages.
+    void hugeNamesPrintTheirShownPart() {
+        QString huge;
+        while (huge.size() < 1'000'000)
+            huge += QStringLiteral("Mariage Koné Traoré ");
+        QJsonObject record = with(sampleReservation(), "nomEvenement", huge);
+        record = with(record, "client", QJsonObject{{"nom", huge}, {"telephone", "0102"}});
+        record = with(record, "espace", QJsonObject{{"nom", huge}, {"commune", "Cocody"}});
+        const QString shown = flat(shownPart(huge));
+        // Each document goes on to its end after the names.
+        const QList<std::pair<Document, QString>> documents{
+            {ReservationPdfGenerator::contrat(record, "Yao"), QStringLiteral("Signature du Locataire")},
+            {ReservationPdfGenerator::facture(record), QStringLiteral("NET À PAYER")}};
+        for (const auto& [doc, end] : documents) {
+            const PdfProbe pdf(doc.toPdf());
+            QVERIFY2(pdf.pages() <= 10, qPrintable(QString::number(pdf.pages())));
+            const QString text = flat(pdf.text());
+            QVERIFY(text.contains(shown.left(200)));
+            QVERIFY(!text.contains(flat(huge.left(kShownLength + 40))));
+            QVERIFY(text.contains(QChar(0x2026)));
+            QVERIFY2(text.contains(flat(end)), qPrintable(end));
+        }
     }
 
     void dateFormats_data() {

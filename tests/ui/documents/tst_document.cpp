@@ -130,6 +130,37 @@ private slots:
         QVERIFY(pdf.text(pdf.pages()).contains(QStringLiteral("Fin du document")));
     }
 
+    // A field of millions of characters prints its first part, ending in "…",
+    // and the document goes on after it: laid out whole it kept the window
+    // busy for minutes.
+    void hugeParagraphPrintsItsFirstPart_data() {
+        QTest::addColumn<int>("firstSpanWords"); // 0: one span
+        QTest::newRow("one span") << 0;
+        QTest::newRow("cut in the second span") << 100;
+    }
+    void hugeParagraphPrintsItsFirstPart() {
+        QFETCH(int, firstSpanWords);
+        const int total = 9999;
+        const QString words = numbered(1, total);
+        const BlockPtr paragraph = firstSpanWords == 0
+                                       ? text(words, body())
+                                       : spans({{numbered(1, firstSpanWords) + u' ', body(DocFace::NotoBold)},
+                                                {numbered(firstSpanWords + 1, total), body()}});
+        const auto* printed = dynamic_cast<const Text*>(paragraph.get());
+        QVERIFY(printed);
+        QVERIFY(printed->plainText().size() <= kLongestParagraph + 1);
+        QVERIFY(printed->plainText().endsWith(QChar(0x2026)));
+        const Document doc(PageSpec::a4(40), QStringLiteral("Long"),
+                           column({paragraph, space(10), text(QStringLiteral("Fin du document"), body())}));
+        const PdfProbe pdf(doc.toPdf());
+        const QStringList shown = wordsIn(pdf.text());
+        QVERIFY2(shown.size() > kLongestParagraph / 9 && shown.size() <= kLongestParagraph / 8,
+                 qPrintable(QString::number(shown.size())));
+        QCOMPARE(shown, wordsIn(words).mid(0, shown.size()));
+        QVERIFY(pdf.text().contains(QChar(0x2026)));
+        QVERIFY(pdf.text(pdf.pages()).contains(QStringLiteral("Fin du document")));
+    }
+
     // A title does not stay alone at the bottom of a page: it goes on with
     // its box.
     void titleKeptWithItsBlock() {

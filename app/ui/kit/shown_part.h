@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The most characters of one text that a label, a row or a card lays out: no
+// screen is that wide, and laying out the megabytes of a broken field froze the
+// window for minutes.
+inline constexpr qsizetype kShownLength = 4096;
+// `text` as far as a label or a row shows it: whole up to `longest` characters,
+// else cut on the last grapheme boundary within them (never inside a surrogate
+// pair or a combining sequence) and ended with an ellipsis.
+QString shownPart(const QString& text, qsizetype longest = kShownLength);
