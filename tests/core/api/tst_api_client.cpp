@@ -263,9 +263,13 @@ private slots:
         } else {
             backend->delayNext(3000);
         }
+        // Only the slow answer is to meet the short deadline: on a busy machine
+        // a dropped connection may take longer than it to be seen.
+        const std::chrono::milliseconds deadline =
+            timedOut ? std::chrono::milliseconds(300) : std::chrono::milliseconds(testenv::waitTimeout());
         ApiClient client;
         try {
-            await(client.post(kEspaces, QJsonObject{{"nom", "Terrasse"}}, std::chrono::milliseconds(300)));
+            await(client.post(kEspaces, QJsonObject{{"nom", "Terrasse"}}, deadline));
             QFAIL("no exception");
         } catch (const NetworkException& e) {
             QCOMPARE(e.timedOut(), timedOut);
