@@ -2,6 +2,7 @@
 #include "core/api/api_client.h"
 #include "features/reservations/screens/reservations_screen.h"
 #include "support/pdf_probe.h"
+#include "support/screen_grab.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -165,13 +166,26 @@ private slots:
             << QJsonObject{
                    {"reservationId", "r1"}, {"nomInvite", "Awa"}, {"telephone", ""}, {"typeBadge", "PRESSE"}};
     }
-    // On a low window the dialog's picture and its type stay apart, each whole:
-    // the dialog scrolls under a long name.
+    // On a low window the dialog's picture and its type stay apart, each whole
+    // and in view: a long name takes two lines at most, then "…".
+    void qrDialogKeepsTheTypeBelowThePicture_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("300 lettres") << QStringLiteral("Résidence") + QString(291, QLatin1Char('X')) << true;
+        QStringList words;
+        while (words.join(' ').size() < 200)
+            words << QStringLiteral("Grande salle des fêtes");
+        QTest::newRow("phrase de 200 caractères") << words.join(' ').left(200) << true;
+        QTest::newRow("arabe") << QStringLiteral("مؤسسة الأحداث الكبرى") << false;
+        QTest::newRow("chinois, drapeau") << QStringLiteral("北京活动中心 Fête 🇨🇮🎉 d'Éloïse") << false;
+    }
     void qrDialogKeepsTheTypeBelowThePicture() {
+        QFETCH(QString, name);
+        QFETCH(bool, cut);
         _BadgesTab* tab = f.openTab();
         QVERIFY(tab);
         f.nav()->resize(1024, 560);
-        field(tab, "nomInvite")->setText(QStringLiteral("Résidence") + QString(291, QLatin1Char('X')));
+        field(tab, "nomInvite")->setText(name);
         click(tab, "generer");
         QTRY_VERIFY(testenv::overlayOf<SheetScaffold>(f.nav()));
         auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
@@ -180,7 +194,7 @@ private slots:
         QLabel* type = dialog->findChild<QLabel*>("qrType");
         QTRY_VERIFY(type->isVisible());
         QApplication::processEvents();
-        f.grab(f.nav(), "badge-qr-dialog-1024x560");
+        testenv::grabAtScreenSizes(f.nav(), QStringLiteral("badge-qr-dialog-") + QTest::currentDataTag());
         QCOMPARE(picture->size(), QSize(224, 224));
         QVERIFY(dialog->height() <= f.nav()->height());
         const QRect pictureBox(picture->mapTo(dialog, QPoint()), picture->size());
@@ -190,6 +204,13 @@ private slots:
             qPrintable(
                 QStringLiteral("type from %1, picture to %2").arg(typeBox.top()).arg(pictureBox.bottom())));
         QVERIFY(type->height() >= type->heightForWidth(type->width()));
+        QCOMPARE(picture->visibleRegion().boundingRect(), picture->rect());
+        QCOMPARE(type->visibleRegion().boundingRect(), type->rect());
+        const QString title = dialog->title()->text();
+        QVERIFY2(title.count('\n') <= 1, qPrintable(title));
+        QCOMPARE(title.endsWith(QChar(0x2026)), cut);
+        if (!cut)
+            QCOMPARE(QString(title).replace('\n', ' '), name);
     }
 
     void creationSendsWhatWasTypedAndShowsThePicture() {
