@@ -524,6 +524,23 @@ private slots:
         QCOMPARE(sheet->header()->nameLines().join(' '), hostile);
     }
 
+    // The badge sheet's head shows a long name on two lines, the second cut.
+    void longNameInTheSheetHead() {
+        const QString name = QStringLiteral("Résidence") + QString(291, QLatin1Char('X'));
+        _BadgesTab* tab = f.openTab({BadgesFixture::badge("b1", name, "VIP")});
+        QVERIFY(tab);
+        f.nav()->resize(1024, 560);
+        tapRow(tab, 0);
+        auto* sheet = testenv::overlayOf<_BadgeDetailSheet>(f.nav());
+        QVERIFY(sheet);
+        QApplication::processEvents();
+        testenv::grabAtScreenSizes(f.nav(), QStringLiteral("badge-sheet-300-lettres"));
+        const QStringList lines = sheet->header()->nameLines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(name.startsWith(lines.first()));
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+    }
+
     void thousandsOfBadgesAreOneList() {
         QJsonArray many;
         for (int i = 0; i < 3000; ++i)
