@@ -486,6 +486,7 @@ private slots:
         // Loaded once its first control is there.
         QTRY_VERIFY(!shownInside(nav, page, controls.first()).endsWith(u"(introuvable)"_s));
         QApplication::processEvents();
+        testenv::grabAtScreenSizes(nav, u"detail-"_s + QString::fromUtf8(QTest::currentDataTag()));
         QCOMPARE_LE(leastSize(nav).width(), kSmallScreen.width());
         QCOMPARE(nav->size(), kSmallScreen);
         QStringList wrong = tooWideColumns(nav);

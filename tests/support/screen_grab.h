@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -32,6 +33,23 @@ inline void grabBothThemes(QWidget* widget, const QString& name) {
         widget->window()->grab().save(QDir(dir).filePath(name + (dark ? "-dark.png" : "-light.png")));
     }
     AppTheme::apply(AppTheme::dark());
+    QCoreApplication::processEvents();
+}
+
+// Saves `window` in both themes at each size of a small laptop's screen and
+// of a common one (1024 x 560 and 600, 860 x 600, 1366 x 768) as
+// <name>-<w>x<h>-dark.png and -light.png, when TAVIK_GRAB_DIR is set; the
+// window's size is back afterwards.
+inline void grabAtScreenSizes(QWidget* window, const QString& name) {
+    if (grabDir().isEmpty())
+        return;
+    const QSize before = window->size();
+    for (const QSize size : {QSize(1024, 560), QSize(1024, 600), QSize(860, 600), QSize(1366, 768)}) {
+        window->resize(size);
+        QCoreApplication::processEvents();
+        grabBothThemes(window, name + QStringLiteral("-%1x%2").arg(size.width()).arg(size.height()));
+    }
+    window->resize(before);
     QCoreApplication::processEvents();
 }
 

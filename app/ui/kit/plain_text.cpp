@@ -1,11 +1,14 @@
 #include "ui/kit/plain_text.h"
 
+#include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QList>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextLayout>
 #include <algorithm>
 #include <limits>
 
@@ -191,7 +194,76 @@ private:
     }
 };
 
+// Lays a label's text out again on at most so many lines when its width changes.
+class LineFit : public QObject {
+public:
+    LineFit(QLabel* label, const QString& text, int most) : QObject(label), m_label(label) {
+        setObjectName(QStringLiteral("lineFit"));
+        label->installEventFilter(this);
+        set(text, most);
+    }
+    void set(const QString& text, int most) {
+        m_text = text;
+        m_most = most;
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)
+            fit();
+        return false;
+    }
+
+private:
+    void fit() {
+        const int width = m_label->contentsRect().width();
+        const QString text =
+            linesWithin(m_text, m_label->font(), width > 0 ? width : QWIDGETSIZE_MAX, m_most).join(u'\n');
+        if (m_label->text() != text)
+            m_label->setText(text);
+    }
+
+    QLabel* m_label;
+    QString m_text;
+    int m_most = 1;
+};
+
 } // namespace
+
+QStringList linesWithin(const QString& text, const QFont& font, int width, int most) {
+    // One paragraph: a line break in a name is a space.
+    const QString shown = shownPart(text).simplified();
+    const int room = std::max(1, width);
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room);
+        if (lines.size() + 1 >= std::max(1, most)) {
+            const QString rest = shown.mid(line.textStart()).trimmed();
+            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, room);
+            break;
+        }
+        lines << shown.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+void showInLines(QLabel* label, const QString& text, int most) {
+    label->setWordWrap(false);
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    label->setSizePolicy(policy);
+    if (QObject* fit = label->findChild<QObject*>(QStringLiteral("lineFit"), Qt::FindDirectChildrenOnly))
+        static_cast<LineFit*>(fit)->set(text, most);
+    else
+        new LineFit(label, text, most);
+}
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
     auto* label = new PlainLabel(parent);

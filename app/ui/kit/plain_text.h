@@ -4,9 +4,19 @@
 #include "ui/theme/app_theme.h"
 
 #include <QString>
+#include <QStringList>
 
+class QFont;
 class QLabel;
 class QWidget;
+
+// shownPart of `text` on at most `most` lines `width` pixels wide in `font`,
+// as word wrapping fills them (a run without spaces cut anywhere); the last
+// line takes the rest, cut with an ellipsis.
+QStringList linesWithin(const QString& text, const QFont& font, int width, int most);
+// `label` shows `text` on at most `most` lines of its width (linesWithin),
+// again whenever that width changes; its own width then never depends on the text.
+void showInLines(QLabel* label, const QString& text, int most);
 
 // Labels of the kit. Their text is always plain: Qt guesses rich text for a
 // label by default, which would let a name from the data ("<img src=...>",

@@ -11,7 +11,20 @@ QString shownPart(const QString& text, qsizetype longest) {
     const QString head = text.left(longest + 2);
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, head);
     graphemes.setPosition(longest);
-    const qsizetype cut =
+    qsizetype cut =
         graphemes.isAtBoundary() ? longest : std::max<qsizetype>(0, graphemes.toPreviousBoundary());
+    // The finder may leave a flag's two regional indicators apart: half a flag
+    // would show as a lone letter. Indicators pair from the start of their run.
+    const auto indicatorAt = [&head](qsizetype end) {
+        if (end < 2 || !head.at(end - 2).isHighSurrogate() || !head.at(end - 1).isLowSurrogate())
+            return false;
+        const char32_t code = QChar::surrogateToUcs4(head.at(end - 2), head.at(end - 1));
+        return code >= 0x1F1E6 && code <= 0x1F1FF;
+    };
+    qsizetype before = 0;
+    while (indicatorAt(cut - 2 * before))
+        ++before;
+    if (before % 2 == 1 && cut + 2 <= head.size() && indicatorAt(cut + 2))
+        cut -= 2;
     return head.left(cut) + QChar(0x2026);
 }

@@ -8,5 +8,5 @@
 inline constexpr qsizetype kShownLength = 4096;
 // `text` as far as a label or a row shows it: whole up to `longest` characters,
 // else cut on the last grapheme boundary within them (never inside a surrogate
-// pair or a combining sequence) and ended with an ellipsis.
+// pair, a combining sequence or a flag) and ended with an ellipsis.
 QString shownPart(const QString& text, qsizetype longest = kShownLength);

@@ -365,6 +365,13 @@ void Navigator::refresh() {
         if (shown)
             route.host->raise();
     }
+    // Keys (Escape above all) go to the overlay on top, also once a dialog
+    // above it that held the focus has closed and sent it to the page below.
+    if (QWidget* overlay = currentOverlay(); overlay && m_routes.back()->host) {
+        const QWidget* focus = window()->focusWidget();
+        if (!focus || !m_routes.back()->host->isAncestorOf(focus))
+            overlay->setFocus();
+    }
     QWidget* page = currentPage();
     if (page != m_shownPage) {
         m_shownPage = page;

@@ -6,6 +6,7 @@
 #include "features/espaces/screens/espace_card.h"
 #include "features/espaces/screens/espaces_screen.h"
 #include "support/posted_events.h"
+#include "support/screen_grab.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -433,6 +434,7 @@ private slots:
         QCOMPARE(box->currentIndex(), -1);
         QCOMPARE(box->size(), entry->size());
         QCOMPARE(box->grab().toImage(), entry->grab().toImage());
+        testenv::grabAtScreenSizes(f.nav(), QStringLiteral("espace-choisi-") + QTest::currentDataTag());
     }
 };
 

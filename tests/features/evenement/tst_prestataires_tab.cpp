@@ -3,7 +3,9 @@
 #include "features/evenement/screens/prestataires_tab.h"
 #include "support/pdf_probe.h"
 #include "support/posted_events.h"
+#include "support/screen_grab.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -198,6 +200,45 @@ private slots:
             EventFixture::stored(u"prestataires_r1"_s)[0].toObject().value("statutPaiement").toString(),
             u"solde"_s);
         QTRY_COMPARE(tab->list()->paintedRow(0).value("statut").text, u"Soldé"_s);
+    }
+
+    // Over any name, on a small screen, the detail keeps its code in view (the
+    // name takes two lines at most) and its captions whole and level,
+    // "Arrivée prévue" too.
+    void detailOverAnyNameOnASmallScreen_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("300 lettres") << u"Résidence"_s + QString(291, u'X');
+        QTest::newRow("arabe") << u"مؤسسة الأحداث الكبرى"_s;
+        QTest::newRow("chinois, drapeau") << u"北京活动中心 Fête 🇨🇮🎉 d'Éloïse"_s;
+    }
+    void detailOverAnyNameOnASmallScreen() {
+        QFETCH(QString, name);
+        EventFixture::store(u"prestataires_r1"_s, {EventFixture::prestataire("1", name,
+                                                                             {{"type", "dj"},
+                                                                              {"telephone", "+225 07 08"},
+                                                                              {"statutPaiement", "acompte"},
+                                                                              {"heureArriveePrev", "18:30"},
+                                                                              {"montantDevis", 150000}})});
+        f.nav()->resize(1024, 560);
+        PrestatairesTab* tab = openTab();
+        auto* sheet = openDetail(tab, 0);
+        QVERIFY(sheet);
+        QApplication::processEvents();
+        testenv::grabAtScreenSizes(f.nav(), u"prestataire-"_s + QString::fromUtf8(QTest::currentDataTag()));
+        const QString shown = sheet->findChild<QLabel*>(u"nom"_s)->text();
+        QVERIFY2(shown.count(u'\n') <= 1, qPrintable(shown));
+        QWidget* code = nullptr;
+        for (QWidget* widget : sheet->findChildren<QWidget*>())
+            if (dynamic_cast<event_widgets::QrView*>(widget))
+                code = widget;
+        QVERIFY(code);
+        QCOMPARE(code->visibleRegion().boundingRect(), code->rect());
+        const QList<QLabel*> captions = sheet->findChildren<QLabel*>(u"legende"_s);
+        QVERIFY(captions.size() >= 4);
+        for (QLabel* caption : captions) {
+            QVERIFY2(caption->width() >= caption->sizeHint().width(), qPrintable(caption->text()));
+            QCOMPARE(caption->width(), captions.first()->width());
+        }
     }
 
     void badgePdfNamesAndDrawsTheSupplier() {

@@ -188,19 +188,39 @@ private slots:
         QCOMPARE(f.nav()->currentPage(), screen);
     }
 
-    // Opened from its row, the sheet closes with Escape as the other sheets do:
-    // the key goes where the window sends it, to the widget with the focus.
+    // Opened from its row, the sheet closes with Escape as the other sheets do,
+    // also once its deletion's question was answered no: the key goes where
+    // the window sends it, to the widget with the focus.
+    void escapeClosesTheSheet_data() {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("opened") << "";
+        QTest::newRow("deletion cancelled") << "annuler";
+        QTest::newRow("deletion question closed by Escape") << "escape";
+    }
     void escapeClosesTheSheet() {
+        QFETCH(QString, before);
         QVERIFY(f.show());
         _TransactionDetailSheet* sheet =
             openDetail({{"id", 42}, {"libelle", "Acompte"}, {"datePaiement", "2025-03-02T10:00:00Z"}});
         QVERIFY(sheet);
+        if (!before.isEmpty()) {
+            QTest::mouseClick(sheet->findChild<QPushButton*>("supprimer"), Qt::LeftButton);
+            if (before == "escape") {
+                QTRY_VERIFY(confirmation());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            } else {
+                QVERIFY(answer("annuler"));
+            }
+            QTRY_VERIFY(sheetOpen());
+            testenv::runPosted(); // the answer is handled
+        }
         QWidget* focus = QApplication::focusWidget();
         QVERIFY2(focus && (focus == sheet || sheet->isAncestorOf(focus)),
                  focus ? focus->metaObject()->className() : "no focus");
         QTest::keyClick(focus, Qt::Key_Escape);
         QTRY_VERIFY(!f.nav()->currentOverlay());
         QCOMPARE(f.nav()->currentPage(), screen);
+        QCOMPARE(f.backend().count(kLedger, "DELETE"), 0);
     }
 
     void lightThemeNarrow() {

@@ -140,22 +140,7 @@ class TstProfileScreen : public QObject {
     }
 
     // What the window shows now, in both themes, at a few window sizes.
-    void grabBothThemes(const QString& name) {
-        if (testenv::grabDir().isEmpty())
-            return;
-        const QSize before = f.nav()->size();
-        for (const QSize size : {QSize(1024, 600), QSize(1366, 768), QSize(860, 600)})
-            for (const bool dark : {true, false}) {
-                AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
-                f.nav()->resize(size);
-                testenv::saveGrab(f.nav(), QStringLiteral("%1_%2x%3_%4.png")
-                                               .arg(name)
-                                               .arg(size.width())
-                                               .arg(size.height())
-                                               .arg(dark ? "dark" : "light"));
-            }
-        f.nav()->resize(before);
-    }
+    void grabBothThemes(const QString& name) { testenv::grabAtScreenSizes(f.nav(), name); }
 
 private slots:
     void init() {

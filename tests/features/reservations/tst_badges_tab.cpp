@@ -2,6 +2,7 @@
 #include "core/api/api_client.h"
 #include "features/reservations/screens/reservations_screen.h"
 #include "support/pdf_probe.h"
+#include "support/screen_grab.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -165,13 +166,26 @@ private slots:
             << QJsonObject{
                    {"reservationId", "r1"}, {"nomInvite", "Awa"}, {"telephone", ""}, {"typeBadge", "PRESSE"}};
     }
-    // On a low window the dialog's picture and its type stay apart, each whole:
-    // the dialog scrolls under a long name.
+    // On a low window the dialog's picture and its type stay apart, each whole
+    // and in view: a long name takes two lines at most, then "…".
+    void qrDialogKeepsTheTypeBelowThePicture_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("300 lettres") << QStringLiteral("Résidence") + QString(291, QLatin1Char('X')) << true;
+        QStringList words;
+        while (words.join(' ').size() < 200)
+            words << QStringLiteral("Grande salle des fêtes");
+        QTest::newRow("phrase de 200 caractères") << words.join(' ').left(200) << true;
+        QTest::newRow("arabe") << QStringLiteral("مؤسسة الأحداث الكبرى") << false;
+        QTest::newRow("chinois, drapeau") << QStringLiteral("北京活动中心 Fête 🇨🇮🎉 d'Éloïse") << false;
+    }
     void qrDialogKeepsTheTypeBelowThePicture() {
+        QFETCH(QString, name);
+        QFETCH(bool, cut);
         _BadgesTab* tab = f.openTab();
         QVERIFY(tab);
         f.nav()->resize(1024, 560);
-        field(tab, "nomInvite")->setText(QStringLiteral("Résidence") + QString(291, QLatin1Char('X')));
+        field(tab, "nomInvite")->setText(name);
         click(tab, "generer");
         QTRY_VERIFY(testenv::overlayOf<SheetScaffold>(f.nav()));
         auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
@@ -180,7 +194,7 @@ private slots:
         QLabel* type = dialog->findChild<QLabel*>("qrType");
         QTRY_VERIFY(type->isVisible());
         QApplication::processEvents();
-        f.grab(f.nav(), "badge-qr-dialog-1024x560");
+        testenv::grabAtScreenSizes(f.nav(), QStringLiteral("badge-qr-dialog-") + QTest::currentDataTag());
         QCOMPARE(picture->size(), QSize(224, 224));
         QVERIFY(dialog->height() <= f.nav()->height());
         const QRect pictureBox(picture->mapTo(dialog, QPoint()), picture->size());
@@ -190,6 +204,13 @@ private slots:
             qPrintable(
                 QStringLiteral("type from %1, picture to %2").arg(typeBox.top()).arg(pictureBox.bottom())));
         QVERIFY(type->height() >= type->heightForWidth(type->width()));
+        QCOMPARE(picture->visibleRegion().boundingRect(), picture->rect());
+        QCOMPARE(type->visibleRegion().boundingRect(), type->rect());
+        const QString title = dialog->title()->text();
+        QVERIFY2(title.count('\n') <= 1, qPrintable(title));
+        QCOMPARE(title.endsWith(QChar(0x2026)), cut);
+        if (!cut)
+            QCOMPARE(QString(title).replace('\n', ' '), name);
     }
 
     void creationSendsWhatWasTypedAndShowsThePicture() {
@@ -501,6 +522,23 @@ private slots:
         for (QLabel* label : sheet->findChildren<QLabel*>())
             QCOMPARE(label->textFormat(), Qt::PlainText);
         QCOMPARE(sheet->header()->nameLines().join(' '), hostile);
+    }
+
+    // The badge sheet's head shows a long name on two lines, the second cut.
+    void longNameInTheSheetHead() {
+        const QString name = QStringLiteral("Résidence") + QString(291, QLatin1Char('X'));
+        _BadgesTab* tab = f.openTab({BadgesFixture::badge("b1", name, "VIP")});
+        QVERIFY(tab);
+        f.nav()->resize(1024, 560);
+        tapRow(tab, 0);
+        auto* sheet = testenv::overlayOf<_BadgeDetailSheet>(f.nav());
+        QVERIFY(sheet);
+        QApplication::processEvents();
+        testenv::grabAtScreenSizes(f.nav(), QStringLiteral("badge-sheet-300-lettres"));
+        const QStringList lines = sheet->header()->nameLines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(name.startsWith(lines.first()));
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
     }
 
     void thousandsOfBadgesAreOneList() {

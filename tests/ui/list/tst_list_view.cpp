@@ -154,6 +154,10 @@ private slots:
             << a.repeated(bound - 2) + QStringLiteral("e\u0301") + ellipsis;
         QTest::newRow("flag across") << a.repeated(bound - 2) + QStringLiteral("🇨🇮z")
                                      << a.repeated(bound - 2) + ellipsis;
+        QTest::newRow("flag cut inside its second half")
+            << a.repeated(bound - 3) + QStringLiteral("🇨🇮z") << a.repeated(bound - 3) + ellipsis;
+        QTest::newRow("flags after a flag") << a.repeated(bound - 5) + QStringLiteral("🇨🇮🇫🇷z")
+                                            << a.repeated(bound - 5) + QStringLiteral("🇨🇮") + ellipsis;
         QTest::newRow("family emoji across")
             << a.repeated(bound - 3) + QStringLiteral("👩\u200D👧z") << a.repeated(bound - 3) + ellipsis;
     }

@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -71,20 +70,7 @@ bool EspaceHeader::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void EspaceHeader::fitName() {
-    // The first line as word wrapping fills it (a run without spaces cut
-    // anywhere); the label cuts the rest to a second line ending in "…".
-    const QString shown = shownPart(m_fullName);
-    QTextLayout layout(shown, m_nom->font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    first.setLineWidth(std::max(1, m_nom->contentsRect().width()));
-    layout.endLayout();
-    const int length = first.isValid() ? first.textLength() : int(shown.size());
-    const QString rest = shown.mid(length).trimmed();
-    const QString text = rest.isEmpty() ? shown : shown.left(length).trimmed() + u'\n' + rest;
+    const QString text = linesWithin(m_fullName, m_nom->font(), m_nom->contentsRect().width(), 2).join(u'\n');
     if (m_nom->text() != text)
         m_nom->setText(text);
 }

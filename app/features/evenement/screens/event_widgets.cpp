@@ -424,9 +424,10 @@ QVBoxLayout* detailHeader(QVBoxLayout* body, const QColor& colour, char32_t icon
     QFont spaced = kindLabel->font();
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     kindLabel->setFont(spaced);
-    QLabel* nameLabel = colourLabel(name, fixed(Qt::white), 22, true);
+    QLabel* nameLabel = colourLabel({}, fixed(Qt::white), 22, true);
     nameLabel->setObjectName(nameObject);
-    nameLabel->setWordWrap(true);
+    // Two lines at most: the code below stays in view on a low window.
+    showInLines(nameLabel, name, 2);
     for (QLabel* l : {kindLabel, nameLabel}) {
         l->setAlignment(Qt::AlignCenter);
         head->addWidget(l);

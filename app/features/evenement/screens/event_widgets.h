@@ -193,7 +193,7 @@ void addSubmit(QVBoxLayout* body, QPushButton* submit, const QString& name, QLin
 void pickTimeInto(QLineEdit* field, QString title);
 // A detail sheet's head at the top of `body`: a box filled with `colour`, an
 // `icon` (none when 0), `kind` in spaced capitals and `name` large, in white and
-// centred. Returns its column, for lines of the sheet's own below.
+// centred, on two lines at most. Returns its column, for lines of the sheet's own below.
 QVBoxLayout* detailHeader(QVBoxLayout* body, const QColor& colour, char32_t icon, const QString& kind,
                           const QString& name, const QString& nameObject);
 // The column of a tab's empty state in `host`: its big muted icon, the texts

@@ -22,7 +22,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -172,26 +171,8 @@ constexpr int kHeaderPad = 20;
 } // namespace
 
 QStringList BadgeSheetHeader::linesFor(int width) const {
-    const QFont font = headerNameFont(this->font());
-    const int room = std::max(40, width - 2 * kHeaderPad);
-    const QString name = RowCanvas::oneLine(shownPart(m_name));
-    QTextLayout layout(name, font);
-    QTextOption option(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(room);
-        if (lines.size() == 1) {
-            // The second line takes the rest, cut with an ellipsis.
-            lines << QFontMetrics(font).elidedText(name.mid(line.textStart()), Qt::ElideRight, room);
-            break;
-        }
-        lines << name.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
+    return linesWithin(RowCanvas::oneLine(shownPart(m_name)), headerNameFont(font()),
+                       std::max(40, width - 2 * kHeaderPad), 2);
 }
 
 QStringList BadgeSheetHeader::nameLines() const {

@@ -450,9 +450,12 @@ QCoro::Task<bool> _BadgesTab::_createBadge() {
 }
 
 void _BadgesTab::_showQrDialog(const QImage& picture, const QJsonObject& badge) {
-    auto* dialog = new SheetScaffold(badges::text(badge, "nomInvite"_L1).value_or(u"Badge"_s));
+    auto* dialog = new SheetScaffold;
     dialog->setObjectName(u"qrDialog"_s);
-    // Under a long name on a low window the picture and its type scroll, never overlap.
+    // A long name takes two lines at most, as on the badge's sheet: the code stays in view.
+    showInLines(dialog->title(), badges::text(badge, "nomInvite"_L1).value_or(u"Badge"_s), 2);
+    dialog->title()->setVisible(true);
+    // On a low window the picture and its type scroll, never overlap.
     QVBoxLayout* body = scrollingColumn(dialog->column());
     body->addWidget(new QrPicture(picture, dialog), 0, Qt::AlignHCenter);
     QLabel* type = textLabel(badges::typeCode(badge), TextStyle::SectionTitle, dialog);

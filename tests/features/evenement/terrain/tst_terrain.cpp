@@ -5,6 +5,7 @@
 #include "platform/image_picker.h"
 #include "platform/scanner/fake_scanner.h"
 #include "support/posted_events.h"
+#include "support/screen_grab.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -323,6 +324,7 @@ private slots:
         // 20 from the window's edges, 300 high.
         QTRY_COMPARE(dialog->width(), f.nav()->width() - 40);
         QCOMPARE(dialog->height(), 300);
+        testenv::grabAtScreenSizes(f.nav(), "terrain-scan-materiel");
         QVERIFY(f.click(dialog, "fermer"));
         QTRY_COMPARE(f.nav()->currentOverlay(), sheet);
         QCOMPARE(sheet->findChild<QLineEdit*>("equipement")->text(), "Tape");
@@ -441,6 +443,8 @@ private slots:
             f.grab(f.nav(), dark ? "terrain_dark" : "terrain_light");
             QVERIFY(openIncidentSheet(screen));
             f.grab(f.nav(), dark ? "incident_sheet_dark" : "incident_sheet_light");
+            if (dark)
+                testenv::grabAtScreenSizes(f.nav(), "incident");
             f.nav()->pop();
             QVERIFY(openSortieSheet(screen));
             f.grab(f.nav(), dark ? "sortie_sheet_dark" : "sortie_sheet_light");

@@ -10,6 +10,7 @@
 #include "features/pos/screens/painted_box.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/form_widgets.h"
@@ -447,6 +448,7 @@ private slots:
         QTest::newRow("accents combinés")
             << QString(u"e\u0301"_s).repeated(30) << QString(u"e\u0301"_s).repeated(19) + u"…"_s;
         QTest::newRow("court") << u"Bière"_s << u"Bière"_s;
+        QTest::newRow("drapeaux") << QString(u"🇨🇮🎉"_s).repeated(15) << QString(u"🇨🇮🎉"_s).repeated(6) + u"…"_s;
     }
     void namesCutWhole() {
         QFETCH(QString, nom);
@@ -456,6 +458,8 @@ private slots:
         QVERIFY(cancelFirst({v}));
         QTRY_COMPARE(testenv::shownSnack(), u"Vente annulée ; stock non remis pour : "_s + montre);
         QVERIFY(testenv::shownSnack().isValidUtf16());
+        testenv::grabAtScreenSizes(f.nav(),
+                                   u"annulation-%1"_s.arg(QString::fromUtf8(QTest::currentDataTag())));
     }
 
     // Stock goes back once per cancelled sale: not for one gone from the store
