@@ -3,10 +3,9 @@
 #include "features/pos/backoffice/pos_historique_screen.h"
 #include "features/pos/cashin/cashin_flow.h"
 #include "features/pos/cashin/encaisser_sheet.h"
+#include "features/pos/pos_driver.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
-#include "features/pos/selling/pos_screen.h"
-#include "features/pos/selling/produit_grid.h"
 #include "platform/connectivity.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
@@ -78,19 +77,9 @@ class TstPosStockLedger : public QObject {
     testenv::AppFixture f;
 
     PosScreen* openScreen() {
-        auto* s = f.open(new PosScreen(Caisse{kCaisse, u"Bar"_s, u"2025-01-01T08:00:00.000"_s}, {}));
-        if (!testenv::waitFor([s] { return s->grid()->count() > 0; }))
-            qWarning("no product shown");
-        return s;
+        return pos_driver::open(f, Caisse{kCaisse, u"Bar"_s, u"2025-01-01T08:00:00.000"_s});
     }
-    void tap(PosScreen* s, const QString& id, int times) {
-        const QList<Produit> shown = s->shownProduits();
-        for (int row = 0; row < shown.size(); ++row)
-            if (shown[row].id == id)
-                for (int i = 0; i < times; ++i)
-                    QTest::mouseClick(s->grid()->viewport(), Qt::LeftButton, {},
-                                      s->grid()->rowRect(row).center());
-    }
+    void tap(PosScreen* s, const QString& id, int times) { pos_driver::tap(s, id, times); }
     // Cashes the current order in cash; true once its sale is stored.
     bool encaisser(PosScreen* s) {
         const qsizetype before = pos_models::loadVentesCaisse(kCaisse).size();

@@ -6,12 +6,12 @@
 #include "features/pos/cashin/remise_sheet.h"
 #include "features/pos/cashin/whatsapp_recu_dialog.h"
 #include "features/pos/pin_pad.h"
+#include "features/pos/pos_driver.h"
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
 #include "features/pos/pos_waits.h"
 #include "features/pos/selling/pos_screen.h"
-#include "features/pos/selling/produit_grid.h"
 #include "platform/connectivity.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
@@ -96,19 +96,9 @@ class TstCashinFlow : public QObject {
     testenv::AppFixture f;
 
     PosScreen* openScreen(std::optional<Serveur> serveur = {}) {
-        auto* s = f.open(new PosScreen(caisse(), serveur));
-        if (!testenv::waitFor([s] { return s->grid()->count() > 0; }))
-            qWarning("no product shown");
-        return s;
+        return pos_driver::open(f, caisse(), std::move(serveur));
     }
-    void tap(PosScreen* s, const QString& id, int times = 1) {
-        const QList<Produit> shown = s->shownProduits();
-        for (int row = 0; row < shown.size(); ++row)
-            if (shown[row].id == id)
-                for (int i = 0; i < times; ++i)
-                    QTest::mouseClick(s->grid()->viewport(), Qt::LeftButton, {},
-                                      s->grid()->rowRect(row).center());
-    }
+    void tap(PosScreen* s, const QString& id, int times = 1) { pos_driver::tap(s, id, times); }
     _EncaisserSheet* openEncaisser(PosScreen* s) {
         QTest::mouseClick(child<QPushButton>(s, u"encaisser"_s), Qt::LeftButton);
         return testenv::overlayOf<_EncaisserSheet>(f.nav());
