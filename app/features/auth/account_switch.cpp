@@ -51,11 +51,10 @@ QString heldAccountName() {
 UnsentWork setAsideBySession(const QString& identifier, const std::optional<QString>& accountId) {
     if (!session::clearsAnotherAccount(identifier, accountId))
         return {};
-    const std::shared_ptr<PosSyncService> sync = providers().read(posSyncServiceProvider);
-    const int cancellations = sync->nombreAnnulationsNonSynchronisees();
+    const PosSyncService::EnAttente waiting = providers().read(posSyncServiceProvider)->enAttenteParSorte();
     return {.writes = int(pending_queue::load().size()),
-            .sales = sync->nombreNonSynchronisees() - cancellations,
-            .cancellations = cancellations,
+            .sales = waiting.ventes,
+            .cancellations = waiting.annulations,
             .orders = PosSessions::instance().commandesEnCours()};
 }
 

@@ -210,13 +210,13 @@ int PosSyncService::nombreNonSynchronisees() {
     return n;
 }
 
-int PosSyncService::nombreAnnulationsNonSynchronisees() {
+PosSyncService::EnAttente PosSyncService::enAttenteParSorte() {
     migrerHistoriqueSiNecessaire();
-    int n = 0;
+    EnAttente counts;
     for (const QString& id : caissesASynchroniser())
         for (const Vente& v : ventesEnAttente(id))
-            n += v.annule ? 1 : 0; // a cancelled sale waits only as a reversal
-    return n;
+            ++(v.annule ? counts.annulations : counts.ventes); // a cancelled sale waits only as a reversal
+    return counts;
 }
 
 QCoro::Task<int> PosSyncService::synchroniser() {

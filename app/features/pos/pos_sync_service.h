@@ -29,8 +29,13 @@ public:
     QCoro::Task<int> synchroniser();
     // The sales waiting over every till (deleted ones included), after the one-time marking.
     int nombreNonSynchronisees();
-    // Of those, the cancellations of sales already pushed (a reversal waits).
-    int nombreAnnulationsNonSynchronisees();
+    // Those sales told apart: sales to push, and cancellations of sales already
+    // pushed (only their reversal waits). One reading of the stored sales.
+    struct EnAttente {
+        int ventes = 0;
+        int annulations = 0;
+    };
+    EnAttente enAttenteParSorte();
     // Once per device: every sale stored before the sync existed counts as pushed.
     void migrerHistoriqueSiNecessaire();
 

@@ -27,10 +27,9 @@ QString counted(int n, const QString& one, const QString& many) {
 // The till's sales and cancellations waiting for the ledger; unreadable ones count as none.
 void countSales(ProviderContainer& container, UnsentWork& work) {
     try {
-        const std::shared_ptr<PosSyncService> sync = container.read(posSyncServiceProvider);
-        const int waiting = sync->nombreNonSynchronisees();
-        work.annulations = sync->nombreAnnulationsNonSynchronisees();
-        work.ventes = waiting - work.annulations;
+        const PosSyncService::EnAttente waiting = container.read(posSyncServiceProvider)->enAttenteParSorte();
+        work.ventes = waiting.ventes;
+        work.annulations = waiting.annulations;
     } catch (const std::exception&) {
     }
 }
