@@ -36,6 +36,10 @@ void addStandInPage(const QString& route, const QString& objectName);
 //       QTest::mouseClick(screen->findChild<QPushButton*>("ajouter"), Qt::LeftButton);
 //       QTRY_COMPARE(f.backend().count("/event/espaces", "POST"), 1);
 //   }
+//   void cancelSendsNothing() {
+//       ...click "annuler"...
+//       QCOMPARE(f.issuedCount("/event/espaces", "POST"), 0); // issued, not received: seen at once
+//   }
 class AppFixture {
 public:
     struct Options {
@@ -62,6 +66,12 @@ public:
     FakeBackend& backend() const { return m_backend->backend; }
     FakeOrganization& org() const { return m_backend->org; }
     FakeAccounts& accounts() const { return m_backend->accounts; }
+    // Every request issued since start (or the backend's last clearRequests), as the
+    // application created it: a check that nothing was sent counts here, at once.
+    const IssuedRequests& issued() const { return backend().issued(); }
+    int issuedCount(const QString& pathContains, const QByteArray& method = {}) const {
+        return backend().issuedCount(pathContains, method);
+    }
 
     // The window, built on first use (a test of the application's root builds its own).
     Navigator* nav() const;

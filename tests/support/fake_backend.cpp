@@ -493,12 +493,7 @@ void FakeBackend::clearFaults() {
 // --- Records ------------------------------------------------------------------
 
 QList<FakeRequest> FakeBackend::requestsTo(const QString& pathContains, const QByteArray& method) const {
-    QList<FakeRequest> found;
-    for (const FakeRequest& request : m_requests) {
-        if (request.path.contains(pathContains) && (method.isEmpty() || request.method == method))
-            found << request;
-    }
-    return found;
+    return requestsMatching(m_requests, pathContains, method);
 }
 
 int FakeBackend::count(const QString& pathContains, const QByteArray& method) const {
@@ -512,6 +507,7 @@ const FakeRequest& FakeBackend::lastRequest() const {
 
 void FakeBackend::clearRequests() {
     m_requests.clear();
+    m_issued.clear();
 }
 
 bool FakeBackend::waitForRequests(int n) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_http.h"
+#include "support/issued_requests.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -26,6 +27,7 @@
 //   backend.failNext(500, {}, "/event/espaces");
 //   ... run the code under test ...
 //   QCOMPARE(backend.count("/event/espaces", "GET"), 1);
+//   QCOMPARE(backend.issuedCount("/event/espaces", "POST"), 0); // nothing sent, not even on its way
 //
 // Generic REST, for each collection set with setCollection (P its path):
 //   GET P (fields filtered by the query), POST P (201, assigns "id" when absent),
@@ -132,11 +134,21 @@ public:
     void clearFaults();
 
     // --- Records --------------------------------------------------------------
+    // What this server has read, request by request: a request is here once its
+    // bytes have arrived, turns of the event loop after the application issued it.
     const QList<FakeRequest>& requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QString& pathContains, const QByteArray& method = {}) const;
     int count(const QString& pathContains, const QByteArray& method = {}) const;
     const FakeRequest& lastRequest() const;
+    // Clears both records: what was read and what was issued.
     void clearRequests();
+    // Every request the process has issued while this backend lives (to any host),
+    // recorded as the application creates it: what a check that nothing was sent,
+    // or nothing sent again, counts (IssuedRequests).
+    const IssuedRequests& issued() const { return m_issued; }
+    int issuedCount(const QString& pathContains, const QByteArray& method = {}) const {
+        return m_issued.count(pathContains, method);
+    }
     // Runs the event loop until `n` requests are recorded; false on time-out.
     bool waitForRequests(int n) const;
     // Client connections that have ended so far, whichever side closed them.
@@ -162,6 +174,7 @@ private:
     void installBuiltIns();
     QJsonObject withId(QJsonObject item, const QJsonArray& items);
 
+    IssuedRequests m_issued;
     FakeHttpServer* m_server;
     bool m_listening = false;
     bool m_requireAuth = false;

@@ -106,21 +106,8 @@ bool takeRequest(QByteArray& buffer, FakeRequest& request, bool& keepAlive) {
 
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
     request.method = requestLine.value(0);
-    const QByteArray target = requestLine.value(1);
+    request.setTarget(requestLine.value(1));
     const QByteArray version = requestLine.value(2);
-    const qsizetype question = target.indexOf('?');
-    request.rawPath = QString::fromLatin1(question < 0 ? target : target.left(question));
-    request.path = decodeComponent(request.rawPath.toLatin1(), false);
-    request.rawQuery = question < 0 ? QString() : QString::fromLatin1(target.mid(question + 1));
-    if (!request.rawQuery.isEmpty()) {
-        for (const QByteArray& pair : target.mid(question + 1).split('&')) {
-            const qsizetype eq = pair.indexOf('=');
-            request.query.insert(decodeComponent(eq < 0 ? pair : pair.left(eq), true),
-                                 eq < 0 ? QString() : decodeComponent(pair.mid(eq + 1), true));
-        }
-    }
-    if (request.path.startsWith(QLatin1String("/api/v1/")) || request.path == QLatin1String("/api/v1"))
-        request.apiPath = request.path.mid(7);
     request.headers = headers;
     request.body = buffer.mid(headEnd + 4, length);
     buffer.remove(0, headEnd + 4 + length);
@@ -130,6 +117,22 @@ bool takeRequest(QByteArray& buffer, FakeRequest& request, bool& keepAlive) {
 }
 
 } // namespace
+
+void FakeRequest::setTarget(const QByteArray& target) {
+    const qsizetype question = target.indexOf('?');
+    rawPath = QString::fromLatin1(question < 0 ? target : target.left(question));
+    path = decodeComponent(rawPath.toLatin1(), false);
+    rawQuery = question < 0 ? QString() : QString::fromLatin1(target.mid(question + 1));
+    if (!rawQuery.isEmpty()) {
+        for (const QByteArray& pair : target.mid(question + 1).split('&')) {
+            const qsizetype eq = pair.indexOf('=');
+            query.insert(decodeComponent(eq < 0 ? pair : pair.left(eq), true),
+                         eq < 0 ? QString() : decodeComponent(pair.mid(eq + 1), true));
+        }
+    }
+    if (path.startsWith(QLatin1String("/api/v1/")) || path == QLatin1String("/api/v1"))
+        apiPath = path.mid(7);
+}
 
 struct FakeHttpServer::Connection {
     QPointer<QTcpSocket> socket;

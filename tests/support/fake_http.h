@@ -25,6 +25,12 @@ struct FakeRequest {
     QByteArray body;
     QMap<QString, QString> params; // ":name" segments of the matched route
 
+    // Sets the path and query fields from a request target ("/api/v1/x?a=b", as sent).
+    void setTarget(const QByteArray& target);
+    // Whether the decoded path contains `pathContains` and the method is `method` (empty: any).
+    bool matches(const QString& pathContains, const QByteArray& method = {}) const {
+        return path.contains(pathContains) && (method.isEmpty() || this->method == method);
+    }
     QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
     bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }
     // The token of "Authorization: Bearer <token>", or empty.
@@ -33,6 +39,18 @@ struct FakeRequest {
     QJsonValue json() const;
     QJsonObject jsonObject() const { return json().toObject(); }
 };
+
+// The requests of `all` that match (FakeRequest::matches), in order.
+template <class Request>
+QList<Request> requestsMatching(const QList<Request>& all, const QString& pathContains,
+                                const QByteArray& method) {
+    QList<Request> found;
+    for (const Request& request : all) {
+        if (request.matches(pathContains, method))
+            found << request;
+    }
+    return found;
+}
 
 struct FakeResponse {
     int status = 200;

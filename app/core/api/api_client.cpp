@@ -1,6 +1,7 @@
 #include "core/api/api_client.h"
 
 #include "core/api/api_config.h"
+#include "core/api/network_access.h"
 #include "core/api/token_storage.h"
 #include "core/errors.h"
 #include "core/json/json_text.h"
@@ -140,7 +141,7 @@ QCoro::Task<std::optional<QString>> endImpersonation() {
 } // namespace
 
 struct ApiClient::Private {
-    QNetworkAccessManager nam;
+    NetworkAccess nam;
 
     struct Sent {
         Answer answer;

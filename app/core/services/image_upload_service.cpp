@@ -2,20 +2,20 @@
 
 #include "core/api/api_config.h"
 #include "core/api/api_exception.h"
+#include "core/api/network_access.h"
 #include "core/errors.h"
 
 #include <QCoroNetworkReply>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 
 namespace {
 
 // Outlives every reply it makes (a reply finishes inside its manager's care).
 QNetworkAccessManager& imageHostNetwork() {
-    static QNetworkAccessManager* manager = new QNetworkAccessManager;
+    static QNetworkAccessManager* manager = new NetworkAccess;
     return *manager;
 }
 

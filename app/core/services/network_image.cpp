@@ -1,8 +1,9 @@
 #include "core/services/network_image.h"
 
+#include "core/api/network_access.h"
+
 #include <QCoroNetworkReply>
 #include <QHash>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 #include <memory>
@@ -12,7 +13,7 @@ namespace network_image {
 namespace {
 
 QNetworkAccessManager& network() {
-    static QNetworkAccessManager* manager = new QNetworkAccessManager; // lives as long as the process
+    static QNetworkAccessManager* manager = new NetworkAccess; // lives as long as the process
     return *manager;
 }
 

@@ -1,11 +1,11 @@
 #include "core/services/update_check.h"
 
 #include "core/api/api_config.h"
+#include "core/api/network_access.h"
 #include "core/errors.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -86,7 +86,7 @@ QCoro::Task<std::optional<UpdateOffer>> fetchOffer(int build, std::chrono::milli
     try {
         // Deleted later, not in this frame: an abort resumes and ends this coroutine
         // from within the reply's own signal.
-        const std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager(new QNetworkAccessManager);
+        const std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager(new NetworkAccess);
         QNetworkRequest request(versionUrl());
         request.setTransferTimeout(int(timeout.count()));
         const std::unique_ptr<QNetworkReply, LaterDeleter> reply(manager->get(request));

@@ -219,6 +219,46 @@ private slots:
         QCOMPARE(await(client.get(kReservations)).toArray().size(), 2);
         QVERIFY(timer.elapsed() >= 5 * 100);
     }
+
+    // A request is recorded as issued when the client creates it, before the
+    // server has read a byte of it; the server's record comes later, alike.
+    void issuedRequestsAreSeenAtOnce() {
+        backend->signIn();
+        backend->add(kReservations, QJsonObject{{"id", "a b"}, {"statut", "confirmee"}});
+        ApiClient client;
+        const QString path = kReservations + QStringLiteral("/a b"); // as both records decode it
+        QCoro::Task<QJsonValue> call =
+            client.patch(kReservations + '/' + pathSegment("a b"), QJsonObject{{"statut", "annulée"}});
+        QCOMPARE(backend->issuedCount(path, "PATCH"), 1);
+        QCOMPARE(backend->count(path, "PATCH"), 0);
+        const IssuedRequest issued = backend->issued().all().constLast();
+        await(std::move(call));
+        const FakeRequest& read = backend->lastRequest();
+        QCOMPARE(issued.url.toString(QUrl::FullyEncoded),
+                 backend->baseUrl().toString() + QStringLiteral("/event/reservations/a%20b"));
+        QCOMPARE(issued.method, read.method);
+        QCOMPARE(issued.path, read.path);
+        QCOMPARE(issued.rawPath, read.rawPath);
+        QCOMPARE(issued.apiPath, QStringLiteral("/event/reservations/a b"));
+        QCOMPARE(issued.body, read.body);
+        QCOMPARE(issued.jsonObject(), (QJsonObject{{"statut", "annulée"}}));
+        QVERIFY(!issued.bearer().isEmpty());
+        QCOMPARE(issued.bearer(), read.bearer());
+
+        // Each recorder alive sees every request; none sees one from before it.
+        {
+            IssuedRequests mine;
+            QVERIFY(mine.isEmpty());
+            await(client.get(kReservations, {{"statut", "confirmée"}}));
+            QCOMPARE(mine.size(), 1);
+            QCOMPARE(mine.all()[0].query, backend->lastRequest().query);
+            QCOMPARE(mine.all()[0].rawQuery, backend->lastRequest().rawQuery);
+            QCOMPARE(backend->issued().size(), 2);
+        }
+        backend->clearRequests();
+        QVERIFY(backend->issued().isEmpty());
+        QVERIFY(backend->requests().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TstFakeBackend)

@@ -1,12 +1,12 @@
 #include "features/espaces/screens/photo_view.h"
 
+#include "core/api/network_access.h"
 #include "features/espaces/espace_types.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_fonts.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
@@ -18,7 +18,7 @@ PhotoPictures& PhotoPictures::instance() {
     return *pictures;
 }
 
-PhotoPictures::PhotoPictures() : m_network(new QNetworkAccessManager(this)) {}
+PhotoPictures::PhotoPictures() : m_network(new NetworkAccess(this)) {}
 
 void PhotoPictures::clear() {
     m_pictures.clear();
