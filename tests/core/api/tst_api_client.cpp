@@ -331,8 +331,8 @@ private slots:
             QCOMPARE(await(std::move(call)).toArray(), espaces());
         else
             QVERIFY_THROWS_EXCEPTION(NetworkException, await(std::move(call)));
-        QCOMPARE(backend->count(kEspaces), 2);
-        QCOMPARE(backend->count("/auth/refresh"), 1);
+        QCOMPARE(backend->issuedCount(kEspaces), 2);
+        QCOMPARE(backend->issuedCount("/auth/refresh"), 1);
     }
 
     // A read whose provider is dropped ends at once: its connection closes.
@@ -586,8 +586,8 @@ private slots:
             QCOMPARE(e.statusCode(), 401);
             QCOMPARE(e.message(), QStringLiteral("Accès interdit à cet espace"));
         }
-        QCOMPARE(backend->count("/auth/refresh"), 1);
-        QCOMPARE(backend->count(kEspaces), 2);
+        QCOMPARE(backend->issuedCount("/auth/refresh"), 1);
+        QCOMPARE(backend->issuedCount(kEspaces), 2);
         QCOMPARE(expiredRuns, 0);
     }
 
@@ -636,8 +636,8 @@ private slots:
             QCOMPARE(e.statusCode(), status);
             QCOMPARE(e.message(), message);
         }
-        QCOMPARE(backend->count("/auth/refresh"), refresh == "none" ? 0 : 1);
-        QCOMPARE(backend->count(kEspaces), 1);
+        QCOMPARE(backend->issuedCount("/auth/refresh"), refresh == "none" ? 0 : 1);
+        QCOMPARE(backend->issuedCount(kEspaces), 1);
         QCOMPARE(expiredRuns, ended ? 1 : 0);
         QVERIFY(!tokenAtExpiry);
         QCOMPARE(stored("access_token").has_value(), !ended);

@@ -129,7 +129,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FormatError, await(providers().readFuture(equipeProvider)));
         testenv::runPosted();
         QCOMPARE(retries, 0);
-        QCOMPARE(f.backend().count("/event/equipe", "GET"), 1);
+        QCOMPARE(f.issuedCount("/event/equipe", "GET"), 1);
     }
 };
 

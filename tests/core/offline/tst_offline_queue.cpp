@@ -187,7 +187,7 @@ private slots:
         setOffline(true);
         for (const char* name : {"Mariage", "Baptême", "Séminaire"})
             QVERIFY(send("/event/reservations", name).queued);
-        QCOMPARE(f.backend().count("/event/reservations"), 0);
+        QCOMPARE(f.issuedCount("/event/reservations"), 0);
 
         // A new start of the program on the same device.
         platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
@@ -195,7 +195,7 @@ private slots:
         const QList<PendingWrite> reloaded = await(queue()->future());
         QCOMPARE(reloaded.size(), 3);
         QCOMPARE(await(queue()->synchroniser()), 0); // still offline: nothing sent
-        QCOMPARE(f.backend().count("/event/reservations"), 0);
+        QCOMPARE(f.issuedCount("/event/reservations"), 0);
 
         setOffline(false);
         QCOMPARE(await(queue()->synchroniser()), 3);
@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(f.backend().count("/event/a/1", "PATCH"), 1);
         QCOMPARE(f.backend().requestsTo("/event/a/1", "PATCH").at(0).jsonObject(),
                  (QJsonObject{{"nom", "après"}}));
-        QCOMPARE(f.backend().count("/event/a/1", "PUT"), 0);
+        QCOMPARE(f.issuedCount("/event/a/1", "PUT"), 0);
         QCOMPARE(f.backend().count("/event/a/1", "DELETE"), 1);
         QVERIFY(f.backend().collection("/event/a").isEmpty());
         QVERIFY(stored().isEmpty());
@@ -270,7 +270,7 @@ private slots:
         enqueueAll({"/event/a"});
         setOffline(true);
         QCOMPARE(await(queue()->synchroniser()), 0);
-        QCOMPARE(f.backend().requests().size(), 0);
+        QCOMPARE(f.issued().size(), 0);
         QCOMPARE(stored().size(), 1);
     }
 
@@ -360,7 +360,7 @@ private slots:
         ProviderContainer::resetGlobal();
         QCOMPARE(paths(await(queue()->future())), QStringList{"/event/b"});
         QCOMPARE(await(queue()->synchroniser()), 1);
-        QCOMPARE(f.backend().count("/event/a"), 0);
+        QCOMPARE(f.issuedCount("/event/a"), 0);
         QVERIFY(!platform::preferences().keys().join(',').contains("offline_write_queue"));
     }
 
@@ -388,7 +388,7 @@ private slots:
         f.backend().expireAccessTokens();
         f.backend().revokeRefreshTokens();
         QCOMPARE(await(queue()->synchroniser()), 1);
-        QCOMPARE(f.backend().count("/event/c"), 0);
+        QCOMPARE(f.issuedCount("/event/c"), 0);
         QCOMPARE(paths(stored()), (QStringList{"/event/b", "/event/c"}));
         QVERIFY(session::deviceListsHeld());
         QVERIFY(!await(TokenStorage::getAccess()));

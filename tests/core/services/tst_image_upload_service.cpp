@@ -61,7 +61,7 @@ private slots:
 
     void cancelledPickerSendsNothing() {
         QCOMPARE(await(service().pickAndUpload()), std::optional<QString>());
-        QCOMPARE(backend->requests().size(), 0);
+        QCOMPARE(backend->issued().size(), 0);
         QCOMPARE(picks->asked.size(), 1);
         QCOMPARE(picks->asked[0].source, ImageSource::gallery);
         QCOMPARE(picks->asked[0].jpegQuality, 70);
@@ -72,7 +72,7 @@ private slots:
         picks->failure = QStringLiteral("Accès aux images refusé");
         QVERIFY_THROWS_EXCEPTION(ImagePickerException, await(service().pickAndUpload(ImageSource::camera)));
         QCOMPARE(picks->asked[0].source, ImageSource::camera);
-        QCOMPARE(backend->requests().size(), 0);
+        QCOMPARE(backend->issued().size(), 0);
     }
 
     // Only the picked file's own name leaves the device, never its folders.
@@ -109,6 +109,11 @@ private slots:
         QCOMPARE(partHeader(request.body, "file", "Content-Type"), QByteArray("application/octet-stream"));
         QVERIFY(request.body.contains("name=\"upload_preset\"\r\n\r\ntavik_unsigned\r\n"));
         QCOMPARE(backend->uploadedImage(url->section('/', -1)), bytes);
+        // Recorded as issued too, on the image host, its body whole.
+        const QList<IssuedRequest> issued = backend->issued().to(uploadPath());
+        QCOMPARE(issued.size(), 1);
+        QCOMPARE(issued[0].url.host(), backend->origin().host());
+        QCOMPARE(issued[0].body, request.body);
     }
 
     void secureUrlIsReturnedUnchanged() {
@@ -165,7 +170,7 @@ private slots:
     void unsetAccountIsAConfigurationFailure() {
         ApiConfig::setImageHost(QString(), QStringLiteral("p"));
         QVERIFY_THROWS_EXCEPTION(ConfigException, await(service().uploadBytes("abc", "a.jpg")));
-        QCOMPARE(backend->requests().size(), 0);
+        QCOMPARE(backend->issued().size(), 0);
     }
 
     // The desktop picker scales a wide photo down to 1200 pixels and writes JPEG.

@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(ended.count(), 1);
         QCOMPARE(cleared.count(), 0);
         QVERIFY(!notifier.name());
-        QCOMPARE(backend.count("/auth/refresh"), 0);
+        QCOMPARE(backend.issuedCount("/auth/refresh"), 0);
         QCOMPARE(tokens(), (QStringList{admin.access, admin.refresh, "-", "-"}));
         // The administrator's session works as before.
         QCOMPARE(await(apiClient().get("/event/espaces")).toArray().size(), 1);

@@ -69,7 +69,7 @@ private slots:
         QVERIFY(session::deviceListsHeld());
         // Nothing is sent while no session holds the lists.
         QCOMPARE(await(queue()->synchroniser()), 0);
-        QCOMPARE(f.backend().requests().size(), 0);
+        QCOMPARE(f.issued().size(), 0);
 
         await(session::openSession(identifier, "a2", "r2"));
         QVERIFY(!session::deviceListsHeld());
@@ -87,7 +87,7 @@ private slots:
             QCOMPARE(plain, (QStringList{"session_account", "stay_connected"}));
             QCOMPARE(providers().read(pendingCountProvider), 0);
             QCOMPARE(await(queue()->synchroniser()), 0);
-            QCOMPARE(f.backend().requests().size(), 0);
+            QCOMPARE(f.issued().size(), 0);
         }
         QCOMPARE(env.credentials->peek("access_token"), std::optional<QString>("a2"));
         if (sameAccount)

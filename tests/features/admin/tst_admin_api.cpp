@@ -97,7 +97,7 @@ private slots:
         QFETCH(QJsonValue, body);
         backend->clearRequests();
         await(call(api()));
-        QCOMPARE(backend->requests().size(), 1);
+        QCOMPARE(backend->issued().size(), 1);
         const FakeRequest& sent = backend->lastRequest();
         QCOMPARE(sent.method, method);
         QCOMPARE(sent.rawPath, rawPath);

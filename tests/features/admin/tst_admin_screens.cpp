@@ -265,7 +265,7 @@ private slots:
         // The dialog closed and its answer handled: a change would be under way.
         QTRY_VERIFY(!f.nav()->currentOverlay());
         testenv::runPosted();
-        const auto patches = f.backend().requestsTo("/admin/settings/minPayout", "PATCH");
+        const auto patches = f.issued().to("/admin/settings/minPayout", "PATCH");
         if (sent.isUndefined()) {
             QVERIFY(patches.isEmpty());
             return;
@@ -308,11 +308,12 @@ private slots:
             auto* refusal = shown->findChild<QLabel*>("champValeurErreur");
             QVERIFY(refusal && refusal->isVisible() && !refusal->text().isEmpty());
             QCOMPARE(testenv::shownOverlay<SheetScaffold>(f.nav()), shown);
-            QCOMPARE(f.backend().count("/admin/settings/minPayout", "PATCH"), 0);
+            QCOMPARE(f.issuedCount("/admin/settings/minPayout", "PATCH"), 0);
             grabBoth(f.nav(), f.nav(), "reglage_refuse");
             QTest::mouseClick(shown->findChild<QPushButton*>("annuler"), Qt::LeftButton);
             QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
-            QCOMPARE(f.backend().count("/admin/settings/minPayout", "PATCH"), 0);
+            testenv::runPosted(); // the dialog's answer is handled
+            QCOMPARE(f.issuedCount("/admin/settings/minPayout", "PATCH"), 0);
             return;
         }
         QTRY_COMPARE(f.backend().count("/admin/settings/minPayout", "PATCH"), 1);
@@ -517,7 +518,7 @@ private slots:
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(screen->findChild<QLabel*>("erreur")->text(), "Saisissez au moins 2 caractères.");
         QVERIFY(screen->findChild<QLabel*>("erreur")->isVisible());
-        QCOMPARE(f.backend().count("/admin/users"), 0);
+        QCOMPARE(f.issuedCount("/admin/users"), 0);
         QCOMPARE(screen->findChild<QLabel*>("invite")->text(), "Recherchez un utilisateur.");
         field->setText(" ab ");
         QTest::mouseClick(screen->findChild<QPushButton*>("rechercher"), Qt::LeftButton);
@@ -593,7 +594,7 @@ private slots:
         QVERIFY(answer(false));
         QTRY_VERIFY(!f.nav()->currentOverlay());
         testenv::runPosted(); // the dialog's answer is handled
-        QCOMPARE(f.backend().count("/active"), 0);
+        QCOMPARE(f.issuedCount("/active"), 0);
 
         QVERIFY(clickPart(screen->list(), 0, "basculer"));
         QVERIFY(answer(true));
@@ -664,7 +665,7 @@ private slots:
         QVERIFY(answer(false));
         QTRY_VERIFY(!f.nav()->currentOverlay());
         testenv::runPosted(); // the dialog's answer is handled
-        QCOMPARE(f.backend().count("/admin/impersonate"), 0);
+        QCOMPARE(f.issuedCount("/admin/impersonate"), 0);
         QVERIFY(!f.env.credentials->peek("admin_stash_access"));
     }
 
@@ -731,7 +732,7 @@ private slots:
         QCOMPARE(f.env.credentials->peek("access_token"), std::optional<QString>(adminAccess));
         QCOMPARE(f.env.credentials->peek("refresh_token"), std::optional<QString>(adminRefresh));
         QVERIFY(!f.env.credentials->peek("admin_stash_access"));
-        QCOMPARE(f.backend().count("/auth/refresh"), 0);
+        QCOMPARE(f.issuedCount("/auth/refresh"), 0);
 
         // "Quitter" after a new start puts the administrator's tokens back.
         await(ImpersonationNotifier::instance().start("autre", "Bintou"));
@@ -936,7 +937,7 @@ private slots:
         QTRY_VERIFY(!screen->isBusy());
         QCOMPARE(f.backend().requestsTo("/admin/beta-access/settings", "PATCH").first().json(),
                  QJsonValue(QJsonObject{{"enabled", true}}));
-        QCOMPARE(f.backend().count("/admin/beta-access/", "DELETE"), 0);
+        QCOMPARE(f.issuedCount("/admin/beta-access/", "DELETE"), 0);
         QVERIFY(screen->findChild<QLabel*>("formulaireSousTitre")
                     ->text()
                     .startsWith("Visible sur 127.0.0.1 (section"));

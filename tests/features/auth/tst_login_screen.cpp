@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(sent, (QJsonObject{{"login", "awa@tavik.ci"}, {"password", "Mot de passe "}}));
         const FakeRequest exchange = f.backend().requestsTo(kExchange).at(0);
         QCOMPARE(exchange.jsonObject().value("deviceName").toString(), "Tavik Event");
-        QCOMPARE(f.backend().count(kAppLogin), 0);
+        QCOMPARE(f.issuedCount(kAppLogin), 0);
         QVERIFY(!f.env.credentials->peek("access_token").value_or("").isEmpty());
         QVERIFY(!f.env.credentials->peek("refresh_token").value_or("").isEmpty());
         QCOMPARE(f.env.preferences->getBool("stay_connected"), std::optional<bool>(stay));
@@ -178,7 +178,7 @@ private slots:
         f.backend().failNext(status, "/wp-json/");
         type("awa@tavik.ci", "faux");
         submit();
-        QCOMPARE(f.backend().requests().size(), 1);
+        QCOMPARE(f.issued().size(), 1);
         QCOMPARE(shownError(), kCredentials);
         QVERIFY(!f.env.credentials->peek("access_token"));
         QVERIFY(!f.env.preferences->contains("stay_connected"));
@@ -259,7 +259,7 @@ private slots:
         submit();
         QVERIFY(screen);
         QVERIFY(!onMainScreen());
-        QCOMPARE(f.backend().count(kAppLogin), 0);
+        QCOMPARE(f.issuedCount(kAppLogin), 0);
         QVERIFY(!f.env.credentials->peek("access_token"));
         QVERIFY(!f.env.preferences->contains("stay_connected"));
         QTEST(shownError(), "error");

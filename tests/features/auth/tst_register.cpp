@@ -166,7 +166,7 @@ private slots:
         QVERIFY(!screen->isBusy());
         QVERIFY(screen->findChild<BusyButton*>()->isEnabled());
         QVERIFY(!f.token("access_token"));
-        QCOMPARE(f.backend().count("/organization/sectors"), 0);
+        QCOMPARE(f.issuedCount("/organization/sectors"), 0);
         QCOMPARE(f.field(screen, "Email *")->text(), QStringLiteral("awa@tavik.ci"));
         QCOMPARE(f.nav()->depth(), 2);
 

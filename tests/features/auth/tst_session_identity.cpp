@@ -164,7 +164,7 @@ private slots:
             QCOMPARE(PosSessions::instance().commandesEnCours(), 0);
             await(TokenStorage::clear(session::ClearMode::SetAside));
             testenv::runPosted(); // what the cleared queue would start is under way
-            QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
+            QCOMPARE(f.issuedCount("/event/reservations", "POST"), 0);
         } else {
             // Cancelled: nothing of that session is stored.
             QTRY_VERIFY(!screen->isBusy());

@@ -155,14 +155,14 @@ private slots:
         // Back to every till, then offline: the device's figures, the notice, the control disabled.
         click(screen, u"toutesMesCaisses"_s);
         QTRY_COMPARE(totalCard(screen).value(u"total"_s).text, fcfa(30000));
-        const int asked = f.backend().count(FakePos::kBilanPos);
+        const int asked = f.issuedCount(FakePos::kBilanPos);
         f.env.connectivity->setOffline(true);
         QTRY_COMPARE(totalCard(screen).value(u"total"_s).text, fcfa(2000));
         QVERIFY(screen->toutesCaisses());
         QVERIFY(screen->findChild<QLabel*>(u"horsLigne"_s)->isVisible());
         QVERIFY(!screen->findChild<QPushButton*>(u"toutesMesCaisses"_s)->isEnabled());
         QCOMPARE(screen->findChild<QPushButton*>(u"cetAppareil"_s)->property("segment").toString(), u"on"_s);
-        QCOMPARE(f.backend().count(FakePos::kBilanPos), asked);
+        QCOMPARE(f.issuedCount(FakePos::kBilanPos), asked);
         f.env.connectivity->setOffline(false);
         QTRY_COMPARE(totalCard(screen).value(u"total"_s).text, fcfa(30000));
         QVERIFY(!screen->findChild<QLabel*>(u"horsLigne"_s)->isVisible());

@@ -253,7 +253,7 @@ private slots:
         QVERIFY2(text.contains("<b>Maquis</b>") && text.contains("À EMPORTER") &&
                      text.contains("05/03 19:42"),
                  qPrintable(text));
-        QCOMPARE(f.backend().count("/statut"), 0);
+        QCOMPARE(f.issuedCount("/statut"), 0);
 
         f.env.printer->failure = "Imprimante injoignable";
         clickPart(s, 0, "imprimer");
@@ -323,7 +323,7 @@ private slots:
         QTest::mouseMove(grid(s)->viewport(), over - QPoint(0, 60));
         QTest::mouseRelease(grid(s)->viewport(), Qt::LeftButton, {}, over - QPoint(0, 60));
         QCOMPARE(grid(s)->paintedRow(0).value("defilement").text, "60");
-        QCOMPARE(f.backend().count("/statut"), 0);
+        QCOMPARE(f.issuedCount("/statut"), 0);
     }
 
     // A press and a release are a click only on one part with no drag between:
@@ -368,7 +368,7 @@ private slots:
 
         drag(grid(s)->viewport(), start, end);
         tick(); // a change sent by the drag would have reached the backend first
-        QCOMPARE(f.backend().count("/statut"), 0);
+        QCOMPARE(f.issuedCount("/statut"), 0);
         QCOMPARE(f.env.printer->jobs.size(), 0);
         if (from == "body")
             QCOMPARE(bodyOffset(s, 0), 0); // read back from the top
@@ -404,7 +404,7 @@ private slots:
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, button);
         tick(); // a change sent by the drag would have reached the backend first
         QCOMPARE(bodyOffset(s, 0), 0);
-        QCOMPARE(f.backend().count("/statut"), 0);
+        QCOMPARE(f.issuedCount("/statut"), 0);
     }
 
     // Counts by mode, the selected chip's count in the bar, oldest first.

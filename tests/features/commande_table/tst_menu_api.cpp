@@ -267,7 +267,7 @@ private slots:
         QFETCH(QJsonValue, body);
         m_answer = answer;
         await(call(api()));
-        QCOMPARE(f.backend().requests().size(), 1);
+        QCOMPARE(f.issued().size(), 1);
         const FakeRequest& sent = f.backend().lastRequest();
         QCOMPARE(sent.method, method);
         QCOMPARE(sent.apiPath, path);
@@ -359,7 +359,7 @@ private slots:
         QFETCH(QString, id);
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, await(api().scan(id)));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, await(api().payerCommande(id)));
-        QCOMPARE(f.backend().requests().size(), 0);
+        QCOMPARE(f.issued().size(), 0);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "platform/image_picker.h"
 #include "support/app_fixture.h"
 #include "support/fake_menu.h"
+#include "support/posted_events.h"
 #include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
@@ -219,7 +220,7 @@ private slots:
         QVERIFY2(near(inks["Annulée"], c.error), qPrintable(inks["Annulée"].name()));
         for (const QString& label : QStringList{"En attente", "En préparation", "Servie"})
             QVERIFY2(near(inks[label], c.textPrimary), qPrintable(label + " " + inks[label].name()));
-        QCOMPARE(f.backend().count("/statut"), 0);
+        QCOMPARE(f.issuedCount("/statut"), 0);
     }
 
     void failedLoadOffersARetry() {
@@ -283,10 +284,10 @@ private slots:
         MenuCommandesScreen* s = open();
         QTRY_COMPARE(s->list()->count(), 1);
         f.backend().failNext(409, "/payer");
-        const int loads = f.backend().count(kOrders, "GET");
+        const int loads = f.issuedCount(kOrders, "GET");
         click(s, 0, "encaisser");
         QTRY_COMPARE(testenv::shownSnack(), "Échec : ApiException(409): Erreur simulée");
-        QCOMPARE(f.backend().count(kOrders, "GET"), loads);
+        QCOMPARE(f.issuedCount(kOrders, "GET"), loads);
     }
 
     // The delivery steps from the card in the list: preparation time, courier, delivered.
@@ -373,7 +374,8 @@ private slots:
         if (!sent) {
             // A dismissed sheet sends nothing: the next change of the order is the first one sent.
             QTRY_VERIFY(!testenv::shownOverlay<LivreurSheet>(f.nav()));
-            QCOMPARE(f.backend().count("/livraison", "PATCH"), 0);
+            testenv::runPosted(); // the sheet's answer is handled
+            QCOMPARE(f.issuedCount("/livraison", "PATCH"), 0);
             click(s, 0, "enRoute");
             courier = testenv::overlayOf<LivreurSheet>(f.nav());
             QVERIFY(courier);

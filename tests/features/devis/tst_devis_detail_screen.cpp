@@ -251,7 +251,7 @@ private slots:
         const PdfProbe pdf(f.sheet()->document()->bytes());
         QCOMPARE(pdf.images().size(), 1);
         QVERIFY(pdf.text().contains("Kouassi Immobilier"));
-        QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
+        QCOMPARE(f.issuedCount("/event/reservations", "POST"), 0);
     }
 
     // The contract signed from a quote states no payment: the quote's deposit
@@ -395,7 +395,7 @@ private slots:
         QTRY_VERIFY(testenv::shownSnack().startsWith(message));
         if (fault == "drop")
             QVERIFY(testenv::shownSnack().size() > message.size());
-        QCOMPARE(f.backend().requestsTo("/event/reservations", "POST").size(), fault.isEmpty() ? 0 : 1);
+        QCOMPARE(f.issuedCount("/event/reservations", "POST"), fault.isEmpty() ? 0 : 1);
         QCOMPARE(stored().statut, DevisStatut::envoye);
         QVERIFY(!screen->isBusy());
         QVERIFY(!tile(screen, "convertir")->isBusy());

@@ -213,7 +213,7 @@ private slots:
         QTest::keyClicks(sheet->findChild<QLineEdit*>("nomInvite"), "   ");
         // Refused as the click is handled: nothing was sent.
         click(sheet->findChild<QPushButton*>("genererCode"));
-        QCOMPARE(f.backend().count("/invitations"), 0);
+        QCOMPARE(f.issuedCount("/invitations"), 0);
         QVERIFY(!sheet->isBusy());
         QCOMPARE(f.nav()->currentOverlay(), sheet);
     }
@@ -316,7 +316,7 @@ private slots:
             QTRY_COMPARE(f.backend().count("/event/equipe/2", "PATCH"), 1);
         else
             testenv::runPosted(); // the sheet's answer is handled
-        QCOMPARE(f.backend().count("/event/equipe/2", "PATCH"), patches);
+        QCOMPARE(f.issuedCount("/event/equipe/2", "PATCH"), patches);
         if (patches)
             QCOMPARE(f.backend().requestsTo("/event/equipe/2", "PATCH")[0].jsonObject(),
                      (QJsonObject{{"role", chosen.mid(5)}}));

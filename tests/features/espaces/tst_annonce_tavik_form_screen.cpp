@@ -320,7 +320,7 @@ private slots:
         QTest::mouseClick(w->findChild<QPushButton*>("enregistrerSansPublier"), Qt::LeftButton);
         QTRY_VERIFY(closed());
         QCOMPARE(result(), QVariant(true));
-        QCOMPARE(f.backend().count("/event/espaces", "PUT"), 0);
+        QCOMPARE(f.issuedCount("/event/espaces", "PUT"), 0);
         QCOMPARE(SnackBar::current()->text(),
                  QStringLiteral(
                      "Annonce enregistrée hors ligne : publiez-la depuis sa fiche quand vous êtes prêt."));
@@ -343,7 +343,7 @@ private slots:
         QCOMPARE(w->step(), 4);
         QVERIFY(!w->isBusy());
         QVERIFY(!closed());
-        QCOMPARE(f.backend().count("/photos", "POST"), 0);
+        QCOMPARE(f.issuedCount("/photos", "POST"), 0);
         EspacesFixture::shoot(w, "assistant-refus");
         QTest::mouseClick(w->findChild<QPushButton*>("publier"), Qt::LeftButton);
         QTRY_VERIFY(closed());
@@ -366,7 +366,7 @@ private slots:
             QStringLiteral("Annonce enregistrée mais pas encore publiée : Réponse inattendue du serveur"));
         QCOMPARE(SnackBar::current()->background(), AppColors::of().warning);
         QCOMPARE(f.backend().count("/event/espaces", "POST"), 1);
-        QCOMPARE(f.backend().count("/event/espaces", "PUT"), 0);
+        QCOMPARE(f.issuedCount("/event/espaces", "PUT"), 0);
     }
 
     void refusedPublicationWarnsForSixSecondsAndCloses() {
@@ -404,7 +404,7 @@ private slots:
         QVERIFY(w->_submit(true).isReady());
         QCOMPARE(w->step(), 1);
         QCOMPARE(w->errorText(), QStringLiteral("Indiquez la capacité maximale."));
-        QCOMPARE(f.backend().count("/event/espaces", "POST"), 0);
+        QCOMPARE(f.issuedCount("/event/espaces", "POST"), 0);
     }
 };
 

@@ -192,7 +192,7 @@ private slots:
         // The sheet closed and its answer handled: nothing was sent.
         QTRY_VERIFY(!f.nav()->currentOverlay());
         testenv::runPosted();
-        QCOMPARE(f.backend().count("/blocages", "POST"), 0);
+        QCOMPARE(f.issuedCount("/blocages", "POST"), 0);
 
         f.backend().failNext(500, "/blocages");
         QTest::mouseClick(tab->findChild<QPushButton*>("bloquerDates"), Qt::LeftButton);

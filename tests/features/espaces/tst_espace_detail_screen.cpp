@@ -324,7 +324,7 @@ private slots:
         QTRY_COMPARE(f.picks->asked.size(), asked + 1);
         testenv::runPosted();
         // A read still arriving from the page's tabs is fine; no photo may go.
-        QCOMPARE(f.backend().count("/photos", "POST"), 0);
+        QCOMPARE(f.issuedCount("/photos", "POST"), 0);
         QVERIFY(!SnackBar::current());
     }
 
@@ -402,7 +402,7 @@ private slots:
         QTest::mouseClick(sheet->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
         QCOMPARE(label(sheet, "prixBaseErreur"),
                  QStringLiteral("Pas de décimales : les montants sont en FCFA entiers"));
-        QCOMPARE(f.backend().count("/tarifs", "POST"), 0);
+        QCOMPARE(f.issuedCount("/tarifs", "POST"), 0);
         QTest::keyClick(sheet->findChild<QLineEdit*>("prixBase"), Qt::Key_Backspace);
         QTest::keyClick(sheet->findChild<QLineEdit*>("prixBase"), Qt::Key_Backspace);
         sheet->findChild<QLineEdit*>("dureesIncluses")->clear();
@@ -410,7 +410,7 @@ private slots:
         QTest::mouseClick(sheet->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
         QTRY_VERIFY(SnackBar::current());
         QVERIFY(SnackBar::current()->text().startsWith("Erreur : "));
-        QCOMPARE(f.backend().count("/tarifs", "POST"), 0);
+        QCOMPARE(f.issuedCount("/tarifs", "POST"), 0);
 
         QTest::keyClicks(sheet->findChild<QLineEdit*>("dureesIncluses"), "10");
         sheet->findChild<QLineEdit*>("prixHeureSup")->clear();
@@ -481,7 +481,7 @@ private slots:
         QTest::mouseClick(sheet->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
         QTRY_VERIFY(SnackBar::current());
         QVERIFY(SnackBar::current()->text().startsWith("Erreur : "));
-        QCOMPARE(f.backend().count("/equipements", "POST"), 0);
+        QCOMPARE(f.issuedCount("/equipements", "POST"), 0);
         sheet->findChild<QLineEdit*>("quantite")->setText("12");
         QTest::keyClicks(sheet->findChild<QLineEdit*>("marque"), "   ");
         QTest::mouseClick(sheet->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);

@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(s->findChild<QLabel*>("typeErreur")->text(), QStringLiteral("Sélectionnez un type"));
         QCOMPARE(s->findChild<QLabel*>("quartierErreur")->text(), QString());
         // The refusals are shown as the click is handled: nothing was sent.
-        QCOMPARE(f.backend().count("/event/espaces", "POST"), 0);
+        QCOMPARE(f.issuedCount("/event/espaces", "POST"), 0);
     }
 
     void createsWithThreePhotosInOrder() {
@@ -204,7 +204,7 @@ private slots:
         QTRY_VERIFY(line->isVisibleTo(s));
         QCOMPARE(line->text(), refusal);
         // The refusal shown is the click handled: nothing was sent.
-        QCOMPARE(f.backend().count("/event/espaces", "POST"), 0);
+        QCOMPARE(f.issuedCount("/event/espaces", "POST"), 0);
         QVERIFY(!closed());
     }
 

@@ -232,7 +232,7 @@ private slots:
             // The page's answer is handled: nothing changed, nothing reloaded.
             testenv::runPosted();
             QCOMPARE(screen->canal(), QStringLiteral("app"));
-            QCOMPARE(f.backend().count("/event/espaces", "GET"), 0);
+            QCOMPARE(f.issuedCount("/event/espaces", "GET"), 0);
             QCOMPARE(names(screen), QStringList({"a"}));
         }
     }

@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(FinanceFixture::snack(), QStringLiteral("Libellé et montant requis"));
         QCOMPARE(SnackBar::current()->background(), AppColors::of().error);
         // The refusal is shown as the save is handled: nothing was sent.
-        QCOMPARE(f.backend().count(kLedger, "POST"), 0);
+        QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
         QVERIFY(sheetOpen());
     }
 
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(sheet->findChild<QLineEdit*>("montant")->text(), shown);
         save(sheet);
         // Refused as the save is handled: nothing was sent.
-        QCOMPARE(f.backend().count(kLedger, "POST"), 0);
+        QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
         QVERIFY(sheetOpen());
         QCOMPARE(sheet->findChild<QLabel*>("montantErreur")->text(), erreur);
         QVERIFY(sheet->findChild<QLabel*>("montantErreur")->isVisibleTo(sheet));
@@ -251,7 +251,7 @@ private slots:
         QTRY_VERIFY(!sheetOpen());
         QCOMPARE(FinanceFixture::snack(), kQueued);
         QVERIFY(SnackBar::current()->background() != AppColors::of().error);
-        QCOMPARE(f.backend().count(kLedger, "POST"), 0);
+        QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
         const QList<PendingWrite> queued = storedQueue();
         QCOMPARE(queued.size(), 1);
         QCOMPARE(queued[0].kind, QStringLiteral("finance"));

@@ -301,7 +301,7 @@ private slots:
         QCOMPARE(queued[0].kind, QStringLiteral("finance"));
         QCOMPARE(queued[0].label, QStringLiteral("Transaction Salaire"));
         QCOMPARE(*queued[0].body, body);
-        QCOMPARE(f.backend().count(kLedger, "POST"), 0);
+        QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
         f.env.connectivity->setOffline(false);
         QCOMPARE(await(providers().read(pendingWritesProvider.notifier())->synchroniser()), 1);
         QCOMPARE(f.backend().requestsTo(kLedger, "POST").value(0).jsonObject(), body);
@@ -332,7 +332,7 @@ private slots:
                     !providers().read(financeTransactionsProvider(march)).isLoading() &&
                     !providers().read(annualSummaryProvider(2025)).isLoading());
         testenv::runPosted();
-        QCOMPARE(f.backend().requests().size(), 14);
+        QCOMPARE(f.issued().size(), 14);
         int marchSummaries = 0;
         for (const FakeRequest& r : f.backend().requests()) {
             QCOMPARE(r.query.value("annee"), QStringLiteral("2025"));

@@ -279,14 +279,14 @@ private slots:
                                              tx("Sans type", QJsonValue(), 5000, "2025-03-02T10:00:00Z")});
         FinanceScreen* screen = f.openScreen();
         QVERIFY(f.loaded(screen));
-        const int reads = f.backend().count(kLedger);
+        const int reads = f.issuedCount(kLedger);
         QTest::mouseClick(screen->findChild<QPushButton*>("filtre_" + filter), Qt::LeftButton);
         QCOMPARE(screen->filter(), filter);
         QTEST(FinanceFixture::painted(screen->list(), "libelle"), "labels");
         QStringList amounts = FinanceFixture::painted(screen->list(), "montant");
         amounts.replaceInStrings(QChar(0x202F), " ").replaceInStrings(QChar(0xA0), " ");
         QTEST(amounts, "amounts");
-        QCOMPARE(f.backend().count(kLedger), reads);
+        QCOMPARE(f.issuedCount(kLedger), reads);
         for (int row = 0; row < screen->list()->count(); ++row) {
             const RowCanvas::Drawn amount = screen->list()->paintedRow(row).value("montant");
             QCOMPARE(amount.color,
@@ -383,10 +383,10 @@ private slots:
 
         f.backend().clearFaults();
         f.ledger->add("ENTREE", 1000, "2025-03-02T10:00:00Z", {{"libelle", "Retour"}});
-        const int reads = f.backend().count(kLedger);
+        const int reads = f.issuedCount(kLedger);
         QTest::mouseClick(screen->errorView()->retryButton(), Qt::LeftButton);
         QTRY_COMPARE(screen->listState(), QStringLiteral("list"));
-        QCOMPARE(f.backend().count(kLedger), reads + 1);
+        QCOMPARE(f.issuedCount(kLedger), reads + 1);
         QTRY_COMPARE(screen->summaryState(), QStringLiteral("cards"));
     }
 

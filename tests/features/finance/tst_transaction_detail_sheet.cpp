@@ -143,7 +143,7 @@ private slots:
         QTest::keyClick(confirmation(), Qt::Key_Escape);
         QTRY_VERIFY(sheetOpen());
         testenv::runPosted(); // the dialog's answer is handled
-        QCOMPARE(f.backend().count(kLedger, "DELETE"), 0);
+        QCOMPARE(f.issuedCount(kLedger, "DELETE"), 0);
         QVERIFY(sheet->findChild<QPushButton*>("supprimer")->isEnabled());
     }
 
@@ -220,7 +220,7 @@ private slots:
         QTest::keyClick(focus, Qt::Key_Escape);
         QTRY_VERIFY(!f.nav()->currentOverlay());
         QCOMPARE(f.nav()->currentPage(), screen);
-        QCOMPARE(f.backend().count(kLedger, "DELETE"), 0);
+        QCOMPARE(f.issuedCount(kLedger, "DELETE"), 0);
     }
 
     void lightThemeNarrow() {

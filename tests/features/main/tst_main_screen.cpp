@@ -271,12 +271,12 @@ private slots:
         MainScreen* screen = open(600);
         QVERIFY(settled(screen));
         testenv::runPosted(); // what the start asked for is under way
-        QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
+        QCOMPARE(f.issuedCount("/event/reservations", "POST"), 0);
         const int refreshes = g_refreshes;
 
         f.env.connectivity->setOffline(true);
         testenv::runPosted(); // the change is handled
-        QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
+        QCOMPARE(f.issuedCount("/event/reservations", "POST"), 0);
         f.env.connectivity->setOffline(false);
         QTRY_COMPARE(f.backend().count("/event/reservations", "POST"), 2);
         QTRY_COMPARE(providers().read(pendingCountProvider), 0);
@@ -375,7 +375,7 @@ private slots:
         for (MainTab tab : {MainTab::caisse, MainTab::reservations, MainTab::espaces, MainTab::plus})
             QVERIFY(!screen->builtPage(tab));
         QVERIFY(!screen->findChild<ReservationsScreen*>());
-        QCOMPARE(f.backend().count("/event/reservations", "GET"), 0);
+        QCOMPARE(f.issuedCount("/event/reservations", "GET"), 0);
 
         QTest::mouseClick(bottomItems(screen)[2], Qt::LeftButton);
         auto* reservations = qobject_cast<ReservationsScreen*>(screen->builtPage(MainTab::reservations));

@@ -152,7 +152,7 @@ private slots:
         QTest::mouseClick(f.dialogChild("annuler"), Qt::LeftButton);
         QTRY_VERIFY(!Navigator::instance()->currentOverlay());
         testenv::runPosted(); // the dialog's answer is handled
-        QCOMPARE(f.backend().count("/mark-paid"), 0);
+        QCOMPARE(f.issuedCount("/mark-paid"), 0);
 
         f.clickPart(list, 0, "reverse");
         f.backend().delayNext(300, "/mark-paid");

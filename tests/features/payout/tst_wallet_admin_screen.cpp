@@ -116,11 +116,11 @@ private slots:
         QCOMPARE(error->message(), QStringLiteral("Erreur : ApiException(500): Erreur simulée"));
         auto* payouts = screen->findChild<AsyncStateView*>("retraitsEtat");
         QCOMPARE(payouts->state(), AsyncStateView::State::Content);
-        const int listLoads = f.backend().count(FakePayout::kPayouts, "GET");
+        const int listLoads = f.issuedCount(FakePayout::kPayouts, "GET");
         emit error->retry();
         QTRY_COMPARE(overview->currentIndex(), 2);
         // Its own block only.
-        QCOMPARE(f.backend().count(FakePayout::kPayouts, "GET"), listLoads);
+        QCOMPARE(f.issuedCount(FakePayout::kPayouts, "GET"), listLoads);
 
         f.backend().failNext(403, FakePayout::kPayouts);
         providers().invalidate(adminWalletPayoutsProvider);
@@ -172,7 +172,7 @@ private slots:
         QTest::mouseClick(f.dialogChild<QPushButton>("annuler"), Qt::LeftButton);
         QTRY_VERIFY(!Navigator::instance()->currentOverlay());
         testenv::runPosted(); // the dialog's answer is handled
-        QCOMPARE(f.backend().count(path, "PATCH"), 0);
+        QCOMPARE(f.issuedCount(path, "PATCH"), 0);
 
         const int overviewLoads = f.backend().count("/event/wallet/admin/overview", "GET");
         f.clickPart(list, 0, button);

@@ -132,7 +132,7 @@ private slots:
         QTest::mouseClick(button(screen, "retirer"), Qt::LeftButton);
         QTest::mouseClick(f.dialogChild("annuler"), Qt::LeftButton);
         QTRY_VERIFY(button(screen, "retirer")->isEnabled());
-        QCOMPARE(f.backend().count("/event/wallet/payout"), 0);
+        QCOMPARE(f.issuedCount("/event/wallet/payout"), 0);
 
         f.backend().failNext(403, "/event/wallet/payout");
         QTest::mouseClick(button(screen, "retirer"), Qt::LeftButton);
@@ -167,7 +167,7 @@ private slots:
         QTest::mouseClick(credit, Qt::LeftButton);
         if (sent == 0) {
             testenv::runPosted(); // refused as the click is handled
-            QCOMPARE(f.backend().count("/event/wallet/simulate-credit"), 0);
+            QCOMPARE(f.issuedCount("/event/wallet/simulate-credit"), 0);
             QCOMPARE(f.snack(), QString());
             // The dialog stays, saying why under the field.
             auto* line = Navigator::instance()->findChild<QLabel*>("champErreur");
@@ -200,14 +200,14 @@ private slots:
     void refreshButtonReadsAgain() {
         f.payout->wallet() = QJsonObject{{"soldeDisponible", 1000}};
         auto* screen = openLoaded();
-        const int loads = f.backend().count("/event/wallet", "GET");
+        const int loads = f.issuedCount("/event/wallet", "GET");
         f.payout->wallet() = QJsonObject{{"soldeDisponible", 2500}};
         auto* refresh = screen->findChild<QToolButton*>("actualiser");
         QVERIFY(refresh && refresh->isVisible());
         QCOMPARE(refresh->toolTip(), QStringLiteral("Actualiser"));
         QTest::mouseClick(refresh, Qt::LeftButton);
         QTRY_COMPARE(f.spaced(label(screen, "solde")->text()), QStringLiteral("2 500 FCFA"));
-        QCOMPARE(f.backend().count("/event/wallet", "GET"), loads + 1);
+        QCOMPARE(f.issuedCount("/event/wallet", "GET"), loads + 1);
     }
 
     void accountLineOpensTheReceivingAccount() {

@@ -130,11 +130,11 @@ private slots:
         auto* screen = openHome();
         QWidget* window = screen->window();
         const qsizetype widgets = window->findChildren<QWidget*>().size();
-        const qsizetype requests = f.backend().requests().size();
+        const int requests = f.issued().size();
         const QStringList keys = f.env.preferences->keys();
         QTRY_VERIFY(pos_selling::warmedUp());
         QCOMPARE(window->findChildren<QWidget*>().size(), widgets);
-        QCOMPARE(f.backend().requests().size(), requests);
+        QCOMPARE(f.issued().size(), requests);
         QCOMPARE(f.env.preferences->keys(), keys);
         QVERIFY(PosSessions::instance().sessions().isEmpty());
     }
@@ -246,7 +246,7 @@ private slots:
             QVERIFY(texte->text().size() < after.size() + 80);
         }
         QCOMPARE(pos_models::loadCaisses().size(), 2);
-        QCOMPARE(f.backend().count(kLedger, "POST"), 0);
+        QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
         click(question->findChild<QPushButton*>(asked ? QStringLiteral("confirmer")
                                                       : QStringLiteral("annuler")));
         if (!asked) {
@@ -255,7 +255,7 @@ private slots:
             QCOMPARE(pos_models::loadCaisses().size(), 2);
             QCOMPARE(tiles(screen, QStringLiteral("caisses")).size(), 2);
             QVERIFY(pos_waits::roundTrip(f.backend()));
-            QCOMPARE(f.backend().count(kLedger, "POST"), 0);
+            QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
             tiles(screen, QStringLiteral("caisses"))[1].click(QStringLiteral("supprimer"));
             QTRY_VERIFY(testenv::overlayOf<SheetScaffold>(f.nav()));
             return;

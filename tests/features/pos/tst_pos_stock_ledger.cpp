@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(stockOf(f.backend(), u"b1"_s), stock);
         QCOMPARE(f.backend().count(kProduits + u"/"_s, "PATCH"), ecritures);
         // The untracked product is never written.
-        QCOMPARE(f.backend().count(kProduits + u"/v1"_s, "PATCH"), 0);
+        QCOMPARE(f.issuedCount(kProduits + u"/v1"_s, "PATCH"), 0);
         QTRY_COMPARE(s->produits().first().stock, std::optional(stock));
     }
 

@@ -337,7 +337,7 @@ private slots:
         click(button(dialog, "annuler"));
         QTRY_VERIFY(!f.nav()->currentOverlay());
         testenv::runPosted(); // the dialog's answer is handled
-        QCOMPARE(f.backend().count("/users/me/profile"), 0);
+        QCOMPARE(f.issuedCount("/users/me/profile"), 0);
     }
 
     void refusedEditShowsTheBackendsText_data() {
@@ -392,7 +392,7 @@ private slots:
         click(target);
         QTRY_COMPARE(picks->asked.size(), 1);
         testenv::runPosted(); // the cancel is handled
-        QCOMPARE(f.backend().count("image/upload"), 0);
+        QCOMPARE(f.issuedCount("image/upload"), 0);
         QVERIFY(!SnackBar::current());
 
         const QByteArray bytes = testenv::imageBytes(Qt::red, {8, 8}, "JPG");
@@ -445,7 +445,7 @@ private slots:
         QTEST(snack(), "text");
         QCOMPARE(SnackBar::current()->background(), AppColors::error());
         if (failing == "image/upload")
-            QCOMPARE(f.backend().count("/organization/branding", "PUT"), 0);
+            QCOMPARE(f.issuedCount("/organization/branding", "PUT"), 0);
     }
 
     void themeSwitchRestylesOpenScreens() {
@@ -473,7 +473,7 @@ private slots:
         QVERIFY(row && row->isOn());
         click(row->toggle());
         QVERIFY(!screen->notificationsOn());
-        QVERIFY(f.backend().requestsTo("notif").isEmpty());
+        QVERIFY(f.issued().to("notif").isEmpty());
     }
 
     void premiersPasComeBack() {
@@ -607,7 +607,7 @@ private slots:
         click(button(dialog, "annuler"));
         QTRY_VERIFY(!f.nav()->currentOverlay());
         testenv::runPosted(); // the dialog's answer is handled
-        QCOMPARE(f.backend().count("/auth/change-password"), 0);
+        QCOMPARE(f.issuedCount("/auth/change-password"), 0);
     }
 
     void signOut_data() {
@@ -800,8 +800,10 @@ private slots:
         grabBothThemes(QStringLiteral("signout_session_ended"));
         click(button(note, "ok"));
         QTRY_VERIFY(!f.nav()->currentOverlay());
+        // The note's answer is handled.
+        testenv::runPosted();
         QVERIFY(f.backend().collection("/event/reservations").isEmpty()); // refused, not carried out
-        QCOMPARE(f.backend().count("/auth/logout", "POST"), 0);
+        QCOMPARE(f.issuedCount("/auth/logout", "POST"), 0);
         QVERIFY(!env.credentials->peek("access_token"));
         QCOMPARE(pending_queue::load().size(), 1);
         QVERIFY(session::deviceListsHeld());

@@ -300,7 +300,7 @@ private slots:
         env.connectivity->setOffline(true);
         f.backend().dropNext(kLedger, -1);
         QCOMPARE(await(sign_out::sendUnsentWork(providers())), (sign_out::UnsentWork{1, 2}));
-        QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
+        QCOMPARE(f.issuedCount("/event/reservations", "POST"), 0);
 
         env.connectivity->setOffline(false);
         f.backend().clearFaults();

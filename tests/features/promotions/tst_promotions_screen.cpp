@@ -239,7 +239,7 @@ private slots:
         QTest::mouseClick(dialog->findChild<QPushButton*>("annuler"), Qt::LeftButton);
         QTRY_VERIFY(!f.nav()->currentOverlay());
         testenv::runPosted(); // the dialog's answer is handled
-        QCOMPARE(f.backend().count("/host/promotions/p1", "DELETE"), 0);
+        QCOMPARE(f.issuedCount("/host/promotions/p1", "DELETE"), 0);
         choose(rowMenu(s, 0), "Supprimer");
         dialog = testenv::overlayOf<SheetScaffold>(f.nav());
         QVERIFY(dialog);
@@ -255,11 +255,11 @@ private slots:
         f.backend().setCollection(kItems,
                                   {promo("p1", {{"live", true}, {"active", true}, {"editable", true}})});
         auto* s = openScreen();
-        const int reads = f.backend().count(kItems, "GET");
+        const int reads = f.issuedCount(kItems, "GET");
         f.backend().answerNext(FakeResponse::error(409, "Promotion verrouillée"), "/host/promotions/p1");
         choose(rowMenu(s, 0), "Suspendre");
         QTRY_COMPARE(testenv::shownSnack(), "Promotion verrouillée");
-        QCOMPARE(f.backend().count(kItems, "GET"), reads);
+        QCOMPARE(f.issuedCount(kItems, "GET"), reads);
         QCOMPARE(painted(s, 0, "statut"), "En cours");
     }
 

@@ -2,6 +2,7 @@
 #include "core/api/api_client.h"
 #include "features/reservations/screens/reservations_screen.h"
 #include "support/pdf_probe.h"
+#include "support/posted_events.h"
 #include "support/screen_grab.h"
 
 #include <QApplication>
@@ -265,7 +266,7 @@ private slots:
         f.backend().clearRequests();
         // Refused as the click is handled: nothing was sent.
         click(tab, "generer");
-        QCOMPARE(f.backend().requests().size(), 0);
+        QCOMPARE(f.issued().size(), 0);
         QCOMPARE(field(tab, "telephone")->text(), QStringLiteral("0707"));
     }
 
@@ -290,7 +291,7 @@ private slots:
         QVERIFY(said->isVisibleTo(tab));
         QCOMPARE(said->text(), QStringLiteral("Champ requis"));
         QVERIFY(!tab->isBusy());
-        QCOMPARE(f.backend().count("/event/qr/badge", "POST"), 0);
+        QCOMPARE(f.issuedCount("/event/qr/badge", "POST"), 0);
         QCOMPARE(field(tab, "telephone")->text(), QStringLiteral("0707"));
         if (QTest::currentDataTag() == QByteArray("blanks"))
             for (const QSize size : {QSize(1024, 600), QSize(1024, 560), QSize(1366, 768)}) {
@@ -386,7 +387,8 @@ private slots:
             "Ce badge ne sera plus valide à l'entrée. Cette action est irréversible."));
         click(confirm, "annuler");
         QTRY_COMPARE(f.nav()->currentOverlay(), sheet);
-        QCOMPARE(f.backend().count("/revoquer"), 0);
+        testenv::runPosted(); // the dialog's answer is handled
+        QCOMPARE(f.issuedCount("/revoquer"), 0);
 
         f.backend().clearRequests();
         click(sheet, "revoquer");
@@ -453,7 +455,7 @@ private slots:
         tab->_revoquer("b1");
         // The failure said is the answer handled: no reload follows it.
         QTRY_COMPARE(testenv::shownSnack(), QStringLiteral("Erreur : ApiException(500): Erreur simulée"));
-        QCOMPARE(f.backend().count("/event/qr/badges/r1", "GET"), 0);
+        QCOMPARE(f.issuedCount("/event/qr/badges/r1", "GET"), 0);
         QCOMPARE(BadgesFixture::painted(tab, 0)["statut"].text, QStringLiteral("Non scanné"));
     }
 

@@ -166,7 +166,7 @@ private slots:
         QVERIFY(screen->calendar()->markersOf(first.addDays(9)).isEmpty());
         QTest::mouseClick(screen->chips()[0], Qt::LeftButton);
         QCOMPARE(names(screen), QStringList({"conf", "fini"}));
-        QCOMPARE(f.backend().requests().size(), 0); // nothing reloaded for a filter
+        QCOMPARE(f.issued().size(), 0); // nothing reloaded for a filter
     }
 
     void failedSpacesLeaveTheFirstChip() {

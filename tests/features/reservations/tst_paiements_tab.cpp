@@ -160,7 +160,7 @@ private slots:
         f.backend().clearRequests();
         // Refused as the click is handled: nothing was sent.
         QTest::mouseClick(save(tab), Qt::LeftButton);
-        QCOMPARE(f.backend().requests().size(), 0);
+        QCOMPARE(f.issued().size(), 0);
         QVERIFY(!SnackBar::current());
     }
 
@@ -193,7 +193,7 @@ private slots:
         f.backend().clearRequests();
         // Refused as the click is handled: nothing was sent.
         QTest::mouseClick(save(tab), Qt::LeftButton);
-        QCOMPARE(f.backend().requests().size(), 0);
+        QCOMPARE(f.issued().size(), 0);
         QVERIFY(!SnackBar::current());
         QLabel* line = tab->findChild<QLabel*>("montantErreur");
         QVERIFY(line && line->isVisibleTo(tab));
@@ -230,7 +230,7 @@ private slots:
                          "montant"),
                      QJsonValue(400000.0));
         } else {
-            QCOMPARE(f.backend().count("/event/finance/transactions", "POST"), 0);
+            QCOMPARE(f.issuedCount("/event/finance/transactions", "POST"), 0);
             QCOMPARE(field(tab, "montant")->text(), QStringLiteral("400 000"));
         }
     }
@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(field(tab, "libelle")->text(), QStringLiteral("Acompte"));
         QCOMPARE(field(tab, "montant")->text(), montant);
         if (fault != "post")
-            QCOMPARE(f.backend().count("/event/finance/transactions", "POST"), 0);
+            QCOMPARE(f.issuedCount("/event/finance/transactions", "POST"), 0);
         QVERIFY(save(tab)->isEnabled());
     }
 

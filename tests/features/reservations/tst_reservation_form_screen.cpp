@@ -204,7 +204,7 @@ private slots:
             shown << "banner=" + form->errorText();
         QCOMPARE(shown, messages);
         QCOMPARE(f.nav()->currentPage(), form);
-        QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
+        QCOMPARE(f.issuedCount("/event/reservations", "POST"), 0);
         QVERIFY(storedQueue().isEmpty());
     }
 
@@ -310,7 +310,7 @@ private slots:
                 QJsonValue(200000.0));
         } else {
             QTRY_VERIFY(!form->isBusy());
-            QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
+            QCOMPARE(f.issuedCount("/event/reservations", "POST"), 0);
             QCOMPARE(f.nav()->currentPage(), form);
         }
     }
@@ -402,7 +402,7 @@ private slots:
         QCOMPARE(f.nav()->depth(), 1);
         // The form's answer is handled: no reload was asked.
         testenv::runPosted();
-        QCOMPARE(f.backend().count("/event/reservations", "GET"), 0);
+        QCOMPARE(f.issuedCount("/event/reservations", "GET"), 0);
     }
 
     void closingWhileBusyLetsTheCreationFinishQuietly() {
@@ -418,7 +418,7 @@ private slots:
         // that keeps nothing to show it was handled: only time can tell here.
         QTest::qWait(400);
         QCOMPARE(f.nav()->depth(), 1);
-        QCOMPARE(f.backend().count("/event/reservations", "GET"), 0);
+        QCOMPARE(f.issuedCount("/event/reservations", "GET"), 0);
         QVERIFY(storedQueue().isEmpty());
     }
 

@@ -153,7 +153,7 @@ private slots:
         bad.montantTotal = QStringLiteral("12,5");
         f.backend().clearRequests();
         QVERIFY_THROWS_EXCEPTION(NumberFormatError, creer(bad));
-        QCOMPARE(f.backend().count(kPath, "POST"), 0);
+        QCOMPARE(f.issuedCount(kPath, "POST"), 0);
         QVERIFY(storedQueue().isEmpty());
     }
 };

@@ -45,7 +45,7 @@ private slots:
             QCOMPARE(f.backend().count("/event/reservations", "GET"), 1);
             QCOMPARE(f.backend().lastRequest().rawQuery, query);
         } else {
-            QCOMPARE(f.backend().count("/event/reservations", "GET"), 0); // the selected chip keeps its list
+            QCOMPARE(f.issuedCount("/event/reservations", "GET"), 0); // the selected chip keeps its list
         }
     }
 

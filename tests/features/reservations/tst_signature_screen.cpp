@@ -79,7 +79,7 @@ private slots:
         f.tap(sheet->findChild<ActionTile*>("partager"));
         QCOMPARE(f.env.saveDialog->offered, QStringList{"contrat_signe_krv-2025-0042.pdf"});
         QVERIFY(QFile::exists(f.env.saveDialog->folder.filePath("contrat_signe_krv-2025-0042.pdf")));
-        QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
+        QCOMPARE(f.issuedCount("/event/reservations", "POST"), 0);
     }
 
     // A laptop's 600-pixel screen: the page fits, the pad gives up height before

@@ -77,7 +77,7 @@ private slots:
         QTest::mouseClick(bar, Qt::LeftButton);
         QVERIFY(SnackBar::current());
         QCOMPARE(SnackBar::current()->text(), "Hors-ligne : synchronisation au retour du réseau.");
-        QCOMPARE(f.backend().requests().size(), 0);
+        QCOMPARE(f.issued().size(), 0);
     }
 
     // The result is told only while the bar is still there: with every write

@@ -526,7 +526,7 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton); // disabled: nothing
         QTRY_COMPARE(finished, 1);
         QCOMPARE(started, 1);
-        QCOMPARE(backend.count("/event/reservations", "POST"), 1);
+        QCOMPARE(backend.issuedCount("/event/reservations", "POST"), 1);
         QVERIFY(!submit->isBusy());
         QVERIFY(button->isEnabled());
 

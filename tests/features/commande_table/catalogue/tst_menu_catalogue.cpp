@@ -6,6 +6,7 @@
 #include "features/commande_table/commande_table_routes.h"
 #include "platform/image_picker.h"
 #include "support/app_fixture.h"
+#include "support/posted_events.h"
 #include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
@@ -336,7 +337,7 @@ private slots:
             return c.red() > 200 && c.green() < 60;
         }());
         QCOMPARE(f.backend().count("/photos/garba.jpg", "GET"), 1);
-        QCOMPARE(f.backend().count("/x.jpg", "GET"), 0);
+        QCOMPARE(f.issuedCount("/x.jpg", "GET"), 0);
     }
 
     void emptyListAndLoadFailure() {
@@ -393,7 +394,8 @@ private slots:
         QVERIFY(overlayNamed("confirmerSuppression"));
         f.nav()->pop();
         QTRY_VERIFY(!f.nav()->currentOverlay());
-        QCOMPARE(f.backend().count(kProduits, "DELETE"), 0);
+        testenv::runPosted(); // the dialog's answer is handled
+        QCOMPARE(f.issuedCount(kProduits, "DELETE"), 0);
 
         f.backend().failNext(500, kProduits);
         ask();
@@ -608,7 +610,7 @@ private slots:
             QVERIFY(!form->isSaving());
         }
         QCOMPARE(testenv::shownSnack(), snack);
-        QCOMPARE(f.backend().count(kProduits, "PATCH"), 0);
+        QCOMPARE(f.issuedCount(kProduits, "PATCH"), 0);
         // Zero cents are the whole price.
         type(form, "prix", "2 500,00");
         QVERIFY(click(form, "enregistrer"));
@@ -637,7 +639,7 @@ private slots:
         menu->close();
         QVERIFY(click(overlayNamed("confirmerSuppression"), "supprimer"));
         QTRY_COMPARE(testenv::shownSnack(), "Échec de la suppression : Produit sans identifiant");
-        QCOMPARE(f.backend().count(kProduits, "PATCH") + f.backend().count(kProduits, "DELETE"), 0);
+        QCOMPARE(f.issuedCount(kProduits, "PATCH") + f.issuedCount(kProduits, "DELETE"), 0);
     }
 
     // A choice's "+ FCFA" price is read by the amount rule: a refused one is
@@ -677,7 +679,7 @@ private slots:
             QVERIFY(line->isVisibleTo(form));
             QCOMPARE(f.nav()->currentOverlay(), form);
             QVERIFY(!form->isSaving());
-            QCOMPARE(f.backend().count(kProduits, "POST"), 0);
+            QCOMPARE(f.issuedCount(kProduits, "POST"), 0);
             // Mended, the next save is the first to reach the backend.
             type(group, "prixChoix", "300");
             QVERIFY(!line->isVisibleTo(form));
@@ -702,7 +704,7 @@ private slots:
         QVERIFY(click(overlayNamed("sourcePhoto"), "galerie"));
         QTRY_VERIFY(!form->isUploading());
         QVERIFY(form->images().isEmpty());
-        QCOMPARE(f.backend().count("/image/upload"), 0);
+        QCOMPARE(f.issuedCount("/image/upload"), 0);
 
         picked->queued = {PickedImage{"/tmp/a.png", testenv::imageBytes(Qt::red)},
                           PickedImage{"/tmp/b.png", testenv::imageBytes(Qt::green)}};

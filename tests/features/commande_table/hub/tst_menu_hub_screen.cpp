@@ -233,7 +233,7 @@ private slots:
             QCOMPARE(PdfProbe::decodeQr(pdf.render(1)).value(0).text,
                      f.backend().origin().toString() + "/menu/espace/e1");
         }
-        QCOMPARE(f.backend().count("/logo.png"), 0);
+        QCOMPARE(f.issuedCount("/logo.png"), 0);
         f.nav()->pop();
         QTRY_VERIFY(providers().read(orgBrandingProvider).display() == AsyncDisplay::Data);
         QCOMPARE(f.backend().count("/organization/branding"), 1);

@@ -456,7 +456,7 @@ private slots:
         QCOMPARE(form->valeurCaption()->error(), erreur);
         if (sent.isEmpty()) {
             // The refusal is shown as the click is handled: nothing was sent.
-            QCOMPARE(f.backend().count(kPromos, "POST"), 0);
+            QCOMPARE(f.issuedCount(kPromos, "POST"), 0);
             QCOMPARE(f.nav()->currentOverlay(), form);
             if (!erreur.isEmpty()) {
                 f.grab("promo_form_erreur");
@@ -531,7 +531,7 @@ private slots:
         QCOMPARE(errorLine->text(), erreur);
         if (sent.isEmpty()) {
             // The refusal is shown as the click is handled: nothing was sent.
-            QCOMPARE(f.backend().count(kPromos, "POST"), 0);
+            QCOMPARE(f.issuedCount(kPromos, "POST"), 0);
             QCOMPARE(f.nav()->currentOverlay(), form);
             if (field == "valeur" && !pasted)
                 f.grab("promo_form_decimales");

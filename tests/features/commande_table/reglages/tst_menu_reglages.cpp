@@ -221,7 +221,7 @@ private slots:
         click(s->saveButton());
         // The refusal shown: the click is handled and sent nothing.
         QCOMPARE(testenv::shownSnack(), "Activez au moins un mode de retrait.");
-        QCOMPARE(f.backend().count(kRetrait, "PUT"), 0);
+        QCOMPARE(f.issuedCount(kRetrait, "PUT"), 0);
         QVERIFY(s->saveButton()->isEnabled());
     }
 
@@ -270,7 +270,7 @@ private slots:
         QVERIFY(!dialog->findChild<QLabel*>("zoneFraisErreur")->isVisibleTo(dialog));
         click(dialog->findChild<QPushButton*>("ajouter"));
         QTRY_COMPARE(s->zones(), (QList<QJsonObject>{{{"nom", "Yopougon"}, {"frais", 2000}}}));
-        QCOMPARE(f.backend().count(kRetrait, "PUT"), 0);
+        QCOMPARE(f.issuedCount(kRetrait, "PUT"), 0);
     }
 
     // A zone's fee pasted in is read by the amount rule: zero cents are the

@@ -8,6 +8,7 @@
 #include "support/app_fixture.h"
 #include "support/fake_menu.h"
 #include "support/fake_menu_tables.h"
+#include "support/posted_events.h"
 #include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/navigation/route_names.h"
@@ -161,7 +162,7 @@ private slots:
         // Held before the camera again: refused again.
         cam(s)->detect({"TAVIK_TABLE_4"});
         QCOMPARE(s->message(), refused);
-        QCOMPARE(f.backend().count("/event/menu/scan"), 0);
+        QCOMPARE(f.issuedCount("/event/menu/scan"), 0);
     }
 
     void anotherCodeIsHandledWhileRefusalShows() {
@@ -316,7 +317,8 @@ private slots:
         QCOMPARE(dialog->title()->text(), "Clôturer la table ?");
         QTest::mouseClick(dialog->findChild<QPushButton*>("annuler"), Qt::LeftButton);
         QTRY_VERIFY(!f.nav()->currentOverlay());
-        QCOMPARE(f.backend().count("/cloturer"), 0);
+        testenv::runPosted(); // the dialog's answer is handled
+        QCOMPARE(f.issuedCount("/cloturer"), 0);
 
         QTest::mouseClick(t->findChild<QPushButton*>("encaisserTout"), Qt::LeftButton);
         dialog = testenv::overlayOf<SheetScaffold>(f.nav());

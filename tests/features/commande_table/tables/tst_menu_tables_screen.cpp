@@ -129,7 +129,7 @@ private slots:
         table(1);
         MenuTablesScreen* s = open();
         QTRY_COMPARE(s->grid()->count(), 1);
-        const int loads = f.backend().count(kTables, "GET");
+        const int loads = f.issuedCount(kTables, "GET");
         QTest::mouseClick(s->findChild<QPushButton*>("generer"), Qt::LeftButton);
         SheetScaffold* d = dialog();
         QVERIFY(d);
@@ -149,14 +149,14 @@ private slots:
             // The dialog closed and its answer handled: nothing was sent.
             QTRY_VERIFY(!f.nav()->currentOverlay());
             testenv::runPosted();
-            QCOMPARE(f.backend().count(kTables, "POST"), 0);
+            QCOMPARE(f.issuedCount(kTables, "POST"), 0);
             return;
         }
         QTRY_COMPARE(f.backend().count(kTables, "POST"), 1);
         QCOMPARE(f.backend().requestsTo(kTables, "POST").first().jsonObject(),
                  (QJsonObject{{"espaceId", "e1"}, {"count", sent}}));
         QTRY_COMPARE(s->grid()->count(), 1 + sent);
-        QCOMPARE(f.backend().count(kTables, "GET"), loads + 1);
+        QCOMPARE(f.issuedCount(kTables, "GET"), loads + 1);
         QCOMPARE(painted(s, sent, "titre"), QString("Table %1").arg(1 + sent));
     }
 
@@ -169,7 +169,7 @@ private slots:
         press(d, "annuler");
         QTRY_VERIFY(!f.nav()->currentOverlay());
         testenv::runPosted();
-        QCOMPARE(f.backend().count(kTables, "POST"), 0);
+        QCOMPARE(f.issuedCount(kTables, "POST"), 0);
     }
 
     void failuresSaySo_data() {
@@ -186,7 +186,7 @@ private slots:
         table(1);
         MenuTablesScreen* s = open();
         QTRY_COMPARE(s->grid()->count(), 1);
-        const int loads = f.backend().count(kTables, "GET");
+        const int loads = f.issuedCount(kTables, "GET");
         f.backend().failNext(500, kTables);
         if (action == "generer")
             QTest::mouseClick(s->findChild<QPushButton*>("generer"), Qt::LeftButton);
@@ -197,7 +197,7 @@ private slots:
         press(d, "confirmer");
         QTRY_COMPARE(testenv::shownSnack(), snack);
         QCOMPARE(SnackBar::current()->background(), AppColors::of(s).error);
-        QCOMPARE(f.backend().count(kTables, "GET"), loads);
+        QCOMPARE(f.issuedCount(kTables, "GET"), loads);
     }
 
     void deletion_data() {
@@ -224,7 +224,7 @@ private slots:
         press(d, "annuler");
         QTRY_VERIFY(!f.nav()->currentOverlay());
         testenv::runPosted();
-        QCOMPARE(f.backend().count(kTables, "DELETE"), 0);
+        QCOMPARE(f.issuedCount(kTables, "DELETE"), 0);
 
         clickPart(s, 0, "supprimer");
         d = dialog();

@@ -143,7 +143,7 @@ private slots:
         QTest::keyClicks(r->quota, row[2]);
         QVERIFY(f.click(sheet, "creer"));
         QTRY_COMPARE(EventFixture::labelText(sheet, "message"), message);
-        QCOMPARE(f.backend().count("/billetterie/events", "POST"), 0);
+        QCOMPARE(f.issuedCount("/billetterie/events", "POST"), 0);
         // A refused price or quota is said under its field too, as it is typed.
         for (const QString& name : {QStringLiteral("prix"), QStringLiteral("quota")}) {
             auto* line = r->findChild<QLabel*>(name + "Erreur");

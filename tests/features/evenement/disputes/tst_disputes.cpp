@@ -119,10 +119,11 @@ private slots:
         QCOMPARE(screen->list()->paintedRow(0)["status"].color, AppColors::of(screen).success);
         // The chip already chosen loads nothing.
         const int before = f.backend().count("/host/disputes", "GET");
+        const int issued = f.issuedCount("/host/disputes", "GET");
         QVERIFY(f.click(screen, "filtre_closed"));
         // The click is handled as it comes: a load would be under way now.
         testenv::runPosted();
-        QCOMPARE(f.backend().count("/host/disputes", "GET"), before);
+        QCOMPARE(f.issuedCount("/host/disputes", "GET"), issued);
         // F5 stands for the pull-to-refresh.
         QVERIFY(f.show());
         screen->activateWindow();
@@ -352,7 +353,7 @@ private slots:
         QVERIFY(f.click(screen, "envoyer"));
         // Refused as the click is handled: nothing was sent.
         testenv::runPosted();
-        QCOMPARE(f.backend().count("/messages", "POST"), 0);
+        QCOMPARE(f.issuedCount("/messages", "POST"), 0);
         QCOMPARE(testenv::shownSnack(), QString());
 
         // A PNG sent as PNG bytes is "image/png"; a PNG re-encoded as JPEG is "image/jpeg".

@@ -278,7 +278,7 @@ private slots:
             QVERIFY(!valider->isEnabled());
             sheet->_save(); // not even by a call
             QCOMPARE(form(), sheet);
-            QCOMPARE(f.backend().count(kProduits, "POST"), 0);
+            QCOMPARE(f.issuedCount(kProduits, "POST"), 0);
             return;
         }
         QTest::mouseClick(valider, Qt::LeftButton);
@@ -376,7 +376,7 @@ private slots:
             // The dialog closed, the answer taken, and anything sent on it gone out before ours.
             QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
             QVERIFY(pos_waits::roundTrip(f.backend()));
-            QCOMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "PATCH"), 0);
+            QCOMPARE(f.issuedCount(u"/event/pos/produits/p1"_s, "PATCH"), 0);
             return;
         }
         QTRY_COMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "PATCH"), 1);
@@ -519,7 +519,7 @@ private slots:
         screen->findChild<QToolButton*>(u"importer"_s)->click();
         QTRY_COMPARE(testenv::shownSnack(), snack);
         if (fault.startsWith(u"spaces"_s))
-            QCOMPARE(f.backend().count(FakePos::kImportMenu), 0);
+            QCOMPARE(f.issuedCount(FakePos::kImportMenu), 0);
     }
 
     void grabs() {

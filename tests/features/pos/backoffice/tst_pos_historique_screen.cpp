@@ -291,7 +291,7 @@ private slots:
             // The sync the cancellation started is over once a run of ours has run: runs wait for each
             // other. Ours finds nothing to send either.
             QCOMPARE(testenv::await(providers().read(posSyncServiceProvider)->synchroniser()), 0);
-            QCOMPARE(f.backend().count(kLedger, "POST"), 0);
+            QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
         }
     }
 

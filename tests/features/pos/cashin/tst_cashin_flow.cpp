@@ -724,8 +724,8 @@ private slots:
         QCOMPARE(s->_t().panier.size(), 1);
         QCOMPARE(s->_t().panier.lignes().first().quantite, 2);
         QVERIFY(pos_waits::roundTrip(f.backend()));
-        QCOMPARE(f.backend().count(kProduits + u"/"_s, "PATCH"), 0);
-        QCOMPARE(f.backend().count(kLedger, "POST"), 0);
+        QCOMPARE(f.issuedCount(kProduits + u"/"_s, "PATCH"), 0);
+        QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
     }
 
     // The cashier switches to another order while the stock requests wait:
@@ -788,7 +788,7 @@ private slots:
         // The flow's last step, the receipt's question, is up: a sync it started has gone out before ours.
         QVERIFY(testenv::overlayOf<_WhatsAppRecuDialog>(f.nav()));
         QVERIFY(pos_waits::roundTrip(f.backend()));
-        QCOMPARE(f.backend().count(kLedger, "POST"), 0);
+        QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
     }
 
     // On a device whose older sales were never marked, the first sale recorded

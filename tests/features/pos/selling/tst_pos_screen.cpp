@@ -496,7 +496,7 @@ private slots:
         auto* strip = child<QWidget>(s, u"offlineStrip"_s);
         QTRY_COMPARE(strip->height(), 34);
         QVERIFY(pos_waits::roundTrip(f.backend()));
-        QCOMPARE(f.backend().count(kLedger, "POST"), 0);
+        QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
         tap(s, u"p2"_s); // selling works offline
         QCOMPARE(s->_nbArticles(), 1);
         f.env.connectivity->setOffline(false);

@@ -98,7 +98,7 @@ private slots:
         QVERIFY(child<QLabel>(form, "montantAcompteErreur")->isVisible());
         QTest::mouseClick(child<QPushButton>(form, "genererLien"), Qt::LeftButton);
         QTRY_COMPARE(form->errorText(), "Indiquez le montant de l'acompte.");
-        QCOMPARE(f.backend().count(FakeBookingLinks::kLinks, "POST"), 0);
+        QCOMPARE(f.issuedCount(FakeBookingLinks::kLinks, "POST"), 0);
         f.grab("lien_formulaire_erreur");
     }
 

@@ -217,7 +217,7 @@ private slots:
         // The dialog closed and its answer handled: nothing was sent.
         QTRY_VERIFY(!f.nav()->currentOverlay());
         testenv::runPosted();
-        QCOMPARE(f.backend().count("/disable", "PATCH"), 0);
+        QCOMPARE(f.issuedCount("/disable", "PATCH"), 0);
 
         OnlineFixture::clickPart(s->list(), 0, "desactiver");
         dialog = testenv::overlayOf<SheetScaffold>(f.nav());
@@ -233,13 +233,13 @@ private slots:
         auto* s = openScreen();
         QVERIFY(listed(s));
         f.backend().failNext(403, "/disable");
-        const int reads = f.backend().count(kLinks, "GET");
+        const int reads = f.issuedCount(kLinks, "GET");
         OnlineFixture::clickPart(s->list(), 0, "desactiver");
         auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
         QVERIFY(dialog);
         QTest::mouseClick(dialog->findChild<QPushButton*>("confirmer"), Qt::LeftButton);
         QTRY_COMPARE(testenv::shownSnack(), "Erreur : ApiException(403): Erreur simulée");
-        QCOMPARE(f.backend().count(kLinks, "GET"), reads);
+        QCOMPARE(f.issuedCount(kLinks, "GET"), reads);
         QCOMPARE(OnlineFixture::painted(s->list(), 0, "statut"), "Actif");
     }
 

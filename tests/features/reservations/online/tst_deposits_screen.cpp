@@ -148,11 +148,11 @@ private slots:
     void aRefusalKeepsTheButtons() {
         f.backend().setCollection(kDeposits, {QJsonObject{{"id", "d1"}, {"status", "HELD"}}});
         auto* s = openScreen();
-        const int reads = f.backend().count(kDeposits, "GET");
+        const int reads = f.issuedCount(kDeposits, "GET");
         f.backend().failNext(409, kDeposits + "/d1/");
         OnlineFixture::clickPart(s->list(), 0, "rembourser");
         QTRY_COMPARE(testenv::shownSnack(), "Erreur : ApiException(409): Erreur simulée");
-        QCOMPARE(f.backend().count(kDeposits, "GET"), reads);
+        QCOMPARE(f.issuedCount(kDeposits, "GET"), reads);
         QVERIFY(!s->isRunning("d1"));
         QVERIFY(OnlineFixture::hasPart(s->list(), 0, "liberer"));
     }

@@ -144,7 +144,7 @@ private slots:
         // The sheet closed and its answer handled: nothing was recorded.
         QTRY_VERIFY(!f.nav()->currentOverlay());
         testenv::runPosted();
-        QCOMPARE(f.backend().count(kOccupations, "POST"), 0);
+        QCOMPARE(f.issuedCount(kOccupations, "POST"), 0);
     }
 
     void withoutSpacesNothingOpens() {
