@@ -778,8 +778,8 @@ private slots:
     // included) stay set aside, and they do.
     void eraseLeavesOtherAccounts_data() {
         QTest::addColumn<QStringList>("others");
-        QTest::addColumn<QString>("said"); // the end of the second question
-        QTest::newRow("none") << QStringList() << "Ce qui n'a pas été envoyé sera perdu.";
+        QTest::addColumn<QString>("said"); // what the second question says of them; empty: nothing
+        QTest::newRow("none") << QStringList() << "";
         QTest::newRow("one")
             << QStringList{"moussa@tavik.ci"}
             << "Ce que cet appareil garde pour 1 autre compte n'est pas effacé : il reste sur "
@@ -808,8 +808,13 @@ private slots:
                     testenv::shownOverlay<SheetScaffold>(f.nav())->objectName() == "confirmerEffacement");
         auto* confirm = testenv::shownOverlay<SheetScaffold>(f.nav());
         QCOMPARE(confirm->title()->text(), "Effacer les données de ce compte sur cet appareil ?");
-        const QString text = confirm->findChild<QLabel*>("avertissement")->text();
-        QVERIFY2(text.endsWith(said), qPrintable(text));
+        QCOMPARE(
+            confirm->findChild<QLabel*>("avertissement")->text(),
+            "Tout ce que ce compte garde sur cet appareil sera supprimé définitivement, photos comprises, "
+            "et ne pourra pas être retrouvé : 1 devis. 1 modification n'a pas encore été envoyée. Ce qui "
+            "n'a pas été envoyé sera perdu.");
+        auto* kept = confirm->findChild<QLabel*>("autresComptes");
+        QCOMPARE(kept ? kept->text() : QString(), said);
         if (!others.isEmpty())
             grabBothThemes(QStringLiteral("signout_erase_others"));
         click(button(confirm, "effacerEtDeconnecter"));

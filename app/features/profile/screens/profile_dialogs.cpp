@@ -194,27 +194,31 @@ QCoro::Task<> _SignOutDialog::confirmErasing() {
         lost << held + QLatin1Char('.');
     if (const QString waiting = sign_out::unsentText(m_work); !waiting.isEmpty())
         lost << waiting;
-    const int others = session::accountsSetAside();
-    const QString kept =
-        others == 0 ? QString()
-        : others == 1
-            ? QStringLiteral(" Ce que cet appareil garde pour 1 autre compte n'est pas effacé : il reste sur "
-                             "cet appareil jusqu'à ce que ce compte s'y connecte et l'efface.")
-            : QStringLiteral(
-                  " Ce que cet appareil garde pour %1 autres comptes n'est pas effacé : il reste "
-                  "sur cet appareil jusqu'à ce que chacun de ces comptes s'y connecte et l'efface.")
-                  .arg(others);
     auto* confirm = new SheetScaffold(QStringLiteral("Effacer les données de ce compte sur cet appareil ?"));
     confirm->setObjectName(QStringLiteral("confirmerEffacement"));
     QLabel* text = textLabel(
         QStringLiteral("Tout ce que ce compte garde sur cet appareil sera supprimé définitivement, "
                        "photos comprises, et ne pourra pas être retrouvé : ") +
             lost.join(QLatin1Char(' ')) +
-            (m_work.sendable() ? QStringLiteral(" Ce qui n'a pas été envoyé sera perdu.") : QString()) + kept,
+            (m_work.sendable() ? QStringLiteral(" Ce qui n'a pas été envoyé sera perdu.") : QString()),
         TextStyle::BodyMedium, confirm);
     text->setObjectName(QStringLiteral("avertissement"));
     text->setProperty("warningText", true);
     confirm->column()->addWidget(text);
+    if (const int others = session::accountsSetAside(); others > 0) {
+        QLabel* kept = textLabel(
+            others == 1
+                ? QStringLiteral("Ce que cet appareil garde pour 1 autre compte n'est pas effacé : il "
+                                 "reste sur cet appareil jusqu'à ce que ce compte s'y connecte et "
+                                 "l'efface.")
+                : QStringLiteral("Ce que cet appareil garde pour %1 autres comptes n'est pas effacé : "
+                                 "il reste sur cet appareil jusqu'à ce que chacun de ces comptes s'y "
+                                 "connecte et l'efface.")
+                      .arg(others),
+            TextStyle::BodyMedium, confirm);
+        kept->setObjectName(QStringLiteral("autresComptes"));
+        confirm->column()->addWidget(kept);
+    }
     QPushButton* cancel = confirm->addAction(QStringLiteral("Annuler"));
     cancel->setObjectName(QStringLiteral("annuler"));
     QPushButton* erase =

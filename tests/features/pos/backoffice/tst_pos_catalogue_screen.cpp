@@ -8,6 +8,7 @@
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_pos.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/form_widgets.h"
@@ -663,6 +664,11 @@ private slots:
         trigger(menuOf(screen, 1), u"Modifier"_s);
         QVERIFY(form());
         pos_waits::picture(f.nav(), u"catalogue_form"_s);
+        testenv::grabAtScreenSizes(f.nav(), u"catalogue_modifier"_s);
+        form()->close();
+        QTRY_VERIFY(!testenv::shownOverlay<_ProduitForm>(f.nav()));
+        QVERIFY(openReappro(screen));
+        testenv::grabAtScreenSizes(f.nav(), u"catalogue_reappro"_s);
     }
 };
 
