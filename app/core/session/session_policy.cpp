@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
@@ -201,6 +202,15 @@ std::optional<QString> listsOwnerIdentifier() {
 
 bool deviceListsHeld() {
     return platform::preferences().getBool(kHeld).value_or(false);
+}
+
+int accountsSetAside() {
+    QSet<QString> accounts; // the encoded account: its first segment
+    const QStringList keys = platform::preferences().keys();
+    for (const QString& key : keys)
+        if (key.startsWith(kAsidePrefix))
+            accounts.insert(key.mid(kAsidePrefix.size()).section(QLatin1Char('/'), 0, 0));
+    return static_cast<int>(accounts.size());
 }
 
 std::optional<QString> accountNameOf(const QJsonValue& answer) {

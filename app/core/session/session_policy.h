@@ -66,6 +66,9 @@ std::optional<QString> accountIdOf(const QJsonValue& answer, const QString& acce
 // Whether the device holds the lists of an ended session, waiting for its next start.
 bool deviceListsHeld();
 
+// How many accounts, other than the one whose values are in use, have values set aside on the device.
+int accountsSetAside();
+
 // The identifier as it is sent and compared: trimmed, lower-cased when it is an email.
 QString normaliseIdentifier(const QString& typed);
 

@@ -6,7 +6,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -27,18 +26,19 @@ qint64& lockedUntil() {
     return until;
 }
 
-// The digit a key types: a digit (top row, keypad), or the unshifted character of an AZERTY top-row key
-// (French and Belgian), so that a PIN is typed there without Shift too. None for any other key.
-std::optional<QChar> digitOf(const QKeyEvent& key) {
-    if (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9)
-        return QChar(u'0' + (key.key() - Qt::Key_0));
-    static const QHash<QChar, QChar> azerty{{u'&', u'1'}, {u'é', u'2'}, {u'"', u'3'}, {u'\'', u'4'},
-                                            {u'(', u'5'}, {u'-', u'6'}, {u'§', u'6'}, {u'è', u'7'},
-                                            {u'_', u'8'}, {u'!', u'8'}, {u'ç', u'9'}, {u'à', u'0'}};
-    const QString text = key.text();
-    if (text.size() == 1 && azerty.contains(text[0]))
-        return azerty.value(text[0]);
-    return std::nullopt;
+// The top row's keys 1 to 9 and 0 in the native scan codes: xkb keycodes are the
+// Linux input codes (2 for "1" ... 11 for "0") plus 8; set-1 scan codes are those input codes.
+int topRowScanCode(int digit, PinPad::ScanCodes codes) {
+    const int inputCode = digit == 0 ? 11 : digit + 1;
+    return codes == PinPad::ScanCodes::Xkb ? inputCode + 8 : inputCode;
+}
+
+// What an AZERTY layout types without Shift on the top row's key of each digit,
+// French then Belgian where they differ.
+const QString& azertyTopRow(int digit) {
+    static const QString row[10] = {u"à"_s, u"&"_s,  u"é"_s, u"\""_s, u"'"_s,
+                                    u"("_s, u"-§"_s, u"è"_s, u"_!"_s, u"ç"_s};
+    return row[digit];
 }
 
 qint64 nowMs() {
@@ -46,6 +46,18 @@ qint64 nowMs() {
 }
 
 } // namespace
+
+std::optional<QChar> PinPad::digitOf(const QKeyEvent& key, ScanCodes codes) {
+    if (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9)
+        return QChar(u'0' + (key.key() - Qt::Key_0));
+    const QString text = key.text();
+    if (text.size() != 1 || key.modifiers().testFlag(Qt::KeypadModifier))
+        return std::nullopt;
+    for (int digit = 0; digit <= 9; ++digit)
+        if (int(key.nativeScanCode()) == topRowScanCode(digit, codes))
+            return azertyTopRow(digit).contains(text[0]) ? std::optional(QChar(u'0' + digit)) : std::nullopt;
+    return std::nullopt;
+}
 
 int& PinPad::firstWaitMs() {
     static int ms = 5000;

@@ -4,16 +4,19 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
 // A four-digit PIN keypad: dots for the digits typed, the error text after a
 // miss, keys "1" to "9", "0" and "⌫" (each named "_PinKey", "⌫" last). The fourth digit runs the check at
-// once. The keyboard types too: digits (top row and keypad), Backspace, and Enter to check fewer digits
-// (takeKeysOf names the part of the screen whose keys the pad takes). After five wrong PINs in a row the keys
-// wait before the next try, longer after each further miss (the count is kept across pads, so closing a sheet
-// does not start afresh), so that a PIN cannot be walked through. The waits run on the application's clock.
+// once. The keyboard types too: digits (top row and keypad), the AZERTY top row without Shift, Backspace,
+// and Enter to check fewer digits (takeKeysOf names the part of the screen whose keys the pad takes). After
+// five wrong PINs in a row the keys wait before the next try, longer after each further miss (the count is
+// kept across pads, so closing a sheet does not start afresh), so that a PIN cannot be walked through. The
+// waits run on the application's clock.
 class PinPad : public QFrame {
     Q_OBJECT
 public:
@@ -25,6 +28,21 @@ public:
     // except those a text field there takes for itself.
     void takeKeysOf(QWidget* scope);
 
+    // How the platform numbers the keys in a key event's native scan code: the xkb keycode (X11,
+    // Wayland) or the PC's set-1 scan code (Windows). Both name the key's place, whatever the layout.
+    enum class ScanCodes { Xkb, Windows };
+    static constexpr ScanCodes kScanCodes =
+#ifdef Q_OS_WIN
+        ScanCodes::Windows;
+#else
+        ScanCodes::Xkb;
+#endif
+    // The digit a key types on the pad: a digit (top row with Shift on AZERTY, keypad), or the
+    // character an AZERTY layout (French, Belgian) types without Shift on a top-row key, only when
+    // the scan code says the key is that top-row key. The same character from another key (the
+    // keypad's "-", QWERTY's Shift+7 "&", its apostrophe key) types nothing.
+    static std::optional<QChar> digitOf(const QKeyEvent& key, ScanCodes codes = kScanCodes);
+
     void appendDigit(const QString& digit);
     void backspace();
     // Checks the digits typed so far (Enter); nothing while none is typed or the keys wait.
@@ -32,10 +50,16 @@ public:
     // No digit typed and no error shown (another server chosen).
     void clear();
 
-    QString digits() const { return m_digits; }
-    bool wrongPin() const { return m_wrong; }
+    QString digits() const {
+        return m_digits;
+    }
+    bool wrongPin() const {
+        return m_wrong;
+    }
     // The keys wait (they take taps again when the wait's timer has fired).
-    bool throttled() const { return m_waiting; }
+    bool throttled() const {
+        return m_waiting;
+    }
 
     static constexpr int kFreeTries = 5;
     static int& firstWaitMs();

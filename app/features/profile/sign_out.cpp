@@ -6,6 +6,7 @@
 #include "core/offline/offline_queue.h"
 #include "core/offline/pending_write.h"
 #include "features/pos/pos_session.h"
+#include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
 #include "features/profile/account_api.h"
 #include "platform/platform.h"
@@ -81,6 +82,15 @@ int entries(const QString& key) {
     return static_cast<int>(storedArray(key).size());
 }
 
+// The tills the user created: the device creates the default one by itself the
+// first time the tills are read, whoever signed in.
+int tillsCreated() {
+    int n = 0;
+    for (const QJsonValue& caisse : storedArray(QStringLiteral("pos_caisses")))
+        n += caisse[QLatin1String("id")].toString() == pos_models::kCaisseDefautId ? 0 : 1;
+    return n;
+}
+
 } // namespace
 
 QList<HeldKind> heldRecords() {
@@ -97,7 +107,7 @@ QList<HeldKind> heldRecords() {
         {QStringLiteral("incident"), QStringLiteral("incidents"), entries(QStringLiteral("incidents_all"))},
         {QStringLiteral("sortie de matériel"), QStringLiteral("sorties de matériel"),
          entries(QStringLiteral("sorties_materiel"))},
-        {QStringLiteral("caisse"), QStringLiteral("caisses"), entries(QStringLiteral("pos_caisses"))},
+        {QStringLiteral("caisse"), QStringLiteral("caisses"), tillsCreated()},
         {QStringLiteral("serveur"), QStringLiteral("serveurs"), entries(QStringLiteral("pos_serveurs"))},
         {QStringLiteral("vente du jour"), QStringLiteral("ventes du jour"), salesOfTheDay(keys)},
         {QStringLiteral("devis"), QStringLiteral("devis"), entries(QStringLiteral("devis_list"))},

@@ -19,6 +19,8 @@
 #include "ui/navigation/routes.h"
 #include "ui/theme/theme_mode_notifier.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -545,9 +547,83 @@ private slots:
         QTest::keyClick(sheet, Qt::Key_2, Qt::ShiftModifier);
         QTest::keyClick(sheet, Qt::Key_3, Qt::KeypadModifier);
         QCOMPARE(sheet->digits(), QStringLiteral("123"));
-        QTest::keyClick(sheet, '\''); // "4" on an AZERTY keyboard
+        // "4" without Shift on an AZERTY keyboard: the apostrophe of the top row's fourth key.
+        QKeyEvent azerty4(QEvent::KeyPress, Qt::Key_Apostrophe, Qt::NoModifier, 13, 0, 0,
+                          QStringLiteral("'"));
+        QApplication::sendEvent(sheet, &azerty4);
         QTRY_VERIFY(f.nav()->findChild<QWidget*>(QStringLiteral("venteStandIn")));
         QCOMPARE(_ServeurPinSheet::missesInARow(), 0);
+    }
+
+    // Key events as the platform gives them, with the native scan code of the
+    // key's place (xkb keycodes on Linux, set-1 scan codes on Windows): a digit,
+    // or an AZERTY top-row character typed by that very key.
+    void pinKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("scanCode");
+        QTest::addColumn<bool>("windows");
+        QTest::addColumn<QString>("digit"); // empty: the key types nothing
+        const int none = Qt::NoModifier, shift = Qt::ShiftModifier, keypad = Qt::KeypadModifier;
+        const auto row = [](const char* name, int key, int modifiers, const char* text, int scanCode,
+                            bool windows, const char* digit) {
+            QTest::newRow(name) << key << modifiers << QString::fromUtf8(text) << scanCode << windows
+                                << QString::fromUtf8(digit);
+        };
+        row("top row 1", Qt::Key_1, none, "1", 10, false, "1");
+        row("AZERTY Shift+1", Qt::Key_1, shift, "1", 10, false, "1");
+        row("keypad 7", Qt::Key_7, keypad, "7", 79, false, "7");
+        row("keypad 0", Qt::Key_0, keypad, "0", 90, false, "0");
+        row("AZERTY &", Qt::Key_Ampersand, none, "&", 10, false, "1");
+        row("AZERTY é", Qt::Key_Eacute, none, "é", 11, false, "2");
+        row("AZERTY \"", Qt::Key_QuoteDbl, none, "\"", 12, false, "3");
+        row("AZERTY '", Qt::Key_Apostrophe, none, "'", 13, false, "4");
+        row("AZERTY (", Qt::Key_ParenLeft, none, "(", 14, false, "5");
+        row("French AZERTY -", Qt::Key_Minus, none, "-", 15, false, "6");
+        row("Belgian AZERTY §", Qt::Key_section, none, "§", 15, false, "6");
+        row("AZERTY è", Qt::Key_Egrave, none, "è", 16, false, "7");
+        row("French AZERTY _", Qt::Key_Underscore, none, "_", 17, false, "8");
+        row("Belgian AZERTY !", Qt::Key_Exclam, none, "!", 17, false, "8");
+        row("AZERTY ç", Qt::Key_Ccedilla, none, "ç", 18, false, "9");
+        row("AZERTY à", Qt::Key_Agrave, none, "à", 19, false, "0");
+        row("keypad -", Qt::Key_Minus, keypad, "-", 82, false, "");
+        row("QWERTY Shift+7 &", Qt::Key_Ampersand, shift, "&", 16, false, "");
+        row("QWERTY apostrophe", Qt::Key_Apostrophe, none, "'", 48, false, "");
+        row("QWERTY Shift+9 (", Qt::Key_ParenLeft, shift, "(", 18, false, "");
+        row("QWERTY Shift+1 !", Qt::Key_Exclam, shift, "!", 10, false, "");
+        row("QWERTY -", Qt::Key_Minus, none, "-", 20, false, "");
+        row("AZERTY & of the wrong key", Qt::Key_Ampersand, none, "&", 11, false, "");
+        row("no scan code &", Qt::Key_Ampersand, none, "&", 0, false, "");
+        row("letter", Qt::Key_A, none, "a", 38, false, "");
+        row("Windows AZERTY &", Qt::Key_Ampersand, none, "&", 0x02, true, "1");
+        row("Windows AZERTY à", Qt::Key_Agrave, none, "à", 0x0B, true, "0");
+        row("Windows AZERTY -", Qt::Key_Minus, none, "-", 0x07, true, "6");
+        row("Windows keypad -", Qt::Key_Minus, keypad, "-", 0x4A, true, "");
+        row("Windows QWERTY Shift+7 &", Qt::Key_Ampersand, shift, "&", 0x08, true, "");
+        row("Windows QWERTY Shift+1 !", Qt::Key_Exclam, shift, "!", 0x02, true, "");
+        row("Windows, an xkb keycode", Qt::Key_Ampersand, none, "&", 10, true, "");
+    }
+    void pinKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(int, scanCode);
+        QFETCH(bool, windows);
+        QFETCH(QString, digit);
+        QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), quint32(scanCode), 0, 0,
+                        text);
+        const std::optional<QChar> typed =
+            PinPad::digitOf(event, windows ? PinPad::ScanCodes::Windows : PinPad::ScanCodes::Xkb);
+        QCOMPARE(typed ? QString(*typed) : QString(), digit);
+        if (windows != (PinPad::kScanCodes == PinPad::ScanCodes::Windows))
+            return;
+        // The pad types what the rule gives, and nothing else.
+        PinPad pad([](const QString&) { return false; }, QStringLiteral("Code incorrect"));
+        pad.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pad));
+        QApplication::sendEvent(&pad, &event);
+        QCOMPARE(pad.digits(), digit);
     }
 
     // Pictures of the home, its questions and the PIN sheet (TAVIK_GRAB_DIR), at two window sizes.

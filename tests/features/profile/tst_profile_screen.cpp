@@ -734,7 +734,7 @@ private slots:
         QCOMPARE(dialog->heldLabel()->text(),
                  "Restent sur cet appareil, pour ce compte seulement : 2 réservations avec personnel, "
                  "prestataires "
-                 "ou billetterie, 1 incident, 2 sorties de matériel, 2 caisses, 1 serveur, 2 ventes du jour, "
+                 "ou billetterie, 1 incident, 2 sorties de matériel, 1 caisse, 1 serveur, 2 ventes du jour, "
                  "3 devis, 1 prospect et 2 options additionnelles. Vous les retrouverez en vous reconnectant "
                  "avec ce compte ; aucun autre compte ne les voit.");
         QVERIFY(
@@ -771,6 +771,62 @@ private slots:
         session::beginSession(QStringLiteral("demo@tavik.ci"));
         QVERIFY(!env.preferences->contains("devis_list"));
         QCOMPARE(PosSessions::instance().commandesEnCours(), 0);
+    }
+
+    // Erasing takes the signed-in account's records only, and says so: the
+    // second question counts the other accounts whose records (unsent work
+    // included) stay set aside, and they do.
+    void eraseLeavesOtherAccounts_data() {
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QString>("said"); // what the second question says of them; empty: nothing
+        QTest::newRow("none") << QStringList() << "";
+        QTest::newRow("one")
+            << QStringList{"moussa@tavik.ci"}
+            << "Ce que cet appareil garde pour 1 autre compte n'est pas effacé : il reste sur "
+               "cet appareil jusqu'à ce que ce compte s'y connecte et l'efface.";
+        QTest::newRow("two") << QStringList{"moussa@tavik.ci", "awa@tavik.ci"}
+                             << "Ce que cet appareil garde pour 2 autres comptes n'est pas effacé : il reste "
+                                "sur cet appareil jusqu'à ce que chacun de ces comptes s'y connecte et "
+                                "l'efface.";
+    }
+    void eraseLeavesOtherAccounts() {
+        QFETCH(QStringList, others);
+        QFETCH(QString, said);
+        for (const QString& other : others) {
+            session::beginSession(other);
+            env.preferences->setString("devis_list", QStringLiteral(R"([{"id":"%1"}])").arg(other));
+            queueOneWrite();
+        }
+        session::beginSession(QStringLiteral("demo@tavik.ci"));
+        env.preferences->setString("devis_list", R"([{"id":"demo"}])");
+        queueOneWrite();
+        auto* dialog = askSignOut();
+        QVERIFY(dialog);
+        QCOMPARE(button(dialog, "effacer")->text(), "Effacer les données de ce compte sur cet appareil");
+        click(button(dialog, "effacer"));
+        QTRY_VERIFY(testenv::shownOverlay<SheetScaffold>(f.nav()) &&
+                    testenv::shownOverlay<SheetScaffold>(f.nav())->objectName() == "confirmerEffacement");
+        auto* confirm = testenv::shownOverlay<SheetScaffold>(f.nav());
+        QCOMPARE(confirm->title()->text(), "Effacer les données de ce compte sur cet appareil ?");
+        QCOMPARE(
+            confirm->findChild<QLabel*>("avertissement")->text(),
+            "Tout ce que ce compte garde sur cet appareil sera supprimé définitivement, photos comprises, "
+            "et ne pourra pas être retrouvé : 1 devis. 1 modification n'a pas encore été envoyée. Ce qui "
+            "n'a pas été envoyé sera perdu.");
+        auto* kept = confirm->findChild<QLabel*>("autresComptes");
+        QCOMPARE(kept ? kept->text() : QString(), said);
+        if (!others.isEmpty())
+            grabBothThemes(QStringLiteral("signout_erase_others"));
+        click(button(confirm, "effacerEtDeconnecter"));
+        QTRY_COMPARE(f.nav()->currentPage()->objectName(), route::login);
+        for (const QString& other : others) {
+            session::beginSession(other);
+            QCOMPARE(env.preferences->getString("devis_list"), QStringLiteral(R"([{"id":"%1"}])").arg(other));
+            QCOMPARE(pending_queue::load().size(), 1);
+        }
+        session::beginSession(QStringLiteral("demo@tavik.ci"));
+        QVERIFY(!env.preferences->contains("devis_list"));
+        QVERIFY(pending_queue::load().isEmpty());
     }
 
     // "Envoyer puis se déconnecter" after the backend has ended the session

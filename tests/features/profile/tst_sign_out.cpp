@@ -181,6 +181,17 @@ private slots:
                                             {"devis", "devis", 2}}));
     }
 
+    // The till the device creates by itself, the first time the tills are read,
+    // is not the account's: only the tills it created are counted.
+    void countsOnlyTheTillsCreated() {
+        QCOMPARE(pos_models::loadCaisses().size(), 1); // "Caisse principale", made by the device
+        QCOMPARE(sign_out::heldRecords(), QList<sign_out::HeldKind>{});
+        pos_models::saveCaisses(pos_models::loadCaisses() << Caisse{"bar", "Bar", "2026-12-16T08:00:00.000"});
+        QCOMPARE(sign_out::heldRecords(), (QList<sign_out::HeldKind>{{"caisse", "caisses", 1}}));
+        pos_models::saveCaisses({{"bar", "Bar", "2026-12-16T08:00:00.000"}}); // the default one deleted
+        QCOMPARE(sign_out::heldRecords(), (QList<sign_out::HeldKind>{{"caisse", "caisses", 1}}));
+    }
+
     // A cancelled sale whose reversal waits is a cancellation, not a sale.
     void countsTheCancellationsApart() {
         unsentWork();

@@ -76,12 +76,24 @@ void echec(const QPointer<PosCatalogueScreen>& screen, const QString& text) {
 }
 
 // Built outside the coroutines: GCC 12 mishandles braced temporaries across a suspension.
-QJsonObject editBody(const Produit& p) {
-    return {{u"nom"_s, p.nom},
-            {u"categorie"_s, pos_models::enumName(p.categorie)},
-            {u"prix"_s, p.prix},
-            {u"stock"_s, p.stock ? QJsonValue(*p.stock) : QJsonValue(QJsonValue::Null)},
-            {u"imageUrl"_s, p.imageUrl ? QJsonValue(*p.imageUrl) : QJsonValue(QJsonValue::Null)}};
+// The backend keeps the fields a PATCH leaves out: a stock not typed in the form is
+// left out, so that the sales other devices made while the form was open stay counted.
+QJsonObject editBody(const Produit& p, bool stockTyped) {
+    QJsonObject body{{u"nom"_s, p.nom},
+                     {u"categorie"_s, pos_models::enumName(p.categorie)},
+                     {u"prix"_s, p.prix},
+                     {u"imageUrl"_s, p.imageUrl ? QJsonValue(*p.imageUrl) : QJsonValue(QJsonValue::Null)}};
+    if (stockTyped)
+        body.insert(u"stock"_s, p.stock ? QJsonValue(*p.stock) : QJsonValue(QJsonValue::Null));
+    return body;
+}
+
+// The product of that id in a list read from the backend.
+std::optional<Produit> produitOf(const QList<Produit>& produits, const QString& id) {
+    for (const Produit& p : produits)
+        if (p.id == id)
+            return p;
+    return std::nullopt;
 }
 
 QJsonObject importBody(const QJsonObject& espace, const QString& caisseId) {
@@ -246,6 +258,7 @@ _ProduitForm::_ProduitForm(std::optional<Produit> produit, Save save, QWidget* p
         _prixCtrl->setText(QString::number(static_cast<qint64>(m_produit->prix)));
         if (m_produit->stock)
             _stockCtrl->setText(QString::number(*m_produit->stock));
+        m_stockShown = _stockCtrl->text();
         _cat = m_produit->categorie;
         m_photo = m_produit->imageUrl;
     }
@@ -253,6 +266,10 @@ _ProduitForm::_ProduitForm(std::optional<Produit> produit, Save save, QWidget* p
     connect(_prixCtrl, &QLineEdit::textChanged, this, &_ProduitForm::refresh);
     showPhoto();
     refresh();
+}
+
+bool _ProduitForm::stockTyped() const {
+    return !m_produit || _stockCtrl->text() != m_stockShown;
 }
 
 bool _ProduitForm::canSave() const {
@@ -351,10 +368,10 @@ void _ProduitForm::_save() {
     if (!_stockCtrl->text().isEmpty())
         p.stock = _stockCtrl->text().toInt();
     p.imageUrl = m_photo;
-    send(p);
+    send(p, stockTyped());
 }
 
-QCoro::Task<> _ProduitForm::send(Produit produit) {
+QCoro::Task<> _ProduitForm::send(Produit produit, bool stockTyped) {
     QPointer<_ProduitForm> self(this);
     m_saving = true;
     m_valider->setBusy(true);
@@ -362,7 +379,7 @@ QCoro::Task<> _ProduitForm::send(Produit produit) {
     const Save save = m_save;
     bool ok = false;
     try {
-        co_await save(produit);
+        co_await save(produit, stockTyped);
         ok = true;
     } catch (const std::exception&) {
         // The save action has told the user; the form keeps what was typed.
@@ -489,9 +506,7 @@ QCoro::Task<> PosCatalogueScreen::_modifier(QString produitId) {
     std::optional<Produit> frais;
     try {
         const QList<Produit> produits = co_await pos_models::loadProduitsBackend(caisseId);
-        for (const Produit& p : produits)
-            if (p.id == produitId)
-                frais = p;
+        frais = produitOf(produits, produitId);
     } catch (const std::exception&) {
         echec(self, u"Lecture du produit impossible (connexion ?)"_s);
         co_return;
@@ -510,12 +525,12 @@ void PosCatalogueScreen::_showForm(std::optional<Produit> produit) {
     const QString caisseId = m_caisse.id;
     QPointer<PosCatalogueScreen> self(this);
     const bool creation = !produit;
-    auto* form = new _ProduitForm(std::move(produit), [self, caisseId, creation](Produit p) -> QCoro::Task<> {
+    _ProduitForm::Save save = [self, caisseId, creation](Produit p, bool stockTyped) -> QCoro::Task<> {
         try {
             if (creation) {
                 co_await pos_models::createProduitBackend(caisseId, p);
             } else {
-                const QJsonObject body = editBody(p);
+                const QJsonObject body = editBody(p, stockTyped);
                 co_await pos_models::updateProduitBackend(p.id, body);
             }
         } catch (const std::exception&) {
@@ -523,7 +538,8 @@ void PosCatalogueScreen::_showForm(std::optional<Produit> produit) {
             throw;
         }
         providers().invalidate(produitsCaisseProvider(caisseId));
-    });
+    };
+    auto* form = new _ProduitForm(std::move(produit), std::move(save));
     form->openAsSheet();
 }
 
@@ -538,6 +554,7 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
     auto* dialog = new SheetScaffold(u"Réapprovisionner\n"_s + RowCanvas::oneLine(produit.nom));
     dialog->setObjectName(u"reapproDialog"_s);
     QLabel* actuel = textLabel(u"Stock actuel : "_s + QString::number(stock), TextStyle::BodyMedium, dialog);
+    actuel->setObjectName(u"stockActuel"_s);
     actuel->setProperty("muted", true);
     dialog->column()->addWidget(actuel);
     auto* quantite = new QLineEdit(dialog);
@@ -557,13 +574,22 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
     const int n = result.isValid() ? result.toInt() : 0;
     if (n == 0)
         co_return;
-    const QJsonObject body{{u"stock"_s, stock + n}};
+    // The stock shown may be old by now (other devices sell meanwhile): the
+    // quantity goes onto the stock read just before the write.
+    std::optional<Produit> frais;
     try {
-        co_await pos_models::updateProduitBackend(produit.id, body);
+        const QList<Produit> produits = co_await pos_models::loadProduitsBackend(caisseId);
+        frais = produitOf(produits, produit.id);
+        if (frais) {
+            const qint64 apres = qint64(frais->stock.value_or(0)) + n;
+            co_await pos_models::updateStockBackend(produit.id, apres);
+        }
     } catch (const std::exception&) {
         echec(self, u"Réappro impossible (connexion ?)"_s);
         co_return;
     }
+    if (!frais)
+        echec(self, u"Ce produit n'existe plus."_s);
     providers().invalidate(produitsCaisseProvider(caisseId));
 }
 

@@ -42,8 +42,9 @@ private:
 class _ProduitForm : public SheetScaffold {
     Q_OBJECT
 public:
-    // Sends the product; throws on failure.
-    using Save = std::function<QCoro::Task<>(Produit)>;
+    // Sends the product; throws on failure. `stockTyped`: the stock field no longer
+    // reads as it did when the form opened (always for a new product).
+    using Save = std::function<QCoro::Task<>(Produit produit, bool stockTyped)>;
     _ProduitForm(std::optional<Produit> produit, Save save, QWidget* parent = nullptr);
 
     void _choisirPhoto();
@@ -57,14 +58,16 @@ public:
     std::optional<QString> photo() const { return m_photo; }
     bool uploading() const { return m_uploading; }
     bool canSave() const;
+    bool stockTyped() const;
 
 private:
     QCoro::Task<> choisirPhoto();
-    QCoro::Task<> send(Produit produit);
+    QCoro::Task<> send(Produit produit, bool stockTyped);
     void refresh();
     void showPhoto();
 
     std::optional<Produit> m_produit;
+    QString m_stockShown; // the stock field as the form opened
     Save m_save;
     std::optional<QString> m_photo;
     bool m_uploading = false;
@@ -86,8 +89,8 @@ public:
     explicit PosCatalogueScreen(Caisse caisse, QWidget* parent = nullptr);
 
     void _showForm(std::optional<Produit> produit);
-    // The form on the product as the backend holds it now, not as listed: its
-    // stock may have changed on another device since.
+    // The form on the product as the backend holds it now, not as listed. Other
+    // devices' sales go on while it is open: its stock is sent only when typed.
     QCoro::Task<> _modifier(QString produitId);
     void _showReappro(const Produit& produit);
     void _supprimer(const Produit& produit);

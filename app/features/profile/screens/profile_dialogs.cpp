@@ -2,6 +2,7 @@
 
 #include "core/providers/provider_container.h"
 #include "core/session/session_events.h"
+#include "core/session/session_policy.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/password_field.h"
@@ -144,7 +145,8 @@ _SignOutDialog::_SignOutDialog(sign_out::UnsentWork work, QList<sign_out::HeldKi
                         sign_out::heldText(m_heldKinds) +
                         QStringLiteral(". Vous les retrouverez en vous reconnectant avec ce compte ; "
                                        "aucun autre compte ne les voit."));
-    m_erase = new QPushButton(QStringLiteral("Effacer les données de cet appareil"), this);
+    // Only this account's: the values set aside for other accounts stay, and the name says so.
+    m_erase = new QPushButton(QStringLiteral("Effacer les données de ce compte sur cet appareil"), this);
     m_erase->setObjectName(QStringLiteral("effacer"));
     m_erase->setProperty("variant", QStringLiteral("text"));
     column()->addWidget(m_erase, 0, Qt::AlignLeft);
@@ -192,7 +194,7 @@ QCoro::Task<> _SignOutDialog::confirmErasing() {
         lost << held + QLatin1Char('.');
     if (const QString waiting = sign_out::unsentText(m_work); !waiting.isEmpty())
         lost << waiting;
-    auto* confirm = new SheetScaffold(QStringLiteral("Effacer les données de cet appareil ?"));
+    auto* confirm = new SheetScaffold(QStringLiteral("Effacer les données de ce compte sur cet appareil ?"));
     confirm->setObjectName(QStringLiteral("confirmerEffacement"));
     QLabel* text = textLabel(
         QStringLiteral("Tout ce que ce compte garde sur cet appareil sera supprimé définitivement, "
@@ -203,6 +205,20 @@ QCoro::Task<> _SignOutDialog::confirmErasing() {
     text->setObjectName(QStringLiteral("avertissement"));
     text->setProperty("warningText", true);
     confirm->column()->addWidget(text);
+    if (const int others = session::accountsSetAside(); others > 0) {
+        QLabel* kept = textLabel(
+            others == 1
+                ? QStringLiteral("Ce que cet appareil garde pour 1 autre compte n'est pas effacé : il "
+                                 "reste sur cet appareil jusqu'à ce que ce compte s'y connecte et "
+                                 "l'efface.")
+                : QStringLiteral("Ce que cet appareil garde pour %1 autres comptes n'est pas effacé : "
+                                 "il reste sur cet appareil jusqu'à ce que chacun de ces comptes s'y "
+                                 "connecte et l'efface.")
+                      .arg(others),
+            TextStyle::BodyMedium, confirm);
+        kept->setObjectName(QStringLiteral("autresComptes"));
+        confirm->column()->addWidget(kept);
+    }
     QPushButton* cancel = confirm->addAction(QStringLiteral("Annuler"));
     cancel->setObjectName(QStringLiteral("annuler"));
     QPushButton* erase =

@@ -73,7 +73,8 @@ private:
 
 // "Voulez-vous vous déconnecter ?", what has not been sent yet with a way to
 // send it first, and what stays on this device for the account, with a way to
-// erase it (asked twice). Closes with the choice; Annuler too when the session
+// erase it (asked twice; what the device keeps for other accounts stays, and the
+// second question says so). Closes with the choice; Annuler too when the session
 // ended while sending (the work then stays on the device, and a note says so).
 class _SignOutDialog : public SheetScaffold {
     Q_OBJECT

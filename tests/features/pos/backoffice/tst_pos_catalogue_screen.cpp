@@ -8,6 +8,7 @@
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_pos.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/form_widgets.h"
@@ -116,6 +117,33 @@ class TstPosCatalogueScreen : public QObject {
     }
 
     _ProduitForm* form() { return testenv::overlayOf<_ProduitForm>(f.nav()); }
+
+    // Another device sells `quantite` of the product: the backend's stock goes down.
+    void venduAilleurs(const QString& id, int quantite) {
+        QJsonArray items = f.backend().collection(kProduits);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            QJsonObject p = items[i].toObject();
+            if (p.value(u"id"_s).toString() == id)
+                p.insert(u"stock"_s, p.value(u"stock"_s).toInt() - quantite);
+            items[i] = p;
+        }
+        f.backend().setCollection(kProduits, items);
+    }
+
+    QJsonValue stockOnBackend(const QString& id) const {
+        return f.backend().item(kProduits, id).value(u"stock"_s);
+    }
+
+    // The restock dialog of the first tile.
+    SheetScaffold* openReappro(PosCatalogueScreen* screen) {
+        trigger(menuOf(screen, 0), u"Réapprovisionner"_s);
+        return testenv::overlayOf<SheetScaffold>(f.nav());
+    }
+    // `typed` in the dialog's field, confirmed.
+    static void ajouter(SheetScaffold* dialog, const QString& typed) {
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(u"quantite"_s), typed);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"ajouterStock"_s), Qt::LeftButton);
+    }
 
 private slots:
     void init() {
@@ -321,8 +349,7 @@ private slots:
 
     // Another device sold some since the till read its products: the
     // catalogue reads the list again when it opens, and the form is filled
-    // from the product as the backend holds it when "Modifier" is chosen, so
-    // saving does not write back a stock other sales have changed.
+    // from the product as the backend holds it when "Modifier" is chosen.
     void editReadsAfresh() {
         f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 7)});
         auto* till = f.open(new PosScreen(kBar, {}));
@@ -336,19 +363,115 @@ private slots:
         _ProduitForm* sheet = form();
         QVERIFY(sheet);
         QCOMPARE(sheet->_stockCtrl->text(), u"3"_s);
-        QTest::mouseClick(sheet->findChild<BusyButton*>(u"valider"_s), Qt::LeftButton);
-        QTRY_COMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "PATCH"), 1);
-        QCOMPARE(f.backend()
-                     .requestsTo(u"/event/pos/produits/p1"_s, "PATCH")
-                     .last()
-                     .jsonObject()
-                     .value(u"stock"_s),
-                 QJsonValue(3));
+        sheet->close();
         // A product deleted meanwhile opens no form and says so.
         f.backend().setCollection(kProduits, {});
         trigger(menuOf(screen, 0), u"Modifier"_s);
         QTRY_COMPARE(testenv::shownSnack(), u"Ce produit n'existe plus."_s);
         QTRY_COMPARE(screen->states()->state(), AsyncStateView::State::Empty);
+    }
+
+    // Another device sells 2 while the form is open on stock 29 (the backend
+    // then holds 27). The stock goes out only when typed in the form; else
+    // the backend keeps its own, with the other device's sale.
+    void editWhileAnotherDeviceSells_data() {
+        QTest::addColumn<QString>("stockTyped"); // "=": the field left as it opened
+        QTest::addColumn<QString>("prix");
+        QTest::addColumn<QJsonValue>("sent"); // undefined: no "stock" in the body
+        QTest::addColumn<QJsonValue>("after");
+        QTest::newRow("price only") << u"="_s << u"1800"_s << QJsonValue(QJsonValue::Undefined)
+                                    << QJsonValue(27);
+        QTest::newRow("stock typed") << u"40"_s << u"1500"_s << QJsonValue(40) << QJsonValue(40);
+        QTest::newRow("stock typed again as it was")
+            << u"29"_s << u"1500"_s << QJsonValue(QJsonValue::Undefined) << QJsonValue(27);
+        QTest::newRow("stock cleared")
+            << QString() << u"1500"_s << QJsonValue(QJsonValue::Null) << QJsonValue(QJsonValue::Null);
+    }
+    void editWhileAnotherDeviceSells() {
+        QFETCH(QString, stockTyped);
+        QFETCH(QString, prix);
+        QFETCH(QJsonValue, sent);
+        QFETCH(QJsonValue, after);
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 29)});
+        auto* screen = open();
+        trigger(menuOf(screen, 0), u"Modifier"_s);
+        _ProduitForm* sheet = form();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->_stockCtrl->text(), u"29"_s);
+        venduAilleurs(u"p1"_s, 2);
+        if (stockTyped != u"="_s) {
+            sheet->_stockCtrl->clear();
+            QTest::keyClicks(sheet->_stockCtrl, stockTyped);
+        }
+        sheet->_prixCtrl->clear();
+        QTest::keyClicks(sheet->_prixCtrl, prix);
+        QTest::mouseClick(sheet->findChild<BusyButton*>(u"valider"_s), Qt::LeftButton);
+        QTRY_COMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "PATCH"), 1);
+        QJsonObject expected{{u"nom"_s, u"Bière"_s},
+                             {u"categorie"_s, u"boisson"_s},
+                             {u"prix"_s, prix.toDouble()},
+                             {u"imageUrl"_s, QJsonValue::Null}};
+        if (!sent.isUndefined())
+            expected.insert(u"stock"_s, sent);
+        QCOMPARE(f.backend().requestsTo(u"/event/pos/produits/p1"_s, "PATCH").last().jsonObject(), expected);
+        QCOMPARE(stockOnBackend(u"p1"_s), after);
+        QCOMPARE(f.backend().item(kProduits, u"p1"_s).value(u"prix"_s).toDouble(), prix.toDouble());
+        const QString shown = after.isNull() ? QString() : u"Stock: "_s + QString::number(after.toInt());
+        QTRY_COMPARE(screen->list()->paintedRow(0).value(u"stock"_s).text, shown);
+    }
+
+    // Stock 10 listed; another device sells 2 while the dialog is open (8 on
+    // the backend); adding 3 gives 11, not 13.
+    void restockWhileAnotherDeviceSells() {
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
+        auto* screen = open();
+        SheetScaffold* dialog = openReappro(screen);
+        QVERIFY(dialog);
+        auto* actuel = dialog->findChild<QLabel*>(u"stockActuel"_s);
+        QVERIFY(actuel);
+        QCOMPARE(actuel->text(), u"Stock actuel : 10"_s);
+        venduAilleurs(u"p1"_s, 2);
+        ajouter(dialog, u"3"_s);
+        QTRY_COMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "PATCH"), 1);
+        QCOMPARE(f.backend().requestsTo(u"/event/pos/produits/p1"_s, "PATCH").last().jsonObject(),
+                 (QJsonObject{{u"stock"_s, 11}}));
+        QCOMPARE(stockOnBackend(u"p1"_s), QJsonValue(11));
+        QTRY_COMPARE(screen->list()->paintedRow(0).value(u"stock"_s).text, u"Stock: 11"_s);
+    }
+
+    // The restock's read and write each fail alone; a product deleted meanwhile gets nothing.
+    void restockFailures_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("read refused") << u"read 500"_s << u"Réappro impossible (connexion ?)"_s;
+        QTest::newRow("read dropped") << u"read drop"_s << u"Réappro impossible (connexion ?)"_s;
+        QTest::newRow("write refused") << u"write 500"_s << u"Réappro impossible (connexion ?)"_s;
+        QTest::newRow("write dropped") << u"write drop"_s << u"Réappro impossible (connexion ?)"_s;
+        QTest::newRow("deleted meanwhile") << u"deleted"_s << u"Ce produit n'existe plus."_s;
+    }
+    void restockFailures() {
+        QFETCH(QString, fault);
+        QFETCH(QString, snack);
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
+        auto* screen = open();
+        SheetScaffold* dialog = openReappro(screen);
+        QVERIFY(dialog);
+        FakeBackend::Fault injected;
+        injected.pathContains = fault.startsWith(u"read"_s) ? kProduits : u"/event/pos/produits/p1"_s;
+        injected.method = fault.startsWith(u"read"_s) ? "GET" : "PATCH";
+        injected.kind =
+            fault.endsWith(u"drop"_s) ? FakeBackend::Fault::Kind::Drop : FakeBackend::Fault::Kind::Respond;
+        injected.response = FakeResponse::error(500, u"Erreur simulée"_s);
+        if (fault == u"deleted"_s)
+            f.backend().setCollection(kProduits, {});
+        else
+            f.backend().inject(injected);
+        ajouter(dialog, u"3"_s);
+        QTRY_COMPARE(testenv::shownSnack(), snack);
+        QCOMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "PATCH"),
+                 fault.startsWith(u"write"_s) ? 1 : 0);
+        if (fault != u"deleted"_s)
+            QCOMPARE(stockOnBackend(u"p1"_s), QJsonValue(10));
     }
 
     void restock_data() {
@@ -541,6 +664,11 @@ private slots:
         trigger(menuOf(screen, 1), u"Modifier"_s);
         QVERIFY(form());
         pos_waits::picture(f.nav(), u"catalogue_form"_s);
+        testenv::grabAtScreenSizes(f.nav(), u"catalogue_modifier"_s);
+        form()->close();
+        QTRY_VERIFY(!testenv::shownOverlay<_ProduitForm>(f.nav()));
+        QVERIFY(openReappro(screen));
+        testenv::grabAtScreenSizes(f.nav(), u"catalogue_reappro"_s);
     }
 };
 
