@@ -1,5 +1,11 @@
 #include "platform/credential_store.h"
 
+#include "platform/fallback_credential_store.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+
+#include <QCoroSignal>
+
 QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString key) {
     if (failReads)
         throw CredentialException("lecture impossible");
@@ -7,11 +13,15 @@ QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString key) {
 }
 
 QCoro::Task<> MemoryCredentialStore::write(QString key, QString value) {
+    if (failWrites)
+        throw CredentialException("écriture impossible : collection verrouillée");
     m_values[key] = value;
     co_return;
 }
 
 QCoro::Task<> MemoryCredentialStore::remove(QString key) {
+    if (failWrites)
+        throw CredentialException("suppression impossible : collection verrouillée");
     m_values.erase(key);
     co_return;
 }
@@ -21,4 +31,112 @@ std::optional<QString> MemoryCredentialStore::peek(const QString& key) const {
     if (it == m_values.end())
         return std::nullopt;
     return it->second;
+}
+
+FallbackCredentialStore::FallbackCredentialStore(CredentialStore& system) : m_system(system) {}
+
+QCoro::Task<> FallbackCredentialStore::forgetLeftovers() {
+    if (m_start == Start::Done)
+        co_return;
+    if (m_start == Start::Running) {
+        co_await qCoro(this, &FallbackCredentialStore::leftoversForgotten);
+        co_return;
+    }
+    m_start = Start::Running;
+    QStringList leftovers;
+    try {
+        leftovers = platform::preferences().getStringList(kLeftoversPreference).value_or(QStringList());
+    } catch (const std::exception&) {
+    }
+    bool forgotten = true;
+    for (const QString& key : std::as_const(leftovers)) {
+        try {
+            co_await m_system.remove(key);
+        } catch (const CredentialException&) {
+            // Still locked: this run holds its own in memory, and the next one tries again.
+            forgotten = false;
+            fallBack();
+            break;
+        }
+    }
+    if (forgotten && !leftovers.isEmpty()) {
+        try {
+            platform::preferences().remove(kLeftoversPreference);
+        } catch (const std::exception&) {
+        }
+    }
+    m_start = Start::Done;
+    emit leftoversForgotten();
+}
+
+void FallbackCredentialStore::fallBack() {
+    if (m_inMemory)
+        return;
+    m_inMemory = true;
+    emit heldInMemoryChanged();
+}
+
+void FallbackCredentialStore::hold(const QString& key, std::optional<QString> value) {
+    m_values[key] = std::move(value);
+    // Whatever the keychain holds under the names this run used is no session's any more.
+    // Names noted by an earlier run that could not remove them stay noted.
+    try {
+        PreferenceStore& prefs = platform::preferences();
+        QStringList names = prefs.getStringList(kLeftoversPreference).value_or(QStringList());
+        for (const auto& entry : m_values)
+            if (!names.contains(entry.first))
+                names << entry.first;
+        prefs.setStringList(kLeftoversPreference, names);
+    } catch (const std::exception&) {
+    }
+}
+
+QCoro::Task<std::optional<QString>> FallbackCredentialStore::read(QString key) {
+    co_await forgetLeftovers();
+    if (!m_inMemory) {
+        try {
+            std::optional<QString> value = co_await m_system.read(key);
+            // A refusal met meanwhile made memory the reference.
+            if (!m_inMemory) {
+                m_values[key] = value;
+                co_return value;
+            }
+        } catch (const CredentialException&) {
+            fallBack();
+        }
+    }
+    const auto it = m_values.find(key);
+    co_return it == m_values.end() ? std::nullopt : it->second;
+}
+
+QCoro::Task<> FallbackCredentialStore::write(QString key, QString value) {
+    co_await forgetLeftovers();
+    if (!m_inMemory) {
+        try {
+            co_await m_system.write(key, value);
+            if (!m_inMemory) {
+                m_values[key] = value;
+                co_return;
+            }
+        } catch (const CredentialException&) {
+            fallBack();
+        }
+    }
+    hold(key, value);
+}
+
+QCoro::Task<> FallbackCredentialStore::remove(QString key) {
+    co_await forgetLeftovers();
+    if (!m_inMemory) {
+        try {
+            co_await m_system.remove(key);
+            if (!m_inMemory) {
+                m_values[key] = std::nullopt;
+                co_return;
+            }
+        } catch (const CredentialException&) {
+            fallBack();
+        }
+    }
+    hold(key, std::nullopt);
 }

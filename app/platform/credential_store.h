@@ -31,7 +31,9 @@ public:
 
     // Synchronous view for tests.
     std::optional<QString> peek(const QString& key) const;
+    // Refuses reads, or writes and removals, as a locked system keychain does.
     bool failReads = false;
+    bool failWrites = false;
 
 private:
     std::map<QString, QString> m_values;

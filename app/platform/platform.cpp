@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include "platform/desktop_url_launcher.h"
+#include "platform/fallback_credential_store.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/network_connectivity.h"
 #include "platform/print_service.h"
@@ -53,7 +54,11 @@ Slot<Clipboard, SystemClipboard> g_clipboard;
 Slot<ShareService, ShareService> g_share;
 Slot<PrintService, DialogPrintService> g_printer;
 
+// The store the application reaches: the installed one, behind the fallback to memory.
+std::unique_ptr<FallbackCredentialStore> g_fallback;
+
 void releaseAll() {
+    g_fallback.reset();
     g_printer.release();
     g_share.release();
     g_clipboard.release();
@@ -75,9 +80,15 @@ void setPreferences(std::unique_ptr<PreferenceStore> store) {
 }
 
 CredentialStore& credentials() {
-    return g_credentials.get();
+    return credentialFallback();
+}
+FallbackCredentialStore& credentialFallback() {
+    if (!g_fallback)
+        g_fallback = std::make_unique<FallbackCredentialStore>(g_credentials.get());
+    return *g_fallback;
 }
 void setCredentials(std::unique_ptr<CredentialStore> store) {
+    g_fallback.reset();
     g_credentials.set(std::move(store));
 }
 

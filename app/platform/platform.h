@@ -4,6 +4,7 @@
 
 class PreferenceStore;
 class CredentialStore;
+class FallbackCredentialStore;
 class Connectivity;
 class UrlLauncher;
 class Clipboard;
@@ -17,7 +18,10 @@ namespace platform {
 PreferenceStore& preferences();
 void setPreferences(std::unique_ptr<PreferenceStore> store);
 
+// The installed store (the system keychain by default) behind the fallback to
+// memory that a refusing keychain leaves (FallbackCredentialStore).
 CredentialStore& credentials();
+FallbackCredentialStore& credentialFallback();
 void setCredentials(std::unique_ptr<CredentialStore> store);
 
 Connectivity& connectivity();

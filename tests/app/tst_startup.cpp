@@ -175,6 +175,20 @@ private slots:
         }
     }
 
+    // A keychain that refuses to be read (locked, its prompt dismissed) opens the sign-in page,
+    // which says that a sign-in will last for this run only; the stored token stays unread.
+    void lockedKeychainAtStartOpensTheSignInThatSaysSo() {
+        await(env.credentials->write("access_token", "jeton"));
+        await(env.credentials->write("refresh_token", "renouvellement"));
+        env.credentials->failReads = true;
+        TavikEventApp* root = startApp();
+        QTRY_VERIFY(pageName(root->navigator()) == "LoginScreen");
+        auto* notice = root->navigator()->currentPage()->findChild<QWidget*>("trousseauVerrouille");
+        QVERIFY(notice);
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(env.credentials->peek("access_token"), std::optional<QString>("jeton"));
+    }
+
     void slowTokenReadCountsAsNoToken() {
         platform::setCredentials(std::make_unique<StalledCredentials>());
         QElapsedTimer clock;

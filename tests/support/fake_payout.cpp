@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QStringList>
+#include <cmath>
 
 namespace {
 
@@ -53,7 +55,9 @@ bool settleEntry(QJsonObject& wallet, const QString& id, const QString& statut) 
     QJsonArray entries = wallet.value(QLatin1String("entries")).toArray();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         QJsonObject entry = entries[i].toObject();
-        if (entry.value(QLatin1String("retraitId")).toString() != id)
+        // A deposit's credit names the withdrawal that carries it: only the withdrawal's own entry changes.
+        if (entry.value(QLatin1String("retraitId")).toString() != id ||
+            entry.contains(QLatin1String("depositId")))
             continue;
         entry.insert(QStringLiteral("statut"), statut);
         entries[i] = entry;
@@ -61,6 +65,47 @@ bool settleEntry(QJsonObject& wallet, const QString& id, const QString& statut) 
         return true;
     }
     return false;
+}
+
+// The wallet's credit of the deposit `depositId`, as the index of its entry; -1 when the deposit never
+// reached the wallet.
+qsizetype creditOf(const QJsonArray& entries, const QString& depositId) {
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i][QLatin1String("depositId")].toString() == depositId &&
+            entries[i][QLatin1String("net")].toDouble(0) > 0)
+            return i;
+    return -1;
+}
+
+// Puts `id` as the withdrawal that carries each credit `pick` picks (absent id: none carries it).
+template <class Pick> void carryCredits(QJsonObject& wallet, Pick pick, const QString& id) {
+    QJsonArray entries = wallet.value(QLatin1String("entries")).toArray();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QJsonObject entry = entries[i].toObject();
+        if (!entry.contains(QLatin1String("depositId")) || !pick(entry))
+            continue;
+        if (id.isEmpty())
+            entry.remove(QStringLiteral("retraitId"));
+        else
+            entry.insert(QStringLiteral("retraitId"), id);
+        entries[i] = entry;
+    }
+    wallet.insert(QStringLiteral("entries"), entries);
+}
+
+// The deposits whose credits the withdrawal `id` carried.
+QStringList depositsCarriedBy(const QJsonObject& wallet, const QString& id) {
+    QStringList deposits;
+    for (const QJsonValue& entry : wallet.value(QLatin1String("entries")).toArray())
+        if (entry[QLatin1String("depositId")].isString() &&
+            entry[QLatin1String("retraitId")].toString() == id)
+            deposits << entry[QLatin1String("depositId")].toString();
+    return deposits;
+}
+
+// What the platform keeps of a deposit it collected for another organisation.
+double netOfCommission(double amount) {
+    return std::round(amount * (1 - FakePayout::kCommission));
 }
 
 } // namespace
@@ -106,17 +151,68 @@ FakePayout::FakePayout(FakeBackend& backend) : m_state(std::make_shared<State>()
             rows.append(other);
         return FakeResponse::json(rows);
     });
-    backend.route("PATCH", QLatin1String(kReversements) + QStringLiteral("/:id/mark-paid"),
-                  [state = m_state, &backend](const FakeRequest& request) {
-                      const auto same = [&](const QJsonObject& d) {
-                          return fakeIdOf(d) == request.params.value("id");
-                      };
-                      const auto paidOut = [](QJsonObject& d) { d.insert(QStringLiteral("paidOut"), true); };
-                      if (!state->ownerNom.isEmpty())
-                          changeEach(backend, QLatin1String(kDeposits), same, paidOut);
-                      changeEach(backend, QLatin1String(kReversements), same, paidOut);
-                      return FakeResponse::json(QJsonObject{{"ok", true}});
-                  });
+    // A deposit paid back by hand is paid to the organisation: what its release credited to the owner's
+    // wallet leaves the balance, so it cannot be withdrawn as well. One that a withdrawal already carries
+    // is not paid twice.
+    backend.route(
+        "PATCH", QLatin1String(kReversements) + QStringLiteral("/:id/mark-paid"),
+        [state = m_state, &backend](const FakeRequest& request) {
+            const QString id = request.params.value("id");
+            const auto same = [&](const QJsonObject& d) { return fakeIdOf(d) == id; };
+            const auto paidOut = [](QJsonObject& d) { d.insert(QStringLiteral("paidOut"), true); };
+            const auto unpaid = [&](const QString& path) {
+                for (const QJsonValue& d : backend.collection(path))
+                    if (same(d.toObject()))
+                        return !d[QLatin1String("paidOut")].toBool();
+                return false;
+            };
+            if (!state->ownerNom.isEmpty() && unpaid(QLatin1String(kDeposits))) {
+                QJsonObject& wallet = state->wallet;
+                QJsonArray entries = wallet.value(QLatin1String("entries")).toArray();
+                if (const qsizetype at = creditOf(entries, id); at >= 0) {
+                    QJsonObject credit = entries[at].toObject();
+                    if (credit.contains(QLatin1String("retraitId")))
+                        return FakeResponse::error(
+                            409, QStringLiteral("Ce montant fait déjà partie d'un retrait du propriétaire"));
+                    if (credit.value(QLatin1String("statut")).toString() == QLatin1String("EN_ATTENTE"))
+                        return FakeResponse::error(
+                            409, QStringLiteral("Acompte encore détenu jusqu'à l'événement"));
+                    const double net = credit.value(QLatin1String("net")).toDouble(0);
+                    const QString reference = QStringLiteral("reversement-") + id;
+                    credit.insert(QStringLiteral("retraitId"), reference);
+                    entries[at] = credit;
+                    QString deposit;
+                    for (const QJsonValue& d : backend.collection(QLatin1String(kDeposits)))
+                        if (same(d.toObject()))
+                            deposit = d[QLatin1String("reference")].toString();
+                    const QString method = state->account.value(QLatin1String("payoutMethod")).toString();
+                    const QString number = state->account.value(QLatin1String("payoutNumber")).toString();
+                    entries.prepend(QJsonObject{
+                        {"net", -net},
+                        {"statut", "PAYE"},
+                        {"createdAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+                        {"libelle", QStringLiteral("Acompte %1 reversé sur %2 %3")
+                                        .arg(deposit, fakeMethodLabel(method), number)
+                                        .trimmed()},
+                        {"retraitId", reference}});
+                    wallet.insert(QStringLiteral("entries"), entries);
+                    addTo(wallet, "soldeDisponible", -net);
+                    adjust(state->overview, "soldeDuAuxProprietaires", -net);
+                    adjust(state->overview, "totalReverse", net);
+                }
+                changeEach(backend, QLatin1String(kDeposits), same, paidOut);
+            }
+            if (unpaid(QLatin1String(kReversements))) {
+                double amount = 0;
+                for (const QJsonValue& d : backend.collection(QLatin1String(kReversements)))
+                    if (same(d.toObject()))
+                        amount = d[QLatin1String("amount")].toDouble(0);
+                adjust(state->overview, "soldeDuAuxProprietaires", -netOfCommission(amount));
+                adjust(state->overview, "totalReverse", netOfCommission(amount));
+                changeEach(backend, QLatin1String(kReversements), same, paidOut);
+            }
+            return FakeResponse::json(QJsonObject{{"ok", true}});
+        });
     backend.route("GET", QStringLiteral("/event/wallet"),
                   [state = m_state](const FakeRequest&) { return FakeResponse::json(state->wallet); });
     backend.route("POST", QStringLiteral("/event/wallet/simulate-credit"),
@@ -153,6 +249,14 @@ FakePayout::FakePayout(FakeBackend& backend) : m_state(std::make_shared<State>()
                  QStringLiteral("Retrait vers %1 %2").arg(fakeMethodLabel(method), number).trimmed()},
                 {"retraitId", id}});
             wallet.insert(QStringLiteral("entries"), entries);
+            // The deposits credited and still available go with it.
+            carryCredits(
+                wallet,
+                [](const QJsonObject& credit) {
+                    return !credit.contains(QLatin1String("retraitId")) &&
+                           credit.value(QLatin1String("statut")).toString() != QLatin1String("EN_ATTENTE");
+                },
+                id);
             QJsonObject payout{
                 {"id", id}, {"montant", montant}, {"number", number}, {"method", method}, {"createdAt", now}};
             if (!state->ownerNom.isEmpty())
@@ -166,37 +270,47 @@ FakePayout::FakePayout(FakeBackend& backend) : m_state(std::make_shared<State>()
     backend.route("GET", QStringLiteral("/event/wallet/admin/overview"),
                   [state = m_state](const FakeRequest&) { return FakeResponse::json(state->overview); });
     for (const bool paid : {true, false})
-        backend.route("PATCH",
-                      QLatin1String(kPayouts) + QStringLiteral("/:id/") +
-                          QLatin1String(paid ? "paid" : "failed"),
-                      [state = m_state, &backend, paid](const FakeRequest& request) {
-                          const QString id = request.params.value("id");
-                          const QString path = QLatin1String(kPayouts);
-                          QJsonArray kept;
-                          double montant = 0;
-                          for (const QJsonValue& item : backend.collection(path)) {
-                              if (fakeIdOf(item) == id)
-                                  montant += item[QLatin1String("montant")].toDouble(0);
-                              else
-                                  kept.append(item);
-                          }
-                          backend.setCollection(path, kept);
-                          adjust(state->overview, "retraitsEnAttente", -montant);
-                          if (paid) {
-                              adjust(state->overview, "soldeDuAuxProprietaires", -montant);
-                              adjust(state->overview, "totalReverse", montant);
-                              settleEntry(state->wallet, id, QStringLiteral("PAYE"));
-                          } else if (settleEntry(state->wallet, id, QStringLiteral("ECHOUE"))) {
-                              // The funds go back to the balance, and the history says so.
-                              addTo(state->wallet, "soldeDisponible", montant);
-                              QJsonArray entries = state->wallet.value(QLatin1String("entries")).toArray();
-                              entries.prepend(QJsonObject{
-                                  {"net", montant},
-                                  {"statut", "DISPONIBLE"},
-                                  {"createdAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
-                                  {"libelle", "Retrait échoué — fonds rendus"}});
-                              state->wallet.insert(QStringLiteral("entries"), entries);
-                          }
-                          return FakeResponse::json(QJsonObject{{"ok", true}});
-                      });
+        backend.route(
+            "PATCH",
+            QLatin1String(kPayouts) + QStringLiteral("/:id/") + QLatin1String(paid ? "paid" : "failed"),
+            [state = m_state, &backend, paid](const FakeRequest& request) {
+                const QString id = request.params.value("id");
+                const QString path = QLatin1String(kPayouts);
+                QJsonArray kept;
+                double montant = 0;
+                for (const QJsonValue& item : backend.collection(path)) {
+                    if (fakeIdOf(item) == id)
+                        montant += item[QLatin1String("montant")].toDouble(0);
+                    else
+                        kept.append(item);
+                }
+                backend.setCollection(path, kept);
+                adjust(state->overview, "retraitsEnAttente", -montant);
+                const auto carried = [&id](const QJsonObject& credit) {
+                    return credit.value(QLatin1String("retraitId")).toString() == id;
+                };
+                if (paid) {
+                    adjust(state->overview, "soldeDuAuxProprietaires", -montant);
+                    adjust(state->overview, "totalReverse", montant);
+                    settleEntry(state->wallet, id, QStringLiteral("PAYE"));
+                    // The deposits it carried are paid to the organisation.
+                    const QStringList deposits = depositsCarriedBy(state->wallet, id);
+                    changeEach(
+                        backend, QLatin1String(kDeposits),
+                        [&deposits](const QJsonObject& d) { return deposits.contains(fakeIdOf(d)); },
+                        [](QJsonObject& d) { d.insert(QStringLiteral("paidOut"), true); });
+                } else if (settleEntry(state->wallet, id, QStringLiteral("ECHOUE"))) {
+                    carryCredits(state->wallet, carried, QString());
+                    // The funds go back to the balance, and the history says so.
+                    addTo(state->wallet, "soldeDisponible", montant);
+                    QJsonArray entries = state->wallet.value(QLatin1String("entries")).toArray();
+                    entries.prepend(QJsonObject{
+                        {"net", montant},
+                        {"statut", "DISPONIBLE"},
+                        {"createdAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+                        {"libelle", "Retrait échoué — fonds rendus"}});
+                    state->wallet.insert(QStringLiteral("entries"), entries);
+                }
+                return FakeResponse::json(QJsonObject{{"ok", true}});
+            });
 }

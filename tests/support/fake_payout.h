@@ -17,17 +17,26 @@ class FakeBackend;
 //   GET /event/booking-links/admin/reversements        -> with ownerNom() set, the deposits collection
 //                                                         under that owner and the account saved last;
 //                                                         then the collection (other organisations')
-//   PATCH .../admin/reversements/:id/mark-paid         -> sets "paidOut" true, {"ok": true}
+//   PATCH .../admin/reversements/:id/mark-paid         -> sets "paidOut" true, {"ok": true}; the owner's
+//                                                         deposit credited to the wallet (an entry whose
+//                                                         "depositId" is the deposit's id) leaves the
+//                                                         balance, with a "PAYE" entry in the history;
+//                                                         409 when a withdrawal carries that credit or the
+//                                                         credit is still held
 //   GET /event/wallet                                  -> the wallet
 //   POST /event/wallet/simulate-credit {"montant"}     -> adds to "soldeDisponible" and an entry
 //   POST /event/wallet/payout                          -> a pending withdrawal of the whole balance: in
 //                                                         the history, the administrators' list and their
-//                                                         overview; 400 when there is nothing to withdraw
+//                                                         overview; it carries the deposits' available
+//                                                         credits ("retraitId"); 400 when there is
+//                                                         nothing to withdraw
 //   GET /event/wallet/admin/overview                   -> the overview
 //   GET /event/wallet/admin/payouts                    -> the payouts collection
 //   PATCH .../admin/payouts/:id/paid | /failed         -> takes the payout out of the list; paid, it is
-//                                                         paid back to the owner; failed, the funds go
-//                                                         back to the owner's balance
+//                                                         paid back to the owner and the deposits it
+//                                                         carried are paid out; failed, the funds go
+//                                                         back to the owner's balance and its deposits
+//                                                         can be withdrawn or paid back again
 class FakePayout {
 public:
     explicit FakePayout(FakeBackend& backend);
@@ -35,6 +44,8 @@ public:
     static constexpr auto kDeposits = "/event/booking-links/deposits";
     static constexpr auto kReversements = "/event/booking-links/admin/reversements";
     static constexpr auto kPayouts = "/event/wallet/admin/payouts";
+    // The platform's share of a deposit it collects.
+    static constexpr double kCommission = 0.05;
 
     QJsonObject& account() { return m_state->account; }
     QJsonObject& wallet() { return m_state->wallet; }

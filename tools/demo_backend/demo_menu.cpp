@@ -1,5 +1,7 @@
 #include "demo_menu.h"
 
+#include "demo_menu_tables.h"
+
 #include "support/fake_backend.h"
 #include "support/fake_menu.h"
 
@@ -80,10 +82,13 @@ void seedMenu(FakeBackend& backend, QObject* owner) {
 
     auto* timer = new QTimer(owner);
     auto counter = std::make_shared<int>(100);
-    QObject::connect(timer, &QTimer::timeout, owner, [&backend, counter] {
-        const int n = (*counter)++;
-        backend.add(FakeMenu::kOrders, order(n, n % 2 ? "esp-2" : "esp-1", "EN_ATTENTE",
-                                             QStringList{"SUR_PLACE", "A_EMPORTER", "LIVRAISON"}[n % 3], 0));
-    });
+    QObject::connect(timer, &QTimer::timeout, owner,
+                     [&backend, counter] { addWaitingOrder(backend, (*counter)++); });
     timer->start(45000);
+}
+
+QJsonObject addWaitingOrder(FakeBackend& backend, int n) {
+    const QJsonObject placed = order(n, n % 2 ? "esp-2" : "esp-1", "EN_ATTENTE",
+                                     QStringList{"SUR_PLACE", "A_EMPORTER", "LIVRAISON"}[n % 3], 0);
+    return backend.add(FakeMenu::kOrders, seatAtTable(backend, placed));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QJsonObject>
+
 class FakeBackend;
 class QObject;
 
@@ -7,3 +9,7 @@ class QObject;
 // orders in every status and mode (table, take-away, delivery, rental); a new
 // waiting order comes in every 45 seconds so the kitchen display sounds.
 void seedMenu(FakeBackend& backend, QObject* owner);
+
+// The waiting order number `n` that the demo adds every 45 seconds, as added; a table order sits at a
+// table of its space (the tables must be seeded first).
+QJsonObject addWaitingOrder(FakeBackend& backend, int n);

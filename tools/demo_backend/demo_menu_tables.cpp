@@ -5,6 +5,7 @@
 #include "support/fake_menu_tables.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 void seedMenuTables(FakeBackend& backend) {
     fake_menu_tables::install(backend);
@@ -22,16 +23,30 @@ void seedMenuTables(FakeBackend& backend) {
     }
     // The table orders already placed belong to these tables, so a scan finds them.
     QJsonArray orders = backend.collection(FakeMenu::kOrders);
-    for (qsizetype i = 0; i < orders.size(); ++i) {
-        QJsonObject o = orders[i].toObject();
-        QJsonObject table = o.value("table").toObject();
-        const QString key =
-            o.value("espaceId").toString() + "|" + QString::number(table.value("numero").toInt());
-        if (table.isEmpty() || !byNumber.contains(key))
-            continue;
-        table["id"] = byNumber.value(key).value("id");
-        o["table"] = table;
-        orders[i] = o;
-    }
+    for (qsizetype i = 0; i < orders.size(); ++i)
+        orders[i] = seatAtTable(backend, orders[i].toObject());
     backend.setCollection(FakeMenu::kOrders, orders);
+}
+
+QJsonObject seatAtTable(const FakeBackend& backend, QJsonObject order) {
+    QJsonObject table = order.value("table").toObject();
+    if (table.isEmpty())
+        return order;
+    const QString espace = order.value("espaceId").toString();
+    QList<QJsonObject> tables;
+    for (const QJsonValue& t : backend.collection(fake_menu_tables::kTables))
+        if (t.toObject().value("espaceId").toString() == espace)
+            tables << t.toObject();
+    if (tables.isEmpty())
+        return order;
+    std::sort(tables.begin(), tables.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a.value("numero").toInt() < b.value("numero").toInt();
+    });
+    // A number the space does not have goes round its tables.
+    const int numero = std::max(1, table.value("numero").toInt());
+    const QJsonObject& chosen = tables[(numero - 1) % tables.size()];
+    table["id"] = chosen.value("id");
+    table["numero"] = chosen.value("numero");
+    order["table"] = table;
+    return order;
 }

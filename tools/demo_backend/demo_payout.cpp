@@ -66,39 +66,50 @@ void seedPayout(FakeBackend& backend, FakePayout& payout) {
     }
     backend.setCollection(QLatin1String(FakePayout::kReversements), reversements);
 
-    // The wallet's books: the available balance is the sum of its settled
-    // movements (118 500), the frozen amount that of the deposit still held
-    // (Mariam Bamba's, commission deducted).
+    // The wallet's books: each released deposit credits its amount less the commission and names it
+    // ("depositId"); the available balance is the sum of the settled movements (218 500: RES-2041 and
+    // RES-2038, RES-2011 having gone with the withdrawal of 15 days ago), the frozen amount that of the
+    // deposit still held (Mariam Bamba's).
     payout.wallet() = QJsonObject{
-        {"soldeDisponible", 118500},
+        {"soldeDisponible", 218500},
         {"soldeEnAttente", 190000},
         {"peutRetirer", true},
         {"compteReception", QJsonObject{{"method", "WAVE"}, {"number", "0707070707"}}},
         {"entries",
-         QJsonArray{QJsonObject{{"net", 142500},
-                                {"statut", "DISPONIBLE"},
-                                {"createdAt", demoPayoutDaysAgo(3)},
-                                {"libelle", "Acompte RES-2041 — Aminata Traoré (commission déduite)"}},
-                    QJsonObject{{"net", 190000},
+         QJsonArray{QJsonObject{{"net", 190000},
                                 {"statut", "EN_ATTENTE"},
                                 {"createdAt", demoPayoutDaysAgo(1)},
-                                {"libelle", "Acompte RES-2050 — Mariam Bamba (commission déduite)"}},
-                    QJsonObject{{"net", -100000},
-                                {"statut", "PAYE"},
-                                {"createdAt", demoPayoutDaysAgo(15)},
-                                {"libelle", "Retrait vers Wave 0707070707"}},
+                                {"libelle", "Acompte RES-2050 — Mariam Bamba (commission déduite)"},
+                                {"depositId", "dep-3"}},
+                    QJsonObject{{"net", 142500},
+                                {"statut", "DISPONIBLE"},
+                                {"createdAt", demoPayoutDaysAgo(3)},
+                                {"libelle", "Acompte RES-2041 — Aminata Traoré (commission déduite)"},
+                                {"depositId", "dep-1"}},
                     QJsonObject{{"net", 76000},
                                 {"statut", "DISPONIBLE"},
                                 {"createdAt", demoPayoutDaysAgo(6)},
-                                {"libelle", "Acompte RES-2038 — Koffi Yao (commission déduite)"}}}}};
+                                {"libelle", "Acompte RES-2038 — Koffi Yao (commission déduite)"},
+                                {"depositId", "dep-2"}},
+                    QJsonObject{{"net", -114000},
+                                {"statut", "PAYE"},
+                                {"createdAt", demoPayoutDaysAgo(15)},
+                                {"libelle", "Retrait vers Wave 0707070707"},
+                                {"retraitId", "900"}},
+                    QJsonObject{{"net", 114000},
+                                {"statut", "DISPONIBLE"},
+                                {"createdAt", demoPayoutDaysAgo(30)},
+                                {"libelle", "Acompte RES-2011 — Fatou Diallo (commission déduite)"},
+                                {"depositId", "dep-5"},
+                                {"retraitId", "900"}}}}};
 
-    // The platform's books: 5 % of 1 300 000 collected kept as commission, the
-    // rest paid out (500 000) or still owed (735 000: the demo organisation's
-    // 308 500, the two withdrawals pending and the other owners' balances).
-    payout.overview() = QJsonObject{{"revenuCommissionTavik", 65000},
-                                    {"totalBrutCollecte", 1300000},
-                                    {"soldeDuAuxProprietaires", 735000},
-                                    {"totalReverse", 500000},
+    // The platform's books: 5 % of 1 420 000 collected kept as commission, the
+    // rest paid out (514 000) or still owed (835 000: the demo organisation's
+    // 408 500, the two withdrawals pending and the other owners' balances).
+    payout.overview() = QJsonObject{{"revenuCommissionTavik", 71000},
+                                    {"totalBrutCollecte", 1420000},
+                                    {"soldeDuAuxProprietaires", 835000},
+                                    {"totalReverse", 514000},
                                     {"retraitsEnAttente", 280000}};
     backend.setCollection(QLatin1String(FakePayout::kPayouts),
                           QJsonArray{QJsonObject{{"id", 41},

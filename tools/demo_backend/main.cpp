@@ -2,7 +2,9 @@
 // without the real backend:
 //
 //   build/default/demo_backend [--port 8765] [--reservations-mb 10]
-//   TAVIK_API_BASE_URL=http://127.0.0.1:8765/api/v1 TAVIK_MARKETPLACE_HOST=http://127.0.0.1:8765 scripts/run
+//   TAVIK_API_BASE_URL=http://127.0.0.1:8765/api/v1 TAVIK_MARKETPLACE_HOST=http://127.0.0.1:8765 \
+//   TAVIK_IMAGE_HOST_API=http://127.0.0.1:8765 TAVIK_IMAGE_HOST_ACCOUNT=tavik-demo \
+//   TAVIK_IMAGE_HOST_PRESET=tavik_demo_unsigned scripts/run
 //
 // Demo accounts:
 //   demo@tavik.ci  / demo1234   a Tavikplace account (marketplace token, then exchange): the owner
@@ -125,6 +127,8 @@ int main(int argc, char* argv[]) {
         << "  TAVIK_API_BASE_URL=" << backend.baseUrl().toString() << Qt::endl
         << "  TAVIK_MARKETPLACE_HOST=" << backend.origin().toString() << Qt::endl
         << "  TAVIK_IMAGE_HOST_API=" << backend.origin().toString() << Qt::endl
+        << "  TAVIK_IMAGE_HOST_ACCOUNT=tavik-demo" << Qt::endl
+        << "  TAVIK_IMAGE_HOST_PRESET=tavik_demo_unsigned" << Qt::endl
         << "Comptes : demo@tavik.ci / demo1234 (Tavikplace), admin@tavik.ci / demo1234 (Tavikplace, "
            "administrateur), caisse.demo / demo1234 (application, caissier)"
         << Qt::endl

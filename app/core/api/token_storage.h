@@ -7,7 +7,8 @@
 #include <QStringList>
 #include <optional>
 
-// The session's two tokens, held only in the platform's secure credential store.
+// The session's two tokens, held only in the platform's secure credential store
+// (for the rest of the run in memory alone when the system keychain refuses them).
 class TokenStorage {
 public:
     static inline const QString kAccessKey = QStringLiteral("access_token");

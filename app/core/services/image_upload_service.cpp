@@ -63,10 +63,18 @@ QString ImageUploadService::uploadName(const QString& pickedPath) {
 }
 
 QUrl ImageUploadService::endpoint() {
+    // The user cannot change the installation's settings: the text says whom to ask, not which one is
+    // missing.
+    const ConfigException unset(kNotConfigured.toStdString());
     const QString account = ApiConfig::imageHostAccount().trimmed();
-    if (account.isEmpty())
-        throw ConfigException("TAVIK_IMAGE_HOST_ACCOUNT : l'hébergeur d'images n'est pas configuré");
-    QUrl url = ApiConfig::imageHostApi();
+    if (account.isEmpty() || ApiConfig::imageHostPreset().trimmed().isEmpty())
+        throw unset;
+    QUrl url;
+    try {
+        url = ApiConfig::imageHostApi();
+    } catch (const ConfigException&) {
+        throw unset;
+    }
     url.setPath(url.path() + QStringLiteral("/v1_1/") +
                     QString::fromLatin1(QUrl::toPercentEncoding(account)) + QStringLiteral("/image/upload"),
                 QUrl::TolerantMode);

@@ -36,7 +36,12 @@ public:
     // never leave the device.
     static QString uploadName(const QString& pickedPath);
     // The upload address: the image host's API origin, "/v1_1/", the account, "/image/upload".
+    // Throws ConfigException with kNotConfigured when the image host's address, account or
+    // preset is missing or unusable.
     static QUrl endpoint();
+    static inline const QString kNotConfigured =
+        QStringLiteral("l'envoi de photos n'est pas configuré sur cet ordinateur. Contactez votre "
+                       "administrateur ou le support Tavik pour l'activer.");
 
     // A stalled upload ends with a network failure after this long without progress.
     static constexpr std::chrono::milliseconds kTransferTimeout{60000};

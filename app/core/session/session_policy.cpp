@@ -2,6 +2,7 @@
 
 #include "core/api/token_storage.h"
 #include "core/session/session_events.h"
+#include "platform/fallback_credential_store.h"
 #include "platform/key_changes.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
@@ -36,10 +37,12 @@ QString asidePrefix(const QString& account) {
 
 // Whether `key` holds a value of the account using the device: all but the
 // preferences that outlive a session, the cached answers, whose values the
-// device holds, and the values set aside for accounts away.
+// device holds, the values set aside for accounts away, and the keychain's
+// entries the next start must remove, which outlive any session.
 bool accountValue(const QString& key) {
     return !TokenStorage::keptPreferences().contains(key) && !key.startsWith(kCachePrefix) &&
-           key != kAccount && key != kHeld && !key.startsWith(kAsidePrefix);
+           key != kAccount && key != kHeld && !key.startsWith(kAsidePrefix) &&
+           key != FallbackCredentialStore::kLeftoversPreference;
 }
 
 // The paths of files in the data folder's subfolders that the stored texts name

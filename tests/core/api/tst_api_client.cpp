@@ -574,6 +574,29 @@ private slots:
         QVERIFY(*stored("refresh_token") != old.refresh);
     }
 
+    // The keychain refusing the renewed pair (locked meanwhile) keeps the session: the new pair is
+    // held in memory, used by the replay and the next calls, and never reaches the keychain.
+    void renewalRefusedByTheKeychainGoesOn() {
+        backend->setRequireAuth(true);
+        const auto old = backend->signIn();
+        backend->expireAccessTokens();
+        env.credentials->failWrites = true;
+        ApiClient client;
+        QCOMPARE(await(client.get(kEspaces)).toArray(), espaces());
+        QCOMPARE(backend->count("/auth/refresh"), 1);
+        const QList<FakeRequest> calls = backend->requestsTo(kEspaces, "GET");
+        QCOMPARE(calls.size(), 2);
+        QVERIFY(calls[1].bearer() != old.access);
+        QVERIFY(backend->acceptsToken(calls[1].bearer()));
+        QCOMPARE(stored("access_token"), std::optional<QString>(old.access));
+        QCOMPARE(stored("refresh_token"), std::optional<QString>(old.refresh));
+
+        QCOMPARE(await(client.get(kEspaces)).toArray(), espaces());
+        QCOMPARE(backend->count("/auth/refresh"), 1);
+        QCOMPARE(backend->requestsTo(kEspaces, "GET").last().bearer(), calls[1].bearer());
+        QCOMPARE(expiredRuns, 0);
+    }
+
     void replayRefusedAgainIsRaised() {
         backend->signIn();
         backend->answerNext(FakeResponse::json(QJsonObject{{"message", "Accès interdit à cet espace"}}, 401),

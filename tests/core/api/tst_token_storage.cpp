@@ -3,6 +3,7 @@
 #include "core/session/session_events.h"
 #include "core/session/session_providers.h"
 #include "platform/credential_store.h"
+#include "platform/fallback_credential_store.h"
 #include "platform/preference_store.h"
 #include "support/test_env.h"
 
@@ -55,6 +56,36 @@ private slots:
         QCOMPARE(cleared.count(), 1);
         QCOMPARE(renamed.count(), 1);
         QVERIFY(!ImpersonationNotifier::instance().name());
+    }
+
+    // With the keychain locked after the administrator signed in, viewing as a user keeps the
+    // administrator's tokens aside in memory, and leaving gives them back; the keychain keeps
+    // only what it held before.
+    void impersonationWithLockedKeychainKeepsTheAdministratorsTokens() {
+        await(TokenStorage::save("admin-acces", "admin-refresh"));
+        env.credentials->failWrites = true;
+        await(ImpersonationNotifier::instance().start("imp-acces", "Awa Koné"));
+        QCOMPARE(await(TokenStorage::getAccess()), std::optional<QString>("imp-acces"));
+        QCOMPARE(await(TokenStorage::getRefresh()), std::optional<QString>(""));
+        QVERIFY(await(ImpersonationService::active()));
+        QVERIFY(!env.credentials->peek("admin_stash_access"));
+        QCOMPARE(env.credentials->peek("access_token"), std::optional<QString>("admin-acces"));
+
+        await(ImpersonationNotifier::instance().stop());
+        QCOMPARE(await(TokenStorage::getAccess()), std::optional<QString>("admin-acces"));
+        QCOMPARE(await(TokenStorage::getRefresh()), std::optional<QString>("admin-refresh"));
+        QVERIFY(!await(ImpersonationService::active()));
+        QVERIFY(!ImpersonationNotifier::instance().name());
+
+        // Signing out with the keychain locked ends the session in memory, and clearing keeps the
+        // note of the keychain's leftover entries, so the next start removes them.
+        await(TokenStorage::clear());
+        QCOMPARE(await(TokenStorage::getAccess()), std::nullopt);
+        const QStringList kept = env.preferences->keys();
+        QVERIFY(kept.contains(FallbackCredentialStore::kLeftoversPreference));
+        QVERIFY(env.preferences->getStringList(FallbackCredentialStore::kLeftoversPreference)
+                    .value_or(QStringList())
+                    .contains("access_token"));
     }
 
     // Screens watching the impersonated name are told of each start and stop.

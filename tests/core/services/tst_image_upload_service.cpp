@@ -167,9 +167,26 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(NetworkException, await(service().uploadBytes("abc", "a.jpg")));
     }
 
-    void unsetAccountIsAConfigurationFailure() {
-        ApiConfig::setImageHost(QString(), QStringLiteral("p"));
-        QVERIFY_THROWS_EXCEPTION(ConfigException, await(service().uploadBytes("abc", "a.jpg")));
+    // A missing account or preset sends nothing, and the user reads what to do, not a setting's name.
+    void unsetImageHostIsAConfigurationFailure_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("preset");
+        QTest::newRow("no account") << QString() << QStringLiteral("p");
+        QTest::newRow("blank account") << QStringLiteral("  ") << QStringLiteral("p");
+        QTest::newRow("no preset") << QStringLiteral("compte") << QString();
+    }
+    void unsetImageHostIsAConfigurationFailure() {
+        QFETCH(QString, account);
+        QFETCH(QString, preset);
+        ApiConfig::setImageHost(account, preset);
+        try {
+            await(service().uploadBytes("abc", "a.jpg"));
+            QFAIL("no failure");
+        } catch (const ConfigException& e) {
+            const QString text = QString::fromUtf8(e.what());
+            QCOMPARE(text, ImageUploadService::kNotConfigured);
+            QVERIFY(!text.contains(QStringLiteral("TAVIK_")));
+        }
         QCOMPARE(backend->issued().size(), 0);
     }
 

@@ -1,15 +1,19 @@
+#include "core/api/token_storage.h"
 #include "core/providers/provider_container.h"
 #include "features/auth/screens/login_screen.h"
 #include "platform/credential_store.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
+#include "support/screen_grab.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/snack_bar.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +22,8 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(FakeResponse)
+
+using testenv::await;
 
 namespace {
 
@@ -158,6 +164,57 @@ private slots:
         QVERIFY(!f.env.credentials->peek("access_token").value_or("").isEmpty());
         QVERIFY(!f.env.credentials->peek("refresh_token").value_or("").isEmpty());
         QCOMPARE(f.env.preferences->getBool("stay_connected"), std::optional<bool>(stay));
+    }
+
+    // A keychain that refuses (a locked keyring whose prompt was dismissed) never stops the sign-in:
+    // the tokens are held in memory for this run, nowhere else, and the user is told.
+    void lockedKeychainStillSignsIn_data() {
+        QTest::addColumn<bool>("stay");
+        QTest::addColumn<bool>("readsRefused");
+        QTest::newRow("writes refused, stay connected") << true << false;
+        QTest::newRow("writes refused, not staying") << false << false;
+        QTest::newRow("reads and writes refused") << true << true;
+    }
+    void lockedKeychainStillSignsIn() {
+        QFETCH(bool, stay);
+        QFETCH(bool, readsRefused);
+        f.env.credentials->failWrites = true;
+        f.env.credentials->failReads = readsRefused;
+        QVERIFY(field<QFrame>("trousseauVerrouille")->isHidden());
+        if (!stay)
+            field<QCheckBox>("resterConnecte")->click();
+        type("awa@tavik.ci", "Mot de passe ");
+        submit();
+        QVERIFY2(onMainScreen(), qPrintable(shownError()));
+        QVERIFY(!f.env.credentials->peek("access_token"));
+        QVERIFY(!f.env.credentials->peek("refresh_token"));
+        const QString access = await(TokenStorage::getAccess()).value_or(QString());
+        QVERIFY(!access.isEmpty());
+        QVERIFY(!await(TokenStorage::getRefresh()).value_or(QString()).isEmpty());
+        QVERIFY(SnackBar::current());
+        QCOMPARE(SnackBar::current()->text(), LoginScreen::kKeychainLockedText);
+        QCOMPARE(f.env.preferences->getBool("stay_connected"), std::optional<bool>(stay));
+        for (const QString& key : f.env.preferences->keys())
+            QVERIFY2(!f.env.preferences->getString(key).value_or(QString()).contains(access),
+                     qPrintable(key));
+    }
+
+    // Once the keychain has refused, the page says that a sign-in lasts for this run only.
+    void lockedKeychainIsSaid() {
+        QVERIFY(field<QFrame>("trousseauVerrouille")->isHidden());
+        f.env.credentials->failReads = true;
+        QCOMPARE(await(TokenStorage::getAccess()), std::nullopt);
+        auto* notice = field<QFrame>("trousseauVerrouille");
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->findChild<QLabel*>("trousseauVerrouilleTexte")->text(),
+                 LoginScreen::kKeychainLockedText);
+        testenv::grabAtScreenSizes(screen->window(), QStringLiteral("login_trousseau_verrouille"));
+        // Still above the form in the wide layout.
+        f.nav()->resize(1024, 600);
+        QTRY_VERIFY(screen->isWide());
+        QVERIFY(notice->isVisible());
+        QVERIFY(notice->mapTo(screen, QPoint()).y() <
+                field<QLineEdit>("identifiant")->mapTo(screen, QPoint()).y());
     }
 
     void userNameKeepsItsCase() {

@@ -1,3 +1,4 @@
+#include "core/api/api_exception.h"
 #include "core/format/money_formatter.h"
 #include "demo_payout.h"
 #include "features/payout/payout_api.h"
@@ -85,14 +86,9 @@ class TstDemoPayout : public QObject {
         return own;
     }
 
-private slots:
-    void init() {
-        f.start();
-        seedPayout(f.backend(), *f.payout);
-    }
-    void cleanup() { f.stop(); }
-
-    void figuresAgreeWithTheLists() {
+    // The owner's balances are the sums of the wallet's movements, and the platform's figures add up;
+    // while no withdrawal of the owner waits.
+    void checkBooks() {
         const QJsonObject wallet = readObject(walletProvider);
         double settled = 0, held = 0;
         for (const QJsonValue& entry : wallet.value("entries").toArray())
@@ -112,6 +108,28 @@ private slots:
         QVERIFY(overview.value("soldeDuAuxProprietaires").toDouble() >=
                 wallet.value("soldeDisponible").toDouble() + wallet.value("soldeEnAttente").toDouble() +
                     overview.value("retraitsEnAttente").toDouble());
+    }
+    double balance() { return readObject(walletProvider).value("soldeDisponible").toDouble(); }
+    // The references of the owner's deposits that the administrators still have to pay back.
+    QStringList toPayBack() {
+        QJsonArray own = ownRows();
+        QStringList references;
+        for (const QJsonObject& row : DepositsPage::section(own, DepositsPage::Section::ToReceive))
+            references << row.value("reference").toString();
+        return references;
+    }
+
+private slots:
+    void init() {
+        f.start();
+        seedPayout(f.backend(), *f.payout);
+    }
+    void cleanup() { f.stop(); }
+
+    void figuresAgreeWithTheLists() {
+        checkBooks();
+        QVERIFY(!QTest::currentTestFailed());
+        const QJsonObject wallet = readObject(walletProvider);
 
         // The owner's deposits, as the administrators see them.
         const QJsonArray deposits = readList(payoutDepositsProvider);
@@ -145,14 +163,14 @@ private slots:
             readObject(adminWalletOverviewProvider).value("retraitsEnAttente").toDouble();
         auto* wallet = openLoaded(new WalletScreen);
         QCOMPARE(f.spaced(wallet->findChild<QPushButton*>("retirer")->text()),
-                 QStringLiteral("Retirer 118 500 FCFA"));
+                 QStringLiteral("Retirer 218 500 FCFA"));
         QTest::mouseClick(wallet->findChild<QPushButton*>("retirer"), Qt::LeftButton);
         QTest::mouseClick(f.dialogChild("confirmer"), Qt::LeftButton);
         QTRY_COMPARE(f.snack(), QStringLiteral("Demande de retrait envoyée"));
         auto* history = wallet->findChild<ListView*>("mouvements");
         QTRY_COMPARE(f.spaced(wallet->findChild<QLabel*>("solde")->text()), QStringLiteral("0 FCFA"));
         QTRY_VERIFY(!history->paintedRow(0).isEmpty());
-        QCOMPARE(f.spaced(history->paintedRow(0).value("montant").text), QStringLiteral("-118 500 FCFA"));
+        QCOMPARE(f.spaced(history->paintedRow(0).value("montant").text), QStringLiteral("-218 500 FCFA"));
         QCOMPARE(history->paintedRow(0).value("attente").text, QStringLiteral("En attente"));
         // Nothing left to withdraw.
         QVERIFY(!wallet->findChild<QPushButton*>("retirer")->isEnabled());
@@ -164,10 +182,10 @@ private slots:
         QTRY_COMPARE(list->count(), 3);
         QTRY_VERIFY(!list->paintedRow(2).isEmpty());
         QCOMPARE(f.spaced(list->paintedRow(2).value("proprietaire").text), QStringLiteral("Awa Koné"));
-        QCOMPARE(f.spaced(list->paintedRow(2).value("montant").text), QStringLiteral("118 500 FCFA"));
+        QCOMPARE(f.spaced(list->paintedRow(2).value("montant").text), QStringLiteral("218 500 FCFA"));
         QCOMPARE(f.spaced(list->paintedRow(2).value("compte").text), QStringLiteral("WAVE  ·  0707070707"));
         QTRY_COMPARE(f.spaced(admin->findChild<QLabel*>("retraitsEnAttente")->text()),
-                     f.spaced(fcfa(pendingBefore + 118500)));
+                     f.spaced(fcfa(pendingBefore + 218500)));
 
         grabSizes(admin, "demo_wallet_admin");
         f.clickPart(list, 2, paid ? "paye" : "echoue");
@@ -178,9 +196,9 @@ private slots:
 
         const QJsonObject after = readObject(walletProvider);
         const QJsonObject entry = after.value("entries").toArray().at(paid ? 0 : 1).toObject();
-        QCOMPARE(entry.value("net").toDouble(), -118500.0);
+        QCOMPARE(entry.value("net").toDouble(), -218500.0);
         QCOMPARE(entry.value("statut").toString(), paid ? QStringLiteral("PAYE") : QStringLiteral("ECHOUE"));
-        QCOMPARE(after.value("soldeDisponible").toDouble(), paid ? 0.0 : 118500.0);
+        QCOMPARE(after.value("soldeDisponible").toDouble(), paid ? 0.0 : 218500.0);
     }
 
     // Nothing to withdraw: the backend refuses it.
@@ -241,6 +259,77 @@ private slots:
         QVERIFY(f.dialogChild("confirmer"));
         grabSizes(montants, "demo_reverse_confirmation");
         QTest::mouseClick(f.dialogChild("annuler"), Qt::LeftButton);
+    }
+
+    // A deposit paid back by hand ("Reversé") is paid to the owner: it leaves what the wallet offers
+    // to withdraw, and the books still add up.
+    void reversedDepositLeavesTheWallet() {
+        auto* montants = openLoaded(new MontantsAReverserScreen);
+        ListView* list = montants->list(DepositsPage::Section::ToReceive);
+        QTRY_VERIFY(list->count() > 0 && !list->paintedRow(0).isEmpty());
+        QCOMPARE(list->paintedRow(0).value("proprietaire").text, QStringLiteral("Awa Koné"));
+        f.clickPart(list, 0, "reverse");
+        QTest::mouseClick(f.dialogChild("confirmer"), Qt::LeftButton);
+        QTRY_COMPARE(f.backend().count(
+                         QStringLiteral("/event/booking-links/admin/reversements/dep-1/mark-paid"), "PATCH"),
+                     1);
+        QTRY_COMPARE(balance(), 218500.0 - 142500.0);
+        QCOMPARE(toPayBack(), QStringList{QStringLiteral("RES-2038")});
+        f.nav()->pop();
+
+        auto* wallet = openLoaded(new WalletScreen);
+        QTRY_COMPARE(f.spaced(wallet->findChild<QPushButton*>("retirer")->text()),
+                     QStringLiteral("Retirer 76 000 FCFA"));
+        auto* history = wallet->findChild<ListView*>("mouvements");
+        QTRY_VERIFY(!history->paintedRow(0).isEmpty());
+        QCOMPARE(f.spaced(history->paintedRow(0).value("montant").text), QStringLiteral("-142 500 FCFA"));
+        grabSizes(wallet, "demo_wallet_after_reversement");
+        checkBooks();
+
+        // Marked twice, it is paid once.
+        await(providers().read(payoutApiProvider).adminMarkPaid(QStringLiteral("dep-1")));
+        QCOMPARE(balance(), 76000.0);
+        checkBooks();
+    }
+
+    // A deposit that a withdrawal carries is not paid back by hand as well: refused while the
+    // withdrawal waits, paid out with it, and free again when it fails.
+    void withdrawnDepositIsPaidOnce_data() {
+        QTest::addColumn<QString>("settled");
+        QTest::newRow("pending") << QString();
+        QTest::newRow("paid") << QStringLiteral("paid");
+        QTest::newRow("failed") << QStringLiteral("failed");
+    }
+    void withdrawnDepositIsPaidOnce() {
+        QFETCH(QString, settled);
+        auto&& wallet = providers().read(walletApiProvider);
+        const QString id = await(wallet.demanderRetrait()).value("id").toString();
+        QCOMPARE(balance(), 0.0);
+        if (settled == QLatin1String("paid"))
+            await(wallet.adminMarkPaid(id, QString()));
+        else if (settled == QLatin1String("failed"))
+            await(wallet.adminMarkFailed(id, QString()));
+
+        if (settled.isEmpty()) {
+            QCOMPARE(toPayBack(), (QStringList{QStringLiteral("RES-2041"), QStringLiteral("RES-2038")}));
+            try {
+                await(providers().read(payoutApiProvider).adminMarkPaid(QStringLiteral("dep-1")));
+                QFAIL("a deposit on its way to the owner was paid back again");
+            } catch (const ApiException& e) {
+                QCOMPARE(e.statusCode(), 409);
+            }
+            QCOMPARE(balance(), 0.0);
+            QCOMPARE(toPayBack(), (QStringList{QStringLiteral("RES-2041"), QStringLiteral("RES-2038")}));
+        } else if (settled == QLatin1String("paid")) {
+            QCOMPARE(toPayBack(), QStringList());
+            QCOMPARE(balance(), 0.0);
+            checkBooks();
+        } else {
+            QCOMPARE(balance(), 218500.0);
+            await(providers().read(payoutApiProvider).adminMarkPaid(QStringLiteral("dep-1")));
+            QCOMPARE(balance(), 76000.0);
+            QCOMPARE(toPayBack(), QStringList{QStringLiteral("RES-2038")});
+        }
     }
 };
 

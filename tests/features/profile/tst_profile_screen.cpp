@@ -516,17 +516,23 @@ private slots:
             << 7 << 2 << QStringList{"7 Total", "5 Actifs", "2 Inactifs"} << 4 << "+3 autres membres";
         QTest::newRow("three") << 3 << 1 << QStringList{"3 Total", "2 Actifs", "1 Inactifs"} << 3 << "";
     }
+    // Without the backend, the card shows the employee list kept on the device.
     void teamPreview() {
         QFETCH(int, count);
         QFETCH(int, inactive);
         QFETCH(QStringList, chips);
         QFETCH(int, rows);
         QFETCH(QString, more);
+        f.backend().setCollection("/event/equipe",
+                                  {QJsonObject{{"id", "9"}, {"nom", "Awa"}, {"statut", "ACTIVE"}}});
+        f.backend().dropNext("/event/equipe", 1000);
         storeEmployees(env, count, inactive);
         ProfileScreen* screen = openProfile();
         QVERIFY(screen);
         _TeamPreviewCard* card = screen->teamPreview();
+        QTRY_VERIFY(f.backend().count("/event/equipe") > 0);
         QTRY_VERIFY(card->shownTexts().size() > 0);
+        QVERIFY(!card->shownTexts().contains("Awa"));
         const QStringList shown = card->shownTexts();
         for (const QString& c : chips)
             QVERIFY2(shown.contains(c), qPrintable(shown.join('|')));
@@ -541,6 +547,37 @@ private slots:
             QVERIFY(shown.contains(kHostile));
         click(card->footer());
         QTRY_COMPARE(f.nav()->currentPage()->objectName(), route::team);
+    }
+
+    // The card shows the team as the backend lists it (the team screen's list), the members
+    // waiting for their invitation to be used included, whatever the device's own list holds.
+    void teamPreviewShowsTheBackendsTeam() {
+        QJsonArray team;
+        const QStringList statuts{"ACTIVE", "ACTIVE", "PENDING", "ACTIVE", "PENDING"};
+        const QStringList noms{kHostile, QString(300, QLatin1Char('m')), QStringLiteral("فاطمة الزهراء"),
+                               QStringLiteral("Awa 🇨🇮"), QStringLiteral("Membre 4")};
+        for (int i = 0; i < statuts.size(); ++i)
+            team.append(QJsonObject{{"id", QString::number(i)},
+                                    {"nom", noms[i]},
+                                    {"role", i % 2 ? "serveur" : "caissier"},
+                                    {"statut", statuts[i]},
+                                    {"code", QStringLiteral("TAV-%1").arg(i)}});
+        f.backend().setCollection("/event/equipe", team);
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        _TeamPreviewCard* card = screen->teamPreview();
+        QTRY_VERIFY(card->shownTexts().contains("5 Total"));
+        const QStringList shown = card->shownTexts();
+        for (const QString& c : {"5 Total", "3 Actifs", "2 En attente"})
+            QVERIFY2(shown.contains(c), qPrintable(shown.join('|')));
+        QVERIFY(!shown.contains("Aucun employé pour l'instant"));
+        QVERIFY(shown.contains(kHostile));
+        QCOMPARE(card->findChildren<QWidget*>("employeeRow").size(), 4);
+        QCOMPARE(card->findChild<QLabel*>("autresMembres")->text(), QStringLiteral("+1 autres membres"));
+        QCOMPARE(shown.count("En attente"), 1);
+        if (auto* scroll = screen->findChild<QScrollArea*>())
+            scroll->verticalScrollBar()->setValue(card->mapTo(scroll->widget(), QPoint()).y() - 60);
+        grabBothThemes("profile_team_card");
     }
 
     void voirLandsOnTheSpacesTab() {

@@ -7,6 +7,7 @@
 #include "features/auth/account_switch.h"
 #include "features/auth/auth_api.h"
 #include "features/notifications/push_service.h"
+#include "platform/fallback_credential_store.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "ui/kit/captioned_field.h"
@@ -23,6 +24,7 @@
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/icon_label.h"
+#include "ui/widgets/snack_bar.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -106,10 +108,29 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
+constexpr char32_t kLock = 0xe897;
+
+// The keychain refused this run's credentials: they are kept in memory only.
+QFrame* keychainNotice(QWidget* parent) {
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("trousseauVerrouille"));
+    box->setProperty("keychainNotice", true);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    row->addWidget(new IconLabel(kLock, 18, &AppColorsData::warning, box), 0, Qt::AlignTop);
+    QLabel* text = plainLabel(LoginScreen::kKeychainLockedText, box);
+    text->setObjectName(QStringLiteral("trousseauVerrouilleTexte"));
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    return box;
+}
+
 // Signs in, opens the session and, when the screen is still shown, the main
 // screen in place of it. Everything it needs is passed by value: the screen
 // may be gone after any await.
 QCoro::Task<> signInAndOpen(Submitter::Guard guard, QString identifier, QString password, bool stay) {
+    const bool heldInMemoryBefore = platform::credentialFallback().heldInMemory();
     const SessionTokens tokens = co_await auth_api::signIn(apiClient(), identifier, password);
     const std::optional<QString> accountId = session::accountIdOf(tokens.answer, tokens.access);
     // Another account's unsent work is set aside only once the user knows; cancelled,
@@ -129,6 +150,9 @@ QCoro::Task<> signInAndOpen(Submitter::Guard guard, QString identifier, QString 
     Navigator* navigator = navigatorKey();
     if (!navigator || !guard.pageOpen())
         co_return;
+    // Refused during this sign-in: the page that says so is about to go, the snack bar stays a moment.
+    if (!heldInMemoryBefore && platform::credentialFallback().heldInMemory())
+        showSnackBar(LoginScreen::kKeychainLockedText, SnackKind::Neutral, std::chrono::seconds(6));
     if (navigator->currentPage() == guard.page())
         routes::replace(route::main);
     else
@@ -165,6 +189,13 @@ QWidget* LoginScreen::buildForm() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     m_checks = new Form(this);
+
+    m_keychainNotice = keychainNotice(form);
+    column->addWidget(m_keychainNotice);
+    FallbackCredentialStore& credentials = platform::credentialFallback();
+    m_keychainNotice->setVisible(credentials.heldInMemory());
+    connect(&credentials, &FallbackCredentialStore::heldInMemoryChanged, m_keychainNotice,
+            [this] { m_keychainNotice->setVisible(platform::credentialFallback().heldInMemory()); });
 
     m_identifier = new QLineEdit(form);
     m_identifier->setObjectName(QStringLiteral("identifiant"));

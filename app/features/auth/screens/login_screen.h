@@ -10,6 +10,7 @@ class Form;
 class InlineError;
 class PasswordField;
 class QCheckBox;
+class QFrame;
 class QLineEdit;
 class QStackedWidget;
 class QVBoxLayout;
@@ -25,6 +26,9 @@ public:
     explicit LoginScreen(QWidget* parent = nullptr);
 
     static constexpr int kWideFrom = 900;
+    // Shown while the system keychain refuses this run's credentials.
+    static inline const QString kKeychainLockedText =
+        QStringLiteral("Trousseau verrouillé : la connexion ne durera que cette session");
     bool isWide() const { return m_wide; }
     bool isBusy() const;
     // The error shown above the main button, or none.
@@ -52,6 +56,7 @@ private:
     CaptionedField* m_passwordField;
     QCheckBox* m_stay;
     InlineError* m_error;
+    QFrame* m_keychainNotice;
     BusyButton* m_button;
     Form* m_checks;
     Submitter* m_submit;

@@ -111,8 +111,9 @@ QLabel* chip(const QString& text, const char* look, QWidget* parent) {
     return label;
 }
 
-// One member in the preview: badge, name, role, and whether the account is active.
-QWidget* employeeRow(const Employee& e, QWidget* parent) {
+// One member in the preview: badge, name, role, and whether the account is active (or, for
+// the backend's list, still waiting for its invitation to be used).
+QWidget* employeeRow(const _TeamPreviewCard::Member& e, const QString& notActive, QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("employeeRow"));
     auto* line = new QHBoxLayout(row);
@@ -127,7 +128,7 @@ QWidget* employeeRow(const Employee& e, QWidget* parent) {
     texts->addWidget(name);
     texts->addWidget(textLabel(employee_role::display(e.role), TextStyle::BodySmall, row));
     line->addLayout(texts, 1);
-    QLabel* pill = plainLabel(e.actif ? QStringLiteral("Actif") : QStringLiteral("Inactif"), row);
+    QLabel* pill = plainLabel(e.actif ? QStringLiteral("Actif") : notActive, row);
     pill->setProperty("pill", e.actif ? QStringLiteral("success") : QStringLiteral("muted"));
     line->addWidget(pill, 0, Qt::AlignVCenter);
     return row;
@@ -162,6 +163,16 @@ _TeamPreviewCard::_TeamPreviewCard(QWidget* parent)
 }
 
 void _TeamPreviewCard::showEmployees(const AsyncValue<QList<Employee>>& employees) {
+    m_device = employees;
+    render();
+}
+
+void _TeamPreviewCard::showTeam(const AsyncValue<QList<EquipeMembre>>& team) {
+    m_team = team;
+    render();
+}
+
+void _TeamPreviewCard::clear() {
     while (QLayoutItem* item = m_body->takeAt(0)) {
         if (item->layout()) {
             while (QLayoutItem* inner = item->layout()->takeAt(0)) {
@@ -172,7 +183,14 @@ void _TeamPreviewCard::showEmployees(const AsyncValue<QList<Employee>>& employee
         delete item->widget();
         delete item;
     }
-    switch (employees.display()) {
+}
+
+void _TeamPreviewCard::render() {
+    clear();
+    // The backend's list while it can be read; the device's before and when it cannot.
+    const bool fromBackend = m_team && m_team->display() != AsyncDisplay::Error;
+    const AsyncDisplay display = fromBackend ? m_team->display() : m_device.display();
+    switch (display) {
     case AsyncDisplay::Loading:
         m_body->addWidget(new ProgressRing(20, 2.5, QColor(), this), 0, Qt::AlignHCenter);
         return;
@@ -183,7 +201,14 @@ void _TeamPreviewCard::showEmployees(const AsyncValue<QList<Employee>>& employee
     case AsyncDisplay::Data:
         break;
     }
-    const QList<Employee>& list = employees.value();
+    QList<Member> list;
+    if (fromBackend) {
+        for (const EquipeMembre& m : m_team->value())
+            list.append({m.nom, m.role, m.estActif()});
+    } else {
+        for (const Employee& e : m_device.value())
+            list.append({e.nom, e.role, e.actif});
+    }
     if (list.isEmpty()) {
         m_body->addWidget(new IconLabel(kGroup, 32, &AppColorsData::textMuted, this), 0, Qt::AlignHCenter);
         QLabel* none = textLabel(QStringLiteral("Aucun employé pour l'instant"), TextStyle::BodyMedium, this);
@@ -195,18 +220,21 @@ void _TeamPreviewCard::showEmployees(const AsyncValue<QList<Employee>>& employee
         m_body->addWidget(hint);
         return;
     }
-    const auto actifs = std::count_if(list.begin(), list.end(), [](const Employee& e) { return e.actif; });
+    // A member the backend lists without an active account has not used the invitation yet.
+    const QString notActive = fromBackend ? QStringLiteral("En attente") : QStringLiteral("Inactif");
+    const QString notActiveChip = fromBackend ? QStringLiteral(" En attente") : QStringLiteral(" Inactifs");
+    const auto actifs = std::count_if(list.begin(), list.end(), [](const Member& e) { return e.actif; });
     const auto inactifs = list.size() - actifs;
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
     chips->addWidget(chip(QString::number(list.size()) + QStringLiteral(" Total"), "gold", this));
     chips->addWidget(chip(QString::number(actifs) + QStringLiteral(" Actifs"), "success", this));
     if (inactifs > 0)
-        chips->addWidget(chip(QString::number(inactifs) + QStringLiteral(" Inactifs"), "muted", this));
+        chips->addWidget(chip(QString::number(inactifs) + notActiveChip, "muted", this));
     chips->addStretch();
     m_body->addLayout(chips);
     for (qsizetype i = 0; i < std::min<qsizetype>(4, list.size()); ++i)
-        m_body->addWidget(employeeRow(list[i], this));
+        m_body->addWidget(employeeRow(list[i], notActive, this));
     if (list.size() > 4) {
         QLabel* more = textLabel(QStringLiteral("+") + QString::number(list.size() - 4) +
                                      QStringLiteral(" autres membres"),
@@ -524,6 +552,11 @@ void ProfileScreen::refresh() {
     m_mesMontants->setVisible(!m_isAdmin && routes::has(route::mesMontants));
     m_walletAdmin->setVisible(m_isAdmin && routes::has(route::walletAdmin));
     m_montants->setVisible(m_isAdmin && routes::has(route::montantsAReverser));
+    // The backend's team is read once the card is the owner's to show.
+    if (owner && !m_teamWatch)
+        m_teamWatch = providers().listen(
+            equipeProvider, this, [this](const AsyncValue<QList<EquipeMembre>>& v) { m_team->showTeam(v); },
+            {.fireImmediately = true});
     for (_Section* s : std::as_const(m_sections)) {
         if (s == m_teamSection)
             s->setVisible(owner);

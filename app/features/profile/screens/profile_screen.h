@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors.h"
+#include "core/models/equipe_membre.h"
 #include "core/models/invitation.h"
 #include "core/permissions/employee_role.h"
 #include "core/providers/provider_container.h"
@@ -23,20 +24,35 @@ class _Section;
 class _SettingsTile;
 class _SettingsTileSwitch;
 
-// The owner's view of the team kept on the device: figures, the first four
-// members and a way to the team screen.
+// The owner's view of the team: figures, the first four members and a way to
+// the team screen. It shows the team as the backend lists it (the team
+// screen's list) once followed, and the employee list kept on the device
+// before that and whenever the backend's list cannot be read.
 class _TeamPreviewCard : public QFrame {
     Q_OBJECT
 public:
     explicit _TeamPreviewCard(QWidget* parent = nullptr);
     void showEmployees(const AsyncValue<QList<Employee>>& employees);
+    void showTeam(const AsyncValue<QList<EquipeMembre>>& team);
     QPushButton* footer() const { return m_footer; }
     // What it shows, line by line (chips, rows, the "+N" line, the messages).
     QStringList shownTexts() const;
 
+    // A member as the card shows it.
+    struct Member {
+        QString nom;
+        EmployeeRole role = EmployeeRole::caissier;
+        bool actif = true;
+    };
+
 private:
+    void render();
+    void clear();
+
     QVBoxLayout* m_body;
     QPushButton* m_footer;
+    AsyncValue<QList<Employee>> m_device = AsyncValue<QList<Employee>>::loading();
+    std::optional<AsyncValue<QList<EquipeMembre>>> m_team;
 };
 
 // "Mon profil": who is signed in, their details, photo and the organisation's
@@ -100,6 +116,7 @@ private:
     QLabel* m_email = nullptr;
     QList<_Section*> m_sections;
     QList<Subscription> m_watching;
+    std::optional<Subscription> m_teamWatch;
     _TeamPreviewCard* m_team = nullptr;
     _Section* m_teamSection = nullptr;
     _Section* m_payments = nullptr;
