@@ -221,7 +221,11 @@ FakePayout::FakePayout(FakeBackend& backend) : m_state(std::make_shared<State>()
                       QJsonObject& wallet = state->wallet;
                       addTo(wallet, "soldeDisponible", montant);
                       QJsonArray entries = wallet.value(QLatin1String("entries")).toArray();
-                      entries.prepend(QJsonObject{{"net", montant}, {"libelle", "Crédit test"}});
+                      entries.prepend(QJsonObject{
+                          {"net", montant},
+                          {"statut", "DISPONIBLE"},
+                          {"createdAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+                          {"libelle", "Crédit test"}});
                       wallet.insert(QStringLiteral("entries"), entries);
                       // Collected for the organisation, owed to it.
                       adjust(state->overview, "totalBrutCollecte", montant);

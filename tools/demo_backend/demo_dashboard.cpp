@@ -25,7 +25,8 @@ void seedDashboard(FakeBackend& backend, FakeDashboard& dashboard) {
                          {"latestName", QString::fromLatin1(TAVIK_VERSION)},
                          {"notes", "Version actuelle de Tavik Event."},
                          {"windowsUrl", "https://tavik.ci/telecharger/tavik-event.exe"}};
-    dashboard.pushTest = {{"message", "Notification de test envoyée."},
+    // No device is registered for push messages: the backend sends nothing.
+    dashboard.pushTest = {{"message", "Aucun appareil enregistré : aucune notification envoyée."},
                           {"firebaseReady", false},
                           {"deviceTokens", 0},
                           {"ok", false}};

@@ -6,13 +6,17 @@
 #include <QDateTime>
 #include <QJsonArray>
 
+#include <cmath>
+
 namespace {
 
 const QStringList kBestSellers{"Garba",    "Poulet braisé", "Alloco poisson",  "Attiéké poisson",
                                "Kedjenou", "Bissap",        "Jus de gingembre"};
 
-// Orders through the day: a lunch and a dinner rush, equal at their peak.
-QJsonObject analytics(int days, int scale) {
+} // namespace
+
+QJsonObject demoMenuAnalytics(int days, int scale) {
+    // Orders through the day: a lunch and a dinner rush, equal at their peak.
     const int base[24] = {0, 0, 0, 0, 0, 0, 1, 2, 3, 2, 3, 6, 9, 7, 3, 2, 2, 3, 5, 7, 9, 6, 3, 1};
     QJsonArray heures;
     int nb = 0;
@@ -21,25 +25,29 @@ QJsonObject analytics(int days, int scale) {
         heures.append(QJsonObject{{"nb", count}});
         nb += count;
     }
+    // Each mode's revenue is a sum of orders, whole FCFA; the period's is the
+    // sum of the modes', so the rows add up to the total shown above them.
     const double panier = 4750.5;
-    const double ca = nb * panier;
+    const int parMode[3] = {nb / 2, nb / 3, nb - nb / 2 - nb / 3};
+    const char* modes[3] = {"SUR_PLACE", "A_EMPORTER", "LIVRAISON"};
+    QJsonArray rows;
+    double ca = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double modeCa = std::round(parMode[i] * panier);
+        rows.append(QJsonObject{{"mode", modes[i]}, {"nb", parMode[i]}, {"ca", modeCa}});
+        ca += modeCa;
+    }
     QJsonArray best;
     for (int i = 0; i < kBestSellers.size(); ++i) {
         const int qte = (nb / 3) / (i + 1) + 1;
         best.append(
             QJsonObject{{"nom", kBestSellers[i]}, {"qte", qte}, {"ca", qte * (1500 + 500 * (i % 4))}});
     }
-    return {{"caTotal", ca},
-            {"nbCommandes", nb},
-            {"panierMoyen", panier},
-            {"parMode", QJsonArray{QJsonObject{{"mode", "SUR_PLACE"}, {"nb", nb / 2}, {"ca", ca / 2}},
-                                   QJsonObject{{"mode", "A_EMPORTER"}, {"nb", nb / 3}, {"ca", ca / 3}},
-                                   QJsonObject{{"mode", "LIVRAISON"},
-                                               {"nb", nb - nb / 2 - nb / 3},
-                                               {"ca", ca - ca / 2 - ca / 3}}}},
-            {"heures", heures},
-            {"bestSellers", best}};
+    return {{"caTotal", ca},   {"nbCommandes", nb}, {"panierMoyen", nb > 0 ? ca / nb : 0.0},
+            {"parMode", rows}, {"heures", heures},  {"bestSellers", best}};
 }
+
+namespace {
 
 QJsonObject avis() {
     const QStringList noms{"Awa K.", "Koffi", "", "Mariam T.", "Yao", "Fatou"};
@@ -68,9 +76,9 @@ QJsonObject avis() {
 void seedMenuSettings(FakeBackend& backend) {
     static FakeMenuSettings settings(backend); // lives as long as the demo
     for (const int days : {7, 30, 90}) {
-        settings.setAnalytics("esp-1", days, analytics(days, 3));
+        settings.setAnalytics("esp-1", days, demoMenuAnalytics(days, 3));
         settings.setAnalytics("esp-2", days,
-                              days == 7 ? QJsonObject{{"nbCommandes", 0}} : analytics(days, 1));
+                              days == 7 ? QJsonObject{{"nbCommandes", 0}} : demoMenuAnalytics(days, 1));
     }
     settings.setAvis("esp-1", avis());
     settings.setConfig(

@@ -1,10 +1,24 @@
 #include "ui/kit/async_state_view.h"
 
+#include "core/api/api_exception.h"
 #include "ui/widgets/empty_view.h"
 #include "ui/widgets/error_view.h"
 #include "ui/widgets/progress_ring.h"
 
+#include <QPushButton>
 #include <QVBoxLayout>
+
+bool failureUnanswered(std::exception_ptr error) {
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const NetworkException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 AsyncStateView::AsyncStateView(QWidget* content, QWidget* parent)
     : QStackedWidget(parent), m_loading(new QWidget(this)), m_error(new ErrorView({}, this)),
@@ -36,7 +50,13 @@ void AsyncStateView::showLoading() {
 }
 
 void AsyncStateView::showError(const QString& message) {
+    showFailure(message, nullptr);
+}
+
+void AsyncStateView::showFailure(const QString& message, std::exception_ptr error) {
     m_error->setMessage(message);
+    if (m_retry == Retry::WhenUnanswered)
+        m_error->retryButton()->setVisible(failureUnanswered(error));
     setState(State::Error, m_error);
 }
 

@@ -3,10 +3,15 @@
 #include "core/providers/async_value.h"
 
 #include <QStackedWidget>
+#include <exception>
 #include <functional>
 
 class EmptyView;
 class ErrorView;
+
+// Whether a failure had no answer (offline, refused or dropped connection,
+// time-out): the one kind that reading the same thing again later may mend.
+bool failureUnanswered(std::exception_ptr error);
 
 // What a page or a list shows of something it loads: a turning ring while it
 // loads, the failure with its error icon and "Réessayer" (the retry signal),
@@ -29,8 +34,16 @@ public:
     // The failure shown, empty unless in the error state.
     QString errorText() const;
 
+    // Whether a failure offers "Réessayer": always (the default), or only when
+    // the failure had no answer (offline, refused connection, time-out), for a
+    // page where reading again cannot mend anything else.
+    enum class Retry { Always, WhenUnanswered };
+    void setRetry(Retry retry) { m_retry = retry; }
+
     void showLoading();
     void showError(const QString& message);
+    // The failure `error`, worded as `message`; "Réessayer" as setRetry says.
+    void showFailure(const QString& message, std::exception_ptr error);
     void showEmpty();
     void showContent();
     // What the empty state shows (nothing until set).
@@ -46,7 +59,7 @@ public:
             showLoading();
             return;
         case AsyncDisplay::Error:
-            showError(value.errorMessage());
+            showFailure(value.errorMessage(), value.error());
             return;
         case AsyncDisplay::Data:
             if (isEmpty && isEmpty(value.value()))
@@ -69,4 +82,5 @@ private:
     QWidget* m_empty = nullptr;
     QWidget* m_content;
     State m_state = State::Loading;
+    Retry m_retry = Retry::Always;
 };

@@ -30,7 +30,7 @@ void ListScreenScaffold::setFailure(AsyncStateView* states, bool retry, const QS
     if (!errorName.isEmpty())
         error->setObjectName(errorName);
     if (!retry)
-        error->retryButton()->hide();
+        states->setRetry(AsyncStateView::Retry::WhenUnanswered);
 }
 
 void ListScreenScaffold::checkChip(const QList<QPushButton*>& chips, const char* key, const QVariant& chosen,

@@ -28,7 +28,8 @@ public:
         QMargins margins;
         int spacing = 0;
         // False where reading again gives the same failure (a list kept on the
-        // device) or reopening the page reads again.
+        // device): "Réessayer" then shows only offline, and its screen reads
+        // again on AsyncStateView::retry.
         bool retry = true;
         QString errorName = {}; // the failure's object name, for tests
     };
@@ -41,7 +42,8 @@ public:
     // Puts the list's summary in the column, `left` and `right` in from its sides.
     void addSummary(QWidget* summary, int left, int right) const;
 
-    // Names the failure shown by `states` and hides its "Réessayer" unless `retry`.
+    // Names the failure shown by `states`; without `retry`, "Réessayer" shows only
+    // for a failure without an answer (offline), which reading again may mend.
     static void setFailure(AsyncStateView* states, bool retry, const QString& errorName);
 
     // Shows the loading state, or the failure as "Erreur : <its text>", of a

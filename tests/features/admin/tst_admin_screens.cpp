@@ -239,6 +239,32 @@ private slots:
         QCOMPARE(f.backend().count("/admin/settings", "GET"), 2);
     }
 
+    // A number setting's whole number is written as the amounts are, its digits grouped.
+    void consoleNumberShownGrouped_data() {
+        QTest::addColumn<QJsonValue>("type");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("amount") << QJsonValue("number") << QJsonValue("10000")
+                                << QStringLiteral("10\u202F000");
+        QTest::newRow("millions") << QJsonValue("number") << QJsonValue(1234567)
+                                  << QStringLiteral("1\u202F234\u202F567");
+        QTest::newRow("small") << QJsonValue("number") << QJsonValue("5") << QStringLiteral("5");
+        QTest::newRow("not whole") << QJsonValue("number") << QJsonValue("12,5") << QStringLiteral("12,5");
+        QTest::newRow("text setting") << QJsonValue("text") << QJsonValue("10000") << QStringLiteral("10000");
+    }
+    void consoleNumberShownGrouped() {
+        QFETCH(QJsonValue, type);
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, shown);
+        state().settings = QJsonArray{QJsonObject{
+            {"key", "minPayout"}, {"label", "Retrait minimum (FCFA)"}, {"type", type}, {"value", value}}};
+        AdminConsoleScreen* console = openConsole();
+        QVERIFY(console);
+        auto* row = console->findChild<_SettingRow*>("reglage_minPayout");
+        QVERIFY(row);
+        QCOMPARE(row->findChild<QLabel*>("value")->text(), shown);
+    }
+
     void consoleValueDialog_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("save");

@@ -356,6 +356,40 @@ private slots:
         QCOMPARE(gate->counts(), (Counts{1, 2, 0, 0}));
     }
 
+    // The agent's name: Enter validates, a click beside the dialog keeps what
+    // was typed, Escape cancels.
+    void agentDialogKeepsTheTypedName() {
+        QrGateScreen* gate = openScanning();
+        QVERIFY(gate);
+        QVERIFY(EventFixture::click(gate, u"agentChip"_s));
+        auto* dialog = f.overlay<SheetScaffold>();
+        QVERIFY(dialog && dialog->objectName() == u"dialogueAgent"_s);
+        auto* field = dialog->findChild<QLineEdit*>(u"nomAgent"_s);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, u"Moussa"_s);
+        QWidget* layer = dialog;
+        while (layer->parentWidget() && layer->parentWidget() != f.nav())
+            layer = layer->parentWidget();
+        QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(3, 3));
+        testenv::runPosted();
+        QCOMPARE(testenv::shownOverlay<SheetScaffold>(f.nav()), dialog);
+        QCOMPARE(field->text(), u"Moussa"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(gate->agentNom(), u"Moussa"_s);
+        QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
+
+        QVERIFY(EventFixture::click(gate, u"agentChip"_s));
+        dialog = f.overlay<SheetScaffold>();
+        QVERIFY(dialog);
+        field = dialog->findChild<QLineEdit*>(u"nomAgent"_s);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, u"Awa"_s);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
+        testenv::runPosted();
+        QCOMPARE(gate->agentNom(), u"Moussa"_s);
+    }
+
     void cameraErrorShowsItsText() {
         platform::setScannerFactory([](QObject* parent) {
             auto s = std::make_unique<FakeScanner>(parent);

@@ -3,6 +3,8 @@
 #include "features/pos/pos_storage.h"
 #include "features/reservations/detail_fixture.h"
 
+#include <QApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -127,6 +129,41 @@ private slots:
         QVERIFY(EventFixture::click(row, u"retirer"_s));
         QTRY_VERIFY(shows(tab, u"aucuneDepense"_s));
         QCOMPARE(EventFixture::stored(u"depenses_r1"_s).size(), 0);
+    }
+
+    // A chip's text is a label to type over: the label typed after it is the
+    // expense's whole label, not run on from the chip's.
+    void chipThenTypedLabel_data() {
+        QTest::addColumn<bool>("clickFirst");
+        QTest::newRow("typed at once") << false;
+        QTest::newRow("after a click in the field") << true;
+    }
+    void chipThenTypedLabel() {
+        QFETCH(bool, clickFirst);
+        RentabiliteTab* tab = openTab(EventFixture::reservation());
+        QVERIFY(EventFixture::click(tab, u"ajouterDepense"_s));
+        auto* sheet = f.overlay<_AddDepenseSheet>();
+        QVERIFY(sheet);
+        auto* label = sheet->findChild<QLineEdit*>(u"libelle"_s);
+        QVERIFY(EventFixture::click(sheet, u"categorie_Nettoyage"_s));
+        QCOMPARE(label->text(), u"Nettoyage"_s);
+        if (clickFirst)
+            QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(label->width() - 4, label->height() / 2));
+        QTRY_COMPARE(QApplication::focusWidget(), label);
+        QTest::keyClicks(label, u"Nettoyage salle"_s);
+        QCOMPARE(label->text(), u"Nettoyage salle"_s);
+        // Once the label is the user's own, a click places the cursor as usual.
+        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(label->width() - 4, label->height() / 2));
+        QTest::keyClicks(label, u" B"_s);
+        QCOMPARE(label->text(), u"Nettoyage salle B"_s);
+        QTest::keyClicks(sheet->findChild<QLineEdit*>(u"montant"_s), u"15000"_s);
+        QVERIFY(EventFixture::click(sheet, u"enregistrer"_s));
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+        const QJsonObject saved = EventFixture::stored(u"depenses_r1"_s)[0].toObject();
+        QCOMPARE(saved.value("label").toString(), u"Nettoyage salle B"_s);
+        QTRY_VERIFY(shows(tab, u"depense_"_s + saved.value("id").toString()));
+        QWidget* row = tab->findChild<QWidget*>(u"depense_"_s + saved.value("id").toString());
+        QCOMPARE(row->findChild<QLabel*>(u"libelle"_s)->text(), u"Nettoyage salle B"_s);
     }
 
     // What "Enregistrer" lacks is said under its field, and no category shows

@@ -63,20 +63,27 @@ private slots:
     void labelAndAmountRequired_data() {
         QTest::addColumn<QString>("libelle");
         QTest::addColumn<QString>("montant");
+        QTest::addColumn<QString>("said");
         QTest::newRow("no label") << "   "
-                                  << "1000";
+                                  << "1000"
+                                  << "Libellé requis";
         QTest::newRow("no amount") << "Loyer"
-                                   << "";
+                                   << ""
+                                   << "Montant requis";
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "Libellé et montant requis";
     }
     void labelAndAmountRequired() {
         QFETCH(QString, libelle);
         QFETCH(QString, montant);
+        QFETCH(QString, said);
         _AddTransactionSheet* sheet = openSheet();
         QVERIFY(sheet);
         type(sheet, "libelle", libelle);
         type(sheet, "montant", montant);
         save(sheet);
-        QCOMPARE(FinanceFixture::snack(), QStringLiteral("Libellé et montant requis"));
+        QCOMPARE(FinanceFixture::snack(), said);
         QCOMPARE(SnackBar::current()->background(), AppColors::of().error);
         // The refusal is shown as the save is handled: nothing was sent.
         QCOMPARE(f.issuedCount(kLedger, "POST"), 0);

@@ -260,6 +260,15 @@ private slots:
         chart->_showTooltip(chart->sorties(), 2);
         QCOMPARE(chart->tooltipText(), "Sorties\n" + fcfa(400000));
         f.grab(screen, "finance_dark");
+
+        // Another month of the same year: its bars and its name take the highlight.
+        QTest::mouseClick(button(screen, "moisPrecedent"), Qt::LeftButton);
+        QTest::mouseClick(button(screen, "moisPrecedent"), Qt::LeftButton);
+        QCOMPARE(monthShown(screen), QStringLiteral("Janvier 2025"));
+        QTRY_COMPARE(screen->yearState(), QStringLiteral("chart"));
+        QCOMPARE(chart->highlightedMonth(), 1);
+        QVERIFY(chart->entrees()->isBarSelected(0));
+        QVERIFY(!chart->entrees()->isBarSelected(2));
     }
 
     void filtersWithoutRefetch_data() {

@@ -212,8 +212,22 @@ private slots:
             << "Envoyé\n\nFirebase serveur : configuré ✅\nAppareils enregistrés : 2\n\nSi le "
                "push n'arrive pas, vérifie que les variables FIREBASE_* pointent vers « "
                "tavik-event ».";
+        // No device: whatever the backend says, nothing was sent.
         QTest::newRow("bare") << QJsonObject{{"ok", false}}
-                              << "\n\nFirebase serveur : NON configuré ❌\nAppareils enregistrés : 0";
+                              << "Aucun appareil enregistré : rien n'a été envoyé.\n\nFirebase serveur : NON "
+                                 "configuré ❌\nAppareils enregistrés : 0";
+        QTest::newRow("sent to no device") << QJsonObject{{"message", "Notification de test envoyée."},
+                                                          {"firebaseReady", true},
+                                                          {"deviceTokens", 0},
+                                                          {"ok", true}}
+                                           << "Aucun appareil enregistré : rien n'a été envoyé.\n\nFirebase "
+                                              "serveur : configuré ✅\nAppareils "
+                                              "enregistrés : 0\n\nSi le push n'arrive pas, vérifie que les "
+                                              "variables FIREBASE_* pointent vers « "
+                                              "tavik-event ».";
+        QTest::newRow("count as text")
+            << QJsonObject{{"message", "Envoyé"}, {"deviceTokens", "3"}}
+            << "Envoyé\n\nFirebase serveur : NON configuré ❌\nAppareils enregistrés : 3";
     }
     void pushTestText() {
         QFETCH(QJsonObject, answer);

@@ -183,7 +183,7 @@ private slots:
         QTRY_VERIFY(!list->paintedRow(2).isEmpty());
         QCOMPARE(f.spaced(list->paintedRow(2).value("proprietaire").text), QStringLiteral("Awa Koné"));
         QCOMPARE(f.spaced(list->paintedRow(2).value("montant").text), QStringLiteral("218 500 FCFA"));
-        QCOMPARE(f.spaced(list->paintedRow(2).value("compte").text), QStringLiteral("WAVE  ·  0707070707"));
+        QCOMPARE(f.spaced(list->paintedRow(2).value("compte").text), QStringLiteral("Wave  ·  0707070707"));
         QTRY_COMPARE(f.spaced(admin->findChild<QLabel*>("retraitsEnAttente")->text()),
                      f.spaced(fcfa(pendingBefore + 218500)));
 
@@ -218,7 +218,7 @@ private slots:
         routes::add(route::compteReception, [] { return new CompteReceptionScreen; });
         auto* wallet = openLoaded(new WalletScreen);
         QCOMPARE(wallet->findChild<QPushButton*>("compteReception")->text(),
-                 QStringLiteral("Reçu sur WAVE 0707070707"));
+                 QStringLiteral("Reçu sur Wave 0707070707"));
         QTest::mouseClick(wallet->findChild<QPushButton*>("compteReception"), Qt::LeftButton);
         CompteReceptionScreen* form = nullptr;
         QTRY_VERIFY((form = Navigator::instance()->findChild<CompteReceptionScreen*>()) &&
@@ -235,10 +235,10 @@ private slots:
 
         // Back on the wallet, without a refresh of its own.
         QTRY_COMPARE(wallet->findChild<QPushButton*>("compteReception")->text(),
-                     QStringLiteral("Reçu sur ORANGE_MONEY 0701020304"));
+                     QStringLiteral("Reçu sur Orange Money 0701020304"));
         QTest::mouseClick(wallet->findChild<QPushButton*>("retirer"), Qt::LeftButton);
         auto* question = f.dialogChild<QLabel>("question");
-        QVERIFY(question && question->text().contains(QStringLiteral(" vers ORANGE_MONEY 0701020304 ?")));
+        QVERIFY(question && question->text().contains(QStringLiteral(" vers Orange Money 0701020304 ?")));
         grabSizes(wallet, "demo_withdrawal_confirmation");
         QTest::mouseClick(f.dialogChild("annuler"), Qt::LeftButton);
         QTRY_VERIFY(wallet->findChild<QPushButton*>("retirer")->isEnabled());

@@ -64,6 +64,7 @@ private slots:
         QJsonObject simulation = payoutRequest("s", 2000);
         simulation.insert("mode", "SIMULATION");
         simulation.insert("ownerNom", "<img src=/etc/x.png><b>X</b>");
+        simulation.insert("method", "ORANGE_MONEY");
         seed({payoutRequest("a", 5000), bare, simulation});
         auto* screen = openLoaded();
         QCOMPARE(amount(screen, "revenuCommissionTavik"), QStringLiteral("12 500 FCFA"));
@@ -84,6 +85,8 @@ private slots:
         QCOMPARE(part(list, 1, "compte"), QStringLiteral("mobile money  ·  —"));
         QCOMPARE(part(list, 2, "date"), QStringLiteral("Demandé le 01/05/2024 · 23:30 · SIMULATION"));
         QCOMPARE(part(list, 2, "proprietaire"), QStringLiteral("<img src=/etc/x.png><b>X</b>"));
+        // The method's code named as the owner's own screens name it.
+        QCOMPARE(part(list, 2, "compte"), QStringLiteral("Orange Money  ·  0707070707"));
         // Every card is shown: the page scrolls, not the list.
         QVERIFY(list->height() >= list->rowRect(2).bottom());
         f.grab(screen, "wallet_admin");

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 const bool kWalletZone = testenv::useTimeZone("America/New_York");
 }
@@ -62,7 +64,7 @@ private slots:
         QCOMPARE(f.spaced(label(screen, "gel")->text()), QStringLiteral("1 500 FCFA en attente (gel)"));
         QCOMPARE(f.spaced(button(screen, "retirer")->text()), QStringLiteral("Retirer 230 000 FCFA"));
         QVERIFY(button(screen, "retirer")->isEnabled());
-        QCOMPARE(button(screen, "compteReception")->text(), QStringLiteral("Reçu sur WAVE 0707070707"));
+        QCOMPARE(button(screen, "compteReception")->text(), QStringLiteral("Reçu sur Wave 0707070707"));
         auto* list = screen->findChild<ListView*>("mouvements");
         QCOMPARE(list->count(), 2);
         QTRY_VERIFY(!list->paintedRow(0).isEmpty());
@@ -77,6 +79,62 @@ private slots:
         QVERIFY(second.value("date").text.isEmpty());
         QVERIFY(!second.contains("attente"));
         f.grab(screen, "wallet");
+    }
+
+    // Newest first whatever order the backend keeps; undated ones last, as received.
+    void historyNewestFirst() {
+        QJsonArray entries;
+        for (const auto& [libelle, createdAt] :
+             {std::pair{"trois jours", "2026-12-13T10:00:00Z"}, std::pair{"sans date", ""},
+              std::pair{"hier", "2026-12-15T09:00:00.250Z"},
+              std::pair{"quinze jours", "2026-12-01T08:00:00Z"}, std::pair{"illisible", "pas une date"},
+              std::pair{"hier soir", "2026-12-15T20:00:00+01:00"}}) {
+            QJsonObject entry{{"net", 1000}, {"libelle", libelle}};
+            if (*createdAt)
+                entry.insert("createdAt", createdAt);
+            entries.append(entry);
+        }
+        f.payout->wallet() = QJsonObject{{"entries", entries}};
+        auto* screen = openLoaded();
+        auto* list = screen->findChild<ListView*>("mouvements");
+        QStringList shown;
+        for (int row = 0; row < list->count(); ++row)
+            shown << list->listModel()->data(list->listModel()->index(row, 0)).toString();
+        QCOMPARE(shown,
+                 (QStringList{"hier soir", "hier", "trois jours", "quinze jours", "sans date", "illisible"}));
+    }
+
+    // Every line names the receiving method as people know it.
+    void methodShownByItsLabel_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Wave") << "WAVE"
+                              << "Wave";
+        QTest::newRow("Orange Money") << "ORANGE_MONEY"
+                                      << "Orange Money";
+        QTest::newRow("MTN") << "MTN_MOMO"
+                             << "MTN Money";
+        QTest::newRow("Moov") << "MOOV_MONEY"
+                              << "Moov Money";
+        QTest::newRow("cash") << "CASH"
+                              << "Espèces";
+        QTest::newRow("unknown, as sent") << "PAYPAL"
+                                          << "PAYPAL";
+    }
+    void methodShownByItsLabel() {
+        QFETCH(QString, method);
+        QFETCH(QString, shown);
+        f.payout->wallet() =
+            QJsonObject{{"soldeDisponible", 12000},
+                        {"peutRetirer", true},
+                        {"compteReception", QJsonObject{{"method", method}, {"number", "0505050505"}}}};
+        auto* screen = openLoaded();
+        QCOMPARE(button(screen, "compteReception")->text(), u"Reçu sur "_s + shown + u" 0505050505"_s);
+        QTest::mouseClick(button(screen, "retirer"), Qt::LeftButton);
+        QCOMPARE(f.spaced(question()),
+                 u"Retirer 12 000 FCFA vers "_s + shown +
+                     u" 0505050505 ?\n\nLe virement est traité par Tavik puis marqué payé."_s);
+        QTest::mouseClick(f.dialogChild("annuler"), Qt::LeftButton);
     }
 
     void withdrawalButton_data() {
@@ -182,6 +240,12 @@ private slots:
                      QStringLiteral("Crédit test de %1 ajouté")
                          .arg(sent == 25000 ? QStringLiteral("25 000 FCFA") : QStringLiteral("50 000 FCFA")));
         QTRY_VERIFY(f.spaced(label(screen, "solde")->text()) != QStringLiteral("0 FCFA"));
+        // The credit heads the history, dated.
+        auto* list = screen->findChild<ListView*>("mouvements");
+        QTRY_COMPARE(list->count(), 1);
+        QTRY_VERIFY(!list->paintedRow(0).isEmpty());
+        QCOMPARE(list->paintedRow(0).value("libelle").text, QStringLiteral("Crédit test"));
+        QVERIFY(!list->paintedRow(0).value("date").text.isEmpty());
     }
 
     void loadFailureAndRetry() {

@@ -454,6 +454,34 @@ private slots:
         QCOMPARE(PageScaffold::Padding::fixed(20).sideFor(width), 20);
     }
 
+    // A page that reads again for nothing else offers "Réessayer" for a failure
+    // without an answer only.
+    void asyncStateViewRetriesWhenUnanswered_data() {
+        QTest::addColumn<bool>("unanswered");
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("offline") << true << true;
+        QTest::newRow("refused") << false << false;
+    }
+    void asyncStateViewRetriesWhenUnanswered() {
+        QFETCH(bool, unanswered);
+        QFETCH(bool, retry);
+        AsyncStateView states(new QLabel("contenu"));
+        states.setRetry(AsyncStateView::Retry::WhenUnanswered);
+        states.resize(300, 300);
+        states.show();
+        const std::exception_ptr failure =
+            unanswered ? std::make_exception_ptr(NetworkException(u"serveur injoignable"_s, false))
+                       : std::make_exception_ptr(ApiException(404, u"Introuvable"_s));
+        states.follow(AsyncValue<int>::fromError(failure));
+        QCOMPARE(states.state(), AsyncStateView::State::Error);
+        QCOMPARE(states.errorView()->retryButton()->isVisible(), retry);
+        // A failure worded without its exception offers none; the next one follows its own kind.
+        states.showError(u"Erreur"_s);
+        QVERIFY(!states.errorView()->retryButton()->isVisible());
+        states.showFailure(u"Erreur"_s, failure);
+        QCOMPARE(states.errorView()->retryButton()->isVisible(), retry);
+    }
+
     void asyncStateViewShowsEachState() {
         auto* content = new QLabel("contenu");
         AsyncStateView states(content);

@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStringList>
 #include <QToolButton>
@@ -59,6 +60,17 @@ struct ConsoleCard {
 
 } // namespace
 
+QString _SettingRow::_shownValue() const {
+    const QString value = admin_ui::text(m_row.value(u"value"_s));
+    if (admin_ui::text(m_row.value(u"type"_s)) != u"number")
+        return value;
+    // A whole number is written as every amount is, its digits grouped; anything else as stored.
+    static const QRegularExpression wholeNumber(u"^-?[0-9]{1,15}$"_s);
+    if (!wholeNumber.match(value).hasMatch())
+        return value;
+    return moneyFormatter(QString()).format(value.toDouble()).trimmed();
+}
+
 _SettingRow::_SettingRow(QJsonObject row, QWidget* parent) : QFrame(parent), m_row(std::move(row)) {
     setObjectName(u"reglage_"_s + key());
     auto* line = new QHBoxLayout(this);
@@ -89,7 +101,7 @@ _SettingRow::_SettingRow(QJsonObject row, QWidget* parent) : QFrame(parent), m_r
         });
         line->addWidget(m_switch);
     } else {
-        QLabel* shown = plainLabel(value, this);
+        QLabel* shown = plainLabel(_shownValue(), this);
         shown->setObjectName(u"value"_s);
         followPalette(shown, [](const AppColorsData& c) {
             return u"color: %1; font-weight: 700;"_s.arg(cssColor(c.gold));

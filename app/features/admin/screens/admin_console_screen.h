@@ -22,6 +22,8 @@ public:
 
     QString key() const;
     bool _isPause() const;
+    // The value as the row shows it: a number setting's whole number with its digits grouped.
+    QString _shownValue() const;
     QCoro::Task<> _save(QString value);
     QCoro::Task<> _editNumber();
 

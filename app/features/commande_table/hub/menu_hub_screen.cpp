@@ -5,6 +5,7 @@
 #include "features/commande_table/menu_providers.h"
 #include "features/commande_table/tables/menu_qr_poster.h"
 #include "features/commande_table/tables/table_icons.h"
+#include "ui/kit/async_state_view.h"
 #include "ui/kit/page_scaffold.h"
 #include "ui/kit/plain_text.h"
 #include "ui/navigation/route_names.h"
@@ -76,8 +77,11 @@ MenuHubScreen::MenuHubScreen(QString espaceId, QString nom, QWidget* parent)
     setObjectName(u"MenuHubScreen"_s);
     auto* page = new PageScaffold(this, u"Commande à table"_s);
     QVBoxLayout* column = page->column();
-    QLabel* name = textLabel(m_nom, TextStyle::HeadlineSmall);
+    QLabel* name = textLabel({}, TextStyle::HeadlineSmall);
     name->setObjectName(u"nomEspace"_s);
+    name->setToolTip(m_nom);
+    // Two lines at most, as the space's own header: the tiles stay in view.
+    showInLines(name, m_nom, 2);
     column->addWidget(name);
     column->addWidget(textLabel(u"Menu digital scannable à table"_s, TextStyle::BodyMuted));
     column->addWidget(new _MenuLinkBanner(m_espaceId, m_nom));
@@ -97,6 +101,7 @@ _HubTile::_HubTile(char32_t icon, const QString& title, const QString& subtitle,
 _MenuLinkBanner::_MenuLinkBanner(QString espaceId, QString nom, QWidget* parent)
     : QFrame(parent), m_espaceId(std::move(espaceId)), m_nom(std::move(nom)),
       m_loading(new ProgressRing(18, 2, QColor())), m_error(textLabel(QString(), TextStyle::BodySmall)),
+      m_retry(new QPushButton(u"Réessayer"_s)),
       m_open(new QPushButton(materialQIcon(table_icons::share, Qt::white, 18),
                              u"Afficher, partager ou imprimer"_s)) {
     setObjectName(u"lienMenu"_s);
@@ -117,6 +122,13 @@ _MenuLinkBanner::_MenuLinkBanner(QString espaceId, QString nom, QWidget* parent)
     m_error->setObjectName(u"erreurLien"_s);
     m_error->setProperty("fieldError", true);
     column->addWidget(m_error);
+    // Offline, the link is read again on demand.
+    m_retry->setObjectName(u"reessayerLien"_s);
+    m_retry->setProperty("variant", u"outlined"_s);
+    m_retry->setCursor(Qt::PointingHandCursor);
+    connect(m_retry, &QPushButton::clicked, this,
+            [this] { providers().invalidate(menuLienProvider(m_espaceId)); });
+    column->addWidget(m_retry, 0, Qt::AlignLeft);
     m_open->setObjectName(u"afficherLien"_s);
     connect(m_open, &QPushButton::clicked, this, &_MenuLinkBanner::openSheet);
     column->addWidget(m_open);
@@ -133,6 +145,7 @@ void _MenuLinkBanner::show(const AsyncValue<QJsonObject>& value) {
     const AsyncDisplay display = value.display();
     m_loading->setVisible(display == AsyncDisplay::Loading);
     m_error->setVisible(display == AsyncDisplay::Error);
+    m_retry->setVisible(display == AsyncDisplay::Error && failureUnanswered(value.error()));
     m_open->setVisible(display == AsyncDisplay::Data);
     if (display == AsyncDisplay::Error)
         m_error->setText(u"Lien indisponible : "_s + shortened(commande::failureText(value.error())));

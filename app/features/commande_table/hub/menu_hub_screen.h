@@ -67,6 +67,7 @@ private:
     Binding<AsyncValue<QJsonObject>> m_link;
     ProgressRing* m_loading;
     QLabel* m_error;
+    QPushButton* m_retry;
     QPushButton* m_open;
 };
 

@@ -172,7 +172,7 @@ MenuAvisScreen::MenuAvisScreen(QString espaceId, QWidget* parent)
     column->addWidget(m_list, 1);
 
     m_states = new AsyncStateView(content, this);
-    reglages::hideRetry(m_states);
+    reglages::retryWhenOffline(m_states, [this] { _refresh(); });
     layout->addWidget(m_states, 1);
 
     m_avis.bind(

@@ -237,7 +237,7 @@ MenuPromosScreen::MenuPromosScreen(QWidget* parent)
     m_list->model().setText([](const QJsonObject& p) { return promoText(p, u"code"_s); });
     connect(m_list, &ListView::rowActivated, this, &MenuPromosScreen::activated);
     m_states = new AsyncStateView(m_list, this);
-    reglages::hideRetry(m_states);
+    reglages::retryWhenOffline(m_states, [this] { _refresh(); });
     m_states->setEmpty(reglages::icon::localOffer, u"Aucun code promo"_s,
                        u"Créez un code (ex : BIENVENUE \u221210%) que vos clients saisissent sur le lien de "
                        "commande."_s);

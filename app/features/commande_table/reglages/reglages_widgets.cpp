@@ -63,12 +63,13 @@ QString failureText(std::exception_ptr error) {
     return commande::failureText(std::move(error));
 }
 
-void hideRetry(AsyncStateView* states) {
-    states->errorView()->retryButton()->hide();
+void retryWhenOffline(AsyncStateView* states, std::function<void()> reload) {
+    states->setRetry(AsyncStateView::Retry::WhenUnanswered);
+    QObject::connect(states, &AsyncStateView::retry, states, std::move(reload));
 }
 
 void showLoadError(AsyncStateView* states, std::exception_ptr error) {
-    states->showError(u"Erreur : "_s + failureText(std::move(error)));
+    states->showFailure(u"Erreur : "_s + failureText(error), error);
 }
 
 QToolButton* addRefreshBar(QWidget* page, QVBoxLayout* layout, const QString& title,
@@ -209,7 +210,13 @@ ReglagesPage::ReglagesPage(QString espaceId, const QString& title, QWidget* pare
     : QWidget(parent), m_espaceId(std::move(espaceId)),
       m_page(new PageScaffold(this, title, {.states = true})),
       m_saveButton(new BusyButton(u"Enregistrer"_s, 48)), m_submit(new Submitter(this)) {
-    reglages::hideRetry(m_page->states());
+    // Offline, "Réessayer" reads the record again.
+    reglages::retryWhenOffline(m_page->states(), [this] {
+        if (!m_read)
+            return;
+        m_page->states()->showLoading();
+        loadRecord(m_read, m_fill);
+    });
     m_saveButton->setObjectName(u"enregistrer"_s);
     m_saveButton->setProperty("saveButton", true);
     m_submit->addButton(m_saveButton);
@@ -236,6 +243,8 @@ QCoro::Task<bool> ReglagesPage::runSave(std::function<QCoro::Task<>()> send, QSt
 
 QCoro::Task<> ReglagesPage::loadRecord(std::function<QCoro::Task<QJsonObject>()> read,
                                        std::function<void(const QJsonObject&)> fill) {
+    m_read = read;
+    m_fill = fill;
     QPointer<ReglagesPage> self(this);
     try {
         const QJsonObject record = co_await read();

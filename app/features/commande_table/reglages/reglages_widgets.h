@@ -39,10 +39,11 @@ std::optional<qint64> wholeText(const QString& text);
 // backend refusal in its text form "ApiException(<status>): <message>".
 QString failureText(std::exception_ptr error);
 
-// The load error of a page: "Erreur : <failure>", without a retry button
-// (leaving the page and opening it again loads again).
+// The load error of a page: "Erreur : <failure>".
 void showLoadError(AsyncStateView* states, std::exception_ptr error);
-void hideRetry(AsyncStateView* states);
+// "Réessayer" only for a failure without an answer (offline), which `reload`
+// may mend; leaving the page and opening it again loads again too.
+void retryWhenOffline(AsyncStateView* states, std::function<void()> reload);
 
 // The app bar of a page read from a provider, added to `layout`: the title and
 // a refresh button (also F5) that calls `refresh`; followLoad() shows the
@@ -125,8 +126,8 @@ class PageScaffold;
 class Submitter;
 
 // A settings page of one space: the app bar, a spinner while its record
-// loads, then the form, or "Erreur : <failure>" with no retry (leaving the page
-// and opening it again loads again), and the full-width "Enregistrer" whose
+// loads, then the form, or "Erreur : <failure>" with "Réessayer" when offline
+// (leaving the page and opening it again loads again), and the full-width "Enregistrer" whose
 // failure shows in a snack bar as "Erreur : <failure>"; one save at a time.
 class ReglagesPage : public QWidget {
     Q_OBJECT
@@ -155,4 +156,7 @@ private:
     PageScaffold* m_page;
     BusyButton* m_saveButton;
     Submitter* m_submit;
+    // The last read and its filling, for "Réessayer".
+    std::function<QCoro::Task<QJsonObject>()> m_read;
+    std::function<void(const QJsonObject&)> m_fill;
 };

@@ -23,6 +23,9 @@ using namespace Qt::StringLiterals;
 MenuLinkSheet::MenuLinkSheet(Content content, QWidget* parent)
     : SheetScaffold(content.title, parent), m_content(std::move(content)) {
     title()->setAlignment(Qt::AlignCenter);
+    // The title holds the space's or the table's name: two lines at most, so the code stays in view.
+    title()->setToolTip(m_content.title);
+    showInLines(title(), m_content.title, 2);
     QVBoxLayout* column = this->column();
     QLabel* hint = textLabel(m_content.hint, TextStyle::BodyMuted);
     hint->setAlignment(Qt::AlignCenter);

@@ -438,8 +438,12 @@ BilletterieEventScreen::BilletterieEventScreen(QString id, QWidget* parent)
     scroll->setWidget(body);
     m_states = new AsyncStateView(scroll, this);
     m_states->setObjectName(u"etats"_s);
-    // Opening the screen again loads again.
-    m_states->errorView()->retryButton()->hide();
+    // Loading again mends only a failure without an answer (offline).
+    m_states->setRetry(AsyncStateView::Retry::WhenUnanswered);
+    connect(m_states, &AsyncStateView::retry, this, [this] {
+        m_states->showLoading();
+        _load();
+    });
     layout->addWidget(m_states, 1);
     m_states->showLoading();
     _load();
@@ -457,7 +461,8 @@ QCoro::Task<> BilletterieEventScreen::_load() {
         m_states->showContent();
     } catch (...) {
         if (self)
-            m_states->showError(u"Erreur : "_s + textForm(std::current_exception()));
+            m_states->showFailure(u"Erreur : "_s + textForm(std::current_exception()),
+                                  std::current_exception());
     }
 }
 

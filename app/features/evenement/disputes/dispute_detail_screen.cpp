@@ -134,7 +134,12 @@ DisputeDetailScreen::DisputeDetailScreen(QString id, QWidget* parent)
       m_closed(new TintedBox(role(&AppColorsData::card), 1.0, 0.0)), m_reply(new QPlainTextEdit),
       m_counter(colourLabel(u"0/4000"_s, role(&AppColorsData::textMuted), 12)), m_photoChips(new QWidget),
       m_pickButton(new QPushButton), m_send(new BusyButton(u"Envoyer"_s, u"envoyer"_s, QIcon())) {
-    m_page->states()->errorView()->retryButton()->hide();
+    // Offline, "Réessayer" reads again; "Actualiser" does in every case.
+    m_page->states()->setRetry(AsyncStateView::Retry::WhenUnanswered);
+    connect(m_page->states(), &AsyncStateView::retry, this, [this] {
+        m_page->states()->showLoading();
+        _load();
+    });
     m_page->appBar()->addAction(refreshAction(this, [this] { _load(); }));
 
     QVBoxLayout* column = m_page->column();
@@ -213,7 +218,8 @@ QCoro::Task<> DisputeDetailScreen::_load() {
     } catch (...) {
         if (!self)
             co_return;
-        m_page->states()->showError(dispute_api::failureText(std::current_exception()));
+        m_page->states()->showFailure(dispute_api::failureText(std::current_exception()),
+                                      std::current_exception());
     }
 }
 

@@ -132,8 +132,9 @@ DisputesScreen::DisputesScreen(QWidget* parent)
     layout->addWidget(chips);
 
     m_states->setObjectName(u"etats"_s);
-    // Choosing the other filter or refreshing tries again.
-    m_states->errorView()->retryButton()->hide();
+    // Choosing the other filter or refreshing tries again; offline, "Réessayer" too.
+    m_states->setRetry(AsyncStateView::Retry::WhenUnanswered);
+    connect(m_states, &AsyncStateView::retry, this, [this] { _load(); });
     m_list->setObjectName(u"litiges"_s);
     m_list->setRowGap(8);
     m_list->setPadding(QMargins(16, 8, 16, 24));
@@ -180,7 +181,7 @@ QCoro::Task<> DisputesScreen::_load() {
     } catch (...) {
         if (!self || generation != self->m_generation)
             co_return;
-        m_states->showError(dispute_api::failureText(std::current_exception()));
+        m_states->showFailure(dispute_api::failureText(std::current_exception()), std::current_exception());
     }
 }
 

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -479,10 +480,16 @@ void QrGateScreen::_editAgent() {
         QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->close(); });
         QObject::connect(ok, &QPushButton::clicked, dialog,
                          [dialog, field] { dialog->close(field->text()); });
+        // Enter validates; a click beside the dialog keeps the name being typed,
+        // which only "Annuler" or Escape drops.
+        QObject::connect(field, &QLineEdit::returnPressed, ok, &QPushButton::click);
+        auto* escape = new QShortcut(QKeySequence::Cancel, dialog);
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(escape, &QShortcut::activated, cancel, &QPushButton::click);
         // Typed keys go to the field, not to the scanner: the dialog hands its focus on.
         dialog->setFocusProxy(field);
         field->selectAll();
-        const QVariant result = co_await dialog->openAsDialog();
+        const QVariant result = co_await dialog->openAsDialog(false);
         if (!self || !result.isValid())
             co_return;
         const QString name = result.toString();

@@ -13,6 +13,7 @@
 #include "ui/widgets/icon_label.h"
 #include "ui/widgets/snack_bar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -205,7 +206,14 @@ _AddDepenseSheet::_AddDepenseSheet(QString reservationId, QWidget* parent)
         chip->setObjectName(u"categorie_"_s + category);
         chips->addWidget(chip);
         m_chips << chip;
-        connect(chip, &QAbstractButton::clicked, this, [this, category] { m_label->setText(category); });
+        // The chip's text is a label ready to be typed over, not the start of one:
+        // a label typed next replaces it rather than running on from it.
+        connect(chip, &QAbstractButton::clicked, this, [this, category] {
+            m_label->setText(category);
+            m_label->setFocus(Qt::OtherFocusReason);
+            m_label->selectAll();
+            m_labelFromChip = true;
+        });
     }
     column()->addWidget(chipsHost);
     m_label->setObjectName(u"libelle"_s);
@@ -230,8 +238,20 @@ _AddDepenseSheet::_AddDepenseSheet(QString reservationId, QWidget* parent)
             chip->setChecked(!text.isEmpty() && chip->text() == text);
     };
     connect(m_label, &QLineEdit::textChanged, this, markChosen);
+    connect(m_label, &QLineEdit::textEdited, this, [this] { m_labelFromChip = false; });
+    m_label->installEventFilter(this);
     markChosen();
     connect(save, &QPushButton::clicked, this, [this] { _enregistrer(); });
+}
+
+bool _AddDepenseSheet::eventFilter(QObject* watched, QEvent* event) {
+    // The click that puts the cursor in the chip's text selects it all instead,
+    // as the chip left it; the next click places the cursor.
+    if (watched == m_label && event->type() == QEvent::MouseButtonRelease && m_labelFromChip) {
+        m_labelFromChip = false;
+        m_label->selectAll();
+    }
+    return SheetScaffold::eventFilter(watched, event);
 }
 
 QCoro::Task<> _AddDepenseSheet::_enregistrer() {

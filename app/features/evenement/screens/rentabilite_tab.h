@@ -51,9 +51,14 @@ public:
     explicit _AddDepenseSheet(QString reservationId, QWidget* parent = nullptr);
     QCoro::Task<> _enregistrer();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QString m_reservationId;
     QLineEdit* m_label;
+    // The label is still the chip's text as the chip put it: a click in it selects it whole.
+    bool m_labelFromChip = false;
     QLineEdit* m_montant;
     Form* m_form;
     QList<QAbstractButton*> m_chips;

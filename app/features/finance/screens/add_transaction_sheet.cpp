@@ -284,8 +284,14 @@ QCoro::Task<bool> _AddTransactionSheet::_save() {
     if (!amountIn(m_montant).refusal.isEmpty())
         return Submitter::refused();
     const TransactionEntry e = entry();
-    if (e.libelle.trimmed().isEmpty() || e.montant.trimmed().isEmpty()) {
-        showSnackBar(u"Libellé et montant requis"_s, SnackKind::Error);
+    // The message names what is missing, and only that.
+    const bool noLibelle = e.libelle.trimmed().isEmpty();
+    const bool noMontant = e.montant.trimmed().isEmpty();
+    if (noLibelle || noMontant) {
+        showSnackBar(noLibelle && noMontant ? u"Libellé et montant requis"_s
+                     : noLibelle            ? u"Libellé requis"_s
+                                            : u"Montant requis"_s,
+                     SnackKind::Error);
         return Submitter::refused();
     }
     if (!libelleRead || !montantRead)

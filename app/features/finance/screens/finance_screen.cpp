@@ -232,6 +232,8 @@ void FinanceScreen::moveTo(FinancePeriod period) {
         chip->follow(m_filtre);
     m_summary.update();
     m_year.update();
+    // Another month of the same year keeps the year's figures: only its highlight moves.
+    showYear(m_year.value());
     m_transactions.update();
 }
 

@@ -132,14 +132,18 @@ void NotificationsScreen::_toutEffacer() {
 }
 
 QString NotificationsScreen::pushTestText(const QJsonObject& answer) {
-    QString text = answer.value(u"message"_s).toString();
+    const QJsonValue tokens = answer.value(u"deviceTokens"_s);
+    const QString devices = tokens.isDouble()   ? QString::number(tokens.toDouble(), 'f', 0)
+                            : tokens.isString() ? tokens.toString()
+                                                : u"0"_s;
+    // Without a device the message cannot be that something was sent.
+    const bool noDevice = !(devices.toDouble() > 0);
+    QString text = noDevice ? u"Aucun appareil enregistré : rien n'a été envoyé."_s
+                            : answer.value(u"message"_s).toString();
     text += u"\n\nFirebase serveur : "_s;
     text += answer.value(u"firebaseReady"_s).toBool() ? u"configuré ✅"_s : u"NON configuré ❌"_s;
     text += u"\nAppareils enregistrés : "_s;
-    const QJsonValue tokens = answer.value(u"deviceTokens"_s);
-    text += tokens.isDouble()   ? QString::number(tokens.toDouble(), 'f', 0)
-            : tokens.isString() ? tokens.toString()
-                                : u"0"_s;
+    text += devices;
     if (answer.value(u"ok"_s).toBool())
         text +=
             u"\n\nSi le push n'arrive pas, vérifie que les variables FIREBASE_* pointent vers « tavik-event »."_s;

@@ -28,16 +28,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct ReceptionMethod {
-    const char* value;
-    const char* label;
-};
-
-constexpr ReceptionMethod kReceptionMethods[] = {{"WAVE", "Wave"},
-                                                 {"ORANGE_MONEY", "Orange Money"},
-                                                 {"MTN_MOMO", "MTN Money"},
-                                                 {"MOOV_MONEY", "Moov Money"},
-                                                 {"CASH", "Espèces (en personne)"}};
+// A chip's label: cash is handed over in person.
+QString receptionChipLabel(QLatin1StringView method) {
+    return method == "CASH"_L1 ? u"Espèces (en personne)"_s : payout_dialogs::methodLabel(method);
+}
 
 QWidget* receptionIconRow(char32_t icon, QLabel* text) {
     auto* row = new QWidget;
@@ -87,13 +81,12 @@ CompteReceptionScreen::CompteReceptionScreen(QWidget* parent)
     column->addWidget(textLabel(u"OPÉRATEUR"_s, TextStyle::SectionTitle));
     auto* chips = new QWidget;
     auto* flow = new FlowLayout(chips, 8);
-    for (const ReceptionMethod& method : kReceptionMethods) {
-        auto* chip = new QPushButton(QString::fromUtf8(method.label));
-        chip->setObjectName(u"methode_"_s + QLatin1String(method.value));
+    for (const QLatin1StringView method : payout_dialogs::methods()) {
+        auto* chip = new QPushButton(receptionChipLabel(method));
+        chip->setObjectName(u"methode_"_s + method);
         chip->setProperty("roleChip", true);
         chip->setCursor(Qt::PointingHandCursor);
-        connect(chip, &QPushButton::clicked, this,
-                [this, value = QString::fromLatin1(method.value)] { choose(value); });
+        connect(chip, &QPushButton::clicked, this, [this, value = QString(method)] { choose(value); });
         flow->addWidget(chip);
         m_chips << chip;
     }

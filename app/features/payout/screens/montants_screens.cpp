@@ -8,7 +8,6 @@
 #include "platform/clipboard.h"
 #include "platform/platform.h"
 #include "ui/kit/async_state_view.h"
-#include "ui/kit/code_text.h"
 #include "ui/kit/page_scaffold.h"
 #include "ui/kit/plain_text.h"
 #include "ui/list/list_view.h"
@@ -38,12 +37,6 @@ QString depositClient(const QJsonObject& d) {
     const QString name = depositText(d, "clientNom");
     return name.isEmpty() ? u"—"_s : name;
 }
-
-const CodeTable<QString> kMethodLabels{{"WAVE"_L1, u"Wave"_s},
-                                       {"ORANGE_MONEY"_L1, u"Orange Money"_s},
-                                       {"MTN_MOMO"_L1, u"MTN Money"_s},
-                                       {"MOOV_MONEY"_L1, u"Moov Money"_s},
-                                       {"CASH"_L1, u"Espèces"_s}};
 
 // A row of the organisation's own list: customer, reference and date; amount and the section's label.
 class OwnDepositRow : public RowPainter<QJsonObject> {
@@ -121,7 +114,7 @@ public:
         const QString method = depositText(d, "payoutMethod");
         canvas.text("compte", box.adjusted(40, 0, -8, 0),
                     number.isEmpty() ? u"Aucun compte de réception renseigné"_s
-                                     : kMethodLabels.shownFor(method, method) + u" · "_s + number,
+                                     : payout_dialogs::methodLabel(method) + u" · "_s + number,
                     small, number.isEmpty() ? c.warning : c.textPrimary);
 
         const QRect part(inner.left(), box.bottom() + 9, inner.width(), inner.bottom() - box.bottom() - 8);

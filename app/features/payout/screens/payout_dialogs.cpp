@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/format/money_formatter.h"
 #include "ui/kit/captioned_field.h"
+#include "ui/kit/code_text.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -69,6 +70,30 @@ QString writtenDate(const QString& iso, bool withTime) {
 
 QString failureText(std::exception_ptr error) {
     return userMessage(error, {.refusal = FailureTexts::Refusal::TextForm});
+}
+
+namespace {
+// In the order the receiving account offers them.
+using MethodEntries = QList<std::pair<QLatin1StringView, QString>>;
+const MethodEntries& methodEntries() {
+    static const MethodEntries entries{{"WAVE"_L1, u"Wave"_s},
+                                       {"ORANGE_MONEY"_L1, u"Orange Money"_s},
+                                       {"MTN_MOMO"_L1, u"MTN Money"_s},
+                                       {"MOOV_MONEY"_L1, u"Moov Money"_s},
+                                       {"CASH"_L1, u"Espèces"_s}};
+    return entries;
+}
+} // namespace
+
+QString methodLabel(const QString& method) {
+    return code_text::find(method, methodEntries(), method);
+}
+
+QList<QLatin1StringView> methods() {
+    QList<QLatin1StringView> codes;
+    for (const auto& entry : methodEntries())
+        codes << entry.first;
+    return codes;
 }
 
 } // namespace payout_dialogs

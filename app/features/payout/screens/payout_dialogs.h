@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QLatin1StringView>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -24,4 +26,9 @@ QCoro::Task<std::optional<QString>> ask(PayoutQuestion question);
 QString writtenDate(const QString& iso, bool withTime);
 // A failure's text form: a refusal reads "ApiException(<status>): <message>".
 QString failureText(std::exception_ptr error);
+// A receiving method as every payout screen names it ("ORANGE_MONEY" -> "Orange Money");
+// a method it does not know as sent.
+QString methodLabel(const QString& method);
+// The receiving methods, in the order they are offered.
+QList<QLatin1StringView> methods();
 } // namespace payout_dialogs

@@ -48,7 +48,7 @@ QString payoutRequested(const QJsonObject& p) {
 QString payoutAccount(const QJsonObject& p) {
     const QString method = p.value("method"_L1).toString();
     const QString number = payoutNumber(p);
-    return (method.isEmpty() ? u"mobile money"_s : method) + u"  ·  "_s +
+    return (method.isEmpty() ? u"mobile money"_s : payout_dialogs::methodLabel(method)) + u"  ·  "_s +
            (number.isEmpty() ? u"—"_s : number);
 }
 

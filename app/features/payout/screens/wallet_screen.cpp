@@ -18,6 +18,7 @@
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/snack_bar.h"
 
+#include <QDateTime>
 #include <QFrame>
 #include <QJsonArray>
 #include <QLabel>
@@ -70,11 +71,29 @@ public:
 };
 
 QString walletMethod(const QJsonObject& wallet) {
-    return wallet.value("compteReception"_L1).toObject().value("method"_L1).toString();
+    return payout_dialogs::methodLabel(
+        wallet.value("compteReception"_L1).toObject().value("method"_L1).toString());
 }
 QString walletNumber(const QJsonObject& wallet) {
     return wallet.value("compteReception"_L1).toObject().value("number"_L1).toString();
 }
+// The movements newest first, whatever order they come in; one without a
+// readable date after the dated ones, in the order received.
+QList<QJsonObject> walletEntries(const QJsonObject& wallet) {
+    QList<std::pair<QDateTime, QJsonObject>> dated;
+    for (const QJsonValue& entry : wallet.value("entries"_L1).toArray())
+        dated.append(
+            {QDateTime::fromString(entry["createdAt"_L1].toString(), Qt::ISODateWithMs), entry.toObject()});
+    std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
+        return a.first.isValid() && (!b.first.isValid() || a.first > b.first);
+    });
+    QList<QJsonObject> entries;
+    entries.reserve(dated.size());
+    for (auto& entry : dated)
+        entries << std::move(entry.second);
+    return entries;
+}
+
 // Nothing to withdraw is no withdrawal, whatever the backend allows.
 bool canWithdraw(const QJsonObject& wallet) {
     return wallet.value("peutRetirer"_L1) == QJsonValue(true) &&
@@ -157,9 +176,7 @@ void WalletScreen::show(const AsyncValue<QJsonObject>& value) {
                                        : u"Reçu sur "_s + walletMethod(m_wallet) + u" "_s + number);
     setStyleProperty(m_compte, "tone", number.isEmpty() ? u"error"_s : u"success"_s);
 
-    QList<QJsonObject> entries;
-    for (const QJsonValue& entry : m_wallet.value("entries"_L1).toArray())
-        entries << entry.toObject();
+    const QList<QJsonObject> entries = walletEntries(m_wallet);
     m_entries->model().setRecords(entries);
     m_entries->setVisible(!entries.isEmpty());
     m_noEntries->setVisible(entries.isEmpty());

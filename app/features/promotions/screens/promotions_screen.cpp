@@ -152,6 +152,7 @@ PromotionsScreen::PromotionsScreen(QWidget* parent)
     m_fab->hide();
     connect(m_fab, &QPushButton::clicked, this, [this] { _openForm(); });
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this, [this] { _load(); });
+    connect(m_states, &AsyncStateView::retry, this, [this] { _load(); });
     _load();
 }
 
@@ -161,7 +162,7 @@ void PromotionsScreen::_body() {
         return;
     }
     if (m_error) {
-        m_states->showError(*m_error);
+        m_states->showFailure(*m_error, m_failure);
         return;
     }
     m_noTargets->setVisible(m_targets.isEmpty());
@@ -174,6 +175,7 @@ void PromotionsScreen::_body() {
 QCoro::Task<> PromotionsScreen::_load() {
     m_loading = true;
     m_error.reset();
+    m_failure = nullptr;
     _body();
     QPointer<PromotionsScreen> self(this);
     try {
@@ -192,7 +194,8 @@ QCoro::Task<> PromotionsScreen::_load() {
     } catch (...) {
         if (!self)
             co_return;
-        m_error = promotionFailure(std::current_exception());
+        m_failure = std::current_exception();
+        m_error = promotionFailure(m_failure);
     }
     m_loading = false;
     _body();

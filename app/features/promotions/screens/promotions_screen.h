@@ -45,6 +45,7 @@ private:
 
     bool m_loading = true;
     std::optional<QString> m_error;
+    std::exception_ptr m_failure;
     QList<QJsonObject> m_items;
     QList<QJsonObject> m_targets;
     QStringList m_titles;

@@ -258,6 +258,35 @@ private slots:
         QCOMPARE(f.nav()->currentOverlay(), sheet);
     }
 
+    // A long name stops at two lines, cut with "…", at a small laptop's size;
+    // the sheet's title too. The whole name stays in the tooltip.
+    void longNameKeepsTwoLines_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("300 letters") << QString(300, u'W');
+        QTest::newRow("words") << QString("Maquis Chez Awa ").repeated(20).trimmed();
+        QTest::newRow("Arabic and a flag") << QString("مطعم السلام 🇨🇮 ").repeated(40).trimmed();
+    }
+    void longNameKeepsTwoLines() {
+        QFETCH(QString, name);
+        f.nav()->window()->resize(1024, 600);
+        MenuHubScreen* s = open(name);
+        auto* label = s->findChild<QLabel*>("nomEspace");
+        QTRY_VERIFY(label->width() > 0 && !label->text().isEmpty());
+        QVERIFY2(label->text().count(u'\n') <= 1, qPrintable(label->text()));
+        QVERIFY2(label->text().endsWith(u'…'), qPrintable(label->text()));
+        QCOMPARE(label->toolTip(), name);
+        // Two lines of its font: the tiles below stay in view.
+        QVERIFY(label->height() <= 2 * label->fontMetrics().lineSpacing() + 8);
+        testenv::grabAtScreenSizes(f.nav()->window(), "menu_hub_long_name");
+        _MenuCarteSheet* sheet = openSheet(s);
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->title()->width() > 0);
+        QVERIFY2(sheet->title()->text().count(u'\n') <= 1, qPrintable(sheet->title()->text()));
+        QVERIFY(sheet->title()->text().startsWith("Menu —"));
+        QVERIFY(sheet->title()->text().endsWith(u'…'));
+        testenv::grabAtScreenSizes(f.nav()->window(), "menu_hub_long_name_sheet");
+    }
+
     void looksRightInBothThemes() {
         for (const bool dark : {true, false}) {
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
@@ -279,6 +308,23 @@ private slots:
         QTRY_VERIFY(s->findChild<QLabel*>("erreurLien")->isVisible());
         QVERIFY(s->findChild<QLabel*>("erreurLien")->text().startsWith("Lien indisponible : "));
         testenv::saveGrab(s, "menu_hub_offline.png");
+        testenv::grabAtScreenSizes(f.nav()->window(), "menu_hub_offline");
+        // "Réessayer" reads the link again once the backend answers.
+        auto* retry = s->findChild<QPushButton*>("reessayerLien");
+        QVERIFY(retry && retry->isVisible());
+        f.backend().clearFaults();
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(showButton(s)->isVisible());
+        QVERIFY(!retry->isVisible());
+        QVERIFY(!s->findChild<QLabel*>("erreurLien")->isVisible());
+    }
+
+    // A refused link is no network matter: no "Réessayer".
+    void refusedLinkOffersNoRetry() {
+        f.backend().failNext(403, "/event/menu/lien");
+        MenuHubScreen* s = open();
+        QTRY_VERIFY(s->findChild<QLabel*>("erreurLien")->isVisible());
+        QVERIFY(!s->findChild<QPushButton*>("reessayerLien")->isVisible());
     }
 };
 

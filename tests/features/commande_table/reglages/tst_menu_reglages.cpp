@@ -151,6 +151,28 @@ private slots:
         QCOMPARE(f.backend().count(path, "GET"), 1);
     }
 
+    // Offline, the same pages offer "Réessayer", which loads the form once the backend answers.
+    void offlineFailureOffersRetry_data() { loadFailureShowsTheErrorAlone_data(); }
+    void offlineFailureOffersRetry() {
+        QFETCH(QString, path);
+        f.backend().dropNext(path, -1);
+        ReglagesPage* s = path == kVitrine   ? static_cast<ReglagesPage*>(new MenuVitrineScreen("e1"))
+                          : path == kRetrait ? static_cast<ReglagesPage*>(new MenuRetraitScreen("e1"))
+                                             : static_cast<ReglagesPage*>(new MenuFideliteScreen("e1"));
+        f.openShown(s);
+        QTRY_COMPARE(s->states()->state(), AsyncStateView::State::Error);
+        QVERIFY(s->states()->errorText().startsWith("Erreur : "));
+        QVERIFY(f.retryShown(s->states()));
+        QPushButton* retry = s->states()->errorView()->retryButton();
+        QTRY_VERIFY(retry->isVisible());
+        QCOMPARE(retry->text(), "Réessayer");
+        testenv::grabAtScreenSizes(f.nav()->window(), "reglages_offline_" + QString(QTest::currentDataTag()));
+        f.backend().clearFaults();
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(s->states()->state(), AsyncStateView::State::Content);
+        QVERIFY(s->saveButton()->isVisible());
+    }
+
     // --- Pickup and delivery ---
 
     void retraitWithoutKeysShowsTheDefaults() {

@@ -130,7 +130,9 @@ DepositsScreen::DepositsScreen(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new AppBar(u"Séquestres d'acompte"_s, this));
-    m_states->errorView()->retryButton()->hide(); // reopening the page reads again
+    // Reopening the page reads again; offline, "Réessayer" too.
+    m_states->setRetry(AsyncStateView::Retry::WhenUnanswered);
+    connect(m_states, &AsyncStateView::retry, this, [] { providers().invalidate(depositsProvider); });
     m_states->setEmpty(online_icons::savings, u"Aucun acompte"_s,
                        u"Activez « Demander un acompte » sur un lien de réservation pour que vos clients "
                        "bloquent leur date en payant."_s);
@@ -156,7 +158,7 @@ DepositsScreen::DepositsScreen(QWidget* parent)
 
 void DepositsScreen::show(const AsyncValue<QList<QJsonObject>>& value) {
     if (value.display() == AsyncDisplay::Error) {
-        m_states->showError(erreurMessage(value.error()));
+        m_states->showFailure(erreurMessage(value.error()), value.error());
         return;
     }
     if (value.display() == AsyncDisplay::Data)

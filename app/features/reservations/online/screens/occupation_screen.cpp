@@ -211,6 +211,8 @@ OccupationScreen::OccupationScreen(QWidget* parent)
         if (m_states->state() == AsyncStateView::State::Content)
             providers().invalidate(occupationsProvider);
     });
+    // Offline, "Réessayer" reads again.
+    connect(m_states, &AsyncStateView::retry, this, [] { providers().invalidate(occupationsProvider); });
     m_value.bind(this, occupationsProvider, [this](const AsyncValue<QJsonObject>& v) { show(v); });
 }
 
@@ -220,7 +222,7 @@ QString OccupationScreen::summaryText() const {
 
 void OccupationScreen::show(const AsyncValue<QJsonObject>& value) {
     if (value.display() == AsyncDisplay::Error) {
-        m_states->showError(erreurMessage(value.error()));
+        m_states->showFailure(erreurMessage(value.error()), value.error());
         return;
     }
     if (value.display() == AsyncDisplay::Data) {
