@@ -1,5 +1,6 @@
 #include "badges_fixture.h"
 #include "core/api/api_client.h"
+#include "core/format/bidi_text.h"
 #include "features/reservations/screens/reservations_screen.h"
 #include "support/pdf_probe.h"
 #include "support/screen_grab.h"
@@ -133,7 +134,7 @@ private slots:
         QCOMPARE(card["type"].text, label);
         QCOMPARE(card["type"].color, colours[colour]);
         QCOMPARE(card["icone"].color, colours[colour]);
-        QCOMPARE(card["table"].text, QStringLiteral("Table 7"));
+        QCOMPARE(card["table"].text, QStringLiteral("Table ") + isolated(QStringLiteral("7")));
         QCOMPARE(card["nom"].text, QStringLiteral("Awa"));
     }
 
