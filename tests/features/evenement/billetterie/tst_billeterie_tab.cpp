@@ -2,6 +2,7 @@
 #include "core/format/bidi_text.h"
 #include "features/evenement/billetterie/billeterie_tab.h"
 #include "support/pdf_probe.h"
+#include "support/screen_grab.h"
 #include "ui/list/list_view.h"
 
 #include <QUrlQuery>
@@ -260,7 +261,10 @@ private slots:
     void looks() {
         QJsonArray types;
         for (int i = 0; i < 3; ++i)
-            types.append(type(QString::number(i), i ? "Standard" : "<img src=/etc/x.png><b>VIP</b>",
+            types.append(type(QString::number(i),
+                              i == 0   ? "<img src=/etc/x.png><b>VIP</b>"
+                              : i == 1 ? "تذكرة عائلية 2"
+                                       : "Standard",
                               5000 * (i + 1), 100, i == 2 ? 100 : 40));
         EventFixture::store("billetterie_types_r1", types);
         QJsonArray ventes;
@@ -286,6 +290,8 @@ private slots:
             QVERIFY(f.click(card(tab, "1"), "vendre"));
             QVERIFY(f.overlay<_TicketSheet>());
             f.grab(f.nav(), dark ? "ticket_dark" : "ticket_light");
+            if (dark)
+                testenv::grabAtScreenSizes(f.nav()->window(), "billetterie_ticket");
             f.nav()->pop();
             f.nav()->pop();
         }
