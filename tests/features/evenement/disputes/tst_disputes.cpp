@@ -7,6 +7,7 @@
 #include "platform/image_picker.h"
 #include "support/fake_disputes.h"
 #include "support/posted_events.h"
+#include "support/screen_grab.h"
 #include "ui/kit/async_state_view.h"
 
 #include <QBuffer>
@@ -430,7 +431,7 @@ private slots:
         const QJsonArray messages{
             QJsonObject{{"mine", false},
                         {"author", "guest"},
-                        {"authorName", "Awa Koné"},
+                        {"authorName", "عائشة كوني"},
                         {"createdAt", "2026-06-15T08:00:00"},
                         {"body", "La salle n'était pas propre."}},
             QJsonObject{{"mine", false},
@@ -456,6 +457,8 @@ private slots:
             auto* detail = openDetail("m");
             QVERIFY(detail);
             f.grab(f.nav(), dark ? "dispute_dark" : "dispute_light");
+            if (dark)
+                testenv::grabAtScreenSizes(f.nav()->window(), "dispute_arabic_author");
             f.nav()->pop();
             f.nav()->pop();
         }
