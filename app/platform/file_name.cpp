@@ -18,22 +18,26 @@ QString safeFileName(const QString& name) {
     static const QRegularExpression edges(QStringLiteral("^[._]+|[._]+$"));
     out.replace(dots, QStringLiteral("."));
     out.remove(edges);
-    if (out.toUtf8().size() > kLongestFileName) {
-        // The start of the name is kept, and its extension: "contrat_<a
-        // reference of a million characters>.pdf" is offered as the
-        // reference's first part followed by ".pdf".
-        const qsizetype dot = out.lastIndexOf(QLatin1Char('.'));
-        const QString extension = dot > 0 && out.size() - dot <= 10 ? out.mid(dot) : QString();
-        QString stem = out.left(out.size() - extension.size());
-        const qsizetype room = kLongestFileName - extension.toUtf8().size();
-        // Every character kept is one UTF-16 unit of at most 3 UTF-8 bytes.
-        stem.truncate(std::min(stem.size(), room));
-        while (stem.toUtf8().size() > room)
-            stem.chop(1);
-        stem.remove(edges);
-        out = (stem.isEmpty() ? QStringLiteral("fichier") : stem) + extension;
-    }
+    out = withinLongestFileName(out);
     return out.isEmpty() ? QStringLiteral("fichier") : out;
+}
+
+QString withinLongestFileName(const QString& name) {
+    if (name.toUtf8().size() <= kLongestFileName)
+        return name;
+    // The start of the name is kept, and its extension: "contrat_<a reference
+    // of a million characters>.pdf" is offered as the reference's first part
+    // followed by ".pdf".
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > 0 && name.size() - dot <= 10 ? name.mid(dot) : QString();
+    const qsizetype room = kLongestFileName - extension.toUtf8().size();
+    QString stem = name.left(std::min(name.size() - extension.size(), room));
+    while (!stem.isEmpty() && (stem.toUtf8().size() > room || stem.back().isHighSurrogate()))
+        stem.chop(1);
+    // Nor a name that ends in a point or a blank, which Windows refuses.
+    static const QRegularExpression end(QStringLiteral("[._ ]+$"));
+    stem.remove(end);
+    return (stem.isEmpty() ? QStringLiteral("fichier") : stem) + extension;
 }
 
 QString readableFileName(const QString& name) {

@@ -75,6 +75,19 @@ private slots:
         QCOMPARE(safeFileName(name), safe);
     }
 
+    // A name shown as it is, built from a very long space name, is offered cut
+    // to a length every file system takes, its extension kept.
+    void longReadableNameOfferedCut() {
+        const QString name = QStringLiteral("menu_") + QStringLiteral("Salle Akwaba ").repeated(100'000) +
+                             QStringLiteral(".pdf");
+        const auto saved = platform::share().shareDataAs("%PDF", name);
+        const QString expected =
+            (QStringLiteral("menu_") + QStringLiteral("Salle Akwaba ").repeated(9)).left(116) +
+            QStringLiteral(".pdf");
+        QCOMPARE(m_platform.saveDialog->offered, QStringList{expected});
+        QCOMPARE(saved, std::optional(QDir(m_platform.saveDialog->folder.path()).filePath(expected)));
+    }
+
     // The dialog offers the safe name; the copy lands where the user chose,
     // replacing a file already there.
     void fileSavedWhereChosen() {
