@@ -34,7 +34,7 @@ std::optional<QString> ShareService::shareData(const QByteArray& data, const QSt
 
 std::optional<QString> ShareService::shareDataAs(const QByteArray& data, const QString& fileName) {
     const QString folder = saveFolder();
-    QString name = QFileInfo(fileName).fileName();
+    QString name = withinLongestFileName(QFileInfo(fileName).fileName());
     if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))
         name = safeFileName(fileName);
     const QString target = m_chooser(QDir(folder).filePath(name));

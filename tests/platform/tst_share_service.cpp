@@ -58,12 +58,34 @@ private slots:
         QTest::newRow("markup and emoji") << "<b>Fête 🎉</b>.pdf"
                                           << "b_Fête_b_.pdf";
         QTest::newRow("control characters") << QString::fromUtf8("a\nb\0c.pdf", 9) << "a_b_c.pdf";
+        // Cut to 120 bytes of UTF-8, its extension kept.
+        QTest::newRow("a million characters") << "contrat_" + QString(1'000'000, u'k') + ".pdf"
+                                              << "contrat_" + QString(108, u'k') + ".pdf";
+        QTest::newRow("hostile and long") << "devis_../../Fête:*?" + QString(300, u'é') + ".pdf"
+                                          << "devis_._._Fête_" + QString(50, u'é') + ".pdf";
+        QTest::newRow("cut before a separator")
+            << QString(150, u'a') + "/" + QString(150, u'b') << QString(120, u'a');
+        QTest::newRow("cut after a sign")
+            << QString(115, u'a') + "_." + QString(100, u'b') + ".pdf" << QString(115, u'a') + ".pdf";
     }
 
     void safeName() {
         QFETCH(QString, name);
         QFETCH(QString, safe);
         QCOMPARE(safeFileName(name), safe);
+    }
+
+    // A name shown as it is, built from a very long space name, is offered cut
+    // to a length every file system takes, its extension kept.
+    void longReadableNameOfferedCut() {
+        const QString name = QStringLiteral("menu_") + QStringLiteral("Salle Akwaba ").repeated(100'000) +
+                             QStringLiteral(".pdf");
+        const auto saved = platform::share().shareDataAs("%PDF", name);
+        const QString expected =
+            (QStringLiteral("menu_") + QStringLiteral("Salle Akwaba ").repeated(9)).left(116) +
+            QStringLiteral(".pdf");
+        QCOMPARE(m_platform.saveDialog->offered, QStringList{expected});
+        QCOMPARE(saved, std::optional(QDir(m_platform.saveDialog->folder.path()).filePath(expected)));
     }
 
     // The dialog offers the safe name; the copy lands where the user chose,

@@ -7,7 +7,20 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <stdexcept>
+
+namespace {
+
+// A text as a reader's search reads it: spaces and direction marks left out,
+// Arabic letter forms and ligatures read as the letters they stand for.
+QString searchable(const QString& text) {
+    static const QRegularExpression ignored(
+        QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    return text.normalized(QString::NormalizationForm_KC).remove(ignored);
+}
+
+} // namespace
 
 PdfProbe::PdfProbe(const QByteArray& pdf) : m_pdf(pdf) {
     static QTemporaryDir dir;
@@ -39,11 +52,6 @@ QString PdfProbe::text(int page) const {
 }
 
 bool PdfProbe::finds(const QString& text) const {
-    static const QRegularExpression ignored(
-        QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
-    const auto searchable = [](const QString& s) {
-        return s.normalized(QString::NormalizationForm_KC).remove(ignored);
-    };
     return searchable(this->text()).contains(searchable(text));
 }
 
@@ -82,6 +90,55 @@ QList<PdfProbe::Word> PdfProbe::words(int page) const {
                                    QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
     }
     return words;
+}
+
+QString PdfProbe::lineOrderFault(int page, const QStringList& texts) const {
+    // The words by line: a word belongs to the line whose middle it spans.
+    QList<QList<Word>> lines;
+    for (const Word& word : words(page)) {
+        auto line = std::find_if(lines.begin(), lines.end(), [&word](const QList<Word>& l) {
+            const qreal middle = l.first().box.center().y();
+            return word.box.top() < middle && middle < word.box.bottom();
+        });
+        if (line == lines.end())
+            lines.append({word});
+        else
+            line->append(word);
+    }
+    QStringList seen;
+    for (QList<Word>& line : lines) {
+        std::sort(line.begin(), line.end(),
+                  [](const Word& a, const Word& b) { return a.box.left() < b.box.left(); });
+        // The line as it reads from left to right. A reader gives right-to-left
+        // glyphs one by one in the order they are drawn: a word of Arabic shows
+        // there with its letters reversed.
+        QString read;
+        QStringList shown;
+        for (const Word& w : std::as_const(line)) {
+            read += searchable(w.text);
+            shown << w.text;
+        }
+        qsizetype at = 0;
+        qsizetype found = 0;
+        for (; found < texts.size(); ++found) {
+            const QString text = searchable(texts[found]);
+            QString reversed = text;
+            std::reverse(reversed.begin(), reversed.end());
+            qsizetype next = read.indexOf(text, at);
+            const qsizetype backwards = read.indexOf(reversed, at);
+            if (next < 0 || (backwards >= 0 && backwards < next))
+                next = backwards;
+            if (next < 0)
+                break;
+            at = next + text.size();
+        }
+        if (found == texts.size())
+            return {};
+        if (found > 0)
+            seen << shown.join(QLatin1Char(' '));
+    }
+    return seen.isEmpty() ? QStringLiteral("no line holds \"%1\"").arg(texts.value(0))
+                          : QStringLiteral("lines read left to right: ") + seen.join(QStringLiteral(" | "));
 }
 
 QList<PdfProbe::Font> PdfProbe::fonts() const {

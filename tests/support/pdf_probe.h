@@ -33,6 +33,12 @@ public:
         QRectF box;
     };
     QList<Word> words(int page) const;
+    // Whether `texts` stand on one line of page `page` in the order given from
+    // left to right, each read as a reader's search reads it (as finds() does;
+    // a word of Arabic, which runs right to left, with its letters in the order
+    // they are drawn). Empty when they do; otherwise the lines that hold the
+    // first of them, to tell what is wrong.
+    QString lineOrderFault(int page, const QStringList& texts) const;
     // pdffonts: one entry per font, its name without the subset tag, and
     // whether it is embedded.
     struct Font {

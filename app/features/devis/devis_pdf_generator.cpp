@@ -1,5 +1,6 @@
 #include "features/devis/devis_pdf_generator.h"
 
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/devis/devis_display.h"
 #include "ui/documents/document_colors.h"
@@ -63,7 +64,7 @@ BlockPtr numberAndDates(const Devis& d) {
     validity.fill = colors::accent;
     validity.radius = 3;
     const BlockPtr left = column({text(u"DEVIS"_s, notoBold(22, colors::ink, 1)), space(3),
-                                  text(u"N° "_s + d.reference, notoRegular(10, colors::muted))});
+                                  text(u"N° "_s + isolated(d.reference), notoRegular(10, colors::muted))});
     const BlockPtr right = column(
         {text(u"Fait à Abidjan le "_s + longDate(d.createdAt), notoItalic(9, colors::muted), Qt::AlignRight),
          space(3),

@@ -1,5 +1,6 @@
 #include "features/reservations/badge_pdf_generator.h"
 
+#include "core/format/bidi_text.h"
 #include "core/json/json_fields.h"
 #include "features/reservations/badges_api.h"
 #include "ui/documents/document_colors.h"
@@ -188,15 +189,14 @@ BlockPtr BadgePdfGenerator::_badge(const QJsonObject& badge, const QJsonObject& 
         group << text(date, style(DocFace::NotoRegular, 7, colors::muted), Qt::AlignHCenter);
 
     const QByteArray code = b.codeQr.isEmpty() ? QByteArrayLiteral("INVALID") : b.codeQr.toUtf8();
-    const BlockPtr table =
-        b.tableAssignee
-            ? centred(box(text(u"Table "_s + *b.tableAssignee, style(DocFace::NotoBold, 8, colors::ink)),
-                          {.padding = QMarginsF(8, 2.5, 8, 2.5),
-                           .fill = kTableFill,
-                           .border = colors::muted,
-                           .borderWidth = 0.5,
-                           .radius = 4}))
-            : space(0);
+    const BlockPtr table = b.tableAssignee ? centred(box(text(u"Table "_s + isolated(*b.tableAssignee),
+                                                              style(DocFace::NotoBold, 8, colors::ink)),
+                                                         {.padding = QMarginsF(8, 2.5, 8, 2.5),
+                                                          .fill = kTableFill,
+                                                          .border = colors::muted,
+                                                          .borderWidth = 0.5,
+                                                          .radius = 4}))
+                                           : space(0);
 
     QList<BlockPtr> items;
     if (!r.espaceNom.isEmpty())

@@ -1,6 +1,7 @@
 #include "features/reservations/reservation_pdf_generator.h"
 
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/json/json_fields.h"
 #include "features/reservations/reservation_record.h"
@@ -237,8 +238,8 @@ BlockPtr espaceLoue(const Facts& f) {
     if (!adresse)
         rows.append(_infoRow(QStringLiteral("Commune"), commune.value_or(kNone)));
     else
-        rows.append(_infoRow(QStringLiteral("Adresse"),
-                             *adresse + QStringLiteral(", ") + commune.value_or(QString())));
+        rows.append(_infoRow(QStringLiteral("Adresse"), isolated(*adresse) + QStringLiteral(", ") +
+                                                            isolated(commune.value_or(QString()))));
     rows.append(_infoRow(QStringLiteral("Capacité maximale"),
                          (capacite ? plainNumber(*capacite) : kNone) + QStringLiteral(" personnes")));
     return infoBox(rows);
@@ -323,14 +324,15 @@ BlockPtr signatures(const Facts& f, const QString& ownerName,
 BlockPtr factureHeader(const Facts& f) {
     QString numero = f.reference;
     numero.replace(QStringLiteral("KRV-"), QStringLiteral("FAC-"));
-    const BlockPtr left =
-        column({text(QStringLiteral("FACTURE"), bold(24, colors::ink, 1)), space(5),
-                text(QStringLiteral("N° ") + numero, bold(11, colors::accent)), space(2),
-                text(QStringLiteral("Date : ") + today(), regular(9.5, colors::muted)),
-                text(QStringLiteral("Réf. réservation : ") + f.reference, regular(9, colors::muted))});
-    QList<BlockPtr> billed{text(QStringLiteral("FACTURER À"), bold(7.5, colors::accent, 0.8)), space(5),
-                           text(f.clientNom, bold(11, colors::ink)), space(2),
-                           text(QStringLiteral("Tél : ") + f.clientTelephone, regular(9, colors::muted))};
+    const BlockPtr left = column(
+        {text(QStringLiteral("FACTURE"), bold(24, colors::ink, 1)), space(5),
+         text(QStringLiteral("N° ") + isolated(numero), bold(11, colors::accent)), space(2),
+         text(QStringLiteral("Date : ") + today(), regular(9.5, colors::muted)),
+         text(QStringLiteral("Réf. réservation : ") + isolated(f.reference), regular(9, colors::muted))});
+    QList<BlockPtr> billed{
+        text(QStringLiteral("FACTURER À"), bold(7.5, colors::accent, 0.8)), space(5),
+        text(f.clientNom, bold(11, colors::ink)), space(2),
+        text(QStringLiteral("Tél : ") + isolated(f.clientTelephone), regular(9, colors::muted))};
     if (f.clientEmail) {
         billed.append(space(2));
         billed.append(text(*f.clientEmail, regular(8.5, colors::muted)));
@@ -345,10 +347,11 @@ BlockPtr lignes(const Facts& f) {
     rows.append({{_tableCell(QStringLiteral("DÉSIGNATION"), true),
                   _tableCell(QStringLiteral("MONTANT"), true, Qt::AlignRight)},
                  colors::ink});
-    rows.append({{_tableCell(QStringLiteral("Location d'espace — ") + espaceNom, false, Qt::AlignLeft,
-                             QStringLiteral("Événement : ") + f.nomEvenement + QStringLiteral("  ·  ") +
-                                 _fmtDateShort(f.dateDebut)),
-                  _tableCell(fcfa(f.total), false, Qt::AlignRight)}});
+    rows.append(
+        {{_tableCell(QStringLiteral("Location d'espace — ") + isolated(espaceNom), false, Qt::AlignLeft,
+                     QStringLiteral("Événement : ") + isolated(f.nomEvenement) + QStringLiteral("  ·  ") +
+                         _fmtDateShort(f.dateDebut)),
+          _tableCell(fcfa(f.total), false, Qt::AlignRight)}});
     if (f.acompte > 0)
         rows.append({{_tableCell(QStringLiteral("Acompte versé (déjà réglé)")),
                       _tableCell(QStringLiteral("- ") + fcfa(f.acompte), false, Qt::AlignRight, {}, kDue)}});
@@ -394,7 +397,7 @@ Document ReservationPdfGenerator::contrat(const QJsonObject& resa, const QString
         space(18),
         centred(QStringLiteral("CONTRAT DE LOCATION D'ESPACE ÉVÉNEMENTIEL"), bold(12.5, colors::ink, 0.4)),
         space(5),
-        centred(QStringLiteral("Référence : ") + f.reference, regular(9.5, colors::muted)),
+        centred(QStringLiteral("Référence : ") + isolated(f.reference), regular(9.5, colors::muted)),
         centred(QStringLiteral("Fait à Abidjan le ") + today(), italic(9, colors::muted)),
         space(14),
         rule(colors::rule),

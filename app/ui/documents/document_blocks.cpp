@@ -1,5 +1,6 @@
 #include "ui/documents/document_blocks.h"
 
+#include "core/format/bidi_text.h"
 #include "ui/kit/shown_part.h"
 
 #include <QFontMetricsF>
@@ -297,7 +298,10 @@ const Text& Text::shown(const Ctx& ctx, qreal width) const {
                 QList<Span> kept = spansBetween(0, end);
                 if (kept.isEmpty())
                     kept.append({QString(), m_spans.first().style});
-                kept.last().text += QChar(0x2026);
+                // The ellipsis where the text was cut, even at the end of a
+                // right-to-left name.
+                const QString head = all.left(end);
+                kept.last().text += endedWithEllipsis(head).mid(head.size());
                 auto cut = std::make_shared<Text>(kept, m_align);
                 if (end == 0 || cut->layout(ctx, width).layout->lineCount() <= m_maxLines) {
                     m_cut = std::move(cut);

@@ -1,6 +1,7 @@
 #include "ui/documents/document_export.h"
 
 #include "core/errors.h"
+#include "platform/file_name.h"
 #include "platform/platform.h"
 #include "platform/print_service.h"
 #include "platform/share_service.h"
@@ -10,8 +11,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-DocumentExport::DocumentExport(Generator generator, QString fileName, QObject* parent)
-    : QObject(parent), m_generator(std::move(generator)), m_fileName(std::move(fileName)) {}
+DocumentExport::DocumentExport(Generator generator, const QString& fileName, QObject* parent)
+    : QObject(parent), m_generator(std::move(generator)), m_fileName(safeFileName(fileName)) {}
 
 void DocumentExport::start() {
     if (m_started)

@@ -29,7 +29,9 @@ public:
     using Generator = std::function<QCoro::Task<Document>()>;
     enum class State { Busy, Ready, Failed };
 
-    DocumentExport(Generator generator, QString fileName, QObject* parent = nullptr);
+    // `fileName` is built from data (a reference, a name): the export offers
+    // it made safe and cut to a length every system takes (safeFileName).
+    DocumentExport(Generator generator, const QString& fileName, QObject* parent = nullptr);
 
     // Runs the generation; only the first call does anything.
     void start();

@@ -1,5 +1,7 @@
 #include "ui/kit/plain_text.h"
 
+#include "core/format/bidi_text.h"
+
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -231,6 +233,13 @@ private:
 
 } // namespace
 
+QString elidedWithin(const QString& text, const QFontMetrics& metrics, int width) {
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, width);
+    if (shown == text || !shown.endsWith(QChar(0x2026)))
+        return shown;
+    return endedWithEllipsis(shown.chopped(1));
+}
+
 QStringList linesWithin(const QString& text, const QFont& font, int width, int most) {
     // One paragraph: a line break in a name is a space.
     const QString shown = shownPart(text).simplified();
@@ -245,7 +254,7 @@ QStringList linesWithin(const QString& text, const QFont& font, int width, int m
         line.setLineWidth(room);
         if (lines.size() + 1 >= std::max(1, most)) {
             const QString rest = shown.mid(line.textStart()).trimmed();
-            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, room);
+            lines << elidedWithin(rest, QFontMetrics(font), room);
             break;
         }
         lines << shown.mid(line.textStart(), line.textLength()).trimmed();

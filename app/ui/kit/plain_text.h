@@ -7,12 +7,16 @@
 #include <QStringList>
 
 class QFont;
+class QFontMetrics;
 class QLabel;
 class QWidget;
 
 // shownPart of `text` on at most `most` lines `width` pixels wide in `font`,
 // as word wrapping fills them (a run without spaces cut anywhere); the last
 // line takes the rest, cut with an ellipsis.
+// `text` in one line of at most `width` pixels in `metrics`'s font, cut on the
+// right with an ellipsis where the text was cut (endedWithEllipsis).
+QString elidedWithin(const QString& text, const QFontMetrics& metrics, int width);
 QStringList linesWithin(const QString& text, const QFont& font, int width, int most);
 // `label` shows `text` on at most `most` lines of its width (linesWithin),
 // again whenever that width changes; its own width then never depends on the text.

@@ -1,5 +1,7 @@
 #include "ui/kit/shown_part.h"
 
+#include "core/format/bidi_text.h"
+
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
@@ -26,5 +28,5 @@ QString shownPart(const QString& text, qsizetype longest) {
         ++before;
     if (before % 2 == 1 && cut + 2 <= head.size() && indicatorAt(cut + 2))
         cut -= 2;
-    return head.left(cut) + QChar(0x2026);
+    return endedWithEllipsis(head.left(cut));
 }

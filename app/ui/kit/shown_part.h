@@ -8,5 +8,6 @@
 inline constexpr qsizetype kShownLength = 4096;
 // `text` as far as a label or a row shows it: whole up to `longest` characters,
 // else cut on the last grapheme boundary within them (never inside a surrogate
-// pair, a combining sequence or a flag) and ended with an ellipsis.
+// pair, a combining sequence or a flag) and ended with an ellipsis where it
+// was cut (endedWithEllipsis).
 QString shownPart(const QString& text, qsizetype longest = kShownLength);

@@ -1,6 +1,7 @@
 #include "ui/list/row_canvas.h"
 
 #include "ui/kit/palette_style.h"
+#include "ui/kit/plain_text.h"
 #include "ui/list/text_picture.h"
 #include "ui/theme/app_fonts.h"
 
@@ -119,8 +120,7 @@ int RowCanvas::textWidth(const QFont& font, const QString& text) {
 QRect RowCanvas::text(const char* name, const QRect& box, const QString& text, const QFont& font,
                       const QColor& color, Qt::Alignment alignment) {
     const QFontMetrics metrics(font);
-    const QString shown =
-        metrics.elidedText(oneLine(shownPart(text)), Qt::ElideRight, std::max(0, box.width()));
+    const QString shown = elidedWithin(oneLine(shownPart(text)), metrics, std::max(0, box.width()));
     QRect drawn;
     if (!shown.isEmpty()) {
         const int width = std::min(box.width(), textWidth(font, shown));

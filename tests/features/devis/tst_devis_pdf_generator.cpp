@@ -5,6 +5,7 @@
 #include "support/screen_grab.h"
 #include "support/test_env.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -172,6 +173,23 @@ private slots:
     }
 
     // Many lines continue on a second page rather than being cut.
+    // Arabic names read right to left in their rows, after their captions,
+    // and the quote's number stays after "N°".
+    void arabicNamesKeepTheirPlace() {
+        Devis d = full();
+        d.clientNom = u"عائشة بنت علي"_s;
+        d.nomEvenement = u"حفل زفاف عائشة"_s;
+        const PdfProbe pdf(DevisPdfGenerator::devis(d, u"Yao"_s).toPdf());
+        for (const QStringList& words : {QStringList{u"N°"_s, u"DEV-20261201-482"_s},
+                                         QStringList{u"Intitulé"_s, u":"_s, u"عائشة"_s, u"زفاف"_s, u"حفل"_s},
+                                         QStringList{u"Nom"_s, u":"_s, u"علي"_s, u"بنت"_s, u"عائشة"_s}}) {
+            const QString fault = pdf.lineOrderFault(1, words);
+            QVERIFY2(fault.isEmpty(), qPrintable(words.join(u' ') + u": "_s + fault));
+        }
+        if (!testenv::grabDir().isEmpty())
+            pdf.render(1, 100).save(QDir(testenv::grabDir()).filePath(u"devis-arabe.png"_s));
+    }
+
     void manyLinesContinue() {
         Devis d = full();
         d.lignes.clear();

@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "event_fixture.h"
+#include "features/evenement/billetterie/ticket_office.h"
 #include "features/evenement/screens/personnel_tab.h"
 #include "features/evenement/screens/qr_gate_screen.h"
 #include "platform/scanner/fake_scanner.h"
@@ -475,6 +476,52 @@ private slots:
         QCOMPARE(gate->result()->name, u"Inconnu"_s);
         QCOMPARE(scannerBodies.size(), 1);
         QCOMPARE(scannerBodies[0].value("codeQr").toString(), u"TKT_65f0c2a1_VIP_17812345678900000"_s);
+    }
+
+    // A hand-held scanner set to a keyboard layout without accented letters
+    // types only the plain ones: a ticket of a type named with accents, sold
+    // here, reaches the gate whole and is admitted. A code sold before, with
+    // its accent, is still admitted when typed whole.
+    void ticketOfAccentedTypeTypedByAScanner_data() {
+        QTest::addColumn<bool>("soldBefore");
+        QTest::newRow("sold now") << false;
+        QTest::newRow("code with É sold before") << true;
+    }
+    void ticketOfAccentedTypeTypedByAScanner() {
+        QFETCH(bool, soldBefore);
+        const QString reservation = u"65f0c2a1-9d"_s;
+        QString code;
+        if (soldBefore) {
+            code = u"TKT_65f0c2a1_ENTRÉEVIP_17812345678901234"_s;
+            EventFixture::store(u"billetterie_ventes_"_s + reservation,
+                                {QJsonObject{{"id", "1781234567891"},
+                                             {"typeId", "t1"},
+                                             {"typeNom", "Entrée VIP"},
+                                             {"prix", 5000.0},
+                                             {"codeQr", code},
+                                             {"createdAt", "2026-06-13T18:00:00"},
+                                             {"scanned", false}}});
+        } else {
+            const TypeTicket type = billetterie_tab::creerType(reservation, u"Entrée VIP"_s, 5000, 10);
+            const std::optional<TicketVendu> sold = billetterie_tab::vendre(reservation, type.id);
+            QVERIFY(sold);
+            code = sold->codeQr;
+        }
+        platform::setScannerFactory(nullptr); // the desktop's own: camera and USB scanner keys
+        QrGateScreen* gate = openScanning();
+        QVERIFY(gate);
+        QString typed = code;
+        if (!soldBefore)
+            typed.removeIf([](QChar c) { return c.unicode() > 0x7f; });
+        typeKeys(typed + u'\n', 1000);
+        QVERIFY(testenv::waitFor([gate] { return !gate->isBusy() && gate->result().has_value(); }));
+        QCOMPARE(*gate->result(),
+                 (_ScanResult{true, u"TICKET — Entrée VIP"_s, std::nullopt, u"Entrée à 10:00"_s, false}));
+        QVERIFY(scannerBodies.isEmpty());
+        QVERIFY(EventFixture::stored(u"billetterie_ventes_"_s + reservation)[0]
+                    .toObject()
+                    .value("scanned")
+                    .toBool());
     }
 
     // Keys typed outside a field a moment before a hand-held scanner reads a

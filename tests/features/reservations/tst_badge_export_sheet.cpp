@@ -61,6 +61,21 @@ private slots:
         }
     }
 
+    // The name the file is offered under shows on one line, cut with "…".
+    void longFileNameOnOneLine() {
+        const QString longest = "contrat_" + QString(1'000'000, u'k') + ".pdf";
+        open(1, longest);
+        QTRY_VERIFY(f.sheet());
+        auto* name = f.sheet()->findChild<QLabel*>("fichier");
+        f.nav()->window()->resize(1024, 600);
+        QTRY_VERIFY(name->width() > 0 && name->text().endsWith(QChar(0x2026)));
+        QVERIFY(name->text().startsWith("contrat_kkk"));
+        QVERIFY(!name->text().contains('\n'));
+        QCOMPARE(name->height(), name->fontMetrics().height());
+        QCOMPARE(f.sheet()->document()->fileName(), "contrat_" + QString(108, u'k') + ".pdf");
+        testenv::grabAtScreenSizes(f.nav()->window(), QStringLiteral("export_long_file_name"));
+    }
+
     void shareSavesTheDocumentUnderASafeName_data() {
         QTest::addColumn<int>("badges");
         QTest::addColumn<QString>("fileName");
@@ -72,6 +87,10 @@ private slots:
                                       << "badges_r1.pdf" << 2;
         QTest::newRow("name with separators") << 1 << "badge_a/b\\c.pdf"
                                               << "badge_a_b_c.pdf" << 1;
+        // A reference of a million characters: its first part, within what
+        // every file system takes (a save dialog refused the whole silently).
+        QTest::newRow("million characters") << 1 << "contrat_" + QString(1'000'000, u'k') + ".pdf"
+                                            << "contrat_" + QString(108, u'k') + ".pdf" << 1;
     }
     void shareSavesTheDocumentUnderASafeName() {
         QFETCH(int, badges);

@@ -199,20 +199,25 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("event");
         QTest::addColumn<int>("ellipses");
+        QTest::addColumn<bool>("onTheLeft"); // where the cut end of the text stands
         QStringList words;
         for (int i = 1; i <= 40; ++i)
             words << QStringLiteral("Nom%1").arg(i, 2, 10, QLatin1Char('0'));
         QTest::newRow("both fit") << "Awa Koné"
-                                  << "Mariage" << 0;
-        QTest::newRow("300 letters") << QString(300, u'W') << "Mariage" << 1;
-        QTest::newRow("forty words") << words.join(' ') << "Mariage" << 1;
-        QTest::newRow("long event") << "Awa Koné" << words.join(' ') << 1;
-        QTest::newRow("both long") << QString(300, u'W') << QString(300, u'e') << 2;
+                                  << "Mariage" << 0 << false;
+        QTest::newRow("300 letters") << QString(300, u'W') << "Mariage" << 1 << false;
+        QTest::newRow("forty words") << words.join(' ') << "Mariage" << 1 << false;
+        QTest::newRow("long event") << "Awa Koné" << words.join(' ') << 1 << false;
+        QTest::newRow("both long") << QString(300, u'W') << QString(300, u'e') << 2 << false;
+        // Arabic reads right to left: it is cut at its left end.
+        const QString arabic = QStringLiteral("عائشة بنت محمد ").repeated(20).trimmed();
+        QTest::newRow("Arabic, both long") << arabic << arabic << 2 << true;
     }
     void cutTextEndsInAnEllipsis() {
         QFETCH(QString, name);
         QFETCH(QString, event);
         QFETCH(int, ellipses);
+        QFETCH(bool, onTheLeft);
         QJsonObject resa = sampleReservation();
         resa["nomEvenement"] = event;
         const QJsonObject guest = badge(name, "L-1");
@@ -223,12 +228,30 @@ private slots:
             const PdfProbe pdf(document.toPdf());
             const QString text = pdf.text(1);
             QCOMPARE(text.count(QChar(0x2026)), ellipses);
-            // The name's lines: at most two, each shorter than the whole name.
+            // Each "…" stands where its text was cut: the rest of its line on one side.
+            const QList<PdfProbe::Word> words = pdf.words(1);
+            for (const PdfProbe::Word& cut : words) {
+                if (!cut.text.contains(QChar(0x2026)))
+                    continue;
+                for (const PdfProbe::Word& other : words) {
+                    const qreal middle = other.box.center().y();
+                    if (&other == &cut || middle < cut.box.top() || middle > cut.box.bottom())
+                        continue;
+                    QVERIFY2(onTheLeft == (other.box.left() > cut.box.left()),
+                             qPrintable(QStringLiteral("\"%1\" at %2, \"%3\" at %4")
+                                            .arg(cut.text)
+                                            .arg(cut.box.left())
+                                            .arg(other.text)
+                                            .arg(other.box.left())));
+                }
+            }
+            // The name's lines: at most two, each shorter than the whole name
+            // (a reader gives Arabic in its letters' drawn forms, so not searched).
             int nameLines = 0;
             for (const QString& line : text.split(u'\n'))
                 if (line.contains(name.left(5)))
                     ++nameLines;
-            QVERIFY2(nameLines >= 1 && nameLines <= 2, qPrintable(text));
+            QVERIFY2(onTheLeft || (nameLines >= 1 && nameLines <= 2), qPrintable(text));
             if (ellipses == 0)
                 QVERIFY(flat(text).contains(flat(name)));
             QCOMPARE(codesOn(pdf, 1), QSet<QString>{"L-1"});

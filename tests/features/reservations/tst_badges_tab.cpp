@@ -1,5 +1,6 @@
 #include "badges_fixture.h"
 #include "core/api/api_client.h"
+#include "core/format/bidi_text.h"
 #include "features/reservations/screens/reservations_screen.h"
 #include "support/pdf_probe.h"
 #include "support/posted_events.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTextLayout>
 #include <QToolButton>
 
 namespace {
@@ -134,7 +136,7 @@ private slots:
         QCOMPARE(card["type"].text, label);
         QCOMPARE(card["type"].color, colours[colour]);
         QCOMPARE(card["icone"].color, colours[colour]);
-        QCOMPARE(card["table"].text, QStringLiteral("Table 7"));
+        QCOMPARE(card["table"].text, QStringLiteral("Table ") + isolated(QStringLiteral("7")));
         QCOMPARE(card["nom"].text, QStringLiteral("Awa"));
     }
 
@@ -541,6 +543,47 @@ private slots:
         QCOMPARE(lines.size(), 2);
         QVERIFY(name.startsWith(lines.first()));
         QVERIFY(lines.last().endsWith(QChar(0x2026)));
+    }
+
+    // A long name is cut with "…" where it was cut: at the right end of a
+    // Latin name, at the left end of an Arabic one, in the list's row and in
+    // the sheet's head.
+    void cutNameEndsWhereItWasCut_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("onTheLeft");
+        QTest::newRow("Latin") << QStringLiteral("Aminata Koné ").repeated(30).trimmed() << false;
+        QTest::newRow("Arabic") << QStringLiteral("عائشة بنت محمد ").repeated(30).trimmed() << true;
+    }
+    void cutNameEndsWhereItWasCut() {
+        QFETCH(QString, name);
+        QFETCH(bool, onTheLeft);
+        // Where "…" stands in `line` drawn left to right, as a share of its width.
+        const auto ellipsisAt = [](const QString& line) {
+            QTextLayout layout(line, QApplication::font());
+            QTextOption option;
+            option.setTextDirection(Qt::LeftToRight);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine drawn = layout.createLine();
+            layout.endLayout();
+            const int at = static_cast<int>(line.indexOf(QChar(0x2026)));
+            return at < 0 ? -1.0
+                          : (drawn.cursorToX(at) + drawn.cursorToX(at + 1)) / 2 / drawn.naturalTextWidth();
+        };
+        _BadgesTab* tab = f.openTab({BadgesFixture::badge("b1", name, "VIP")});
+        QVERIFY(tab);
+        f.nav()->resize(1024, 600);
+        const QString row = BadgesFixture::painted(tab, 0)["nom"].text;
+        QVERIFY2(onTheLeft ? ellipsisAt(row) >= 0 && ellipsisAt(row) < 0.5 : ellipsisAt(row) > 0.5,
+                 qPrintable(row));
+        tapRow(tab, 0);
+        auto* sheet = testenv::overlayOf<_BadgeDetailSheet>(f.nav());
+        QVERIFY(sheet);
+        QApplication::processEvents();
+        const QString last = sheet->header()->nameLines().last();
+        QVERIFY2(onTheLeft ? ellipsisAt(last) >= 0 && ellipsisAt(last) < 0.5 : ellipsisAt(last) > 0.5,
+                 qPrintable(last));
+        testenv::grabAtScreenSizes(f.nav(), QStringLiteral("badges-cut-") + QTest::currentDataTag());
     }
 
     void thousandsOfBadgesAreOneList() {

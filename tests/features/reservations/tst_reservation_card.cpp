@@ -109,16 +109,25 @@ private slots:
                                {"client", QJsonObject{{"nom", text}}},
                                {"espace", QJsonObject{{"nom", text}}}};
         };
-        const QString cut = RowCanvas::shownPart(name).chopped(1);
-        QVERIFY(cut.size() <= RowCanvas::kShownLength);
+        // What stands before the "…" that ends a text; the mark of a right-to-left
+        // name's direction may follow the "…".
+        const auto beforeEllipsis = [](QString text) -> std::optional<QString> {
+            while (text.endsWith(QChar(0x200E)) || text.endsWith(QChar(0x200F)))
+                text.chop(1);
+            if (!text.endsWith(QChar(0x2026)))
+                return std::nullopt;
+            return text.chopped(1);
+        };
+        const QString cut = beforeEllipsis(RowCanvas::shownPart(name)).value_or(QString());
+        QVERIFY(!cut.isEmpty() && cut.size() <= RowCanvas::kShownLength);
         QVERIFY(name.startsWith(cut));
         OneList huge({record(name)}, QSize(900, 300));
         OneList bounded({record(cut)}, QSize(900, 300));
         const RowCanvas::Recording shown = huge.list.paintedRow(0);
         for (const char* field : {"nomEvenement", "clientNom", "espaceNom"}) {
             const QString text = textOf(shown, field);
-            QVERIFY2(text.endsWith(QChar(0x2026)), field);
-            QString start = text.chopped(1);
+            QVERIFY2(beforeEllipsis(text), field);
+            QString start = *beforeEllipsis(text);
             if (start.endsWith(QChar(0x200D)))
                 start.chop(1); // the joiner Qt puts after a joining letter before the ellipsis
             QVERIFY2(!start.isEmpty() && name.startsWith(start), field);

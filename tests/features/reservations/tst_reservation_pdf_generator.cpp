@@ -390,6 +390,41 @@ private slots:
                         .filePath(QStringLiteral("contrat-signatures-%1.png").arg(QTest::currentDataTag())));
     }
 
+    // A name of the other direction among the French words of a line keeps its
+    // place: each Arabic name reads right to left where it was put, and the
+    // words and figures after it stay after it.
+    void arabicNamesKeepTheirPlace() {
+        QJsonObject record = sampleReservation();
+        record["nomEvenement"] = "حفل زفاف عائشة";
+        record["dateDebut"] = "2026-12-26T18:00:00";
+        QJsonObject espace = record["espace"].toObject();
+        espace["nom"] = "قاعة النور";
+        espace["adresse"] = "حي النصر";
+        espace["commune"] = "2 Plateaux";
+        record["espace"] = espace;
+        record["client"] = QJsonObject{{"nom", "عائشة بنت علي"}, {"telephone", "+225 07 08 09 10 11"}};
+        const auto inOrder = [](const PdfProbe& pdf, const QStringList& words) {
+            const QString fault = pdf.lineOrderFault(1, words);
+            if (!fault.isEmpty())
+                qWarning("%s", qPrintable(words.join(u' ') + QStringLiteral(": ") + fault));
+            return fault.isEmpty();
+        };
+        const PdfProbe facture(ReservationPdfGenerator::facture(record).toPdf());
+        QVERIFY(inOrder(facture, {"Événement", ":", "عائشة", "زفاف", "حفل", "·", "26", "déc.", "2026"}));
+        QVERIFY(inOrder(facture, {"Location", "d'espace", "—", "النور", "قاعة"}));
+        QVERIFY(inOrder(facture, {"Tél", ":", "+225", "07", "08", "09", "10", "11"}));
+        const PdfProbe contrat(ReservationPdfGenerator::contrat(record, "Yao", std::nullopt).toPdf());
+        QVERIFY(inOrder(contrat, {"Adresse", "النصر", "حي", "2", "Plateaux"}));
+        QVERIFY(inOrder(contrat, {"Nom", "النور", "قاعة"}));
+        QVERIFY(inOrder(contrat, {"Nom", "علي", "بنت", "عائشة"}));
+        if (!testenv::grabDir().isEmpty()) {
+            facture.render(1, 100).save(
+                QDir(testenv::grabDir()).filePath(QStringLiteral("facture-arabe.png")));
+            contrat.render(1, 100).save(
+                QDir(testenv::grabDir()).filePath(QStringLiteral("contrat-arabe.png")));
+        }
+    }
+
     void unreadableSignatureFails() {
         QVERIFY_THROWS_EXCEPTION(DocumentException, ReservationPdfGenerator::contrat(
                                                         sampleReservation(), "Yao", QByteArray("not a png")));

@@ -1,5 +1,6 @@
 #include "features/evenement/billetterie/billeterie_tab.h"
 
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/evenement/event_icons.h"
 #include "features/evenement/event_lists.h"
@@ -65,7 +66,7 @@ QWidget* typeCard(const TypeTicket& t, QObject* receiver, std::function<void()> 
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(6);
     auto* head = new QHBoxLayout;
-    QLabel* nom = colourLabel(u"🎫 "_s + t.nom, role(&AppColorsData::textPrimary), 15, true);
+    QLabel* nom = colourLabel(u"🎫 "_s + isolated(t.nom), role(&AppColorsData::textPrimary), 15, true);
     nom->setObjectName(u"nom"_s);
     head->addWidget(nom, 1);
     QLabel* prix = colourLabel(ticketFcfa(t.prix), role(&AppColorsData::gold), 15, true);
@@ -311,7 +312,7 @@ _TicketSheet::_TicketSheet(TicketVendu ticket, QJsonObject reservation, QWidget*
     head->addStretch(1);
     column()->addLayout(head);
     column()->addWidget(new QrView(m_ticket.codeQr, 200), 0, Qt::AlignHCenter);
-    QLabel* what = colourLabel(m_ticket.typeNom + u" — "_s + ticketFcfa(m_ticket.prix),
+    QLabel* what = colourLabel(isolated(m_ticket.typeNom) + u" — "_s + ticketFcfa(m_ticket.prix),
                                role(&AppColorsData::textPrimary), 16, true);
     what->setObjectName(u"typePrix"_s);
     column()->addWidget(what, 0, Qt::AlignHCenter);

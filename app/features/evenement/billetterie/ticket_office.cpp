@@ -53,10 +53,28 @@ QCoro::Task<> saveTicketsVendus(QString reservationId, QList<TicketVendu> list) 
     co_return;
 }
 
+QString asciiCapitals(const QString& nom) {
+    // Decomposed, an accented letter is its plain letter and a mark, which is
+    // dropped with every other character that is not a plain letter or digit.
+    const QString decomposed = nom.normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))
+            out += c.toUpper();
+        else if (u == 0x0153 || u == 0x0152) // œ, Œ
+            out += u"OE"_s;
+        else if (u == 0x00E6 || u == 0x00C6) // æ, Æ
+            out += u"AE"_s;
+        else if (u == 0x00DF || u == 0x1E9E) // ß, ẞ
+            out += u"SS"_s;
+    }
+    return out;
+}
+
 QString codeTicket(const QString& reservationId, const QString& nom, qint64 ms) {
-    QString name = nom.toUpper();
-    name.removeIf([](QChar c) { return c.isSpace(); });
-    QString code = u"TKT_"_s + reservationId.left(8) + u'_' + name + u'_' + QString::number(ms);
+    QString code = u"TKT_"_s + reservationId.left(8) + u'_' + asciiCapitals(nom) + u'_' + QString::number(ms);
     for (int i = 0; i < 4; ++i)
         code += QString::number(QRandomGenerator::system()->bounded(9));
     return code;

@@ -47,7 +47,12 @@ QCoro::Task<> saveTypesTicket(QString reservationId, QList<TypeTicket> list);
 QCoro::Task<QList<TicketVendu>> loadTicketsVendus(QString reservationId);
 QCoro::Task<> saveTicketsVendus(QString reservationId, QList<TicketVendu> list);
 
-// "TKT_<first 8 characters of the id>_<NAME without spaces>_<ms><4 digits 0..8>".
+// The type's name as a ticket code carries it: plain ASCII capitals and digits,
+// accents removed, spaces and signs dropped ("Entrée VIP" gives "ENTREEVIP"),
+// so that a hand-held scanner typing any keyboard layout, or a reader taking
+// the QR code's bytes in another character set, hands the gate the same code.
+QString asciiCapitals(const QString& nom);
+// "TKT_<first 8 characters of the id>_<asciiCapitals(nom)>_<ms><4 digits 0..8>".
 QString codeTicket(const QString& reservationId, const QString& nom, qint64 ms);
 
 // Appends a type to the stored list; returns it.

@@ -1,5 +1,6 @@
 #include "features/evenement/disputes/dispute_detail_screen.h"
 
+#include "core/format/bidi_text.h"
 #include "features/espaces/screens/photo_view.h"
 #include "features/evenement/disputes/dispute_api.h"
 #include "features/evenement/event_icons.h"
@@ -98,9 +99,9 @@ QWidget* bubble(const QJsonObject& m) {
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(6);
-    layout->addWidget(wrapped(
-        colourLabel(text(m, u"authorName"_s) + u" · "_s + disputes_screen::_fmt(m.value(u"createdAt"_s)),
-                    role(&AppColorsData::textMuted), 12)));
+    layout->addWidget(wrapped(colourLabel(isolated(text(m, u"authorName"_s)) + u" · "_s +
+                                              disputes_screen::_fmt(m.value(u"createdAt"_s)),
+                                          role(&AppColorsData::textMuted), 12)));
     QLabel* body = wrapped(colourLabel(text(m, u"body"_s), role(&AppColorsData::textPrimary), 14));
     body->setObjectName(u"corps"_s);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -248,12 +249,14 @@ void DisputeDetailScreen::redraw() {
     lines->addWidget(request);
     if (d.value(u"booking"_s).isObject()) {
         const QJsonObject b = d.value(u"booking"_s).toObject();
-        QString when = text(b, u"guestName"_s) + u" · "_s + disputes_screen::_fmt(b.value(u"start"_s), false);
+        QString when =
+            isolated(text(b, u"guestName"_s)) + u" · "_s + disputes_screen::_fmt(b.value(u"start"_s), false);
         if (b.value(u"end"_s) != b.value(u"start"_s))
             when += u" → "_s + disputes_screen::_fmt(b.value(u"end"_s), false);
         when += u" · "_s + text(b, u"guests"_s) + u" invité(s)"_s;
-        QLabel* booking = wrapped(colourLabel(text(b, u"title"_s) + u" · réservation "_s + text(b, u"ref"_s),
-                                              role(&AppColorsData::textMuted), 13));
+        QLabel* booking = wrapped(
+            colourLabel(isolated(text(b, u"title"_s)) + u" · réservation "_s + isolated(text(b, u"ref"_s)),
+                        role(&AppColorsData::textMuted), 13));
         booking->setObjectName(u"reservation"_s);
         lines->addWidget(booking);
         QLabel* dates = wrapped(colourLabel(when, role(&AppColorsData::textMuted), 13));

@@ -1,5 +1,6 @@
 #include "features/pos/cashin/pos_recu_generator.h"
 
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/pos/payment_text.h"
 #include "platform/file_name.h"
@@ -69,9 +70,9 @@ Document PosRecuGenerator::document(const Vente& v) {
         doc::text(dateRecu(v.createdAt), doc::notoRegular(8, doc::colors::muted), Qt::AlignHCenter),
     };
     if (v.clientNom && !v.clientNom->isEmpty()) {
-        QString client = u"Client : "_s + *v.clientNom;
+        QString client = u"Client : "_s + isolated(*v.clientNom);
         if (v.clientTel && !v.clientTel->isEmpty())
-            client += u" · "_s + *v.clientTel;
+            client += u" · "_s + isolated(*v.clientTel);
         c << doc::space(3) << doc::text(client, doc::notoBold(8, doc::colors::ink), Qt::AlignHCenter);
     }
     c << doc::space(8) << doc::rule(doc::colors::rule) << doc::space(6);

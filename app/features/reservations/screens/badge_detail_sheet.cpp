@@ -207,7 +207,7 @@ void BadgeSheetHeader::paintEvent(QPaintEvent*) {
     const int typeHeight = QFontMetrics(type).height();
     const QRect typeBox(kHeaderPad, y, width() - 2 * kHeaderPad, typeHeight);
     p.drawText(typeBox, Qt::AlignCenter | Qt::TextSingleLine,
-               QFontMetrics(type).elidedText(shownPart(m_type), Qt::ElideRight, typeBox.width()));
+               elidedWithin(shownPart(m_type), QFontMetrics(type), typeBox.width()));
     y += typeHeight + 6;
     const QFont name = headerNameFont(font());
     p.setFont(name);

@@ -1,6 +1,7 @@
 #include "features/reservations/screens/badges_tab.h"
 
 #include "core/api/api_client.h"
+#include "core/format/bidi_text.h"
 #include "features/reservations/badge_pdf_generator.h"
 #include "features/reservations/badges_api.h"
 #include "features/reservations/badges_provider.h"
@@ -111,7 +112,7 @@ void BadgeCard::paint(RowCanvas& canvas, const QJsonObject& badge) const {
     if (const auto table = badges::text(badge, "tableAssignee"_L1)) {
         const int tableLeft = chip.right() + 1 + 10;
         canvas.text("table", QRect(tableLeft, chipTop, std::max(0, right - tableLeft), m.chipHeight),
-                    u"Table "_s + *table, m.small, c.textMuted);
+                    u"Table "_s + isolated(*table), m.small, c.textMuted);
     }
 }
 

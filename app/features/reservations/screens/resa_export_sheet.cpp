@@ -50,11 +50,14 @@ _ResaExportSheet::_ResaExportSheet(DocumentExport::Generator generator, const QS
 
     layout->addWidget(sheetGrabBar(36, this), 0, Qt::AlignHCenter);
     layout->addSpacing(16);
-    QLabel* titleLabel = sized(textLabel(title, TextStyle::TitleMedium, this), 16, 800);
+    QLabel* titleLabel = sized(textLabel(QString(), TextStyle::TitleMedium, this), 16, 800);
+    showInLines(titleLabel, title, 2);
     titleLabel->setObjectName(u"titre"_s);
     layout->addWidget(titleLabel);
     layout->addSpacing(4);
-    QLabel* name = sized(textLabel(fileName, TextStyle::BodyMuted, this), 11, 400);
+    // The name the file is offered under, on one line.
+    QLabel* name = sized(textLabel(QString(), TextStyle::BodyMuted, this), 11, 400);
+    showInLines(name, m_export->fileName(), 1);
     name->setObjectName(u"fichier"_s);
     layout->addWidget(name);
     layout->addSpacing(20);

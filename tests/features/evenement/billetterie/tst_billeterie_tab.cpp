@@ -1,6 +1,8 @@
 #include "../event_fixture.h"
+#include "core/format/bidi_text.h"
 #include "features/evenement/billetterie/billeterie_tab.h"
 #include "support/pdf_probe.h"
+#include "support/screen_grab.h"
 #include "ui/list/list_view.h"
 
 #include <QUrlQuery>
@@ -126,7 +128,8 @@ private slots:
         const TicketVendu ticket = sheet->ticket();
         QVERIFY2(QRegularExpression("^TKT_r1_EARLYBIRD_\\d{13}[0-8]{4}$").match(ticket.codeQr).hasMatch(),
                  qPrintable(ticket.codeQr));
-        QCOMPARE(EventFixture::digits(EventFixture::labelText(sheet, "typePrix")), "EarlyBird—5000FCFA");
+        QCOMPARE(EventFixture::digits(EventFixture::labelText(sheet, "typePrix")),
+                 isolated("EarlyBird") + "—5000FCFA");
         QCOMPARE(EventFixture::labelText(sheet, "evenement"), "Mariage Koné");
         // What the sheet's QR code says, read back from its pixels.
         const auto read = PdfProbe::decodeQr(sheet->findChild<QWidget*>("qr")->grab().toImage());
@@ -198,9 +201,17 @@ private slots:
         QTest::newRow("short id") << "r1"
                                   << "vip"
                                   << "TKT_r1_VIP_1700000000000";
+        // The name part is plain ASCII, whatever a scanner's keyboard layout.
         QTest::newRow("accents") << "abcdefgh"
                                  << "Entrée Été"
-                                 << "TKT_abcdefgh_ENTRÉEÉTÉ_1700000000000";
+                                 << "TKT_abcdefgh_ENTREEETE_1700000000000";
+        QTest::newRow("signs") << "r1"
+                               << "Entrée VIP (n°1) — cœur!"
+                               << "TKT_r1_ENTREEVIPN1COEUR_1700000000000";
+        QTest::newRow("separate accents") << "r1" << u"Pre\u0301vente"_s << "TKT_r1_PREVENTE_1700000000000";
+        QTest::newRow("no Latin letter") << "r1"
+                                         << "حفل 🎉"
+                                         << "TKT_r1__1700000000000";
     }
     void codes() {
         QFETCH(QString, reservation);
@@ -250,7 +261,10 @@ private slots:
     void looks() {
         QJsonArray types;
         for (int i = 0; i < 3; ++i)
-            types.append(type(QString::number(i), i ? "Standard" : "<img src=/etc/x.png><b>VIP</b>",
+            types.append(type(QString::number(i),
+                              i == 0   ? "<img src=/etc/x.png><b>VIP</b>"
+                              : i == 1 ? "تذكرة عائلية 2"
+                                       : "Standard",
                               5000 * (i + 1), 100, i == 2 ? 100 : 40));
         EventFixture::store("billetterie_types_r1", types);
         QJsonArray ventes;
@@ -268,13 +282,16 @@ private slots:
             auto* tab = openTab();
             QVERIFY(tab);
             QVERIFY(tab->findChild<ListView*>("ventes")->count() >= 3000);
-            QCOMPARE(EventFixture::labelText(card(tab, "0"), "nom"), "🎫 <img src=/etc/x.png><b>VIP</b>");
+            QCOMPARE(EventFixture::labelText(card(tab, "0"), "nom"),
+                     "🎫 " + isolated("<img src=/etc/x.png><b>VIP</b>"));
             QCOMPARE(card(tab, "0")->findChild<QLabel*>("nom")->textFormat(), Qt::PlainText);
             f.grab(f.nav(), dark ? "billetterie_dark" : "billetterie_light");
             f.grab(tab, dark ? "billetterie_tab_dark" : "billetterie_tab_light");
             QVERIFY(f.click(card(tab, "1"), "vendre"));
             QVERIFY(f.overlay<_TicketSheet>());
             f.grab(f.nav(), dark ? "ticket_dark" : "ticket_light");
+            if (dark)
+                testenv::grabAtScreenSizes(f.nav()->window(), "billetterie_ticket");
             f.nav()->pop();
             f.nav()->pop();
         }

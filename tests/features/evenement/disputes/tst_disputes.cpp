@@ -1,4 +1,5 @@
 #include "../event_fixture.h"
+#include "core/format/bidi_text.h"
 #include "core/models/host_summaries.h"
 #include "core/providers/provider_container.h"
 #include "features/evenement/disputes/dispute_detail_screen.h"
@@ -6,6 +7,7 @@
 #include "platform/image_picker.h"
 #include "support/fake_disputes.h"
 #include "support/posted_events.h"
+#include "support/screen_grab.h"
 #include "ui/kit/async_state_view.h"
 
 #include <QBuffer>
@@ -229,21 +231,22 @@ private slots:
                            {"replyExpected", true},
                            {"respondBy", "2026-06-20T09:05:00"}}
             << "Demande du client : Remboursement partiel (50 000 FCFA)"
-            << "Awa · 14 juin 2026 → 15 juin 2026 · 80 invité(s)"
+            << isolated("Awa") + " · 14 juin 2026 → 15 juin 2026 · 80 invité(s)"
             << "Votre réponse est attendue avant le 20 juin 2026 · 09:05";
         QTest::newRow("no amount, one day, overdue")
             << QJsonObject{{"booking", sameDay}, {"replyExpected", true}, {"overdue", true}}
             << "Demande du client : Remboursement partiel"
-            << "Awa · 14 juin 2026 · 80 invité(s)"
+            << isolated("Awa") + " · 14 juin 2026 · 80 invité(s)"
             << "⏰ Délai de réponse dépassé";
-        QTest::newRow("days without time") << QJsonObject{{"booking", QJsonObject{{"title", "Salle Akwaba"},
-                                                                                  {"ref", "R-12"},
-                                                                                  {"guestName", "Awa"},
-                                                                                  {"start", "2026-06-14"},
-                                                                                  {"end", "2026-06-16"},
-                                                                                  {"guests", 2}}}}
-                                           << "Demande du client : Remboursement partiel"
-                                           << "Awa · 14 juin 2026 → 16 juin 2026 · 2 invité(s)" << QString();
+        QTest::newRow("days without time")
+            << QJsonObject{{"booking", QJsonObject{{"title", "Salle Akwaba"},
+                                                   {"ref", "R-12"},
+                                                   {"guestName", "Awa"},
+                                                   {"start", "2026-06-14"},
+                                                   {"end", "2026-06-16"},
+                                                   {"guests", 2}}}}
+            << "Demande du client : Remboursement partiel"
+            << isolated("Awa") + " · 14 juin 2026 → 16 juin 2026 · 2 invité(s)" << QString();
         QTest::newRow("no booking, nothing expected")
             << QJsonObject{} << "Demande du client : Remboursement partiel" << QString() << QString();
     }
@@ -284,7 +287,7 @@ private slots:
         QCOMPARE(bubbles.size(), 2);
         QCOMPARE(bubbles[0]->property("mine").toBool(), false);
         QCOMPARE(bubbles[1]->property("mine").toBool(), true);
-        QVERIFY(labels(bubbles[0]).contains("<b>Awa</b> · 15 juin 2026 · 08:00"));
+        QVERIFY(labels(bubbles[0]).contains(isolated("<b>Awa</b>") + " · 15 juin 2026 · 08:00"));
         for (QLabel* label : screen->findChildren<QLabel*>())
             QCOMPARE(label->textFormat(), Qt::PlainText);
         const auto pieces = bubbles[0]->findChildren<QWidget*>("piece");
@@ -429,7 +432,7 @@ private slots:
         const QJsonArray messages{
             QJsonObject{{"mine", false},
                         {"author", "guest"},
-                        {"authorName", "Awa Koné"},
+                        {"authorName", "عائشة كوني"},
                         {"createdAt", "2026-06-15T08:00:00"},
                         {"body", "La salle n'était pas propre."}},
             QJsonObject{{"mine", false},
@@ -455,6 +458,8 @@ private slots:
             auto* detail = openDetail("m");
             QVERIFY(detail);
             f.grab(f.nav(), dark ? "dispute_dark" : "dispute_light");
+            if (dark)
+                testenv::grabAtScreenSizes(f.nav()->window(), "dispute_arabic_author");
             f.nav()->pop();
             f.nav()->pop();
         }

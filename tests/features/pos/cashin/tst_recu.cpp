@@ -109,6 +109,19 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
+    // An Arabic customer name keeps its place between "Client :" and the phone
+    // number, which stays after it.
+    void arabicClientNameKeepsItsPlace() {
+        Vente v = vente(u"1740837909123"_s);
+        v.clientNom = u"عائشة بنت علي"_s;
+        v.clientTel = u"07 08 09"_s;
+        const PdfProbe pdf(PosRecuGenerator::pdf(v));
+        const QStringList words{u"Client"_s, u":"_s,  u"علي"_s, u"بنت"_s, u"عائشة"_s,
+                                u"·"_s,      u"07"_s, u"08"_s,  u"09"_s};
+        const QString fault = pdf.lineOrderFault(1, words);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
     // The receipt read back: its number, the customer line, the lines, the
     // discount computed again from the gross, the total, the payment, in the
     // fr_CI format, on an 80 mm page titled with the sale's id.

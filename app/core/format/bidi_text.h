@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Text of both directions on one line. A name, a title or any text from the
+// data set among French words or figures is put between the Unicode isolates
+// FSI and PDI: it then runs in its own direction as one unit, and neither
+// pulls the words and figures beside it into its run ("Événement : <Arabic
+// name> · 26 déc. 2026" keeps the date after the name) nor is pulled into
+// theirs.
+inline constexpr QChar kFirstStrongIsolate(0x2068);
+inline constexpr QChar kPopDirectionalIsolate(0x2069);
+
+// `text` between FSI and PDI; an empty text stays empty.
+QString isolated(const QString& text);
+
+// `kept`, the part of a longer text that fits, ended with "…" so that the
+// ellipsis stands where the text was cut: after the last letter kept in the
+// direction that letter runs (on the left of a cut right-to-left name). Inside
+// an isolate whose end was cut off, the ellipsis stays inside it.
+QString endedWithEllipsis(const QString& kept);
