@@ -330,16 +330,18 @@ QuantityReading readQuantity(const QString& text) {
         const double asDecimal =
             std::round((double(valueOf(whole).value_or(0)) + decimals.toDouble() / 1000) * 100) / 100;
         return {.value = std::nullopt,
-                .refusal = u"Quantité ambiguë : écrivez "_s + QString::number(thousands.value_or(0)) + u" ou "_s +
-                           quantityText(asDecimal)};
+                .refusal = u"Quantité ambiguë : écrivez "_s + QString::number(thousands.value_or(0)) +
+                           u" ou "_s + quantityText(asDecimal)};
     }
     if (decimals.size() > 2)
         return {.value = std::nullopt, .refusal = u"Quantité : deux décimales au plus"_s};
     const std::optional<qint64> units = valueOf(whole);
-    const qint64 hundredths = decimals.isEmpty() ? 0 : decimals.toString().leftJustified(2, u'0').toLongLong();
+    const qint64 hundredths =
+        decimals.isEmpty() ? 0 : decimals.toString().leftJustified(2, u'0').toLongLong();
     if (!units || double(*units) + double(hundredths) / 100 > kQuantityMaximum)
-        return {.value = std::nullopt, .refusal = u"Quantité trop grande : au plus "_s +
-                                                  QLocale(u"fr_FR"_s).toString(qint64(kQuantityMaximum))};
+        return {.value = std::nullopt,
+                .refusal = u"Quantité trop grande : au plus "_s +
+                           QLocale(u"fr_FR"_s).toString(qint64(kQuantityMaximum))};
     return {.value = double(*units * 100 + hundredths) / 100, .refusal = {}};
 }
 

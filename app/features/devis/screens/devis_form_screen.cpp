@@ -113,6 +113,10 @@ _LigneEntry::_LigneEntry(const QString& designation, const QString& quantite, co
     second->addLayout(montantColumn);
     second->setAlignment(montantColumn, Qt::AlignTop);
     layout->addLayout(second);
+    // The quantity's word runs under the whole line: its column is narrow.
+    QLabel* quantiteError = m_quantiteField->errorLine();
+    m_quantiteField->layout()->removeWidget(quantiteError);
+    layout->addWidget(quantiteError);
     connect(m_remove, &QToolButton::clicked, this, &_LigneEntry::removeRequested);
     showMontant();
 }
@@ -122,7 +126,8 @@ std::optional<LigneDevis> _LigneEntry::toLigne() const {
     const AmountReading prix = amountIn(m_prix);
     if (!quantite.refusal.isEmpty() || !prix.refusal.isEmpty())
         return std::nullopt;
-    return LigneDevis{m_designation->text().trimmed(), quantite.value.value_or(1), double(prix.value.value_or(0))};
+    return LigneDevis{m_designation->text().trimmed(), quantite.value.value_or(1),
+                      double(prix.value.value_or(0))};
 }
 
 void _LigneEntry::showMontant() {
@@ -185,8 +190,7 @@ DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
     m_lines->setSpacing(8);
     column->addLayout(m_lines);
     for (const LigneDevis& ligne : std::as_const(m_base.lignes))
-        addEntry(ligne.designation, quantityText(ligne.quantite),
-                 devis_display::entier(ligne.prixUnitaire));
+        addEntry(ligne.designation, quantityText(ligne.quantite), devis_display::entier(ligne.prixUnitaire));
     if (m_entries.isEmpty())
         addEntry();
     auto* ligne = new QPushButton(materialQIcon(devis_icons::add, AppColors::gold(), 18), u"Ligne"_s);
