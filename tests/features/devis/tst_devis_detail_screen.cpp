@@ -541,6 +541,38 @@ private slots:
         QCOMPARE(f.backend().count("/event/reservations", "POST"), 1);
         QCOMPARE(f.storedText(), std::optional<QString>("[{\"id\": 1"));
         QVERIFY(!screen->isBusy());
+        // Tried again once the list reads: the same request, carried out once.
+        const qsizetype reservations = f.backend().collection("/event/reservations").size();
+        f.storeDevis({sample(DevisStatut::signe)});
+        providers().invalidate(devisProvider);
+        QTRY_VERIFY(screen->devis());
+        f.tap(tile(screen, "convertir"));
+        QTRY_COMPARE(stored().statut, DevisStatut::converti);
+        QCOMPARE(f.backend().collection("/event/reservations").size(), reservations);
+        const QList<FakeRequest> posts = f.backend().requestsTo("/event/reservations", "POST");
+        QCOMPARE(posts.size(), 2);
+        QCOMPARE(posts[0].header("Idempotency-Key"), posts[1].header("Idempotency-Key"));
+    }
+
+    // Put back out of "Converti", a quote converted again makes a second reservation.
+    void aLaterConversionIsANewReservation() {
+        f.storeDevis({sample(DevisStatut::signe)});
+        const qsizetype before = f.backend().collection("/event/reservations").size();
+        DevisDetailScreen* screen = open();
+        QTRY_VERIFY(screen->devis());
+        f.tap(tile(screen, "convertir"));
+        QTRY_COMPARE(stored().statut, DevisStatut::converti);
+        QMenu* menu = openMenu(screen);
+        QVERIFY(menu);
+        menu->actions().at(0)->trigger();
+        menu->close();
+        QTRY_VERIFY(tile(screen, "convertir"));
+        f.tap(tile(screen, "convertir"));
+        QTRY_COMPARE(stored().statut, DevisStatut::converti);
+        QCOMPARE(f.backend().collection("/event/reservations").size(), before + 2);
+        const QList<FakeRequest> posts = f.backend().requestsTo("/event/reservations", "POST");
+        QCOMPARE(posts.size(), 2);
+        QVERIFY(posts[0].header("Idempotency-Key") != posts[1].header("Idempotency-Key"));
     }
 
     void oneConversionAtATime() {

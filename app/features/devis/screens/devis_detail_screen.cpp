@@ -87,10 +87,11 @@ QString conversionNotes(const Devis& d) {
     return notes;
 }
 
-// The idempotency key of each quote's conversion whose answer did not come
-// back, with the body it was sent with: sent again, the same request is
-// carried out once. Dropped once a conversion is answered as created, so that
-// a later one makes a new reservation.
+// The idempotency key of each quote's conversion not yet seen through, with
+// the body it was sent with: sent again after a lost answer, or after the
+// quote could not be marked, the same request is carried out once. Dropped
+// once the quote is marked converted, so that a later conversion makes a new
+// reservation.
 struct PendingConversion {
     QByteArray body;
     QString key;
@@ -471,9 +472,9 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
     try {
         co_await apiClient().post(u"/event/reservations"_s, body, ApiClient::kDefaultTimeout, key);
         created = true;
-        pendingConversions().remove(d.id);
         const std::shared_ptr<DevisNotifier> notifier = providers().read(devisProvider.notifier());
         co_await notifier->enregistrer(d.copyWith({.statut = DevisStatut::converti}));
+        pendingConversions().remove(d.id);
     } catch (...) {
         failure = std::current_exception();
     }
