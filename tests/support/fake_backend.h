@@ -114,7 +114,9 @@ public:
     // A fault applies to the next `count` requests (-1: all until cleared) whose full
     // path contains `pathContains` (empty: any) and whose method is `method` (empty: any).
     struct Fault {
-        enum class Kind { Respond, Drop, Delay, Drip };
+        // Drop: the connection breaks off before the request is carried out;
+        // LoseAnswer: it is carried out (and its key kept), then the connection breaks off.
+        enum class Kind { Respond, Drop, Delay, Drip, LoseAnswer };
         Kind kind = Kind::Respond;
         FakeResponse response; // Respond: the answer given instead of the normal one
         int delayMs = 0;       // waited before answering (Delay: then the normal answer)
@@ -129,6 +131,7 @@ public:
     void answerNext(const FakeResponse& response, const QString& pathContains = {}, int count = 1);
     void nonJsonNext(int status = 502, const QString& pathContains = {}, int count = 1);
     void dropNext(const QString& pathContains = {}, int count = 1);
+    void loseAnswerNext(const QString& pathContains = {}, int count = 1);
     void delayNext(int ms, const QString& pathContains = {}, int count = 1);
     void dripNext(int msPerByte, const QString& pathContains = {}, int count = 1);
     void clearFaults();

@@ -41,6 +41,9 @@ inline const QString kDevisConditionsDefaut = QStringLiteral(
     "Ce devis est valable pour la durée indiquée ci-dessus. La réservation est confirmée à réception "
     "de l'acompte. Le solde est dû au plus tard le jour de l'événement.");
 
+// Said of a quote whose end comes before its start, in the form and at conversion.
+inline const QString kFinAvantDebut = QStringLiteral("La fin doit suivre le début");
+
 // A quote kept on the device. Never changed in place: copyWith gives the changed copy.
 struct Devis {
     QString id; // creation time in microseconds since the epoch
@@ -103,6 +106,8 @@ struct Devis {
     double acompteMontant() const;
     double solde() const;
     QDateTime dateValidite() const;
+    // Both dates set, the end before the start.
+    bool finAvantDebut() const { return dateDebut && dateFin && *dateFin < *dateDebut; }
     bool isExpire(const QDateTime& now) const;
     bool isExpire() const; // now on the application's clock
 

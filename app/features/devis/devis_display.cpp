@@ -1,6 +1,7 @@
 #include "features/devis/devis_display.h"
 
 #include "core/format/money_formatter.h"
+#include "ui/kit/inputs.h"
 
 #include <cmath>
 
@@ -38,9 +39,7 @@ QString typeLabel(const QString& key) {
 }
 
 QString quantite(double value) {
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    return QString::number(value, 'f', 1).replace(u'.', u',');
+    return quantityText(value);
 }
 
 QString entier(double value) {

@@ -21,7 +21,7 @@ QColor AppColorsData::*statutColour(DevisStatut statut);
 // The label of an event type, or the key itself for a type outside the table.
 QString typeLabel(const QString& key);
 
-// A quantity without decimals when whole, else with one, the French way: "2", "1,5", "2,3" for 2.26.
+// A quantity as the form reads it, the French way: "2", "1,5", "1,25".
 QString quantite(double value);
 // A number rounded to a whole one, halves away from zero: 12.4 → "12", 12.5 → "13"
 // (deposit percentages, unit prices in the form).

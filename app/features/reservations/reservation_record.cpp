@@ -2,7 +2,10 @@
 
 #include "core/json/json_fields.h"
 
+#include "core/format/money_formatter.h"
+
 #include <QLocale>
+#include <QRegularExpression>
 
 using json::field;
 using namespace Qt::StringLiterals;
@@ -93,6 +96,31 @@ QString typeLabel(const QString& key) {
 
 QString formatDay(const QDateTime& when) {
     return QLocale(QLocale::French, QLocale::France).toString(when, QStringLiteral("dd MMM yyyy"));
+}
+
+QString acompteDemandeNote(double amount) {
+    return u"Acompte demandé : "_s + fcfa(amount);
+}
+
+std::optional<double> acompteDemande(const QJsonObject& record) {
+    // The amount as the money format writes it: digits grouped by spaces of any kind.
+    static const QRegularExpression note(u"Acompte demandé : ([0-9][0-9\\s]*)FCFA"_s,
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch found = note.match(record.value(u"notes"_s).toString());
+    if (!found.hasMatch())
+        return std::nullopt;
+    QString digits = found.captured(1);
+    digits.removeIf([](QChar c) { return c.isSpace(); });
+    bool ok = false;
+    const qint64 amount = digits.toLongLong(&ok);
+    return ok ? std::optional<double>(double(amount)) : std::nullopt;
+}
+
+QJsonObject withAcompteDemande(QJsonObject record) {
+    if (!record.contains(u"acompteDemande"_s))
+        if (const std::optional<double> asked = acompteDemande(record))
+            record.insert(u"acompteDemande"_s, *asked);
+    return record;
 }
 
 } // namespace reservation_record

@@ -66,4 +66,13 @@ QString typeLabel(const QString& key);
 // "dd MMM yyyy" in French, e.g. "05 juin 2025".
 QString formatDay(const QDateTime& when);
 
+// A reservation made from a quote records as paid only what "Paiements"
+// records; the quote's deposit, asked for, goes into its notes as this text
+// ("Acompte demandé : 533 111 FCFA").
+QString acompteDemandeNote(double amount);
+// The deposit the notes of `record` ask for; none when they name none.
+std::optional<double> acompteDemande(const QJsonObject& record);
+// `record` as its contract reads it: with "acompteDemande" when its notes name one.
+QJsonObject withAcompteDemande(QJsonObject record);
+
 } // namespace reservation_record

@@ -6,12 +6,15 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 CaptionedField::CaptionedField(const QString& caption, QWidget* input, Check check, QWidget* parent)
     : QWidget(parent), m_input(input), m_caption(textLabel(caption, TextStyle::BodySmall, this)),
@@ -37,8 +40,12 @@ CaptionedField::CaptionedField(const QString& caption, QWidget* input, Check che
 void CaptionedField::followInput() {
     const auto changed = [this] { recheck(); };
     if (auto* edit = qobject_cast<QLineEdit*>(m_input)) {
+        m_lastText = edit->text();
         connect(edit, &QLineEdit::textChanged, this, changed);
         connect(edit, &QLineEdit::inputRejected, this, changed);
+        // Typing done (the focus gone): a text that could still have been on
+        // its way is judged whole. A refused text never finishes an edit.
+        edit->installEventFilter(this);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(m_input))
         connect(plain, &QPlainTextEdit::textChanged, this, changed);
     else if (auto* rich = qobject_cast<QTextEdit*>(m_input))
@@ -59,6 +66,15 @@ void CaptionedField::setCheck(Check check) {
 
 void CaptionedField::setErrorName(const QString& objectName) {
     m_error->setObjectName(objectName);
+}
+
+bool CaptionedField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_input && event->type() == QEvent::FocusOut)
+        if (const QString refusal = inputRefusal(m_input); !refusal.isEmpty()) {
+            m_refusalShown = true;
+            setError(refusal);
+        }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool CaptionedField::validate() {
@@ -82,11 +98,18 @@ void CaptionedField::setError(const QString& message) {
 void CaptionedField::recheck() {
     // What the input itself refuses (an amount's decimals or sign) is said as
     // it is typed or pasted, so that nothing is turned into something else
-    // unseen; the form's own checks wait for the form: a message only goes away.
+    // unseen, unless more characters can still make it read ("1.000.0");
+    // the form's own checks wait for the form: a message only goes away.
     // Characters just turned away first: the text may still hold them here.
+    // Typing adds or takes one character at a time; a paste comes whole.
     QString refusal = inputTurnedAway(m_input);
-    if (refusal.isEmpty())
-        refusal = inputRefusal(m_input);
+    if (refusal.isEmpty()) {
+        const auto* edit = qobject_cast<const QLineEdit*>(m_input);
+        const bool typing = edit && std::abs(edit->text().size() - m_lastText.size()) == 1;
+        refusal = typing ? inputTypingRefusal(m_input) : inputRefusal(m_input);
+    }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(m_input))
+        m_lastText = edit->text();
     if (!refusal.isEmpty()) {
         m_refusalShown = true;
         setError(refusal);

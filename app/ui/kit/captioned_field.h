@@ -12,7 +12,9 @@ class QLineEdit;
 // named "<input's object name>Erreur", or "fieldError" for an unnamed input).
 // After a failed check, each change of the input checks again and the line
 // clears once the field is fixed. What the input refuses by itself (an amount
-// field's decimals or sign, inputs.h) shows at once and fails the check.
+// field's decimals or sign, inputs.h) shows as it is typed, unless more
+// characters can still make it read, in which case it shows when the focus
+// leaves; it fails the check either way.
 //
 //   auto* name = new CaptionedField(u"Nom du client"_s, edit, [edit] {
 //       return edit->text().trimmed().isEmpty() ? u"Champ requis"_s : QString();
@@ -42,6 +44,9 @@ public:
     // Checks again after a change; clears the message once the field passes.
     void recheck();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void followInput();
 
@@ -50,6 +55,7 @@ private:
     QLabel* m_error;
     Check m_check;
     bool m_refusalShown = false; // the line holds the input's refusal, not the check's
+    QString m_lastText;          // a line edit's text at the last change
 };
 
 // The usual checks: `message` while the field is blank (spaces count as

@@ -15,7 +15,7 @@ CaptionedField* Form::add(CaptionedField* field) {
 
 CaptionedField* Form::field(const QString& caption, QWidget* input, CaptionedField::Check check) {
     auto* box = new CaptionedField(caption, input, std::move(check));
-    return box->hasCheck() || amountValidatorOf(input) ? add(box) : box;
+    return box->hasCheck() || readingValidatorOf(input) ? add(box) : box;
 }
 
 bool Form::validate() {

@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -173,26 +174,52 @@ AmountReading ambiguityRefusal(QStringView body, const AmountRule& rule, const Q
                 refusedAs(rule, u"Montant ambigu : écrivez "_s, u"Nombre ambigu : écrivez "_s) + example};
 }
 
+// The text without the money format's symbol at its end ("25 000 FCFA", "25 000 F").
+QString withoutSymbol(const QString& body) {
+    for (const QString& symbol : {u"FCFA"_s, u"F"_s})
+        if (body.endsWith(symbol, Qt::CaseInsensitive))
+            return body.chopped(symbol.size()).trimmed();
+    return body;
+}
+
+// Where the first comma or dot stands; -1 when none.
+qsizetype firstMarkIn(QStringView body) {
+    for (qsizetype i = 0; i < body.size(); ++i)
+        if (body[i] == u',' || body[i] == u'.')
+            return i;
+    return -1;
+}
+
 } // namespace
 
 AmountReading readAmount(const QString& text, const AmountRule& rule) {
-    const QString body = text.trimmed();
+    QString body = text.trimmed();
     if (body.isEmpty())
         return {};
     const QString unreadable = refusedAs(rule, u"Montant illisible : des chiffres, groupés par des espaces"_s,
                                          u"Nombre illisible : des chiffres seulement"_s);
+    if (rule.money)
+        body = withoutSymbol(body);
+    if (body.isEmpty())
+        return {.value = std::nullopt, .refusal = unreadable};
     const QString decimalsRefused = refusedAs(rule, u"Pas de décimales : les montants sont en FCFA entiers"_s,
                                               u"Pas de décimales : un nombre entier est attendu"_s);
     if (body.front() == u'-' || body.front() == kMinusSign)
         return {.value = std::nullopt,
                 .refusal = refusedAs(rule, u"Un montant ne peut pas être négatif"_s,
                                      u"Une valeur négative n'est pas possible"_s)};
-    if (ambiguous(body))
+    // A group of zeros never stands before thousands: its mark starts decimals.
+    const qsizetype firstMark = firstMarkIn(body);
+    const bool zeroLead = firstMark > 0 && QStringView(body).left(firstMark).count(u'0') == firstMark;
+    if (!zeroLead && ambiguous(body))
         return ambiguityRefusal(body, rule, unreadable, decimalsRefused);
     // The decimal part: after the comma, else after a dot that groups nothing.
     QStringView whole = body;
     QStringView decimals;
-    if (const qsizetype comma = body.indexOf(u','); comma >= 0) {
+    if (zeroLead) {
+        whole = QStringView(body).left(firstMark);
+        decimals = QStringView(body).mid(firstMark + 1);
+    } else if (const qsizetype comma = body.indexOf(u','); comma >= 0) {
         whole = QStringView(body).left(comma);
         decimals = QStringView(body).mid(comma + 1);
     } else if (const qsizetype dot = body.lastIndexOf(u'.');
@@ -213,16 +240,121 @@ AmountReading readAmount(const QString& text, const AmountRule& rule) {
     return {.value = value, .refusal = {}};
 }
 
-AmountValidator::AmountValidator(const AmountRule& rule, QObject* parent)
-    : QValidator(parent), m_rule(rule) {}
-
-QValidator::State AmountValidator::validate(QString& input, int&) const {
-    m_turnedAway = !std::all_of(input.cbegin(), input.cend(), [](QChar c) {
-        return isDigit(c) || c.isSpace() || c == u'.' || c == u',' || c == u'-' || c == kMinusSign;
-    });
+QValidator::State ReadingValidator::validate(QString& input, int&) const {
+    m_turnedAway = !allowed(input);
     if (m_turnedAway)
         return Invalid;
-    return readAmount(input, m_rule).refusal.isEmpty() ? Acceptable : Intermediate;
+    return refusalOf(input).isEmpty() ? Acceptable : Intermediate;
+}
+
+QString ReadingValidator::typingRefusalOf(const QString& text) const {
+    const QString refusal = refusalOf(text);
+    if (refusal.isEmpty())
+        return {};
+    const QStringList next = continuations(text);
+    const bool reachable =
+        std::any_of(next.begin(), next.end(), [this](const QString& t) { return refusalOf(t).isEmpty(); });
+    return reachable ? QString() : refusal;
+}
+
+QStringList ReadingValidator::continuations(const QString& text) const {
+    // A group of three begun after the last mark, completed with zeros
+    // ("1.000.0" on its way to "1.000.000"); more digits after three start
+    // nothing new.
+    const QString body = text.trimmed();
+    qsizetype run = 0;
+    while (run < body.size() && isDigit(body[body.size() - 1 - run]))
+        ++run;
+    const qsizetype mark = body.size() - 1 - run;
+    if (mark < 0 || run > 2 || (body[mark] != u'.' && body[mark] != u','))
+        return {};
+    return {body + QString(3 - run, u'0')};
+}
+
+AmountValidator::AmountValidator(const AmountRule& rule, QObject* parent)
+    : ReadingValidator(parent), m_rule(rule) {}
+
+bool AmountValidator::allowed(const QString& input) const {
+    // Letters only as the beginning of the money format's symbol, at the end.
+    QStringView rest = input;
+    if (m_rule.money) {
+        qsizetype letters = 0;
+        while (letters < rest.size() && rest[rest.size() - 1 - letters].isLetter())
+            ++letters;
+        if (letters > 0 && !u"FCFA"_s.startsWith(rest.right(letters), Qt::CaseInsensitive))
+            return false;
+        rest.chop(letters);
+    }
+    return std::all_of(rest.cbegin(), rest.cend(), [](QChar c) {
+        return isDigit(c) || c.isSpace() || c == u'.' || c == u',' || c == u'-' || c == kMinusSign;
+    });
+}
+
+QStringList AmountValidator::continuations(const QString& text) const {
+    QStringList next = ReadingValidator::continuations(text);
+    // The symbol on its way: "25 000 FC".
+    if (m_rule.money)
+        for (qsizetype n = 1; n < 4; ++n)
+            if (text.endsWith(u"FCFA"_s.left(n), Qt::CaseInsensitive))
+                next << text + u"FCFA"_s.mid(n);
+    return next;
+}
+
+QString AmountValidator::turnedAwayWord() const {
+    return refusedAs(m_rule, u"Chiffres uniquement : un montant en FCFA"_s, u"Chiffres uniquement"_s);
+}
+
+bool QuantityValidator::allowed(const QString& input) const {
+    return std::all_of(input.cbegin(), input.cend(),
+                       [](QChar c) { return isDigit(c) || c == u'.' || c == u','; });
+}
+
+QString QuantityValidator::turnedAwayWord() const {
+    return u"Chiffres uniquement : une quantité comme 2 ou 1,5"_s;
+}
+
+QuantityReading readQuantity(const QString& text) {
+    const QString body = text.trimmed();
+    if (body.isEmpty())
+        return {};
+    const QString unreadable = u"Quantité illisible : un nombre comme 2 ou 1,5"_s;
+    const qsizetype mark = firstMarkIn(body);
+    const QStringView whole = mark < 0 ? QStringView(body) : QStringView(body).left(mark);
+    const QStringView decimals = mark < 0 ? QStringView() : QStringView(body).mid(mark + 1);
+    if (whole.isEmpty() || !allDigits(whole) || !allDigits(decimals))
+        return {.value = std::nullopt, .refusal = unreadable};
+    const bool zeroWhole = whole.count(u'0') == whole.size();
+    if (decimals.size() == 3 && !zeroWhole) {
+        // "1,000": a thousand, or one?
+        const std::optional<qint64> thousands = valueOf(QString(whole.toString() + decimals.toString()));
+        const double asDecimal =
+            std::round((double(valueOf(whole).value_or(0)) + decimals.toDouble() / 1000) * 100) / 100;
+        return {.value = std::nullopt,
+                .refusal = u"Quantité ambiguë : écrivez "_s + QString::number(thousands.value_or(0)) +
+                           u" ou "_s + quantityText(asDecimal)};
+    }
+    if (decimals.size() > 2)
+        return {.value = std::nullopt, .refusal = u"Quantité : deux décimales au plus"_s};
+    const std::optional<qint64> units = valueOf(whole);
+    const qint64 hundredths =
+        decimals.isEmpty() ? 0 : decimals.toString().leftJustified(2, u'0').toLongLong();
+    if (!units || double(*units) + double(hundredths) / 100 > kQuantityMaximum)
+        return {.value = std::nullopt,
+                .refusal = u"Quantité trop grande : au plus "_s +
+                           QLocale(u"fr_FR"_s).toString(qint64(kQuantityMaximum))};
+    return {.value = double(*units * 100 + hundredths) / 100, .refusal = {}};
+}
+
+QString quantityText(double value) {
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15)
+        return QString::number(value);
+    const double hundredths = std::round(value * 100);
+    if (std::fmod(hundredths, 100) == 0)
+        return QString::number(qint64(hundredths / 100));
+    QString shown = QString::number(hundredths / 100, 'f', 2);
+    if (shown.endsWith(u'0'))
+        shown.chop(1);
+    return shown.replace(u'.', u',');
 }
 
 AmountValidator* acceptAmount(QLineEdit* edit, const AmountRule& rule) {
@@ -232,14 +364,30 @@ AmountValidator* acceptAmount(QLineEdit* edit, const AmountRule& rule) {
     return validator;
 }
 
-const AmountValidator* amountValidatorOf(const QWidget* input) {
+QuantityValidator* acceptQuantity(QLineEdit* edit) {
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto* validator = new QuantityValidator(edit);
+    edit->setValidator(validator);
+    return validator;
+}
+
+const ReadingValidator* readingValidatorOf(const QWidget* input) {
     const auto* edit = qobject_cast<const QLineEdit*>(input);
-    return edit ? qobject_cast<const AmountValidator*>(edit->validator()) : nullptr;
+    return edit ? qobject_cast<const ReadingValidator*>(edit->validator()) : nullptr;
+}
+
+const AmountValidator* amountValidatorOf(const QWidget* input) {
+    return qobject_cast<const AmountValidator*>(readingValidatorOf(input));
 }
 
 AmountReading amountIn(const QLineEdit* edit) {
     const AmountValidator* validator = amountValidatorOf(edit);
     return validator ? readAmount(edit->text(), validator->rule()) : AmountReading{};
+}
+
+QuantityReading quantityIn(const QLineEdit* edit) {
+    return qobject_cast<const QuantityValidator*>(readingValidatorOf(edit)) ? readQuantity(edit->text())
+                                                                            : QuantityReading{};
 }
 
 QString amountDigits(const QLineEdit* edit) {
@@ -248,16 +396,18 @@ QString amountDigits(const QLineEdit* edit) {
 }
 
 QString inputRefusal(const QWidget* input) {
-    const auto* edit = qobject_cast<const QLineEdit*>(input);
-    return edit ? amountIn(edit).refusal : QString();
+    const ReadingValidator* validator = readingValidatorOf(input);
+    return validator ? validator->refusalOf(qobject_cast<const QLineEdit*>(input)->text()) : QString();
+}
+
+QString inputTypingRefusal(const QWidget* input) {
+    const ReadingValidator* validator = readingValidatorOf(input);
+    return validator ? validator->typingRefusalOf(qobject_cast<const QLineEdit*>(input)->text()) : QString();
 }
 
 QString inputTurnedAway(const QWidget* input) {
-    const AmountValidator* validator = amountValidatorOf(input);
-    if (!validator || !validator->turnedAway())
-        return {};
-    return refusedAs(validator->rule(), u"Chiffres uniquement : un montant en FCFA"_s,
-                     u"Chiffres uniquement"_s);
+    const ReadingValidator* validator = readingValidatorOf(input);
+    return validator && validator->turnedAway() ? validator->turnedAwayWord() : QString();
 }
 
 QLineEdit* iconLineEdit(const QString& objectName, char32_t icon) {

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QSpinBox>
+#include <QStringList>
 #include <QValidator>
 
 #include <optional>
@@ -59,14 +60,17 @@ void acceptDigitsOnly(QLineEdit* edit, bool decimal = false);
 // often written here): both are dropped. A comma, or a dot before anything
 // but three digits, starts a decimal part: all zeros ("25 000,00") reads as
 // the whole amount, anything else is refused, never merged into the digits.
-// A mark that reads both ways, a thousands one where the text was written the
-// English way, is refused with the amount to write ("Montant ambigu : écrivez
-// 25 000"): a comma before exactly three digits ("25,000", "1,000,000"), and a
-// dot before three digits beside spaces or a comma ("25 000.000").
+// So does a mark after a leading group of zeros ("0.500", "0,500"): no amount
+// starts with a zero group of thousands. A mark that reads both ways, a
+// thousands one where the text was written the English way, is refused with
+// the amount to write ("Montant ambigu : écrivez 25 000"): a comma before
+// exactly three digits ("25,000", "1,000,000"), and a dot before three digits
+// beside spaces or a comma ("25 000.000"). The money format's own symbol at
+// the end ("25 000 FCFA", "25 000 F") is read without it.
 struct AmountRule {
     static constexpr qint64 kMaximum = 999'999'999'999;
     qint64 maximum = kMaximum;
-    bool money = true; // false: the messages speak of a number, not of FCFA
+    bool money = true; // false: the messages speak of a number, not of FCFA, and no symbol is read
 };
 
 struct AmountReading {
@@ -76,37 +80,100 @@ struct AmountReading {
 
 AmountReading readAmount(const QString& text, const AmountRule& rule = {});
 
-// The validator of an amount field: it lets through digits, spaces, dots,
-// commas and minus signs, so a decimal part or a sign stays in sight and is
-// refused with a word, and turns any other character away.
-class AmountValidator : public QValidator {
+// Quantities (a quote line's): whole, or with one or two decimals after a
+// comma or a point ("1,5", "2.25"), without grouping or sign. Three digits
+// after the mark read both as thousands and as decimals ("1,000", "1.000"):
+// refused with both readings offered; more marks ("1.5.0", "2,,5") are no
+// quantity. The value is the one shown again by quantityText().
+struct QuantityReading {
+    std::optional<double> value; // empty when the text is blank or refused
+    QString refusal;
+};
+
+inline constexpr double kQuantityMaximum = 1'000'000;
+QuantityReading readQuantity(const QString& text);
+// A quantity as the application writes it: no decimals when whole, else up to
+// two after a comma ("3", "2,5", "1,25").
+QString quantityText(double value);
+
+// The validator of a field read by a rule (an amount, a quantity): it turns
+// away characters no text of the rule holds, and lets through those that
+// show a mistake in sight (a decimal part, a sign), so that it is refused with a word.
+class ReadingValidator : public QValidator {
+    Q_OBJECT
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override;
+    // Why the text is refused; empty when it reads, or is blank.
+    virtual QString refusalOf(const QString& text) const = 0;
+    // The refusal said while the text is typed: none while more characters
+    // can still make it read ("1.000.0" on its way to "1.000.000").
+    QString typingRefusalOf(const QString& text) const;
+    // The word on characters turned away.
+    virtual QString turnedAwayWord() const = 0;
+    // The characters of the last change were turned away.
+    bool turnedAway() const { return m_turnedAway; }
+
+protected:
+    virtual bool allowed(const QString& text) const = 0;
+    // Texts that `text` may still become, tried while it is typed.
+    virtual QStringList continuations(const QString& text) const;
+
+private:
+    mutable bool m_turnedAway = false;
+};
+
+class AmountValidator : public ReadingValidator {
     Q_OBJECT
 public:
     AmountValidator(const AmountRule& rule, QObject* parent);
 
-    State validate(QString& input, int& pos) const override;
+    QString refusalOf(const QString& text) const override { return readAmount(text, m_rule).refusal; }
+    QString turnedAwayWord() const override;
     void setRule(const AmountRule& rule) { m_rule = rule; }
     const AmountRule& rule() const { return m_rule; }
-    // The characters of the last change were turned away.
-    bool turnedAway() const { return m_turnedAway; }
+
+protected:
+    bool allowed(const QString& text) const override;
+    QStringList continuations(const QString& text) const override;
 
 private:
     AmountRule m_rule;
-    mutable bool m_turnedAway = false;
+};
+
+class QuantityValidator : public ReadingValidator {
+    Q_OBJECT
+public:
+    using ReadingValidator::ReadingValidator;
+
+    QString refusalOf(const QString& text) const override { return readQuantity(text).refusal; }
+    QString turnedAwayWord() const override;
+
+protected:
+    bool allowed(const QString& text) const override;
 };
 
 // Makes `edit` an amount field. Its CaptionedField says a refusal under it as
 // soon as it is typed or pasted, and fails its check while it stands.
 AmountValidator* acceptAmount(QLineEdit* edit, const AmountRule& rule = {});
+// Makes `edit` a quantity field, in the same way.
+QuantityValidator* acceptQuantity(QLineEdit* edit);
 // The amount validator of `input`, null when it is no amount field.
 const AmountValidator* amountValidatorOf(const QWidget* input);
+// The rule's validator of `input` (an amount or a quantity field), null for any other.
+const ReadingValidator* readingValidatorOf(const QWidget* input);
 // What an amount field holds (any other field reads as blank).
 AmountReading amountIn(const QLineEdit* edit);
+// What a quantity field holds (any other field reads as blank).
+QuantityReading quantityIn(const QLineEdit* edit);
 // The amount as plain digits for a reader of numbers ("25 000" gives "25000"),
 // or the text as it stands when blank or refused.
 QString amountDigits(const QLineEdit* edit);
-// The refusal an input's text holds at the moment; empty for anything but an amount field.
+// The refusal an input's text holds at the moment; empty for a field of no rule.
 QString inputRefusal(const QWidget* input);
+// The same while it is typed: empty while more characters can still make it read.
+QString inputTypingRefusal(const QWidget* input);
 // The word on characters an input just turned away (a letter in an amount), empty when none.
 QString inputTurnedAway(const QWidget* input);
 

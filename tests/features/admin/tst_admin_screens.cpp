@@ -304,25 +304,59 @@ private slots:
     }
 
     // A number setting is read as every amount is: whole digits, a refusal
-    // under the field for anything else, and nothing sent.
+    // under the field for anything else, and nothing sent; a percentage (the
+    // commission) from 0 to 100.
     void consoleNumberSettingReadAsAnAmount_data() {
+        QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("sent"); // empty: refused
-        QTest::newRow("letters and a sign") << "abc-5"
+        QTest::addColumn<QString>("sent");    // empty: refused
+        QTest::addColumn<QString>("refusal"); // the word under the field, when one is expected
+        QTest::newRow("letters and a sign") << "minPayout"
+                                            << "abc-5"
+                                            << ""
                                             << "";
-        QTest::newRow("negative") << "-5"
+        QTest::newRow("negative") << "minPayout"
+                                  << "-5"
+                                  << ""
                                   << "";
-        QTest::newRow("decimals") << "12,5"
+        QTest::newRow("decimals") << "minPayout"
+                                  << "12,5"
+                                  << ""
                                   << "";
-        QTest::newRow("grouped digits") << "25 000"
-                                        << "25000";
+        QTest::newRow("grouped digits") << "minPayout"
+                                        << "25 000"
+                                        << "25000"
+                                        << "";
+        QTest::newRow("commission") << "commissionRate"
+                                    << "7"
+                                    << "7"
+                                    << "";
+        QTest::newRow("commission of 100") << "commissionRate"
+                                           << "100"
+                                           << "100"
+                                           << "";
+        QTest::newRow("commission above 100") << "commissionRate"
+                                              << "150"
+                                              << ""
+                                              << "Nombre trop grand : au plus 100";
+        QTest::newRow("commission with a thousands dot") << "commissionRate"
+                                                         << "5.000"
+                                                         << ""
+                                                         << "Nombre trop grand : au plus 100";
+        QTest::newRow("negative commission") << "commissionRate"
+                                             << "-5"
+                                             << ""
+                                             << "Une valeur négative n'est pas possible";
     }
     void consoleNumberSettingReadAsAnAmount() {
+        QFETCH(QString, setting);
         QFETCH(QString, typed);
         QFETCH(QString, sent);
+        QFETCH(QString, refusal);
+        const QString path = "/admin/settings/" + setting;
         AdminConsoleScreen* console = openConsole();
         QVERIFY(console);
-        QTest::mouseClick(console->findChild<_SettingRow*>("reglage_minPayout"), Qt::LeftButton);
+        QTest::mouseClick(console->findChild<_SettingRow*>("reglage_" + setting), Qt::LeftButton);
         SheetScaffold* shown = dialog();
         QVERIFY(shown);
         auto* field = shown->findChild<QLineEdit*>("champValeur");
@@ -331,20 +365,21 @@ private slots:
         QTest::mouseClick(shown->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
         if (sent.isEmpty()) {
             // Refused at once, in the dialog that stays open.
-            auto* refusal = shown->findChild<QLabel*>("champValeurErreur");
-            QVERIFY(refusal && refusal->isVisible() && !refusal->text().isEmpty());
+            auto* line = shown->findChild<QLabel*>("champValeurErreur");
+            QVERIFY(line && line->isVisible() && !line->text().isEmpty());
+            if (!refusal.isEmpty())
+                QCOMPARE(line->text(), refusal);
             QCOMPARE(testenv::shownOverlay<SheetScaffold>(f.nav()), shown);
-            QCOMPARE(f.issuedCount("/admin/settings/minPayout", "PATCH"), 0);
-            grabBoth(f.nav(), f.nav(), "reglage_refuse");
+            QCOMPARE(f.issuedCount(path, "PATCH"), 0);
+            grabBoth(f.nav(), f.nav(), "reglage_refuse_" + setting);
             QTest::mouseClick(shown->findChild<QPushButton*>("annuler"), Qt::LeftButton);
             QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
             testenv::runPosted(); // the dialog's answer is handled
-            QCOMPARE(f.issuedCount("/admin/settings/minPayout", "PATCH"), 0);
+            QCOMPARE(f.issuedCount(path, "PATCH"), 0);
             return;
         }
-        QTRY_COMPARE(f.backend().count("/admin/settings/minPayout", "PATCH"), 1);
-        QCOMPARE(f.backend().requestsTo("/admin/settings/minPayout").first().json(),
-                 QJsonValue(QJsonObject{{"value", sent}}));
+        QTRY_COMPARE(f.backend().count(path, "PATCH"), 1);
+        QCOMPARE(f.backend().requestsTo(path).first().json(), QJsonValue(QJsonObject{{"value", sent}}));
         QTRY_COMPARE(shownSnack(), "Réglage enregistré");
     }
 

@@ -1,3 +1,4 @@
+#include "core/api/api_config.h"
 #include "core/clock.h"
 #include "core/format/money_formatter.h"
 #include "core/notifications/notification_model.h"
@@ -35,6 +36,12 @@ Devis sample(DevisStatut statut = DevisStatut::brouillon) {
     d.lignes = {{"Location salle", 3, 100000}, {"Chaises", 2.5, 10000}};
     d.acomptePct = 30;
     return d;
+}
+
+// A document's text without any spaces, so that rows read whatever their layout.
+QString flat(QString text) {
+    static const QRegularExpression spaces(u"[\\s\\x{00A0}\\x{202F}]"_s);
+    return text.remove(spaces);
 }
 
 QStringList tileNames(DevisDetailScreen* screen) {
@@ -271,8 +278,6 @@ private slots:
         f.tap(tile(screen, "voirContrat"));
         QTRY_VERIFY(f.sheet());
         QTRY_COMPARE(f.sheet()->document()->state(), DocumentExport::State::Ready);
-        static const QRegularExpression spaces(u"[\\s\\x{00A0}\\x{202F}]"_s);
-        const auto flat = [](QString text) { return text.remove(spaces); };
         const QString text = flat(PdfProbe(f.sheet()->document()->bytes()).text());
         for (const QString& row : {u"Montant total "_s + fcfa(325000), u"Acompte demandé "_s + fcfa(97500),
                                    u"Acompte versé "_s + fcfa(0), u"Solde à régler "_s + fcfa(325000)})
@@ -327,17 +332,19 @@ private slots:
         QTRY_VERIFY(screen->devis());
         f.tap(tile(screen, "convertir"));
         QTRY_COMPARE(f.backend().count("/event/reservations", "POST"), 1);
-        QJsonObject expected{{"espaceId", "esp-1"},
-                             {"clientNom", "Awa Koné"},
-                             {"clientTelephone", "0707070707"},
-                             {"typeEvenement", "mariage"},
-                             {"nomEvenement", "Mariage Koné"},
-                             {"dateDebut", d.dateDebut->toUTC().toString(Qt::ISODateWithMs)},
-                             {"dateFin", d.dateFin->toUTC().toString(Qt::ISODateWithMs)},
-                             {"nbInvites", 180},
-                             {"montantTotal", 325000},
-                             {"acompteVerse", 97500},
-                             {"notes", "Créé depuis le devis DEV-20261201-482"}};
+        QJsonObject expected{
+            {"espaceId", "esp-1"},
+            {"clientNom", "Awa Koné"},
+            {"clientTelephone", "0707070707"},
+            {"typeEvenement", "mariage"},
+            {"nomEvenement", "Mariage Koné"},
+            {"dateDebut", d.dateDebut->toUTC().toString(Qt::ISODateWithMs)},
+            {"dateFin", d.dateFin->toUTC().toString(Qt::ISODateWithMs)},
+            {"nbInvites", 180},
+            {"montantTotal", 325000},
+            // Nothing paid yet: the deposit is asked for, in the notes.
+            {"acompteVerse", 0},
+            {"notes", "Créé depuis le devis DEV-20261201-482 · Acompte demandé : " + fcfa(97500)}};
         if (!email.isEmpty())
             expected.insert("clientEmail", email);
         const QJsonObject body = f.backend().requestsTo("/event/reservations", "POST").first().jsonObject();
@@ -401,6 +408,125 @@ private slots:
         QVERIFY(!tile(screen, "convertir")->isBusy());
     }
 
+    // A quote whose end comes before its start is not converted.
+    void conversionRefusesAnEndBeforeTheStart() {
+        Devis d = sample(DevisStatut::signe);
+        d.dateFin = d.dateDebut->addSecs(-3600);
+        f.storeDevis({d});
+        DevisDetailScreen* screen = open();
+        QTRY_VERIFY(screen->devis());
+        f.tap(tile(screen, "convertir"));
+        QTRY_COMPARE(testenv::shownSnack(), "La fin doit suivre le début");
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
+        QCOMPARE(stored().statut, DevisStatut::signe);
+        QVERIFY(!screen->isBusy());
+    }
+
+    // Each way the conversion's request fails, then a second tap. A failed
+    // try leaves the quote unconverted; after a lost answer the retry is the
+    // same request, carried out once: never a second reservation.
+    void conversionFailuresThenRetry_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("leftByTheFailure"); // reservations the backend made of the failed try
+        QTest::newRow("answered error") << "500" << 0;
+        QTest::newRow("refused connection") << "refused" << 0;
+        QTest::newRow("lost answer") << "lost" << 1;
+    }
+    void conversionFailuresThenRetry() {
+        QFETCH(QString, fault);
+        QFETCH(int, leftByTheFailure);
+        f.storeDevis({sample(DevisStatut::signe)});
+        const qsizetype before = f.backend().collection("/event/reservations").size();
+        DevisDetailScreen* screen = open();
+        QTRY_VERIFY(screen->devis());
+        if (fault == "500")
+            f.backend().failNext(500, "/event/reservations");
+        if (fault == "lost")
+            f.backend().loseAnswerNext("/event/reservations");
+        if (fault == "refused")
+            ApiConfig::setBaseUrl(QUrl("http://127.0.0.1:1/api/v1")); // nothing listens there
+        f.tap(tile(screen, "convertir"));
+        QTRY_VERIFY(testenv::shownSnack().startsWith("Échec de la conversion : "));
+        QTRY_VERIFY(!screen->isBusy());
+        f.backend().configureApp();
+        QCOMPARE(stored().statut, DevisStatut::signe);
+        QCOMPARE(f.backend().collection("/event/reservations").size(), before + leftByTheFailure);
+
+        f.tap(tile(screen, "convertir"));
+        QTRY_COMPARE(stored().statut, DevisStatut::converti);
+        QTRY_COMPARE(testenv::shownSnack(), "Réservation créée depuis le devis ✓");
+        QCOMPARE(f.backend().collection("/event/reservations").size(), before + 1);
+        const QList<FakeRequest> posts = f.backend().requestsTo("/event/reservations", "POST");
+        QVERIFY(!posts.last().header("Idempotency-Key").isEmpty());
+        if (fault == "lost")
+            QCOMPARE(posts.first().header("Idempotency-Key"), posts.last().header("Idempotency-Key"));
+    }
+
+    // A reservation made from a quote records as paid only what "Paiements"
+    // records: its figures, its contract and its invoice say so, and the
+    // deposit the quote asked for stays in sight as asked.
+    void convertedReservationCountsOnlyPayments_data() {
+        QTest::addColumn<QList<double>>("payments");
+        QTest::newRow("no payment") << QList<double>{};
+        QTest::newRow("one payment") << QList<double>{150000};
+        QTest::newRow("the deposit paid, then more") << QList<double>{97500, 200000};
+    }
+    void convertedReservationCountsOnlyPayments() {
+        QFETCH(QList<double>, payments);
+        f.storeDevis({sample(DevisStatut::signe)});
+        DevisDetailScreen* screen = open();
+        QTRY_VERIFY(screen->devis());
+        f.tap(tile(screen, "convertir"));
+        QTRY_COMPARE(stored().statut, DevisStatut::converti);
+        QString id;
+        for (const QJsonValue& r : f.backend().collection("/event/reservations"))
+            if (r["notes"].toString().startsWith("Créé depuis le devis DEV-20261201-482"))
+                id = r["id"].toVariant().toString();
+        QVERIFY(!id.isEmpty());
+        double paid = 0;
+        for (double amount : payments) {
+            testenv::await(
+                apiClient().post("/event/finance/transactions", QJsonObject{{"libelle", "Acompte"},
+                                                                            {"montant", amount},
+                                                                            {"type", "ENTREE"},
+                                                                            {"categorie", "reservation"},
+                                                                            {"reservationId", id}}));
+            paid += amount;
+        }
+        // The backend's books: the paid total is what the payments add up to.
+        const QJsonObject record = f.backend().item("/event/reservations", id);
+        QCOMPARE(record["acompteVerse"].toDouble(), paid);
+        const double total = 325000;
+        const double due = total - paid;
+
+        ReservationDetailScreen* detail = f.openDetail(id, record["reference"].toString());
+        LOADED(detail);
+        QCOMPARE(f.row(detail, "Finances.Acompte versé"), std::optional<QString>(fcfa(paid)));
+        QCOMPARE(f.row(detail, "Finances.Reste à payer"), std::optional<QString>(fcfa(due)));
+        QVERIFY(f.row(detail, "Événement.Notes")->endsWith("Acompte demandé : " + fcfa(97500)));
+        f.grab(detail, u"reservation-convertie-"_s + QString::number(payments.size()));
+
+        const auto printed = [&](const char* tileName) {
+            f.tap(detail->findChild<ActionTile*>(tileName));
+            if (!testenv::waitFor([&] {
+                    return f.sheet() && f.sheet()->document()->state() == DocumentExport::State::Ready;
+                }))
+                return QString();
+            const QString text = flat(PdfProbe(f.sheet()->document()->bytes()).text());
+            f.nav()->pop();
+            testenv::waitFor([&] { return !f.sheet(); });
+            return text;
+        };
+        const QString contract = printed("contrat");
+        for (const QString& row : {u"Montant total "_s + fcfa(total), u"Acompte demandé "_s + fcfa(97500),
+                                   u"Acompte versé "_s + fcfa(paid), u"Solde à régler "_s + fcfa(due)})
+            QVERIFY2(contract.contains(flat(row)), qPrintable(row));
+        const QString invoice = printed("facture");
+        QVERIFY2(invoice.contains(flat(u"NET À PAYER "_s + fcfa(due))), qPrintable(invoice));
+        QCOMPARE(invoice.contains(flat(u"Acompte versé (déjà réglé) - "_s + fcfa(paid))), paid > 0);
+        QCOMPARE(invoice.contains(u"déjàréglé"_s), paid > 0);
+    }
+
     // The reservation was created but the quote could not be marked: the user
     // is told so, and the stored text is not written over.
     void conversionCreatedButNotMarked() {
@@ -415,6 +541,38 @@ private slots:
         QCOMPARE(f.backend().count("/event/reservations", "POST"), 1);
         QCOMPARE(f.storedText(), std::optional<QString>("[{\"id\": 1"));
         QVERIFY(!screen->isBusy());
+        // Tried again once the list reads: the same request, carried out once.
+        const qsizetype reservations = f.backend().collection("/event/reservations").size();
+        f.storeDevis({sample(DevisStatut::signe)});
+        providers().invalidate(devisProvider);
+        QTRY_VERIFY(screen->devis());
+        f.tap(tile(screen, "convertir"));
+        QTRY_COMPARE(stored().statut, DevisStatut::converti);
+        QCOMPARE(f.backend().collection("/event/reservations").size(), reservations);
+        const QList<FakeRequest> posts = f.backend().requestsTo("/event/reservations", "POST");
+        QCOMPARE(posts.size(), 2);
+        QCOMPARE(posts[0].header("Idempotency-Key"), posts[1].header("Idempotency-Key"));
+    }
+
+    // Put back out of "Converti", a quote converted again makes a second reservation.
+    void aLaterConversionIsANewReservation() {
+        f.storeDevis({sample(DevisStatut::signe)});
+        const qsizetype before = f.backend().collection("/event/reservations").size();
+        DevisDetailScreen* screen = open();
+        QTRY_VERIFY(screen->devis());
+        f.tap(tile(screen, "convertir"));
+        QTRY_COMPARE(stored().statut, DevisStatut::converti);
+        QMenu* menu = openMenu(screen);
+        QVERIFY(menu);
+        menu->actions().at(0)->trigger();
+        menu->close();
+        QTRY_VERIFY(tile(screen, "convertir"));
+        f.tap(tile(screen, "convertir"));
+        QTRY_COMPARE(stored().statut, DevisStatut::converti);
+        QCOMPARE(f.backend().collection("/event/reservations").size(), before + 2);
+        const QList<FakeRequest> posts = f.backend().requestsTo("/event/reservations", "POST");
+        QCOMPARE(posts.size(), 2);
+        QVERIFY(posts[0].header("Idempotency-Key") != posts[1].header("Idempotency-Key"));
     }
 
     void oneConversionAtATime() {

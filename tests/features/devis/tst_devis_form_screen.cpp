@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/format/money_formatter.h"
 #include "devis_fixture.h"
+#include "features/devis/devis_display.h"
 #include "features/devis/screens/devis_form_screen.h"
 #include "features/devis/screens/options_picker_sheet.h"
 #include "features/reservations/screens/date_time_picker.h"
@@ -9,7 +10,9 @@
 #include "ui/widgets/app_bar.h"
 
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -158,6 +161,12 @@ private slots:
                                        << "25 000" << 50000.0;
         QTest::newRow("price with cents counts 0") << "1"
                                                    << "1,5" << 0.0;
+        QTest::newRow("two decimals") << "1,25"
+                                      << "10000" << 12500.0;
+        QTest::newRow("ambiguous quantity counts 0") << "1.000"
+                                                     << "20000" << 0.0;
+        QTest::newRow("unreadable quantity counts 0") << "1.5.0"
+                                                      << "20000" << 0.0;
     }
     void theTotalReadsEachLine() {
         QFETCH(QString, quantite);
@@ -181,6 +190,80 @@ private slots:
         QCOMPARE(form->entries().size(), 1);
         QVERIFY(form->entries()[0]->removeButton()->isHidden());
         QCOMPARE(total(form), fcfa(expected));
+    }
+
+    // A quantity is read by its rule under the field; each line shows its
+    // amount; what is saved is what was shown.
+    void quantitiesFollowTheirRule_data() {
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("quantite");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("montant"); // the line's amount shown
+        QTest::addColumn<double>("saved");    // -1: not saved
+        struct Case {
+            const char* name;
+            QString quantite;
+            QString refusal;
+            double saved;
+        };
+        const QList<Case> cases{
+            {"whole", u"3"_s, {}, 3},
+            {"comma", u"1,5"_s, {}, 1.5},
+            {"point", u"2.25"_s, {}, 2.25},
+            {"long", u"1250,25"_s, {}, 1250.25},
+            {"comma thousands", u"1,000"_s, u"Quantité ambiguë : écrivez 1000 ou 1"_s, -1},
+            {"dot thousands", u"1.000"_s, u"Quantité ambiguë : écrivez 1000 ou 1"_s, -1},
+            {"three decimals", u"1,333"_s, u"Quantité ambiguë : écrivez 1333 ou 1,33"_s, -1},
+            {"two dots", u"1.5.0"_s, u"Quantité illisible : un nombre comme 2 ou 1,5"_s, -1},
+            {"two commas", u"2,,5"_s, u"Quantité illisible : un nombre comme 2 ou 1,5"_s, -1},
+            {"comma alone", u","_s, u"Quantité illisible : un nombre comme 2 ou 1,5"_s, -1},
+        };
+        for (bool pasted : {false, true})
+            for (const Case& c : cases)
+                QTest::addRow("%s %s", pasted ? "pasted" : "typed", c.name)
+                    << pasted << c.quantite << c.refusal << (c.saved < 0 ? u"—"_s : fcfa(c.saved * 1000))
+                    << c.saved;
+    }
+    void quantitiesFollowTheirRule() {
+        QFETCH(bool, pasted);
+        QFETCH(QString, quantite);
+        QFETCH(QString, refusal);
+        QFETCH(QString, montant);
+        QFETCH(double, saved);
+        f.nav()->resize(1024, 600);
+        DevisFormScreen* form = openForm();
+        QTRY_VERIFY(form->isVisible());
+        fillRequired(form);
+        _LigneEntry* line = form->entries()[0];
+        f.type(line, "designation", "Chaises");
+        f.type(line, "prixUnitaire", "1000");
+        QLineEdit* edit = line->quantite();
+        edit->clear();
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(quantite);
+            edit->paste();
+        } else {
+            QTest::keyClicks(edit, quantite);
+        }
+        QCOMPARE(edit->text(), quantite);
+        QCOMPARE(error(form, "quantite"), refusal);
+        QCOMPARE(line->findChild<QLabel*>("montantLigne")->text(), montant);
+        // The field shows its whole text.
+        QVERIFY(edit->fontMetrics().horizontalAdvance(u"1250,25"_s) + 16 <= edit->width());
+        f.click(form, "enregistrer");
+        if (saved < 0) {
+            QVERIFY(!closed);
+            QCOMPARE(f.storedText(), std::nullopt);
+            QCOMPARE(error(form, "quantite"), refusal);
+            if (!pasted)
+                f.grab(form, u"devis-form-quantite-"_s + QString::fromLatin1(QTest::currentDataTag()));
+            return;
+        }
+        QTRY_VERIFY(closed);
+        const Devis stored = f.storedDevis().value(0);
+        QCOMPARE(stored.lignes.value(0).quantite, saved);
+        QCOMPARE(devis_display::quantite(stored.lignes.value(0).quantite),
+                 QString(quantite).replace(u'.', u','));
     }
 
     void createsAQuoteFromTypedLinesAndOptions() {
@@ -302,10 +385,27 @@ private slots:
         form->setFin(fin);
         pick(form, true, day, QTime(10, 0));
         QCOMPARE(form->finTile()->value(), std::optional<QDateTime>(expectedFin));
-        // An end before the start is taken as it is.
+        QCOMPARE(error(form, "fin"), "");
+        // An end before the start is shown, refused under it, and not saved.
         pick(form, false, QDate(2026, 6, 2), QTime(8, 15));
         QCOMPARE(form->finTile()->value(),
                  std::optional<QDateTime>(QDateTime(QDate(2026, 6, 2), QTime(8, 15))));
+        QCOMPARE(error(form, "fin"), "La fin doit suivre le début");
+        fillRequired(form);
+        f.type(form->entries()[0], "designation", "Location salle");
+        f.type(form->entries()[0], "prixUnitaire", "20000");
+        f.click(form, "enregistrer");
+        QVERIFY(!closed);
+        QCOMPARE(f.storedText(), std::nullopt);
+        QCOMPARE(error(form, "fin"), "La fin doit suivre le début");
+        f.grab(form, "devis-form-dates");
+        // A later start moves the end after it: the word goes, and the quote is saved.
+        pick(form, true, QDate(2026, 6, 1), QTime(10, 0));
+        QCOMPARE(error(form, "fin"), "");
+        const std::optional<QDateTime> end = form->finTile()->value();
+        f.click(form, "enregistrer");
+        QTRY_VERIFY(closed);
+        QCOMPARE(f.storedDevis().value(0).dateFin, end);
     }
 
     void aDismissedTimePickerGivesMidnight() {
@@ -330,7 +430,7 @@ private slots:
         d.espaceId = "esp-9"; // no longer among the spaces
         d.espaceNom = "Ancienne salle";
         d.acomptePct = 12.6;
-        d.lignes = {{"Chaises", 2.26, 1500.4}};
+        d.lignes = {{"Chaises", 2.264, 1500.4}};
         d.signatureBase64 = "iVBORw0KGgo=";
         d.signeLe = QDateTime(QDate(2026, 5, 2), QTime(9, 0));
         d.signeParNom = "Awa Koné";
@@ -338,7 +438,7 @@ private slots:
         DevisFormScreen* form = openForm(d);
         QCOMPARE(form->windowTitle(), "Modifier le devis");
         QCOMPARE(form->findChild<QLineEdit*>("acomptePct")->text(), "13");
-        QCOMPARE(form->entries()[0]->quantite()->text(), "2,3"); // the French way
+        QCOMPARE(form->entries()[0]->quantite()->text(), "2,26"); // the French way, as the rule reads
         QCOMPARE(form->entries()[0]->prix()->text(), "1500");
         auto* espace = form->findChild<QComboBox*>("espace");
         QTRY_COMPARE(espace->count(), 4);
@@ -351,7 +451,7 @@ private slots:
         Devis saved = f.storedDevis().value(0);
         QCOMPARE(saved.clientNom, "Awa K.");
         QCOMPARE(saved.acomptePct, 13.0);
-        QCOMPARE(saved.lignes, QList<LigneDevis>({{"Chaises", 2.3, 1500}}));
+        QCOMPARE(saved.lignes, QList<LigneDevis>({{"Chaises", 2.26, 1500}}));
         QCOMPARE(saved.espaceNom, std::optional<QString>("Ancienne salle"));
         QCOMPARE(saved.id, d.id);
         QCOMPARE(saved.reference, d.reference);

@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(message(form, "clientEmail"), QString());
         type(form, "clientTelephone", "07 07-a9");
         type(form, "nbInvites", "2.5x");
-        type(form, "montantTotal", "1500.5F");
+        type(form, "montantTotal", "1500.5x");
         QCOMPARE(field<QLineEdit>(form, "clientTelephone")->text(), QStringLiteral("07079"));
         QCOMPARE(field<QLineEdit>(form, "nbInvites")->text(), QStringLiteral("25"));
         QCOMPARE(field<QLineEdit>(form, "montantTotal")->text(), QStringLiteral("1500.5"));

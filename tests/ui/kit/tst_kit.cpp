@@ -1,4 +1,5 @@
 #include "core/api/api_client.h"
+#include "core/format/money_formatter.h"
 #include "core/providers/provider_container.h"
 #include "support/app_fixture.h"
 #include "support/screen_grab.h"
@@ -249,6 +250,7 @@ private slots:
         QTest::addColumn<QString>("shown"); // the field's text afterwards
         QTest::addColumn<qint64>("value");  // -1: no amount
         QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("onItsWay"); // typed, it may still become an amount: said once typing ends
         const QString decimals = u"Pas de décimales : les montants sont en FCFA entiers"_s;
         const QString negative = u"Un montant ne peut pas être négatif"_s;
         const QString unreadable = u"Montant illisible : des chiffres, groupés par des espaces"_s;
@@ -262,10 +264,26 @@ private slots:
             QString input;
             qint64 value;
             QString refusal;
+            bool onItsWay = false;
         };
         const QList<Case> cases{
             {"comma decimal", u"1,5"_s, -1, decimals},
-            {"dot decimal", u"1.5"_s, -1, decimals},
+            {"dot decimal", u"1.5"_s, -1, decimals, true},
+            // A group of zeros never stands before thousands: its mark starts decimals.
+            {"zero then dot", u"0.500"_s, -1, decimals},
+            {"zeros then dot", u"00.500"_s, -1, decimals},
+            {"zero then comma", u"0,500"_s, -1, decimals},
+            {"zero then dot and one digit", u"0.5"_s, -1, decimals},
+            {"zero cents of zero", u"0,000"_s, 0, {}},
+            // The money format's own symbol is read without it.
+            {"symbol", u"25 000 FCFA"_s, 25000, {}},
+            {"short symbol", u"25 000 F"_s, 25000, {}},
+            {"symbol in small letters", u"1500fcfa"_s, 1500, {}},
+            {"the money format's text", fcfa(1250000), 1250000, {}},
+            {"symbol alone", u"FCFA"_s, -1, unreadable},
+            {"symbol half typed", u"25 000 FC"_s, -1, unreadable, true},
+            {"symbol with cents", u"25 000,50 FCFA"_s, -1, decimals},
+            {"grouping dots on their way", u"1.000.0"_s, -1, unreadable, true},
             {"two decimals", u"1 250.50"_s, -1, decimals},
             {"zero cents", u"25 000,00"_s, 25000, {}},
             {"spaces", u"25 000"_s, 25000, {}},
@@ -308,7 +326,7 @@ private slots:
             for (const Case& c : cases)
                 QTest::addRow("%s %s", pasted ? "pasted" : "typed", c.name)
                     << pasted << c.input << (c.refusal == digitsOnly ? QString() : c.input) << c.value
-                    << c.refusal;
+                    << c.refusal << (c.onItsWay && !pasted);
     }
     void amountFieldSaysWhatItRefuses() {
         QFETCH(bool, pasted);
@@ -316,16 +334,20 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(qint64, value);
         QFETCH(QString, refusal);
+        QFETCH(bool, onItsWay);
         QWidget host;
         auto* layout = new QVBoxLayout(&host);
         auto* edit = new QLineEdit;
         edit->setObjectName("montant");
         acceptAmount(edit);
+        auto* next = new QLineEdit;
         Form form;
         CaptionedField* field = form.field("Montant (FCFA)", edit);
         layout->addWidget(field);
+        layout->addWidget(next);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host, testenv::waitTimeout()));
+        edit->setFocus();
         if (pasted) {
             QGuiApplication::clipboard()->setText(input);
             edit->paste();
@@ -337,7 +359,12 @@ private slots:
         const AmountReading reading = amountIn(edit);
         QCOMPARE(reading.value.value_or(-1), value);
         QCOMPARE(reading.refusal.isEmpty(), refusal.isEmpty() || refusal.startsWith("Chiffres"));
-        // Said under the field as it happens, before any submit.
+        // Said under the field as it happens, before any submit; while it may
+        // still become an amount, once the focus leaves.
+        if (onItsWay) {
+            QCOMPARE(field->error(), QString());
+            next->setFocus();
+        }
         QCOMPARE(field->error(), refusal);
         QCOMPARE(field->errorLine()->isVisibleTo(&host), !refusal.isEmpty());
         // The form fails on a refused text; a blank one is its checks' business.
@@ -361,9 +388,10 @@ private slots:
         QTest::keyClicks(edit, "00");
         QCOMPARE(edit->text(), u"1,500"_s); // never read as 1 500 unsaid
         QVERIFY(!field->error().isEmpty());
+        // A dot may still be a thousands one while its three digits come in.
         edit->clear();
         QTest::keyClicks(edit, "1.5");
-        QVERIFY(!field->error().isEmpty());
+        QCOMPARE(field->error(), QString());
         QTest::keyClicks(edit, "00");
         QCOMPARE(field->error(), QString());
         QCOMPARE(amountIn(edit).value, std::optional<qint64>(1500));
@@ -380,6 +408,120 @@ private slots:
         QCOMPARE(field->error(), QString());
         QVERIFY(!field->validate());
         QCOMPARE(field->error(), u"Requis"_s);
+    }
+
+    // Typed key by key, an amount on its way is never refused before it is in.
+    void amountOnItsWayIsNotRefused_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("grouping dots") << u"1.000.000"_s << qint64(1000000);
+        QTest::newRow("symbol") << u"25 000 FCFA"_s << qint64(25000);
+        QTest::newRow("thousands dot") << u"1.500"_s << qint64(1500);
+    }
+    void amountOnItsWayIsNotRefused() {
+        QFETCH(QString, input);
+        QFETCH(qint64, value);
+        QWidget host;
+        auto* edit = new QLineEdit;
+        acceptAmount(edit);
+        auto* field = new CaptionedField("Montant", edit, &host);
+        for (QChar c : input) {
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QVERIFY2(field->error().isEmpty(), qPrintable(edit->text() + u" : "_s + field->error()));
+        }
+        QCOMPARE(edit->text(), input);
+        QCOMPARE(amountIn(edit).value, std::optional<qint64>(value));
+    }
+
+    // Quantities have their own rule: whole or two decimals after either mark;
+    // what reads both ways or not at all is refused under the field.
+    void quantityFieldReadsItsRule_data() {
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("value"); // -1: no quantity
+        QTest::addColumn<QString>("refusal");
+        const QString unreadable = u"Quantité illisible : un nombre comme 2 ou 1,5"_s;
+        const QString twoDecimals = u"Quantité : deux décimales au plus"_s;
+        const QString digitsOnly = u"Chiffres uniquement : une quantité comme 2 ou 1,5"_s;
+        struct Case {
+            const char* name;
+            QString input;
+            double value;
+            QString refusal;
+        };
+        const QList<Case> cases{
+            {"whole", u"3"_s, 3, {}},
+            {"comma decimal", u"1,5"_s, 1.5, {}},
+            {"dot decimals", u"2.25"_s, 2.25, {}},
+            {"long", u"1250,25"_s, 1250.25, {}},
+            {"mark at the end", u"2,"_s, 2, {}},
+            {"zero whole", u"0,75"_s, 0.75, {}},
+            {"comma thousands", u"1,000"_s, -1, u"Quantité ambiguë : écrivez 1000 ou 1"_s},
+            {"dot thousands", u"1.000"_s, -1, u"Quantité ambiguë : écrivez 1000 ou 1"_s},
+            {"three decimals", u"1,333"_s, -1, u"Quantité ambiguë : écrivez 1333 ou 1,33"_s},
+            {"four decimals", u"1,2345"_s, -1, twoDecimals},
+            {"zero then three decimals", u"0,500"_s, -1, twoDecimals},
+            {"two dots", u"1.5.0"_s, -1, unreadable},
+            {"two commas", u"2,,5"_s, -1, unreadable},
+            {"comma alone", u","_s, -1, unreadable},
+            {"no whole part", u",5"_s, -1, unreadable},
+            {"maximum", u"1000000"_s, 1000000, {}},
+            {"above the maximum", u"1000000,01"_s, -1,
+             u"Quantité trop grande : au plus "_s + QLocale(u"fr_FR"_s).toString(1000000)},
+            {"letters", u"abc"_s, -1, digitsOnly},
+        };
+        for (bool pasted : {false, true})
+            for (const Case& c : cases)
+                QTest::addRow("%s %s", pasted ? "pasted" : "typed", c.name)
+                    << pasted << c.input << (c.refusal == digitsOnly ? QString() : c.input) << c.value
+                    << c.refusal;
+    }
+    void quantityFieldReadsItsRule() {
+        QFETCH(bool, pasted);
+        QFETCH(QString, input);
+        QFETCH(QString, shown);
+        QFETCH(double, value);
+        QFETCH(QString, refusal);
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        auto* edit = new QLineEdit;
+        acceptQuantity(edit);
+        Form form;
+        CaptionedField* field = form.field("Qté", edit);
+        layout->addWidget(field);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host, testenv::waitTimeout()));
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(input);
+            edit->paste();
+        } else {
+            for (QChar c : input)
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QCOMPARE(edit->text(), shown);
+        const QuantityReading reading = quantityIn(edit);
+        QCOMPARE(reading.value.value_or(-1), value);
+        QCOMPARE(field->error(), refusal);
+        QCOMPARE(form.validate(), reading.refusal.isEmpty());
+        // What is shown again is what is used.
+        if (reading.value)
+            QCOMPARE(readQuantity(::quantityText(*reading.value)).value, reading.value);
+    }
+
+    void quantityIsShownAsRead_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole") << 3.0 << "3";
+        QTest::newRow("one decimal") << 2.5 << "2,5";
+        QTest::newRow("two decimals") << 1.25 << "1,25";
+        QTest::newRow("stored with three") << 1.333 << "1,33";
+        QTest::newRow("large") << 1250.25 << "1250,25";
+    }
+    void quantityIsShownAsRead() {
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        QCOMPARE(::quantityText(value), shown);
     }
 
     // A refusal a submit has shown follows the text afterwards, whether the

@@ -138,9 +138,13 @@ QCoro::Task<> _SettingRow::_editNumber() {
     auto* field = new QLineEdit(admin_ui::text(m_row.value(u"value"_s)), dialog);
     field->setObjectName(u"champValeur"_s);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    // A number setting reads as every amount of the application does: whole, unsigned digits.
-    if (admin_ui::text(m_row.value(u"type"_s)) == u"number")
-        acceptAmount(field, {.maximum = AmountRule::kMaximum, .money = label.contains(u"FCFA"_s)});
+    // A number setting reads as every amount of the application does: whole,
+    // unsigned digits; a percentage (its label says "%") from 0 to 100.
+    if (admin_ui::text(m_row.value(u"type"_s)) == u"number") {
+        const bool percentage = label.contains(u'%');
+        acceptAmount(field, {.maximum = percentage ? 100 : AmountRule::kMaximum,
+                             .money = !percentage && label.contains(u"FCFA"_s)});
+    }
     auto* captioned = new CaptionedField(QString(), field, dialog);
     dialog->column()->addWidget(captioned);
     QPushButton* cancel = dialog->addAction(u"Annuler"_s);

@@ -12,6 +12,7 @@
 #include "features/devis/screens/devis_save.h"
 #include "features/reservations/reservation_detail.h"
 #include "features/reservations/reservation_pdf_generator.h"
+#include "features/reservations/reservation_record.h"
 #include "features/reservations/reservations_provider.h"
 #include "features/reservations/screens/signature_screen.h"
 #include "features/reservations/screens/status_pill.h"
@@ -31,6 +32,8 @@
 #include "ui/widgets/snack_bar.h"
 
 #include <QHBoxLayout>
+#include <QHash>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -38,6 +41,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QUuid>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -74,6 +78,36 @@ ActionTile* tile(char32_t icon, const QString& title, QColor AppColorsData::*acc
     if (auto* subtitle = t->findChild<QLabel*>(u"tileSubtitle"_s))
         subtitle->hide();
     return t;
+}
+
+QString conversionNotes(const Devis& d) {
+    QString notes = u"Créé depuis le devis "_s + d.reference;
+    if (d.acompteMontant() > 0)
+        notes += u" · "_s + reservation_record::acompteDemandeNote(d.acompteMontant());
+    return notes;
+}
+
+// The idempotency key of each quote's conversion not yet seen through, with
+// the body it was sent with: sent again after a lost answer, or after the
+// quote could not be marked, the same request is carried out once. Dropped
+// once the quote is marked converted, so that a later conversion makes a new
+// reservation.
+struct PendingConversion {
+    QByteArray body;
+    QString key;
+};
+QHash<QString, PendingConversion>& pendingConversions() {
+    static QHash<QString, PendingConversion> pending;
+    return pending;
+}
+
+QString conversionKey(const QString& quoteId, const QJsonObject& body) {
+    const QByteArray sent = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    PendingConversion& pending = pendingConversions()[quoteId];
+    // The quote changed since: another request, under its own key.
+    if (pending.key.isEmpty() || pending.body != sent)
+        pending = {sent, u"devis-"_s + quoteId + u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    return pending.key;
 }
 
 } // namespace
@@ -406,6 +440,10 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
         _snack(u"Renseignez un espace et les dates de début/fin avant de convertir."_s);
         co_return;
     }
+    if (d.finAvantDebut()) {
+        _snack(kFinAvantDebut);
+        co_return;
+    }
     if (m_busy)
         co_return;
     setBusy(true);
@@ -420,19 +458,23 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
         {u"dateFin"_s, d.dateFin->toUTC().toString(Qt::ISODateWithMs)},
         {u"nbInvites"_s, QJsonValue(d.nbInvites)},
         {u"montantTotal"_s, d.montantTotal()},
-        {u"acompteVerse"_s, d.acompteMontant()},
-        {u"notes"_s, QString(u"Créé depuis le devis "_s + d.reference)},
+        // Nothing is paid yet: payments are recorded in "Paiements", which adds
+        // them to it. The deposit asked for is kept in the notes.
+        {u"acompteVerse"_s, 0.0},
+        {u"notes"_s, conversionNotes(d)},
     };
     if (!d.clientEmail.isEmpty())
         body.insert(u"clientEmail"_s, d.clientEmail);
 
     std::exception_ptr failure;
     bool created = false;
+    const QString key = conversionKey(d.id, body);
     try {
-        co_await apiClient().post(u"/event/reservations"_s, body);
+        co_await apiClient().post(u"/event/reservations"_s, body, ApiClient::kDefaultTimeout, key);
         created = true;
         const std::shared_ptr<DevisNotifier> notifier = providers().read(devisProvider.notifier());
         co_await notifier->enregistrer(d.copyWith({.statut = DevisStatut::converti}));
+        pendingConversions().remove(d.id);
     } catch (...) {
         failure = std::current_exception();
     }

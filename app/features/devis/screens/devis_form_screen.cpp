@@ -29,7 +29,6 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -70,6 +69,7 @@ _LigneEntry::_LigneEntry(const QString& designation, const QString& quantite, co
                          QWidget* parent)
     : QFrame(parent), m_designation(lineEdit(u"designation"_s, designation)),
       m_quantite(lineEdit(u"quantite"_s, quantite)), m_prix(lineEdit(u"prixUnitaire"_s, prix)),
+      m_montant(textLabel(QString(), TextStyle::BodyMedium, this)),
       m_remove(iconToolButton(devis_icons::close, u"Retirer la ligne"_s, u"retirer"_s, this)) {
     setProperty("card", true);
     auto* layout = new QVBoxLayout(this);
@@ -83,30 +83,62 @@ _LigneEntry::_LigneEntry(const QString& designation, const QString& quantite, co
     first->addWidget(m_remove);
     layout->addLayout(first);
 
-    m_quantite->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.,]*"_s), this));
-    m_quantite->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    acceptQuantity(m_quantite);
     acceptAmount(m_prix);
     for (QLineEdit* edit : {m_quantite, m_prix})
-        connect(edit, &QLineEdit::textChanged, this, &_LigneEntry::changed);
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            showMontant();
+            emit changed();
+        });
     m_prix->setPlaceholderText(u"0"_s);
     auto* second = new QHBoxLayout;
     second->setSpacing(10);
-    auto* qte = new CaptionedField(u"Qté"_s, m_quantite, this);
-    qte->setFixedWidth(70);
-    second->addWidget(qte, 0, Qt::AlignTop);
+    m_quantiteField = new CaptionedField(u"Qté"_s, m_quantite, this);
+    // Room for the longest quantity the rule reads ("1000000,00") and the frame.
+    m_quantiteField->setFixedWidth(m_quantite->fontMetrics().horizontalAdvance(u"0000000,00"_s) + 28);
+    second->addWidget(m_quantiteField, 0, Qt::AlignTop);
     m_prixField = new CaptionedField(u"Prix unitaire (FCFA)"_s, m_prix, this);
     second->addWidget(m_prixField, 1, Qt::AlignTop);
+    // The line's amount, level with the fields.
+    auto* montantColumn = new QVBoxLayout;
+    montantColumn->setSpacing(4);
+    QLabel* montantCaption = textLabel(u"Montant"_s, TextStyle::BodySmall, this);
+    montantCaption->setAlignment(Qt::AlignRight);
+    montantColumn->addWidget(montantCaption);
+    m_montant->setObjectName(u"montantLigne"_s);
+    m_montant->setWordWrap(false);
+    m_montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_montant->setMinimumHeight(m_prix->sizeHint().height());
+    montantColumn->addWidget(m_montant);
+    second->addLayout(montantColumn);
+    second->setAlignment(montantColumn, Qt::AlignTop);
     layout->addLayout(second);
+    // The quantity's word runs under the whole line: its column is narrow.
+    QLabel* quantiteError = m_quantiteField->errorLine();
+    m_quantiteField->layout()->removeWidget(quantiteError);
+    layout->addWidget(quantiteError);
     connect(m_remove, &QToolButton::clicked, this, &_LigneEntry::removeRequested);
+    showMontant();
 }
 
-LigneDevis _LigneEntry::toLigne() const {
-    return {m_designation->text().trimmed(), readDecimal(m_quantite->text()).value_or(1),
-            double(amountIn(m_prix).value.value_or(0))};
+std::optional<LigneDevis> _LigneEntry::toLigne() const {
+    const QuantityReading quantite = quantityIn(m_quantite);
+    const AmountReading prix = amountIn(m_prix);
+    if (!quantite.refusal.isEmpty() || !prix.refusal.isEmpty())
+        return std::nullopt;
+    return LigneDevis{m_designation->text().trimmed(), quantite.value.value_or(1),
+                      double(prix.value.value_or(0))};
 }
 
-bool _LigneEntry::checkPrix() {
-    return m_prixField->validate();
+void _LigneEntry::showMontant() {
+    const std::optional<LigneDevis> ligne = toLigne();
+    m_montant->setText(ligne ? fcfa(ligne->montant()) : u"—"_s);
+}
+
+bool _LigneEntry::checkNumbers() {
+    const bool quantite = m_quantiteField->validate();
+    const bool prix = m_prixField->validate();
+    return quantite && prix;
 }
 
 DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
@@ -121,7 +153,10 @@ DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
       m_espace(new EspaceDropDown(u"Espace (optionnel)"_s, u"Aucun (à définir)"_s,
                                   {m_base.espaceId, m_base.espaceNom})),
       m_debut(new DateTile(u"debut"_s, dateTimeLook(u"Début"_s))),
-      m_fin(new DateTile(u"fin"_s, dateTimeLook(u"Fin"_s))), m_lines(new QVBoxLayout), m_total(plainLabel()),
+      m_fin(new DateTile(u"fin"_s, dateTimeLook(u"Fin"_s))),
+      m_finField(m_form->field(QString(), m_fin,
+                               [this] { return draft().finAvantDebut() ? kFinAvantDebut : QString(); })),
+      m_lines(new QVBoxLayout), m_total(plainLabel()),
       m_acompte(lineEdit(u"acomptePct"_s, devis_display::entier(m_base.acomptePct))),
       m_validite(lineEdit(u"validiteJours"_s, QString::number(m_base.validiteJours))),
       m_conditions(new QPlainTextEdit(m_base.conditions)),
@@ -144,7 +179,8 @@ DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
     column->addWidget(m_form->field(u"Type d'événement"_s, m_type));
     column->addWidget(m_form->field(u"Nombre d'invités"_s, m_nbInvites));
     column->addWidget(m_form->field(u"Espace (optionnel)"_s, m_espace));
-    m_page->addRow(m_debut, m_fin);
+    m_finField->setErrorName(u"finErreur"_s);
+    m_page->addRow(m_debut, m_finField);
     m_debut->setValue(m_base.dateDebut);
     m_fin->setValue(m_base.dateFin);
     connect(m_debut, &QPushButton::clicked, this, [this] { _pickDate(true); });
@@ -154,8 +190,7 @@ DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
     m_lines->setSpacing(8);
     column->addLayout(m_lines);
     for (const LigneDevis& ligne : std::as_const(m_base.lignes))
-        addEntry(ligne.designation, devis_display::quantite(ligne.quantite),
-                 devis_display::entier(ligne.prixUnitaire));
+        addEntry(ligne.designation, quantityText(ligne.quantite), devis_display::entier(ligne.prixUnitaire));
     if (m_entries.isEmpty())
         addEntry();
     auto* ligne = new QPushButton(materialQIcon(devis_icons::add, AppColors::gold(), 18), u"Ligne"_s);
@@ -221,10 +256,11 @@ void DevisFormScreen::removeEntry(_LigneEntry* entry) {
 }
 
 double DevisFormScreen::_total() const {
+    // A line whose quantity or price is refused counts for nothing until mended.
     double total = 0;
-    for (const _LigneEntry* entry : m_entries) {
-        total += entry->toLigne().montant();
-    }
+    for (const _LigneEntry* entry : m_entries)
+        if (const std::optional<LigneDevis> ligne = entry->toLigne())
+            total += ligne->montant();
     return total;
 }
 
@@ -237,10 +273,17 @@ void DevisFormScreen::setDebut(const QDateTime& debut) {
     const std::optional<QDateTime> fin = m_fin->value();
     if (!fin || *fin < debut)
         m_fin->setValue(debut.addSecs(8 * 3600));
+    m_finField->recheck();
 }
 
 void DevisFormScreen::setFin(const QDateTime& fin) {
     m_fin->setValue(fin);
+    // Said at once: the end is what was just picked.
+    checkDates();
+}
+
+bool DevisFormScreen::checkDates() {
+    return m_finField->validate();
 }
 
 QCoro::Task<> DevisFormScreen::_pickDate(bool debut) {
@@ -298,11 +341,9 @@ QCoro::Task<> DevisFormScreen::_pickOptions() {
 
 Devis DevisFormScreen::draft() const {
     QList<LigneDevis> lignes;
-    for (const _LigneEntry* entry : m_entries) {
-        const LigneDevis l = entry->toLigne();
-        if (!l.designation.isEmpty())
-            lignes.append(l);
-    }
+    for (const _LigneEntry* entry : m_entries)
+        if (const std::optional<LigneDevis> l = entry->toLigne(); l && !l->designation.isEmpty())
+            lignes.append(*l);
     Devis::Changes c;
     c.clientNom = m_clientNom->text().trimmed();
     c.clientTel = m_clientTel->text().trimmed();
@@ -328,7 +369,7 @@ void DevisFormScreen::_save() {
     if (!m_form->validate())
         return;
     for (_LigneEntry* entry : std::as_const(m_entries))
-        if (!entry->checkPrix()) {
+        if (!entry->checkNumbers()) {
             Form::scrollTo(entry);
             return;
         }

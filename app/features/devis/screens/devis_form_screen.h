@@ -21,8 +21,9 @@ class QPlainTextEdit;
 class QToolButton;
 class QVBoxLayout;
 
-// One line of services being typed: designation, quantity and unit price.
-// Object names: "designation", "quantite", "prixUnitaire", "retirer".
+// One line of services being typed: designation, quantity and unit price,
+// and the line's amount. Object names: "designation", "quantite",
+// "prixUnitaire", "montantLigne", "retirer".
 class _LigneEntry : public QFrame {
     Q_OBJECT
 public:
@@ -34,20 +35,23 @@ public:
     QLineEdit* prix() const { return m_prix; }
     QToolButton* removeButton() const { return m_remove; }
 
-    // Quantity 1 when its text cannot be read ("," reads as "."); price 0 when
-    // blank or refused.
-    LigneDevis toLigne() const;
-    // Shows the price's refusal (decimals, a sign) under it; false while one stands.
-    bool checkPrix();
+    // Quantity 1 when blank, price 0 when blank; none while either is refused.
+    std::optional<LigneDevis> toLigne() const;
+    // Shows the quantity's and the price's refusals under them; false while one stands.
+    bool checkNumbers();
 
 signals:
     void changed();
     void removeRequested();
 
 private:
+    void showMontant();
+
     QLineEdit* m_designation;
     QLineEdit* m_quantite;
     QLineEdit* m_prix;
+    QLabel* m_montant;
+    CaptionedField* m_quantiteField = nullptr;
     CaptionedField* m_prixField = nullptr;
     QToolButton* m_remove;
 };
@@ -88,6 +92,8 @@ public:
 
 private:
     void showTotal();
+    // Shows under the end when it comes before the start; true when it does not.
+    bool checkDates();
 
     Devis m_base;
     PageScaffold* m_page;
@@ -101,6 +107,7 @@ private:
     EspaceDropDown* m_espace;
     DateTile* m_debut;
     DateTile* m_fin;
+    CaptionedField* m_finField;
     QVBoxLayout* m_lines;
     QList<_LigneEntry*> m_entries;
     QLabel* m_total;

@@ -63,9 +63,10 @@ _InfosTab::_InfosTab(std::function<void()> refresh, QWidget* parent)
 }
 
 void _InfosTab::setRecord(const QJsonObject& record, const ReservationFiche& fiche) {
-    m_record = record;
+    // The documents state the deposit a quote asked for beside what was paid.
+    m_record = reservation_record::withAcompteDemande(record);
     m_fiche = fiche;
-    m_signature->setRecord(record);
+    m_signature->setRecord(m_record);
     rebuild();
 }
 
