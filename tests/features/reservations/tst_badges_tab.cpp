@@ -564,6 +564,7 @@ private slots:
         f.nav()->resize(1024, 600);
         const QString row = BadgesFixture::painted(tab, 0)["nom"].text;
         QVERIFY2(onTheLeft == cutOnTheLeft(row) && row.contains(QChar(0x2026)), qPrintable(row));
+        testenv::grabAtScreenSizes(f.nav(), QStringLiteral("badges-list-cut-") + QTest::currentDataTag());
         tapRow(tab, 0);
         auto* sheet = testenv::overlayOf<_BadgeDetailSheet>(f.nav());
         QVERIFY(sheet);
