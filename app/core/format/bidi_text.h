@@ -11,6 +11,10 @@
 inline constexpr QChar kFirstStrongIsolate(0x2068);
 inline constexpr QChar kPopDirectionalIsolate(0x2069);
 
+// Whether `c` is one of the marks, embeddings and isolates that steer the
+// direction of a text without being drawn.
+bool isDirectionControl(QChar c);
+
 // `text` between FSI and PDI; an empty text stays empty.
 QString isolated(const QString& text);
 

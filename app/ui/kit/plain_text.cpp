@@ -235,9 +235,16 @@ private:
 
 QString elidedWithin(const QString& text, const QFontMetrics& metrics, int width) {
     const QString shown = metrics.elidedText(text, Qt::ElideRight, width);
-    if (shown == text || !shown.endsWith(QChar(0x2026)))
+    if (shown == text)
         return shown;
-    return endedWithEllipsis(shown.chopped(1));
+    // Qt keeps the direction controls of the part it cut off after its "…"
+    // (an isolate's closing PDI): the ellipsis is placed again by the text kept.
+    qsizetype end = shown.size();
+    while (end > 0 && isDirectionControl(shown.at(end - 1)))
+        --end;
+    if (end == 0 || shown.at(end - 1) != QChar(0x2026))
+        return shown;
+    return endedWithEllipsis(shown.left(end - 1));
 }
 
 QStringList linesWithin(const QString& text, const QFont& font, int width, int most) {

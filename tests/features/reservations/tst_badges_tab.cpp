@@ -2,13 +2,13 @@
 #include "core/api/api_client.h"
 #include "core/format/bidi_text.h"
 #include "features/reservations/screens/reservations_screen.h"
+#include "support/ellipsis_place.h"
 #include "support/pdf_probe.h"
 #include "support/posted_events.h"
 #include "support/screen_grab.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTextLayout>
 #include <QToolButton>
 
 namespace {
@@ -557,32 +557,22 @@ private slots:
     void cutNameEndsWhereItWasCut() {
         QFETCH(QString, name);
         QFETCH(bool, onTheLeft);
-        // Where "…" stands in `line` drawn left to right, as a share of its width.
-        const auto ellipsisAt = [](const QString& line) {
-            QTextLayout layout(line, QApplication::font());
-            QTextOption option;
-            option.setTextDirection(Qt::LeftToRight);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            QTextLine drawn = layout.createLine();
-            layout.endLayout();
-            const int at = static_cast<int>(line.indexOf(QChar(0x2026)));
-            return at < 0 ? -1.0
-                          : (drawn.cursorToX(at) + drawn.cursorToX(at + 1)) / 2 / drawn.naturalTextWidth();
+        const auto cutOnTheLeft = [](const QString& line) {
+            const qreal place = testenv::ellipsisPlace(line);
+            return place >= 0 && place < 0.5;
         };
         _BadgesTab* tab = f.openTab({BadgesFixture::badge("b1", name, "VIP")});
         QVERIFY(tab);
         f.nav()->resize(1024, 600);
         const QString row = BadgesFixture::painted(tab, 0)["nom"].text;
-        QVERIFY2(onTheLeft ? ellipsisAt(row) >= 0 && ellipsisAt(row) < 0.5 : ellipsisAt(row) > 0.5,
-                 qPrintable(row));
+        QVERIFY2(onTheLeft == cutOnTheLeft(row) && row.contains(QChar(0x2026)), qPrintable(row));
+        testenv::grabAtScreenSizes(f.nav(), QStringLiteral("badges-list-cut-") + QTest::currentDataTag());
         tapRow(tab, 0);
         auto* sheet = testenv::overlayOf<_BadgeDetailSheet>(f.nav());
         QVERIFY(sheet);
         QApplication::processEvents();
         const QString last = sheet->header()->nameLines().last();
-        QVERIFY2(onTheLeft ? ellipsisAt(last) >= 0 && ellipsisAt(last) < 0.5 : ellipsisAt(last) > 0.5,
-                 qPrintable(last));
+        QVERIFY2(onTheLeft == cutOnTheLeft(last) && last.contains(QChar(0x2026)), qPrintable(last));
         testenv::grabAtScreenSizes(f.nav(), QStringLiteral("badges-cut-") + QTest::currentDataTag());
     }
 

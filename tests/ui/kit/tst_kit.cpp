@@ -1,7 +1,9 @@
 #include "core/api/api_client.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/providers/provider_container.h"
 #include "support/app_fixture.h"
+#include "support/ellipsis_place.h"
 #include "support/screen_grab.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/captioned_field.h"
@@ -106,6 +108,28 @@ class TstKit : public QObject {
 private slots:
     void init() { f.start({.requireAuth = false}); }
     void cleanup() { f.stop(); }
+
+    // A text the kit cuts (to a length, a width or a number of lines) shows its
+    // "…" where it was cut: at the right end of a Latin text, at the left end of
+    // an Arabic one, also when the Arabic name stands isolated after French words.
+    void ellipsisWhereTheTextWasCut_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("onTheLeft");
+        const QString arabic = u"عائشة بنت محمد "_s.repeated(40);
+        QTest::newRow("Latin") << u"Aminata Koné "_s.repeated(40) << false;
+        QTest::newRow("Arabic") << arabic << true;
+        QTest::newRow("Arabic name after French words") << u"Événement : "_s + isolated(arabic) << true;
+    }
+    void ellipsisWhereTheTextWasCut() {
+        QFETCH(QString, text);
+        QFETCH(bool, onTheLeft);
+        const QFont font = QApplication::font();
+        for (const QString& cut : {shownPart(text, 40), elidedWithin(text, QFontMetrics(font), 300),
+                                   linesWithin(text, font, 300, 2).last()}) {
+            const qreal place = testenv::ellipsisPlace(cut, font);
+            QVERIFY2(place >= 0 && (place < 0.5) == onTheLeft, qPrintable(cut));
+        }
+    }
 
     // What the user sees is the literal text, whatever it holds.
     void textIsPlainByDefault_data() {
