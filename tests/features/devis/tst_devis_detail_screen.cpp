@@ -9,6 +9,7 @@
 #include "features/reservations/screens/signature_screen.h"
 #include "features/reservations/screens/status_pill.h"
 #include "support/pdf_probe.h"
+#include "ui/kit/form.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/widgets/app_bar.h"
@@ -504,7 +505,11 @@ private slots:
         QCOMPARE(f.row(detail, "Finances.Acompte versé"), std::optional<QString>(fcfa(paid)));
         QCOMPARE(f.row(detail, "Finances.Reste à payer"), std::optional<QString>(fcfa(due)));
         QVERIFY(f.row(detail, "Événement.Notes")->endsWith("Acompte demandé : " + fcfa(97500)));
-        f.grab(detail, u"reservation-convertie-"_s + QString::number(payments.size()));
+        if (!testenv::grabDir().isEmpty()) {
+            Form::scrollTo(detail->findChild<QLabel*>("Finances.Reste à payer"));
+            testenv::grabAtScreenSizes(f.nav(),
+                                       u"reservation-convertie-"_s + QString::number(payments.size()));
+        }
 
         const auto printed = [&](const char* tileName) {
             f.tap(detail->findChild<ActionTile*>(tileName));

@@ -6,6 +6,7 @@
 #include "features/devis/screens/options_picker_sheet.h"
 #include "features/reservations/screens/date_time_picker.h"
 #include "ui/kit/captioned_field.h"
+#include "ui/kit/form.h"
 #include "ui/list/list_view.h"
 #include "ui/widgets/app_bar.h"
 
@@ -41,6 +42,19 @@ class TstDevisFormScreen : public QObject {
             *done = true;
         }(f.nav(), form, &closedWith, &closed);
         return form;
+    }
+    // The form with the line in sight, at a small laptop's screen and narrower,
+    // under the name of the test row.
+    void grabLine(DevisFormScreen* form, _LigneEntry* line) {
+        const QString name =
+            u"devis-form-quantite-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        for (const QSize size : {QSize(1024, 600), QSize(860, 600)}) {
+            f.nav()->resize(size);
+            testenv::runPosted();
+            Form::scrollTo(line);
+            f.grab(form, name + u"-%1x%2"_s.arg(size.width()).arg(size.height()));
+        }
+        f.nav()->resize(1024, 600);
     }
     static QString total(DevisFormScreen* form) { return form->findChild<QLabel*>("total")->text(); }
     static QString error(DevisFormScreen* form, const QString& name) {
@@ -256,9 +270,11 @@ private slots:
             QCOMPARE(f.storedText(), std::nullopt);
             QCOMPARE(error(form, "quantite"), refusal);
             if (!pasted)
-                f.grab(form, u"devis-form-quantite-"_s + QString::fromLatin1(QTest::currentDataTag()));
+                grabLine(form, line);
             return;
         }
+        if (!pasted && quantite == u"1250,25"_s)
+            grabLine(form, line);
         QTRY_VERIFY(closed);
         const Devis stored = f.storedDevis().value(0);
         QCOMPARE(stored.lignes.value(0).quantite, saved);
