@@ -405,6 +405,8 @@ private slots:
                  "Erreur : ApiException(500): Erreur simulée");
         QCOMPARE(console->settingsPanel()->errorText(),
                  "Réglages indisponibles : ApiException(502): Erreur simulée");
+        // A refusal is no network matter: no "Réessayer" of its own.
+        QVERIFY(!console->settingsPanel()->findChild<QPushButton*>("reessayerReglages")->isVisible());
         QTest::mouseClick(console->findChild<QPushButton*>("reessayer"), Qt::LeftButton);
         QTRY_COMPARE(console->findChild<QStackedWidget*>("apercu")->currentIndex(), 2);
         QCOMPARE(f.backend().count("/admin/settings", "GET"), 1);
@@ -412,6 +414,21 @@ private slots:
         QTest::mouseClick(console->findChild<QToolButton*>("actualiser"), Qt::LeftButton);
         QTRY_VERIFY(console->settingsPanel()->errorText().isEmpty());
         QCOMPARE(f.backend().count("/admin/overview", "GET"), 3);
+    }
+
+    // Offline, the settings offer "Réessayer", which reads them once the backend answers.
+    void consoleSettingsOfflineRetry() {
+        f.backend().dropNext("/admin/settings", -1);
+        AdminConsoleScreen* console = openConsole();
+        QVERIFY(console);
+        QVERIFY(console->settingsPanel()->errorText().startsWith("Réglages indisponibles : "));
+        auto* retry = console->settingsPanel()->findChild<QPushButton*>("reessayerReglages");
+        QTRY_VERIFY(retry->isVisible());
+        testenv::grabAtScreenSizes(f.nav()->window(), "admin_console_reglages_horsligne");
+        f.backend().clearFaults();
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(console->findChild<_SettingRow*>("reglage_minPayout"));
+        QVERIFY(console->settingsPanel()->errorText().isEmpty());
     }
 
     // Each tile opens its page; the payouts tile only once its page exists.

@@ -5,6 +5,7 @@
 #include "features/admin/admin_routes.h"
 #include "features/admin/screens/admin_icons.h"
 #include "features/admin/screens/admin_ui.h"
+#include "ui/kit/async_state_view.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/page_scaffold.h"
@@ -183,15 +184,26 @@ QCoro::Task<> _SettingRow::_save(QString value) {
 }
 
 _SettingsPanel::_SettingsPanel(QWidget* parent)
-    : QWidget(parent), m_stack(new QStackedWidget(this)), m_error(consoleErrorLabel(this)),
+    : QWidget(parent), m_stack(new QStackedWidget(this)), m_failure(new QWidget(this)),
+      m_error(consoleErrorLabel(m_failure)), m_retry(new QPushButton(u"Réessayer"_s, m_failure)),
       m_groups(new QWidget(this)) {
     setObjectName(u"reglages"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
     m_error->setObjectName(u"reglagesErreur"_s);
+    // Offline, the settings are read again on demand; a refusal offers nothing
+    // ("Actualiser" reads both blocks again).
+    m_retry->setObjectName(u"reessayerReglages"_s);
+    m_retry->setProperty("variant", u"outlined"_s);
+    connect(m_retry, &QPushButton::clicked, this, [] { providers().invalidate(adminSettingsProvider); });
+    auto* failure = new QVBoxLayout(m_failure);
+    failure->setContentsMargins(0, 0, 0, 0);
+    failure->addWidget(m_error);
+    failure->addWidget(m_retry, 0, Qt::AlignHCenter);
+    failure->addStretch();
     m_stack->addWidget(consolePlaceholder(this));
-    m_stack->addWidget(m_error);
+    m_stack->addWidget(m_failure);
     m_stack->addWidget(m_groups);
     new QVBoxLayout(m_groups);
     m_groups->layout()->setContentsMargins(0, 0, 0, 0);
@@ -200,7 +212,7 @@ _SettingsPanel::_SettingsPanel(QWidget* parent)
 }
 
 QString _SettingsPanel::errorText() const {
-    return m_stack->currentWidget() == m_error ? m_error->text() : QString();
+    return m_stack->currentWidget() == m_failure ? m_error->text() : QString();
 }
 
 void _SettingsPanel::show(const AsyncValue<QList<QJsonObject>>& value) {
@@ -210,7 +222,8 @@ void _SettingsPanel::show(const AsyncValue<QList<QJsonObject>>& value) {
         return;
     case AsyncDisplay::Error:
         m_error->setText(u"Réglages indisponibles : "_s + value.errorMessage());
-        m_stack->setCurrentWidget(m_error);
+        m_retry->setVisible(failureUnanswered(value.error()));
+        m_stack->setCurrentWidget(m_failure);
         return;
     case AsyncDisplay::Data:
         break;

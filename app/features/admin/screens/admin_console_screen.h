@@ -49,7 +49,9 @@ private:
     void show(const AsyncValue<QList<QJsonObject>>& value);
 
     QStackedWidget* m_stack;
+    QWidget* m_failure;
     QLabel* m_error;
+    QPushButton* m_retry;
     QWidget* m_groups;
     Binding<AsyncValue<QList<QJsonObject>>> m_settings;
 };
@@ -57,7 +59,7 @@ private:
 // The platform administrators' home: the platform's figures, its settings and
 // the management pages. Object names: the overview "apercu" (cards "carte_<n>"
 // with their value "valeur"), its error "apercuErreur" and "reessayer", the
-// settings "reglages", the tiles "tuile_<route>".
+// settings "reglages" (offline, "reessayerReglages"), the tiles "tuile_<route>".
 class AdminConsoleScreen : public QWidget {
     Q_OBJECT
 public:
