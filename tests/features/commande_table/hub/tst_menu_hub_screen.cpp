@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "core/models/org_branding.h"
 #include "core/services/network_image.h"
 #include "features/commande_table/commande_table_routes.h"
@@ -258,6 +259,13 @@ private slots:
         QCOMPARE(f.nav()->currentOverlay(), sheet);
     }
 
+    // A cut right-to-left name carries a direction mark after its "…".
+    static bool cutWithEllipsis(QString text) {
+        while (!text.isEmpty() && isDirectionControl(text.back()))
+            text.chop(1);
+        return text.endsWith(u'…');
+    }
+
     // A long name stops at two lines, cut with "…", at a small laptop's size;
     // the sheet's title too. The whole name stays in the tooltip.
     void longNameKeepsTwoLines_data() {
@@ -273,7 +281,7 @@ private slots:
         auto* label = s->findChild<QLabel*>("nomEspace");
         QTRY_VERIFY(label->width() > 0 && !label->text().isEmpty());
         QVERIFY2(label->text().count(u'\n') <= 1, qPrintable(label->text()));
-        QVERIFY2(label->text().endsWith(u'…'), qPrintable(label->text()));
+        QVERIFY2(cutWithEllipsis(label->text()), qPrintable(label->text()));
         QCOMPARE(label->toolTip(), name);
         // Two lines of its font: the tiles below stay in view.
         QVERIFY(label->height() <= 2 * label->fontMetrics().lineSpacing() + 8);
@@ -283,7 +291,7 @@ private slots:
         QTRY_VERIFY(sheet->title()->width() > 0);
         QVERIFY2(sheet->title()->text().count(u'\n') <= 1, qPrintable(sheet->title()->text()));
         QVERIFY(sheet->title()->text().startsWith("Menu —"));
-        QVERIFY(sheet->title()->text().endsWith(u'…'));
+        QVERIFY(cutWithEllipsis(sheet->title()->text()));
         testenv::grabAtScreenSizes(f.nav()->window(), "menu_hub_long_name_sheet");
     }
 
