@@ -178,12 +178,14 @@ void FakeBackend::routeAbsolute(const QByteArray& method, const QString& pattern
 FakeHttpServer::Action FakeBackend::handle(FakeRequest& request) {
     FakeHttpServer::Action action;
     bool answered = false;
+    bool carriedOut = false; // cut off after the request was carried out
     for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
         if (!request.path.contains(it->pathContains) ||
             (!it->method.isEmpty() && it->method != request.method))
             continue;
         action.delayMs = it->delayMs;
-        action.drop = it->kind == Fault::Kind::Drop;
+        action.drop = it->kind == Fault::Kind::Drop || it->kind == Fault::Kind::Lose;
+        carriedOut = it->kind == Fault::Kind::Lose;
         action.dripMs = it->kind == Fault::Kind::Drip ? it->dripMs : 0;
         if (it->kind == Fault::Kind::Respond) {
             action.response = it->response;
@@ -193,7 +195,7 @@ FakeHttpServer::Action FakeBackend::handle(FakeRequest& request) {
             m_faults.erase(it);
         break;
     }
-    if (!answered && !action.drop) {
+    if (!answered && (!action.drop || carriedOut)) {
         // As a real backend: the caller is known before its key is looked up, and
         // only the answer of a write carried out is kept for its key; a refusal
         // (401, 400, 404...) or a failure applied nothing, so the same key may try again.
@@ -472,6 +474,10 @@ void FakeBackend::nonJsonNext(int status, const QString& pathContains, int count
 
 void FakeBackend::dropNext(const QString& pathContains, int count) {
     inject(faultOf(Fault::Kind::Drop, pathContains, count));
+}
+
+void FakeBackend::loseAnswerNext(const QString& pathContains, int count) {
+    inject(faultOf(Fault::Kind::Lose, pathContains, count));
 }
 
 void FakeBackend::delayNext(int ms, const QString& pathContains, int count) {

@@ -112,7 +112,9 @@ public:
     // A fault applies to the next `count` requests (-1: all until cleared) whose full
     // path contains `pathContains` (empty: any) and whose method is `method` (empty: any).
     struct Fault {
-        enum class Kind { Respond, Drop, Delay, Drip };
+        // Drop: the connection is cut and nothing is carried out; Lose: the request is
+        // carried out, then the connection is cut before the answer (a lost answer).
+        enum class Kind { Respond, Drop, Delay, Drip, Lose };
         Kind kind = Kind::Respond;
         FakeResponse response; // Respond: the answer given instead of the normal one
         int delayMs = 0;       // waited before answering (Delay: then the normal answer)
@@ -127,6 +129,8 @@ public:
     void answerNext(const FakeResponse& response, const QString& pathContains = {}, int count = 1);
     void nonJsonNext(int status = 502, const QString& pathContains = {}, int count = 1);
     void dropNext(const QString& pathContains = {}, int count = 1);
+    // Carries the next matching request out, then cuts the connection before answering.
+    void loseAnswerNext(const QString& pathContains = {}, int count = 1);
     void delayNext(int ms, const QString& pathContains = {}, int count = 1);
     void dripNext(int msPerByte, const QString& pathContains = {}, int count = 1);
     void clearFaults();
