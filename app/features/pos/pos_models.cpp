@@ -144,6 +144,7 @@ const json::Table<StockMaj> kStockMaj{
         TAVIK_FIELDS(StockMaj, lu, luRendu),
         field(u"refuse"_s, &StockMaj::refuse).orDefault(false).omitDefault(),
         field(u"signale"_s, &StockMaj::signale).orDefault(false).omitDefault(),
+        field(u"nonAbouti"_s, &StockMaj::nonAbouti).orDefault(false).omitDefault(),
     }};
 
 const json::Table<Vente> kVente{

@@ -178,19 +178,20 @@ struct StockMaj {
     QString nomProduit;
     CategorieProduit categorie = CategorieProduit::autre;
     int quantite = 0;
-    std::optional<int> ecrit;   // the sale's write sent, its answer not known yet
+    std::optional<int> ecrit;   // the sale's last write sent: its answer unknown, or a failure (nonAbouti)
     std::optional<int> retire;  // units the sale took off once done (0: nothing written)
-    std::optional<int> rendu;   // the cancellation's write sent, its answer not known yet
+    std::optional<int> rendu;   // the cancellation's last write sent, as `ecrit`
     bool remis = false;         // the cancellation's write is done
     bool introuvable = false;   // no single product of the till to give back to
     std::optional<int> lu;      // the stock `ecrit` was computed from
     std::optional<int> luRendu; // the stock `rendu` was computed from
     bool refuse = false;        // refused for good by the backend: no longer tried
     bool signale = false;       // that refusal was told to the user
+    bool nonAbouti = false;     // the write sent was answered with a failure: it did not land
 
-    // What is left to write: the sale's change, unless cancelled before it
-    // started, then the cancellation's.
-    bool aVendre(bool annule) const { return !retire && (!annule || ecrit); }
+    // What is left to write: the sale's change, unless cancelled before any
+    // of it may have landed, then the cancellation's.
+    bool aVendre(bool annule) const { return !retire && (!annule || (ecrit && !nonAbouti)); }
     bool aRendre(bool annule) const { return annule && retire && *retire > 0 && !remis; }
 
     static StockMaj fromJson(const QJsonObject& json);

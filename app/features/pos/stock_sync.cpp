@@ -66,6 +66,7 @@ Echec echecDe(std::exception_ptr error) {
 // The change's write for the sale (or its cancellation) is over, `unites` taken off
 // (or given back when `retour`); the values of the write in flight are dropped.
 void terminer(StockMaj& m, bool retour, int unites) {
+    m.nonAbouti = false;
     if (retour) {
         m.remis = true;
         m.rendu = std::nullopt;
@@ -75,12 +76,6 @@ void terminer(StockMaj& m, bool retour, int unites) {
         m.ecrit = std::nullopt;
         m.lu = std::nullopt;
     }
-}
-
-// The write in flight is known not to have been carried out.
-void oublierEnvoi(StockMaj& m, bool retour) {
-    (retour ? m.rendu : m.ecrit) = std::nullopt;
-    (retour ? m.luRendu : m.lu) = std::nullopt;
 }
 
 } // namespace
@@ -127,8 +122,10 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             if (session.isCancelled())
                 co_return issue;
             if (lecture) {
+                // The backend cannot be read: the rest waits for the next run.
                 issue.complet = false;
-                issue.erreur = lecture;
+                if (!issue.erreur)
+                    issue.erreur = lecture;
                 co_return issue;
             }
             StockMaj& m = maj[i];
@@ -144,7 +141,8 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             m.produitId = produit->id;
             const int actuel = *produit->stock;
             const std::optional<int> envoye = retour ? m.rendu : m.ecrit;
-            if (envoye && apresReponsePerdue(actuel, *envoye, retour ? m.luRendu : m.lu) == Reprise::Faite) {
+            if (envoye && !m.nonAbouti &&
+                apresReponsePerdue(actuel, *envoye, retour ? m.luRendu : m.lu) == Reprise::Faite) {
                 terminer(m, retour, m.quantite);
                 stocker(caisseId, vente.id, maj);
                 continue;
@@ -153,6 +151,7 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             const int valeur = borne(qint64(actuel) + ecart);
             (retour ? m.rendu : m.ecrit) = valeur;
             (retour ? m.luRendu : m.lu) = actuel;
+            m.nonAbouti = false;
             // Kept before it is sent: after a lost answer, the next try checks what landed.
             stocker(caisseId, vente.id, maj);
             const QString produitId = *m.produitId;
@@ -184,13 +183,15 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
                 break;
             case Echec::Repondu:
             case Echec::NonParti:
-                oublierEnvoi(fait, retour);
+                // Nothing landed: the next try computes afresh.
+                fait.nonAbouti = true;
                 [[fallthrough]];
             case Echec::Perdu:
-                stocker(caisseId, vente.id, maj);
+                // Waits for the next run; the other products go on, each from its own read.
                 issue.complet = false;
-                issue.erreur = echec;
-                co_return issue;
+                if (!issue.erreur)
+                    issue.erreur = echec;
+                break;
             }
             stocker(caisseId, vente.id, maj);
         }

@@ -24,8 +24,9 @@ struct Issue {
 };
 
 // Applies what the sale still has to write, in its order. A write refused for
-// good (a 4xx other than 404) is given up and named in `refuses`; any other
-// failure stops the sale's writes, which wait for the next run. Stops without
+// good (a 4xx other than 404) is given up and named in `refuses`; one that
+// failed otherwise waits for the next run while the other products go on; a
+// read that fails stops the sale's writes. Stops without
 // storing anything once `session` is cancelled. Runs one at a time (the sales
 // sync's runs never overlap). Throws only when the store fails.
 QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session);
