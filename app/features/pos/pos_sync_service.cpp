@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/json/json_reader.h"
+#include "core/session/impersonation_notifier.h"
 #include "core/session/session_events.h"
 #include "core/session/session_policy.h"
 #include "features/pos/payment_text.h"
@@ -321,11 +322,27 @@ QCoro::Task<int> PosSyncService::synchroniser() {
     // The lists of an ended session wait for their account to sign in again.
     if (session::deviceListsHeld())
         co_return 0;
-    // Everything this run sends belongs to the session under way now: its end stops the run.
+    // Everything this run sends belongs to the session under way now: its end,
+    // or tokens of another user (an administrator viewing one), stops the run.
     const Cancellation session = Cancellation::create();
     const QMetaObject::Connection ending = connect(&SessionEvents::instance(), &SessionEvents::sessionEnding,
                                                    this, [session] { session.cancel(); });
-    auto disconnect = qScopeGuard([ending] { QObject::disconnect(ending); });
+    const QMetaObject::Connection switched =
+        connect(&ImpersonationNotifier::instance(), &ImpersonationNotifier::sessionSwitched, this,
+                [session] { session.cancel(); });
+    auto disconnect = qScopeGuard([ending, switched] {
+        QObject::disconnect(ending);
+        QObject::disconnect(switched);
+    });
+    // The device's sales are the signed-in account's, never the viewed user's.
+    bool viewing = true;
+    try {
+        viewing = co_await ImpersonationService::active();
+    } catch (const std::exception&) {
+        // Unreadable credentials: nothing could be sent anyway.
+    }
+    if (viewing || session.isCancelled())
+        co_return 0;
     const int count = co_await _run(session);
     if (!session.isCancelled())
         emit synchronise();

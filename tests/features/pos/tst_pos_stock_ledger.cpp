@@ -1,5 +1,6 @@
 #include "core/api/api_config.h"
 #include "core/api/token_storage.h"
+#include "core/session/impersonation_notifier.h"
 #include "core/session/session_start.h"
 #include "features/pos/backoffice/historique_data.h"
 #include "features/pos/backoffice/pos_catalogue_screen.h"
@@ -507,6 +508,30 @@ private slots:
         QCOMPARE(bilan.value(u"parMode"_s).toArray(), modes);
         QCOMPARE(bilan.value(u"total"_s).toDouble(), annuler ? 0.0 : 5250.0);
         QCOMPARE(bilan.value(u"nbVentes"_s).toInt(), annuler ? 0 : 1);
+    }
+
+    // An administrator who starts viewing another user's account while a run
+    // waits sends none of the device's sales under that user's token; they go
+    // once the administrator's own session is back.
+    void runStopsWhenAnotherUserIsViewed() {
+        const QString admin = testenv::await(TokenStorage::getAccess()).value_or(QString());
+        const Vente v = vendre(1);
+        pos_models::ajouterVente(kCaisse, v);
+        f.backend().delayNext(3000, kProduits);
+        QCoro::Task<int> run = providers().read(posSyncServiceProvider)->synchroniser();
+        QVERIFY(testenv::waitFor([&] { return f.backend().count(kProduits, "GET") > 0; }));
+        const FakeBackend::Tokens viewed = f.backend().issueTokens();
+        testenv::await(ImpersonationNotifier::instance().start(viewed.access, u"Awa"_s));
+        testenv::await(std::move(run));
+        QCOMPARE(drain(), 0);
+        QVERIFY(pos_waits::roundTrip(f.backend()));
+        for (const FakeRequest& r : f.backend().requests())
+            QVERIFY2(r.bearer() != viewed.access || r.method == "GET", qPrintable(r.method + u' ' + r.path));
+        QCOMPARE(f.backend().collection(kLedger).size(), 0);
+        testenv::await(ImpersonationNotifier::instance().stop());
+        QCOMPARE(drain(), 1);
+        QCOMPARE(f.backend().requestsTo(kLedger, "POST").last().bearer(), admin);
+        QCOMPARE(stockOf(f.backend(), u"b1"_s), 5);
     }
 
     // The selling screen says the stock changes not written: those that wait
