@@ -263,9 +263,9 @@ PosSyncService::EnAttente PosSyncService::enAttenteParSorte() {
     EnAttente counts;
     for (const QString& id : caissesASynchroniser())
         for (const Vente& v : ventesEnAttente(id)) {
+            // A cancelled sale waits only as a reversal.
             if (_enAttente(v))
-                ++(v.annule ? counts.annulations
-                            : counts.ventes); // a cancelled sale waits only as a reversal
+                ++(v.annule ? counts.annulations : counts.ventes);
             if (v.stockEnAttente())
                 for (const StockMaj& m : *v.stock)
                     counts.stocks += m.aVendre(v.annule) || m.aRendre(v.annule) ? 1 : 0;
@@ -361,7 +361,6 @@ QCoro::Task<int> PosSyncService::_run(Cancellation session) {
         MarkJournal marques(caisseId);
         bool stockEcrit = false;
         bool stockArrete = false; // a write that may pass later failed: the others wait with it
-        QStringList refuses;
         for (const Vente& v : attente) {
             // Money never waits for stock: the sale's entries go whatever became of its stock.
             if (v.stockEnAttente() && !stockArrete) {
@@ -369,7 +368,6 @@ QCoro::Task<int> PosSyncService::_run(Cancellation session) {
                 if (session.isCancelled())
                     break;
                 stockEcrit = stockEcrit || issue.ecrit;
-                refuses += issue.refuses;
                 if (!issue.complet) {
                     if (!m_derniereErreur)
                         m_derniereErreur = issue.erreur;
@@ -418,8 +416,6 @@ QCoro::Task<int> PosSyncService::_run(Cancellation session) {
         }
         if (stockEcrit)
             emit stockModifie(caisseId);
-        if (!refuses.isEmpty())
-            emit stockRefuse(caisseId, refuses);
         marques.fold();
     }
     co_return count;

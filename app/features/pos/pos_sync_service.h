@@ -81,8 +81,6 @@ public:
 signals:
     // The backend's stock of some of the till's products was written.
     void stockModifie(const QString& caisseId);
-    // The backend refused for good the stock changes of these products: they are no longer tried.
-    void stockRefuse(const QString& caisseId, const QStringList& produits);
     // A run has ended within its session.
     void synchronise();
 

@@ -179,7 +179,6 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             case Echec::Refuse:
                 terminer(fait, retour, 0);
                 fait.refuse = true;
-                issue.refuses << fait.nomProduit;
                 break;
             case Echec::Repondu:
             case Echec::NonParti:

@@ -5,7 +5,6 @@
 
 #include <QCoroTask>
 #include <QString>
-#include <QStringList>
 #include <exception>
 
 // Writes the stock changes kept with a till's sale (its own, then its
@@ -20,11 +19,10 @@ struct Issue {
     bool complet = true;       // nothing left to write for this sale that may still pass
     std::exception_ptr erreur; // why not, when a request failed
     bool ecrit = false;        // at least one product's stock was written
-    QStringList refuses;       // products whose change the backend refused for good this time
 };
 
 // Applies what the sale still has to write, in its order. A write refused for
-// good (a 4xx other than 404) is given up and named in `refuses`; one that
+// good (a 4xx other than 404) is given up (marked `refuse`); one that
 // failed otherwise waits for the next run while the other products go on; a
 // read that fails stops the sale's writes. Stops without
 // storing anything once `session` is cancelled. Runs one at a time (the sales
