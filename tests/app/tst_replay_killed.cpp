@@ -195,17 +195,23 @@ private slots:
     void stockOnceAcrossKills_data() {
         QTest::addColumn<bool>("annulee"); // the sale's stock taken off, then the sale cancelled
         QTest::addColumn<int>("killAt");   // the stock write killed in flight; 0: none
+        QTest::addColumn<int>("autre");    // Bière sold by another device between the kill and the restart
         QTest::addColumn<int>("biere");
         QTest::addColumn<int>("eau");
-        QTest::newRow("arrêté après l'enregistrement de la vente") << false << 0 << 4 << 2;
-        QTest::newRow("tué pendant la baisse du premier produit") << false << 1 << 4 << 2;
-        QTest::newRow("tué pendant la baisse du second produit") << false << 2 << 4 << 2;
-        QTest::newRow("arrêté après l'enregistrement de l'annulation") << true << 0 << 6 << 3;
-        QTest::newRow("tué pendant la remise en stock") << true << 1 << 6 << 3;
+        QTest::newRow("arrêté après l'enregistrement de la vente") << false << 0 << 0 << 4 << 2;
+        QTest::newRow("tué pendant la baisse du premier produit") << false << 1 << 0 << 4 << 2;
+        QTest::newRow("tué pendant la baisse du premier produit, autre appareil")
+            << false << 1 << 1 << 3 << 2;
+        QTest::newRow("tué pendant la baisse du second produit") << false << 2 << 0 << 4 << 2;
+        QTest::newRow("tué pendant la baisse du second produit, autre appareil") << false << 2 << 3 << 1 << 2;
+        QTest::newRow("arrêté après l'enregistrement de l'annulation") << true << 0 << 0 << 6 << 3;
+        QTest::newRow("tué pendant la remise en stock") << true << 1 << 0 << 6 << 3;
+        QTest::newRow("tué pendant la remise en stock, autre appareil") << true << 1 << 1 << 5 << 3;
     }
     void stockOnceAcrossKills() {
         QFETCH(bool, annulee);
         QFETCH(int, killAt);
+        QFETCH(int, autre);
         QFETCH(int, biere);
         QFETCH(int, eau);
         const QString produits = QStringLiteral("/event/pos/produits");
@@ -221,8 +227,20 @@ private slots:
                     {"Eau", CategorieProduit::boisson, 500, 1, std::nullopt, QStringLiteral("e1")}};
         QList<StockMaj> stock;
         for (const LigneVente& l : v.lignes)
-            stock.append({l.produitId, l.nomProduit, l.categorie, l.quantite, std::nullopt,
-                          annulee ? std::optional(l.quantite) : std::nullopt, std::nullopt, false, false});
+            stock.append({.produitId = l.produitId,
+                          .nomProduit = l.nomProduit,
+                          .categorie = l.categorie,
+                          .quantite = l.quantite,
+                          .ecrit = std::nullopt,
+                          .retire = annulee ? std::optional(l.quantite) : std::nullopt,
+                          .rendu = std::nullopt,
+                          .remis = false,
+                          .introuvable = false,
+                          .lu = std::nullopt,
+                          .luRendu = std::nullopt,
+                          .refuse = false,
+                          .signale = false,
+                          .nonAbouti = false});
         v.stock = stock;
         v.synced = annulee;
         v.annule = annulee;
@@ -249,6 +267,14 @@ private slots:
             run(backend, "ventes", file, killAt, produits + "/", "PATCH");
         disconnect(&backend, &FakeBackend::requestReceived, this, nullptr);
         backend.clearFaults();
+        if (autre > 0) {
+            // Another device sells Bière: it writes the stock it reads, lowered.
+            QJsonArray all = backend.collection(produits);
+            QJsonObject b1 = all[0].toObject();
+            b1.insert("stock", b1.value("stock").toInt() - autre);
+            all[0] = b1;
+            backend.setCollection(produits, all);
+        }
         run(backend, "ventes", file, 0);
 
         QCOMPARE(backend.item(produits, "b1").value("stock").toInt(), biere);

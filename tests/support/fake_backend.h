@@ -131,6 +131,7 @@ public:
     void answerNext(const FakeResponse& response, const QString& pathContains = {}, int count = 1);
     void nonJsonNext(int status = 502, const QString& pathContains = {}, int count = 1);
     void dropNext(const QString& pathContains = {}, int count = 1);
+    // Carries the next matching request out, then cuts the connection before answering.
     void loseAnswerNext(const QString& pathContains = {}, int count = 1);
     void delayNext(int ms, const QString& pathContains = {}, int count = 1);
     void dripNext(int msPerByte, const QString& pathContains = {}, int count = 1);

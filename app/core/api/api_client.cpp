@@ -114,12 +114,12 @@ qint64& answerLimit() {
 // Why a reply was cut short by the client itself.
 enum class CutShort { No, Deadline, Cancelled, TooLarge };
 
-NetworkException timedOutError() {
-    return NetworkException(QStringLiteral("le serveur n'a pas répondu à temps"), true);
+NetworkException timedOutError(bool neverSent = false) {
+    return NetworkException(QStringLiteral("le serveur n'a pas répondu à temps"), true, neverSent);
 }
 
-NetworkException cancelledError() {
-    return NetworkException(QStringLiteral("requête abandonnée"), false);
+NetworkException cancelledError(bool neverSent = false) {
+    return NetworkException(QStringLiteral("requête abandonnée"), false, neverSent);
 }
 
 // An impersonated session carries no refresh token: its refusal ends the
@@ -156,9 +156,9 @@ struct ApiClient::Private {
         if (withToken)
             sent.token = (co_await TokenStorage::getAccess()).value_or(QString());
         if (cancel.isCancelled())
-            throw cancelledError();
+            throw cancelledError(true);
         if (deadline.hasExpired())
-            throw timedOutError();
+            throw timedOutError(true);
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setRawHeader("Accept", "application/json");
@@ -211,8 +211,11 @@ struct ApiClient::Private {
         if (transport || !status.isValid()) {
             if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
                 throw timedOutError();
+            // No connection was made: the request went nowhere.
+            const bool neverSent =
+                error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError;
             throw NetworkException(QStringLiteral("serveur injoignable (%1)").arg(reply->errorString()),
-                                   false);
+                                   false, neverSent);
         }
         sent.answer.status = status.toInt();
         // In one piece: reading a long answer bit by bit copies it over and over.
@@ -284,20 +287,22 @@ void ApiClient::expectList(const QJsonValue& answer) {
 }
 
 QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonObject> body,
-                                        std::chrono::milliseconds timeout, QString idempotencyKey) {
+                                        std::chrono::milliseconds timeout, QString idempotencyKey,
+                                        Cancellation cancel) {
     const bool renewable = !path.startsWith(QLatin1String("/auth/"));
     RequestSender send = sender("POST", std::move(body));
     if (!idempotencyKey.isEmpty())
         send = withIdempotencyKey(std::move(send), std::move(idempotencyKey));
-    co_return co_await run(_uri(path), std::move(send), renewable, timeout);
+    co_return co_await run(_uri(path), std::move(send), renewable, timeout, std::move(cancel));
 }
 
 QCoro::Task<QJsonValue> ApiClient::put(QString path, QJsonObject body) {
     co_return co_await run(_uri(path), sender("PUT", std::move(body)), true, kDefaultTimeout);
 }
 
-QCoro::Task<QJsonValue> ApiClient::patch(QString path, std::optional<QJsonObject> body) {
-    co_return co_await run(_uri(path), sender("PATCH", std::move(body)), true, kDefaultTimeout);
+QCoro::Task<QJsonValue> ApiClient::patch(QString path, std::optional<QJsonObject> body, Cancellation cancel) {
+    co_return co_await run(_uri(path), sender("PATCH", std::move(body)), true, kDefaultTimeout,
+                           std::move(cancel));
 }
 
 QCoro::Task<QJsonValue> ApiClient::del(QString path) {
@@ -341,7 +346,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::answerOf(QUrl url, RequestSender send,
                                                    std::chrono::milliseconds timeout, Cancellation cancel) {
     const QDeadlineTimer deadline(timeout);
     Private::Sent sent = co_await d->exchange(url, send, deadline, true, cancel);
-    if (sent.answer.status == 401 && retryOn401) {
+    // A cancelled call is not replayed: the token now stored may be another session's.
+    if (sent.answer.status == 401 && retryOn401 && !cancel.isCancelled()) {
         switch (co_await renewAfter401(sent.token)) {
         case RefreshResult::ok:
             // The replay's answer stands, whatever its status: one renewal per

@@ -55,11 +55,14 @@ public:
     // Posts to paths under "/auth/" are never renewed: their 401 is an answer.
     // A non-empty `idempotencyKey` is sent as the "Idempotency-Key" header, so
     // that a backend applies a write sent again after a lost answer only once.
+    // A write given a `cancel` token is given up when it is cancelled, its
+    // renewal's replay included (a background run whose session has ended).
     QCoro::Task<QJsonValue> post(QString path, std::optional<QJsonObject> body = std::nullopt,
                                  std::chrono::milliseconds timeout = kDefaultTimeout,
-                                 QString idempotencyKey = {});
+                                 QString idempotencyKey = {}, Cancellation cancel = {});
     QCoro::Task<QJsonValue> put(QString path, QJsonObject body);
-    QCoro::Task<QJsonValue> patch(QString path, std::optional<QJsonObject> body = std::nullopt);
+    QCoro::Task<QJsonValue> patch(QString path, std::optional<QJsonObject> body = std::nullopt,
+                                  Cancellation cancel = {});
     QCoro::Task<QJsonValue> del(QString path);
 
     // Sends one request built afresh by `send` each time it runs, renewing the

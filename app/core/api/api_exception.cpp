@@ -16,8 +16,9 @@ std::string networkText(const QString& message, bool timedOut) {
 }
 } // namespace
 
-NetworkException::NetworkException(const QString& message, bool timedOut)
-    : std::runtime_error(networkText(message, timedOut)), m_timedOut(timedOut), m_message(message) {}
+NetworkException::NetworkException(const QString& message, bool timedOut, bool neverSent)
+    : std::runtime_error(networkText(message, timedOut)), m_timedOut(timedOut), m_neverSent(neverSent),
+      m_message(message) {}
 
 namespace {
 QString sizeText(qint64 bytes) {

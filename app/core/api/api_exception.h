@@ -23,13 +23,17 @@ private:
 // No answer: network unreachable, connection refused or dropped, or time-out.
 class NetworkException : public std::runtime_error {
 public:
-    NetworkException(const QString& message, bool timedOut);
+    NetworkException(const QString& message, bool timedOut, bool neverSent = false);
     bool timedOut() const { return m_timedOut; }
+    // The request never left the device (connection refused, unknown host, given
+    // up before sending): the backend cannot have carried it out.
+    bool neverSent() const { return m_neverSent; }
     // What happened, without the name of the failure's kind that what() starts with.
     const QString& message() const { return m_message; }
 
 private:
     bool m_timedOut;
+    bool m_neverSent;
     QString m_message;
 };
 

@@ -3,6 +3,7 @@
 #include "core/line_total.h"
 #include "features/pos/pbkdf2.h"
 
+#include <QJsonArray>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
@@ -90,6 +91,27 @@ struct Quantite {
     QJsonValue write(int q) const { return q; }
 };
 
+// Numbers of the parts of a payment; what is not a small whole number is left out.
+struct PartNumbers {
+    using Type = QList<int>;
+    static constexpr const char* expected = "n'est pas une liste";
+    std::optional<QList<int>> read(const QJsonValue& v) const {
+        if (!v.isArray())
+            return std::nullopt;
+        QList<int> parts;
+        for (const QJsonValue& part : v.toArray())
+            if (part.isDouble() && part.toDouble() >= 1 && part.toDouble() <= 1000)
+                parts.append(part.toInt());
+        return parts;
+    }
+    QJsonValue write(const QList<int>& parts) const {
+        QJsonArray out;
+        for (const int part : parts)
+            out.append(part);
+        return out;
+    }
+};
+
 const json::Table<Remise> kRemise{"Remise",
                                   {
                                       TAVIK_FIELDS(Remise, estPourcentage, valeur),
@@ -119,6 +141,10 @@ const json::Table<StockMaj> kStockMaj{
         TAVIK_FIELDS(StockMaj, quantite, ecrit, retire, rendu),
         field(u"remis"_s, &StockMaj::remis).orDefault(false).omitDefault(),
         field(u"introuvable"_s, &StockMaj::introuvable).orDefault(false).omitDefault(),
+        TAVIK_FIELDS(StockMaj, lu, luRendu),
+        field(u"refuse"_s, &StockMaj::refuse).orDefault(false).omitDefault(),
+        field(u"signale"_s, &StockMaj::signale).orDefault(false).omitDefault(),
+        field(u"nonAbouti"_s, &StockMaj::nonAbouti).orDefault(false).omitDefault(),
     }};
 
 const json::Table<Vente> kVente{
@@ -139,6 +165,9 @@ const json::Table<Vente> kVente{
         field(u"syncReversed"_s, &Vente::syncReversed).orDefault(false).omitDefault(),
         TAVIK_FIELDS(Vente, stock),
         field(u"ledgerParPart"_s, &Vente::ledgerParPart).orDefault(false).omitDefault(),
+        field(u"partsEnvoyees"_s, &Vente::partsEnvoyees, PartNumbers{}).orDefault({}).omitDefault(),
+        field(u"partsAnnulees"_s, &Vente::partsAnnulees, PartNumbers{}).orDefault({}).omitDefault(),
+        TAVIK_FIELDS(Vente, appareil),
     }};
 
 const json::Table<Produit> kProduit{"Produit",
@@ -228,6 +257,12 @@ Vente Vente::copyWith(const Changes& c) const {
     v.syncReversed = c.syncReversed.value_or(syncReversed);
     if (c.stock)
         v.stock = c.stock;
+    for (const int part : c.partsEnvoyees)
+        if (!v.partsEnvoyees.contains(part))
+            v.partsEnvoyees.append(part);
+    for (const int part : c.partsAnnulees)
+        if (!v.partsAnnulees.contains(part))
+            v.partsAnnulees.append(part);
     if (c.stockDesLignes && !v.stock) {
         QList<StockMaj> rendus;
         for (const LigneVente& l : lignes)

@@ -169,23 +169,29 @@ struct LigneVente {
     bool operator==(const LigneVente&) const = default;
 };
 
-// One product's stock change kept with its sale, applied once by the sales sync:
-// the value to write is fixed (and stored) before it is sent, so a write whose
-// answer was lost is sent again as it was, never computed a second time.
+// One product's stock change kept with its sale, applied once by the sales sync.
+// Each try computes its value from the product as read just before; the value
+// sent and the value it started from are stored before the write goes, so that
+// after a lost answer a fresh read tells whether the write landed.
 struct StockMaj {
     std::optional<QString> produitId; // none: found by the line's name and category
     QString nomProduit;
     CategorieProduit categorie = CategorieProduit::autre;
     int quantite = 0;
-    std::optional<int> ecrit;  // the stock to write for the sale
-    std::optional<int> retire; // units the sale took off once done (0: nothing written)
-    std::optional<int> rendu;  // the stock to write for the cancellation
-    bool remis = false;        // the cancellation's write is done
-    bool introuvable = false;  // no single product of the till to give back to
+    std::optional<int> ecrit;   // the sale's last write sent: its answer unknown, or a failure (nonAbouti)
+    std::optional<int> retire;  // units the sale took off once done (0: nothing written)
+    std::optional<int> rendu;   // the cancellation's last write sent, as `ecrit`
+    bool remis = false;         // the cancellation's write is done
+    bool introuvable = false;   // no single product of the till to give back to
+    std::optional<int> lu;      // the stock `ecrit` was computed from
+    std::optional<int> luRendu; // the stock `rendu` was computed from
+    bool refuse = false;        // refused for good by the backend: no longer tried
+    bool signale = false;       // that refusal was told to the user
+    bool nonAbouti = false;     // the write sent was answered with a failure: it did not land
 
-    // What is left to write: the sale's change, unless cancelled before it
-    // started, then the cancellation's.
-    bool aVendre(bool annule) const { return !retire && (!annule || ecrit); }
+    // What is left to write: the sale's change, unless cancelled before any
+    // of it may have landed, then the cancellation's.
+    bool aVendre(bool annule) const { return !retire && (!annule || (ecrit && !nonAbouti)); }
     bool aRendre(bool annule) const { return annule && retire && *retire > 0 && !remis; }
 
     static StockMaj fromJson(const QJsonObject& json);
@@ -218,6 +224,12 @@ struct Vente {
     // A mixed payment goes to the ledger as one entry per part; sales stored
     // before that are sent as one entry, as they were.
     bool ledgerParPart = false;
+    // The parts (from 1) of a mixed payment whose entry, or whose reversal, reached the ledger.
+    QList<int> partsEnvoyees;
+    QList<int> partsAnnulees;
+    // The installation that recorded the sale, carried by its ledger keys; none
+    // in sales recorded before, which keep the keys they were first sent with.
+    std::optional<QString> appareil;
 
     // The fields copyWith may change; an unset one keeps its value.
     struct Changes {
@@ -228,6 +240,9 @@ struct Vente {
         std::optional<bool> synced = std::nullopt;
         std::optional<bool> syncReversed = std::nullopt;
         std::optional<QList<StockMaj>> stock = std::nullopt;
+        // Added to the parts already marked.
+        QList<int> partsEnvoyees = {};
+        QList<int> partsAnnulees = {};
         // On a sale recorded before its stock changes were kept with it: its
         // lines' quantities are to be given back (a cancellation), as they were
         // taken off at once in those days.

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
+#include <QUuid>
 #include <algorithm>
 #include <map>
 
@@ -21,6 +22,7 @@ const QString kTables = QStringLiteral("pos_tables");
 const QString kVentesLegacy = QStringLiteral("pos_ventes");
 const QString kProduitsLegacy = QStringLiteral("pos_produits");
 const QString kProduitsPath = QStringLiteral("/event/pos/produits");
+const QString kInstallation = QStringLiteral("installation_id");
 
 QString ventesKey(const QString& caisseId) {
     return QStringLiteral("pos_ventes_") + caisseId;
@@ -116,6 +118,15 @@ QList<Produit> produitsFromAnswer(const QJsonValue& answer) {
 }
 
 } // namespace
+
+QString installationId() {
+    auto& prefs = platform::preferences();
+    if (const std::optional<QString> kept = prefs.getString(kInstallation); kept && !kept->isEmpty())
+        return *kept;
+    const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    prefs.setString(kInstallation, made);
+    return made;
+}
 
 QList<Caisse> loadCaisses() {
     auto& prefs = platform::preferences();
@@ -442,6 +453,8 @@ QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId) {
 }
 
 QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId) {
+    // Taken before the first suspension, as the read itself does.
+    const Cancellation cancel = Cancellation::current();
     if (!platform::preferences().getBool(migratedKey(caisseId)).value_or(false)) {
         const QList<Produit> locaux = produitsLocaux(caisseId);
         if (!locaux.isEmpty()) {
@@ -456,7 +469,12 @@ QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId) {
         }
     }
     const QueryParams query = caisseQuery(caisseId);
-    const QJsonValue answer = co_await apiClient().get(kProduitsPath, query);
+    std::optional<QCoro::Task<QJsonValue>> read;
+    {
+        const CancellationScope scope(cancel);
+        read = apiClient().get(kProduitsPath, query);
+    }
+    const QJsonValue answer = co_await std::move(*read);
     QList<Produit> produits = produitsFromAnswer(answer);
     saveList(produitsKey(caisseId), produits);
     platform::preferences().setBool(migratedKey(caisseId), true);
@@ -469,16 +487,16 @@ QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit) {
     co_return produitFromAnswer(answer);
 }
 
-QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs) {
+QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs, Cancellation cancel) {
     const QString path = produitPath(produitId);
-    const QJsonValue answer = co_await apiClient().patch(path, champs);
+    const QJsonValue answer = co_await apiClient().patch(path, champs, std::move(cancel));
     co_return produitFromAnswer(answer);
 }
 
-QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock) {
+QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock, Cancellation cancel) {
     constexpr qint64 kStockMax = 999999;
     const QJsonObject champs{{QStringLiteral("stock"), int(std::clamp<qint64>(stock, 0, kStockMax))}};
-    Produit produit = co_await updateProduitBackend(produitId, champs);
+    Produit produit = co_await updateProduitBackend(produitId, champs, std::move(cancel));
     co_return produit;
 }
 

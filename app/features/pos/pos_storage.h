@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cancellation.h"
 #include "features/pos/pos_models.h"
 
 #include <QCoroTask>
@@ -18,6 +19,10 @@
 namespace pos_models {
 
 inline const QString kCaisseDefautId = QStringLiteral("default");
+
+// This installation's identifier, made on first use and kept on the device
+// whoever signs in, so that the sales of two devices never share a ledger key.
+QString installationId();
 
 // Missing: the default till is created and stored.
 QList<Caisse> loadCaisses();
@@ -75,9 +80,10 @@ QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId);
 // The same from the backend only (the device copy is then replaced); throws when it does not answer.
 QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId);
 QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit);
-QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs);
+// A `cancel` token, when given, gives the write up once it is cancelled.
+QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs, Cancellation cancel = {});
 // Sets a product's stock through updateProduitBackend, kept between 0 and 999999.
-QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock);
+QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock, Cancellation cancel = {});
 QCoro::Task<void> deleteProduitBackend(QString produitId);
 
 } // namespace pos_models

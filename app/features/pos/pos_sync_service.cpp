@@ -2,6 +2,9 @@
 
 #include "core/api/api_client.h"
 #include "core/json/json_reader.h"
+#include "core/session/impersonation_notifier.h"
+#include "core/session/session_events.h"
+#include "core/session/session_policy.h"
 #include "features/pos/payment_text.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/stock_sync.h"
@@ -38,6 +41,23 @@ Vente::Changes marque(bool annulation) {
     return annulation ? Vente::Changes{.syncReversed = true} : Vente::Changes{.synced = true};
 }
 
+// The mark of one part (from 1) of a mixed payment's entries, or of its reversal.
+Vente::Changes marquePart(bool annulation, int part) {
+    Vente::Changes c;
+    (annulation ? c.partsAnnulees : c.partsEnvoyees) = {part};
+    return c;
+}
+
+// Both marks of one sale together: the parts add up, a whole mark stays.
+void ajouterMarque(Vente::Changes& into, const Vente::Changes& mark) {
+    if (mark.synced)
+        into.synced = mark.synced;
+    if (mark.syncReversed)
+        into.syncReversed = mark.syncReversed;
+    into.partsEnvoyees += mark.partsEnvoyees;
+    into.partsAnnulees += mark.partsAnnulees;
+}
+
 bool completementMarquee(const Vente& v) {
     return v.synced && (!v.annule || v.syncReversed);
 }
@@ -64,8 +84,11 @@ QHash<QString, Vente::Changes> journalMarks(const QString& caisseId) {
         return marks;
     for (const QJsonValue& entry : QJsonDocument::fromJson(text->toUtf8()).array()) {
         const QString id = entry[u"id"].toString();
-        if (!id.isEmpty())
-            marks.insert(id, marque(entry[u"annulation"].toBool()));
+        if (id.isEmpty())
+            continue;
+        const bool annulation = entry[u"annulation"].toBool();
+        const int part = entry[u"part"].toInt();
+        ajouterMarque(marks[id], part > 0 ? marquePart(annulation, part) : marque(annulation));
     }
     return marks;
 }
@@ -92,8 +115,12 @@ public:
             // Left in the journal: the next run folds it first.
         }
     }
-    void add(const QString& id, bool annulation) {
-        m_entries.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("annulation"), annulation}});
+    // `part`: one part of a mixed payment's entries (from 1); 0: the sale's whole entry.
+    void add(const QString& id, bool annulation, int part = 0) {
+        QJsonObject entry{{QStringLiteral("id"), id}, {QStringLiteral("annulation"), annulation}};
+        if (part > 0)
+            entry.insert(QStringLiteral("part"), part);
+        m_entries.append(entry);
         const QString text = json::compact(m_entries);
         // Survives a stopped program; a power cut may take its last moments, which
         // only sends those entries again under their keys.
@@ -107,6 +134,8 @@ public:
         m_entries = {};
         foldJournal(m_caisseId);
     }
+    // The session has ended: its journal went aside with its other values.
+    void abandon() { m_entries = {}; }
 
 private:
     QString m_caisseId;
@@ -118,7 +147,9 @@ private:
 PosSyncService::PosSyncService(ApiClient& client, QObject* parent) : QObject(parent), m_client(client) {}
 
 bool PosSyncService::_enAttente(const Vente& v) {
-    return (!v.annule && !v.synced) || (v.annule && v.synced && !v.syncReversed);
+    // A cancelled sale of which some parts reached the ledger waits for their reversal.
+    return (!v.annule && !v.synced) ||
+           (v.annule && (v.synced || !v.partsEnvoyees.isEmpty()) && !v.syncReversed);
 }
 
 QJsonObject PosSyncService::corpsEntree(const Vente& v) {
@@ -176,9 +207,12 @@ QList<Vente> PosSyncService::ventesEnAttente(const QString& caisseId) {
 
 QList<PosSyncService::Ecriture> PosSyncService::ecritures(const Vente& v, bool annulation) {
     const QJsonObject corps = annulation ? corpsAnnulation(v) : corpsEntree(v);
-    const QString cle = QStringLiteral("vente-") + corps.value(QStringLiteral("reference")).toString();
+    // The installation that recorded the sale tells two devices' sales of one
+    // millisecond apart; a sale recorded before keeps the key it was sent with.
+    const QString cle = QStringLiteral("vente-") + (v.appareil ? *v.appareil + QLatin1Char('-') : QString()) +
+                        corps.value(QStringLiteral("reference")).toString();
     if (!v.ledgerParPart || !v.paiementsMixtes || v.paiementsMixtes->size() < 2)
-        return {{corps, cle}};
+        return {{corps, cle, 0}};
     // Each part in its own mode, so the drawer and each account match the ledger;
     // the parts keep the sale's reference and notes.
     QList<Ecriture> out;
@@ -187,7 +221,24 @@ QList<PosSyncService::Ecriture> PosSyncService::ecritures(const Vente& v, bool a
         QJsonObject o = corps;
         o.insert(QStringLiteral("montant"), part.montant);
         o.insert(QStringLiteral("modePaiement"), pos_models::modeLedger(part.mode));
-        out.append({o, cle + QLatin1Char('-') + QString::number(++n)});
+        ++n;
+        out.append({o, cle + QLatin1Char('-') + QString::number(n), n});
+    }
+    return out;
+}
+
+QList<PosSyncService::Ecriture> PosSyncService::ecrituresRestantes(const Vente& v, bool annulation) {
+    QList<Ecriture> out;
+    for (const Ecriture& e : ecritures(v, annulation)) {
+        if (e.part == 0) {
+            out.append(e);
+        } else if (annulation) {
+            // Exactly the parts that reached the ledger are reversed, each once.
+            if ((v.synced || v.partsEnvoyees.contains(e.part)) && !v.partsAnnulees.contains(e.part))
+                out.append(e);
+        } else if (!v.partsEnvoyees.contains(e.part)) {
+            out.append(e);
+        }
     }
     return out;
 }
@@ -203,31 +254,103 @@ QStringList PosSyncService::caissesASynchroniser() {
 }
 
 int PosSyncService::nombreNonSynchronisees() {
-    migrerHistoriqueSiNecessaire();
-    int n = 0;
-    for (const QString& id : caissesASynchroniser())
-        n += ventesEnAttente(id).size();
-    return n;
+    const EnAttente counts = enAttenteParSorte();
+    return counts.ventes + counts.annulations;
 }
 
 PosSyncService::EnAttente PosSyncService::enAttenteParSorte() {
     migrerHistoriqueSiNecessaire();
     EnAttente counts;
     for (const QString& id : caissesASynchroniser())
-        for (const Vente& v : ventesEnAttente(id))
-            ++(v.annule ? counts.annulations : counts.ventes); // a cancelled sale waits only as a reversal
+        for (const Vente& v : ventesEnAttente(id)) {
+            // A cancelled sale waits only as a reversal.
+            if (_enAttente(v))
+                ++(v.annule ? counts.annulations : counts.ventes);
+            if (v.stockEnAttente())
+                for (const StockMaj& m : *v.stock)
+                    counts.stocks += m.aVendre(v.annule) || m.aRendre(v.annule) ? 1 : 0;
+        }
     return counts;
+}
+
+PosSyncService::StockNonEcrit PosSyncService::stockNonEcrit(const QString& caisseId) {
+    StockNonEcrit out;
+    for (const Vente& v : pos_models::loadVentesCaisse(caisseId)) {
+        if (!v.stock)
+            continue;
+        for (const StockMaj& m : *v.stock) {
+            const bool refuse = m.refuse && !m.signale;
+            QStringList& noms = refuse ? out.refuses : out.enAttente;
+            if ((refuse || m.aVendre(v.annule) || m.aRendre(v.annule)) && !noms.contains(m.nomProduit))
+                noms << m.nomProduit;
+        }
+    }
+    return out;
+}
+
+QString PosSyncService::texteStockNonEcrit(const StockNonEcrit& stock) {
+    QStringList parts;
+    if (!stock.enAttente.isEmpty())
+        parts << stock.enAttente.join(QStringLiteral(", ")) + QStringLiteral(" (en attente d'envoi)");
+    if (!stock.refuses.isEmpty())
+        parts << stock.refuses.join(QStringLiteral(", ")) + QStringLiteral(" (refusé par le serveur)");
+    if (parts.isEmpty())
+        return {};
+    return QStringLiteral("Stock non mis à jour : ") + parts.join(QStringLiteral(" ; "));
+}
+
+void PosSyncService::refusSignales(const QString& caisseId) {
+    QHash<QString, Vente::Changes> changes;
+    for (const Vente& v : pos_models::loadVentesCaisse(caisseId)) {
+        if (!v.stock)
+            continue;
+        QList<StockMaj> stock = *v.stock;
+        bool change = false;
+        for (StockMaj& m : stock)
+            if (m.refuse && !m.signale)
+                change = m.signale = true;
+        if (change)
+            changes.insert(v.id, {.stock = stock});
+    }
+    if (!changes.isEmpty())
+        pos_models::marquerVentes(caisseId, changes);
 }
 
 QCoro::Task<int> PosSyncService::synchroniser() {
     co_await m_gate.acquire();
     auto release = qScopeGuard([this] { m_gate.release(); });
-    const int count = co_await _run();
+    // The lists of an ended session wait for their account to sign in again.
+    if (session::deviceListsHeld())
+        co_return 0;
+    // Everything this run sends belongs to the session under way now: its end,
+    // or tokens of another user (an administrator viewing one), stops the run.
+    const Cancellation session = Cancellation::create();
+    const QMetaObject::Connection ending = connect(&SessionEvents::instance(), &SessionEvents::sessionEnding,
+                                                   this, [session] { session.cancel(); });
+    const QMetaObject::Connection switched =
+        connect(&ImpersonationNotifier::instance(), &ImpersonationNotifier::sessionSwitched, this,
+                [session] { session.cancel(); });
+    auto disconnect = qScopeGuard([ending, switched] {
+        QObject::disconnect(ending);
+        QObject::disconnect(switched);
+    });
+    // The device's sales are the signed-in account's, never the viewed user's.
+    bool viewing = true;
+    try {
+        viewing = co_await ImpersonationService::active();
+    } catch (const std::exception&) {
+        // Unreadable credentials: nothing could be sent anyway.
+    }
+    if (viewing || session.isCancelled())
+        co_return 0;
+    const int count = co_await _run(session);
+    if (!session.isCancelled())
+        emit synchronise();
     co_return count;
 }
 
 // Named locals only across the suspensions: GCC 12 mishandles temporaries there.
-QCoro::Task<int> PosSyncService::_run() {
+QCoro::Task<int> PosSyncService::_run(Cancellation session) {
     migrerHistoriqueSiNecessaire();
     m_derniereErreur = nullptr;
     int count = 0;
@@ -237,33 +360,47 @@ QCoro::Task<int> PosSyncService::_run() {
         const QList<Vente> attente = ventesEnAttente(caisseId);
         MarkJournal marques(caisseId);
         bool stockEcrit = false;
+        bool stockArrete = false; // a write that may pass later failed: the others wait with it
         for (const Vente& v : attente) {
-            if (v.stockEnAttente()) {
-                const stock_sync::Issue issue = co_await stock_sync::appliquer(caisseId, v);
+            // Money never waits for stock: the sale's entries go whatever became of its stock.
+            if (v.stockEnAttente() && !stockArrete) {
+                const stock_sync::Issue issue = co_await stock_sync::appliquer(caisseId, v, session);
+                if (session.isCancelled())
+                    break;
                 stockEcrit = stockEcrit || issue.ecrit;
                 if (!issue.complet) {
                     if (!m_derniereErreur)
                         m_derniereErreur = issue.erreur;
-                    break; // the rest of this till waits for the next run
+                    stockArrete = true;
                 }
             }
             if (!_enAttente(v))
                 continue;
             const bool annulation = v.synced || v.annule;
-            const QList<Ecriture> envois = ecritures(v, annulation);
+            const QList<Ecriture> envois = ecrituresRestantes(v, annulation);
             bool envoye = true;
             for (const Ecriture& e : envois) {
                 // A push whose answer was lost (or whose mark was not stored before the
                 // program stopped) goes again with the same key: the ledger records it once.
                 try {
-                    co_await m_client.post(kTransactionsPath, e.corps, ApiClient::kDefaultTimeout, e.cle);
+                    co_await m_client.post(kTransactionsPath, e.corps, ApiClient::kDefaultTimeout, e.cle,
+                                           session);
                 } catch (const std::exception&) {
-                    if (!m_derniereErreur)
+                    if (!m_derniereErreur && !session.isCancelled())
                         m_derniereErreur = std::current_exception();
                     envoye = false;
                     break;
                 }
+                if (session.isCancelled()) {
+                    envoye = false;
+                    break;
+                }
+                // Each part is marked as it goes, so that the sale is finished or undone exactly.
+                if (e.part > 0)
+                    marques.add(v.id, annulation, e.part);
             }
+            if (session.isCancelled())
+                break;
             if (!envoye)
                 break; // the rest of this till waits for the next run
             // Marked at once, so that a program stopped later does not send it again;
@@ -271,6 +408,11 @@ QCoro::Task<int> PosSyncService::_run() {
             // marked sent meanwhile is kept).
             marques.add(v.id, annulation);
             ++count;
+        }
+        if (session.isCancelled()) {
+            // The rest waits for its own account; nothing more is stored here.
+            marques.abandon();
+            break;
         }
         if (stockEcrit)
             emit stockModifie(caisseId);

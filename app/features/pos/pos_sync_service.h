@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async_gate.h"
+#include "core/cancellation.h"
 #include "core/providers/provider.h"
 #include "features/pos/pos_models.h"
 
@@ -23,7 +24,9 @@ public:
     explicit PosSyncService(ApiClient& client, QObject* parent = nullptr);
 
     // Pushes every waiting sale, till by till (a deleted till's stored sales too);
-    // the first failure stops that till only.
+    // the first failure of a ledger entry stops that till only; a stock change
+    // that cannot be written waits on its own. A run sends only under the
+    // session that started it and stops as soon as that session ends.
     // Gives the number of entries pushed. A run asked for while one is under way
     // starts when it ends, so two runs never push the same sale.
     QCoro::Task<int> synchroniser();
@@ -31,11 +34,28 @@ public:
     int nombreNonSynchronisees();
     // Those sales told apart: sales to push, and cancellations of sales already
     // pushed (only their reversal waits). One reading of the stored sales.
+    // Stock changes that wait are counted apart: they keep no money back.
     struct EnAttente {
         int ventes = 0;
         int annulations = 0;
+        int stocks = 0; // products whose stock change still waits to be written
     };
     EnAttente enAttenteParSorte();
+    // The till's stock changes not written, by product name: those that wait,
+    // and those the backend refused that were not said yet.
+    struct StockNonEcrit {
+        QStringList enAttente;
+        QStringList refuses;
+    };
+    static StockNonEcrit stockNonEcrit(const QString& caisseId);
+    // How the till says them, e.g. "Stock non mis à jour : Bière (refusé par le
+    // serveur)"; empty when there is none.
+    static QString texteStockNonEcrit(const StockNonEcrit& stock);
+    static QString stockNonMisAJour(const QString& caisseId) {
+        return texteStockNonEcrit(stockNonEcrit(caisseId));
+    }
+    // The refusals of the till were said: they are not said again.
+    static void refusSignales(const QString& caisseId);
     // Once per device: every sale stored before the sync existed counts as pushed.
     void migrerHistoriqueSiNecessaire();
 
@@ -47,19 +67,25 @@ public:
     struct Ecriture {
         QJsonObject corps;
         QString cle;
+        int part = 0; // the part of a mixed payment (from 1); 0: the sale's one entry
     };
     // What the sale (or its cancellation) sends: one entry, or one per part of a
     // mixed payment recorded since entries are sent so, each under its own key.
     static QList<Ecriture> ecritures(const Vente& vente, bool annulation);
+    // Those not sent yet: the parts not marked; for a cancellation, the
+    // reversal of each part that reached the ledger and is not reversed yet.
+    static QList<Ecriture> ecrituresRestantes(const Vente& vente, bool annulation);
     // Why the last run left something waiting, when a request failed.
     std::exception_ptr derniereErreur() const { return m_derniereErreur; }
 
 signals:
     // The backend's stock of some of the till's products was written.
     void stockModifie(const QString& caisseId);
+    // A run has ended within its session.
+    void synchronise();
 
 private:
-    QCoro::Task<int> _run();
+    QCoro::Task<int> _run(Cancellation session);
     // The till's waiting sales, in stored order.
     static QList<Vente> ventesEnAttente(const QString& caisseId);
     // The listed tills, then those deleted while sales of theirs were still waiting.

@@ -3,7 +3,6 @@
 #include "core/api/api_exception.h"
 #include "features/pos/pos_storage.h"
 
-#include <QHash>
 #include <algorithm>
 
 namespace stock_sync {
@@ -37,91 +36,162 @@ void stocker(const QString& caisseId, const QString& venteId, const QList<StockM
     pos_models::marquerVentes(caisseId, {{venteId, change}});
 }
 
-bool produitDisparu(std::exception_ptr error) {
+// What became of a write that failed.
+enum class Echec {
+    Disparu,  // the product is gone (404)
+    Refuse,   // refused for good: sending it again would never pass
+    Repondu,  // answered otherwise (5xx, 401, 408, 429): nothing was carried out
+    NonParti, // the request never left the device
+    Perdu,    // sent, its answer lost: it may have landed
+};
+
+Echec echecDe(std::exception_ptr error) {
     try {
         std::rethrow_exception(std::move(error));
     } catch (const ApiException& e) {
-        return e.statusCode() == 404;
+        const int status = e.statusCode();
+        if (status == 404)
+            return Echec::Disparu;
+        if (status >= 400 && status < 500 && status != 401 && status != 408 && status != 429)
+            return Echec::Refuse;
+        return Echec::Repondu;
+    } catch (const NetworkException& e) {
+        return e.neverSent() ? Echec::NonParti : Echec::Perdu;
     } catch (...) {
-        return false;
+        // An answer that could not be read came back: the write was carried out or not.
+        return Echec::Perdu;
+    }
+}
+
+// The change's write for the sale (or its cancellation) is over, `unites` taken off
+// (or given back when `retour`); the values of the write in flight are dropped.
+void terminer(StockMaj& m, bool retour, int unites) {
+    m.nonAbouti = false;
+    if (retour) {
+        m.remis = true;
+        m.rendu = std::nullopt;
+        m.luRendu = std::nullopt;
+    } else {
+        m.retire = unites;
+        m.ecrit = std::nullopt;
+        m.lu = std::nullopt;
     }
 }
 
 } // namespace
 
+Reprise apresReponsePerdue(int lu, int envoye, std::optional<int> depart) {
+    if (lu == envoye)
+        return Reprise::Faite;
+    if (!depart || lu == *depart)
+        return Reprise::AEcrire;
+    // Another device wrote since: the stock read holds its change on top of ours
+    // or on top of the value we started from, and nothing tells which. Taken as
+    // landed, at worst this change is lost; written again, it would be counted
+    // twice if it had landed (see DEVELOPING.md, "A stock write whose answer was lost").
+    return Reprise::Faite;
+}
+
 // Named locals only across the suspensions: GCC 12 mishandles temporaries there.
-QCoro::Task<Issue> appliquer(QString caisseId, Vente vente) {
+QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session) {
     Issue issue;
     if (!vente.stock)
         co_return issue;
     QList<StockMaj> maj = *vente.stock;
     const bool annule = vente.annule;
-    // Read when a value is to be computed, then kept up to date with each write's answer.
-    std::optional<QList<Produit>> produits;
     for (qsizetype i = 0; i < maj.size(); ++i) {
         for (const bool retour : {false, true}) {
             // Read by index after each suspension: no reference into the list is kept.
             if (retour ? !maj[i].aRendre(annule) : !maj[i].aVendre(annule))
                 continue;
-            if (!(retour ? maj[i].rendu : maj[i].ecrit)) {
-                if (!produits) {
-                    try {
-                        QList<Produit> lus = co_await pos_models::loadProduitsBackend(caisseId);
-                        produits = std::move(lus);
-                    } catch (...) {
-                        issue.complet = false;
-                        issue.erreur = std::current_exception();
-                        co_return issue;
-                    }
+            // Read just before the write: a value read earlier may be stale by now.
+            std::optional<QList<Produit>> produits;
+            std::exception_ptr lecture;
+            try {
+                std::optional<QCoro::Task<QList<Produit>>> lecteur;
+                {
+                    // The read takes the token as it starts; the scope must not span the wait.
+                    const CancellationScope scope(session);
+                    lecteur = pos_models::loadProduitsBackend(caisseId);
                 }
-                StockMaj& m = maj[i];
-                const Produit* produit = produitDe(*produits, m);
-                if (!produit || !produit->stock) {
-                    // Gone, or no longer followed: nothing to write for it.
-                    if (retour) {
-                        m.remis = true;
-                        m.introuvable = !produit;
-                    } else {
-                        m.retire = 0;
-                    }
-                    stocker(caisseId, vente.id, maj);
-                    continue;
-                }
-                m.produitId = produit->id;
-                const qint64 ecart = retour ? qint64(*m.retire) : -qint64(m.quantite);
-                (retour ? m.rendu : m.ecrit) = borne(qint64(*produit->stock) + ecart);
-                // Kept before it is sent: a lost answer sends this value again.
-                stocker(caisseId, vente.id, maj);
+                QList<Produit> lus = co_await std::move(*lecteur);
+                produits = std::move(lus);
+            } catch (...) {
+                lecture = std::current_exception();
             }
-            const QString produitId = maj[i].produitId.value_or(QString());
-            const int stock = *(retour ? maj[i].rendu : maj[i].ecrit);
-            std::optional<Produit> repondu;
+            if (session.isCancelled())
+                co_return issue;
+            if (lecture) {
+                // The backend cannot be read: the rest waits for the next run.
+                issue.complet = false;
+                if (!issue.erreur)
+                    issue.erreur = lecture;
+                co_return issue;
+            }
+            StockMaj& m = maj[i];
+            const Produit* produit = produitDe(*produits, m);
+            if (!produit || !produit->stock) {
+                // Gone, or no longer followed: nothing to write for it.
+                terminer(m, retour, 0);
+                if (retour)
+                    m.introuvable = !produit;
+                stocker(caisseId, vente.id, maj);
+                continue;
+            }
+            m.produitId = produit->id;
+            const int actuel = *produit->stock;
+            const std::optional<int> envoye = retour ? m.rendu : m.ecrit;
+            if (envoye && !m.nonAbouti &&
+                apresReponsePerdue(actuel, *envoye, retour ? m.luRendu : m.lu) == Reprise::Faite) {
+                terminer(m, retour, m.quantite);
+                stocker(caisseId, vente.id, maj);
+                continue;
+            }
+            const qint64 ecart = retour ? qint64(*m.retire) : -qint64(m.quantite);
+            const int valeur = borne(qint64(actuel) + ecart);
+            (retour ? m.rendu : m.ecrit) = valeur;
+            (retour ? m.luRendu : m.lu) = actuel;
+            m.nonAbouti = false;
+            // Kept before it is sent: after a lost answer, the next try checks what landed.
+            stocker(caisseId, vente.id, maj);
+            const QString produitId = *m.produitId;
             std::exception_ptr echec;
             try {
-                Produit p = co_await pos_models::updateStockBackend(produitId, stock);
-                repondu = std::move(p);
+                co_await pos_models::updateStockBackend(produitId, valeur, session);
             } catch (...) {
                 echec = std::current_exception();
             }
-            if (echec && !produitDisparu(echec)) {
-                // Kept for the next run; the other products go on.
+            if (session.isCancelled())
+                co_return issue; // what was sent is checked when its account is back
+            StockMaj& fait = maj[i];
+            if (!echec) {
+                terminer(fait, retour, fait.quantite);
+                issue.ecrit = true;
+                stocker(caisseId, vente.id, maj);
+                continue;
+            }
+            switch (echecDe(echec)) {
+            case Echec::Disparu:
+                terminer(fait, retour, 0);
+                if (retour)
+                    fait.introuvable = true;
+                break;
+            case Echec::Refuse:
+                terminer(fait, retour, 0);
+                fait.refuse = true;
+                break;
+            case Echec::Repondu:
+            case Echec::NonParti:
+                // Nothing landed: the next try computes afresh.
+                fait.nonAbouti = true;
+                [[fallthrough]];
+            case Echec::Perdu:
+                // Waits for the next run; the other products go on, each from its own read.
                 issue.complet = false;
                 if (!issue.erreur)
                     issue.erreur = echec;
-                continue;
+                break;
             }
-            StockMaj& fait = maj[i];
-            if (retour) {
-                fait.remis = true;
-                fait.introuvable = !repondu;
-            } else {
-                fait.retire = repondu ? fait.quantite : 0;
-            }
-            issue.ecrit = issue.ecrit || repondu;
-            if (repondu && produits)
-                for (Produit& p : *produits)
-                    if (p.id == repondu->id)
-                        p.stock = repondu->stock;
             stocker(caisseId, vente.id, maj);
         }
     }

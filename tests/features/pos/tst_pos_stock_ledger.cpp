@@ -1,11 +1,17 @@
+#include "core/api/api_config.h"
+#include "core/api/token_storage.h"
+#include "core/session/impersonation_notifier.h"
+#include "core/session/session_start.h"
 #include "features/pos/backoffice/historique_data.h"
 #include "features/pos/backoffice/pos_catalogue_screen.h"
 #include "features/pos/backoffice/pos_historique_screen.h"
 #include "features/pos/cashin/cashin_flow.h"
 #include "features/pos/cashin/encaisser_sheet.h"
 #include "features/pos/pos_driver.h"
+#include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
+#include "features/pos/pos_waits.h"
 #include "platform/connectivity.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
@@ -17,6 +23,7 @@
 #include "ui/theme/theme_mode_notifier.h"
 
 #include <QJsonArray>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -92,6 +99,53 @@ class TstPosStockLedger : public QObject {
     }
     // Sends what waits, after any run under way: the backend then holds everything.
     int drain() { return testenv::await(providers().read(ventesNonSyncProvider.notifier())->synchroniser()); }
+    // A sale of `quantite` Bière (1000 each) as the cash-in records it.
+    static Vente vendre(int quantite) {
+        return _EncaisserSheet::construireVente(
+            {.panier = {{Produit{u"b1"_s, u"Bière"_s, CategorieProduit::boisson, 1000, 6, {}}, quantite}},
+             .totalBrut = 1000.0 * quantite,
+             .totalNet = 1000.0 * quantite,
+             .remise = {},
+             .serveurNom = {},
+             .caisseId = kCaisse,
+             .reservationId = {},
+             .clientNom = {},
+             .clientTel = {}},
+            ModePaiement::especes, std::nullopt);
+    }
+    // A menu paid 2250 in cash and 3000 by Wave.
+    static Vente venteMixte() {
+        return _EncaisserSheet::construireVente(
+            {.panier = {{Produit{u"m1"_s, u"Menu"_s, CategorieProduit::nourriture, 5250, {}, {}}, 1}},
+             .totalBrut = 5250,
+             .totalNet = 5250,
+             .remise = {},
+             .serveurNom = u"Awa"_s,
+             .caisseId = kCaisse,
+             .reservationId = {},
+             .clientNom = {},
+             .clientTel = {}},
+            ModePaiement::especes,
+            QList<PaiementLigne>{{ModePaiement::especes, 2250}, {ModePaiement::wave, 3000}});
+    }
+    // Another device of the organisation sells `quantite` Bière: it writes the
+    // stock it read lowered, and its entry reaches the ledger.
+    void venteAutreAppareil(int quantite) {
+        changerProduit(f.backend(), u"b1"_s, u"stock"_s, stockOf(f.backend(), u"b1"_s) - quantite);
+        f.backend().add(kLedger, {{u"libelle"_s, u"Vente POS"_s},
+                                  {u"type"_s, u"ENTREE"_s},
+                                  {u"categorie"_s, u"vente_pos"_s},
+                                  {u"montant"_s, 1000.0 * quantite},
+                                  {u"reference"_s, u"autre-appareil"_s}});
+    }
+    // An address on this machine where nothing listens: a connection to it is refused.
+    static QUrl deadUrl() {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        const quint16 port = server.serverPort();
+        server.close();
+        return QUrl(u"http://127.0.0.1:%1/api/v1"_s.arg(port));
+    }
 
 private slots:
     void init() {
@@ -175,32 +229,230 @@ private slots:
         QTRY_COMPARE(s->produits().first().stock, std::optional(stock));
     }
 
-    // A stock write whose answer is lost is sent again with the value computed
-    // the first time: the sale lowers the stock once.
-    void lostAnswerWritesTheSameValue() {
-        Vente v = _EncaisserSheet::construireVente(
-            {.panier = {{Produit{u"b1"_s, u"Bière"_s, CategorieProduit::boisson, 1000, 6, {}}, 2}},
-             .totalBrut = 2000,
-             .totalNet = 2000,
-             .remise = {},
-             .serveurNom = {},
-             .caisseId = kCaisse,
-             .reservationId = {},
-             .clientNom = {},
-             .clientTel = {}},
-            ModePaiement::especes, std::nullopt);
+    // Each way a stock write fails, with another device's sale of Bière made
+    // between the failure and the next try: once nothing waits, the backend's
+    // stock holds both sales (6 - 3 - 2 = 1) unless the backend refused ours for
+    // good, or a lost answer cannot be told apart (DEVELOPING.md: taken as
+    // landed); the ledger holds each sale once, ours sent whatever became of its stock.
+    void stockWriteFailures_data() {
+        QTest::addColumn<QString>("panne");
+        QTest::addColumn<bool>("autreVente");   // another device sells 2 Bière before the next try
+        QTest::addColumn<bool>("argentDAbord"); // the sale's entry reached the ledger at the failed try
+        QTest::addColumn<int>("stock");
+        QTest::newRow("503 répondu") << u"503"_s << true << true << 1;
+        QTest::newRow("403 refusé") << u"403"_s << true << true << 4;
+        QTest::newRow("connexion refusée") << u"connexion"_s << true << false << 1;
+        QTest::newRow("réponse perdue, écriture arrivée") << u"perdueApres"_s << true << true << 1;
+        QTest::newRow("réponse perdue, écriture arrivée, seul") << u"perdueApres"_s << false << true << 3;
+        // Neither our value nor the one we started from: taken as landed, this change is lost.
+        QTest::newRow("réponse perdue, écriture pas arrivée") << u"perdueAvant"_s << true << true << 4;
+        QTest::newRow("réponse perdue, écriture pas arrivée, seul") << u"perdueAvant"_s << false << true << 3;
+        QTest::newRow("arrêt après envoi, écriture arrivée") << u"arretApres"_s << true << false << 1;
+        QTest::newRow("arrêt après envoi, écriture pas arrivée") << u"arretAvant"_s << true << false << 4;
+        QTest::newRow("arrêt après envoi, écriture pas arrivée, seul")
+            << u"arretAvant"_s << false << false << 3;
+    }
+    void stockWriteFailures() {
+        QFETCH(QString, panne);
+        QFETCH(bool, autreVente);
+        QFETCH(bool, argentDAbord);
+        QFETCH(int, stock);
+        Vente v = vendre(3);
+        const QString patch = kProduits + u"/b1"_s;
+        bool coupure = false;
+        if (panne.startsWith(u"arret"_s)) {
+            // As the device left it when stopped right after sending: the value
+            // sent and the one it started from stored, the answer never read.
+            (*v.stock)[0].produitId = u"b1"_s;
+            (*v.stock)[0].lu = 6;
+            (*v.stock)[0].ecrit = 3;
+            if (panne == u"arretApres"_s)
+                changerProduit(f.backend(), u"b1"_s, u"stock"_s, 3);
+        } else if (panne == u"connexion"_s) {
+            // The backend stops answering between the read and the write.
+            f.backend().route("GET", kProduits, [this, &coupure](const FakeRequest& r) {
+                QJsonArray produits;
+                for (const QJsonValue& p : f.backend().collection(kProduits))
+                    if (p[u"caisseId"_s].toString() == r.query.value(u"caisseId"_s))
+                        produits.append(p);
+                if (!coupure) {
+                    coupure = true;
+                    ApiConfig::setBaseUrl(deadUrl());
+                }
+                return FakeResponse::json(produits);
+            });
+        } else if (panne == u"perdueApres"_s) {
+            f.backend().loseAnswerNext(patch);
+        } else if (panne == u"perdueAvant"_s) {
+            f.backend().dropNext(patch);
+        } else {
+            f.backend().failNext(panne.toInt(), patch);
+        }
         pos_models::ajouterVente(kCaisse, v);
-        f.backend().dropNext(kProduits + u"/b1"_s);
+        if (!panne.startsWith(u"arret"_s)) {
+            drain();
+            QCOMPARE(f.backend().count(patch, "PATCH"), panne == u"connexion"_s ? 0 : 1);
+            f.backend().configureApp();
+        }
+        QCOMPARE(f.backend().collection(kLedger).size(), argentDAbord ? 1 : 0);
+        if (autreVente)
+            venteAutreAppareil(2);
         drain();
-        QCOMPARE(f.backend().count(kProduits + u"/b1"_s, "PATCH"), 1);
-        QCOMPARE(pos_models::loadVentesCaisse(kCaisse).first().stock->first().ecrit, std::optional(4));
-        changerProduit(f.backend(), u"b1"_s, u"stock"_s, 4); // the lost write was applied
-        drain();
-        QCOMPARE(stockOf(f.backend(), u"b1"_s), 4);
-        const QList<FakeRequest> patches = f.backend().requestsTo(kProduits + u"/b1"_s, "PATCH");
-        QCOMPARE(patches.size(), 2);
-        QCOMPARE(patches.last().jsonObject(), (QJsonObject{{u"stock"_s, 4}}));
+        drain(); // a second run finds nothing left to do
+        QCOMPARE(stockOf(f.backend(), u"b1"_s), stock);
+        QStringList references;
+        double total = 0;
+        for (const QJsonValue& t : f.backend().collection(kLedger)) {
+            references << t[u"reference"_s].toString();
+            total += t[u"montant"_s].toDouble();
+        }
+        references.sort();
+        QStringList expected{v.id};
+        if (autreVente)
+            expected << u"autre-appareil"_s;
+        QCOMPARE(references, expected);
+        QCOMPARE(total, autreVente ? 5000.0 : 3000.0);
+        const PosSyncService::EnAttente reste = providers().read(posSyncServiceProvider)->enAttenteParSorte();
+        QCOMPARE(reste.ventes + reste.annulations + reste.stocks, 0);
+        QCOMPARE(PosSyncService::stockNonMisAJour(kCaisse),
+                 panne == u"403"_s ? u"Stock non mis à jour : Bière (refusé par le serveur)"_s : QString());
+        // Refused for good: never tried again.
+        QVERIFY(f.backend().count(patch, "PATCH") <= 2);
+    }
+
+    // A stock write the backend refuses for good holds nothing back: that sale
+    // and the two after it reach the ledger; the refusal is said once.
+    void refusedStockBlocksNothing() {
+        f.backend().failNext(403, kProduits + u"/b1"_s, -1);
+        QList<Vente> ventes;
+        for (int i = 0; i < 3; ++i) {
+            Vente v = vendre(1);
+            v.id += QString::number(i); // three sales of one millisecond
+            ventes << v;
+            pos_models::ajouterVente(kCaisse, v);
+        }
+        QCOMPARE(drain(), 3);
+        QCOMPARE(f.backend().collection(kLedger).size(), 3);
+        QCOMPARE(stockOf(f.backend(), u"b1"_s), 6);
+        QCOMPARE(f.backend().count(kProduits + u"/b1"_s, "PATCH"), 3);
         QCOMPARE(providers().read(ventesNonSyncProvider).value(), 0);
+        QCOMPARE(PosSyncService::stockNonMisAJour(kCaisse),
+                 u"Stock non mis à jour : Bière (refusé par le serveur)"_s);
+        PosSyncService::refusSignales(kCaisse);
+        QCOMPARE(PosSyncService::stockNonMisAJour(kCaisse), QString());
+        drain();
+        QCOMPARE(f.backend().count(kProduits + u"/b1"_s, "PATCH"), 3);
+    }
+
+    // A mixed payment whose second part fails keeps its first part marked;
+    // cancelled, exactly that part is reversed once the fault clears.
+    void mixedPaymentHalfSentThenCancelled() {
+        bool panne = true;
+        f.backend().route("POST", kLedger, [this, &panne](const FakeRequest& r) {
+            const QJsonObject entry = r.jsonObject();
+            if (panne && entry[u"montant"_s].toDouble() == 3000)
+                return FakeResponse::error(503, u"Service indisponible"_s);
+            return FakeResponse::json(f.backend().add(kLedger, entry), 201);
+        });
+        const Vente v = venteMixte();
+        pos_models::ajouterVente(kCaisse, v);
+        QCOMPARE(drain(), 0);
+        QCOMPARE(f.backend().collection(kLedger).size(), 1);
+        QCOMPARE(pos_models::loadVentesCaisse(kCaisse).first().partsEnvoyees, QList<int>{1});
+        QCOMPARE(historique::annulerVente(kCaisse, v.id, MotifAnnulation::doublon),
+                 historique::Annulation::Faite);
+        QCOMPARE(providers().read(posSyncServiceProvider)->enAttenteParSorte().annulations, 1);
+        panne = false;
+        QCOMPARE(drain(), 1);
+        drain();
+        double solde = 0;
+        QStringList seen;
+        for (const QJsonValue& t : f.backend().collection(kLedger)) {
+            const double montant = t[u"montant"_s].toDouble();
+            solde += t[u"type"_s].toString() == u"ENTREE"_s ? montant : -montant;
+            seen << t[u"type"_s].toString() + u' ' + t[u"modePaiement"_s].toString();
+        }
+        QCOMPARE(seen, (QStringList{u"ENTREE especes"_s, u"SORTIE especes"_s}));
+        QCOMPARE(solde, 0.0);
+        QCOMPARE(providers().read(ventesNonSyncProvider).value(), 0);
+    }
+
+    // Two installations of one organisation confirming a sale in the same
+    // millisecond send two keys: the ledger keeps both. A sale stored before
+    // the installation's identifier keeps the key it was first sent with.
+    void twoInstallationsSameMillisecond() {
+        const QString installation = pos_models::installationId();
+        QCOMPARE(pos_models::installationId(), installation);
+        Vente premier = vendre(1);
+        premier.id = u"1765886400000"_s;
+        pos_models::ajouterVente(kCaisse, premier);
+        QCOMPARE(drain(), 1);
+        // The other device: its own store, its own installation.
+        f.env.preferences->remove(u"installation_id"_s);
+        pos_models::saveVentesCaisse(kCaisse, {});
+        Vente second = vendre(1);
+        second.id = premier.id;
+        QVERIFY(second.appareil != premier.appareil);
+        pos_models::ajouterVente(kCaisse, second);
+        QCOMPARE(drain(), 1);
+        QCOMPARE(f.backend().collection(kLedger).size(), 2);
+        // Stored before: "vente-" and its id, as it was first sent.
+        Vente ancienne = pos_fixtures::vente(u"1765886400001"_s);
+        pos_models::ajouterVente(kCaisse, ancienne);
+        QCOMPARE(drain(), 1);
+        const QList<FakeRequest> posts = f.backend().requestsTo(kLedger, "POST");
+        QCOMPARE(posts.size(), 3);
+        QCOMPARE(posts[0].header("Idempotency-Key"),
+                 (u"vente-"_s + installation + u"-"_s + premier.id).toUtf8());
+        QVERIFY(posts[1].header("Idempotency-Key") != posts[0].header("Idempotency-Key"));
+        QCOMPARE(posts[2].header("Idempotency-Key"), QByteArray("vente-1765886400001"));
+    }
+
+    // A run held on its first request while the account signs out and another
+    // signs in sends nothing of the first account under the second's token;
+    // the first account's sales go once it is back, under its own.
+    void runStopsWhenTheSessionChanges() {
+        const FakeBackend::Tokens awa = f.backend().issueTokens();
+        testenv::await(session::openSession(u"awa@tavik.ci"_s, awa.access, awa.refresh));
+        f.env.preferences->setBool(u"pos_sync_historique_migre"_s, true);
+        pos_models::saveCaisses({Caisse{kCaisse, u"Bar"_s, u"2025-01-01T08:00:00.000"_s}});
+        const QString installation = pos_models::installationId();
+        Vente un = vendre(1);
+        Vente deux = vendre(2);
+        deux.id += u"2"_s;
+        pos_models::ajouterVente(kCaisse, un);
+        pos_models::ajouterVente(kCaisse, deux);
+        f.backend().delayNext(3000, kProduits);
+        auto sync = providers().read(posSyncServiceProvider);
+        QCoro::Task<int> run = sync->synchroniser();
+        QVERIFY(testenv::waitFor([&] { return f.backend().count(kProduits, "GET") > 0; }));
+
+        testenv::await(TokenStorage::clear(session::ClearMode::SetAside));
+        const FakeBackend::Tokens moussa = f.backend().issueTokens();
+        testenv::await(session::openSession(u"moussa"_s, moussa.access, moussa.refresh));
+        testenv::await(std::move(run));
+        drain();
+        QVERIFY(pos_waits::roundTrip(f.backend()));
+        for (const FakeRequest& r : f.backend().requests())
+            QVERIFY2(r.bearer() != moussa.access ||
+                         !(r.path.contains(kLedger) || (r.method == "PATCH" && r.path.contains(kProduits))),
+                     qPrintable(r.method + u' ' + r.path));
+        QCOMPARE(f.backend().collection(kLedger).size(), 0);
+        QCOMPARE(stockOf(f.backend(), u"b1"_s), 6);
+        QCOMPARE(pos_models::installationId(), installation); // the device's, whoever signs in
+
+        testenv::await(TokenStorage::clear(session::ClearMode::SetAside));
+        const FakeBackend::Tokens retour = f.backend().issueTokens();
+        testenv::await(session::openSession(u"awa@tavik.ci"_s, retour.access, retour.refresh));
+        QCOMPARE(providers().read(posSyncServiceProvider)->nombreNonSynchronisees(), 2);
+        drain();
+        QStringList references;
+        for (const QJsonValue& t : f.backend().collection(kLedger))
+            references << t[u"reference"_s].toString();
+        QCOMPARE(references, (QStringList{un.id, deux.id}));
+        QCOMPARE(stockOf(f.backend(), u"b1"_s), 3);
+        for (const FakeRequest& r : f.backend().requestsTo(kLedger, "POST"))
+            QCOMPARE(r.bearer(), retour.access);
     }
 
     // A mixed payment reaches the ledger as one entry per part, each in its
@@ -214,18 +466,7 @@ private slots:
     void mixedPaymentEntries() {
         QFETCH(bool, annuler);
         FakePos pos(f.backend());
-        Vente v = _EncaisserSheet::construireVente(
-            {.panier = {{Produit{u"m1"_s, u"Menu"_s, CategorieProduit::nourriture, 5250, {}, {}}, 1}},
-             .totalBrut = 5250,
-             .totalNet = 5250,
-             .remise = {},
-             .serveurNom = u"Awa"_s,
-             .caisseId = kCaisse,
-             .reservationId = {},
-             .clientNom = {},
-             .clientTel = {}},
-            ModePaiement::especes,
-            QList<PaiementLigne>{{ModePaiement::especes, 2250}, {ModePaiement::wave, 3000}});
+        const Vente v = venteMixte();
         pos_models::ajouterVente(kCaisse, v);
         QCOMPARE(drain(), 1);
         if (annuler) {
@@ -267,6 +508,74 @@ private slots:
         QCOMPARE(bilan.value(u"parMode"_s).toArray(), modes);
         QCOMPARE(bilan.value(u"total"_s).toDouble(), annuler ? 0.0 : 5250.0);
         QCOMPARE(bilan.value(u"nbVentes"_s).toInt(), annuler ? 0 : 1);
+    }
+
+    // An administrator who starts viewing another user's account while a run
+    // waits sends none of the device's sales under that user's token; they go
+    // once the administrator's own session is back.
+    void runStopsWhenAnotherUserIsViewed() {
+        const QString admin = testenv::await(TokenStorage::getAccess()).value_or(QString());
+        const Vente v = vendre(1);
+        pos_models::ajouterVente(kCaisse, v);
+        f.backend().delayNext(3000, kProduits);
+        QCoro::Task<int> run = providers().read(posSyncServiceProvider)->synchroniser();
+        QVERIFY(testenv::waitFor([&] { return f.backend().count(kProduits, "GET") > 0; }));
+        const FakeBackend::Tokens viewed = f.backend().issueTokens();
+        testenv::await(ImpersonationNotifier::instance().start(viewed.access, u"Awa"_s));
+        testenv::await(std::move(run));
+        QCOMPARE(drain(), 0);
+        QVERIFY(pos_waits::roundTrip(f.backend()));
+        for (const FakeRequest& r : f.backend().requests())
+            QVERIFY2(r.bearer() != viewed.access || r.method == "GET", qPrintable(r.method + u' ' + r.path));
+        QCOMPARE(f.backend().collection(kLedger).size(), 0);
+        testenv::await(ImpersonationNotifier::instance().stop());
+        QCOMPARE(drain(), 1);
+        QCOMPARE(f.backend().requestsTo(kLedger, "POST").last().bearer(), admin);
+        QCOMPARE(stockOf(f.backend(), u"b1"_s), 5);
+    }
+
+    // The selling screen says the stock changes not written: those that wait
+    // as long as they wait, a refusal once (the screen that said it keeps it).
+    void stockNotWrittenIsSaid() {
+        const QString hostile = u"مشروب 🍺🇨🇮"_s + QString(300, u'W');
+        f.backend().setCollection(kProduits, {produit(u"b1"_s, u"Bière"_s, 6), produit(u"b2"_s, hostile, 6)});
+        f.backend().failNext(403, kProduits + u"/b1"_s, -1);
+        f.backend().failNext(503, kProduits + u"/b2"_s, -1);
+        Vente biere = vendre(1);
+        Vente autre = biere;
+        autre.id += u"2"_s;
+        (*autre.stock)[0].produitId = u"b2"_s;
+        (*autre.stock)[0].nomProduit = hostile;
+        pos_models::ajouterVente(kCaisse, biere);
+        pos_models::ajouterVente(kCaisse, autre);
+        drain();
+        QCOMPARE(f.backend().collection(kLedger).size(), 2);
+        QCOMPARE(providers().read(posSyncServiceProvider)->enAttenteParSorte().stocks, 1);
+        QCOMPARE(PosSyncService::stockNonMisAJour(kCaisse),
+                 u"Stock non mis à jour : "_s + hostile +
+                     u" (en attente d'envoi) ; Bière (refusé par le serveur)"_s);
+        PosScreen* s = openScreen();
+        // The long name cut short, so the strip keeps to a line or two.
+        const QString both = s->stockNonMisAJourShown();
+        QVERIFY2(both.startsWith(u"Stock non mis à jour : مشروب 🍺🇨🇮WWW"_s) &&
+                     both.endsWith(u"… (en attente d'envoi) ; Bière (refusé par le serveur)"_s) &&
+                     both.size() < 120,
+                 qPrintable(both));
+        // The run the screen starts as it opens leaves the refusal said.
+        QVERIFY(testenv::waitFor([&] { return f.backend().count(kProduits + u"/b2"_s, "PATCH") >= 2; }));
+        QVERIFY(pos_waits::roundTrip(f.backend()));
+        QCOMPARE(s->stockNonMisAJourShown(), both);
+        f.nav()->resize(1024, 600);
+        pos_waits::bothThemes(f.nav(), u"stock_non_mis_a_jour_1024x600"_s);
+        f.nav()->resize(860, 600);
+        pos_waits::bothThemes(f.nav(), u"stock_non_mis_a_jour_860x600"_s);
+        // Opened again: the refusal was said; what waits is still said.
+        PosScreen* again = openScreen();
+        QCOMPARE(again->stockNonMisAJourShown(), both.section(u" ; "_s, 0, 0));
+        f.backend().clearFaults();
+        drain();
+        QTRY_COMPARE(again->stockNonMisAJourShown(), QString());
+        QCOMPARE(stockOf(f.backend(), u"b2"_s), 5);
     }
 
     // The cancellation (with what it could not give back) and the product

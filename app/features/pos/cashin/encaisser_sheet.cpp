@@ -4,6 +4,7 @@
 #include "core/format/money_formatter.h"
 #include "features/pos/cashin/cashin_style.h"
 #include "features/pos/cashin/paiement_mixte_sheet.h"
+#include "features/pos/pos_storage.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/plain_text.h"
 #include "ui/list/list_view.h"
@@ -235,6 +236,8 @@ Vente _EncaisserSheet::construireVente(const EncaisserInputs& in, ModePaiement m
         v.lignes.append(ligne);
     }
     v.id = QString::number(QDateTime::currentMSecsSinceEpoch());
+    // Two devices may record a sale in the same millisecond: their ledger keys differ by it.
+    v.appareil = pos_models::installationId();
     v.caisseId = in.caisseId;
     v.serveurNom = in.serveurNom;
     v.reservationId = in.reservationId;

@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/sheet_scaffold.h"
+#include "ui/list/row_canvas.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
 #include "ui/theme/app_fonts.h"
@@ -159,6 +160,20 @@ PosScreen::PosScreen(Caisse caisse, std::optional<Serveur> serveur, QWidget* par
     strip->addWidget(plainLabel(u"Mode hors-ligne — ventes sauvegardées localement"_s, m_offlineStrip));
     strip->addStretch();
     left->addWidget(m_offlineStrip);
+    // Stock changes that wait, or that the backend refused: the sales went without them.
+    m_stockStrip = new QFrame(area);
+    m_stockStrip->setObjectName(u"stockStrip"_s);
+    auto* stockRow = new QHBoxLayout(m_stockStrip);
+    stockRow->setContentsMargins(12, 6, 12, 6);
+    stockRow->setSpacing(8);
+    stockRow->addWidget(new IconLabel(pos_icons::warning, 16, &AppColorsData::warning, m_stockStrip), 0,
+                        Qt::AlignTop);
+    m_stockText = plainLabel({}, m_stockStrip);
+    m_stockText->setObjectName(u"stockNonMisAJour"_s);
+    m_stockText->setWordWrap(true);
+    stockRow->addWidget(m_stockText, 1);
+    m_stockStrip->hide();
+    left->addWidget(m_stockStrip);
     m_offlineAnim = new QVariantAnimation(this);
     m_offlineAnim->setDuration(300);
     connect(m_offlineAnim, &QVariantAnimation::valueChanged, this,
@@ -238,6 +253,10 @@ PosScreen::PosScreen(Caisse caisse, std::optional<Serveur> serveur, QWidget* par
                 if (caisseId == m_caisse.id)
                     providers().invalidate(produitsCaisseProvider(m_caisse.id));
             });
+
+    const auto sync = providers().read(posSyncServiceProvider);
+    connect(sync.get(), &PosSyncService::synchronise, this, [this] { showStockNonMisAJour(); });
+    showStockNonMisAJour();
 
     // The network state: one query now, then every change.
     setOffline(platform::connectivity().isOffline());
@@ -705,6 +724,34 @@ void PosScreen::setOffline(bool offline) {
     m_offlineAnim->setStartValue(m_offlineStrip->height());
     m_offlineAnim->setEndValue(offline ? kOfflineStripHeight : 0);
     m_offlineAnim->start();
+}
+
+void PosScreen::showStockNonMisAJour() {
+    PosSyncService::StockNonEcrit stock;
+    try {
+        stock = PosSyncService::stockNonEcrit(m_caisse.id);
+        // A refusal is said once: this screen keeps naming it, the next one no longer will.
+        PosSyncService::refusSignales(m_caisse.id);
+    } catch (const std::exception&) {
+        // An unreadable sales list says nothing here; the till says it where it reads the sales.
+    }
+    for (const QString& nom : std::as_const(stock.refuses))
+        if (!m_refusesDits.contains(nom))
+            m_refusesDits << nom;
+    stock.refuses = m_refusesDits;
+    // Each name cut short: a name without spaces would fill the screen.
+    constexpr qsizetype kLongest = 40;
+    for (QStringList* noms : {&stock.enAttente, &stock.refuses})
+        for (QString& nom : *noms)
+            if (nom.size() > kLongest)
+                nom = RowCanvas::shownPart(RowCanvas::oneLine(nom), kLongest - 1);
+    const QString text = PosSyncService::texteStockNonEcrit(stock);
+    m_stockText->setText(text);
+    m_stockStrip->setVisible(!text.isEmpty());
+}
+
+QString PosScreen::stockNonMisAJourShown() const {
+    return m_stockStrip->isHidden() ? QString() : m_stockText->text();
 }
 
 void PosScreen::_synchroniserVentes() {

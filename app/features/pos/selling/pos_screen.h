@@ -59,6 +59,8 @@ public:
     QString searchQuery() const { return m_query; }
     std::optional<CategorieProduit> categorie() const { return m_categorie; }
     bool offline() const { return m_offline; }
+    // The stock changes not written as the screen says them; empty when hidden.
+    QString stockNonMisAJourShown() const;
     bool wide() const { return m_wide; }
     ProduitGrid* grid() const { return m_grid; }
     // The products shown now, in list order.
@@ -101,6 +103,8 @@ private:
     void showProduits();
     void relabelCategories();
     void setOffline(bool offline);
+    // Says the stock changes of the till not written, as stored now; empty: hidden.
+    void showStockNonMisAJour();
     void layOut();
     PanierInputs panierInputs();
     void openCatalogue();
@@ -128,6 +132,9 @@ private:
     _TicketBar* m_tickets;
     QWidget* m_offlineStrip;
     QVariantAnimation* m_offlineAnim;
+    QWidget* m_stockStrip;
+    QLabel* m_stockText;
+    QStringList m_refusesDits; // the refusals this screen has said
     QLineEdit* m_search;
     QList<QPushButton*> m_chips;
     QStackedWidget* m_body;

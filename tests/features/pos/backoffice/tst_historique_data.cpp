@@ -116,6 +116,11 @@ private slots:
                      std::nullopt,
                      std::nullopt,
                      false,
+                     false,
+                     std::nullopt,
+                     std::nullopt,
+                     false,
+                     false,
                      false};
         if (vente == u"envoyee"_s) {
             eau.ecrit = 8;
