@@ -1,6 +1,7 @@
 #include "features/pos/pos_sync_service.h"
 
 #include "core/api/api_client.h"
+#include "core/format/bidi_text.h"
 #include "core/json/json_reader.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_events.h"
@@ -289,11 +290,18 @@ PosSyncService::StockNonEcrit PosSyncService::stockNonEcrit(const QString& caiss
 }
 
 QString PosSyncService::texteStockNonEcrit(const StockNonEcrit& stock) {
+    // Each name isolated: an Arabic name would otherwise pull the words around it out of place.
+    const auto names = [](const QStringList& noms) {
+        QStringList out;
+        for (const QString& nom : noms)
+            out << isolated(nom);
+        return out.join(QStringLiteral(", "));
+    };
     QStringList parts;
     if (!stock.enAttente.isEmpty())
-        parts << stock.enAttente.join(QStringLiteral(", ")) + QStringLiteral(" (en attente d'envoi)");
+        parts << names(stock.enAttente) + QStringLiteral(" (en attente d'envoi)");
     if (!stock.refuses.isEmpty())
-        parts << stock.refuses.join(QStringLiteral(", ")) + QStringLiteral(" (refusé par le serveur)");
+        parts << names(stock.refuses) + QStringLiteral(" (refusé par le serveur)");
     if (parts.isEmpty())
         return {};
     return QStringLiteral("Stock non mis à jour : ") + parts.join(QStringLiteral(" ; "));

@@ -492,7 +492,7 @@ private slots:
         QCOMPARE(answer.body, QByteArray("<html>non</html>"));
         QVERIFY(!backend->lastRequest().hasHeader("Authorization"));
         QCOMPARE(backend->lastRequest().jsonObject(), (QJsonObject{{"login", "a"}}));
-        QCOMPARE(backend->count("/auth/refresh"), 0);
+        QCOMPARE(backend->issuedCount("/auth/refresh"), 0);
         QVERIFY_THROWS_EXCEPTION(DecodeException, ApiClient::_decode(answer));
     }
 
@@ -542,7 +542,7 @@ private slots:
             QCOMPARE(e.statusCode(), 401);
             QCOMPARE(e.message(), QStringLiteral("Identifiants incorrects"));
         }
-        QCOMPARE(backend->count("/auth/refresh"), 0);
+        QCOMPARE(backend->issuedCount("/auth/refresh"), 0);
     }
 
     void renewalThenReplay_data() {

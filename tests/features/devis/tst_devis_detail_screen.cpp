@@ -418,7 +418,7 @@ private slots:
         QTRY_VERIFY(screen->devis());
         f.tap(tile(screen, "convertir"));
         QTRY_COMPARE(testenv::shownSnack(), "La fin doit suivre le début");
-        QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
+        QCOMPARE(f.issuedCount("/event/reservations", "POST"), 0);
         QCOMPARE(stored().statut, DevisStatut::signe);
         QVERIFY(!screen->isBusy());
     }

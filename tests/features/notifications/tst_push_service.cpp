@@ -79,7 +79,7 @@ private slots:
         f.nav()->push(new QWidget);
         await(PushService::init(providers()));
         await(PushService::registerTokenNow());
-        QCOMPARE(backend->count("/notifications/device-token"), 0);
+        QCOMPARE(backend->issuedCount("/notifications/device-token"), 0);
         QVERIFY(!BookingAlert::channelReady());
     }
 

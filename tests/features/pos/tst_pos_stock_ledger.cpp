@@ -1,5 +1,6 @@
 #include "core/api/api_config.h"
 #include "core/api/token_storage.h"
+#include "core/format/bidi_text.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_start.h"
 #include "features/pos/backoffice/historique_data.h"
@@ -315,7 +316,9 @@ private slots:
         const PosSyncService::EnAttente reste = providers().read(posSyncServiceProvider)->enAttenteParSorte();
         QCOMPARE(reste.ventes + reste.annulations + reste.stocks, 0);
         QCOMPARE(PosSyncService::stockNonMisAJour(kCaisse),
-                 panne == u"403"_s ? u"Stock non mis à jour : Bière (refusé par le serveur)"_s : QString());
+                 panne == u"403"_s
+                     ? u"Stock non mis à jour : "_s + isolated(u"Bière"_s) + u" (refusé par le serveur)"_s
+                     : QString());
         // Refused for good: never tried again.
         QVERIFY(f.backend().count(patch, "PATCH") <= 2);
     }
@@ -337,7 +340,7 @@ private slots:
         QCOMPARE(f.backend().count(kProduits + u"/b1"_s, "PATCH"), 3);
         QCOMPARE(providers().read(ventesNonSyncProvider).value(), 0);
         QCOMPARE(PosSyncService::stockNonMisAJour(kCaisse),
-                 u"Stock non mis à jour : Bière (refusé par le serveur)"_s);
+                 u"Stock non mis à jour : "_s + isolated(u"Bière"_s) + u" (refusé par le serveur)"_s);
         PosSyncService::refusSignales(kCaisse);
         QCOMPARE(PosSyncService::stockNonMisAJour(kCaisse), QString());
         drain();
@@ -552,14 +555,17 @@ private slots:
         QCOMPARE(f.backend().collection(kLedger).size(), 2);
         QCOMPARE(providers().read(posSyncServiceProvider)->enAttenteParSorte().stocks, 1);
         QCOMPARE(PosSyncService::stockNonMisAJour(kCaisse),
-                 u"Stock non mis à jour : "_s + hostile +
-                     u" (en attente d'envoi) ; Bière (refusé par le serveur)"_s);
+                 u"Stock non mis à jour : "_s + isolated(hostile) + u" (en attente d'envoi) ; "_s +
+                     isolated(u"Bière"_s) + u" (refusé par le serveur)"_s);
         PosScreen* s = openScreen();
         // The long name cut short, so the strip keeps to a line or two.
         const QString both = s->stockNonMisAJourShown();
-        QVERIFY2(both.startsWith(u"Stock non mis à jour : مشروب 🍺🇨🇮WWW"_s) &&
-                     both.endsWith(u"… (en attente d'envoi) ; Bière (refusé par le serveur)"_s) &&
-                     both.size() < 120,
+        QVERIFY(both.contains(QChar(0x2068)) && both.contains(QChar(0x2069)));
+        QString read = both; // as read, without the marks that keep each name in its place
+        read.removeIf(isDirectionControl);
+        QVERIFY2(read.startsWith(u"Stock non mis à jour : مشروب 🍺🇨🇮WWW"_s) &&
+                     read.endsWith(u"… (en attente d'envoi) ; Bière (refusé par le serveur)"_s) &&
+                     read.size() < 120,
                  qPrintable(both));
         // The run the screen starts as it opens leaves the refusal said.
         QVERIFY(testenv::waitFor([&] { return f.backend().count(kProduits + u"/b2"_s, "PATCH") >= 2; }));

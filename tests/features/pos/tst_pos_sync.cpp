@@ -182,7 +182,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FormatError, service->nombreNonSynchronisees());
         QVERIFY_THROWS_EXCEPTION(FormatError, await(service->synchroniser()));
         QVERIFY(!prefs->contains(QStringLiteral("pos_sync_historique_migre")));
-        QCOMPARE(backend->count(kLedger), 0);
+        QCOMPARE(backend->issuedCount(kLedger), 0);
 
         pos_models::saveVentesCaisse(QStringLiteral("bar"), {vente("1")});
         QCOMPARE(service->nombreNonSynchronisees(), 0);
