@@ -1,0 +1,145 @@
+#include "core/providers/provider_container.h"
+#include "features/pos/backoffice/catalogue_driver.h"
+#include "features/pos/pos_storage.h"
+#include "features/pos/pos_waits.h"
+#include "platform/preference_store.h"
+#include "support/app_fixture.h"
+#include "support/fake_pos.h"
+#include "support/screen_probe.h"
+#include "ui/kit/async_state_view.h"
+#include "ui/kit/form_widgets.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace catalogue_driver;
+
+namespace {
+const QString kP1 = u"/event/pos/produits/p1"_s;
+} // namespace
+
+// The catalogue's edit and restock while other devices change the same product,
+// a write whose answer is lost, and quantities past what a number holds.
+class TstCatalogueConcurrentEdits : public QObject {
+    Q_OBJECT
+
+    testenv::AppFixture f;
+    std::unique_ptr<FakePos> pos;
+
+    // The edit form on "Bière", stock 10 (the catalogue stays open beneath).
+    _ProduitForm* editBiere() {
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
+        trigger(menuOf(open(f), 0), u"Modifier"_s);
+        return testenv::overlayOf<_ProduitForm>(f.nav());
+    }
+    QJsonValue onBackend(const QString& field) const {
+        return f.backend().item(kProduits, u"p1"_s).value(field);
+    }
+
+private slots:
+    void init() {
+        f.start();
+        f.env.preferences->setBool(u"pos_migrated_bar"_s, true);
+        f.backend().setCollection(kProduits, {});
+        pos = std::make_unique<FakePos>(f.backend());
+    }
+    void cleanup() {
+        f.stop();
+        pos.reset();
+    }
+
+    // The form is open on price 1500; another device sets 2000 (or renames the product); the user
+    // changes only the stock. What the user did not touch must not undo the other device's change,
+    // as for the stock.
+    void editKeepsFieldsChangedElsewhere_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QJsonValue>("elsewhere");
+        QTest::newRow("price") << u"prix"_s << QJsonValue(2000);
+        QTest::newRow("name") << u"nom"_s << QJsonValue(u"Bière pression"_s);
+    }
+    void editKeepsFieldsChangedElsewhere() {
+        QFETCH(QString, field);
+        QFETCH(QJsonValue, elsewhere);
+        _ProduitForm* sheet = editBiere();
+        QVERIFY(sheet);
+        changedElsewhere(f.backend(), u"p1"_s, field, elsewhere);
+        sheet->_stockCtrl->clear();
+        QTest::keyClicks(sheet->_stockCtrl, u"24"_s);
+        QTest::mouseClick(sheet->findChild<BusyButton*>(u"valider"_s), Qt::LeftButton);
+        QTRY_COMPARE(f.backend().count(kP1, "PATCH"), 1);
+        QCOMPARE(onBackend(u"stock"_s), QJsonValue(24));
+        QEXPECT_FAIL("",
+                     "the edit sends every field but the stock as the form opened: the other device's change "
+                     "is undone",
+                     Continue);
+        QCOMPARE(onBackend(field).toVariant(), elsewhere.toVariant());
+    }
+
+    // The restock's write is carried out but its answer lost: the user is told it failed, and the
+    // tile and the next restock dialog still show the stock before it. A user who tries again
+    // adds the quantity twice.
+    void restockWhoseAnswerIsLost() {
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
+        auto* screen = open(f);
+        SheetScaffold* dialog = openReappro(f, screen);
+        QVERIFY(dialog);
+        f.backend().loseAnswerNext(kP1);
+        ajouter(dialog, u"3"_s);
+        QTRY_COMPARE(testenv::shownSnack(), u"Réappro impossible (connexion ?)"_s);
+        QCOMPARE(onBackend(u"stock"_s), QJsonValue(13));
+        // What the user sees before trying again.
+        dialog = openReappro(f, screen);
+        QVERIFY(dialog);
+        const QString shown = dialog->findChild<QLabel*>(u"stockActuel"_s)->text();
+        QEXPECT_FAIL(
+            "", "after a lost answer the restock dialog still shows the stock before the write that landed",
+            Continue);
+        QCOMPARE(shown, u"Stock actuel : 13"_s);
+        ajouter(dialog, u"3"_s);
+        QTRY_COMPARE(f.backend().count(kP1, "PATCH"), 2);
+        QTRY_COMPARE(onBackend(u"stock"_s), QJsonValue(16)); // 3 delivered, 6 counted
+    }
+
+    // A stock typed past what an int holds: the form sends 0 and the product reads "Rupture".
+    void editWithAHugeStock_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("past int") << u"2147483648"_s;
+        QTest::newRow("eleven digits") << u"99999999999"_s;
+    }
+    void editWithAHugeStock() {
+        QFETCH(QString, typed);
+        _ProduitForm* sheet = editBiere();
+        QVERIFY(sheet);
+        sheet->_stockCtrl->clear();
+        QTest::keyClicks(sheet->_stockCtrl, typed);
+        QTest::mouseClick(sheet->findChild<BusyButton*>(u"valider"_s), Qt::LeftButton);
+        // Either refused in the form or kept as a large stock: never turned into 0.
+        QVERIFY(pos_waits::roundTrip(f.backend()));
+        if (f.backend().count(kP1, "PATCH") == 1) {
+            QEXPECT_FAIL("", "a stock past an int is sent as 0", Continue);
+            QVERIFY(onBackend(u"stock"_s).toInt() > 0);
+        }
+    }
+
+    // A restock past what an int holds does nothing and says nothing.
+    void restockWithAHugeQuantity() {
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
+        auto* screen = open(f);
+        SheetScaffold* dialog = openReappro(f, screen);
+        QVERIFY(dialog);
+        ajouter(dialog, u"99999999999"_s);
+        QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
+        QVERIFY(pos_waits::roundTrip(f.backend()));
+        QEXPECT_FAIL("", "the quantity reads as 0: the dialog closes, nothing is written, nothing is said",
+                     Continue);
+        QVERIFY(!testenv::shownSnack().isEmpty() || f.backend().count(kP1, "PATCH") > 0);
+    }
+};
+
+QTEST_MAIN(TstCatalogueConcurrentEdits)
+#include "tst_catalogue_concurrent_edits.moc"
