@@ -105,6 +105,29 @@ private slots:
         QTRY_COMPARE(onBackend(u"stock"_s), QJsonValue(16)); // 3 delivered, 6 counted
     }
 
+    // Another device sells 2 between the restock's read and its write (the read's answer already
+    // on its way). The write sets the stock the read gave plus the quantity: the sale is written over.
+    // The window is one round trip now, no longer the time the dialog stays open.
+    void saleBetweenTheRestocksReadAndWrite() {
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
+        auto* screen = open(f);
+        SheetScaffold* dialog = openReappro(f, screen);
+        QVERIFY(dialog);
+        bool sold = false;
+        connect(&f.backend(), &FakeBackend::requestReceived, this, [&](const FakeRequest& request) {
+            if (!sold && request.method == "GET" && request.apiPath == kProduits) {
+                sold = true;
+                changedElsewhere(f.backend(), u"p1"_s, u"stock"_s, 8);
+            }
+        });
+        ajouter(dialog, u"3"_s);
+        QTRY_COMPARE(f.backend().count(kP1, "PATCH"), 1);
+        QVERIFY(sold);
+        QEXPECT_FAIL("", "read, then an absolute write: a sale landing in between is written over", Continue);
+        QCOMPARE(onBackend(u"stock"_s), QJsonValue(11));
+        disconnect(&f.backend(), &FakeBackend::requestReceived, this, nullptr);
+    }
+
     // A stock typed past what an int holds: the form sends 0 and the product reads "Rupture".
     void editWithAHugeStock_data() {
         QTest::addColumn<QString>("typed");
