@@ -1,5 +1,6 @@
 #include "core/api/token_storage.h"
 #include "core/session/impersonation_notifier.h"
+#include "core/session/session_start.h"
 #include "platform/credential_store.h"
 #include "platform/fallback_credential_store.h"
 #include "platform/platform.h"
@@ -63,16 +64,24 @@ private slots:
         restart(false);
         QCOMPARE(await(TokenStorage::getAccess()), std::nullopt); // the sign-in page again
         await(TokenStorage::save("c-acces", "c-refresh"));
-        QEXPECT_FAIL(
-            "", "the kept-aside entries of run 1 were never noted: the new session reads as a \"view as\"",
-            Continue);
         QVERIFY(!await(ImpersonationService::active()));
         // Leaving that "view as" gives the device the administrator's session of run 1.
         await(ImpersonationNotifier::instance().stop());
-        QEXPECT_FAIL("", "leaving the stale \"view as\" signs the device in as the administrator", Continue);
         QCOMPARE(await(TokenStorage::getAccess()), std::optional<QString>("c-acces"));
         QVERIFY(!keychain->peek(ImpersonationService::kStashAccessKey));
         QVERIFY(!keychain->peek(ImpersonationService::kStashRefreshKey));
+    }
+    // A sign-in over kept-aside tokens its run could not have removed (a keychain that was
+    // locked when they were noted): the new session is no "view as", and its end keeps it.
+    void aNewSessionDropsTokensKeptAside() {
+        await(keychain->write(ImpersonationService::kStashAccessKey, "admin-acces"));
+        await(keychain->write(ImpersonationService::kStashRefreshKey, "admin-refresh"));
+        await(keychain->write(ImpersonationService::kStashNameKey, "Awa Koné"));
+        await(session::openSession("c@exemple.ci", "c-acces", "c-refresh"));
+        QVERIFY(!await(ImpersonationService::active()));
+        for (const QString& key : names().mid(2))
+            QVERIFY2(!keychain->peek(key), qPrintable(key));
+        QCOMPARE(await(TokenStorage::getAccess()), std::optional<QString>("c-acces"));
     }
     // A whole locked run over the SQLite preference store: sign-in, renewal, "view as" and back,
     // sign-out. No token's text is anywhere in the database's files.
