@@ -585,7 +585,10 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
             co_await pos_models::updateStockBackend(produit.id, apres);
         }
     } catch (const std::exception&) {
+        // The write may have landed with its answer lost: the list is read again, so that
+        // the next restock starts from what the backend holds and is not added twice.
         echec(self, u"Réappro impossible (connexion ?)"_s);
+        providers().invalidate(produitsCaisseProvider(caisseId));
         co_return;
     }
     if (!frais)

@@ -81,8 +81,8 @@ private slots:
     }
 
     // The restock's write is carried out but its answer lost: the user is told it failed, and the
-    // tile and the next restock dialog still show the stock before it. A user who tries again
-    // adds the quantity twice.
+    // tile and the next restock dialog show the stock the write left, so trying again does not
+    // add the quantity twice unseen.
     void restockWhoseAnswerIsLost() {
         f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
         auto* screen = open(f);
@@ -92,14 +92,11 @@ private slots:
         ajouter(dialog, u"3"_s);
         QTRY_COMPARE(testenv::shownSnack(), u"Réappro impossible (connexion ?)"_s);
         QCOMPARE(onBackend(u"stock"_s), QJsonValue(13));
-        // What the user sees before trying again.
+        // What the user sees before trying again: the tile, then the dialog, as the backend holds it.
+        QTRY_COMPARE(screen->list()->paintedRow(0).value("stock").text, u"Stock: 13"_s);
         dialog = openReappro(f, screen);
         QVERIFY(dialog);
-        const QString shown = dialog->findChild<QLabel*>(u"stockActuel"_s)->text();
-        QEXPECT_FAIL(
-            "", "after a lost answer the restock dialog still shows the stock before the write that landed",
-            Continue);
-        QCOMPARE(shown, u"Stock actuel : 13"_s);
+        QCOMPARE(dialog->findChild<QLabel*>(u"stockActuel"_s)->text(), u"Stock actuel : 13"_s);
         ajouter(dialog, u"3"_s);
         QTRY_COMPARE(f.backend().count(kP1, "PATCH"), 2);
         QTRY_COMPARE(onBackend(u"stock"_s), QJsonValue(16)); // 3 delivered, 6 counted
