@@ -77,6 +77,8 @@ QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId);
 QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit);
 QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs);
 // Sets a product's stock through updateProduitBackend, kept between 0 and 999999.
+// The most a product's stock holds; a write past it is clamped.
+inline constexpr int kStockMax = 999'999;
 QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock);
 QCoro::Task<void> deleteProduitBackend(QString produitId);
 

@@ -5,6 +5,7 @@
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_pos.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/form_widgets.h"
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -36,6 +38,9 @@ class TstCatalogueConcurrentEdits : public QObject {
         f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
         trigger(menuOf(open(f), 0), u"Modifier"_s);
         return testenv::overlayOf<_ProduitForm>(f.nav());
+    }
+    static QString tooBig() {
+        return u"Nombre trop grand : au plus "_s + QLocale(u"fr_FR"_s).toString(999999);
     }
     QJsonValue onBackend(const QString& field) const {
         return f.backend().item(kProduits, u"p1"_s).value(field);
@@ -73,6 +78,7 @@ private slots:
         QTest::mouseClick(sheet->findChild<BusyButton*>(u"valider"_s), Qt::LeftButton);
         QTRY_COMPARE(f.backend().count(kP1, "PATCH"), 1);
         QCOMPARE(onBackend(u"stock"_s), QJsonValue(24));
+        // Stays failing: the product update sends every field the form edits, as the form opened.
         QEXPECT_FAIL("",
                      "the edit sends every field but the stock as the form opened: the other device's change "
                      "is undone",
@@ -120,14 +126,17 @@ private slots:
         ajouter(dialog, u"3"_s);
         QTRY_COMPARE(f.backend().count(kP1, "PATCH"), 1);
         QVERIFY(sold);
+        // Stays failing: only an increment carried out by the backend closes this window.
         QEXPECT_FAIL("", "read, then an absolute write: a sale landing in between is written over", Continue);
         QCOMPARE(onBackend(u"stock"_s), QJsonValue(11));
         disconnect(&f.backend(), &FakeBackend::requestReceived, this, nullptr);
     }
 
-    // A stock typed past what an int holds: the form sends 0 and the product reads "Rupture".
+    // A stock past what a product holds is refused under the field and nothing is sent: never
+    // turned into 0 ("Rupture"), never clamped without a word.
     void editWithAHugeStock_data() {
         QTest::addColumn<QString>("typed");
+        QTest::newRow("just past the bound") << u"1000000"_s;
         QTest::newRow("past int") << u"2147483648"_s;
         QTest::newRow("eleven digits") << u"99999999999"_s;
     }
@@ -138,26 +147,37 @@ private slots:
         sheet->_stockCtrl->clear();
         QTest::keyClicks(sheet->_stockCtrl, typed);
         QTest::mouseClick(sheet->findChild<BusyButton*>(u"valider"_s), Qt::LeftButton);
-        // Either refused in the form or kept as a large stock: never turned into 0.
         QVERIFY(pos_waits::roundTrip(f.backend()));
-        if (f.backend().count(kP1, "PATCH") == 1) {
-            QEXPECT_FAIL("", "a stock past an int is sent as 0", Continue);
-            QVERIFY(onBackend(u"stock"_s).toInt() > 0);
-        }
+        QCOMPARE(f.backend().count(kP1, "PATCH"), 0);
+        QCOMPARE(sheet->findChild<QLabel*>(u"stockErreur"_s)->text(), tooBig());
+        testenv::grabAtScreenSizes(f.nav(), u"catalogue_stock_refuse"_s);
+        QCOMPARE(onBackend(u"stock"_s), QJsonValue(10));
+        // The bound itself is a stock.
+        sheet->_stockCtrl->clear();
+        QTest::keyClicks(sheet->_stockCtrl, u"999999"_s);
+        QTest::mouseClick(sheet->findChild<BusyButton*>(u"valider"_s), Qt::LeftButton);
+        QTRY_COMPARE(onBackend(u"stock"_s), QJsonValue(999999));
     }
 
-    // A restock past what an int holds does nothing and says nothing.
+    // A restock quantity past what a product holds stays in the dialog with its refusal under it;
+    // a quantity that would carry the stock past it is refused with a word. Nothing is written.
     void restockWithAHugeQuantity() {
         f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
         auto* screen = open(f);
         SheetScaffold* dialog = openReappro(f, screen);
         QVERIFY(dialog);
         ajouter(dialog, u"99999999999"_s);
-        QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
         QVERIFY(pos_waits::roundTrip(f.backend()));
-        QEXPECT_FAIL("", "the quantity reads as 0: the dialog closes, nothing is written, nothing is said",
-                     Continue);
-        QVERIFY(!testenv::shownSnack().isEmpty() || f.backend().count(kP1, "PATCH") > 0);
+        QCOMPARE(testenv::shownOverlay<SheetScaffold>(f.nav()), dialog);
+        QCOMPARE(dialog->findChild<QLabel*>(u"quantiteErreur"_s)->text(), tooBig());
+        testenv::grabAtScreenSizes(f.nav(), u"reappro_quantite_refusee"_s);
+        auto* quantite = dialog->findChild<QLineEdit*>(u"quantite"_s);
+        quantite->clear();
+        ajouter(dialog, u"999999"_s);
+        QTRY_COMPARE(testenv::shownSnack(),
+                     u"Stock trop grand après réappro : au plus "_s + QLocale(u"fr_FR"_s).toString(999999));
+        QCOMPARE(f.backend().count(kP1, "PATCH"), 0);
+        QCOMPARE(onBackend(u"stock"_s), QJsonValue(10));
     }
 };
 
