@@ -38,12 +38,14 @@ private slots:
         QFETCH(QString, digit);
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, quint32(scanCode), 0, 0, text);
         const std::optional<QChar> typed = PinPad::digitOf(event, PinPad::ScanCodes::Xkb);
+        // Stays failing: the top row's Caps Lock capitals are not read as digits yet (a layout change of its
+        // own).
         QEXPECT_FAIL("", "Caps Lock's capital of an AZERTY top-row letter types nothing", Continue);
         QCOMPARE(typed ? QString(*typed) : QString(), digit);
     }
 
-    // A key held down repeats: each repeat types a digit, so holding "1" runs 1111 five times and
-    // the pad waits, without the user having typed a PIN.
+    // A key held down repeats: were each repeat a digit, holding "1" would run 1111 five times and
+    // make the pad wait without the user having typed a PIN. Only the first press types.
     void heldKeyRepeats() {
         int checks = 0;
         PinPad pad([&checks](const QString&) { return ++checks, false; }, u"Code incorrect"_qs);
@@ -52,10 +54,9 @@ private slots:
         press(&pad, Qt::Key_1, u"1"_qs, 10);
         for (int i = 0; i < 30; ++i)
             press(&pad, Qt::Key_1, u"1"_qs, 10, true);
-        QEXPECT_FAIL("", "key repeats type digits: a held key walks through wrong PINs", Continue);
         QCOMPARE(checks, 0);
-        QEXPECT_FAIL("", "key repeats type digits: a held key makes the pad wait", Continue);
         QVERIFY(!pad.throttled());
+        QCOMPARE(pad.digits(), u"1"_qs);
     }
 
     // Five wrong PINs on one pad make every pad wait, the one already open too.
