@@ -69,24 +69,45 @@ QCoro::Task<> FallbackCredentialStore::forgetLeftovers() {
     emit leftoversForgotten();
 }
 
+void FallbackCredentialStore::guard(const QStringList& names) {
+    bool added = false;
+    for (const QString& name : names)
+        if (!m_guarded.contains(name)) {
+            m_guarded << name;
+            added = true;
+        }
+    if (added && m_inMemory)
+        noteLeftovers();
+}
+
 void FallbackCredentialStore::fallBack() {
     if (m_inMemory)
         return;
     m_inMemory = true;
+    noteLeftovers();
     emit heldInMemoryChanged();
 }
 
 void FallbackCredentialStore::hold(const QString& key, std::optional<QString> value) {
     m_values[key] = std::move(value);
-    // Whatever the keychain holds under the names this run used is no session's any more.
-    // Names noted by an earlier run that could not remove them stay noted.
+    noteLeftovers();
+}
+
+void FallbackCredentialStore::noteLeftovers() {
+    // Whatever the keychain holds under the names the application keeps, or this run used, is no
+    // session's any more. Names noted by an earlier run that could not remove them stay noted.
     try {
         PreferenceStore& prefs = platform::preferences();
-        QStringList names = prefs.getStringList(kLeftoversPreference).value_or(QStringList());
+        const QStringList noted = prefs.getStringList(kLeftoversPreference).value_or(QStringList());
+        QStringList names = noted;
+        for (const QString& name : std::as_const(m_guarded))
+            if (!names.contains(name))
+                names << name;
         for (const auto& entry : m_values)
             if (!names.contains(entry.first))
                 names << entry.first;
-        prefs.setStringList(kLeftoversPreference, names);
+        if (names != noted)
+            prefs.setStringList(kLeftoversPreference, names);
     } catch (const std::exception&) {
     }
 }

@@ -17,7 +17,9 @@
 // run's own went to memory) belong to no session any more: their names are
 // noted in the preference store (names only), and the next run that reaches
 // the keychain removes them before its first read, so an older session never
-// comes back.
+// comes back. The names the application keeps (guard()) are all noted the
+// moment the store falls back, not only those this run happened to write: an
+// entry of an earlier run this run never touched must not outlive it either.
 class FallbackCredentialStore : public QObject, public CredentialStore {
     Q_OBJECT
 public:
@@ -31,6 +33,9 @@ public:
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
 
+    // Names of the entries the application keeps. Idempotent.
+    void guard(const QStringList& names);
+
     // Whether this run's credentials live in memory only.
     bool heldInMemory() const { return m_inMemory; }
 
@@ -43,10 +48,12 @@ private:
     QCoro::Task<> forgetLeftovers();
     void fallBack();
     void hold(const QString& key, std::optional<QString> value);
+    void noteLeftovers();
 
     CredentialStore& m_system;
     // This run's values, as read or written; none for a removed entry.
     std::map<QString, std::optional<QString>> m_values;
+    QStringList m_guarded;
     bool m_inMemory = false;
     enum class Start { Pending, Running, Done } m_start = Start::Pending;
 };

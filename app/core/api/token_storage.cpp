@@ -3,6 +3,7 @@
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_events.h"
 #include "platform/credential_store.h"
+#include "platform/fallback_credential_store.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
@@ -16,17 +17,30 @@ const QStringList& TokenStorage::keptPreferences() {
     return kept;
 }
 
+const QStringList& TokenStorage::credentialNames() {
+    static const QStringList names{kAccessKey, kRefreshKey, ImpersonationService::kStashAccessKey,
+                                   ImpersonationService::kStashRefreshKey,
+                                   ImpersonationService::kStashNameKey};
+    return names;
+}
+
+CredentialStore& TokenStorage::credentials() {
+    FallbackCredentialStore& store = platform::credentialFallback();
+    store.guard(credentialNames());
+    return store;
+}
+
 QCoro::Task<> TokenStorage::save(QString access, QString refresh) {
-    co_await platform::credentials().write(kAccessKey, access);
-    co_await platform::credentials().write(kRefreshKey, refresh);
+    co_await credentials().write(kAccessKey, access);
+    co_await credentials().write(kRefreshKey, refresh);
 }
 
 QCoro::Task<std::optional<QString>> TokenStorage::getAccess() {
-    co_return co_await platform::credentials().read(kAccessKey);
+    co_return co_await credentials().read(kAccessKey);
 }
 
 QCoro::Task<std::optional<QString>> TokenStorage::getRefresh() {
-    co_return co_await platform::credentials().read(kRefreshKey);
+    co_return co_await credentials().read(kRefreshKey);
 }
 
 QCoro::Task<> TokenStorage::clear(session::ClearMode mode) {
@@ -35,10 +49,9 @@ QCoro::Task<> TokenStorage::clear(session::ClearMode mode) {
         if (!failure)
             failure = std::current_exception();
     };
-    for (const QString& key : {kAccessKey, kRefreshKey, ImpersonationService::kStashAccessKey,
-                               ImpersonationService::kStashRefreshKey, ImpersonationService::kStashNameKey}) {
+    for (const QString& key : credentialNames()) {
         try {
-            co_await platform::credentials().remove(key);
+            co_await credentials().remove(key);
         } catch (...) {
             remember();
         }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+class CredentialStore;
+
 // The session's two tokens, held only in the platform's secure credential store
 // (for the rest of the run in memory alone when the system keychain refuses them).
 class TokenStorage {
@@ -15,6 +17,12 @@ public:
     static inline const QString kRefreshKey = QStringLiteral("refresh_token");
     // Preferences that outlive a session.
     static const QStringList& keptPreferences();
+    // Every entry the application keeps in the credential store: the session's
+    // tokens and the administrator's set aside during an impersonation.
+    static const QStringList& credentialNames();
+    // The store holding them. A keychain that refuses leaves all of them noted
+    // for removal at the next run that reaches it.
+    static CredentialStore& credentials();
 
     // Both tokens are always written together.
     static QCoro::Task<> save(QString access, QString refresh);

@@ -3,7 +3,6 @@
 #include "core/api/token_storage.h"
 #include "core/session/session_events.h"
 #include "platform/credential_store.h"
-#include "platform/platform.h"
 
 #include <exception>
 
@@ -20,10 +19,10 @@ QCoro::Task<> ImpersonationService::enter(QString accessToken, QString name) {
     std::exception_ptr failure;
     try {
         if (access)
-            co_await platform::credentials().write(kStashAccessKey, *access);
+            co_await TokenStorage::credentials().write(kStashAccessKey, *access);
         if (refresh)
-            co_await platform::credentials().write(kStashRefreshKey, *refresh);
-        co_await platform::credentials().write(kStashNameKey, name);
+            co_await TokenStorage::credentials().write(kStashRefreshKey, *refresh);
+        co_await TokenStorage::credentials().write(kStashNameKey, name);
         co_await TokenStorage::save(accessToken, QString());
         co_return;
     } catch (...) {
@@ -39,21 +38,25 @@ QCoro::Task<> ImpersonationService::enter(QString accessToken, QString name) {
 }
 
 QCoro::Task<> ImpersonationService::exit() {
-    const std::optional<QString> access = co_await platform::credentials().read(kStashAccessKey);
-    const std::optional<QString> refresh = co_await platform::credentials().read(kStashRefreshKey);
+    const std::optional<QString> access = co_await TokenStorage::credentials().read(kStashAccessKey);
+    const std::optional<QString> refresh = co_await TokenStorage::credentials().read(kStashRefreshKey);
     if (access)
         co_await TokenStorage::save(*access, refresh.value_or(QString()));
-    co_await platform::credentials().remove(kStashAccessKey);
-    co_await platform::credentials().remove(kStashRefreshKey);
-    co_await platform::credentials().remove(kStashNameKey);
+    co_await discardStash();
+}
+
+QCoro::Task<> ImpersonationService::discardStash() {
+    co_await TokenStorage::credentials().remove(kStashAccessKey);
+    co_await TokenStorage::credentials().remove(kStashRefreshKey);
+    co_await TokenStorage::credentials().remove(kStashNameKey);
 }
 
 QCoro::Task<bool> ImpersonationService::active() {
-    co_return (co_await platform::credentials().read(kStashAccessKey)).has_value();
+    co_return (co_await TokenStorage::credentials().read(kStashAccessKey)).has_value();
 }
 
 QCoro::Task<std::optional<QString>> ImpersonationService::stashedName() {
-    co_return co_await platform::credentials().read(kStashNameKey);
+    co_return co_await TokenStorage::credentials().read(kStashNameKey);
 }
 
 ImpersonationNotifier::ImpersonationNotifier() {

@@ -31,6 +31,9 @@ public:
     // Restores the stashed tokens when an access token was stashed (a missing
     // refresh token as the empty text), then removes the stash in any case.
     static QCoro::Task<> exit();
+    // Removes the stash without restoring it (a new session opens: an older
+    // administrator's tokens must not come back when it ends).
+    static QCoro::Task<> discardStash();
     // Whether a stash exists (an impersonation runs, perhaps since an earlier
     // run of the program).
     static QCoro::Task<bool> active();

@@ -141,8 +141,11 @@ bool PinPad::eventFilter(QObject* watched, QEvent* event) {
     const Qt::KeyboardModifiers held = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     if (held != Qt::NoModifier)
         return QFrame::eventFilter(watched, event);
+    // A held key repeats: only its first press counts, or holding one digit would walk through
+    // wrong PINs. Backspace may repeat, to clear.
     if (const std::optional<QChar> digit = digitOf(*key)) {
-        appendDigit(QString(*digit));
+        if (!key->isAutoRepeat())
+            appendDigit(QString(*digit));
         return true;
     }
     switch (key->key()) {
@@ -151,7 +154,8 @@ bool PinPad::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        submit();
+        if (!key->isAutoRepeat())
+            submit();
         return true;
     default:
         return QFrame::eventFilter(watched, event);

@@ -494,7 +494,6 @@ QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs,
 }
 
 QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock, Cancellation cancel) {
-    constexpr qint64 kStockMax = 999999;
     const QJsonObject champs{{QStringLiteral("stock"), int(std::clamp<qint64>(stock, 0, kStockMax))}};
     Produit produit = co_await updateProduitBackend(produitId, champs, std::move(cancel));
     co_return produit;

@@ -83,6 +83,8 @@ QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit);
 // A `cancel` token, when given, gives the write up once it is cancelled.
 QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs, Cancellation cancel = {});
 // Sets a product's stock through updateProduitBackend, kept between 0 and 999999.
+// The most a product's stock holds; a write past it is clamped.
+inline constexpr int kStockMax = 999'999;
 QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock, Cancellation cancel = {});
 QCoro::Task<void> deleteProduitBackend(QString produitId);
 

@@ -9,7 +9,7 @@ namespace stock_sync {
 
 namespace {
 
-constexpr int kStockMax = 999999;
+using pos_models::kStockMax;
 
 int borne(qint64 stock) {
     return int(std::clamp<qint64>(stock, 0, kStockMax));

@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -73,6 +74,11 @@ bool catalogueShown(const QPointer<PosCatalogueScreen>& screen) {
 void echec(const QPointer<PosCatalogueScreen>& screen, const QString& text) {
     if (catalogueShown(screen))
         showSnackBar(text, SnackKind::Error, kSnackDuration, screen);
+}
+
+// A stock, or a quantity added to it: a whole number no larger than a product's stock holds.
+AmountRule stockRule() {
+    return {.maximum = pos_models::kStockMax, .money = false};
 }
 
 // Built outside the coroutines: GCC 12 mishandles braced temporaries across a suspension.
@@ -241,10 +247,11 @@ _ProduitForm::_ProduitForm(std::optional<Produit> produit, Save save, QWidget* p
     acceptAmount(_prixCtrl);
     _stockCtrl = new QLineEdit(this);
     _stockCtrl->setObjectName(u"stock"_s);
-    acceptDigitsOnly(_stockCtrl);
+    acceptAmount(_stockCtrl, stockRule());
     auto* numbers = new QHBoxLayout;
-    numbers->addWidget(new CaptionedField(u"Prix (FCFA) *"_s, _prixCtrl), 2);
-    numbers->addWidget(new CaptionedField(u"Stock"_s, _stockCtrl), 1);
+    // Top-aligned: a refusal under one field leaves the other where it was.
+    numbers->addWidget(new CaptionedField(u"Prix (FCFA) *"_s, _prixCtrl), 2, Qt::AlignTop);
+    numbers->addWidget(new CaptionedField(u"Stock"_s, _stockCtrl), 1, Qt::AlignTop);
     col->addLayout(numbers);
 
     m_valider = new BusyButton(m_produit ? u"Enregistrer"_s : u"Ajouter"_s, u"valider"_s,
@@ -264,6 +271,7 @@ _ProduitForm::_ProduitForm(std::optional<Produit> produit, Save save, QWidget* p
     }
     connect(_nomCtrl, &QLineEdit::textChanged, this, &_ProduitForm::refresh);
     connect(_prixCtrl, &QLineEdit::textChanged, this, &_ProduitForm::refresh);
+    connect(_stockCtrl, &QLineEdit::textChanged, this, &_ProduitForm::refresh);
     showPhoto();
     refresh();
 }
@@ -274,7 +282,9 @@ bool _ProduitForm::stockTyped() const {
 
 bool _ProduitForm::canSave() const {
     // A price refused by the amount rule is said under it and saves nothing.
-    return !_nomCtrl->text().trimmed().isEmpty() && amountIn(_prixCtrl).value.has_value();
+    // So is a stock past what a product holds (blank: not tracked).
+    return !_nomCtrl->text().trimmed().isEmpty() && amountIn(_prixCtrl).value.has_value() &&
+           amountIn(_stockCtrl).refusal.isEmpty();
 }
 
 void _ProduitForm::choisirCategorie(CategorieProduit categorie) {
@@ -365,8 +375,8 @@ void _ProduitForm::_save() {
     p.nom = _nomCtrl->text().trimmed();
     p.categorie = _cat;
     p.prix = double(amountIn(_prixCtrl).value.value_or(0));
-    if (!_stockCtrl->text().isEmpty())
-        p.stock = _stockCtrl->text().toInt();
+    if (const std::optional<qint64> stock = amountIn(_stockCtrl).value)
+        p.stock = int(*stock);
     p.imageUrl = m_photo;
     send(p, stockTyped());
 }
@@ -559,7 +569,7 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
     dialog->column()->addWidget(actuel);
     auto* quantite = new QLineEdit(dialog);
     quantite->setObjectName(u"quantite"_s);
-    acceptDigitsOnly(quantite);
+    acceptAmount(quantite, stockRule());
     dialog->column()->addWidget(new CaptionedField(u"Quantité à ajouter"_s, quantite));
     QPushButton* annuler = dialog->addAction(u"Annuler"_s);
     annuler->setObjectName(u"annuler"_s);
@@ -567,11 +577,14 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
     QPushButton* ajouter = dialog->addAction(u"Ajouter"_s, QString());
     ajouter->setObjectName(u"ajouterStock"_s);
     connect(ajouter, &QPushButton::clicked, dialog, [dialog, quantite] {
-        dialog->close(quantite->text().isEmpty() ? QVariant() : QVariant(quantite->text().toInt()));
+        // A refused quantity stays in the field with its refusal under it.
+        const AmountReading lu = amountIn(quantite);
+        if (lu.refusal.isEmpty())
+            dialog->close(lu.value ? QVariant(*lu.value) : QVariant());
     });
     quantite->setFocus();
     const QVariant result = co_await dialog->openAsDialog();
-    const int n = result.isValid() ? result.toInt() : 0;
+    const qint64 n = result.isValid() ? result.toLongLong() : 0;
     if (n == 0)
         co_return;
     // The stock shown may be old by now (other devices sell meanwhile): the
@@ -582,10 +595,18 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
         frais = produitOf(produits, produit.id);
         if (frais) {
             const qint64 apres = qint64(frais->stock.value_or(0)) + n;
+            if (apres > pos_models::kStockMax) {
+                echec(self, u"Stock trop grand après réappro : au plus "_s +
+                                QLocale(u"fr_FR"_s).toString(pos_models::kStockMax));
+                co_return;
+            }
             co_await pos_models::updateStockBackend(produit.id, apres);
         }
     } catch (const std::exception&) {
+        // The write may have landed with its answer lost: the list is read again, so that
+        // the next restock starts from what the backend holds and is not added twice.
         echec(self, u"Réappro impossible (connexion ?)"_s);
+        providers().invalidate(produitsCaisseProvider(caisseId));
         co_return;
     }
     if (!frais)

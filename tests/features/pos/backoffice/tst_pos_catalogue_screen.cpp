@@ -1,5 +1,6 @@
 #include "core/format/money_formatter.h"
 #include "core/providers/provider_container.h"
+#include "features/pos/backoffice/catalogue_driver.h"
 #include "features/pos/backoffice/pos_catalogue_screen.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_waits.h"
@@ -28,26 +29,13 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
+using namespace catalogue_driver;
 
 namespace {
 
 const QString kHostile = u"<img src=/etc/x.png><b>X</b>"_s;
-const QString kProduits = u"/event/pos/produits"_s;
 const QString kEspaces = u"/event/espaces"_s;
 const QString kMenu = u"/event/menu/produits"_s;
-const Caisse kBar{u"bar"_s, u"Bar"_s, u"2025-01-01T08:00:00.000"_s};
-
-QJsonObject produit(const QString& id, const QString& nom, QJsonValue stock = QJsonValue::Undefined,
-                    double prix = 1500) {
-    QJsonObject p{{u"id"_s, id},
-                  {u"caisseId"_s, kBar.id},
-                  {u"nom"_s, nom},
-                  {u"categorie"_s, u"boisson"_s},
-                  {u"prix"_s, prix}};
-    if (!stock.isUndefined())
-        p.insert(u"stock"_s, stock);
-    return p;
-}
 
 // A product of a space's menu.
 QJsonObject menuItem(const QString& id, const QString& espaceId, const QString& nom,
@@ -77,14 +65,6 @@ class TstPosCatalogueScreen : public QObject {
     std::shared_ptr<FakeImagePicker::Shared> picks;
     std::unique_ptr<FakePos> pos;
 
-    PosCatalogueScreen* open() {
-        auto* screen = f.open(new PosCatalogueScreen(kBar));
-        f.show();
-        (void)testenv::waitFor(
-            [screen] { return screen->states()->state() != AsyncStateView::State::Loading; });
-        return screen;
-    }
-
     // The tiles as painted: "nom | categorie | stock | prix".
     static QStringList tiles(PosCatalogueScreen* screen) {
         QStringList out;
@@ -98,51 +78,15 @@ class TstPosCatalogueScreen : public QObject {
         return out;
     }
 
-    // The tile's menu, opened by a click on its painted button.
-    QMenu* menuOf(PosCatalogueScreen* screen, int row) {
-        ListView* list = screen->list();
-        const QRect button = list->paintedRow(row).value(u"menu"_s).rect;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
-        return screen->findChild<QMenu*>(u"menuProduit"_s);
-    }
-
-    static void trigger(QMenu* menu, const QString& text) {
-        for (QAction* a : menu->actions())
-            if (a->text() == text) {
-                a->trigger();
-                menu->close();
-                return;
-            }
-        QFAIL(qPrintable(u"no entry "_s + text));
-    }
-
     _ProduitForm* form() { return testenv::overlayOf<_ProduitForm>(f.nav()); }
 
     // Another device sells `quantite` of the product: the backend's stock goes down.
     void venduAilleurs(const QString& id, int quantite) {
-        QJsonArray items = f.backend().collection(kProduits);
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            QJsonObject p = items[i].toObject();
-            if (p.value(u"id"_s).toString() == id)
-                p.insert(u"stock"_s, p.value(u"stock"_s).toInt() - quantite);
-            items[i] = p;
-        }
-        f.backend().setCollection(kProduits, items);
+        changedElsewhere(f.backend(), id, u"stock"_s, stockOnBackend(id).toInt() - quantite);
     }
 
     QJsonValue stockOnBackend(const QString& id) const {
         return f.backend().item(kProduits, id).value(u"stock"_s);
-    }
-
-    // The restock dialog of the first tile.
-    SheetScaffold* openReappro(PosCatalogueScreen* screen) {
-        trigger(menuOf(screen, 0), u"Réapprovisionner"_s);
-        return testenv::overlayOf<SheetScaffold>(f.nav());
-    }
-    // `typed` in the dialog's field, confirmed.
-    static void ajouter(SheetScaffold* dialog, const QString& typed) {
-        QTest::keyClicks(dialog->findChild<QLineEdit*>(u"quantite"_s), typed);
-        QTest::mouseClick(dialog->findChild<QPushButton*>(u"ajouterStock"_s), Qt::LeftButton);
     }
 
 private slots:
@@ -163,7 +107,7 @@ private slots:
     void tilesShowStock() {
         f.backend().setCollection(kProduits, {produit(u"1"_s, u"Libre"_s), produit(u"2"_s, u"Vide"_s, 0),
                                               produit(u"3"_s, u"Bas"_s, 9), produit(u"4"_s, u"Plein"_s, 10)});
-        auto* screen = open();
+        auto* screen = open(f);
         QCOMPARE(screen->windowTitle(), u"Catalogue — Bar"_s);
         const QString prix = moneyFormatter(u"FCFA"_s).format(1500);
         QCOMPARE(tiles(screen),
@@ -189,7 +133,7 @@ private slots:
         QJsonObject missing = produit(u"2"_s, u"Absente"_s);
         missing.insert(u"imageUrl"_s, origin + u"/pics/none.png"_s);
         f.backend().setCollection(kProduits, {withPhoto, missing, produit(u"3"_s, u"Sans"_s)});
-        ListView* list = open()->list();
+        ListView* list = open(f)->list();
         // The thumbnail's place in a tile, from a tile that draws its emoji there.
         const QRect emoji = list->paintedRow(2).value(u"emoji"_s).rect;
         const QPoint inTile = emoji.center() - list->rowRect(2).topLeft();
@@ -202,7 +146,7 @@ private slots:
     }
 
     void emptyAndError() {
-        auto* screen = open();
+        auto* screen = open(f);
         QCOMPARE(screen->states()->state(), AsyncStateView::State::Empty);
         QVERIFY(screen->findChild<QLabel*>(u"aucunProduit"_s)->isVisible());
         // Neither the backend nor a device copy: the failure.
@@ -215,7 +159,7 @@ private slots:
 
     // A new product with a photo; the backend's first refusal keeps the typed form open.
     void create() {
-        auto* screen = open();
+        auto* screen = open(f);
         QTest::mouseClick(screen->findChild<QPushButton*>(u"ajouter"_s), Qt::LeftButton);
         _ProduitForm* sheet = form();
         QVERIFY(sheet);
@@ -285,7 +229,7 @@ private slots:
         QFETCH(bool, pasted);
         QFETCH(qint64, sent);
         QFETCH(QString, refusal);
-        auto* screen = open();
+        auto* screen = open(f);
         QTest::mouseClick(screen->findChild<QPushButton*>(u"ajouter"_s), Qt::LeftButton);
         _ProduitForm* sheet = form();
         QVERIFY(sheet);
@@ -320,7 +264,7 @@ private slots:
         QJsonObject p = produit(u"p1"_s, u"Bière"_s, 7, 1500.0);
         p.insert(u"imageUrl"_s, f.backend().origin().toString() + u"/images/none.jpg"_s);
         f.backend().setCollection(kProduits, {p});
-        auto* screen = open();
+        auto* screen = open(f);
         QMenu* menu = menuOf(screen, 0);
         QVERIFY(menu);
         trigger(menu, u"Modifier"_s);
@@ -356,7 +300,7 @@ private slots:
         QTRY_VERIFY(!till->produits().isEmpty());
         QCOMPARE(till->produits().first().stock, std::optional(7));
         f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 5)});
-        auto* screen = open();
+        auto* screen = open(f);
         QTRY_COMPARE(screen->list()->paintedRow(0).value(u"stock"_s).text, u"Stock: 5"_s);
         f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 3)});
         trigger(menuOf(screen, 0), u"Modifier"_s);
@@ -393,7 +337,7 @@ private slots:
         QFETCH(QJsonValue, sent);
         QFETCH(QJsonValue, after);
         f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 29)});
-        auto* screen = open();
+        auto* screen = open(f);
         trigger(menuOf(screen, 0), u"Modifier"_s);
         _ProduitForm* sheet = form();
         QVERIFY(sheet);
@@ -424,8 +368,8 @@ private slots:
     // the backend); adding 3 gives 11, not 13.
     void restockWhileAnotherDeviceSells() {
         f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
-        auto* screen = open();
-        SheetScaffold* dialog = openReappro(screen);
+        auto* screen = open(f);
+        SheetScaffold* dialog = openReappro(f, screen);
         QVERIFY(dialog);
         auto* actuel = dialog->findChild<QLabel*>(u"stockActuel"_s);
         QVERIFY(actuel);
@@ -453,8 +397,8 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, snack);
         f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
-        auto* screen = open();
-        SheetScaffold* dialog = openReappro(screen);
+        auto* screen = open(f);
+        SheetScaffold* dialog = openReappro(f, screen);
         QVERIFY(dialog);
         FakeBackend::Fault injected;
         injected.pathContains = fault.startsWith(u"read"_s) ? kProduits : u"/event/pos/produits/p1"_s;
@@ -488,7 +432,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QJsonValue, sent);
         f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, stock)});
-        auto* screen = open();
+        auto* screen = open(f);
         trigger(menuOf(screen, 0), u"Réapprovisionner"_s);
         auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
         QVERIFY(dialog);
@@ -512,7 +456,7 @@ private slots:
     // Each refused write says so and leaves the list as it was.
     void writeFailures() {
         f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 3)});
-        auto* screen = open();
+        auto* screen = open(f);
         f.backend().failNext(500, u"/event/pos/produits/p1"_s);
         trigger(menuOf(screen, 0), u"Supprimer"_s);
         QTRY_COMPARE(testenv::shownSnack(), u"Suppression impossible (connexion ?)"_s);
@@ -563,7 +507,7 @@ private slots:
         f.backend().setCollection(kMenu, {menuItem(u"m1"_s, u"esp-1"_s, u"Garba"_s),
                                           menuItem(u"m2"_s, u"esp-1"_s, u"Alloco"_s),
                                           menuItem(u"m3"_s, u"esp-2"_s, u"Bissap"_s)});
-        auto* screen = open();
+        auto* screen = open(f);
         screen->findChild<QToolButton*>(u"importer"_s)->click();
         if (choice >= 0) {
             auto* sheet = testenv::overlayOf<SheetScaffold>(f.nav());
@@ -599,7 +543,7 @@ private slots:
                                     {u"categorie"_s, u"nourriture"_s},
                                     {u"prix"_s, 1500},
                                     {u"menuProduitId"_s, u"m1"_s}});
-        auto* screen = open();
+        auto* screen = open(f);
         QToolButton* import = screen->findChild<QToolButton*>(u"importer"_s);
         import->click();
         QTRY_COMPARE(testenv::shownSnack(), u"3 produit(s) importé(s) depuis le menu."_s);
@@ -638,7 +582,7 @@ private slots:
             f.backend().failNext(500, FakePos::kImportMenu);
         if (fault == u"no count"_s)
             f.backend().answerNext(FakeResponse::json(QJsonObject{{u"ok"_s, true}}), FakePos::kImportMenu);
-        auto* screen = open();
+        auto* screen = open(f);
         screen->findChild<QToolButton*>(u"importer"_s)->click();
         QTRY_COMPARE(testenv::shownSnack(), snack);
         if (fault.startsWith(u"spaces"_s))
@@ -655,7 +599,7 @@ private slots:
         }
         f.backend().setCollection(kProduits, produits);
         f.nav()->resize(820, 800);
-        auto* screen = open();
+        auto* screen = open(f);
         QCOMPARE(screen->list()->count(), 2000);
         pos_waits::bothThemes(f.nav(), u"catalogue"_s);
         auto* fab = screen->findChild<QPushButton*>(u"ajouter"_s);
@@ -667,7 +611,7 @@ private slots:
         testenv::grabAtScreenSizes(f.nav(), u"catalogue_modifier"_s);
         form()->close();
         QTRY_VERIFY(!testenv::shownOverlay<_ProduitForm>(f.nav()));
-        QVERIFY(openReappro(screen));
+        QVERIFY(openReappro(f, screen));
         testenv::grabAtScreenSizes(f.nav(), u"catalogue_reappro"_s);
     }
 };

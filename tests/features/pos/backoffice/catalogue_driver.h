@@ -1,0 +1,86 @@
+#pragma once
+
+#include "features/pos/backoffice/pos_catalogue_screen.h"
+#include "support/app_fixture.h"
+#include "support/screen_probe.h"
+#include "ui/kit/async_state_view.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+// The till catalogue driven as its user drives it, and its products on the fake backend.
+namespace catalogue_driver {
+
+inline const QString kProduits = QStringLiteral("/event/pos/produits");
+inline const Caisse kBar{QStringLiteral("bar"), QStringLiteral("Bar"),
+                         QStringLiteral("2025-01-01T08:00:00.000")};
+
+// A product of the bar as the backend lists it; `stock` undefined: not tracked.
+inline QJsonObject produit(const QString& id, const QString& nom, QJsonValue stock = QJsonValue::Undefined,
+                           double prix = 1500) {
+    QJsonObject p{{QStringLiteral("id"), id},
+                  {QStringLiteral("caisseId"), kBar.id},
+                  {QStringLiteral("nom"), nom},
+                  {QStringLiteral("categorie"), QStringLiteral("boisson")},
+                  {QStringLiteral("prix"), prix}};
+    if (!stock.isUndefined())
+        p.insert(QStringLiteral("stock"), stock);
+    return p;
+}
+
+// The bar's catalogue, once its list has loaded or failed.
+inline PosCatalogueScreen* open(testenv::AppFixture& f) {
+    auto* screen = f.open(new PosCatalogueScreen(kBar));
+    f.show();
+    (void)testenv::waitFor([screen] { return screen->states()->state() != AsyncStateView::State::Loading; });
+    return screen;
+}
+
+// The tile's menu, opened by a click on its painted button.
+inline QMenu* menuOf(PosCatalogueScreen* screen, int row) {
+    ListView* list = screen->list();
+    const QRect button = list->paintedRow(row).value(QStringLiteral("menu")).rect;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
+    return screen->findChild<QMenu*>(QStringLiteral("menuProduit"));
+}
+
+inline void trigger(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+        if (a->text() == text) {
+            a->trigger();
+            menu->close();
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no entry ") + text));
+}
+
+// Another device writes `field` of the product `id` on the backend.
+inline void changedElsewhere(FakeBackend& backend, const QString& id, const QString& field,
+                             const QJsonValue& value) {
+    QJsonArray items = backend.collection(kProduits);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QJsonObject p = items[i].toObject();
+        if (p.value(QStringLiteral("id")).toString() == id)
+            p.insert(field, value);
+        items[i] = p;
+    }
+    backend.setCollection(kProduits, items);
+}
+
+// The restock dialog of the first tile.
+inline SheetScaffold* openReappro(testenv::AppFixture& f, PosCatalogueScreen* screen) {
+    trigger(menuOf(screen, 0), QStringLiteral("Réapprovisionner"));
+    return testenv::overlayOf<SheetScaffold>(f.nav());
+}
+
+// `typed` in the restock dialog's field, confirmed.
+inline void ajouter(SheetScaffold* dialog, const QString& typed) {
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("quantite")), typed);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ajouterStock")), Qt::LeftButton);
+}
+
+} // namespace catalogue_driver
