@@ -1,0 +1,230 @@
+#include "core/clock.h"
+#include "core/format/money_formatter.h"
+#include "devis_fixture.h"
+#include "features/devis/screens/devis_detail_screen.h"
+#include "features/devis/screens/devis_form_screen.h"
+#include "features/reservations/reservation_record.h"
+#include "support/pdf_probe.h"
+#include "ui/kit/inputs.h"
+#include "ui/widgets/action_tile.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+// Faults found by driving a quote's conversion, the deposit it asks for and
+// the quote form's numbers the hostile way. Each check that still fails is
+// marked as expected to fail, with what goes wrong.
+
+namespace {
+
+const QDateTime kCreated(QDate(2026, 12, 1), QTime(10, 0));
+
+Devis sample(DevisStatut statut = DevisStatut::signe) {
+    Devis d = DevisFixture::quote("1764579600000000", kCreated, "Mariage Koné", statut);
+    d.reference = "DEV-20261201-482";
+    d.espaceId = "esp-1";
+    d.espaceNom = "Salle Akwaba";
+    d.dateDebut = QDateTime(QDate(2027, 1, 9), QTime(15, 30));
+    d.dateFin = QDateTime(QDate(2027, 1, 10), QTime(1, 0));
+    d.nbInvites = 180;
+    d.lignes = {{"Location salle", 3, 100000}, {"Chaises", 2.5, 10000}};
+    d.acomptePct = 30;
+    return d;
+}
+
+QString flat(QString text) {
+    static const QRegularExpression spaces(u"[\\s\\x{00A0}\\x{202F}]"_s);
+    return text.remove(spaces);
+}
+
+} // namespace
+
+class TstProbeConversion : public QObject {
+    Q_OBJECT
+
+    DevisFixture f;
+    bool closed = false;
+
+    DevisDetailScreen* openQuote(const QString& id = sample().id) {
+        auto* screen = new DevisDetailScreen(id);
+        f.nav()->push(new QWidget);
+        f.nav()->push(screen);
+        return screen;
+    }
+    DevisFormScreen* openForm(std::optional<Devis> devis = std::nullopt) {
+        auto* form = new DevisFormScreen(devis);
+        closed = false;
+        [](Navigator* nav, DevisFormScreen* page, bool* done) -> QCoro::Task<> {
+            nav->push(new QWidget);
+            co_await nav->pushForResult(page);
+            *done = true;
+        }(f.nav(), form, &closed);
+        return form;
+    }
+    static Devis stored(const QString& id = sample().id) {
+        for (const Devis& d : DevisFixture::storedDevis())
+            if (d.id == id)
+                return d;
+        return {};
+    }
+    // The text of the detail's document behind `tileName`, spaces dropped.
+    QString printed(ReservationDetailScreen* detail, const char* tileName) {
+        f.tap(detail->findChild<ActionTile*>(tileName));
+        if (!testenv::waitFor(
+                [&] { return f.sheet() && f.sheet()->document()->state() == DocumentExport::State::Ready; }))
+            return QString();
+        const QString text = flat(PdfProbe(f.sheet()->document()->bytes()).text());
+        f.nav()->pop();
+        testenv::waitFor([&] { return !f.sheet(); });
+        return text;
+    }
+
+private slots:
+    void init() {
+        f.start();
+        app_clock::setClock(std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 5), QTime(9, 0))));
+    }
+    void cleanup() {
+        f.stop();
+        app_clock::setClock(nullptr);
+    }
+
+    // A reservation never made from a quote whose notes were typed by hand
+    // with the words of the conversion's note: its contract states a deposit
+    // nobody asked for, ten times the booking's total.
+    void handTypedNotesPrintNoAskedDeposit_data() {
+        QTest::addColumn<QString>("notes");
+        QTest::newRow("the note's own words") << u"Acompte demandé : 999 999 999 FCFA"_s;
+        QTest::newRow("among other words")
+            << u"Client pressé. Acompte demandé : 5 000 000 FCFA au téléphone, refusé"_s;
+    }
+    void handTypedNotesPrintNoAskedDeposit() {
+        QFETCH(QString, notes);
+        QJsonObject record = DetailFixture::full();
+        record.insert("notes", notes);
+        f.backend().setCollection("/event/reservations", QJsonArray{record});
+        ReservationDetailScreen* detail = f.openDetail();
+        LOADED(detail);
+        const QString contract = printed(detail, "contrat");
+        QVERIFY(contract.contains(flat(u"Montant total "_s + fcfa(500000))));
+        QEXPECT_FAIL("", "any notes naming \"Acompte demandé : N FCFA\" put N on the contract", Continue);
+        QVERIFY2(!contract.contains(u"Acomptedemandé"_s),
+                 qPrintable(contract.mid(contract.indexOf(u"Acomptedemandé"_s), 40)));
+    }
+
+    // The asked deposit written into the notes is read back for every amount
+    // the form can make: past 10^15 the money format writes "3e17 FCFA",
+    // which the notes keep and the contract no longer reads.
+    void theAskedDepositReadsBack_data() {
+        QTest::addColumn<double>("amount");
+        for (double a : {1.0, 999.0, 1000.0, 97500.0, 999999999999.0, 1e15, 3e17})
+            QTest::addRow("%.0f", a) << a;
+    }
+    void theAskedDepositReadsBack() {
+        QFETCH(double, amount);
+        const QJsonObject record{
+            {"notes", u"Créé depuis le devis DEV-1 · "_s + reservation_record::acompteDemandeNote(amount)}};
+        if (amount >= 1e15)
+            QEXPECT_FAIL("", "written as a power of ten, the deposit is lost to the contract", Continue);
+        QCOMPARE(reservation_record::acompteDemande(record), std::optional<double>(amount));
+    }
+
+    // The quote form's "Acompte (%)" field has no rule: a percentage past
+    // 100, below 0, in exponent form or not a number at all is stored, and a
+    // conversion then asks for a deposit above the total (or none).
+    void depositPercentageIsBounded_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("saved"); // -1: refused, nothing stored
+        QTest::newRow("0") << u"0"_s << 0.0;
+        QTest::newRow("100") << u"100"_s << 100.0;
+        QTest::newRow("100,5") << u"100,5"_s << -1.0;
+        QTest::newRow("150") << u"150"_s << -1.0;
+        QTest::newRow("1e3") << u"1e3"_s << -1.0;
+        QTest::newRow("-10") << u"-10"_s << -1.0;
+        QTest::newRow("inf") << u"inf"_s << -1.0;
+        QTest::newRow("letters") << u"trente"_s << -1.0;
+    }
+    void depositPercentageIsBounded() {
+        QFETCH(QString, typed);
+        QFETCH(double, saved);
+        DevisFormScreen* form = openForm();
+        QTRY_VERIFY(form->isVisible());
+        f.type(form, "clientNom", "Awa Koné");
+        f.type(form, "clientTel", "0707070707");
+        f.type(form, "nomEvenement", "Mariage Koné");
+        _LigneEntry* line = form->entries()[0];
+        f.type(line, "designation", "Salle");
+        f.type(line, "quantite", "1");
+        f.type(line, "prixUnitaire", "100000");
+        f.type(form, "acomptePct", typed);
+        f.click(form, "enregistrer");
+        if (saved >= 0) {
+            QTRY_VERIFY(closed);
+            QCOMPARE(f.storedDevis().value(0).acomptePct, saved);
+            return;
+        }
+        testenv::waitFor([&] { return closed; });
+        QEXPECT_FAIL("", "the percentage is read by toDouble and stored whatever it is", Abort);
+        QVERIFY2(!closed && f.storedDevis().isEmpty(),
+                 qPrintable(u"stored acomptePct "_s + QString::number(f.storedDevis().value(0).acomptePct)));
+    }
+
+    // The answer to the conversion is lost, then the quote is edited (the
+    // guests' number, a line) before "Convertir" is tapped again: the new
+    // body gets a new key and the backend, which made the first reservation,
+    // makes a second one for the same space and dates.
+    void aQuoteEditedAfterALostAnswerMakesOneReservation() {
+        f.storeDevis({sample()});
+        const qsizetype before = f.backend().collection("/event/reservations").size();
+        DevisDetailScreen* screen = openQuote();
+        QTRY_VERIFY(screen->devis());
+        f.backend().loseAnswerNext("/event/reservations");
+        f.tap(screen->findChild<ActionTile*>("convertir"));
+        QTRY_VERIFY(testenv::shownSnack().startsWith("Échec de la conversion : "));
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(f.backend().collection("/event/reservations").size(), before + 1);
+
+        Devis edited = sample();
+        edited.nbInvites = 200;
+        f.storeDevis({edited});
+        providers().invalidate(devisProvider);
+        QTRY_COMPARE(screen->devis()->nbInvites, 200);
+        f.tap(screen->findChild<ActionTile*>("convertir"));
+        QTRY_COMPARE(stored().statut, DevisStatut::converti);
+        QEXPECT_FAIL("", "a second reservation of the same space and dates is made", Continue);
+        QCOMPARE(f.backend().collection("/event/reservations").size(), before + 1);
+    }
+
+    // Amount and quantity texts a user may type or paste: what the rule reads
+    // is what the text shows.
+    void amountReadings_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("value"); // -1: refused
+        QTest::newRow("app's own format") << fcfa(1000000) << qint64(1000000);
+        QTest::newRow("app's own, huge") << fcfa(999999999999) << qint64(999999999999);
+        QTest::newRow("F CFA") << u"25 000 F CFA"_s << qint64(-1);
+        QTest::newRow("Arabic-Indic digits") << u"١٢٣"_s << qint64(-1);
+        QTest::newRow("full-width digits") << u"１２３"_s << qint64(-1);
+        QTest::newRow("1e3") << u"1e3"_s << qint64(-1);
+        QTest::newRow("+5") << u"+5"_s << qint64(-1);
+        QTest::newRow("past int64") << u"99999999999999999999999"_s << qint64(-1);
+        QTest::newRow("0,00") << u"0,00"_s << qint64(0);
+        // Two amounts pasted from a table row, or a mistyped group.
+        QTest::newRow("two amounts pasted") << u"1 500 2 000"_s << qint64(-1);
+        QTest::newRow("group of four") << u"1 0000"_s << qint64(-1);
+        QTest::newRow("group of two") << u"12 34"_s << qint64(-1);
+    }
+    void amountReadings() {
+        QFETCH(QString, text);
+        QFETCH(qint64, value);
+        const AmountReading reading = readAmount(text);
+        if (QByteArray(QTest::currentDataTag()).startsWith("two amounts") ||
+            QByteArray(QTest::currentDataTag()).startsWith("group of"))
+            QEXPECT_FAIL("", "spaces anywhere are dropped: the digits are read as one amount", Continue);
+        QCOMPARE(reading.value.value_or(-1), value);
+    }
+};
+
+QTEST_MAIN(TstProbeConversion)
+#include "tst_probe_conversion.moc"
