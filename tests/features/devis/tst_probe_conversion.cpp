@@ -3,7 +3,9 @@
 #include "devis_fixture.h"
 #include "features/devis/screens/devis_detail_screen.h"
 #include "features/devis/screens/devis_form_screen.h"
+#include "features/evenement/billetterie/ticket_office.h"
 #include "features/reservations/reservation_record.h"
+#include "platform/file_name.h"
 #include "support/pdf_probe.h"
 #include "ui/kit/inputs.h"
 #include "ui/widgets/action_tile.h"
@@ -223,6 +225,63 @@ private slots:
             QByteArray(QTest::currentDataTag()).startsWith("group of"))
             QEXPECT_FAIL("", "spaces anywhere are dropped: the digits are read as one amount", Continue);
         QCOMPARE(reading.value.value_or(-1), value);
+    }
+    // Types whose names reduce to the same ASCII, or to none (Arabic, signs):
+    // each ticket still enters as its own type, once.
+    void ticketsOfLookAlikeTypesEnterAsTheirOwn() {
+        const QString reservation = u"65f0c2a1-9d"_s;
+        const QStringList names{u"Entrée VIP"_s, u"ENTREE VIP"_s, u"تذكرة"_s, u"★★★"_s, u"…"_s};
+        QList<TicketVendu> sold;
+        for (const QString& name : names) {
+            const TypeTicket type = billetterie_tab::creerType(reservation, name, 5000, 10);
+            app_clock::setClock(std::make_unique<ManualClock>(app_clock::now().addMSecs(1)));
+            const std::optional<TicketVendu> ticket = billetterie_tab::vendre(reservation, type.id);
+            QVERIFY(ticket);
+            QVERIFY2(std::all_of(ticket->codeQr.begin(), ticket->codeQr.end(),
+                                 [](QChar c) { return c.unicode() < 0x80; }),
+                     qPrintable(ticket->codeQr));
+            sold << *ticket;
+            app_clock::setClock(std::make_unique<ManualClock>(app_clock::now().addMSecs(1)));
+        }
+        for (const TicketVendu& ticket : std::as_const(sold)) {
+            const std::optional<billetterie_tab::Entree> in = billetterie_tab::entrer(ticket.codeQr);
+            QVERIFY(in);
+            QCOMPARE(in->ticket.typeNom, ticket.typeNom);
+            QVERIFY(in->first);
+            QVERIFY(!billetterie_tab::entrer(ticket.codeQr)->first);
+        }
+    }
+
+    // Proposed file names: a readable name keeps no direction override (a
+    // name that shows ".pdf" where it ends in something else), and a cut
+    // never leaves half a flag.
+    void fileNamesOfHostileNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("bad"); // a character the proposed name must not hold, or end with
+        QTest::newRow("right-to-left override") << u"menu_\u202Efdp.exe"_s + u".pdf"_s << u"\u202E"_s;
+        QTest::newRow("flags cut") << u"menu_"_s + u"🇨🇮"_s.repeated(40) + u".pdf"_s << u"half"_s;
+        QTest::newRow("only hostile signs") << u"/\\:*?\"<>|"_s << u"/"_s;
+    }
+    void fileNamesOfHostileNames() {
+        QFETCH(QString, name);
+        QFETCH(QString, bad);
+        const QString proposed = withinLongestFileName(readableFileName(name));
+        QVERIFY(proposed.toUtf8().size() <= kLongestFileName);
+        QVERIFY(!proposed.isEmpty());
+        if (bad == u"half"_s) {
+            const QString stem = proposed.chopped(4);
+            qsizetype indicators = 0;
+            for (qsizetype i = stem.size() - 2; i >= 0 && stem.mid(i, 2).toUcs4().value(0) >= 0x1F1E6 &&
+                                                stem.mid(i, 2).toUcs4().value(0) <= 0x1F1FF;
+                 i -= 2)
+                ++indicators;
+            QEXPECT_FAIL("", "cut between a flag's two letters: the name ends with half a flag", Continue);
+            QCOMPARE(indicators % 2, 0);
+            return;
+        }
+        if (bad == u"\u202E"_s)
+            QEXPECT_FAIL("", "direction controls are kept in a readable file name", Continue);
+        QVERIFY2(!proposed.contains(bad), qPrintable(proposed));
     }
 };
 
