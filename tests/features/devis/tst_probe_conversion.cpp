@@ -1,3 +1,4 @@
+#include "core/api/api_client.h"
 #include "core/clock.h"
 #include "core/format/money_formatter.h"
 #include "devis_fixture.h"
@@ -282,6 +283,65 @@ private slots:
         if (bad == u"\u202E"_s)
             QEXPECT_FAIL("", "direction controls are kept in a readable file name", Continue);
         QVERIFY2(!proposed.contains(bad), qPrintable(proposed));
+    }
+    // Payments on a converted reservation, then taken back, or past the
+    // total: the detail, the contract and the invoice follow the backend's
+    // books, and the asked deposit stays as asked.
+    void paymentsTakenBackOrPastTheTotal_data() {
+        QTest::addColumn<QList<double>>("payments");
+        QTest::addColumn<int>("deleted"); // payments deleted afterwards, from the first
+        QTest::newRow("deposit paid then deleted") << QList<double>{97500} << 1;
+        QTest::newRow("two paid, the first deleted") << QList<double>{97500, 50000} << 1;
+        QTest::newRow("paid past the total") << QList<double>{300000, 100000} << 0;
+    }
+    void paymentsTakenBackOrPastTheTotal() {
+        QFETCH(QList<double>, payments);
+        QFETCH(int, deleted);
+        f.storeDevis({sample()});
+        DevisDetailScreen* screen = openQuote();
+        QTRY_VERIFY(screen->devis());
+        f.tap(screen->findChild<ActionTile*>("convertir"));
+        QTRY_COMPARE(stored().statut, DevisStatut::converti);
+        QString id;
+        for (const QJsonValue& r : f.backend().collection("/event/reservations"))
+            if (r["notes"].toString().startsWith("Créé depuis le devis DEV-20261201-482"))
+                id = r["id"].toVariant().toString();
+        QVERIFY(!id.isEmpty());
+        QStringList paymentIds;
+        for (double amount : payments) {
+            const QJsonValue created = testenv::await(
+                apiClient().post("/event/finance/transactions", QJsonObject{{"libelle", "Acompte"},
+                                                                            {"montant", amount},
+                                                                            {"type", "ENTREE"},
+                                                                            {"categorie", "reservation"},
+                                                                            {"reservationId", id}}));
+            paymentIds << created["id"].toVariant().toString();
+        }
+        double paid = 0;
+        for (qsizetype i = 0; i < payments.size(); ++i) {
+            if (i < deleted)
+                testenv::await(apiClient().del("/event/finance/transactions/" + paymentIds[i]));
+            else
+                paid += payments[i];
+        }
+        const QJsonObject record = f.backend().item("/event/reservations", id);
+        QCOMPARE(record["acompteVerse"].toDouble(), paid);
+        const double total = 325000;
+        const double due = std::max(0.0, total - paid);
+
+        ReservationDetailScreen* detail = f.openDetail(id, record["reference"].toString());
+        LOADED(detail);
+        QCOMPARE(f.row(detail, "Finances.Acompte versé"), std::optional<QString>(fcfa(paid)));
+        if (paid > total)
+            QEXPECT_FAIL("", "an over-payment shows a negative amount left to pay", Continue);
+        QCOMPARE(f.row(detail, "Finances.Reste à payer"), std::optional<QString>(fcfa(due)));
+        const QString contract = printed(detail, "contrat");
+        for (const QString& row : {u"Acompte demandé "_s + fcfa(97500), u"Acompte versé "_s + fcfa(paid),
+                                   u"Solde à régler "_s + fcfa(due)})
+            QVERIFY2(contract.contains(flat(row)), qPrintable(row));
+        const QString invoice = printed(detail, "facture");
+        QVERIFY2(invoice.contains(flat(u"NET À PAYER "_s + fcfa(due))), qPrintable(invoice));
+        QCOMPARE(invoice.contains(u"déjàréglé"_s), paid > 0);
     }
 };
 
