@@ -343,6 +343,21 @@ private slots:
         QVERIFY2(invoice.contains(flat(u"NET À PAYER "_s + fcfa(due))), qPrintable(invoice));
         QCOMPARE(invoice.contains(u"déjàréglé"_s), paid > 0);
     }
+    // The same quote open twice (the list, then a notification's link): both
+    // pages convert while the first request is slow. One reservation.
+    void oneQuoteConvertedFromTwoPages() {
+        f.storeDevis({sample()});
+        const qsizetype before = f.backend().collection("/event/reservations").size();
+        DevisDetailScreen* first = openQuote();
+        DevisDetailScreen* second = openQuote();
+        QTRY_VERIFY(first->devis() && second->devis());
+        f.backend().delayNext(400, "/event/reservations");
+        first->_convertir();
+        second->_convertir();
+        QTRY_COMPARE(stored().statut, DevisStatut::converti);
+        QTRY_VERIFY(!first->isBusy() && !second->isBusy());
+        QCOMPARE(f.backend().collection("/event/reservations").size(), before + 1);
+    }
 };
 
 QTEST_MAIN(TstProbeConversion)
