@@ -358,6 +358,43 @@ private slots:
         QTRY_VERIFY(!first->isBusy() && !second->isBusy());
         QCOMPARE(f.backend().collection("/event/reservations").size(), before + 1);
     }
+    // A percentage typed with decimals ("12,5") is stored as typed, shown
+    // rounded ("Acompte (13%)") beside the amount of the stored one, and an
+    // edit of anything else saves the rounded one: the deposit changes unsaid.
+    void aDecimalDepositPercentageStaysAsTyped() {
+        DevisFormScreen* form = openForm();
+        QTRY_VERIFY(form->isVisible());
+        f.type(form, "clientNom", "Awa Koné");
+        f.type(form, "clientTel", "0707070707");
+        f.type(form, "nomEvenement", "Mariage Koné");
+        _LigneEntry* line = form->entries()[0];
+        f.type(line, "designation", "Salle");
+        f.type(line, "quantite", "1");
+        f.type(line, "prixUnitaire", "325000");
+        f.type(form, "acomptePct", "12,5");
+        f.click(form, "enregistrer");
+        QTRY_VERIFY(closed);
+        const Devis saved = f.storedDevis().value(0);
+        QCOMPARE(saved.acomptePct, 12.5);
+        QCOMPARE(saved.acompteMontant(), 40625.0);
+
+        DevisDetailScreen* screen = openQuote(saved.id);
+        QTRY_VERIFY(screen->devis());
+        const auto acompte = std::find_if(screen->amountRows().begin(), screen->amountRows().end(),
+                                          [](const auto& row) { return row.first.startsWith(u"Acompte"_s); });
+        QVERIFY(acompte != screen->amountRows().end());
+        QCOMPARE(acompte->second, fcfa(40625));
+        QEXPECT_FAIL("", "the percentage is shown rounded beside the amount of the stored one", Continue);
+        QCOMPARE(acompte->first, u"Acompte (12,5%)"_s);
+
+        form = openForm(saved);
+        QTRY_VERIFY(form->isVisible());
+        f.type(form, "clientNom", "Awa K.");
+        f.click(form, "enregistrer");
+        QTRY_VERIFY(closed);
+        QEXPECT_FAIL("", "an edit of the name saves the rounded percentage", Continue);
+        QCOMPARE(f.storedDevis().value(0).acomptePct, 12.5);
+    }
 };
 
 QTEST_MAIN(TstProbeConversion)
