@@ -8,6 +8,7 @@
 #include "features/reservations/reservation_record.h"
 #include "platform/file_name.h"
 #include "support/pdf_probe.h"
+#include "ui/documents/qr_code.h"
 #include "ui/kit/inputs.h"
 #include "ui/widgets/action_tile.h"
 
@@ -394,6 +395,31 @@ private slots:
         QTRY_VERIFY(closed);
         QEXPECT_FAIL("", "an edit of the name saves the rounded percentage", Continue);
         QCOMPARE(f.storedDevis().value(0).acomptePct, 12.5);
+    }
+    // A ticket type with a long name (pasted, 2 400 letters): its tickets'
+    // codes carry it whole, past what a QR code holds. Encoding it throws,
+    // out of the ticket sheet's constructor and the sold list's row paint:
+    // the application ends as the ticket is sold, and each time the list shows it.
+    void aLongTypeNameStillMakesAReadableCode_data() {
+        QTest::addColumn<QString>("nom");
+        QTest::newRow("latin") << QString(2400, u'A');
+        QTest::newRow("arabic") << u"تذكرة "_s.repeated(400);
+    }
+    void aLongTypeNameStillMakesAReadableCode() {
+        QFETCH(QString, nom);
+        const QString reservation = u"r1"_s;
+        const TypeTicket type = billetterie_tab::creerType(reservation, nom, 5000, 10);
+        const std::optional<TicketVendu> ticket = billetterie_tab::vendre(reservation, type.id);
+        QVERIFY(ticket);
+        bool encoded = true;
+        try {
+            QrCode::encode(ticket->codeQr.toUtf8(), QrCode::Level::M);
+        } catch (...) {
+            encoded = false;
+        }
+        if (nom.startsWith(u'A'))
+            QEXPECT_FAIL("", "the code carries the whole name: no QR code holds it", Continue);
+        QVERIFY2(encoded, qPrintable(QString::number(ticket->codeQr.size())));
     }
 };
 
