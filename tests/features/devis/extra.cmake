@@ -1,1 +1,1 @@
-# features_devis_tst_probe_conversion stays a program of its own.
+# features_devis_tst_conversion_hostile stays a program of its own.

@@ -44,7 +44,7 @@ QString flat(QString text) {
 
 } // namespace
 
-class TstProbeConversion : public QObject {
+class TstConversionHostile : public QObject {
     Q_OBJECT
 
     DevisFixture f;
@@ -397,9 +397,7 @@ private slots:
         QCOMPARE(f.storedDevis().value(0).acomptePct, 12.5);
     }
     // A ticket type with a long name (pasted, 2 400 letters): its tickets'
-    // codes carry it whole, past what a QR code holds. Encoding it throws,
-    // out of the ticket sheet's constructor and the sold list's row paint:
-    // the application ends as the ticket is sold, and each time the list shows it.
+    // codes carry a short part of it and fit a QR code, and the gate admits them.
     void aLongTypeNameStillMakesAReadableCode_data() {
         QTest::addColumn<QString>("nom");
         QTest::newRow("latin") << QString(2400, u'A');
@@ -417,11 +415,12 @@ private slots:
         } catch (...) {
             encoded = false;
         }
-        if (nom.startsWith(u'A'))
-            QEXPECT_FAIL("", "the code carries the whole name: no QR code holds it", Continue);
         QVERIFY2(encoded, qPrintable(QString::number(ticket->codeQr.size())));
+        const std::optional<billetterie_tab::Entree> in = billetterie_tab::entrer(ticket->codeQr);
+        QVERIFY(in);
+        QCOMPARE(in->ticket.typeNom, nom);
     }
 };
 
-QTEST_MAIN(TstProbeConversion)
-#include "tst_probe_conversion.moc"
+QTEST_MAIN(TstConversionHostile)
+#include "tst_conversion_hostile.moc"
