@@ -94,14 +94,17 @@ private slots:
         app_clock::setClock(nullptr);
     }
 
-    // A reservation never made from a quote whose notes were typed by hand
-    // with the words of the conversion's note: its contract states a deposit
-    // nobody asked for, ten times the booking's total.
+    // Notes typed by hand with the words of the conversion's note: the
+    // contract states no asked deposit.
     void handTypedNotesPrintNoAskedDeposit_data() {
         QTest::addColumn<QString>("notes");
         QTest::newRow("the note's own words") << u"Acompte demandé : 999 999 999 FCFA"_s;
         QTest::newRow("among other words")
             << u"Client pressé. Acompte demandé : 5 000 000 FCFA au téléphone, refusé"_s;
+        QTest::newRow("on a later line of a quote's notes")
+            << u"Créé depuis le devis DEV-1\nAcompte demandé : 999 999 999 FCFA"_s;
+        QTest::newRow("after the quote's line")
+            << u"Créé depuis le devis DEV-1 · rappel\nAcompte demandé : 999 999 999 FCFA"_s;
     }
     void handTypedNotesPrintNoAskedDeposit() {
         QFETCH(QString, notes);
@@ -112,7 +115,6 @@ private slots:
         LOADED(detail);
         const QString contract = printed(detail, "contrat");
         QVERIFY(contract.contains(flat(u"Montant total "_s + fcfa(500000))));
-        QEXPECT_FAIL("", "any notes naming \"Acompte demandé : N FCFA\" put N on the contract", Continue);
         QVERIFY2(!contract.contains(u"Acomptedemandé"_s),
                  qPrintable(contract.mid(contract.indexOf(u"Acomptedemandé"_s), 40)));
     }
@@ -175,9 +177,9 @@ private slots:
     }
 
     // The answer to the conversion is lost, then the quote is edited (the
-    // guests' number, a line) before "Convertir" is tapped again: the new
-    // body gets a new key and the backend, which made the first reservation,
-    // makes a second one for the same space and dates.
+    // guests' number) before "Convertir" is tapped again: the same key goes
+    // with the new body, and the backend answers with the reservation it made
+    // first, to which the quote is linked. One reservation.
     void aQuoteEditedAfterALostAnswerMakesOneReservation() {
         f.storeDevis({sample()});
         const qsizetype before = f.backend().collection("/event/reservations").size();
@@ -196,8 +198,11 @@ private slots:
         QTRY_COMPARE(screen->devis()->nbInvites, 200);
         f.tap(screen->findChild<ActionTile*>("convertir"));
         QTRY_COMPARE(stored().statut, DevisStatut::converti);
-        QEXPECT_FAIL("", "a second reservation of the same space and dates is made", Continue);
         QCOMPARE(f.backend().collection("/event/reservations").size(), before + 1);
+        const QList<FakeRequest> posts = f.backend().requestsTo("/event/reservations", "POST");
+        QCOMPARE(posts.size(), 2);
+        QCOMPARE(posts[0].header("Idempotency-Key"), posts[1].header("Idempotency-Key"));
+        QCOMPARE(f.backend().collection("/event/reservations").last()["nbInvites"].toInt(), 180);
     }
 
     // Amount and quantity texts a user may type or paste: what the rule reads
