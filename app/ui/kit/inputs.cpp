@@ -357,6 +357,43 @@ QString quantityText(double value) {
     return shown.replace(u'.', u',');
 }
 
+QuantityReading readPercent(const QString& text) {
+    const QString body = text.trimmed();
+    if (body.isEmpty())
+        return {};
+    if (body.front() == u'-' || body.front() == kMinusSign)
+        return {.value = std::nullopt, .refusal = u"Une valeur négative n'est pas possible"_s};
+    const qsizetype mark = firstMarkIn(body);
+    const QStringView whole = mark < 0 ? QStringView(body) : QStringView(body).left(mark);
+    const QStringView decimals = mark < 0 ? QStringView() : QStringView(body).mid(mark + 1);
+    if (whole.isEmpty() || !allDigits(whole) || !allDigits(decimals) || (mark >= 0 && decimals.isEmpty()))
+        return {.value = std::nullopt, .refusal = u"Pourcentage illisible : un nombre comme 30 ou 12,5"_s};
+    if (decimals.size() > 2)
+        return {.value = std::nullopt, .refusal = u"Pourcentage : deux décimales au plus"_s};
+    const std::optional<qint64> units = valueOf(whole);
+    const qint64 hundredths =
+        decimals.isEmpty() ? 0 : decimals.toString().leftJustified(2, u'0').toLongLong();
+    if (!units || *units * 100 + hundredths > 100 * 100)
+        return {.value = std::nullopt, .refusal = u"Pourcentage trop grand : au plus 100"_s};
+    return {.value = double(*units * 100 + hundredths) / 100, .refusal = {}};
+}
+
+bool PercentValidator::allowed(const QString& input) const {
+    // A sign gets through, to be refused with a word.
+    return std::all_of(input.cbegin(), input.cend(), [](QChar c) {
+        return isDigit(c) || c == u'.' || c == u',' || c == u'-' || c == kMinusSign || c.isSpace();
+    });
+}
+
+QStringList PercentValidator::continuations(const QString& text) const {
+    // "12," on its way to "12,5".
+    return {text.trimmed() + u'0'};
+}
+
+QString PercentValidator::turnedAwayWord() const {
+    return u"Chiffres uniquement : un pourcentage comme 30 ou 12,5"_s;
+}
+
 AmountValidator* acceptAmount(QLineEdit* edit, const AmountRule& rule) {
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
     auto* validator = new AmountValidator(rule, edit);
@@ -367,6 +404,13 @@ AmountValidator* acceptAmount(QLineEdit* edit, const AmountRule& rule) {
 QuantityValidator* acceptQuantity(QLineEdit* edit) {
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto* validator = new QuantityValidator(edit);
+    edit->setValidator(validator);
+    return validator;
+}
+
+PercentValidator* acceptPercent(QLineEdit* edit) {
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto* validator = new PercentValidator(edit);
     edit->setValidator(validator);
     return validator;
 }
@@ -388,6 +432,11 @@ AmountReading amountIn(const QLineEdit* edit) {
 QuantityReading quantityIn(const QLineEdit* edit) {
     return qobject_cast<const QuantityValidator*>(readingValidatorOf(edit)) ? readQuantity(edit->text())
                                                                             : QuantityReading{};
+}
+
+QuantityReading percentIn(const QLineEdit* edit) {
+    return qobject_cast<const PercentValidator*>(readingValidatorOf(edit)) ? readPercent(edit->text())
+                                                                           : QuantityReading{};
 }
 
 QString amountDigits(const QLineEdit* edit) {

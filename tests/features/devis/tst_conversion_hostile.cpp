@@ -136,24 +136,33 @@ private slots:
         QCOMPARE(reservation_record::acompteDemande(record), std::optional<double>(amount));
     }
 
-    // The quote form's "Acompte (%)" field has no rule: a percentage past
-    // 100, below 0, in exponent form or not a number at all is stored, and a
-    // conversion then asks for a deposit above the total (or none).
+    // The quote form's "Acompte (%)" field: 0 to 100, with up to two
+    // decimals; anything else is refused under the field and nothing is
+    // stored, and characters no percentage holds are turned away with a word.
     void depositPercentageIsBounded_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("saved"); // -1: refused, nothing stored
-        QTest::newRow("0") << u"0"_s << 0.0;
-        QTest::newRow("100") << u"100"_s << 100.0;
-        QTest::newRow("100,5") << u"100,5"_s << -1.0;
-        QTest::newRow("150") << u"150"_s << -1.0;
-        QTest::newRow("1e3") << u"1e3"_s << -1.0;
-        QTest::newRow("-10") << u"-10"_s << -1.0;
-        QTest::newRow("inf") << u"inf"_s << -1.0;
-        QTest::newRow("letters") << u"trente"_s << -1.0;
+        QTest::addColumn<QString>("refusal");
+        const QString tooHigh = u"Pourcentage trop grand : au plus 100"_s;
+        const QString turnedAway = u"Chiffres uniquement : un pourcentage comme 30 ou 12,5"_s;
+        QTest::newRow("0") << u"0"_s << 0.0 << QString();
+        QTest::newRow("100") << u"100"_s << 100.0 << QString();
+        QTest::newRow("12,5") << u"12,5"_s << 12.5 << QString();
+        QTest::newRow("7.25") << u"7.25"_s << 7.25 << QString();
+        QTest::newRow("100,5") << u"100,5"_s << -1.0 << tooHigh;
+        QTest::newRow("150") << u"150"_s << -1.0 << tooHigh;
+        QTest::newRow("12,555") << u"12,555"_s << -1.0 << u"Pourcentage : deux décimales au plus"_s;
+        QTest::newRow("1,2,3") << u"1,2,3"_s << -1.0
+                               << u"Pourcentage illisible : un nombre comme 30 ou 12,5"_s;
+        QTest::newRow("-10") << u"-10"_s << -1.0 << u"Une valeur négative n'est pas possible"_s;
+        QTest::newRow("1e3") << u"1e3"_s << -1.0 << turnedAway;
+        QTest::newRow("inf") << u"inf"_s << -1.0 << turnedAway;
+        QTest::newRow("letters") << u"trente"_s << -1.0 << turnedAway;
     }
     void depositPercentageIsBounded() {
         QFETCH(QString, typed);
         QFETCH(double, saved);
+        QFETCH(QString, refusal);
         DevisFormScreen* form = openForm();
         QTRY_VERIFY(form->isVisible());
         f.type(form, "clientNom", "Awa Koné");
@@ -164,16 +173,24 @@ private slots:
         f.type(line, "quantite", "1");
         f.type(line, "prixUnitaire", "100000");
         f.type(form, "acomptePct", typed);
+        auto* error = form->findChild<QLabel*>("acomptePctErreur");
+        QVERIFY(error);
+        if (refusal == u"Chiffres uniquement : un pourcentage comme 30 ou 12,5"_s) {
+            // Turned away: the field keeps what it held, and says why.
+            QCOMPARE(form->findChild<QLineEdit*>("acomptePct")->text(), u"30"_s);
+            QCOMPARE(error->text(), refusal);
+            return;
+        }
         f.click(form, "enregistrer");
         if (saved >= 0) {
             QTRY_VERIFY(closed);
             QCOMPARE(f.storedDevis().value(0).acomptePct, saved);
             return;
         }
-        testenv::waitFor([&] { return closed; });
-        QEXPECT_FAIL("", "the percentage is read by toDouble and stored whatever it is", Abort);
-        QVERIFY2(!closed && f.storedDevis().isEmpty(),
-                 qPrintable(u"stored acomptePct "_s + QString::number(f.storedDevis().value(0).acomptePct)));
+        QCOMPARE(error->text(), refusal);
+        QVERIFY(!error->isHidden());
+        QVERIFY(!closed);
+        QVERIFY(f.storedDevis().isEmpty());
     }
 
     // The answer to the conversion is lost, then the quote is edited (the
@@ -364,9 +381,8 @@ private slots:
         QTRY_VERIFY(!first->isBusy() && !second->isBusy());
         QCOMPARE(f.backend().collection("/event/reservations").size(), before + 1);
     }
-    // A percentage typed with decimals ("12,5") is stored as typed, shown
-    // rounded ("Acompte (13%)") beside the amount of the stored one, and an
-    // edit of anything else saves the rounded one: the deposit changes unsaid.
+    // A percentage typed with decimals ("12,5") is stored as typed, shown as
+    // typed beside its amount, and kept by an edit of anything else.
     void aDecimalDepositPercentageStaysAsTyped() {
         DevisFormScreen* form = openForm();
         QTRY_VERIFY(form->isVisible());
@@ -390,7 +406,6 @@ private slots:
                                           [](const auto& row) { return row.first.startsWith(u"Acompte"_s); });
         QVERIFY(acompte != screen->amountRows().end());
         QCOMPARE(acompte->second, fcfa(40625));
-        QEXPECT_FAIL("", "the percentage is shown rounded beside the amount of the stored one", Continue);
         QCOMPARE(acompte->first, u"Acompte (12,5%)"_s);
 
         form = openForm(saved);
@@ -398,7 +413,6 @@ private slots:
         f.type(form, "clientNom", "Awa K.");
         f.click(form, "enregistrer");
         QTRY_VERIFY(closed);
-        QEXPECT_FAIL("", "an edit of the name saves the rounded percentage", Continue);
         QCOMPARE(f.storedDevis().value(0).acomptePct, 12.5);
     }
     // A ticket type with a long name (pasted, 2 400 letters): its tickets'

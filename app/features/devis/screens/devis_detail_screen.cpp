@@ -255,7 +255,7 @@ QWidget* DevisDetailScreen::content(const Devis& d) {
     divider->setProperty("divider", true);
     linesLayout->addWidget(divider);
     amountRow(u"Montant total"_s, d.montantTotal(), false);
-    amountRow(u"Acompte ("_s + devis_display::entier(d.acomptePct) + u"%)"_s, d.acompteMontant(), false);
+    amountRow(u"Acompte ("_s + devis_display::quantite(d.acomptePct) + u"%)"_s, d.acompteMontant(), false);
     amountRow(u"Solde"_s, d.solde(), true);
     column->addWidget(lines);
 
