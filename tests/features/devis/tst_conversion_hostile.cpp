@@ -355,8 +355,6 @@ private slots:
         ReservationDetailScreen* detail = f.openDetail(id, record["reference"].toString());
         LOADED(detail);
         QCOMPARE(f.row(detail, "Finances.Acompte versé"), std::optional<QString>(fcfa(paid)));
-        if (paid > total)
-            QEXPECT_FAIL("", "an over-payment shows a negative amount left to pay", Continue);
         QCOMPARE(f.row(detail, "Finances.Reste à payer"), std::optional<QString>(fcfa(due)));
         const QString contract = printed(detail, "contrat");
         for (const QString& row : {u"Acompte demandé "_s + fcfa(97500), u"Acompte versé "_s + fcfa(paid),
