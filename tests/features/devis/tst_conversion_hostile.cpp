@@ -299,12 +299,9 @@ private slots:
                                                 stem.mid(i, 2).toUcs4().value(0) <= 0x1F1FF;
                  i -= 2)
                 ++indicators;
-            QEXPECT_FAIL("", "cut between a flag's two letters: the name ends with half a flag", Continue);
             QCOMPARE(indicators % 2, 0);
             return;
         }
-        if (bad == u"\u202E"_s)
-            QEXPECT_FAIL("", "direction controls are kept in a readable file name", Continue);
         QVERIFY2(!proposed.contains(bad), qPrintable(proposed));
     }
     // Payments on a converted reservation, then taken back, or past the
