@@ -12,6 +12,7 @@
 #include "ui/kit/inputs.h"
 #include "ui/widgets/action_tile.h"
 
+#include <QLineEdit>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -240,15 +241,36 @@ private slots:
         QTest::newRow("two amounts pasted") << u"1 500 2 000"_s << qint64(-1);
         QTest::newRow("group of four") << u"1 0000"_s << qint64(-1);
         QTest::newRow("group of two") << u"12 34"_s << qint64(-1);
+        QTest::newRow("first group of four") << u"1000 000"_s << qint64(-1);
+        QTest::newRow("no-break spaces") << u"1\u00A0500\u00A0000"_s << qint64(1500000);
+        QTest::newRow("narrow no-break spaces") << u"12\u202F345"_s << qint64(12345);
     }
     void amountReadings() {
         QFETCH(QString, text);
         QFETCH(qint64, value);
         const AmountReading reading = readAmount(text);
-        if (QByteArray(QTest::currentDataTag()).startsWith("two amounts") ||
-            QByteArray(QTest::currentDataTag()).startsWith("group of"))
-            QEXPECT_FAIL("", "spaces anywhere are dropped: the digits are read as one amount", Continue);
         QCOMPARE(reading.value.value_or(-1), value);
+        if (QByteArray(QTest::currentDataTag()).contains("group"))
+            QCOMPARE(reading.refusal, u"Montant illisible : des chiffres, groupés par des espaces"_s);
+    }
+    // Typed key by key, a text on its way to a grouped amount is not refused
+    // yet; one that no more digits can mend is.
+    void amountTypedKeyByKey_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("1 5") << u"1 5"_s << false;
+        QTest::newRow("1 50") << u"1 50"_s << false;
+        QTest::newRow("1 500 2") << u"1 500 2"_s << false;
+        QTest::newRow("1\u00A05") << u"1\u00A05"_s << false;
+        QTest::newRow("1 5000") << u"1 5000"_s << true;
+        QTest::newRow("1000 5") << u"1000 5"_s << true;
+    }
+    void amountTypedKeyByKey() {
+        QFETCH(QString, text);
+        QFETCH(bool, refused);
+        QLineEdit edit;
+        const AmountValidator* validator = acceptAmount(&edit);
+        QCOMPARE(!validator->typingRefusalOf(text).isEmpty(), refused);
     }
     // Types whose names reduce to the same ASCII, or to none (Arabic, signs):
     // each ticket still enters as its own type, once.
