@@ -67,6 +67,20 @@ class TstConversionHostile : public QObject {
         }(f.nav(), form, &closed);
         return form;
     }
+    // A new quote's form, open, with what it requires and one line at `prix`.
+    DevisFormScreen* filledForm(const QString& prix) {
+        DevisFormScreen* form = openForm();
+        if (!testenv::waitFor([form] { return form->isVisible(); }))
+            return nullptr;
+        f.type(form, "clientNom", "Awa Koné");
+        f.type(form, "clientTel", "0707070707");
+        f.type(form, "nomEvenement", "Mariage Koné");
+        _LigneEntry* line = form->entries()[0];
+        f.type(line, "designation", "Salle");
+        f.type(line, "quantite", "1");
+        f.type(line, "prixUnitaire", prix);
+        return form;
+    }
     static Devis stored(const QString& id = sample().id) {
         for (const Devis& d : DevisFixture::storedDevis())
             if (d.id == id)
@@ -164,15 +178,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(double, saved);
         QFETCH(QString, refusal);
-        DevisFormScreen* form = openForm();
-        QTRY_VERIFY(form->isVisible());
-        f.type(form, "clientNom", "Awa Koné");
-        f.type(form, "clientTel", "0707070707");
-        f.type(form, "nomEvenement", "Mariage Koné");
-        _LigneEntry* line = form->entries()[0];
-        f.type(line, "designation", "Salle");
-        f.type(line, "quantite", "1");
-        f.type(line, "prixUnitaire", "100000");
+        DevisFormScreen* form = filledForm(u"100000"_s);
+        QVERIFY(form);
         f.type(form, "acomptePct", typed);
         auto* error = form->findChild<QLabel*>("acomptePctErreur");
         QVERIFY(error);
@@ -401,15 +408,8 @@ private slots:
     // A percentage typed with decimals ("12,5") is stored as typed, shown as
     // typed beside its amount, and kept by an edit of anything else.
     void aDecimalDepositPercentageStaysAsTyped() {
-        DevisFormScreen* form = openForm();
-        QTRY_VERIFY(form->isVisible());
-        f.type(form, "clientNom", "Awa Koné");
-        f.type(form, "clientTel", "0707070707");
-        f.type(form, "nomEvenement", "Mariage Koné");
-        _LigneEntry* line = form->entries()[0];
-        f.type(line, "designation", "Salle");
-        f.type(line, "quantite", "1");
-        f.type(line, "prixUnitaire", "325000");
+        DevisFormScreen* form = filledForm(u"325000"_s);
+        QVERIFY(form);
         f.type(form, "acomptePct", "12,5");
         f.click(form, "enregistrer");
         QTRY_VERIFY(closed);
