@@ -23,24 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QDateTime kCreated(QDate(2026, 12, 1), QTime(10, 0));
-
 Devis sample(DevisStatut statut = DevisStatut::signe) {
-    Devis d = DevisFixture::quote("1764579600000000", kCreated, "Mariage Koné", statut);
-    d.reference = "DEV-20261201-482";
-    d.espaceId = "esp-1";
-    d.espaceNom = "Salle Akwaba";
-    d.dateDebut = QDateTime(QDate(2027, 1, 9), QTime(15, 30));
-    d.dateFin = QDateTime(QDate(2027, 1, 10), QTime(1, 0));
-    d.nbInvites = 180;
-    d.lignes = {{"Location salle", 3, 100000}, {"Chaises", 2.5, 10000}};
-    d.acomptePct = 30;
-    return d;
-}
-
-QString flat(QString text) {
-    static const QRegularExpression spaces(u"[\\s\\x{00A0}\\x{202F}]"_s);
-    return text.remove(spaces);
+    return DevisFixture::wedding(statut);
 }
 
 } // namespace
@@ -93,7 +77,7 @@ class TstConversionHostile : public QObject {
         if (!testenv::waitFor(
                 [&] { return f.sheet() && f.sheet()->document()->state() == DocumentExport::State::Ready; }))
             return QString();
-        const QString text = flat(PdfProbe(f.sheet()->document()->bytes()).text());
+        const QString text = DevisFixture::flat(PdfProbe(f.sheet()->document()->bytes()).text());
         f.nav()->pop();
         testenv::waitFor([&] { return !f.sheet(); });
         return text;
@@ -129,7 +113,7 @@ private slots:
         ReservationDetailScreen* detail = f.openDetail();
         LOADED(detail);
         const QString contract = printed(detail, "contrat");
-        QVERIFY(contract.contains(flat(u"Montant total "_s + fcfa(500000))));
+        QVERIFY(contract.contains(DevisFixture::flat(u"Montant total "_s + fcfa(500000))));
         QVERIFY2(!contract.contains(u"Acomptedemandé"_s),
                  qPrintable(contract.mid(contract.indexOf(u"Acomptedemandé"_s), 40)));
     }
@@ -385,9 +369,9 @@ private slots:
         const QString contract = printed(detail, "contrat");
         for (const QString& row : {u"Acompte demandé "_s + fcfa(97500), u"Acompte versé "_s + fcfa(paid),
                                    u"Solde à régler "_s + fcfa(due)})
-            QVERIFY2(contract.contains(flat(row)), qPrintable(row));
+            QVERIFY2(contract.contains(DevisFixture::flat(row)), qPrintable(row));
         const QString invoice = printed(detail, "facture");
-        QVERIFY2(invoice.contains(flat(u"NET À PAYER "_s + fcfa(due))), qPrintable(invoice));
+        QVERIFY2(invoice.contains(DevisFixture::flat(u"NET À PAYER "_s + fcfa(due))), qPrintable(invoice));
         QCOMPARE(invoice.contains(u"déjàréglé"_s), paid > 0);
     }
     // The same quote open twice (the list, then a notification's link): both
