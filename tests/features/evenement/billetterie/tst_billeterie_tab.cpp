@@ -197,6 +197,11 @@ private slots:
         auto* qr = sheet->findChild<event_widgets::QrView*>("qr");
         QVERIFY(qr);
         QCOMPARE(qr->text(), code);
+        for (bool dark : {true, false}) {
+            AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+            f.grab(tab, dark ? "billetterie_long_code_dark" : "billetterie_long_code_light");
+            f.grab(sheet, dark ? "ticket_long_code_dark" : "ticket_long_code_light");
+        }
         delete sheet;
 
         const std::optional<billetterie_tab::Entree> in = billetterie_tab::entrer(code);
