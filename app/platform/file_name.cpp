@@ -35,8 +35,10 @@ QString withinLongestFileName(const QString& name) {
     const QString extension = dot > 0 && name.size() - dot <= 10 ? name.mid(dot) : QString();
     const qsizetype room = kLongestFileName - extension.toUtf8().size();
     // Cut between two graphemes, never inside one (a flag's two letters, an
-    // accent and its letter, an emoji sequence).
-    const QString whole = name.left(name.size() - extension.size());
+    // accent and its letter, an emoji sequence). Each UTF-16 unit takes a
+    // byte at least, so past room + 1 units nothing fits: the end of the text
+    // looked at is never taken for a boundary.
+    const QString whole = name.left(std::min(name.size() - extension.size(), room + 1));
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole);
     qsizetype kept = 0;
     qsizetype bytes = 0;
