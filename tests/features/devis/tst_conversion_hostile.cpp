@@ -10,6 +10,7 @@
 #include "support/pdf_probe.h"
 #include "ui/documents/qr_code.h"
 #include "ui/kit/inputs.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/action_tile.h"
 
 #include <QLineEdit>
@@ -181,6 +182,14 @@ private slots:
         }
         QCOMPARE(error->text(), refusal);
         QVERIFY(!error->isHidden());
+        if (typed == u"150"_s) {
+            for (bool dark : {true, false}) {
+                AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+                testenv::saveGrab(error->parentWidget()->parentWidget(),
+                                  dark ? u"devis_form_acompte_dark.png"_s
+                                       : u"devis_form_acompte_light.png"_s);
+            }
+        }
         QVERIFY(!closed);
         QVERIFY(f.storedDevis().isEmpty());
     }
