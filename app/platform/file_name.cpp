@@ -1,6 +1,9 @@
 #include "platform/file_name.h"
 
+#include "platform/direction_control.h"
+
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 QString safeFileName(const QString& name) {
@@ -31,9 +34,21 @@ QString withinLongestFileName(const QString& name) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot > 0 && name.size() - dot <= 10 ? name.mid(dot) : QString();
     const qsizetype room = kLongestFileName - extension.toUtf8().size();
-    QString stem = name.left(std::min(name.size() - extension.size(), room));
-    while (!stem.isEmpty() && (stem.toUtf8().size() > room || stem.back().isHighSurrogate()))
-        stem.chop(1);
+    // Cut between two graphemes, never inside one (a flag's two letters, an
+    // accent and its letter, an emoji sequence). Each UTF-16 unit takes a
+    // byte at least, so past room + 1 units nothing fits: the end of the text
+    // looked at is never taken for a boundary.
+    const QString whole = name.left(std::min(name.size() - extension.size(), room + 1));
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole);
+    qsizetype kept = 0;
+    qsizetype bytes = 0;
+    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+        bytes += QStringView(whole).mid(kept, at - kept).toUtf8().size();
+        if (bytes > room)
+            break;
+        kept = at;
+    }
+    QString stem = whole.left(kept);
     // Nor a name that ends in a point or a blank, which Windows refuses.
     static const QRegularExpression end(QStringLiteral("[._ ]+$"));
     stem.remove(end);
@@ -43,10 +58,15 @@ QString withinLongestFileName(const QString& name) {
 QString readableFileName(const QString& name) {
     QString out;
     out.reserve(name.size());
-    for (const QChar c : name)
+    for (const QChar c : name) {
+        // A direction control shows the name in another order than it is
+        // written, a false ".pdf" ending included.
+        if (isDirectionControl(c))
+            continue;
         out += (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("/\\:*?\"<>|").contains(c))
                    ? QLatin1Char('_')
                    : c;
+    }
     while (out.contains(QStringLiteral("..")))
         out.replace(QStringLiteral(".."), QStringLiteral("."));
     return out;

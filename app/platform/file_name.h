@@ -14,10 +14,11 @@ inline constexpr qsizetype kLongestFileName = 120;
 // withinLongestFileName.
 QString safeFileName(const QString& name);
 // `name` cut to kLongestFileName bytes of UTF-8 when longer: the start of its
-// stem (never half a character) and its extension.
+// stem (never half a grapheme) and its extension.
 QString withinLongestFileName(const QString& name);
 
 // A file name that shows outside data as it is (spaces and accents kept) but
 // cannot leave its folder: path separators, the characters a file system
-// refuses and control characters become "_", and ".." becomes ".".
+// refuses and control characters become "_", direction controls are dropped,
+// and ".." becomes ".".
 QString readableFileName(const QString& name);

@@ -61,12 +61,6 @@ bool holdsRightToLeft(const QString& text) {
 
 } // namespace
 
-bool isDirectionControl(QChar c) {
-    const char16_t u = c.unicode();
-    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
-           (u >= 0x2066 && u <= 0x2069);
-}
-
 QString isolated(const QString& text) {
     if (text.isEmpty())
         return text;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/direction_control.h"
+
 #include <QString>
 
 // Text of both directions on one line. A name, a title or any text from the
@@ -10,10 +12,6 @@
 // theirs.
 inline constexpr QChar kFirstStrongIsolate(0x2068);
 inline constexpr QChar kPopDirectionalIsolate(0x2069);
-
-// Whether `c` is one of the marks, embeddings and isolates that steer the
-// direction of a text without being drawn.
-bool isDirectionControl(QChar c);
 
 // `text` between FSI and PDI; an empty text stays empty.
 QString isolated(const QString& text);

@@ -134,7 +134,7 @@ BlockPtr totaux(const Devis& d) {
     const BlockPtr inner = column({
         totalRow(u"Montant total"_s, d.montantTotal(), false),
         space(4),
-        totalRow(u"Acompte ("_s + devis_display::entier(d.acomptePct) + u"%)"_s, d.acompteMontant(), false),
+        totalRow(u"Acompte ("_s + devis_display::quantite(d.acomptePct) + u"%)"_s, d.acompteMontant(), false),
         space(5.75),
         rule(colors::rule, 0.5),
         space(5.75),

@@ -98,15 +98,31 @@ QString formatDay(const QDateTime& when) {
     return QLocale(QLocale::French, QLocale::France).toString(when, QStringLiteral("dd MMM yyyy"));
 }
 
+namespace {
+const QString kFromQuote = u"Créé depuis le devis "_s;
+} // namespace
+
 QString acompteDemandeNote(double amount) {
     return u"Acompte demandé : "_s + fcfa(amount);
 }
 
+QString fromQuoteNotes(const QString& reference, double asked) {
+    QString notes = kFromQuote + reference;
+    if (asked > 0)
+        notes += u" · "_s + acompteDemandeNote(asked);
+    return notes;
+}
+
 std::optional<double> acompteDemande(const QJsonObject& record) {
-    // The amount as the money format writes it: digits grouped by spaces of any kind.
-    static const QRegularExpression note(u"Acompte demandé : ([0-9][0-9\\s]*)FCFA"_s,
+    // Only the line the conversion wrote counts: notes typed by hand may name
+    // any amount. The amount as the money format writes it: digits grouped
+    // by spaces of any kind.
+    const QString notes = record.value(u"notes"_s).toString();
+    if (!notes.startsWith(kFromQuote))
+        return std::nullopt;
+    static const QRegularExpression note(u" · Acompte demandé : ([0-9][0-9\\s]*)FCFA$"_s,
                                          QRegularExpression::UseUnicodePropertiesOption);
-    const QRegularExpressionMatch found = note.match(record.value(u"notes"_s).toString());
+    const QRegularExpressionMatch found = note.match(notes.section(u'\n', 0, 0));
     if (!found.hasMatch())
         return std::nullopt;
     QString digits = found.captured(1);

@@ -70,7 +70,11 @@ QString formatDay(const QDateTime& when);
 // records; the quote's deposit, asked for, goes into its notes as this text
 // ("Acompte demandé : 533 111 FCFA").
 QString acompteDemandeNote(double amount);
-// The deposit the notes of `record` ask for; none when they name none.
+// The notes of a reservation made from the quote `reference`: "Créé depuis le
+// devis <reference>", then " · " and acompteDemandeNote(asked) when one is asked.
+QString fromQuoteNotes(const QString& reference, double asked);
+// The deposit the first line of the notes of `record` asks for, when that line
+// is the one fromQuoteNotes wrote; none otherwise.
 std::optional<double> acompteDemande(const QJsonObject& record);
 // `record` as its contract reads it: with "acompteDemande" when its notes name one.
 QJsonObject withAcompteDemande(QJsonObject record);

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <qrencode.h>
 
-QrCode QrCode::encode(const QByteArray& data, Level level) {
+std::optional<QrCode> QrCode::encodeIfFits(const QByteArray& data, Level level) {
     QRecLevel ec = QR_ECLEVEL_M;
     switch (level) {
     case Level::L:
@@ -25,8 +25,7 @@ QrCode QrCode::encode(const QByteArray& data, Level level) {
     QRcode* symbol = QRcode_encodeData(static_cast<int>(data.size()),
                                        reinterpret_cast<const unsigned char*>(data.constData()), 0, ec);
     if (!symbol)
-        throw DocumentException(
-            QStringLiteral("Code QR impossible : données trop longues (%1 octets)").arg(data.size()));
+        return std::nullopt;
     QrCode code;
     code.m_size = symbol->width;
     code.m_version = symbol->version;
@@ -35,6 +34,13 @@ QrCode QrCode::encode(const QByteArray& data, Level level) {
         code.m_modules[i] = (symbol->data[i] & 1) != 0; // bit 0: dark module
     QRcode_free(symbol);
     return code;
+}
+
+QrCode QrCode::encode(const QByteArray& data, Level level) {
+    if (std::optional<QrCode> code = encodeIfFits(data, level))
+        return *std::move(code);
+    throw DocumentException(
+        QStringLiteral("Code QR impossible : données trop longues (%1 octets)").arg(data.size()));
 }
 
 void QrCode::paint(QPainter& painter, const QRectF& target, const QColor& dark) const {

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QList>
 
+#include <optional>
+
 class QPainter;
 class QRectF;
 
@@ -20,6 +22,9 @@ public:
     // Encodes the bytes (UTF-8 for texts) in byte mode. Throws
     // DocumentException when they do not fit in a symbol.
     static QrCode encode(const QByteArray& data, Level level);
+    // The same, or nothing when the bytes do not fit: for a stored text that
+    // a screen draws and must survive.
+    static std::optional<QrCode> encodeIfFits(const QByteArray& data, Level level);
 
     int size() const { return m_size; } // modules per side
     int version() const { return m_version; }

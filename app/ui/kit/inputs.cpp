@@ -91,17 +91,35 @@ std::optional<QString> ungrouped(QStringView whole, QChar mark = u'.') {
     QString digits;
     const QList<QStringView> groups = whole.split(mark);
     for (qsizetype i = 0; i < groups.size(); ++i) {
+        // Spaces group by thousands too: one to three digits before the
+        // first, exactly three after each ("1 500 2 000" is two amounts,
+        // "1 0000" a mistyped one).
         QString group;
-        for (QChar c : groups[i])
-            if (!c.isSpace())
+        qsizetype run = 0; // digits since the last space
+        bool spaced = false;
+        bool spacedWell = true;
+        for (qsizetype k = 0; k < groups[i].size(); ++k) {
+            const QChar c = groups[i][k];
+            if (!c.isSpace()) {
                 group += c;
+                ++run;
+                continue;
+            }
+            if (k > 0 && groups[i][k - 1].isSpace())
+                continue;
+            spacedWell = spacedWell && (spaced ? run == 3 : run >= 1 && run <= 3);
+            spaced = true;
+            run = 0;
+        }
+        if (spaced && run != 3)
+            spacedWell = false;
         // After a mark, exactly three digits; before the first, one to three
         // after its last space: "1 250.000" groups, "1250.000" does not.
         const auto lastSpace =
             std::find_if(groups[i].rbegin(), groups[i].rend(), [](QChar c) { return c.isSpace(); });
         const auto lead = std::distance(groups[i].rbegin(), lastSpace);
         const bool grouped = i > 0 ? groups[i].size() == 3 : groups.size() == 1 || (lead >= 1 && lead <= 3);
-        if (!allDigits(group) || !grouped)
+        if (!allDigits(group) || !grouped || !spacedWell)
             return std::nullopt;
         digits += group;
     }
@@ -292,6 +310,14 @@ bool AmountValidator::allowed(const QString& input) const {
 
 QStringList AmountValidator::continuations(const QString& text) const {
     QStringList next = ReadingValidator::continuations(text);
+    // A group of three begun after a space, completed with zeros ("1 5" on
+    // its way to "1 500").
+    const QString body = text.trimmed();
+    qsizetype run = 0;
+    while (run < body.size() && isDigit(body[body.size() - 1 - run]))
+        ++run;
+    if (run >= 1 && run <= 2 && run < body.size() && body[body.size() - 1 - run].isSpace())
+        next << body + QString(3 - run, u'0');
     // The symbol on its way: "25 000 FC".
     if (m_rule.money)
         for (qsizetype n = 1; n < 4; ++n)
@@ -357,6 +383,43 @@ QString quantityText(double value) {
     return shown.replace(u'.', u',');
 }
 
+QuantityReading readPercent(const QString& text) {
+    const QString body = text.trimmed();
+    if (body.isEmpty())
+        return {};
+    if (body.front() == u'-' || body.front() == kMinusSign)
+        return {.value = std::nullopt, .refusal = u"Une valeur négative n'est pas possible"_s};
+    const qsizetype mark = firstMarkIn(body);
+    const QStringView whole = mark < 0 ? QStringView(body) : QStringView(body).left(mark);
+    const QStringView decimals = mark < 0 ? QStringView() : QStringView(body).mid(mark + 1);
+    if (whole.isEmpty() || !allDigits(whole) || !allDigits(decimals) || (mark >= 0 && decimals.isEmpty()))
+        return {.value = std::nullopt, .refusal = u"Pourcentage illisible : un nombre comme 30 ou 12,5"_s};
+    if (decimals.size() > 2)
+        return {.value = std::nullopt, .refusal = u"Pourcentage : deux décimales au plus"_s};
+    const std::optional<qint64> units = valueOf(whole);
+    const qint64 hundredths =
+        decimals.isEmpty() ? 0 : decimals.toString().leftJustified(2, u'0').toLongLong();
+    if (!units || *units * 100 + hundredths > 100 * 100)
+        return {.value = std::nullopt, .refusal = u"Pourcentage trop grand : au plus 100"_s};
+    return {.value = double(*units * 100 + hundredths) / 100, .refusal = {}};
+}
+
+bool PercentValidator::allowed(const QString& input) const {
+    // A sign gets through, to be refused with a word.
+    return std::all_of(input.cbegin(), input.cend(), [](QChar c) {
+        return isDigit(c) || c == u'.' || c == u',' || c == u'-' || c == kMinusSign || c.isSpace();
+    });
+}
+
+QStringList PercentValidator::continuations(const QString& text) const {
+    // "12," on its way to "12,5".
+    return {text.trimmed() + u'0'};
+}
+
+QString PercentValidator::turnedAwayWord() const {
+    return u"Chiffres uniquement : un pourcentage comme 30 ou 12,5"_s;
+}
+
 AmountValidator* acceptAmount(QLineEdit* edit, const AmountRule& rule) {
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
     auto* validator = new AmountValidator(rule, edit);
@@ -367,6 +430,13 @@ AmountValidator* acceptAmount(QLineEdit* edit, const AmountRule& rule) {
 QuantityValidator* acceptQuantity(QLineEdit* edit) {
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto* validator = new QuantityValidator(edit);
+    edit->setValidator(validator);
+    return validator;
+}
+
+PercentValidator* acceptPercent(QLineEdit* edit) {
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto* validator = new PercentValidator(edit);
     edit->setValidator(validator);
     return validator;
 }
@@ -388,6 +458,11 @@ AmountReading amountIn(const QLineEdit* edit) {
 QuantityReading quantityIn(const QLineEdit* edit) {
     return qobject_cast<const QuantityValidator*>(readingValidatorOf(edit)) ? readQuantity(edit->text())
                                                                             : QuantityReading{};
+}
+
+QuantityReading percentIn(const QLineEdit* edit) {
+    return qobject_cast<const PercentValidator*>(readingValidatorOf(edit)) ? readPercent(edit->text())
+                                                                           : QuantityReading{};
 }
 
 QString amountDigits(const QLineEdit* edit) {

@@ -96,6 +96,10 @@ QuantityReading readQuantity(const QString& text);
 // two after a comma ("3", "2,5", "1,25").
 QString quantityText(double value);
 
+// Percentages: 0 to 100, whole or with one or two decimals after a comma or
+// a point ("30", "12,5"), without sign or grouping.
+QuantityReading readPercent(const QString& text);
+
 // The validator of a field read by a rule (an amount, a quantity): it turns
 // away characters no text of the rule holds, and lets through those that
 // show a mistake in sight (a decimal part, a sign), so that it is refused with a word.
@@ -154,11 +158,26 @@ protected:
     bool allowed(const QString& text) const override;
 };
 
+class PercentValidator : public ReadingValidator {
+    Q_OBJECT
+public:
+    using ReadingValidator::ReadingValidator;
+
+    QString refusalOf(const QString& text) const override { return readPercent(text).refusal; }
+    QString turnedAwayWord() const override;
+
+protected:
+    bool allowed(const QString& text) const override;
+    QStringList continuations(const QString& text) const override;
+};
+
 // Makes `edit` an amount field. Its CaptionedField says a refusal under it as
 // soon as it is typed or pasted, and fails its check while it stands.
 AmountValidator* acceptAmount(QLineEdit* edit, const AmountRule& rule = {});
 // Makes `edit` a quantity field, in the same way.
 QuantityValidator* acceptQuantity(QLineEdit* edit);
+// Makes `edit` a percentage field, in the same way.
+PercentValidator* acceptPercent(QLineEdit* edit);
 // The amount validator of `input`, null when it is no amount field.
 const AmountValidator* amountValidatorOf(const QWidget* input);
 // The rule's validator of `input` (an amount or a quantity field), null for any other.
@@ -167,6 +186,8 @@ const ReadingValidator* readingValidatorOf(const QWidget* input);
 AmountReading amountIn(const QLineEdit* edit);
 // What a quantity field holds (any other field reads as blank).
 QuantityReading quantityIn(const QLineEdit* edit);
+// What a percentage field holds (any other field reads as blank).
+QuantityReading percentIn(const QLineEdit* edit);
 // The amount as plain digits for a reader of numbers ("25 000" gives "25000"),
 // or the text as it stands when blank or refused.
 QString amountDigits(const QLineEdit* edit);

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 // The screen fixture with the device's quotes and options at hand: a signed-in
 // owner, the fake backend with two spaces and the reservation "r1".
@@ -23,6 +24,29 @@ struct DevisFixture : DetailFixture {
     void start() {
         DetailFixture::start();
         backend().setCollection("/event/espaces", espaces());
+    }
+
+    // A wedding in the space "esp-1" over a night, 180 guests, 325 000 FCFA
+    // asking a 30 % deposit: the quote the conversion checks start from.
+    static Devis wedding(DevisStatut statut) {
+        Devis d =
+            quote("1764579600000000", QDateTime(QDate(2026, 12, 1), QTime(10, 0)), "Mariage Koné", statut);
+        d.reference = "DEV-20261201-482";
+        d.clientEmail = "awa@ex.ci";
+        d.espaceId = "esp-1";
+        d.espaceNom = "Salle Akwaba";
+        d.dateDebut = QDateTime(QDate(2027, 1, 9), QTime(15, 30));
+        d.dateFin = QDateTime(QDate(2027, 1, 10), QTime(1, 0));
+        d.nbInvites = 180;
+        d.lignes = {{"Location salle", 3, 100000}, {"Chaises", 2.5, 10000}};
+        d.acomptePct = 30;
+        return d;
+    }
+
+    // A document's text without any spaces, so that rows read whatever their layout.
+    static QString flat(QString text) {
+        static const QRegularExpression spaces(QStringLiteral("[\\s\\x{00A0}\\x{202F}]"));
+        return text.remove(spaces);
     }
 
     // A quote as the form would store it, created at `createdAt`.

@@ -23,26 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QDateTime kCreated(QDate(2026, 12, 1), QTime(10, 0));
-
 Devis sample(DevisStatut statut = DevisStatut::brouillon) {
-    Devis d = DevisFixture::quote("1764579600000000", kCreated, "Mariage Koné", statut);
-    d.reference = "DEV-20261201-482";
-    d.clientEmail = "awa@ex.ci";
-    d.espaceId = "esp-1";
-    d.espaceNom = "Salle Akwaba";
-    d.dateDebut = QDateTime(QDate(2027, 1, 9), QTime(15, 30));
-    d.dateFin = QDateTime(QDate(2027, 1, 10), QTime(1, 0));
-    d.nbInvites = 180;
-    d.lignes = {{"Location salle", 3, 100000}, {"Chaises", 2.5, 10000}};
-    d.acomptePct = 30;
-    return d;
-}
-
-// A document's text without any spaces, so that rows read whatever their layout.
-QString flat(QString text) {
-    static const QRegularExpression spaces(u"[\\s\\x{00A0}\\x{202F}]"_s);
-    return text.remove(spaces);
+    return DevisFixture::wedding(statut);
 }
 
 QStringList tileNames(DevisDetailScreen* screen) {
@@ -279,11 +261,11 @@ private slots:
         f.tap(tile(screen, "voirContrat"));
         QTRY_VERIFY(f.sheet());
         QTRY_COMPARE(f.sheet()->document()->state(), DocumentExport::State::Ready);
-        const QString text = flat(PdfProbe(f.sheet()->document()->bytes()).text());
+        const QString text = DevisFixture::flat(PdfProbe(f.sheet()->document()->bytes()).text());
         for (const QString& row : {u"Montant total "_s + fcfa(325000), u"Acompte demandé "_s + fcfa(97500),
                                    u"Acompte versé "_s + fcfa(0), u"Solde à régler "_s + fcfa(325000)})
-            QVERIFY2(text.contains(flat(row)), qPrintable(row));
-        QVERIFY(!text.contains(flat(u"Acompte versé "_s + fcfa(97500))));
+            QVERIFY2(text.contains(DevisFixture::flat(row)), qPrintable(row));
+        QVERIFY(!text.contains(DevisFixture::flat(u"Acompte versé "_s + fcfa(97500))));
     }
 
     void theStatusMenu_data() {
@@ -517,7 +499,7 @@ private slots:
                     return f.sheet() && f.sheet()->document()->state() == DocumentExport::State::Ready;
                 }))
                 return QString();
-            const QString text = flat(PdfProbe(f.sheet()->document()->bytes()).text());
+            const QString text = DevisFixture::flat(PdfProbe(f.sheet()->document()->bytes()).text());
             f.nav()->pop();
             testenv::waitFor([&] { return !f.sheet(); });
             return text;
@@ -525,10 +507,11 @@ private slots:
         const QString contract = printed("contrat");
         for (const QString& row : {u"Montant total "_s + fcfa(total), u"Acompte demandé "_s + fcfa(97500),
                                    u"Acompte versé "_s + fcfa(paid), u"Solde à régler "_s + fcfa(due)})
-            QVERIFY2(contract.contains(flat(row)), qPrintable(row));
+            QVERIFY2(contract.contains(DevisFixture::flat(row)), qPrintable(row));
         const QString invoice = printed("facture");
-        QVERIFY2(invoice.contains(flat(u"NET À PAYER "_s + fcfa(due))), qPrintable(invoice));
-        QCOMPARE(invoice.contains(flat(u"Acompte versé (déjà réglé) - "_s + fcfa(paid))), paid > 0);
+        QVERIFY2(invoice.contains(DevisFixture::flat(u"NET À PAYER "_s + fcfa(due))), qPrintable(invoice));
+        QCOMPARE(invoice.contains(DevisFixture::flat(u"Acompte versé (déjà réglé) - "_s + fcfa(paid))),
+                 paid > 0);
         QCOMPARE(invoice.contains(u"déjàréglé"_s), paid > 0);
     }
 

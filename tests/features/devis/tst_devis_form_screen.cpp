@@ -453,7 +453,7 @@ private slots:
         f.storeDevis({d});
         DevisFormScreen* form = openForm(d);
         QCOMPARE(form->windowTitle(), "Modifier le devis");
-        QCOMPARE(form->findChild<QLineEdit*>("acomptePct")->text(), "13");
+        QCOMPARE(form->findChild<QLineEdit*>("acomptePct")->text(), "12,6");
         QCOMPARE(form->entries()[0]->quantite()->text(), "2,26"); // the French way, as the rule reads
         QCOMPARE(form->entries()[0]->prix()->text(), "1500");
         auto* espace = form->findChild<QComboBox*>("espace");
@@ -466,7 +466,7 @@ private slots:
         QTRY_VERIFY(closed);
         Devis saved = f.storedDevis().value(0);
         QCOMPARE(saved.clientNom, "Awa K.");
-        QCOMPARE(saved.acomptePct, 13.0);
+        QCOMPARE(saved.acomptePct, 12.6);
         QCOMPARE(saved.lignes, QList<LigneDevis>({{"Chaises", 2.26, 1500}}));
         QCOMPARE(saved.espaceNom, std::optional<QString>("Ancienne salle"));
         QCOMPARE(saved.id, d.id);

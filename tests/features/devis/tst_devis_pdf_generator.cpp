@@ -107,7 +107,7 @@ private slots:
         QVERIFY(text.contains("Chaises1,5" + money(20000) + money(30000)));
         // Totals: the caption's percentage is rounded, the amount is not.
         QVERIFY(text.contains("Montanttotal" + money(330000)));
-        QVERIFY(text.contains("Acompte(12%)" + money(40920)));
+        QVERIFY(text.contains("Acompte(12,4%)" + money(40920)));
         QVERIFY(text.contains("Soldeàrégler" + money(289080)));
         QVERIFY(text.contains("CONDITIONS" + flat(kDevisConditionsDefaut)));
         // The closing line is the last thing on the page.
@@ -131,7 +131,7 @@ private slots:
         QTest::newRow("unknown type, empty client")
             << "type" << QStringList{"Type:Mariage"} << QStringList{"Type:croisiere", "Nom:—", "Téléphone:—"};
         QTest::newRow("deposit 30 %")
-            << "30" << QStringList{"Acompte(12%)"}
+            << "30" << QStringList{"Acompte(12,4%)"}
             << QStringList{"Acompte(30%)" + money(99000), "Soldeàrégler" + money(231000)};
         // The deposit is rounded and the balance derived from it, so both add up
         // to the total (not 450 041 + 1 050 095); a line of 1,5 × 1 001 is 1 502.

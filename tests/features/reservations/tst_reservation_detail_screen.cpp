@@ -107,8 +107,8 @@ private slots:
                                     << "—";
         QTest::newRow("total") << QJsonObject{} << "Finances.Total" << money(500000);
         QTest::newRow("remaining") << QJsonObject{} << "Finances.Reste à payer" << money(350000);
-        QTest::newRow("deposit above total: negative remaining")
-            << QJsonObject{{"acompteVerse", 600000}} << "Finances.Reste à payer" << money(-100000);
+        QTest::newRow("deposit above total: nothing left to pay")
+            << QJsonObject{{"acompteVerse", 600000}} << "Finances.Reste à payer" << money(0);
         QTest::newRow("security deposit") << QJsonObject{} << "Finances.Caution versée" << money(100000);
         QTest::newRow("no security deposit")
             << QJsonObject{{"cautionVersee", 0}} << "Finances.Caution versée" << absent;

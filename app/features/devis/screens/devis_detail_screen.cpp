@@ -80,34 +80,21 @@ ActionTile* tile(char32_t icon, const QString& title, QColor AppColorsData::*acc
     return t;
 }
 
-QString conversionNotes(const Devis& d) {
-    QString notes = u"Créé depuis le devis "_s + d.reference;
-    if (d.acompteMontant() > 0)
-        notes += u" · "_s + reservation_record::acompteDemandeNote(d.acompteMontant());
-    return notes;
-}
-
-// The idempotency key of each quote's conversion not yet seen through, with
-// the body it was sent with: sent again after a lost answer, or after the
-// quote could not be marked, the same request is carried out once. Dropped
-// once the quote is marked converted, so that a later conversion makes a new
-// reservation.
-struct PendingConversion {
-    QByteArray body;
-    QString key;
-};
-QHash<QString, PendingConversion>& pendingConversions() {
-    static QHash<QString, PendingConversion> pending;
+// The idempotency key of each quote's conversion not yet seen through: sent
+// again after a lost answer, or after the quote could not be marked, even
+// with the quote edited meanwhile, the conversion is carried out once (the
+// backend answers with the reservation it made first). Dropped once the quote
+// is marked converted, so that a later conversion makes a new reservation.
+QHash<QString, QString>& pendingConversions() {
+    static QHash<QString, QString> pending;
     return pending;
 }
 
-QString conversionKey(const QString& quoteId, const QJsonObject& body) {
-    const QByteArray sent = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    PendingConversion& pending = pendingConversions()[quoteId];
-    // The quote changed since: another request, under its own key.
-    if (pending.key.isEmpty() || pending.body != sent)
-        pending = {sent, u"devis-"_s + quoteId + u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces)};
-    return pending.key;
+QString conversionKey(const QString& quoteId) {
+    QString& key = pendingConversions()[quoteId];
+    if (key.isEmpty())
+        key = u"devis-"_s + quoteId + u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return key;
 }
 
 } // namespace
@@ -268,7 +255,7 @@ QWidget* DevisDetailScreen::content(const Devis& d) {
     divider->setProperty("divider", true);
     linesLayout->addWidget(divider);
     amountRow(u"Montant total"_s, d.montantTotal(), false);
-    amountRow(u"Acompte ("_s + devis_display::entier(d.acomptePct) + u"%)"_s, d.acompteMontant(), false);
+    amountRow(u"Acompte ("_s + devis_display::quantite(d.acomptePct) + u"%)"_s, d.acompteMontant(), false);
     amountRow(u"Solde"_s, d.solde(), true);
     column->addWidget(lines);
 
@@ -461,14 +448,14 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
         // Nothing is paid yet: payments are recorded in "Paiements", which adds
         // them to it. The deposit asked for is kept in the notes.
         {u"acompteVerse"_s, 0.0},
-        {u"notes"_s, conversionNotes(d)},
+        {u"notes"_s, reservation_record::fromQuoteNotes(d.reference, d.acompteMontant())},
     };
     if (!d.clientEmail.isEmpty())
         body.insert(u"clientEmail"_s, d.clientEmail);
 
     std::exception_ptr failure;
     bool created = false;
-    const QString key = conversionKey(d.id, body);
+    const QString key = conversionKey(d.id);
     try {
         co_await apiClient().post(u"/event/reservations"_s, body, ApiClient::kDefaultTimeout, key);
         created = true;

@@ -38,13 +38,6 @@ namespace {
 
 const QString kRequis = u"Requis"_s;
 
-// A number typed with "," or "." as the decimal mark; none when unreadable.
-std::optional<double> readDecimal(const QString& text) {
-    bool ok = false;
-    const double value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
 std::optional<int> readInt(const QString& text) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
@@ -157,15 +150,16 @@ DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
       m_finField(m_form->field(QString(), m_fin,
                                [this] { return draft().finAvantDebut() ? kFinAvantDebut : QString(); })),
       m_lines(new QVBoxLayout), m_total(plainLabel()),
-      m_acompte(lineEdit(u"acomptePct"_s, devis_display::entier(m_base.acomptePct))),
+      m_acompte(lineEdit(u"acomptePct"_s, quantityText(m_base.acomptePct))),
       m_validite(lineEdit(u"validiteJours"_s, QString::number(m_base.validiteJours))),
       m_conditions(new QPlainTextEdit(m_base.conditions)),
       m_saveButton(new QPushButton(u"Enregistrer le devis"_s)) {
     QVBoxLayout* column = m_page->column();
     m_clientTel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_clientEmail->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    for (QLineEdit* number : {m_nbInvites, m_acompte, m_validite})
+    for (QLineEdit* number : {m_nbInvites, m_validite})
         number->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    acceptPercent(m_acompte);
 
     column->addWidget(sectionHeading(u"Client"_s));
     column->addWidget(m_form->field(u"Nom du client"_s, m_clientNom, checks::required(m_clientNom, kRequis)));
@@ -356,7 +350,7 @@ Devis DevisFormScreen::draft() const {
     c.dateFin = m_fin->value();
     c.nbInvites = readInt(m_nbInvites->text()).value_or(50);
     c.lignes = lignes;
-    c.acomptePct = readDecimal(m_acompte->text()).value_or(30);
+    c.acomptePct = percentIn(m_acompte).value.value_or(30);
     c.validiteJours = readInt(m_validite->text()).value_or(15);
     c.conditions = m_conditions->toPlainText().trimmed();
     Devis devis = m_base.copyWith(c);

@@ -112,10 +112,13 @@ void TicketVenduRow::paint(RowCanvas& canvas, const TicketVendu& ticket) const {
     if (it == m_codes.constEnd()) {
         if (m_codes.size() > 200)
             m_codes.clear();
-        it = m_codes.insert(ticket.codeQr,
-                            QrCode::encode(ticket.codeQr.toUtf8(), QrCode::Level::M).image(4, 0));
+        // A code too long for a QR code (made before codes were kept short)
+        // is kept as a null picture: the row shows no code.
+        const std::optional<QrCode> code = QrCode::encodeIfFits(ticket.codeQr.toUtf8(), QrCode::Level::M);
+        it = m_codes.insert(ticket.codeQr, code ? code->image(4, 0) : QImage());
     }
-    canvas.painter().drawImage(tile.adjusted(4, 4, -4, -4), *it);
+    if (!it->isNull())
+        canvas.painter().drawImage(tile.adjusted(4, 4, -4, -4), *it);
     const QFont bold = RowCanvas::font(canvas.view().font(), 14, QFont::Bold);
     const QFont small = canvas.font(TextStyle::BodySmall);
     const QString prix = ticketFcfa(ticket.prix);

@@ -74,7 +74,10 @@ QString asciiCapitals(const QString& nom) {
 }
 
 QString codeTicket(const QString& reservationId, const QString& nom, qint64 ms) {
-    QString code = u"TKT_"_s + reservationId.left(8) + u'_' + asciiCapitals(nom) + u'_' + QString::number(ms);
+    // The name is cut so that any code fits a small QR code; the type is
+    // told by the stored ticket, not by the code.
+    QString code = u"TKT_"_s + reservationId.left(8) + u'_' + asciiCapitals(nom).left(kCodeNameLength) +
+                   u'_' + QString::number(ms);
     for (int i = 0; i < 4; ++i)
         code += QString::number(QRandomGenerator::system()->bounded(9));
     return code;

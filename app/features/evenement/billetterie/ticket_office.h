@@ -52,7 +52,9 @@ QCoro::Task<> saveTicketsVendus(QString reservationId, QList<TicketVendu> list);
 // so that a hand-held scanner typing any keyboard layout, or a reader taking
 // the QR code's bytes in another character set, hands the gate the same code.
 QString asciiCapitals(const QString& nom);
-// "TKT_<first 8 characters of the id>_<asciiCapitals(nom)>_<ms><4 digits 0..8>".
+// Characters of asciiCapitals(nom) a new code keeps.
+inline constexpr qsizetype kCodeNameLength = 24;
+// "TKT_<first 8 characters of the id>_<asciiCapitals(nom), first kCodeNameLength>_<ms><4 digits 0..8>".
 QString codeTicket(const QString& reservationId, const QString& nom, qint64 ms);
 
 // Appends a type to the stored list; returns it.

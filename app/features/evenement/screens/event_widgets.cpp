@@ -159,7 +159,8 @@ QPushButton* outlinedButton(char32_t icon, const QString& text, const QString& o
 QrView::QrView(const QString& text, int side, QWidget* parent) : QWidget(parent), m_text(text), m_side(side) {
     setObjectName(u"qr"_s);
     setFixedSize(side + 24, side + 24);
-    m_image = QrCode::encode(text.toUtf8(), QrCode::Level::M).image(8, 0);
+    if (const std::optional<QrCode> code = QrCode::encodeIfFits(text.toUtf8(), QrCode::Level::M))
+        m_image = code->image(8, 0);
 }
 
 void QrView::paintEvent(QPaintEvent*) {
@@ -168,6 +169,14 @@ void QrView::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     p.drawRoundedRect(rect(), 14, 14);
+    if (m_image.isNull()) {
+        // A code stored before codes were kept short may hold more than a QR
+        // code can: it is still admitted when typed at the gate.
+        p.setPen(Qt::black);
+        p.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
+                   u"Code trop long pour un code QR"_s);
+        return;
+    }
     p.drawImage(QRect(12, 12, m_side, m_side), m_image);
 }
 

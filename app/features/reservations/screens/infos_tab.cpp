@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -148,7 +150,9 @@ void _InfosTab::rebuild() {
     addSection(column, u"Finances"_s, 20);
     addRow(column, u"Finances"_s, u"Total"_s, money.format(r.montantTotal), true);
     addRow(column, u"Finances"_s, u"Acompte versé"_s, money.format(r.acompteVerse));
-    addRow(column, u"Finances"_s, u"Reste à payer"_s, money.format(r.montantTotal - r.acompteVerse));
+    // An over-payment leaves nothing to pay, as the contract and the invoice say.
+    addRow(column, u"Finances"_s, u"Reste à payer"_s,
+           money.format(std::max(0.0, r.montantTotal - r.acompteVerse)));
     if (r.cautionVersee > 0)
         addRow(column, u"Finances"_s, u"Caution versée"_s, money.format(r.cautionVersee));
 

@@ -1,6 +1,8 @@
 #include "../event_fixture.h"
 #include "core/format/bidi_text.h"
 #include "features/evenement/billetterie/billeterie_tab.h"
+#include "features/evenement/billetterie/ticket_office.h"
+#include "features/evenement/screens/event_widgets.h"
 #include "support/pdf_probe.h"
 #include "support/screen_grab.h"
 #include "ui/list/list_view.h"
@@ -170,6 +172,42 @@ private slots:
         const auto small = PdfProbe::decodeQr(row);
         QCOMPARE(small.size(), 1);
         QCOMPARE(small[0].text, ticket.codeQr);
+    }
+
+    // A code stored before codes were kept short, past what a QR code holds:
+    // the list and the ticket sheet show no QR code, and the gate admits it.
+    void aStoredCodeTooLongForAQrCode() {
+        const QString code = u"TKT_r1_"_s + QString(2400, u'A') + u"_17815000000001234"_s;
+        EventFixture::store("billetterie_types_r1", {type("1", "Long", 1000, 5, 1)});
+        const QJsonObject sold{{"id", "9"},    {"typeId", "1"},  {"typeNom", "Long"},
+                               {"prix", 1000}, {"codeQr", code}, {"createdAt", "2026-06-14T20:15:00.000"}};
+        EventFixture::store("billetterie_ventes_r1", {sold});
+        auto* tab = openTab();
+        QVERIFY(tab);
+        auto* list = tab->findChild<ListView*>("ventes");
+        QVERIFY(list);
+        QTRY_VERIFY(!list->rowRect(0).isEmpty());
+        QCOMPARE(list->paintedRow(0)["typeNom"].text, "Long");
+        QVERIFY(PdfProbe::decodeQr(list->viewport()->grab(list->rowRect(0)).toImage()).isEmpty());
+
+        const TicketVendu ticket{"9", "1", "Long", 1000, code, "2026-06-14T20:15:00.000", false};
+        auto* sheet = new _TicketSheet(ticket, EventFixture::reservation());
+        sheet->resize(400, 700);
+        QVERIFY(!sheet->grab().isNull());
+        auto* qr = sheet->findChild<event_widgets::QrView*>("qr");
+        QVERIFY(qr);
+        QCOMPARE(qr->text(), code);
+        for (bool dark : {true, false}) {
+            AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+            f.grab(tab, dark ? "billetterie_long_code_dark" : "billetterie_long_code_light");
+            f.grab(sheet, dark ? "ticket_long_code_dark" : "ticket_long_code_light");
+        }
+        delete sheet;
+
+        const std::optional<billetterie_tab::Entree> in = billetterie_tab::entrer(code);
+        QVERIFY(in);
+        QVERIFY(in->first);
+        QCOMPARE(in->ticket.typeNom, "Long");
     }
 
     void lastPlaceDoubleClickSellsOnce() {
