@@ -1,4 +1,5 @@
 #include "core/api/token_storage.h"
+#include "core/session/impersonation_notifier.h"
 #include "core/session/session_start.h"
 #include "features/pos/backoffice/historique_data.h"
 #include "features/pos/cashin/cashin_flow.h"
@@ -7,11 +8,15 @@
 #include "features/pos/pos_sync_service.h"
 #include "features/pos/pos_waits.h"
 #include "features/profile/sign_out.h"
+#include "platform/credential_store.h"
+#include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QTest>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +50,27 @@ double solde(const FakeBackend& backend) {
     }
     return total;
 }
+
+// A keychain whose jobs end one at a time, as the system's do: the write of a
+// refresh token can be held while the access token is already the new one.
+class HeldKeychain : public CredentialStore {
+public:
+    std::map<QString, QString> values;
+    bool holdRefresh = false;
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        const auto it = values.find(key);
+        co_return it == values.end() ? std::nullopt : std::optional(it->second);
+    }
+    QCoro::Task<> write(QString key, QString value) override {
+        while (key == TokenStorage::kRefreshKey && holdRefresh)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        values[key] = value;
+    }
+    QCoro::Task<> remove(QString key) override {
+        values.erase(key);
+        co_return;
+    }
+};
 
 } // namespace
 
@@ -309,6 +335,106 @@ private slots:
             else
                 QCOMPARE(r.bearer(), moussa.access);
         }
+    }
+    // An administrator starts viewing another user's account while a run is
+    // under way; the keychain stores the viewed user's access token, then its
+    // refresh token. No entry of the device's sales goes under the viewed
+    // user's token.
+    void viewAsStartsWhileTheKeychainWrites() {
+        auto keychain = std::make_unique<HeldKeychain>();
+        HeldKeychain* held = keychain.get();
+        for (const QString& key : {TokenStorage::kAccessKey, TokenStorage::kRefreshKey})
+            if (const std::optional<QString> value = testenv::await(platform::credentials().read(key)))
+                held->values[key] = *value;
+        platform::setCredentials(std::move(keychain));
+        for (int i = 0; i < 2; ++i) {
+            Vente v = vendre(1);
+            v.id += QString::number(i);
+            v.stock = std::nullopt;
+            pos_models::ajouterVente(kCaisse, v);
+        }
+        f.backend().delayNext(300, kLedger);
+        QCoro::Task<int> run = providers().read(posSyncServiceProvider)->synchroniser();
+        QVERIFY(testenv::waitFor([&] { return f.backend().count(kLedger, "POST") > 0; }));
+        const FakeBackend::Tokens viewed = f.backend().issueTokens();
+        held->holdRefresh = true;
+        QCoro::Task<> viewing = ImpersonationNotifier::instance().start(viewed.access, u"Awa"_s);
+        testenv::await(std::move(run));
+        held->holdRefresh = false;
+        testenv::await(std::move(viewing));
+        QVERIFY(pos_waits::roundTrip(f.backend()));
+        QStringList underViewed;
+        for (const FakeRequest& r : f.backend().requestsTo(kLedger, "POST"))
+            if (r.bearer() == viewed.access)
+                underViewed << r.jsonObject().value(u"reference"_s).toString();
+        QEXPECT_FAIL("", "the run learns of the switch only once both tokens are stored", Continue);
+        QVERIFY2(underViewed.isEmpty(), qPrintable(underViewed.join(u", "_s)));
+        testenv::await(ImpersonationNotifier::instance().stop());
+    }
+
+    // A refusal is said once: the selling screen, opened while a run goes on
+    // to the sale's next product, says it and marks it said; the run's later
+    // write of that sale's stock must not make it new again.
+    void refusalSaidOnceDuringRun() {
+        f.backend().setCollection(kProduits,
+                                  {produit(u"b1"_s, u"Bière"_s, 6), produit(u"b2"_s, u"Coca"_s, 6)});
+        f.backend().failNext(403, kProduits + u"/b1"_s);
+        int reads = 0;
+        f.backend().route("GET", kProduits, [this, &reads](const FakeRequest&) {
+            if (++reads == 1)
+                f.backend().inject({.kind = FakeBackend::Fault::Kind::Delay,
+                                    .delayMs = 800,
+                                    .pathContains = kProduits,
+                                    .method = "GET"});
+            return FakeResponse::json(f.backend().collection(kProduits));
+        });
+        const Vente v = _EncaisserSheet::construireVente(
+            {.panier = {{Produit{u"b1"_s, u"Bière"_s, CategorieProduit::boisson, 1000, 6, {}}, 1},
+                        {Produit{u"b2"_s, u"Coca"_s, CategorieProduit::boisson, 1000, 6, {}}, 1}},
+             .totalBrut = 2000,
+             .totalNet = 2000,
+             .remise = {},
+             .serveurNom = {},
+             .caisseId = kCaisse,
+             .reservationId = {},
+             .clientNom = {},
+             .clientTel = {}},
+            ModePaiement::especes, std::nullopt);
+        pos_models::ajouterVente(kCaisse, v);
+        QCoro::Task<int> run = providers().read(posSyncServiceProvider)->synchroniser();
+        QVERIFY(testenv::waitFor([&] { return f.backend().count(kProduits, "GET") >= 2; }));
+        QVERIFY(PosSyncService::stockNonMisAJour(kCaisse).endsWith(u"Bière (refusé par le serveur)"_s));
+        PosSyncService::refusSignales(kCaisse); // what the screen does as it says it
+        testenv::await(std::move(run));
+        QCOMPARE(stockOf(f.backend(), u"b2"_s), 5);
+        QCOMPARE(f.backend().collection(kLedger).size(), 1);
+        QEXPECT_FAIL("", "the run stores the sale's stock list as it read it, refusal unsaid", Continue);
+        QCOMPARE(PosSyncService::stockNonMisAJour(kCaisse), QString());
+    }
+    // An entry the backend carried but whose answer was lost, then the sale
+    // cancelled before the next run: the ledger holds that entry, so the
+    // cancellation must reverse it (the ledger balances to nothing).
+    void lostAnswerThenCancelled_data() {
+        QTest::addColumn<bool>("mixte");
+        QTest::newRow("une entrée") << false;
+        QTest::newRow("paiement mixte, première part") << true;
+    }
+    void lostAnswerThenCancelled() {
+        QFETCH(bool, mixte);
+        Vente v = mixte ? venteMixte() : vendre(2);
+        v.stock = std::nullopt;
+        pos_models::ajouterVente(kCaisse, v);
+        f.backend().loseAnswerNext(kLedger);
+        QCOMPARE(drain(), 0);
+        QCOMPARE(f.backend().collection(kLedger).size(), 1);
+        annuler(v);
+        drain();
+        drain();
+        QEXPECT_FAIL(
+            "", "a cancelled sale none of whose entries is marked sends nothing, even after a lost answer",
+            Continue);
+        QCOMPARE(solde(f.backend()), 0.0);
+        QCOMPARE(providers().read(ventesNonSyncProvider).value(), 0);
     }
 };
 
