@@ -300,16 +300,24 @@ private slots:
     // another account sells on the device meanwhile; back, the first account
     // finishes its own. No request under one account's token carries the
     // other's sale; the stock holds both sales.
+    void signOutDuringStockWrite_data() {
+        QTest::addColumn<QString>("tenu"); // the request held by the backend as the session ends
+        QTest::newRow("écriture du stock") << u"stock"_s;
+        QTest::newRow("entrée du registre") << u"registre"_s;
+    }
     void signOutDuringStockWrite() {
+        QFETCH(QString, tenu);
         const FakeBackend::Tokens awa = f.backend().issueTokens();
         testenv::await(session::openSession(u"awa@tavik.ci"_s, awa.access, awa.refresh));
         f.env.preferences->setBool(u"pos_sync_historique_migre"_s, true);
         pos_models::saveCaisses({Caisse{kCaisse, u"Bar"_s, u"2025-01-01T08:00:00.000"_s}});
         const Vente deAwa = vendre(2);
         pos_models::ajouterVente(kCaisse, deAwa);
-        f.backend().delayNext(1500, kProduits + u"/b1"_s);
+        const QString held = tenu == u"stock"_s ? kProduits + u"/b1"_s : kLedger;
+        f.backend().delayNext(1500, held);
         QCoro::Task<int> run = providers().read(posSyncServiceProvider)->synchroniser();
-        QVERIFY(testenv::waitFor([&] { return f.backend().count(kProduits + u"/b1"_s, "PATCH") > 0; }));
+        QVERIFY(testenv::waitFor(
+            [&] { return f.backend().count(held, tenu == u"stock"_s ? "PATCH" : "POST") > 0; }));
         testenv::await(TokenStorage::clear(session::ClearMode::SetAside));
         const FakeBackend::Tokens moussa = f.backend().issueTokens();
         testenv::await(session::openSession(u"moussa"_s, moussa.access, moussa.refresh));
@@ -328,6 +336,7 @@ private slots:
         drain();
         QCOMPARE(stockOf(f.backend(), u"b1"_s), 3);
         QCOMPARE(solde(f.backend()), 3000.0);
+        QCOMPARE(f.backend().collection(kLedger).size(), 2);
         for (const FakeRequest& r : f.backend().requestsTo(kLedger, "POST")) {
             const QString reference = r.jsonObject().value(u"reference"_s).toString();
             if (reference == deAwa.id)
