@@ -362,7 +362,7 @@ private slots:
             v.stock = std::nullopt;
             pos_models::ajouterVente(kCaisse, v);
         }
-        f.backend().delayNext(300, kLedger);
+        f.backend().delayNext(2000, kLedger);
         QCoro::Task<int> run = providers().read(posSyncServiceProvider)->synchroniser();
         QVERIFY(testenv::waitFor([&] { return f.backend().count(kLedger, "POST") > 0; }));
         const FakeBackend::Tokens viewed = f.backend().issueTokens();
