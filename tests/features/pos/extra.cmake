@@ -1,0 +1,2 @@
+# features_pos_tst_pos_sync_probe is a program of its own, so that adding it
+# leaves the other programs' batches as they were.
