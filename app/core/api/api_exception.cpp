@@ -34,3 +34,15 @@ AnswerTooLargeException::AnswerTooLargeException(qint64 limitBytes)
               .arg(sizeText(limitBytes))
               .toStdString()),
       m_limitBytes(limitBytes) {}
+
+bool mayHaveLanded(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        return e.statusCode() == 502 || e.statusCode() == 504;
+    } catch (const NetworkException& e) {
+        return !e.neverSent();
+    } catch (...) {
+        return true;
+    }
+}

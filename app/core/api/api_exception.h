@@ -52,3 +52,9 @@ public:
 private:
     qint64 m_limitBytes;
 };
+
+// Whether a write that failed so may have been carried out by the backend: its
+// answer was lost or unreadable, or a gateway answered for it (502, 504), the
+// backend behind it having perhaps carried it out. Any other answer the backend
+// gave, or a request that never left the device, carried nothing out.
+bool mayHaveLanded(const std::exception_ptr& error);

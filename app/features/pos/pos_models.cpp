@@ -93,6 +93,7 @@ struct Quantite {
 
 // Numbers of the parts of a payment; what is not a small whole number is left out.
 struct PartNumbers {
+    int first = 1; // the lowest number a part may have
     using Type = QList<int>;
     static constexpr const char* expected = "n'est pas une liste";
     std::optional<QList<int>> read(const QJsonValue& v) const {
@@ -100,7 +101,7 @@ struct PartNumbers {
             return std::nullopt;
         QList<int> parts;
         for (const QJsonValue& part : v.toArray())
-            if (part.isDouble() && part.toDouble() >= 1 && part.toDouble() <= 1000)
+            if (part.isDouble() && part.toDouble() >= first && part.toDouble() <= 1000)
                 parts.append(part.toInt());
         return parts;
     }
@@ -167,6 +168,7 @@ const json::Table<Vente> kVente{
         field(u"ledgerParPart"_s, &Vente::ledgerParPart).orDefault(false).omitDefault(),
         field(u"partsEnvoyees"_s, &Vente::partsEnvoyees, PartNumbers{}).orDefault({}).omitDefault(),
         field(u"partsAnnulees"_s, &Vente::partsAnnulees, PartNumbers{}).orDefault({}).omitDefault(),
+        field(u"partsTentees"_s, &Vente::partsTentees, PartNumbers{.first = 0}).orDefault({}).omitDefault(),
         TAVIK_FIELDS(Vente, appareil),
     }};
 
@@ -257,12 +259,22 @@ Vente Vente::copyWith(const Changes& c) const {
     v.syncReversed = c.syncReversed.value_or(syncReversed);
     if (c.stock)
         v.stock = c.stock;
-    for (const int part : c.partsEnvoyees)
-        if (!v.partsEnvoyees.contains(part))
-            v.partsEnvoyees.append(part);
-    for (const int part : c.partsAnnulees)
-        if (!v.partsAnnulees.contains(part))
-            v.partsAnnulees.append(part);
+    const auto addParts = [](QList<int>& into, const QList<int>& parts) {
+        for (const int part : parts)
+            if (!into.contains(part))
+                into.append(part);
+    };
+    addParts(v.partsEnvoyees, c.partsEnvoyees);
+    addParts(v.partsAnnulees, c.partsAnnulees);
+    addParts(v.partsTentees, c.partsTentees);
+    if (!c.partsNonAbouties.isEmpty()) {
+        // Built anew: a list emptied in place compares unsafely with the empty default.
+        QList<int> tentees;
+        for (const int part : v.partsTentees)
+            if (!c.partsNonAbouties.contains(part))
+                tentees.append(part);
+        v.partsTentees = tentees;
+    }
     if (c.stockDesLignes && !v.stock) {
         QList<StockMaj> rendus;
         for (const LigneVente& l : lignes)

@@ -227,6 +227,10 @@ struct Vente {
     // The parts (from 1) of a mixed payment whose entry, or whose reversal, reached the ledger.
     QList<int> partsEnvoyees;
     QList<int> partsAnnulees;
+    // The entries whose sending began (0: the sale's one entry; else the part):
+    // one not marked sent may have reached the ledger with its answer lost.
+    // Absent in sales stored before: none attempted.
+    QList<int> partsTentees;
     // The installation that recorded the sale, carried by its ledger keys; none
     // in sales recorded before, which keep the keys they were first sent with.
     std::optional<QString> appareil;
@@ -243,6 +247,10 @@ struct Vente {
         // Added to the parts already marked.
         QList<int> partsEnvoyees = {};
         QList<int> partsAnnulees = {};
+        QList<int> partsTentees = {};
+        // Attempts known not to have reached the ledger (the backend answered no):
+        // taken off after those added.
+        QList<int> partsNonAbouties = {};
         // On a sale recorded before its stock changes were kept with it: its
         // lines' quantities are to be given back (a cancellation), as they were
         // taken off at once in those days.

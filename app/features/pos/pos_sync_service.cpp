@@ -57,6 +57,8 @@ void ajouterMarque(Vente::Changes& into, const Vente::Changes& mark) {
         into.syncReversed = mark.syncReversed;
     into.partsEnvoyees += mark.partsEnvoyees;
     into.partsAnnulees += mark.partsAnnulees;
+    into.partsTentees += mark.partsTentees;
+    into.partsNonAbouties += mark.partsNonAbouties;
 }
 
 bool completementMarquee(const Vente& v) {
@@ -89,6 +91,11 @@ QHash<QString, Vente::Changes> journalMarks(const QString& caisseId) {
             continue;
         const bool annulation = entry[u"annulation"].toBool();
         const int part = entry[u"part"].toInt();
+        if (const QJsonValue tentee = entry[u"tentee"]; tentee.isBool()) {
+            ajouterMarque(marks[id], tentee.toBool() ? Vente::Changes{.partsTentees = {part}}
+                                                     : Vente::Changes{.partsNonAbouties = {part}});
+            continue;
+        }
         ajouterMarque(marks[id], part > 0 ? marquePart(annulation, part) : marque(annulation));
     }
     return marks;
@@ -121,6 +128,30 @@ public:
         QJsonObject entry{{QStringLiteral("id"), id}, {QStringLiteral("annulation"), annulation}};
         if (part > 0)
             entry.insert(QStringLiteral("part"), part);
+        append(entry);
+    }
+    void fold() {
+        if (m_entries.isEmpty())
+            return;
+        m_entries = {};
+        foldJournal(m_caisseId);
+    }
+    // The sending of an entry (0: the sale's one entry) begins: a lost answer
+    // leaves it unknown whether the ledger took it.
+    void addAttempt(const QString& id, int part) { addAttemptMark(id, part, true); }
+    // The backend answered that it did not carry the attempted entry out.
+    void addNotLanded(const QString& id, int part) { addAttemptMark(id, part, false); }
+    // The session has ended: its journal went aside with its other values.
+    void abandon() { m_entries = {}; }
+
+private:
+    void addAttemptMark(const QString& id, int part, bool attempted) {
+        QJsonObject entry{{QStringLiteral("id"), id}, {QStringLiteral("tentee"), attempted}};
+        if (part > 0)
+            entry.insert(QStringLiteral("part"), part);
+        append(entry);
+    }
+    void append(const QJsonObject& entry) {
         m_entries.append(entry);
         const QString text = json::compact(m_entries);
         // Survives a stopped program; a power cut may take its last moments, which
@@ -129,16 +160,7 @@ public:
         if (m_entries.size() >= kFoldEvery)
             fold();
     }
-    void fold() {
-        if (m_entries.isEmpty())
-            return;
-        m_entries = {};
-        foldJournal(m_caisseId);
-    }
-    // The session has ended: its journal went aside with its other values.
-    void abandon() { m_entries = {}; }
 
-private:
     QString m_caisseId;
     QJsonArray m_entries;
 };
@@ -149,8 +171,10 @@ PosSyncService::PosSyncService(ApiClient& client, QObject* parent) : QObject(par
 
 bool PosSyncService::_enAttente(const Vente& v) {
     // A cancelled sale of which some parts reached the ledger waits for their reversal.
+    // So does one with an entry attempted: its answer may have been lost after the ledger took it.
     return (!v.annule && !v.synced) ||
-           (v.annule && (v.synced || !v.partsEnvoyees.isEmpty()) && !v.syncReversed);
+           (v.annule && (v.synced || !v.partsEnvoyees.isEmpty() || !v.partsTentees.isEmpty()) &&
+            !v.syncReversed);
 }
 
 QJsonObject PosSyncService::corpsEntree(const Vente& v) {
@@ -241,6 +265,24 @@ QList<PosSyncService::Ecriture> PosSyncService::ecrituresRestantes(const Vente& 
             out.append(e);
         }
     }
+    return out;
+}
+
+QList<PosSyncService::Envoi> PosSyncService::envoisRestants(const Vente& v, bool annulation) {
+    QList<Envoi> out;
+    Vente apres = v;
+    if (annulation && !v.synced) {
+        // An entry attempted but not marked sent may be in the ledger: sent again under
+        // its key (the ledger takes a key once), it is known there and reversed with the rest.
+        for (const Ecriture& e : ecritures(v, false)) {
+            if (!v.partsTentees.contains(e.part) || v.partsEnvoyees.contains(e.part))
+                continue;
+            out.append({e, false, true});
+            apres = apres.copyWith(e.part > 0 ? marquePart(false, e.part) : marque(false));
+        }
+    }
+    for (const Ecriture& e : ecrituresRestantes(apres, annulation))
+        out.append({e, annulation, false});
     return out;
 }
 
@@ -385,15 +427,20 @@ QCoro::Task<int> PosSyncService::_run(Cancellation session) {
             if (!_enAttente(v))
                 continue;
             const bool annulation = v.synced || v.annule;
-            const QList<Ecriture> envois = ecrituresRestantes(v, annulation);
+            const QList<Envoi> envois = envoisRestants(v, annulation);
             bool envoye = true;
-            for (const Ecriture& e : envois) {
+            for (const Envoi& envoi : envois) {
+                const Ecriture& e = envoi.ecriture;
+                if (!envoi.annulation && !envoi.renvoi)
+                    marques.addAttempt(v.id, e.part);
                 // A push whose answer was lost (or whose mark was not stored before the
                 // program stopped) goes again with the same key: the ledger records it once.
                 try {
                     co_await m_client.post(kTransactionsPath, e.corps, ApiClient::kDefaultTimeout, e.cle,
                                            session);
                 } catch (const std::exception&) {
+                    if (!envoi.annulation && !envoi.renvoi && !mayHaveLanded(std::current_exception()))
+                        marques.addNotLanded(v.id, e.part);
                     if (!m_derniereErreur && !session.isCancelled())
                         m_derniereErreur = std::current_exception();
                     envoye = false;
@@ -405,7 +452,9 @@ QCoro::Task<int> PosSyncService::_run(Cancellation session) {
                 }
                 // Each part is marked as it goes, so that the sale is finished or undone exactly.
                 if (e.part > 0)
-                    marques.add(v.id, annulation, e.part);
+                    marques.add(v.id, envoi.annulation, e.part);
+                else if (envoi.renvoi)
+                    marques.add(v.id, false);
             }
             if (session.isCancelled())
                 break;

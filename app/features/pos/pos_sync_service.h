@@ -75,6 +75,14 @@ public:
     // Those not sent yet: the parts not marked; for a cancellation, the
     // reversal of each part that reached the ledger and is not reversed yet.
     static QList<Ecriture> ecrituresRestantes(const Vente& vente, bool annulation);
+    // What a run sends for the sale: for a cancellation, first each entry attempted
+    // whose answer was lost (`renvoi`), then the reversals, the resent ones included.
+    struct Envoi {
+        Ecriture ecriture;
+        bool annulation = false;
+        bool renvoi = false;
+    };
+    static QList<Envoi> envoisRestants(const Vente& vente, bool annulation);
     // Why the last run left something waiting, when a request failed.
     std::exception_ptr derniereErreur() const { return m_derniereErreur; }
 

@@ -1,4 +1,5 @@
 #include "core/api/token_storage.h"
+#include "core/format/bidi_text.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_start.h"
 #include "features/pos/backoffice/historique_data.h"
@@ -77,7 +78,7 @@ public:
 // Hostile runs of the till's sync: failures at each request, a session that
 // changes, a cancellation during the run, sales stored in older forms. Each
 // checks the backend's books against what the device sold and cancelled.
-class TstPosSyncProbe : public QObject {
+class TstPosSyncHostile : public QObject {
     Q_OBJECT
 
     testenv::AppFixture f;
@@ -412,7 +413,8 @@ private slots:
         pos_models::ajouterVente(kCaisse, v);
         QCoro::Task<int> run = providers().read(posSyncServiceProvider)->synchroniser();
         QVERIFY(testenv::waitFor([&] { return f.backend().count(kProduits, "GET") >= 2; }));
-        QVERIFY(PosSyncService::stockNonMisAJour(kCaisse).endsWith(u"Bière (refusé par le serveur)"_s));
+        QVERIFY(PosSyncService::stockNonMisAJour(kCaisse).endsWith(isolated(u"Bière"_s) +
+                                                                   u" (refusé par le serveur)"_s));
         PosSyncService::refusSignales(kCaisse); // what the screen does as it says it
         testenv::await(std::move(run));
         QCOMPARE(stockOf(f.backend(), u"b2"_s), 5);
@@ -439,9 +441,6 @@ private slots:
         annuler(v);
         drain();
         drain();
-        QEXPECT_FAIL(
-            "", "a cancelled sale none of whose entries is marked sends nothing, even after a lost answer",
-            Continue);
         QCOMPARE(solde(f.backend()), 0.0);
         QCOMPARE(providers().read(ventesNonSyncProvider).value(), 0);
     }
@@ -483,5 +482,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPosSyncProbe)
-#include "tst_pos_sync_probe.moc"
+QTEST_MAIN(TstPosSyncHostile)
+#include "tst_pos_sync_hostile.moc"
