@@ -72,6 +72,7 @@ ImpersonationNotifier& ImpersonationNotifier::instance() {
 }
 
 QCoro::Task<> ImpersonationNotifier::start(QString accessToken, QString name) {
+    emit sessionSwitching();
     co_await ImpersonationService::enter(accessToken, name);
     ++m_changes;
     setName(name);
@@ -79,6 +80,7 @@ QCoro::Task<> ImpersonationNotifier::start(QString accessToken, QString name) {
 }
 
 QCoro::Task<> ImpersonationNotifier::stop() {
+    emit sessionSwitching();
     co_await ImpersonationService::exit();
     ++m_changes;
     setName(std::nullopt);

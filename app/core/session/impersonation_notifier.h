@@ -62,6 +62,10 @@ public:
 
 signals:
     void changed();
+    // start() or stop() is about to store another user's tokens: whatever sends
+    // under the current user stops now, before a request can carry the new
+    // access token (the keychain stores the two tokens one after the other).
+    void sessionSwitching();
     // The session's tokens now belong to another user: start() or stop() has
     // run. What was read for the previous user must be read again.
     void sessionSwitched();

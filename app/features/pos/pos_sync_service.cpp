@@ -373,15 +373,20 @@ QCoro::Task<int> PosSyncService::synchroniser() {
     if (session::deviceListsHeld())
         co_return 0;
     // Everything this run sends belongs to the session under way now: its end,
-    // or tokens of another user (an administrator viewing one), stops the run.
+    // or tokens of another user (an administrator viewing one) about to be
+    // stored, stops the run.
     const Cancellation session = Cancellation::create();
     const QMetaObject::Connection ending = connect(&SessionEvents::instance(), &SessionEvents::sessionEnding,
                                                    this, [session] { session.cancel(); });
+    const QMetaObject::Connection switching =
+        connect(&ImpersonationNotifier::instance(), &ImpersonationNotifier::sessionSwitching, this,
+                [session] { session.cancel(); });
     const QMetaObject::Connection switched =
         connect(&ImpersonationNotifier::instance(), &ImpersonationNotifier::sessionSwitched, this,
                 [session] { session.cancel(); });
-    auto disconnect = qScopeGuard([ending, switched] {
+    auto disconnect = qScopeGuard([ending, switching, switched] {
         QObject::disconnect(ending);
+        QObject::disconnect(switching);
         QObject::disconnect(switched);
     });
     // The device's sales are the signed-in account's, never the viewed user's.

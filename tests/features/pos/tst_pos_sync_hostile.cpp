@@ -377,7 +377,6 @@ private slots:
         for (const FakeRequest& r : f.backend().requestsTo(kLedger, "POST"))
             if (r.bearer() == viewed.access)
                 underViewed << r.jsonObject().value(u"reference"_s).toString();
-        QEXPECT_FAIL("", "the run learns of the switch only once both tokens are stored", Continue);
         QVERIFY2(underViewed.isEmpty(), qPrintable(underViewed.join(u", "_s)));
         testenv::await(ImpersonationNotifier::instance().stop());
     }
