@@ -40,14 +40,16 @@ void stocker(const QString& caisseId, const QString& venteId, const QList<StockM
 enum class Echec {
     Disparu,  // the product is gone (404)
     Refuse,   // refused for good: sending it again would never pass
-    Repondu,  // answered otherwise (5xx, 401, 408, 429): nothing was carried out
+    Repondu,  // answered otherwise (503, 401, 408, 429…): nothing was carried out
     NonParti, // the request never left the device
-    Perdu,    // sent, its answer lost: it may have landed
+    Perdu,    // sent, its answer lost (or a gateway's 502, 504): it may have landed
 };
 
-Echec echecDe(std::exception_ptr error) {
+Echec echecDe(const std::exception_ptr& error) {
+    if (mayHaveLanded(error))
+        return Echec::Perdu;
     try {
-        std::rethrow_exception(std::move(error));
+        std::rethrow_exception(error);
     } catch (const ApiException& e) {
         const int status = e.statusCode();
         if (status == 404)
@@ -55,11 +57,8 @@ Echec echecDe(std::exception_ptr error) {
         if (status >= 400 && status < 500 && status != 401 && status != 408 && status != 429)
             return Echec::Refuse;
         return Echec::Repondu;
-    } catch (const NetworkException& e) {
-        return e.neverSent() ? Echec::NonParti : Echec::Perdu;
     } catch (...) {
-        // An answer that could not be read came back: the write was carried out or not.
-        return Echec::Perdu;
+        return Echec::NonParti; // a request that never left the device
     }
 }
 

@@ -474,8 +474,6 @@ private slots:
         QCOMPARE(stockOf(f.backend(), u"b1"_s), 4);
         drain();
         drain();
-        QEXPECT_FAIL("", "an answered 5xx is taken as not landed: the next try lowers the stock again",
-                     Continue);
         QCOMPARE(stockOf(f.backend(), u"b1"_s), 4);
         QCOMPARE(f.backend().collection(kLedger).size(), 1);
     }
