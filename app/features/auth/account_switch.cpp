@@ -55,6 +55,7 @@ UnsentWork setAsideBySession(const QString& identifier, const std::optional<QStr
     return {.writes = int(pending_queue::load().size()),
             .sales = waiting.ventes,
             .cancellations = waiting.annulations,
+            .stocks = waiting.stocks,
             .orders = PosSessions::instance().commandesEnCours()};
 }
 
@@ -66,6 +67,8 @@ QCoro::Task<bool> confirmSettingAside(UnsentWork work) {
         held << QString::number(work.sales) + QStringLiteral(" vente(s) de caisse");
     if (work.cancellations > 0)
         held << QString::number(work.cancellations) + QStringLiteral(" annulation(s) de vente");
+    if (work.stocks > 0)
+        held << QString::number(work.stocks) + QStringLiteral(" mise(s) à jour de stock");
     if (work.orders > 0)
         held << QString::number(work.orders) + QStringLiteral(" commande(s) en cours");
     const QString last = held.isEmpty() ? QString() : held.takeLast();

@@ -13,8 +13,9 @@ struct UnsentWork {
     int writes = 0;        // offline queue
     int sales = 0;         // till sales not yet pushed to the ledger
     int cancellations = 0; // cancellations of pushed sales whose reversal is not pushed yet
+    int stocks = 0;        // the tills' stock changes not written yet (those refused for good left out)
     int orders = 0;        // the tills' open orders, not cashed yet
-    bool any() const { return writes > 0 || sales > 0 || cancellations > 0 || orders > 0; }
+    bool any() const { return writes > 0 || sales > 0 || cancellations > 0 || stocks > 0 || orders > 0; }
 };
 
 // The account whose lists the device holds, as the user knows it: its name

@@ -31,6 +31,7 @@ void countSales(ProviderContainer& container, UnsentWork& work) {
         const PosSyncService::EnAttente waiting = container.read(posSyncServiceProvider)->enAttenteParSorte();
         work.ventes = waiting.ventes;
         work.annulations = waiting.annulations;
+        work.stocks = waiting.stocks;
     } catch (const std::exception&) {
     }
 }
@@ -180,11 +181,14 @@ QString unsentText(const UnsentWork& work) {
     if (work.annulations > 0)
         parts << counted(work.annulations, QStringLiteral("annulation de vente"),
                          QStringLiteral("annulations de vente"));
+    if (work.stocks > 0)
+        parts << counted(work.stocks, QStringLiteral("mise à jour de stock"),
+                         QStringLiteral("mises à jour de stock"));
     if (work.ecritures > 0)
         parts << counted(work.ecritures, QStringLiteral("modification"), QStringLiteral("modifications"));
     QStringList sentences;
     if (!parts.isEmpty()) {
-        const bool one = work.ventes + work.annulations + work.ecritures == 1;
+        const bool one = work.ventes + work.annulations + work.stocks + work.ecritures == 1;
         const QString last = parts.takeLast();
         sentences << (parts.isEmpty() ? last
                                       : parts.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last) +

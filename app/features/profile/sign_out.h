@@ -17,8 +17,9 @@ struct UnsentWork {
     int ecritures = 0;   // writes waiting in the offline queue
     int commandes = 0;   // the tills' open orders, not cashed yet: they cannot be sent
     int annulations = 0; // cancellations of pushed sales whose reversal is not pushed yet
+    int stocks = 0;      // the tills' stock changes not written yet (those refused for good left out)
     bool any() const { return sendable() || commandes > 0; }
-    bool sendable() const { return ventes > 0 || ecritures > 0 || annulations > 0; }
+    bool sendable() const { return ventes > 0 || ecritures > 0 || annulations > 0 || stocks > 0; }
     bool operator==(const UnsentWork&) const = default;
 };
 
@@ -45,8 +46,8 @@ QCoro::Task<UnsentWork> sendUnsentWork(ProviderContainer& container);
 // What the device still holds to send once the session has ended on its own
 // (its lists wait for the same account), open orders included: read from the stored lists.
 UnsentWork heldOnDevice(ProviderContainer& container);
-// "2 ventes de caisse, 1 annulation et 1 modification n'ont pas encore été
-// envoyées. 1 commande en cours n'est pas encore encaissée." (empty when nothing waits)
+// "2 ventes de caisse, 1 annulation, 1 mise à jour de stock et 1 modification
+// n'ont pas encore été envoyées. 1 commande en cours n'est pas encore encaissée." (empty when nothing waits)
 QString unsentText(const UnsentWork& work);
 
 // Ends the session: POST "/auth/logout" (any failure ignored), then the

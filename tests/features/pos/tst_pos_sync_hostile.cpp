@@ -140,7 +140,6 @@ private slots:
         QCOMPARE(stockOf(f.backend(), u"b1"_s), 6);
         QCOMPARE(providers().read(posSyncServiceProvider)->enAttenteParSorte().stocks, 1);
         const sign_out::UnsentWork work = testenv::await(sign_out::unsentWork(providers()));
-        QEXPECT_FAIL("", "a stock change that waits is not counted as unsent work at sign-out", Abort);
         QVERIFY2(work.any(), "nothing said to wait");
         QVERIFY(!sign_out::unsentText(work).isEmpty());
     }

@@ -122,22 +122,30 @@ private slots:
         QTest::addColumn<int>("commandes");
         QTest::addColumn<int>("annulations");
         QTest::addColumn<QString>("text");
-        QTest::newRow("nothing") << 0 << 0 << 0 << 0 << "";
-        QTest::newRow("one sale") << 1 << 0 << 0 << 0 << "1 vente de caisse n'a pas encore été envoyée.";
-        QTest::newRow("one write") << 0 << 1 << 0 << 0 << "1 modification n'a pas encore été envoyée.";
+        QTest::addColumn<int>("stocks");
+        QTest::newRow("nothing") << 0 << 0 << 0 << 0 << "" << 0;
+        QTest::newRow("one sale") << 1 << 0 << 0 << 0 << "1 vente de caisse n'a pas encore été envoyée." << 0;
+        QTest::newRow("one write") << 0 << 1 << 0 << 0 << "1 modification n'a pas encore été envoyée." << 0;
         QTest::newRow("both") << 3 << 1 << 0 << 0
-                              << "3 ventes de caisse et 1 modification n'ont pas encore été envoyées.";
-        QTest::newRow("writes") << 0 << 2 << 0 << 0 << "2 modifications n'ont pas encore été envoyées.";
+                              << "3 ventes de caisse et 1 modification n'ont pas encore été envoyées." << 0;
+        QTest::newRow("writes") << 0 << 2 << 0 << 0 << "2 modifications n'ont pas encore été envoyées." << 0;
         QTest::newRow("one open order")
-            << 0 << 0 << 1 << 0 << "1 commande en cours n'est pas encore encaissée.";
+            << 0 << 0 << 1 << 0 << "1 commande en cours n'est pas encore encaissée." << 0;
         QTest::newRow("sale and open orders") << 1 << 0 << 2 << 0
                                               << "1 vente de caisse n'a pas encore été envoyée. 2 commandes "
-                                                 "en cours ne sont pas encore encaissées.";
+                                                 "en cours ne sont pas encore encaissées."
+                                              << 0;
         QTest::newRow("one cancellation")
-            << 0 << 0 << 0 << 1 << "1 annulation de vente n'a pas encore été envoyée.";
+            << 0 << 0 << 0 << 1 << "1 annulation de vente n'a pas encore été envoyée." << 0;
         QTest::newRow("sales, a cancellation and a write")
             << 2 << 1 << 0 << 1
-            << "2 ventes de caisse, 1 annulation de vente et 1 modification n'ont pas encore été envoyées.";
+            << "2 ventes de caisse, 1 annulation de vente et 1 modification n'ont pas encore été envoyées."
+            << 0;
+        QTest::newRow("one stock change")
+            << 0 << 0 << 0 << 0 << "1 mise à jour de stock n'a pas encore été envoyée." << 1;
+        QTest::newRow("a sale and stock changes")
+            << 1 << 0 << 0 << 0
+            << "1 vente de caisse et 2 mises à jour de stock n'ont pas encore été envoyées." << 2;
     }
     void text() {
         QFETCH(int, ventes);
@@ -145,7 +153,8 @@ private slots:
         QFETCH(int, commandes);
         QFETCH(int, annulations);
         QFETCH(QString, text);
-        QCOMPARE(sign_out::unsentText({ventes, ecritures, commandes, annulations}), text);
+        QFETCH(int, stocks);
+        QCOMPARE(sign_out::unsentText({ventes, ecritures, commandes, annulations, stocks}), text);
     }
 
     void heldText() {

@@ -262,7 +262,7 @@ QCoro::Task<> _SignOutDialog::send() {
 
 QCoro::Task<> _SignOutDialog::tellSessionEnded(sign_out::UnsentWork before, sign_out::UnsentWork left) {
     const bool nothingSent = left.ventes == before.ventes && left.annulations == before.annulations &&
-                             left.ecritures == before.ecritures;
+                             left.stocks == before.stocks && left.ecritures == before.ecritures;
     QString text = nothingSent ? QStringLiteral("Votre session a pris fin : rien n'a été envoyé.")
                                : QStringLiteral("Votre session a pris fin : l'envoi s'est arrêté.");
     if (left.any())
