@@ -257,8 +257,17 @@ Vente Vente::copyWith(const Changes& c) const {
     v.recuWaSent = c.recuWaSent.value_or(recuWaSent);
     v.synced = c.synced.value_or(synced);
     v.syncReversed = c.syncReversed.value_or(syncReversed);
-    if (c.stock)
-        v.stock = c.stock;
+    if (c.stock) {
+        QList<StockMaj> stock = *c.stock;
+        // A refusal said stays said: a run writes the list as it read it, perhaps
+        // before the screen said the refusal.
+        if (v.stock && v.stock->size() == stock.size())
+            for (qsizetype i = 0; i < stock.size(); ++i)
+                if ((*v.stock)[i].signale && (*v.stock)[i].produitId == stock[i].produitId &&
+                    (*v.stock)[i].nomProduit == stock[i].nomProduit)
+                    stock[i].signale = true;
+        v.stock = stock;
+    }
     const auto addParts = [](QList<int>& into, const QList<int>& parts) {
         for (const int part : parts)
             if (!into.contains(part))

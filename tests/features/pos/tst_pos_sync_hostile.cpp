@@ -417,7 +417,6 @@ private slots:
         testenv::await(std::move(run));
         QCOMPARE(stockOf(f.backend(), u"b2"_s), 5);
         QCOMPARE(f.backend().collection(kLedger).size(), 1);
-        QEXPECT_FAIL("", "the run stores the sale's stock list as it read it, refusal unsaid", Continue);
         QCOMPARE(PosSyncService::stockNonMisAJour(kCaisse), QString());
     }
     // An entry the backend carried but whose answer was lost, then the sale
