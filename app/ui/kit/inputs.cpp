@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -155,6 +156,14 @@ std::optional<qint64> valueOf(QStringView digits) {
     bool ok = false;
     const qint64 value = digits.size() <= 18 ? digits.toLongLong(&ok) : 0;
     return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// Digits before a mark and up to two after it, in hundredths; nothing past what a qint64 holds.
+std::optional<qint64> hundredthsOf(QStringView whole, QStringView decimals) {
+    const std::optional<qint64> units = valueOf(whole);
+    if (!units || *units > std::numeric_limits<qint64>::max() / 100 - 1)
+        return std::nullopt;
+    return *units * 100 + (decimals.isEmpty() ? 0 : decimals.toString().leftJustified(2, u'0').toLongLong());
 }
 
 AmountReading tooHigh(const AmountRule& rule) {
@@ -361,14 +370,12 @@ QuantityReading readQuantity(const QString& text) {
     }
     if (decimals.size() > 2)
         return {.value = std::nullopt, .refusal = u"Quantité : deux décimales au plus"_s};
-    const std::optional<qint64> units = valueOf(whole);
-    const qint64 hundredths =
-        decimals.isEmpty() ? 0 : decimals.toString().leftJustified(2, u'0').toLongLong();
-    if (!units || double(*units) + double(hundredths) / 100 > kQuantityMaximum)
+    const std::optional<qint64> hundredths = hundredthsOf(whole, decimals);
+    if (!hundredths || double(*hundredths) / 100 > kQuantityMaximum)
         return {.value = std::nullopt,
                 .refusal = u"Quantité trop grande : au plus "_s +
                            QLocale(u"fr_FR"_s).toString(qint64(kQuantityMaximum))};
-    return {.value = double(*units * 100 + hundredths) / 100, .refusal = {}};
+    return {.value = double(*hundredths) / 100, .refusal = {}};
 }
 
 QString quantityText(double value) {
@@ -396,12 +403,10 @@ QuantityReading readPercent(const QString& text) {
         return {.value = std::nullopt, .refusal = u"Pourcentage illisible : un nombre comme 30 ou 12,5"_s};
     if (decimals.size() > 2)
         return {.value = std::nullopt, .refusal = u"Pourcentage : deux décimales au plus"_s};
-    const std::optional<qint64> units = valueOf(whole);
-    const qint64 hundredths =
-        decimals.isEmpty() ? 0 : decimals.toString().leftJustified(2, u'0').toLongLong();
-    if (!units || *units * 100 + hundredths > 100 * 100)
+    const std::optional<qint64> hundredths = hundredthsOf(whole, decimals);
+    if (!hundredths || *hundredths > 100 * 100)
         return {.value = std::nullopt, .refusal = u"Pourcentage trop grand : au plus 100"_s};
-    return {.value = double(*units * 100 + hundredths) / 100, .refusal = {}};
+    return {.value = double(*hundredths) / 100, .refusal = {}};
 }
 
 bool PercentValidator::allowed(const QString& input) const {

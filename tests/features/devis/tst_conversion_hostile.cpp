@@ -151,6 +151,7 @@ private slots:
         QTest::newRow("7.25") << u"7.25"_s << 7.25 << QString();
         QTest::newRow("100,5") << u"100,5"_s << -1.0 << tooHigh;
         QTest::newRow("150") << u"150"_s << -1.0 << tooHigh;
+        QTest::newRow("17 digits") << u"99999999999999999"_s << -1.0 << tooHigh;
         QTest::newRow("12,555") << u"12,555"_s << -1.0 << u"Pourcentage : deux décimales au plus"_s;
         QTest::newRow("1,2,3") << u"1,2,3"_s << -1.0
                                << u"Pourcentage illisible : un nombre comme 30 ou 12,5"_s;
