@@ -53,10 +53,33 @@ std::optional<QChar> PinPad::digitOf(const QKeyEvent& key, ScanCodes codes) {
     const QString text = key.text();
     if (text.size() != 1 || key.modifiers().testFlag(Qt::KeypadModifier))
         return std::nullopt;
+    // Caps Lock gives the row's letters as capitals (É for é); the signs have none.
+    const QChar typed = text[0].toLower();
     for (int digit = 0; digit <= 9; ++digit)
         if (int(key.nativeScanCode()) == topRowScanCode(digit, codes))
-            return azertyTopRow(digit).contains(text[0]) ? std::optional(QChar(u'0' + digit)) : std::nullopt;
+            return azertyTopRow(digit).contains(typed) ? std::optional(QChar(u'0' + digit)) : std::nullopt;
     return std::nullopt;
+}
+
+bool PinPad::KeyPresses::pressed(const QKeyEvent& press) {
+    const quint32 code = press.nativeScanCode();
+    if (code == 0)
+        return !press.isAutoRepeat();
+    Key& key = m_keys[code];
+    const bool repeat = press.isAutoRepeat() || key.down ||
+                        (key.released && press.timestamp() - key.releasedAt <= kRepeatPairMs);
+    key.down = true;
+    return !repeat;
+}
+
+void PinPad::KeyPresses::released(const QKeyEvent& release) {
+    // A release marked as a repeat comes paired with its press: the key stays down.
+    if (release.nativeScanCode() == 0 || release.isAutoRepeat())
+        return;
+    Key& key = m_keys[release.nativeScanCode()];
+    key.down = false;
+    key.released = true;
+    key.releasedAt = release.timestamp();
 }
 
 int& PinPad::firstWaitMs() {
@@ -134,17 +157,23 @@ void PinPad::takeKeysOf(QWidget* scope) {
 }
 
 bool PinPad::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        m_presses.released(*static_cast<QKeyEvent*>(event));
+        return QFrame::eventFilter(watched, event);
+    }
     // A key reaches the scope when no widget within took it (a text field keeps its digits).
     if (event->type() != QEvent::KeyPress || !isVisible() || !isEnabled())
         return QFrame::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
+    // Told of every press, so that a repeat is known as one whatever key came before.
+    const bool newPress = m_presses.pressed(*key);
     const Qt::KeyboardModifiers held = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     if (held != Qt::NoModifier)
         return QFrame::eventFilter(watched, event);
     // A held key repeats: only its first press counts, or holding one digit would walk through
     // wrong PINs. Backspace may repeat, to clear.
     if (const std::optional<QChar> digit = digitOf(*key)) {
-        if (!key->isAutoRepeat())
+        if (newPress)
             appendDigit(QString(*digit));
         return true;
     }
@@ -154,12 +183,18 @@ bool PinPad::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!key->isAutoRepeat())
+        if (newPress)
             submit();
         return true;
     default:
         return QFrame::eventFilter(watched, event);
     }
+}
+
+void PinPad::hideEvent(QHideEvent* event) {
+    // A key released while the pad was hidden went unseen: shown again, it starts afresh.
+    m_presses.forget();
+    QFrame::hideEvent(event);
 }
 
 void PinPad::appendDigit(const QString& digit) {

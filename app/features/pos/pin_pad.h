@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -12,11 +13,11 @@ class QPushButton;
 
 // A four-digit PIN keypad: dots for the digits typed, the error text after a
 // miss, keys "1" to "9", "0" and "⌫" (each named "_PinKey", "⌫" last). The fourth digit runs the check at
-// once. The keyboard types too: digits (top row and keypad), the AZERTY top row without Shift, Backspace,
-// and Enter to check fewer digits (takeKeysOf names the part of the screen whose keys the pad takes). After
-// five wrong PINs in a row the keys wait before the next try, longer after each further miss (the count is
-// kept across pads, so closing a sheet does not start afresh), so that a PIN cannot be walked through. The
-// waits run on the application's clock.
+// once. The keyboard types too: digits (top row and keypad), the AZERTY top row without Shift (with Caps
+// Lock too), Backspace, and Enter to check fewer digits (takeKeysOf names the part of the screen whose keys
+// the pad takes); a digit key held down types once. After five wrong PINs in a row the keys wait before the
+// next try, longer after each further miss (the count is kept across pads, so closing a sheet does not start
+// afresh), so that a PIN cannot be walked through. The waits run on the application's clock.
 class PinPad : public QFrame {
     Q_OBJECT
 public:
@@ -38,9 +39,10 @@ public:
         ScanCodes::Xkb;
 #endif
     // The digit a key types on the pad: a digit (top row with Shift on AZERTY, keypad), or the
-    // character an AZERTY layout (French, Belgian) types without Shift on a top-row key, only when
-    // the scan code says the key is that top-row key. The same character from another key (the
-    // keypad's "-", QWERTY's Shift+7 "&", its apostrophe key) types nothing.
+    // character an AZERTY layout (French, Belgian) types without Shift on a top-row key, or its
+    // capital under Caps Lock (É, È, Ç, À), only when the scan code says the key is that top-row key. The
+    // same character from another key (the keypad's "-", QWERTY's Shift+7 "&", its apostrophe key) types
+    // nothing.
     static std::optional<QChar> digitOf(const QKeyEvent& key, ScanCodes codes = kScanCodes);
 
     void appendDigit(const QString& digit);
@@ -67,11 +69,36 @@ public:
     // Back to a new process's state (tests).
     static void reset();
 
+    // Tells each physical press of a key from the repeats of the key held down, however the
+    // platform hands them over: marked as repeats; presses with no release between them (a
+    // detectable auto-repeat not marked); or a release and a press of the same key within
+    // kRepeatPairMs of each other (X's plain auto-repeat, not paired as such by a busy
+    // application). Keys are told apart by their native scan code; a key without one (a synthetic
+    // event) is told only by its mark.
+    class KeyPresses {
+    public:
+        static constexpr quint64 kRepeatPairMs = 10;
+        // Whether this press is a new press of its key; to be told every press, in order.
+        bool pressed(const QKeyEvent& press);
+        // To be told every release, in order.
+        void released(const QKeyEvent& release);
+        void forget() { m_keys.clear(); }
+
+    private:
+        struct Key {
+            bool down = false;
+            bool released = false;
+            quint64 releasedAt = 0; // the release's event time (ms, the platform's clock)
+        };
+        QHash<quint32, Key> m_keys;
+    };
+
 signals:
     void unlocked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void validate();
@@ -86,4 +113,5 @@ private:
     QLabel* m_error;
     QLabel* m_waitLine;
     int m_tick = 0; // the count of the latest tick started; an older one does nothing
+    KeyPresses m_presses;
 };

@@ -587,6 +587,17 @@ private slots:
         row("Belgian AZERTY !", Qt::Key_Exclam, none, "!", 17, false, "8");
         row("AZERTY ç", Qt::Key_Ccedilla, none, "ç", 18, false, "9");
         row("AZERTY à", Qt::Key_Agrave, none, "à", 19, false, "0");
+        // Caps Lock on a Linux AZERTY layout: the accented letters as capitals, the signs as they are.
+        row("Caps Lock AZERTY É", Qt::Key_Eacute, none, "É", 11, false, "2");
+        row("Caps Lock AZERTY È", Qt::Key_Egrave, none, "È", 16, false, "7");
+        row("Caps Lock AZERTY Ç", Qt::Key_Ccedilla, none, "Ç", 18, false, "9");
+        row("Caps Lock AZERTY À", Qt::Key_Agrave, none, "À", 19, false, "0");
+        row("Caps Lock AZERTY &", Qt::Key_Ampersand, none, "&", 10, false, "1");
+        row("Caps Lock AZERTY _", Qt::Key_Underscore, none, "_", 17, false, "8");
+        row("Caps Lock+Shift AZERTY é", Qt::Key_Eacute, shift, "é", 11, false, "2");
+        row("É of another key", Qt::Key_Eacute, none, "É", 26, false, "");
+        row("É of the wrong top-row key", Qt::Key_Eacute, none, "É", 16, false, "");
+        row("no scan code À", Qt::Key_Agrave, none, "À", 0, false, "");
         row("keypad -", Qt::Key_Minus, keypad, "-", 82, false, "");
         row("QWERTY Shift+7 &", Qt::Key_Ampersand, shift, "&", 16, false, "");
         row("QWERTY apostrophe", Qt::Key_Apostrophe, none, "'", 48, false, "");
@@ -626,7 +637,7 @@ private slots:
         QCOMPARE(pad.digits(), digit);
     }
 
-    // Pictures of the home, its questions and the PIN sheet (TAVIK_GRAB_DIR), at two window sizes.
+    // Pictures of the home, its questions and the PIN sheet (TAVIK_GRAB_DIR), at three window sizes.
     void grabs() {
         const QString longName = kHostile + QString(300, QLatin1Char('W')) + QStringLiteral(" مطعم 🍺");
         pos_models::saveCaisses({caisse(QStringLiteral("default"), QStringLiteral("Caisse principale")),
@@ -635,7 +646,7 @@ private slots:
                                   serveur(QStringLiteral("2"), longName, QStringLiteral("5678"))});
         pos_models::ajouterVente(QStringLiteral("default"),
                                  venteDu(QStringLiteral("a"), QDateTime::currentDateTime(), 1250000));
-        for (const QSize size : {QSize(1024, 600), QSize(1366, 768)}) {
+        for (const QSize size : {QSize(860, 600), QSize(1024, 600), QSize(1366, 768)}) {
             const QString at = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
             f.nav()->resize(size);
             auto* screen = openHome();

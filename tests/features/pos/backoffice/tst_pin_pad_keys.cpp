@@ -19,29 +19,84 @@ private slots:
     void init() { PinPad::reset(); }
     void cleanup() { PinPad::reset(); }
 
-    // Caps Lock on a Linux French AZERTY keyboard gives the top row's accented letters in capitals
-    // (É, È, Ç, À) while "&", "\"", "'", "(", "-", "_" stay: a PIN with a 2, 7, 9 or 0 cannot be typed.
-    void capsLockAzerty_data() {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("scanCode");
-        QTest::addColumn<QString>("digit");
-        QTest::newRow("É") << int(Qt::Key_Eacute) << u"É"_qs << 11 << u"2"_qs;
-        QTest::newRow("È") << int(Qt::Key_Egrave) << u"È"_qs << 16 << u"7"_qs;
-        QTest::newRow("Ç") << int(Qt::Key_Ccedilla) << u"Ç"_qs << 18 << u"9"_qs;
-        QTest::newRow("À") << int(Qt::Key_Agrave) << u"À"_qs << 19 << u"0"_qs;
+    // Key events as platforms hand them over, one token each: "p" press, "r" release, then the key
+    // ("1"-"9", "0" top row; "b" Backspace; "e" Enter), "@" its event time in ms, and "*" when the
+    // platform marked it as a repeat; "q"/"x" press and release a digit without a scan code (a
+    // synthetic event). A held key must type once however its repeats arrive; every physical press
+    // types, however fast.
+    void heldKeysTypeOnce_data() {
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<int>("checks");
+        QTest::newRow("one tap") << u"p1@0 r1@90"_qs << u"1"_qs << 0;
+        QTest::newRow("two taps") << u"p1@0 r1@90 p1@200 r1@290"_qs << u"11"_qs << 0;
+        QTest::newRow("fast double tap") << u"p1@0 r1@40 p1@60 r1@100"_qs << u"11"_qs << 0;
+        QTest::newRow("X repeats paired and marked")
+            << u"p1@0 r1@660* p1@660* r1@700* p1@700* r1@900"_qs << u"1"_qs << 0;
+        QTest::newRow("X repeats as plain release and press")
+            << u"p1@0 r1@660 p1@660 r1@700 p1@700 r1@740 p1@740 r1@780 p1@780 r1@900"_qs << u"1"_qs << 0;
+        QTest::newRow("X repeats, press a few ms after its release")
+            << u"p1@0 r1@660 p1@663 r1@700 p1@708 r1@900"_qs << u"1"_qs << 0;
+        QTest::newRow("release and press at the bound") << u"p1@0 r1@100 p1@110"_qs << u"1"_qs << 0;
+        QTest::newRow("release and press past the bound") << u"p1@0 r1@100 p1@111"_qs << u"11"_qs << 0;
+        QTest::newRow("repeats as presses without release, not marked")
+            << u"p1@0 p1@660 p1@700 p1@740 p1@780 r1@800"_qs << u"1"_qs << 0;
+        QTest::newRow("repeats as marked presses (Windows)")
+            << u"p1@0 p1@500* p1@533* p1@566* r1@600"_qs << u"1"_qs << 0;
+        QTest::newRow("a held key typed again after its release")
+            << u"p1@0 r1@660 p1@660 r1@900 p1@1000 r1@1050"_qs << u"11"_qs << 0;
+        QTest::newRow("two keys rolled over") << u"p1@0 p2@30 r1@60 r2@90"_qs << u"12"_qs << 0;
+        QTest::newRow("another key pressed as the first is released")
+            << u"p1@0 r1@100 p2@100 r2@150"_qs << u"12"_qs << 0;
+        QTest::newRow("a held key's repeats while another is tapped")
+            << u"p1@0 p2@100 r2@150 r1@660 p1@660 p2@700"_qs << u"122"_qs << 0;
+        QTest::newRow("four digits held in turn, one check")
+            << u"p1@0 r1@660 p1@660 r1@900 p2@1000 r2@1660 p2@1660 r2@1700 p2@1700 r2@1900 "
+               u"p3@2000 r3@2100 p4@2200 r4@2860 p4@2860 r4@2900 p4@2900 r4@3000"_qs
+            << QString() << 1;
+        QTest::newRow("Backspace held clears")
+            << u"p1@0 r1@50 p2@100 r2@150 pb@200 rb@700 pb@700 rb@740 pb@740"_qs << QString() << 0;
+        QTest::newRow("Enter held checks once")
+            << u"p1@0 r1@50 pe@100 p2@300 r2@350 re@600 pe@600 re@640 pe@640 re@800"_qs << u"2"_qs << 1;
+        QTest::newRow("no scan code: taps") << u"q1@0 x1@0 q1@0 x1@0 q1@0 x1@0"_qs << u"111"_qs << 0;
+        QTest::newRow("no scan code: marked repeats") << u"q1@0 q1@0* q1@0* x1@0"_qs << u"1"_qs << 0;
     }
-    void capsLockAzerty() {
-        QFETCH(int, key);
-        QFETCH(QString, text);
-        QFETCH(int, scanCode);
-        QFETCH(QString, digit);
-        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, quint32(scanCode), 0, 0, text);
-        const std::optional<QChar> typed = PinPad::digitOf(event, PinPad::ScanCodes::Xkb);
-        // Stays failing: the top row's Caps Lock capitals are not read as digits yet (a layout change of its
-        // own).
-        QEXPECT_FAIL("", "Caps Lock's capital of an AZERTY top-row letter types nothing", Continue);
-        QCOMPARE(typed ? QString(*typed) : QString(), digit);
+    void heldKeysTypeOnce() {
+        QFETCH(QString, events);
+        QFETCH(QString, digits);
+        QFETCH(int, checks);
+        int checked = 0;
+        PinPad pad([&checked](const QString&) { return ++checked, false; }, u"Code incorrect"_qs);
+        pad.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pad));
+        for (const QString& token : events.split(u' ')) {
+            const QChar kind = token[0], name = token[1];
+            const bool repeat = token.endsWith(u'*');
+            const quint64 time = token.mid(3, token.size() - 3 - (repeat ? 1 : 0)).toULongLong();
+            int key = Qt::Key_0 + name.digitValue();
+            QString text(name);
+            // xkb keycodes: the top row's 1 to 0 are 10 to 19, Backspace 22, Return 36.
+            quint32 scanCode = name == u'0' ? 19 : 9 + name.digitValue();
+            if (name == u'b') {
+                key = Qt::Key_Backspace;
+                text = u"\b"_qs;
+                scanCode = 22;
+            } else if (name == u'e') {
+                key = Qt::Key_Return;
+                text = u"\r"_qs;
+                scanCode = 36;
+            }
+            if (kind == u'q' || kind == u'x')
+                scanCode = 0;
+            const bool press = kind == u'p' || kind == u'q';
+            QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, scanCode, 0,
+                            0, text, repeat);
+            event.setTimestamp(time);
+            QApplication::sendEvent(&pad, &event);
+        }
+        QCOMPARE(pad.digits(), digits);
+        QCOMPARE(checked, checks);
+        QVERIFY(!pad.throttled());
     }
 
     // A key held down repeats: were each repeat a digit, holding "1" would run 1111 five times and
