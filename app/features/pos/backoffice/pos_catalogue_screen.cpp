@@ -1,6 +1,7 @@
 #include "features/pos/backoffice/pos_catalogue_screen.h"
 
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/errors.h"
 #include "core/format/money_formatter.h"
 #include "core/services/network_image.h"
@@ -82,14 +83,21 @@ AmountRule stockRule() {
 }
 
 // Built outside the coroutines: GCC 12 mishandles braced temporaries across a suspension.
-// The backend keeps the fields a PATCH leaves out: a stock not typed in the form is
-// left out, so that the sales other devices made while the form was open stay counted.
-QJsonObject editBody(const Produit& p, bool stockTyped) {
-    QJsonObject body{{u"nom"_s, p.nom},
-                     {u"categorie"_s, pos_models::enumName(p.categorie)},
-                     {u"prix"_s, p.prix},
-                     {u"imageUrl"_s, p.imageUrl ? QJsonValue(*p.imageUrl) : QJsonValue(QJsonValue::Null)}};
-    if (stockTyped)
+// The backend keeps the fields a PATCH leaves out: only the fields changed in the form go,
+// so that what other devices changed while the form was open (their sales' stock, a price)
+// stays.
+QJsonObject editBody(const Produit& p, _ProduitForm::Champs changes) {
+    using Champ = _ProduitForm::Champ;
+    QJsonObject body;
+    if (changes.testFlag(Champ::Nom))
+        body.insert(u"nom"_s, p.nom);
+    if (changes.testFlag(Champ::Categorie))
+        body.insert(u"categorie"_s, pos_models::enumName(p.categorie));
+    if (changes.testFlag(Champ::Prix))
+        body.insert(u"prix"_s, p.prix);
+    if (changes.testFlag(Champ::Photo))
+        body.insert(u"imageUrl"_s, p.imageUrl ? QJsonValue(*p.imageUrl) : QJsonValue(QJsonValue::Null));
+    if (changes.testFlag(Champ::Stock))
         body.insert(u"stock"_s, p.stock ? QJsonValue(*p.stock) : QJsonValue(QJsonValue::Null));
     return body;
 }
@@ -280,6 +288,19 @@ bool _ProduitForm::stockTyped() const {
     return !m_produit || _stockCtrl->text() != m_stockShown;
 }
 
+_ProduitForm::Champs _ProduitForm::changes() const {
+    if (!m_produit)
+        return {Champ::Nom, Champ::Categorie, Champ::Prix, Champ::Stock, Champ::Photo};
+    Champs changed;
+    changed.setFlag(Champ::Nom, _nomCtrl->text().trimmed() != m_produit->nom.trimmed());
+    changed.setFlag(Champ::Categorie, _cat != m_produit->categorie);
+    // Compared as shown: a price the form showed rounded is not sent back rounded.
+    changed.setFlag(Champ::Prix, amountIn(_prixCtrl).value != static_cast<qint64>(m_produit->prix));
+    changed.setFlag(Champ::Stock, stockTyped());
+    changed.setFlag(Champ::Photo, m_photo != m_produit->imageUrl);
+    return changed;
+}
+
 bool _ProduitForm::canSave() const {
     // A price refused by the amount rule is said under it and saves nothing.
     // So is a stock past what a product holds (blank: not tracked).
@@ -378,10 +399,10 @@ void _ProduitForm::_save() {
     if (const std::optional<qint64> stock = amountIn(_stockCtrl).value)
         p.stock = int(*stock);
     p.imageUrl = m_photo;
-    send(p, stockTyped());
+    send(p, changes());
 }
 
-QCoro::Task<> _ProduitForm::send(Produit produit, bool stockTyped) {
+QCoro::Task<> _ProduitForm::send(Produit produit, Champs changes) {
     QPointer<_ProduitForm> self(this);
     m_saving = true;
     m_valider->setBusy(true);
@@ -389,7 +410,7 @@ QCoro::Task<> _ProduitForm::send(Produit produit, bool stockTyped) {
     const Save save = m_save;
     bool ok = false;
     try {
-        co_await save(produit, stockTyped);
+        co_await save(produit, changes);
         ok = true;
     } catch (const std::exception&) {
         // The save action has told the user; the form keeps what was typed.
@@ -535,13 +556,16 @@ void PosCatalogueScreen::_showForm(std::optional<Produit> produit) {
     const QString caisseId = m_caisse.id;
     QPointer<PosCatalogueScreen> self(this);
     const bool creation = !produit;
-    _ProduitForm::Save save = [self, caisseId, creation](Produit p, bool stockTyped) -> QCoro::Task<> {
+    _ProduitForm::Save save = [self, caisseId, creation](Produit p,
+                                                         _ProduitForm::Champs changes) -> QCoro::Task<> {
         try {
             if (creation) {
                 co_await pos_models::createProduitBackend(caisseId, p);
             } else {
-                const QJsonObject body = editBody(p, stockTyped);
-                co_await pos_models::updateProduitBackend(p.id, body);
+                const QJsonObject body = editBody(p, changes);
+                // Nothing changed: nothing to send; the list is read again all the same.
+                if (!body.isEmpty())
+                    co_await pos_models::updateProduitBackend(p.id, body);
             }
         } catch (const std::exception&) {
             echec(self, u"Enregistrement impossible (connexion ?)"_s);
@@ -557,6 +581,35 @@ void PosCatalogueScreen::_showReappro(const Produit& produit) {
     reappro(produit);
 }
 
+namespace {
+
+// Says what became of a restock whose write may have landed, its answer lost.
+QCoro::Task<> direReapproPerdue(QPointer<PosCatalogueScreen> self, QString caisseId, QString produitId,
+                                qint64 ecrit) {
+    // The write's answer was lost: the backend is read again, so that a restock that landed is not
+    // added twice by a second try. Holding the value written, it landed; anything else (another
+    // device's sale since, the read failing too) leaves it unknown, and the user is asked to look.
+    std::optional<Produit> relu;
+    bool lu = false;
+    try {
+        const QList<Produit> produits = co_await pos_models::loadProduitsBackend(caisseId);
+        relu = produitOf(produits, produitId);
+        lu = true;
+    } catch (const std::exception&) {
+    }
+    providers().invalidate(produitsCaisseProvider(caisseId));
+    if (lu && !relu)
+        echec(self, u"Ce produit n'existe plus."_s);
+    else if (relu && relu->stock == ecrit) {
+        if (catalogueShown(self))
+            showSnackBar(u"Réappro enregistrée : stock "_s + QString::number(ecrit), SnackKind::Success,
+                         kSnackDuration, self);
+    } else
+        echec(self, u"Réappro incertaine : vérifiez le stock avant de recommencer"_s);
+}
+
+} // namespace
+
 QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
     QPointer<PosCatalogueScreen> self(this);
     const QString caisseId = m_caisse.id;
@@ -570,19 +623,25 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
     auto* quantite = new QLineEdit(dialog);
     quantite->setObjectName(u"quantite"_s);
     acceptAmount(quantite, stockRule());
-    dialog->column()->addWidget(new CaptionedField(u"Quantité à ajouter"_s, quantite));
+    auto* champ = new CaptionedField(u"Quantité à ajouter"_s, quantite, [quantite] {
+        if (quantite->text().trimmed().isEmpty())
+            return u"Indiquez la quantité à ajouter"_s;
+        return amountIn(quantite).value == 0 ? u"La quantité doit être supérieure à 0"_s : QString();
+    });
+    dialog->column()->addWidget(champ);
     QPushButton* annuler = dialog->addAction(u"Annuler"_s);
     annuler->setObjectName(u"annuler"_s);
     connect(annuler, &QPushButton::clicked, dialog, [dialog] { dialog->close(); });
     QPushButton* ajouter = dialog->addAction(u"Ajouter"_s, QString());
     ajouter->setObjectName(u"ajouterStock"_s);
-    connect(ajouter, &QPushButton::clicked, dialog, [dialog, quantite] {
-        // A refused quantity stays in the field with its refusal under it.
-        const AmountReading lu = amountIn(quantite);
-        if (lu.refusal.isEmpty())
-            dialog->close(lu.value ? QVariant(*lu.value) : QVariant());
+    connect(ajouter, &QPushButton::clicked, dialog, [dialog, quantite, champ] {
+        // A refused or missing quantity stays in the field with its refusal under it.
+        if (champ->validate())
+            dialog->close(QVariant(amountIn(quantite).value.value_or(0)));
     });
-    quantite->setFocus();
+    connect(quantite, &QLineEdit::returnPressed, ajouter, &QPushButton::click);
+    // The dialog takes the focus as it opens: the field it hands it to is typed into at once.
+    dialog->setFocusProxy(quantite);
     const QVariant result = co_await dialog->openAsDialog();
     const qint64 n = result.isValid() ? result.toLongLong() : 0;
     if (n == 0)
@@ -590,6 +649,8 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
     // The stock shown may be old by now (other devices sell meanwhile): the
     // quantity goes onto the stock read just before the write.
     std::optional<Produit> frais;
+    std::optional<qint64> ecrit; // the stock the write sends, once it is sent
+    bool perdue = false;         // the write failed in a way that may have landed
     try {
         const QList<Produit> produits = co_await pos_models::loadProduitsBackend(caisseId);
         frais = produitOf(produits, produit.id);
@@ -600,13 +661,20 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
                                 QLocale(u"fr_FR"_s).toString(pos_models::kStockMax));
                 co_return;
             }
+            ecrit = apres;
             co_await pos_models::updateStockBackend(produit.id, apres);
         }
     } catch (const std::exception&) {
-        // The write may have landed with its answer lost: the list is read again, so that
-        // the next restock starts from what the backend holds and is not added twice.
-        echec(self, u"Réappro impossible (connexion ?)"_s);
-        providers().invalidate(produitsCaisseProvider(caisseId));
+        perdue = ecrit && mayHaveLanded(std::current_exception());
+        if (!perdue) {
+            // Nothing landed: trying again adds the quantity once.
+            echec(self, u"Réappro impossible (connexion ?)"_s);
+            providers().invalidate(produitsCaisseProvider(caisseId));
+            co_return;
+        }
+    }
+    if (perdue) {
+        co_await direReapproPerdue(self, caisseId, produit.id, *ecrit);
         co_return;
     }
     if (!frais)

@@ -42,9 +42,12 @@ private:
 class _ProduitForm : public SheetScaffold {
     Q_OBJECT
 public:
-    // Sends the product; throws on failure. `stockTyped`: the stock field no longer
-    // reads as it did when the form opened (always for a new product).
-    using Save = std::function<QCoro::Task<>(Produit produit, bool stockTyped)>;
+    // The fields that no longer read as they did when the form opened (all of them for a new
+    // product): an edit sends only those, so that what other devices changed meanwhile stays.
+    enum class Champ { Nom = 1, Categorie = 2, Prix = 4, Stock = 8, Photo = 16 };
+    Q_DECLARE_FLAGS(Champs, Champ)
+    // Sends the product; throws on failure.
+    using Save = std::function<QCoro::Task<>(Produit produit, Champs changes)>;
     _ProduitForm(std::optional<Produit> produit, Save save, QWidget* parent = nullptr);
 
     void _choisirPhoto();
@@ -59,10 +62,11 @@ public:
     bool uploading() const { return m_uploading; }
     bool canSave() const;
     bool stockTyped() const;
+    Champs changes() const;
 
 private:
     QCoro::Task<> choisirPhoto();
-    QCoro::Task<> send(Produit produit, bool stockTyped);
+    QCoro::Task<> send(Produit produit, Champs changes);
     void refresh();
     void showPhoto();
 
@@ -80,6 +84,7 @@ private:
     BusyButton* m_valider;
     QImage m_photoImage;
 };
+Q_DECLARE_OPERATORS_FOR_FLAGS(_ProduitForm::Champs)
 
 // The products of one till on the backend: listed, created, edited with a
 // photo, restocked, deleted and imported from a space's menu.

@@ -58,54 +58,113 @@ private slots:
         pos.reset();
     }
 
-    // The form is open on price 1500; another device sets 2000 (or renames the product); the user
-    // changes only the stock. What the user did not touch must not undo the other device's change,
-    // as for the stock.
+    // The form is open on "Bière", 1500, stock 10; another device changes one field; the user changes
+    // another. What the user did not touch must not undo the other device's change, as for the stock,
+    // and only the user's change is sent.
     void editKeepsFieldsChangedElsewhere_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QJsonValue>("elsewhere");
-        QTest::newRow("price") << u"prix"_s << QJsonValue(2000);
-        QTest::newRow("name") << u"nom"_s << QJsonValue(u"Bière pression"_s);
+        QTest::addColumn<QString>("edited"); // the form's field the user changes
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QJsonValue>("sent");
+        QTest::newRow("price elsewhere, name here")
+            << u"prix"_s << QJsonValue(2000) << u"nom"_s << u"Blonde"_s << QJsonValue(u"Blonde"_s);
+        QTest::newRow("price elsewhere, stock here")
+            << u"prix"_s << QJsonValue(2000) << u"stock"_s << u"24"_s << QJsonValue(24);
+        QTest::newRow("name elsewhere, price here")
+            << u"nom"_s << QJsonValue(u"Bière pression"_s) << u"prix"_s << u"1800"_s << QJsonValue(1800);
+        QTest::newRow("name elsewhere, stock here")
+            << u"nom"_s << QJsonValue(u"Bière pression"_s) << u"stock"_s << u"24"_s << QJsonValue(24);
+        QTest::newRow("category elsewhere, price here")
+            << u"categorie"_s << QJsonValue(u"nourriture"_s) << u"prix"_s << u"1800"_s << QJsonValue(1800);
+        QTest::newRow("photo elsewhere, name here")
+            << u"imageUrl"_s << QJsonValue(u"https://img.test/b.jpg"_s) << u"nom"_s << u"Blonde"_s
+            << QJsonValue(u"Blonde"_s);
     }
     void editKeepsFieldsChangedElsewhere() {
         QFETCH(QString, field);
         QFETCH(QJsonValue, elsewhere);
+        QFETCH(QString, edited);
+        QFETCH(QString, typed);
+        QFETCH(QJsonValue, sent);
         _ProduitForm* sheet = editBiere();
         QVERIFY(sheet);
         changedElsewhere(f.backend(), u"p1"_s, field, elsewhere);
-        sheet->_stockCtrl->clear();
-        QTest::keyClicks(sheet->_stockCtrl, u"24"_s);
+        auto* input = sheet->findChild<QLineEdit*>(edited);
+        QVERIFY(input);
+        input->clear();
+        QTest::keyClicks(input, typed);
         QTest::mouseClick(sheet->findChild<BusyButton*>(u"valider"_s), Qt::LeftButton);
         QTRY_COMPARE(f.backend().count(kP1, "PATCH"), 1);
-        QCOMPARE(onBackend(u"stock"_s), QJsonValue(24));
-        // Stays failing: the product update sends every field the form edits, as the form opened.
-        QEXPECT_FAIL("",
-                     "the edit sends every field but the stock as the form opened: the other device's change "
-                     "is undone",
-                     Continue);
+        QCOMPARE(f.backend().requestsTo(kP1, "PATCH").last().jsonObject(), (QJsonObject{{edited, sent}}));
+        QCOMPARE(onBackend(edited).toVariant(), sent.toVariant());
         QCOMPARE(onBackend(field).toVariant(), elsewhere.toVariant());
     }
 
-    // The restock's write is carried out but its answer lost: the user is told it failed, and the
-    // tile and the next restock dialog show the stock the write left, so trying again does not
-    // add the quantity twice unseen.
+    // A restock of 3 on stock 10 whose write failed in a way that may have landed is read back:
+    // holding the value written (13), it is said as recorded; anything else is said as uncertain,
+    // never as impossible. What the backend holds is what the tile shows and the next restock
+    // dialog starts from, so that trying again does not add the quantity twice unseen.
+    void restockWhoseAnswerIsLost_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("snack");
+        QTest::addColumn<int>("after"); // the backend's stock
+        const QString incertaine = u"Réappro incertaine : vérifiez le stock avant de recommencer"_s;
+        QTest::newRow("carried out, answer lost") << u"lose"_s << u"Réappro enregistrée : stock 13"_s << 13;
+        QTest::newRow("carried out, answer lost, sold elsewhere before the read back")
+            << u"lose, sold"_s << incertaine << 11;
+        QTest::newRow("carried out, answer lost, read back fails") << u"lose, read 503"_s << incertaine << 13;
+        QTest::newRow("cut off before it was carried out") << u"drop"_s << incertaine << 10;
+        QTest::newRow("gateway 502") << u"502"_s << incertaine << 10;
+        QTest::newRow("gateway 504") << u"504"_s << incertaine << 10;
+        QTest::newRow("refused 503") << u"503"_s << u"Réappro impossible (connexion ?)"_s << 10;
+    }
     void restockWhoseAnswerIsLost() {
+        QFETCH(QString, fault);
+        QFETCH(QString, snack);
+        QFETCH(int, after);
         f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
         auto* screen = open(f);
         SheetScaffold* dialog = openReappro(f, screen);
         QVERIFY(dialog);
-        f.backend().loseAnswerNext(kP1);
+        FakeBackend::Fault injected;
+        injected.pathContains = kP1;
+        injected.method = "PATCH";
+        if (fault.startsWith(u"lose"_s))
+            injected.kind = FakeBackend::Fault::Kind::LoseAnswer;
+        else if (fault == u"drop"_s)
+            injected.kind = FakeBackend::Fault::Kind::Drop;
+        else
+            injected.response = FakeResponse::error(fault.toInt(), u"Erreur simulée"_s);
+        f.backend().inject(injected);
+        // Once the write is in: another device sells 2, or the next read fails.
+        const QObject hook;
+        bool written = false;
+        connect(&f.backend(), &FakeBackend::requestReceived, &hook, [&](const FakeRequest& request) {
+            if (request.method != "PATCH" || std::exchange(written, true))
+                return;
+            if (fault.endsWith(u"sold"_s))
+                changedElsewhere(f.backend(), u"p1"_s, u"stock"_s, 11);
+            else if (fault.endsWith(u"read 503"_s))
+                f.backend().failNext(503, kProduits);
+        });
         ajouter(dialog, u"3"_s);
-        QTRY_COMPARE(testenv::shownSnack(), u"Réappro impossible (connexion ?)"_s);
-        QCOMPARE(onBackend(u"stock"_s), QJsonValue(13));
+        QTRY_COMPARE(testenv::shownSnack(), snack);
+        QCOMPARE(f.backend().count(kP1, "PATCH"), 1);
+        QCOMPARE(onBackend(u"stock"_s), QJsonValue(after));
+        if (fault == u"lose, sold"_s)
+            testenv::grabAtScreenSizes(f.nav(), u"reappro_incertaine"_s);
         // What the user sees before trying again: the tile, then the dialog, as the backend holds it.
-        QTRY_COMPARE(screen->list()->paintedRow(0).value("stock").text, u"Stock: 13"_s);
+        const QString shown = QString::number(after);
+        QTRY_COMPARE(screen->list()->paintedRow(0).value("stock").text, u"Stock: "_s + shown);
         dialog = openReappro(f, screen);
         QVERIFY(dialog);
-        QCOMPARE(dialog->findChild<QLabel*>(u"stockActuel"_s)->text(), u"Stock actuel : 13"_s);
+        QCOMPARE(dialog->findChild<QLabel*>(u"stockActuel"_s)->text(), u"Stock actuel : "_s + shown);
+        if (fault == u"lose"_s)
+            testenv::grabAtScreenSizes(f.nav(), u"reappro_dialogue"_s);
         ajouter(dialog, u"3"_s);
         QTRY_COMPARE(f.backend().count(kP1, "PATCH"), 2);
-        QTRY_COMPARE(onBackend(u"stock"_s), QJsonValue(16)); // 3 delivered, 6 counted
+        QTRY_COMPARE(onBackend(u"stock"_s), QJsonValue(after + 3));
     }
 
     // Another device sells 2 between the restock's read and its write (the read's answer already

@@ -16,6 +16,7 @@
 #include "ui/theme/theme_mode_notifier.h"
 #include "ui/widgets/snack_bar.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -282,12 +283,9 @@ private slots:
         QVERIFY(!sheet->photo());
         QTest::mouseClick(valider, Qt::LeftButton);
         QTRY_COMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "PATCH"), 1);
+        // Only what was changed goes.
         QCOMPARE(f.backend().requestsTo(u"/event/pos/produits/p1"_s, "PATCH").last().jsonObject(),
-                 (QJsonObject{{u"nom"_s, u"Bière"_s},
-                              {u"categorie"_s, u"boisson"_s},
-                              {u"prix"_s, 1500},
-                              {u"stock"_s, QJsonValue::Null},
-                              {u"imageUrl"_s, QJsonValue::Null}}));
+                 (QJsonObject{{u"stock"_s, QJsonValue::Null}, {u"imageUrl"_s, QJsonValue::Null}}));
         QTRY_COMPARE(screen->list()->paintedRow(0).value(u"stock"_s).text, QString());
     }
 
@@ -326,7 +324,7 @@ private slots:
         QTest::newRow("price only") << u"="_s << u"1800"_s << QJsonValue(QJsonValue::Undefined)
                                     << QJsonValue(27);
         QTest::newRow("stock typed") << u"40"_s << u"1500"_s << QJsonValue(40) << QJsonValue(40);
-        QTest::newRow("stock typed again as it was")
+        QTest::newRow("stock typed again as it was, price too")
             << u"29"_s << u"1500"_s << QJsonValue(QJsonValue::Undefined) << QJsonValue(27);
         QTest::newRow("stock cleared")
             << QString() << u"1500"_s << QJsonValue(QJsonValue::Null) << QJsonValue(QJsonValue::Null);
@@ -350,14 +348,18 @@ private slots:
         sheet->_prixCtrl->clear();
         QTest::keyClicks(sheet->_prixCtrl, prix);
         QTest::mouseClick(sheet->findChild<BusyButton*>(u"valider"_s), Qt::LeftButton);
-        QTRY_COMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "PATCH"), 1);
-        QJsonObject expected{{u"nom"_s, u"Bière"_s},
-                             {u"categorie"_s, u"boisson"_s},
-                             {u"prix"_s, prix.toDouble()},
-                             {u"imageUrl"_s, QJsonValue::Null}};
+        // Only the fields changed go; with none, nothing is sent and the form closes.
+        QJsonObject expected;
+        if (prix != u"1500"_s)
+            expected.insert(u"prix"_s, prix.toDouble());
         if (!sent.isUndefined())
             expected.insert(u"stock"_s, sent);
-        QCOMPARE(f.backend().requestsTo(u"/event/pos/produits/p1"_s, "PATCH").last().jsonObject(), expected);
+        QTRY_VERIFY(!qobject_cast<_ProduitForm*>(f.nav()->currentOverlay()));
+        QVERIFY(pos_waits::roundTrip(f.backend()));
+        QCOMPARE(f.issuedCount(u"/event/pos/produits/p1"_s, "PATCH"), expected.isEmpty() ? 0 : 1);
+        if (!expected.isEmpty())
+            QCOMPARE(f.backend().requestsTo(u"/event/pos/produits/p1"_s, "PATCH").last().jsonObject(),
+                     expected);
         QCOMPARE(stockOnBackend(u"p1"_s), after);
         QCOMPARE(f.backend().item(kProduits, u"p1"_s).value(u"prix"_s).toDouble(), prix.toDouble());
         const QString shown = after.isNull() ? QString() : u"Stock: "_s + QString::number(after.toInt());
@@ -390,7 +392,10 @@ private slots:
         QTest::newRow("read refused") << u"read 500"_s << u"Réappro impossible (connexion ?)"_s;
         QTest::newRow("read dropped") << u"read drop"_s << u"Réappro impossible (connexion ?)"_s;
         QTest::newRow("write refused") << u"write 500"_s << u"Réappro impossible (connexion ?)"_s;
-        QTest::newRow("write dropped") << u"write drop"_s << u"Réappro impossible (connexion ?)"_s;
+        // Cut off before it was carried out, which the device cannot tell from a lost answer: read
+        // back, the stock is not the one written.
+        QTest::newRow("write dropped")
+            << u"write drop"_s << u"Réappro incertaine : vérifiez le stock avant de recommencer"_s;
         QTest::newRow("deleted meanwhile") << u"deleted"_s << u"Ce produit n'existe plus."_s;
     }
     void restockFailures() {
@@ -418,18 +423,28 @@ private slots:
             QCOMPARE(stockOnBackend(u"p1"_s), QJsonValue(10));
     }
 
+    // The dialog opens with its quantity field focused (typing goes straight in); a quantity
+    // missing or 0 is refused under the field and the dialog stays, nothing sent.
     void restock_data() {
         QTest::addColumn<QJsonValue>("stock");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QJsonValue>("sent"); // undefined: nothing sent
-        QTest::newRow("not tracked + 5") << QJsonValue(QJsonValue::Undefined) << u"5"_s << QJsonValue(5);
-        QTest::newRow("3 + 4") << QJsonValue(3) << u"4"_s << QJsonValue(7);
-        QTest::newRow("empty") << QJsonValue(3) << QString() << QJsonValue(QJsonValue::Undefined);
-        QTest::newRow("zero") << QJsonValue(3) << u"0"_s << QJsonValue(QJsonValue::Undefined);
+        QTest::addColumn<bool>("enter");      // confirmed by Enter in the field, else by "Ajouter"
+        QTest::addColumn<QJsonValue>("sent"); // a text: the refusal under the field, nothing sent
+        QTest::newRow("not tracked + 5")
+            << QJsonValue(QJsonValue::Undefined) << u"5"_s << false << QJsonValue(5);
+        QTest::newRow("3 + 4") << QJsonValue(3) << u"4"_s << false << QJsonValue(7);
+        QTest::newRow("3 + 4, Enter") << QJsonValue(3) << u"4"_s << true << QJsonValue(7);
+        QTest::newRow("empty") << QJsonValue(3) << QString() << false
+                               << QJsonValue(u"Indiquez la quantité à ajouter"_s);
+        QTest::newRow("empty, Enter")
+            << QJsonValue(3) << QString() << true << QJsonValue(u"Indiquez la quantité à ajouter"_s);
+        QTest::newRow("zero") << QJsonValue(3) << u"0"_s << false
+                              << QJsonValue(u"La quantité doit être supérieure à 0"_s);
     }
     void restock() {
         QFETCH(QJsonValue, stock);
         QFETCH(QString, typed);
+        QFETCH(bool, enter);
         QFETCH(QJsonValue, sent);
         f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, stock)});
         auto* screen = open(f);
@@ -437,14 +452,30 @@ private slots:
         auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
         QVERIFY(dialog);
         QCOMPARE(dialog->title()->text(), u"Réapprovisionner\nBière"_s);
-        QTest::keyClicks(dialog->findChild<QLineEdit*>(u"quantite"_s), typed);
-        QTest::mouseClick(dialog->findChild<QPushButton*>(u"ajouterStock"_s), Qt::LeftButton);
-        if (sent.isUndefined()) {
-            // The dialog closed, the answer taken, and anything sent on it gone out before ours.
-            QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
+        auto* quantite = dialog->findChild<QLineEdit*>(u"quantite"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), quantite);
+        // Typed where the keyboard is: the field, without a click into it.
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QCOMPARE(quantite->text(), typed);
+        if (enter)
+            QTest::keyClick(quantite, Qt::Key_Return);
+        else
+            QTest::mouseClick(dialog->findChild<QPushButton*>(u"ajouterStock"_s), Qt::LeftButton);
+        if (sent.isString()) {
+            auto* erreur = dialog->findChild<QLabel*>(u"quantiteErreur"_s);
+            QTRY_VERIFY(erreur->isVisible());
+            QCOMPARE(erreur->text(), sent.toString());
+            QCOMPARE(testenv::shownOverlay<SheetScaffold>(f.nav()), dialog);
+            if (qstrcmp(QTest::currentDataTag(), "empty") == 0)
+                testenv::grabAtScreenSizes(f.nav(), u"reappro_quantite_vide"_s);
             QVERIFY(pos_waits::roundTrip(f.backend()));
             QCOMPARE(f.issuedCount(u"/event/pos/produits/p1"_s, "PATCH"), 0);
-            return;
+            // Typed then, the refusal goes and the quantity is added.
+            quantite->clear();
+            QTest::keyClicks(quantite, u"2"_s);
+            QTRY_VERIFY(erreur->isHidden());
+            QTest::mouseClick(dialog->findChild<QPushButton*>(u"ajouterStock"_s), Qt::LeftButton);
+            sent = QJsonValue(stock.toInt() + 2);
         }
         QTRY_COMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "PATCH"), 1);
         QCOMPARE(f.backend().requestsTo(u"/event/pos/produits/p1"_s, "PATCH").last().jsonObject(),
@@ -611,8 +642,18 @@ private slots:
         testenv::grabAtScreenSizes(f.nav(), u"catalogue_modifier"_s);
         form()->close();
         QTRY_VERIFY(!testenv::shownOverlay<_ProduitForm>(f.nav()));
-        QVERIFY(openReappro(f, screen));
+        SheetScaffold* dialog = openReappro(f, screen);
+        QVERIFY(dialog);
         testenv::grabAtScreenSizes(f.nav(), u"catalogue_reappro"_s);
+        dialog->close();
+        QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
+        // A hostile name, and "Ajouter" with nothing typed.
+        trigger(menuOf(screen, 1), u"Réapprovisionner"_s);
+        dialog = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"ajouterStock"_s), Qt::LeftButton);
+        QVERIFY(dialog->findChild<QLabel*>(u"quantiteErreur"_s)->isVisibleTo(dialog));
+        testenv::grabAtScreenSizes(f.nav(), u"catalogue_reappro_hostile"_s);
     }
 };
 
