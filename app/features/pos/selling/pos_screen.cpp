@@ -2,6 +2,8 @@
 #include "features/pos/pos_icons.h"
 
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
+#include "core/format/money_formatter.h"
 #include "core/modules/features_providers.h"
 #include "core/providers/provider_container.h"
 #include "features/pos/pos_storage.h"
@@ -28,14 +30,17 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -80,6 +85,29 @@ QToolButton* actionButton(const QString& objectName, char32_t icon, const QStrin
     button->setToolTip(name);
     button->setAccessibleName(name);
     return button;
+}
+
+// A note above the products: an icon and a text that wraps, hidden until there is something to say.
+struct NoteStrip {
+    QFrame* strip;
+    QHBoxLayout* row;
+    QLabel* text;
+};
+NoteStrip noteStrip(const QString& objectName, char32_t icon, IconLabel::PaletteField colour,
+                    const QString& textName, QWidget* parent) {
+    NoteStrip note;
+    note.strip = new QFrame(parent);
+    note.strip->setObjectName(objectName);
+    note.row = new QHBoxLayout(note.strip);
+    note.row->setContentsMargins(12, 6, 12, 6);
+    note.row->setSpacing(8);
+    note.row->addWidget(new IconLabel(icon, 16, colour, note.strip), 0, Qt::AlignTop);
+    note.text = plainLabel({}, note.strip);
+    note.text->setObjectName(textName);
+    note.text->setWordWrap(true);
+    note.row->addWidget(note.text, 1);
+    note.strip->hide();
+    return note;
 }
 
 // A centred icon, title and optional button.
@@ -161,19 +189,23 @@ PosScreen::PosScreen(Caisse caisse, std::optional<Serveur> serveur, QWidget* par
     strip->addStretch();
     left->addWidget(m_offlineStrip);
     // Stock changes that wait, or that the backend refused: the sales went without them.
-    m_stockStrip = new QFrame(area);
-    m_stockStrip->setObjectName(u"stockStrip"_s);
-    auto* stockRow = new QHBoxLayout(m_stockStrip);
-    stockRow->setContentsMargins(12, 6, 12, 6);
-    stockRow->setSpacing(8);
-    stockRow->addWidget(new IconLabel(pos_icons::warning, 16, &AppColorsData::warning, m_stockStrip), 0,
-                        Qt::AlignTop);
-    m_stockText = plainLabel({}, m_stockStrip);
-    m_stockText->setObjectName(u"stockNonMisAJour"_s);
-    m_stockText->setWordWrap(true);
-    stockRow->addWidget(m_stockText, 1);
-    m_stockStrip->hide();
+    const NoteStrip stock =
+        noteStrip(u"stockStrip"_s, pos_icons::warning, &AppColorsData::warning, u"stockNonMisAJour"_s, area);
+    m_stockStrip = stock.strip;
+    m_stockText = stock.text;
     left->addWidget(m_stockStrip);
+    // Prices another device changed since the products in the open orders were picked.
+    const NoteStrip prix =
+        noteStrip(u"prixStrip"_s, pos_icons::info, &AppColorsData::gold, u"prixMisAJour"_s, area);
+    m_prixStrip = prix.strip;
+    m_prixText = prix.text;
+    QToolButton* prixVu = actionButton(u"prixVu"_s, pos_icons::close, u"Fermer"_s, m_prixStrip);
+    prixVu->setFixedSize(28, 28);
+    prixVu->setFont(materialIconFont(18));
+    connect(prixVu, &QToolButton::clicked, m_prixStrip, &QWidget::hide);
+    prix.row->setContentsMargins(12, 6, 6, 6);
+    prix.row->addWidget(prixVu, 0, Qt::AlignTop);
+    left->addWidget(m_prixStrip);
     m_offlineAnim = new QVariantAnimation(this);
     m_offlineAnim->setDuration(300);
     connect(m_offlineAnim, &QVariantAnimation::valueChanged, this,
@@ -251,11 +283,15 @@ PosScreen::PosScreen(Caisse caisse, std::optional<Serveur> serveur, QWidget* par
     connect(providers().read(posSyncServiceProvider).get(), &PosSyncService::stockModifie, this,
             [this](const QString& caisseId) {
                 if (caisseId == m_caisse.id)
-                    providers().invalidate(produitsCaisseProvider(m_caisse.id));
+                    reloadProduits();
             });
 
+    // A run's end reads the catalogue again too: another device may have changed a price since.
     const auto sync = providers().read(posSyncServiceProvider);
-    connect(sync.get(), &PosSyncService::synchronise, this, [this] { showStockNonMisAJour(); });
+    connect(sync.get(), &PosSyncService::synchronise, this, [this] {
+        showStockNonMisAJour();
+        reloadProduits();
+    });
     showStockNonMisAJour();
 
     // The network state: one query now, then every change.
@@ -377,6 +413,10 @@ void PosScreen::redraw() {
         setStyleProperty(m_chips[i], "catChip", chosen ? u"on"_s : u"off"_s);
     }
     m_panel->setInputs(panierInputs());
+    // The price note is about the orders' lines: once none is left (sold, emptied), it is done.
+    if (!m_prixStrip->isHidden() && std::all_of(m_session->tickets.cbegin(), m_session->tickets.cend(),
+                                                [](const PosTicket& t) { return t.panier.isEmpty(); }))
+        m_prixStrip->hide();
     layOut();
     m_grid->viewport()->update();
     showRouteActions();
@@ -428,8 +468,10 @@ void PosScreen::resizeEvent(QResizeEvent* event) {
 void PosScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!std::exchange(m_firstShow, false)) {
-        // Back from another page: the session may have changed meanwhile.
+        // Back from another page: the session may have changed meanwhile, and the catalogue
+        // on other devices.
         redraw();
+        reloadProduits();
         return;
     }
     // Routes registered since the screen was made (back-office pages) show their actions.
@@ -467,6 +509,7 @@ void PosScreen::showProduits() {
         break;
     }
     m_all = value.value();
+    prendreNouveauxPrix();
     QStringList faibles;
     for (const Produit& p : std::as_const(m_all))
         if (pos_selling::stockFaible(p))
@@ -559,6 +602,47 @@ void PosScreen::openCatalogue() {
         if (self)
             providers().invalidate(produitsCaisseProvider(caisseId));
     }(this, {{u"caisse"_s, m_caisse.toJson()}}, m_caisse.id);
+}
+
+void PosScreen::reloadProduits() const {
+    providers().invalidate(produitsCaisseProvider(m_caisse.id));
+}
+
+void PosScreen::prendreNouveauxPrix() {
+    // Not sold yet, the orders sell at the catalogue's price of the moment, as the grid shows
+    // it; the change is said, so that a price told to a customer is not changed unseen. A line
+    // whose product left the catalogue keeps it as it was.
+    QHash<QString, Produit> catalogue;
+    for (const Produit& p : std::as_const(m_all))
+        catalogue.insert(p.id, p);
+    QStringList dits;
+    QSet<QString> prixDits; // the products whose price is said
+    bool change = false;
+    for (PosTicket& ticket : m_session->tickets)
+        for (const LignePanier& ligne : QList<LignePanier>(ticket.panier.lignes())) {
+            const auto it = catalogue.constFind(ligne.produit.id);
+            if (it == catalogue.constEnd() || *it == ligne.produit)
+                continue;
+            if (it->prix != ligne.produit.prix && !prixDits.contains(it->id)) {
+                prixDits.insert(it->id);
+                dits << isolated(RowCanvas::shownPart(RowCanvas::oneLine(it->nom), 40)) + u' ' +
+                            moneyFormatter(QString()).format(ligne.produit.prix).trimmed() + u" → "_s +
+                            fcfa(it->prix);
+            }
+            ticket.panier.set(LignePanier{*it, ligne.quantite});
+            change = true;
+        }
+    if (!change)
+        return;
+    refresh();
+    if (dits.isEmpty())
+        return;
+    m_prixText->setText(u"Prix mis à jour : "_s + dits.join(u", "_s));
+    m_prixStrip->show();
+}
+
+QString PosScreen::prixMisAJourShown() const {
+    return m_prixStrip->isHidden() ? QString() : m_prixText->text();
 }
 
 // ---- cart ----

@@ -61,6 +61,9 @@ public:
     bool offline() const { return m_offline; }
     // The stock changes not written as the screen says them; empty when hidden.
     QString stockNonMisAJourShown() const;
+    // The prices the open orders took from the catalogue read again, as the screen says them
+    // ("Prix mis à jour : Bière 500 → 600 FCFA"); empty when hidden.
+    QString prixMisAJourShown() const;
     bool wide() const { return m_wide; }
     ProduitGrid* grid() const { return m_grid; }
     // The products shown now, in list order.
@@ -105,6 +108,10 @@ private:
     void setOffline(bool offline);
     // Says the stock changes of the till not written, as stored now; empty: hidden.
     void showStockNonMisAJour();
+    // The catalogue read again: the lines of the open orders take their product as it is now,
+    // and a price that changed is said.
+    void prendreNouveauxPrix();
+    void reloadProduits() const;
     void layOut();
     PanierInputs panierInputs();
     void openCatalogue();
@@ -135,6 +142,8 @@ private:
     QWidget* m_stockStrip;
     QLabel* m_stockText;
     QStringList m_refusesDits; // the refusals this screen has said
+    QWidget* m_prixStrip;
+    QLabel* m_prixText;
     QLineEdit* m_search;
     QList<QPushButton*> m_chips;
     QStackedWidget* m_body;

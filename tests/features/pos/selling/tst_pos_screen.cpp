@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/pos/pos_routes.h"
 #include "features/pos/pos_storage.h"
@@ -111,6 +112,28 @@ void storeWaitingSale() {
 
 template <class W> W* child(QWidget* in, const QString& name) {
     return in->findChild<W*>(name);
+}
+
+// Another device writes `field` of product `id` on the backend (an undefined value: the product
+// is deleted).
+void changedElsewhere(FakeBackend& backend, const QString& id, const QString& field,
+                      const QJsonValue& value) {
+    QJsonArray items;
+    for (const QJsonValue& item : backend.collection(kProduits)) {
+        QJsonObject p = item.toObject();
+        if (p.value(u"id"_s).toString() == id) {
+            if (value.isUndefined())
+                continue;
+            p.insert(field, value);
+        }
+        items.append(p);
+    }
+    backend.setCollection(kProduits, items);
+}
+
+// "Bière 1 000 → 1 200 FCFA", the product's name isolated.
+QString prixChange(const QString& nom, double avant, double apres) {
+    return isolated(nom) + u' ' + moneyFormatter(QString()).format(avant).trimmed() + u" → "_s + fcfa(apres);
 }
 
 } // namespace
@@ -518,6 +541,121 @@ private slots:
         QCOMPARE(child<QWidget>(s, u"offlineStrip"_s)->height(), 0);
     }
 
+    // Another device changes the catalogue while the screen is open: the screen reads it again when a
+    // sync run ends and when it is shown again. The open orders' lines take the product as it is now
+    // (not sold yet, they sell at the price of the moment) and a price changed is said above the
+    // products. Order 1 holds Bière (1 000) x2 and Eau (500); order 2 holds Bière x1.
+    void cartTakesThePricesOfTheCatalogueReadAgain_data() {
+        QTest::addColumn<QString>("when"); // "sync": a sync run ends; "back": shown again
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QJsonValue>("value"); // undefined: deleted
+        QTest::addColumn<double>("total");     // order 1's
+        QTest::addColumn<QString>("note");
+        QTest::newRow("price, a sync run ends") << u"sync"_s << u"p2"_s << u"prix"_s << QJsonValue(1200)
+                                                << 2900.0 << prixChange(u"Bière"_s, 1000, 1200);
+        QTest::newRow("price, shown again") << u"back"_s << u"p2"_s << u"prix"_s << QJsonValue(600) << 1700.0
+                                            << prixChange(u"Bière"_s, 1000, 600);
+        QTest::newRow("price of a product in no order")
+            << u"sync"_s << u"p5"_s << u"prix"_s << QJsonValue(350) << 2500.0 << QString();
+        QTest::newRow("stock only") << u"sync"_s << u"p2"_s << u"stock"_s << QJsonValue(3) << 2500.0
+                                    << QString();
+        QTest::newRow("name only") << u"back"_s << u"p2"_s << u"nom"_s << QJsonValue(u"Bière blonde"_s)
+                                   << 2500.0 << QString();
+        QTest::newRow("deleted elsewhere")
+            << u"sync"_s << u"p3"_s << QString() << QJsonValue(QJsonValue::Undefined) << 2500.0 << QString();
+    }
+    void cartTakesThePricesOfTheCatalogueReadAgain() {
+        QFETCH(QString, when);
+        QFETCH(QString, id);
+        QFETCH(QString, field);
+        QFETCH(QJsonValue, value);
+        QFETCH(double, total);
+        QFETCH(QString, note);
+        PosScreen* s = openScreen();
+        QVERIFY(f.show());
+        tap(s, u"p2"_s);
+        tap(s, u"p2"_s);
+        tap(s, u"p3"_s);
+        s->_addTicket();
+        tap(s, u"p2"_s);
+        s->_switchTicket(0);
+        QCOMPARE(s->_totalBrut(), 2500.0);
+        // The first frame's sync run, and the read it brings, are over.
+        QTRY_VERIFY(f.backend().count(kProduits, "GET") >= 2);
+        QVERIFY(pos_waits::roundTrip(f.backend()));
+        const int reads = f.backend().count(kProduits, "GET");
+        changedElsewhere(f.backend(), id, field, value);
+        if (when == u"sync"_s) {
+            PosScreen::_synchroniserVentes();
+        } else {
+            auto* other = new QWidget;
+            f.nav()->push(other);
+            QTRY_VERIFY(!s->isVisible());
+            f.nav()->close(other);
+        }
+        QTRY_VERIFY(f.backend().count(kProduits, "GET") > reads);
+        QList<Produit> held;
+        for (const QJsonValue& p : f.backend().collection(kProduits))
+            held << Produit::fromJson(p.toObject());
+        QTRY_VERIFY(s->produits() == held);
+        if (id == u"p5"_s || field == u"prix"_s)
+            QTRY_COMPARE(s->grid()->paintedRow(indexOf(s, id)).value(u"prix"_s).text,
+                         moneyFormatter(QString()).format(value.toDouble()).trimmed() + u" F"_s);
+        QTRY_COMPARE(s->_totalBrut(), total);
+        QCOMPARE(panelLabel(s, u"totalNet"_s)->text(), moneyFormatter(u"FCFA"_s).format(total));
+        QCOMPARE(s->prixMisAJourShown(), note.isEmpty() ? QString() : u"Prix mis à jour : "_s + note);
+        // Each order's lines as the catalogue holds the product now, the deleted one as it was.
+        for (const PosTicket& t : s->session().tickets)
+            for (const LignePanier& l : t.panier.lignes()) {
+                const QJsonObject held = f.backend().item(kProduits, l.produit.id);
+                QCOMPARE(l.produit.prix, held.isEmpty() ? 500.0 : held.value(u"prix"_s).toDouble());
+                QCOMPARE(l.produit.nom, held.isEmpty() ? u"Eau minérale"_s : held.value(u"nom"_s).toString());
+                QCOMPARE(l.produit.stock, held.contains(u"stock"_s)
+                                              ? std::optional(held.value(u"stock"_s).toInt())
+                                              : std::nullopt);
+            }
+        QCOMPARE(s->session().tickets[1].panier.find(u"p2"_s)->produit.prix,
+                 f.backend().item(kProduits, u"p2"_s).value(u"prix"_s).toDouble());
+        if (note.isEmpty())
+            return;
+        // A unit added now sells at the new price; the note goes once no order has lines left.
+        tap(s, u"p2"_s);
+        QCOMPARE(s->_totalBrut(), total + value.toDouble());
+        s->_clearPanier();
+        QVERIFY(!s->prixMisAJourShown().isEmpty());
+        s->_switchTicket(1);
+        s->_clearPanier();
+        QCOMPARE(s->prixMisAJourShown(), QString());
+    }
+
+    // The note names every price changed in the orders, each once, and closes with its button.
+    void priceNoteNamesEachChangeOnce() {
+        PosScreen* s = openScreen();
+        QVERIFY(f.show());
+        tap(s, u"p2"_s);
+        tap(s, u"p7"_s);
+        s->_addTicket();
+        tap(s, u"p2"_s);
+        QTRY_VERIFY(f.backend().count(kProduits, "GET") >= 2);
+        QVERIFY(pos_waits::roundTrip(f.backend()));
+        changedElsewhere(f.backend(), u"p2"_s, u"prix"_s, 1100);
+        changedElsewhere(f.backend(), u"p7"_s, u"prix"_s, 150);
+        PosScreen::_synchroniserVentes();
+        const QString note = u"Prix mis à jour : "_s + prixChange(u"Bière"_s, 1000, 1100) + u", "_s +
+                             prixChange(kHostile, 100, 150);
+        QTRY_COMPARE(s->prixMisAJourShown(), note);
+        QCOMPARE(child<QLabel>(s, u"prixMisAJour"_s)->textFormat(), Qt::PlainText);
+        click(child<QToolButton>(s, u"prixVu"_s));
+        QCOMPARE(s->prixMisAJourShown(), QString());
+        // Read again with nothing changed: nothing said again.
+        const int reads = f.backend().count(kProduits, "GET");
+        PosScreen::_synchroniserVentes();
+        QTRY_VERIFY(f.backend().count(kProduits, "GET") > reads);
+        QVERIFY(pos_waits::roundTrip(f.backend()));
+        QCOMPARE(s->prixMisAJourShown(), QString());
+    }
+
     // The till home's tile and the PIN sign-in push the selling screen with the server.
     void homeOpensTheSellingScreen() {
         pos_routes::install();
@@ -635,6 +773,15 @@ private slots:
                 s->_switchTicket(0);
                 if (width < 900)
                     child<_PanierBar>(s, u"_PanierBar"_s)->setExpanded(true);
+                // Another device changed two prices, one of a long right-to-left name.
+                const QJsonArray before = f.backend().collection(kProduits);
+                changedElsewhere(f.backend(), u"p2"_s, u"prix"_s, 1200);
+                changedElsewhere(f.backend(), u"p7"_s, u"nom"_s,
+                                 u"\u200Fبيرة "_s + QString(300, QChar(0x0628)) + u" \u202B"_s);
+                changedElsewhere(f.backend(), u"p7"_s, u"prix"_s, 150);
+                PosScreen::_synchroniserVentes();
+                QTRY_VERIFY(!s->prixMisAJourShown().isEmpty());
+                f.backend().setCollection(kProduits, before);
                 f.env.connectivity->setOffline(true);
                 QTRY_COMPARE(child<QWidget>(s, u"offlineStrip"_s)->height(), 34);
                 pos_waits::picture(f.nav(), u"pos_%1_%2"_s.arg(dark ? u"dark"_s : u"light"_s).arg(width));
