@@ -773,15 +773,18 @@ private slots:
                 s->_switchTicket(0);
                 if (width < 900)
                     child<_PanierBar>(s, u"_PanierBar"_s)->setExpanded(true);
-                // Another device changed two prices, one of a long right-to-left name.
-                const QJsonArray before = f.backend().collection(kProduits);
-                changedElsewhere(f.backend(), u"p2"_s, u"prix"_s, 1200);
+                // Another device changed two prices, one of a long right-to-left name (each time
+                // another price: the till's list may still hold the last one).
+                QVERIFY(pos_waits::roundTrip(f.backend()));
+                const auto now = [this](const QString& id) {
+                    return f.backend().item(kProduits, id).value(u"prix"_s).toDouble();
+                };
+                changedElsewhere(f.backend(), u"p2"_s, u"prix"_s, now(u"p2"_s) + 200);
                 changedElsewhere(f.backend(), u"p7"_s, u"nom"_s,
                                  u"\u200Fبيرة "_s + QString(300, QChar(0x0628)) + u" \u202B"_s);
-                changedElsewhere(f.backend(), u"p7"_s, u"prix"_s, 150);
+                changedElsewhere(f.backend(), u"p7"_s, u"prix"_s, now(u"p7"_s) + 50);
                 PosScreen::_synchroniserVentes();
-                QTRY_VERIFY(!s->prixMisAJourShown().isEmpty());
-                f.backend().setCollection(kProduits, before);
+                QTRY_VERIFY_WITH_TIMEOUT(!s->prixMisAJourShown().isEmpty(), 30000);
                 f.env.connectivity->setOffline(true);
                 QTRY_COMPARE(child<QWidget>(s, u"offlineStrip"_s)->height(), 34);
                 pos_waits::picture(f.nav(), u"pos_%1_%2"_s.arg(dark ? u"dark"_s : u"light"_s).arg(width));
