@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
 
     QuorvelWindow window(
         AppProject::besideProgram(QCoreApplication::applicationDirPath(), std::move(arguments)));
-    if (!window.open(QStringLiteral("korvane"), QPoint(10, 10), QSize(1280, 720))) {
+    if (!window.open(QStringLiteral(TAVIK_APP_TITLE), QPoint(10, 10), QSize(1280, 720))) {
         std::fprintf(stderr, "korvane : %s\n", qPrintable(window.errorText()));
         return 1;
     }
@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
         QObject::connect(&window, &QuorvelWindow::firstFrameShown, &window, [&window] {
             const long peakKb = peakMemoryKb();
             std::puts("korvane: première image affichée");
+            std::printf("korvane: titre %s\n", qPrintable(window.windowTitle()));
             std::fflush(stdout);
             if (peakKb >= 0)
                 std::fprintf(stderr, "korvane: mémoire max. %ld Ko\n", peakKb);

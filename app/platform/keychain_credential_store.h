@@ -4,6 +4,8 @@
 
 // The credential store on the system keychain (Secret Service on Linux,
 // Credential Manager on Windows). Entries live under one service name.
+// A locked keyring whose unlock prompt is dismissed refuses (CredentialException)
+// a read or a removal of an entry it holds, as it refuses a write.
 class KeychainCredentialStore : public CredentialStore {
 public:
     explicit KeychainCredentialStore(QString service = defaultService());

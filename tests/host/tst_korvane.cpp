@@ -10,6 +10,8 @@
 namespace {
 
 const QByteArray kFirstFrame = "korvane: première image affichée";
+// The window is titled with the application's name, not with the program file's.
+const QByteArray kTitle = "korvane: titre Tavik Event";
 
 struct Run {
     int exitCode = -1;
@@ -59,6 +61,7 @@ private slots:
         const Run run = runKorvane(QStringLiteral(KORVANE_PATH));
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains(kFirstFrame), run.out + run.err);
+        QVERIFY2(run.out.split('\n').contains(kTitle), run.out);
     }
 
     void registersServicesInOrderThenPassesArgumentsAndIdentity() {
@@ -79,7 +82,8 @@ private slots:
         expected << "argument: --a"
                  << "argument: b c"
                  << "version: 1.2.3+2085"
-                 << "data: " + dir.filePath(QStringLiteral("Tavik/korvane")).toUtf8() << kFirstFrame;
+                 << "data: " + dir.filePath(QStringLiteral("Tavik/korvane")).toUtf8() << kFirstFrame
+                 << kTitle;
         QCOMPARE(run.out.trimmed().split('\n'), expected);
     }
 

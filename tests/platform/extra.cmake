@@ -7,3 +7,8 @@ set_tests_properties(platform_keychain_private_session PROPERTIES ENVIRONMENT "$
 
 # Programs of their own, so that they leave the batches as they are:
 # platform_tst_keychain_stash_leftovers
+
+# The real keychain's lock, asked of the Secret Service.
+if(TARGET Qt6::DBus)
+    target_link_libraries(platform_tst_keychain_credential_store PRIVATE Qt6::DBus)
+endif()

@@ -1,7 +1,53 @@
+#include "platform/fallback_credential_store.h"
 #include "platform/keychain_credential_store.h"
 #include "support/test_env.h"
 
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QSignalSpy>
 #include <QTest>
+
+namespace {
+
+// Counts what reaches the keychain: each call to a locked one is an unlock prompt.
+class CountingStore : public CredentialStore {
+public:
+    explicit CountingStore(CredentialStore& inner) : m_inner(inner) {}
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        ++calls;
+        co_return co_await m_inner.read(key);
+    }
+    QCoro::Task<> write(QString key, QString value) override {
+        ++calls;
+        co_await m_inner.write(key, value);
+    }
+    QCoro::Task<> remove(QString key) override {
+        ++calls;
+        co_await m_inner.remove(key);
+    }
+    int calls = 0;
+
+private:
+    CredentialStore& m_inner;
+};
+
+// Locks the keyring's default collection, as the system does after a while or at a screen lock.
+bool lockKeyring() {
+    QDBusInterface service(QStringLiteral("org.freedesktop.secrets"),
+                           QStringLiteral("/org/freedesktop/secrets"),
+                           QStringLiteral("org.freedesktop.Secret.Service"), QDBusConnection::sessionBus());
+    const QDBusReply<QDBusObjectPath> collection =
+        service.call(QStringLiteral("ReadAlias"), QStringLiteral("default"));
+    if (!collection.isValid() || collection.value().path() == QLatin1String("/"))
+        return false;
+    const QDBusMessage locked =
+        service.call(QStringLiteral("Lock"), QVariant::fromValue(QList<QDBusObjectPath>{collection.value()}));
+    return locked.type() == QDBusMessage::ReplyMessage;
+}
+
+} // namespace
 
 // The real keychain. Run through private_keyring.sh, it gets a D-Bus session
 // and a throw-away keyring of its own; run directly, it checks only that an
@@ -39,6 +85,47 @@ private slots:
         QCOMPARE(testenv::wait(store.read(QStringLiteral("access_token"))), std::nullopt);
         QCOMPARE(testenv::wait(store.read(QStringLiteral("refresh_token"))),
                  std::optional(QStringLiteral("r2")));
+    }
+
+    // A locked keyring still holding a session: its unlock prompt, dismissed (this session has no
+    // display to show it in, so each prompt fails as a dismissed one does), is a refusal at once, on
+    // a read as on a removal and a write; an entry that is not there reads as absent.
+    void dismissedUnlockPromptIsARefusal() {
+        if (!privateKeyring())
+            QSKIP("needs the private keyring session of private_keyring.sh");
+        KeychainCredentialStore store(QStringLiteral("tavik-verrouille"));
+        try {
+            testenv::wait(store.write(QStringLiteral("access_token"), QStringLiteral("a1")));
+        } catch (const CredentialException& e) {
+            QSKIP(qPrintable(QStringLiteral("no keychain reachable: ") + QString::fromStdString(e.what())));
+        }
+        testenv::wait(store.write(QStringLiteral("refresh_token"), QStringLiteral("r1")));
+        QVERIFY(lockKeyring());
+
+        QVERIFY_THROWS_EXCEPTION(CredentialException,
+                                 testenv::wait(store.read(QStringLiteral("access_token"))));
+        QCOMPARE(testenv::wait(store.read(QStringLiteral("absent"))), std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(CredentialException,
+                                 testenv::wait(store.remove(QStringLiteral("refresh_token"))));
+        QVERIFY_THROWS_EXCEPTION(CredentialException,
+                                 testenv::wait(store.write(QStringLiteral("autre"), QStringLiteral("v"))));
+
+        // The application's store: at start-up, the first refusal makes the run's memory the
+        // store, said once, and the keychain is not asked (nor prompts) again.
+        const testenv::Platform env = testenv::installMemoryPlatform();
+        Q_UNUSED(env); // the preferences the store notes its leftovers in
+        CountingStore counted(store);
+        FallbackCredentialStore credentials(counted);
+        QSignalSpy fell(&credentials, &FallbackCredentialStore::heldInMemoryChanged);
+        QCOMPARE(testenv::wait(credentials.read(QStringLiteral("access_token"))), std::nullopt);
+        QVERIFY(credentials.heldInMemory());
+        QCOMPARE(fell.count(), 1);
+        QCOMPARE(testenv::wait(credentials.read(QStringLiteral("refresh_token"))), std::nullopt);
+        testenv::wait(credentials.write(QStringLiteral("access_token"), QStringLiteral("a2")));
+        QCOMPARE(testenv::wait(credentials.read(QStringLiteral("access_token"))),
+                 std::optional(QStringLiteral("a2")));
+        QCOMPARE(counted.calls, 1);
+        QCOMPARE(fell.count(), 1);
     }
 
     void unreachableKeychainThrows() {

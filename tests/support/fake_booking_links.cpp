@@ -152,7 +152,7 @@ FakeBookingLinks::FakeBookingLinks(FakeBackend& backend) {
         return FakeResponse::json(backend.collection(deposits));
     });
     backend.route("PATCH", deposits + QStringLiteral("/:id/:action"),
-                  [&backend, deposits](const FakeRequest& request) {
+                  [&backend, deposits, settled = m_settled](const FakeRequest& request) {
                       const QString id = request.params.value(QStringLiteral("id"));
                       const QString action = request.params.value(QStringLiteral("action"));
                       const QJsonObject deposit = backend.item(deposits, id);
@@ -172,6 +172,8 @@ FakeBookingLinks::FakeBookingLinks(FakeBackend& backend) {
                               return d;
                           },
                           &changed);
+                      if (*settled)
+                          (*settled)(changed);
                       return FakeResponse::json(changed);
                   });
     m_backend = &backend;

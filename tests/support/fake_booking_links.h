@@ -2,6 +2,8 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <functional>
+#include <memory>
 
 class FakeBackend;
 
@@ -24,7 +26,7 @@ class FakeBackend;
 //   PATCH /event/booking-links/occupations/<id>/delete -> 204, removed; 404 unknown
 //   GET   /event/booking-links/deposits               -> the kDeposits collection
 //   PATCH /event/booking-links/deposits/<id>/release|refund -> the deposit, "RELEASED" / "REFUNDED";
-//         409 unless "HELD", 404 unknown
+//         409 unless "HELD", 404 unknown; onDepositSettled is told
 class FakeBookingLinks {
 public:
     static constexpr auto kLinks = "/event/booking-links";
@@ -36,7 +38,14 @@ public:
 
     // The space's standing deposit rule.
     void setDepositRequired(const QString& espaceId, bool required);
+    // Told of each deposit released or refunded, as it is now (the wallet's books follow it).
+    void onDepositSettled(std::function<void(const QJsonObject&)> settled) {
+        *m_settled = std::move(settled);
+    }
 
 private:
     FakeBackend* m_backend = nullptr;
+    // Shared with the routes, which may outlive this object.
+    std::shared_ptr<std::function<void(const QJsonObject&)>> m_settled =
+        std::make_shared<std::function<void(const QJsonObject&)>>();
 };

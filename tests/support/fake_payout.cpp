@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QStringList>
-#include <cmath>
 
 namespace {
 
@@ -103,9 +102,33 @@ QStringList depositsCarriedBy(const QJsonObject& wallet, const QString& id) {
     return deposits;
 }
 
-// What the platform keeps of a deposit it collected for another organisation.
-double netOfCommission(double amount) {
-    return std::round(amount * (1 - FakePayout::kCommission));
+// What the owner is paid of a deposit: its amount less what the platform says it keeps of it.
+double ownersPart(const QJsonObject& deposit) {
+    return deposit.value(QLatin1String("amount")).toDouble(0) -
+           deposit.value(QLatin1String("commission")).toDouble(0);
+}
+
+// The deposit `id` of the list at `path`; empty when it holds none.
+QJsonObject depositIn(FakeBackend& backend, const QString& path, const QString& id) {
+    for (const QJsonValue& d : backend.collection(path))
+        if (fakeIdOf(d) == id)
+            return d.toObject();
+    return {};
+}
+
+// Why a deposit cannot be paid to its owner (a 409's message), or nothing: only a released one is
+// paid, and one already paid is paid once.
+QString notPayable(const QJsonObject& deposit) {
+    if (deposit.value(QLatin1String("paidOut")).toBool())
+        return {};
+    const QString status = deposit.value(QLatin1String("status")).toString();
+    if (status == QLatin1String("RELEASED"))
+        return {};
+    if (status == QLatin1String("HELD"))
+        return QStringLiteral("Acompte encore détenu jusqu'à l'événement");
+    if (status == QLatin1String("REFUNDED"))
+        return QStringLiteral("Acompte remboursé au client : rien à reverser");
+    return QStringLiteral("Acompte non encaissé : rien à reverser");
 }
 
 } // namespace
@@ -160,13 +183,19 @@ FakePayout::FakePayout(FakeBackend& backend) : m_state(std::make_shared<State>()
             const QString id = request.params.value("id");
             const auto same = [&](const QJsonObject& d) { return fakeIdOf(d) == id; };
             const auto paidOut = [](QJsonObject& d) { d.insert(QStringLiteral("paidOut"), true); };
-            const auto unpaid = [&](const QString& path) {
-                for (const QJsonValue& d : backend.collection(path))
-                    if (same(d.toObject()))
-                        return !d[QLatin1String("paidOut")].toBool();
-                return false;
-            };
-            if (!state->ownerNom.isEmpty() && unpaid(QLatin1String(kDeposits))) {
+            // The owner's deposits are listed only once an owner is named.
+            const QJsonObject own =
+                state->ownerNom.isEmpty() ? QJsonObject() : depositIn(backend, QLatin1String(kDeposits), id);
+            const QJsonObject other =
+                own.isEmpty() ? depositIn(backend, QLatin1String(kReversements), id) : QJsonObject();
+            const QJsonObject deposit = own.isEmpty() ? other : own;
+            if (deposit.isEmpty())
+                return FakeResponse::error(404, QStringLiteral("Acompte introuvable"));
+            if (const QString why = notPayable(deposit); !why.isEmpty())
+                return FakeResponse::error(409, why);
+            if (deposit.value(QLatin1String("paidOut")).toBool())
+                return FakeResponse::json(QJsonObject{{"ok", true}});
+            if (!own.isEmpty()) {
                 QJsonObject& wallet = state->wallet;
                 QJsonArray entries = wallet.value(QLatin1String("entries")).toArray();
                 if (const qsizetype at = creditOf(entries, id); at >= 0) {
@@ -181,10 +210,6 @@ FakePayout::FakePayout(FakeBackend& backend) : m_state(std::make_shared<State>()
                     const QString reference = QStringLiteral("reversement-") + id;
                     credit.insert(QStringLiteral("retraitId"), reference);
                     entries[at] = credit;
-                    QString deposit;
-                    for (const QJsonValue& d : backend.collection(QLatin1String(kDeposits)))
-                        if (same(d.toObject()))
-                            deposit = d[QLatin1String("reference")].toString();
                     const QString method = state->account.value(QLatin1String("payoutMethod")).toString();
                     const QString number = state->account.value(QLatin1String("payoutNumber")).toString();
                     entries.prepend(QJsonObject{
@@ -192,7 +217,8 @@ FakePayout::FakePayout(FakeBackend& backend) : m_state(std::make_shared<State>()
                         {"statut", "PAYE"},
                         {"createdAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
                         {"libelle", QStringLiteral("Acompte %1 reversé sur %2 %3")
-                                        .arg(deposit, fakeMethodLabel(method), number)
+                                        .arg(own.value(QLatin1String("reference")).toString(),
+                                             fakeMethodLabel(method), number)
                                         .trimmed()},
                         {"retraitId", reference}});
                     wallet.insert(QStringLiteral("entries"), entries);
@@ -201,14 +227,9 @@ FakePayout::FakePayout(FakeBackend& backend) : m_state(std::make_shared<State>()
                     adjust(state->overview, "totalReverse", net);
                 }
                 changeEach(backend, QLatin1String(kDeposits), same, paidOut);
-            }
-            if (unpaid(QLatin1String(kReversements))) {
-                double amount = 0;
-                for (const QJsonValue& d : backend.collection(QLatin1String(kReversements)))
-                    if (same(d.toObject()))
-                        amount = d[QLatin1String("amount")].toDouble(0);
-                adjust(state->overview, "soldeDuAuxProprietaires", -netOfCommission(amount));
-                adjust(state->overview, "totalReverse", netOfCommission(amount));
+            } else {
+                adjust(state->overview, "soldeDuAuxProprietaires", -ownersPart(other));
+                adjust(state->overview, "totalReverse", ownersPart(other));
                 changeEach(backend, QLatin1String(kReversements), same, paidOut);
             }
             return FakeResponse::json(QJsonObject{{"ok", true}});
@@ -317,4 +338,28 @@ FakePayout::FakePayout(FakeBackend& backend) : m_state(std::make_shared<State>()
                 }
                 return FakeResponse::json(QJsonObject{{"ok", true}});
             });
+}
+
+void FakePayout::depositSettled(const QJsonObject& deposit) {
+    QJsonObject& wallet = m_state->wallet;
+    QJsonArray entries = wallet.value(QLatin1String("entries")).toArray();
+    const qsizetype at = creditOf(entries, fakeIdOf(deposit));
+    if (at < 0 || entries[at][QLatin1String("statut")].toString() != QLatin1String("EN_ATTENTE"))
+        return;
+    QJsonObject credit = entries[at].toObject();
+    const double net = credit.value(QLatin1String("net")).toDouble(0);
+    addTo(wallet, "soldeEnAttente", -net);
+    if (deposit.value(QLatin1String("status")).toString() == QLatin1String("RELEASED")) {
+        credit.insert(QStringLiteral("statut"), QStringLiteral("DISPONIBLE"));
+        entries[at] = credit;
+        addTo(wallet, "soldeDisponible", net);
+    } else {
+        // Given back to the customer: neither the owner's nor the platform's.
+        entries.removeAt(at);
+        adjust(m_state->overview, "totalBrutCollecte", -deposit.value(QLatin1String("amount")).toDouble(0));
+        adjust(m_state->overview, "revenuCommissionTavik",
+               -deposit.value(QLatin1String("commission")).toDouble(0));
+        adjust(m_state->overview, "soldeDuAuxProprietaires", -net);
+    }
+    wallet.insert(QStringLiteral("entries"), entries);
 }

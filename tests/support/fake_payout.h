@@ -17,12 +17,16 @@ class FakeBackend;
 //   GET /event/booking-links/admin/reversements        -> with ownerNom() set, the deposits collection
 //                                                         under that owner and the account saved last;
 //                                                         then the collection (other organisations')
-//   PATCH .../admin/reversements/:id/mark-paid         -> sets "paidOut" true, {"ok": true}; the owner's
+//   PATCH .../admin/reversements/:id/mark-paid         -> sets "paidOut" true, {"ok": true} (again: the
+//                                                         same, nothing paid twice); the owner's
 //                                                         deposit credited to the wallet (an entry whose
 //                                                         "depositId" is the deposit's id) leaves the
 //                                                         balance, with a "PAYE" entry in the history;
-//                                                         409 when a withdrawal carries that credit or the
-//                                                         credit is still held
+//                                                         what is paid is the amount less the deposit's
+//                                                         "commission"; 404 for an unknown deposit; 409
+//                                                         unless "RELEASED" (held, refunded, never
+//                                                         collected), or when a withdrawal carries that
+//                                                         credit or the credit is still held
 //   GET /event/wallet                                  -> the wallet
 //   POST /event/wallet/simulate-credit {"montant"}     -> adds to "soldeDisponible" and an entry
 //   POST /event/wallet/payout                          -> a pending withdrawal of the whole balance: in
@@ -44,7 +48,7 @@ public:
     static constexpr auto kDeposits = "/event/booking-links/deposits";
     static constexpr auto kReversements = "/event/booking-links/admin/reversements";
     static constexpr auto kPayouts = "/event/wallet/admin/payouts";
-    // The platform's share of a deposit it collects.
+    // The platform's share of a deposit it collects (the demo's "commission" of each deposit).
     static constexpr double kCommission = 0.05;
 
     QJsonObject& account() { return m_state->account; }
@@ -53,6 +57,10 @@ public:
     // The signed-in organisation's owner as the administrators' lists name
     // them ("ownerNom"); empty: the lists hold other organisations only.
     QString& ownerNom() { return m_state->ownerNom; }
+
+    // A held deposit of the owner was released or refunded (FakeBookingLinks::onDepositSettled): its
+    // frozen credit becomes available, or leaves the wallet and the platform's books.
+    void depositSettled(const QJsonObject& deposit);
 
 private:
     struct State {

@@ -89,9 +89,8 @@ void seedBookingLinks(FakeBackend& backend) {
                                    {"anomalie", true}});
     backend.setCollection(FakeBookingLinks::kOccupations, occupations);
 
-    // The deposits may already be seeded by the payout side, which reads the same
-    // list: each gets an id (the release and refund paths need one) and the
-    // states missing so far are added.
+    // The deposits are the payout side's (every state, with the wallet's books); each needs an id for
+    // the release and refund paths.
     QJsonArray deposits = backend.collection(QString::fromLatin1(FakeBookingLinks::kDeposits));
     for (qsizetype i = 0; i < deposits.size(); ++i) {
         QJsonObject deposit = deposits[i].toObject();
@@ -99,29 +98,6 @@ void seedBookingLinks(FakeBackend& backend) {
             deposit.insert("id", QStringLiteral("dep-%1").arg(i + 1));
         deposits[i] = deposit;
     }
-    const QJsonArray more{QJsonObject{{"id", "dep-bl-1"},
-                                      {"status", "HELD"},
-                                      {"clientNom", "Aïcha Konan"},
-                                      {"amount", 150000},
-                                      {"paidOut", false},
-                                      {"reference", "RES-2061"},
-                                      {"createdAt", utcIn(-2, 10)}},
-                          QJsonObject{{"id", "dep-bl-2"},
-                                      {"status", "PENDING"},
-                                      {"clientNom", "Mariam Touré"},
-                                      {"amount", 50000},
-                                      {"paidOut", false},
-                                      {"reference", "RES-2063"},
-                                      {"createdAt", utcIn(0, 9)}},
-                          QJsonObject{{"id", "dep-bl-3"},
-                                      {"status", "FAILED"},
-                                      {"clientNom", "Yves Kouadio"},
-                                      {"amount", 60000},
-                                      {"paidOut", false},
-                                      {"reference", "RES-2058"},
-                                      {"createdAt", utcIn(-6, 18)}}};
-    for (const QJsonValue& deposit : more)
-        deposits.prepend(deposit);
     backend.setCollection(QString::fromLatin1(FakeBookingLinks::kDeposits), deposits);
 }
 

@@ -1,5 +1,6 @@
 #include "demo_menu.h"
 
+#include "demo_menu_catalogue.h"
 #include "demo_menu_tables.h"
 
 #include "support/fake_backend.h"
@@ -11,14 +12,32 @@
 
 namespace {
 
-const QStringList kPlats{"Garba",    "Alloco poisson", "Poulet braisé",    "Attiéké poisson",
-                         "Kedjenou", "Bissap",         "Jus de gingembre", "Placali sauce graine"};
+// What a customer can order in `espace`: its products on sale and available, as the menu shows them.
+QList<QJsonObject> dishesOf(const QString& espace) {
+    QList<QJsonObject> dishes;
+    for (const QJsonValue& value : demoMenuProducts(QString())) {
+        const QJsonObject p = value.toObject();
+        if (p["espaceId"].toString() == espace && p["typeArticle"].toString("VENTE") == "VENTE" &&
+            p["disponible"].toBool(true))
+            dishes << p;
+    }
+    return dishes;
+}
 
-QJsonObject line(int i, int quantite) {
-    QJsonObject l{{"quantite", quantite},
-                  {"nomProduit", kPlats[i % kPlats.size()]},
-                  {"prixUnitaire", 1500 + 500 * (i % 4)}};
-    if (i % 3 == 0)
+bool offersChoice(const QJsonObject& dish, const QString& choice) {
+    for (const QJsonValue& group : dish["options"].toArray())
+        for (const QJsonValue& c : group["choix"].toArray())
+            if (c["nom"].toString() == choice)
+                return true;
+    return false;
+}
+
+// A line at the menu's price (each dish's first choices add nothing to it).
+QJsonObject line(const QString& espace, int i, int quantite) {
+    const QList<QJsonObject> dishes = dishesOf(espace);
+    const QJsonObject dish = dishes[i % dishes.size()];
+    QJsonObject l{{"quantite", quantite}, {"nomProduit", dish["nom"]}, {"prixUnitaire", dish["prix"]}};
+    if (i % 3 == 0 && offersChoice(dish, "Piment à part"))
         l["optionsTexte"] = "Piment à part";
     if (i % 5 == 0)
         l["note"] = "Bien cuit";
@@ -29,7 +48,7 @@ QJsonObject order(int n, const QString& espace, const QString& statut, const QSt
     QJsonArray lignes;
     double total = 0;
     for (int k = 0; k <= n % 3; ++k) {
-        const QJsonObject l = line(n + k, 1 + (n + k) % 3);
+        const QJsonObject l = line(espace, n + k, 1 + (n + k) % 3);
         total += l["prixUnitaire"].toDouble() * l["quantite"].toDouble();
         lignes.append(l);
     }
@@ -74,11 +93,9 @@ void seedMenu(FakeBackend& backend, QObject* owner) {
     rental["dateEvenement"] = QDateTime::currentDateTime().addDays(3).toString(Qt::ISODate);
     orders.append(rental);
     backend.setCollection(FakeMenu::kOrders, orders);
-    backend.setCollection(
-        "/event/menu/produits",
-        {QJsonObject{{"id", "p1"}, {"espaceId", "esp-1"}, {"nom", "Garba"}, {"prix", 1500}},
-         QJsonObject{{"id", "p2"}, {"espaceId", "esp-1"}, {"nom", "Alloco poisson"}, {"prix", 2500}},
-         QJsonObject{{"id", "p3"}, {"espaceId", "esp-2"}, {"nom", "Bissap"}, {"prix", 1000}}});
+    // The products the orders were taken from (the catalogue's seed adds their photos).
+    backend.setCollection("/event/menu/produits",
+                          demoMenuProducts(backend.origin().toString() + "/demo/menu/"));
 
     auto* timer = new QTimer(owner);
     auto counter = std::make_shared<int>(100);

@@ -44,21 +44,7 @@ QJsonObject group(const QString& nom, const QString& type, bool required, const 
 
 } // namespace
 
-void seedMenuCatalogue(FakeBackend& backend) {
-    const QMap<QString, QByteArray> photos{
-        {"garba.jpg", platePhoto(0xff8b5a2b, 0xfff2c14e)},
-        {"alloco.jpg", platePhoto(0xff5a3a1e, 0xffe07a1f)},
-        {"poulet.jpg", platePhoto(0xff3d2b1f, 0xffb5651d)},
-        {"poulet-2.jpg", platePhoto(0xff6b4226, 0xffa0522d)},
-        {"bissap.jpg", platePhoto(0xff1c3f66, 0xff8b0038)},
-    };
-    backend.routeAbsolute("GET", "/demo/menu/:name", [photos](const FakeRequest& request) {
-        const QString name = request.params.value("name");
-        if (!photos.contains(name))
-            return FakeResponse::error(404, "Image introuvable");
-        return FakeResponse::raw(200, photos.value(name), "image/jpeg");
-    });
-    const QString base = backend.origin().toString() + "/demo/menu/";
+QJsonArray demoMenuProducts(const QString& base) {
     const auto images = [&base](const QStringList& names) {
         QJsonArray list;
         for (const QString& name : names)
@@ -72,7 +58,7 @@ void seedMenuCatalogue(FakeBackend& backend) {
         "Suppléments", "multi", false, {choice("Frites", 500), choice("Œuf", 200), choice("Fromage", 300)});
     const QJsonObject piment =
         group("Piment", "single", false, {choice("Sans", 0), choice("Piment à part", 0)});
-    QJsonArray produits{
+    return QJsonArray{
         QJsonObject{{"id", "p1"},
                     {"espaceId", "esp-1"},
                     {"nom", "Garba"},
@@ -158,5 +144,22 @@ void seedMenuCatalogue(FakeBackend& backend) {
                     {"prix", 3000},
                     {"options", QJsonArray{piment}}},
     };
-    backend.setCollection("/event/menu/produits", produits);
+}
+
+void seedMenuCatalogue(FakeBackend& backend) {
+    const QMap<QString, QByteArray> photos{
+        {"garba.jpg", platePhoto(0xff8b5a2b, 0xfff2c14e)},
+        {"alloco.jpg", platePhoto(0xff5a3a1e, 0xffe07a1f)},
+        {"poulet.jpg", platePhoto(0xff3d2b1f, 0xffb5651d)},
+        {"poulet-2.jpg", platePhoto(0xff6b4226, 0xffa0522d)},
+        {"bissap.jpg", platePhoto(0xff1c3f66, 0xff8b0038)},
+    };
+    backend.routeAbsolute("GET", "/demo/menu/:name", [photos](const FakeRequest& request) {
+        const QString name = request.params.value("name");
+        if (!photos.contains(name))
+            return FakeResponse::error(404, "Image introuvable");
+        return FakeResponse::raw(200, photos.value(name), "image/jpeg");
+    });
+    backend.setCollection("/event/menu/produits",
+                          demoMenuProducts(backend.origin().toString() + "/demo/menu/"));
 }

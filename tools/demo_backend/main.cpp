@@ -112,6 +112,8 @@ int main(int argc, char* argv[]) {
     // Booking links, deposit rules, occupations, deposits and marketplace promotions.
     FakeBookingLinks bookingLinks(backend);
     seedBookingLinks(backend);
+    // A deposit released or refunded on the booking links moves the owner's wallet.
+    bookingLinks.onDepositSettled([&payout](const QJsonObject& deposit) { payout.depositSettled(deposit); });
     FakePromotions promotions(backend);
     seedPromotions(backend);
     // Receipts and discharges registered with a verification code.

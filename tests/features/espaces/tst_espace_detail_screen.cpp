@@ -169,9 +169,6 @@ private slots:
         QTest::newRow("data in capitals")
             << "DATA:image/png;base64," + dataUrl(Qt::red).section(',', 1) << false;
         QTest::newRow("not base64") << "data:image/png;base64,@@@@" << false;
-        QTest::newRow("huge data url")
-            << "data:image/png;base64," + QString(PhotoPictures::kMaxDataUrlChars + 8, QLatin1Char('A'))
-            << false;
         QTest::newRow("unreachable http") << "http://127.0.0.1:9/photo.jpg" << true;
     }
     void hostilePhotosNeverReadFilesNorStall() {
@@ -181,15 +178,27 @@ private slots:
             openDetail({{"id", "e1"},
                         {"photos", QJsonArray{QJsonObject{{"url", url}},
                                               QJsonObject{{"url", dataUrl(Qt::blue)}}, "x"}}});
-        // The huge row's answer is 12 MB, served, read and cached through the
-        // sanitizers: on a busy machine that passed the one limit, so this wait
-        // allows four of it (the other rows settle at once).
-        QTRY_VERIFY_WITH_TIMEOUT(s->bodyState() == "data", testenv::waitTimeout() * 4);
+        SETTLED(s);
         const QList<PhotoView*> thumbs = s->photoStrip()->thumbnails();
         QCOMPARE(thumbs.size(), 2);
         QTRY_COMPARE(thumbs[0]->state(), PhotoPictures::State::Broken);
         QCOMPARE(thumbs[1]->state(), PhotoPictures::State::Ready);
         QCOMPARE(PhotoPictures::instance().requestsStarted(), fetched ? 1 : 0);
+    }
+
+    // A data URL past the limit is refused before it is decoded. Given to the photo itself: sent
+    // through the backend, its 12 MB answer would make the test a measure of the machine's speed.
+    void hugeDataUrlIsBrokenWithoutARequest() {
+        const QString huge =
+            "data:image/png;base64," + QString(PhotoPictures::kMaxDataUrlChars + 8, QLatin1Char('A'));
+        PhotoView view(huge);
+        QCOMPARE(view.state(), PhotoPictures::State::Broken);
+        QVERIFY(PhotoPictures::decodeDataUrl(huge).isNull());
+        // The same kind of URL within the limit is read: the refusal is the size's.
+        const QString small = "data:image/png;base64," +
+                              QString::fromLatin1(EspacesFixture::picture(Qt::red, "PNG").toBase64());
+        QVERIFY(!PhotoPictures::decodeDataUrl(small).isNull());
+        QCOMPARE(PhotoPictures::instance().requestsStarted(), 0);
     }
 
     // A photo whose answer never comes holds nothing else back: the screen shows

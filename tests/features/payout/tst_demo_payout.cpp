@@ -1,5 +1,7 @@
+#include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/format/money_formatter.h"
+#include "demo_accounts.h"
 #include "demo_payout.h"
 #include "features/payout/payout_api.h"
 #include "features/payout/screens/compte_reception_screen.h"
@@ -7,6 +9,7 @@
 #include "features/payout/screens/wallet_admin_screen.h"
 #include "features/payout/screens/wallet_screen.h"
 #include "payout_fixture.h"
+#include "support/fake_booking_links.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/list/list_view.h"
 #include "ui/navigation/route_names.h"
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 
 using testenv::await;
@@ -71,7 +75,7 @@ class TstDemoPayout : public QObject {
         if (qEnvironmentVariableIsEmpty("TAVIK_GRAB_DIR"))
             return;
         const QSize before = screen->window()->size();
-        for (const QSize size : {QSize(1024, 600), QSize(1366, 768)}) {
+        for (const QSize size : {QSize(820, 640), QSize(1024, 600), QSize(1366, 768)}) {
             screen->window()->resize(size);
             f.grab(screen->window(),
                    QStringLiteral("%1_%2x%3").arg(name).arg(size.width()).arg(size.height()));
@@ -81,7 +85,7 @@ class TstDemoPayout : public QObject {
     QJsonArray ownRows() {
         QJsonArray own;
         for (const QJsonValue& row : readList(adminReversementsProvider))
-            if (row[QLatin1String("ownerNom")].toString() == QStringLiteral("Awa Koné"))
+            if (row[QLatin1String("ownerNom")].toString() == QStringLiteral("Aya Kouassi"))
                 own.append(row);
         return own;
     }
@@ -122,6 +126,7 @@ class TstDemoPayout : public QObject {
 private slots:
     void init() {
         f.start();
+        seedAccounts(f.backend(), f.accounts());
         seedPayout(f.backend(), *f.payout);
     }
     void cleanup() { f.stop(); }
@@ -145,9 +150,168 @@ private slots:
              {QJsonValue(readList(adminReversementsProvider)),
               QJsonValue(readList(adminWalletPayoutsProvider)), QJsonValue(wallet)})
             textsOf(answer, texts);
-        QVERIFY(texts.contains(QStringLiteral("Awa Koné")));
+        QVERIFY(texts.contains(QStringLiteral("Aya Kouassi")));
         for (const QString& text : std::as_const(texts))
             QVERIFY2(!text.contains(QChar(0x00C3)), qPrintable(text));
+    }
+
+    // Each deposit of the owner is in one state, and every screen tells the same books: what is held
+    // is the wallet's frozen amount, what is to receive its balance, what was received left it, each
+    // at the owner's part (the amount less the commission); the owner has one name.
+    void depositsAddUpWithTheWallet() {
+        const QJsonArray deposits = readList(payoutDepositsProvider);
+        const QJsonObject wallet = readObject(walletProvider);
+        const QJsonArray entries = wallet.value("entries").toArray();
+        using S = DepositsPage::Section;
+        QSet<QString> seen;
+        for (const S section : {S::ToReceive, S::Held, S::Done})
+            for (const QJsonObject& d : DepositsPage::section(deposits, section)) {
+                QVERIFY2(!seen.contains(d.value("id").toString()),
+                         qPrintable(d.value("reference").toString()));
+                seen.insert(d.value("id").toString());
+            }
+        QCOMPARE(DepositsPage::_sum(DepositsPage::section(deposits, S::Held)),
+                 wallet.value("soldeEnAttente").toDouble());
+        QCOMPARE(DepositsPage::_sum(DepositsPage::section(deposits, S::ToReceive)),
+                 wallet.value("soldeDisponible").toDouble());
+        QVERIFY(wallet.value("soldeEnAttente").toDouble() > 0);
+
+        // Every deposit collected is credited once, at the owner's part; one received left the wallet
+        // with a movement paid; one never collected is not there.
+        for (const QJsonValue& value : deposits) {
+            const QJsonObject d = value.toObject();
+            const QString id = d.value("id").toString();
+            QJsonArray credits;
+            for (const QJsonValue& e : entries)
+                if (e["depositId"].toString() == id)
+                    credits.append(e);
+            const QString status = d.value("status").toString();
+            if (status != "HELD" && status != "RELEASED") {
+                QVERIFY2(credits.isEmpty(), qPrintable(id));
+                QVERIFY(!d.value("paidOut").toBool());
+                continue;
+            }
+            QCOMPARE(credits.size(), qsizetype(1));
+            const QJsonObject credit = credits[0].toObject();
+            QCOMPARE(credit.value("net").toDouble(), DepositsPage::paidToOwner(d));
+            QCOMPARE(credit.value("statut").toString() == "EN_ATTENTE", status == "HELD");
+            QVERIFY(d.value("commission").toDouble() > 0);
+            const QString carrier = credit.value("retraitId").toString();
+            QCOMPARE(!carrier.isEmpty(), d.value("paidOut").toBool());
+            if (!carrier.isEmpty()) {
+                const auto paid = std::find_if(entries.begin(), entries.end(), [&](const QJsonValue& e) {
+                    return e["retraitId"].toString() == carrier && !e["depositId"].isString();
+                });
+                QVERIFY(paid != entries.end());
+                QCOMPARE(QJsonValue(*paid)["statut"].toString(), QStringLiteral("PAYE"));
+            }
+        }
+
+        // One name for the owner: her account's, the administrators' lists' and her receiving account's.
+        QString accountName;
+        for (const FakeBackend::Account& account : f.backend().accounts())
+            if (account.login == "demo@tavik.ci")
+                accountName = account.user.value("firstName").toString() + ' ' +
+                              account.user.value("lastName").toString();
+        QCOMPARE(accountName, QStringLiteral("Aya Kouassi"));
+        QCOMPARE(ownRows().size(), deposits.size());
+        QCOMPARE(readObject(compteReceptionProvider).value("payoutName").toString(), accountName);
+    }
+
+    // The screens say the same figures: the administrator is told to send what "Mes montants à
+    // recevoir" announced and what the wallet then records as sent, the commission beside it.
+    void onePayoutAmountOnEveryScreen() {
+        auto* mine = openLoaded(new MesMontantsScreen);
+        ListView* toReceive = mine->list(DepositsPage::Section::ToReceive);
+        QTRY_VERIFY(toReceive->count() > 0 && !toReceive->paintedRow(0).isEmpty());
+        QCOMPARE(toReceive->paintedRow(0).value("details").text.section(" · ", 0, 0),
+                 QStringLiteral("RES-2041"));
+        QCOMPARE(f.spaced(toReceive->paintedRow(0).value("montant").text), QStringLiteral("142 500 FCFA"));
+        QCOMPARE(f.spaced(toReceive->paintedRow(0).value("commission").text),
+                 QStringLiteral("Acompte 150 000 FCFA − commission 7 500 FCFA"));
+        QCOMPARE(f.spaced(mine->findChild<QLabel*>("total")->text()), QStringLiteral("218 500 FCFA"));
+        ListView* held = mine->list(DepositsPage::Section::Held);
+        QTRY_VERIFY(held->count() == 2 && !held->paintedRow(1).isEmpty());
+        grabSizes(mine, "demo_mes_montants");
+        f.nav()->pop();
+
+        auto* wallet = openLoaded(new WalletScreen);
+        // The held rows' figures are the frozen amount.
+        QCOMPARE(f.spaced(wallet->findChild<QLabel*>("gel")->text()),
+                 QStringLiteral("332 500 FCFA en attente (gel)"));
+        f.nav()->pop();
+
+        auto* montants = openLoaded(new MontantsAReverserScreen);
+        ListView* list = montants->list(DepositsPage::Section::ToReceive);
+        QTRY_VERIFY(list->count() > 0 && !list->paintedRow(0).isEmpty());
+        QCOMPARE(list->paintedRow(0).value("proprietaire").text, QStringLiteral("Aya Kouassi"));
+        QCOMPARE(f.spaced(list->paintedRow(0).value("montant").text), QStringLiteral("142 500 FCFA"));
+        QCOMPARE(f.spaced(list->paintedRow(0).value("commission").text),
+                 QStringLiteral("Acompte 150 000 FCFA − commission 7 500 FCFA"));
+        grabSizes(montants, "demo_montants_commission");
+        f.clickPart(list, 0, "reverse");
+        QTest::mouseClick(f.dialogChild("confirmer"), Qt::LeftButton);
+        QTRY_COMPARE(balance(), 76000.0);
+        const QJsonObject sent = readObject(walletProvider).value("entries").toArray().at(0).toObject();
+        QCOMPARE(sent.value("net").toDouble(), -142500.0);
+        QVERIFY(sent.value("libelle").toString().startsWith("Acompte RES-2041 reversé sur Wave"));
+        checkBooks();
+    }
+
+    // A held deposit released on the booking links is the owner's to withdraw; one refunded leaves
+    // the wallet and the platform's books. They add up after each.
+    void settledDepositMovesTheWallet_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<double>("available");
+        QTest::addColumn<double>("frozen");
+        QTest::newRow("released") << "release" << 218500.0 + 190000.0 << 142500.0;
+        QTest::newRow("refunded") << "refund" << 218500.0 << 142500.0;
+    }
+    void settledDepositMovesTheWallet() {
+        QFETCH(QString, action);
+        QFETCH(double, available);
+        QFETCH(double, frozen);
+        FakeBookingLinks links(f.backend());
+        links.onDepositSettled([this](const QJsonObject& deposit) { f.payout->depositSettled(deposit); });
+        await(apiClient().patch(QStringLiteral("/event/booking-links/deposits/dep-3/") + action,
+                                QJsonObject()));
+        const QJsonObject wallet = readObject(walletProvider);
+        QCOMPARE(wallet.value("soldeDisponible").toDouble(), available);
+        QCOMPARE(wallet.value("soldeEnAttente").toDouble(), frozen);
+        const QJsonArray deposits = readList(payoutDepositsProvider);
+        QCOMPARE(DepositsPage::_sum(DepositsPage::section(deposits, DepositsPage::Section::Held)), frozen);
+        QCOMPARE(DepositsPage::_sum(DepositsPage::section(deposits, DepositsPage::Section::ToReceive)),
+                 available);
+        checkBooks();
+    }
+
+    // Only a released deposit is paid to its owner: not one held until the event, whoever's it is,
+    // nor one refunded or never collected. Nothing changes on a refusal.
+    void onlyReleasedDepositsArePaid_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("status");
+        QTest::newRow("refunded") << "dep-6" << 409;
+        QTest::newRow("held, own") << "dep-3" << 409;
+        QTest::newRow("held, another organisation's") << "rev-3" << 409;
+        QTest::newRow("payment pending") << "dep-bl-2" << 409;
+        QTest::newRow("payment failed") << "dep-bl-3" << 409;
+        QTest::newRow("unknown") << "dep-99" << 404;
+    }
+    void onlyReleasedDepositsArePaid() {
+        QFETCH(QString, id);
+        QFETCH(int, status);
+        const QJsonArray before = readList(adminReversementsProvider);
+        const QJsonObject walletBefore = readObject(walletProvider);
+        const QJsonObject overviewBefore = readObject(adminWalletOverviewProvider);
+        try {
+            await(providers().read(payoutApiProvider).adminMarkPaid(id));
+            QFAIL("the deposit was paid");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.statusCode(), status);
+        }
+        QCOMPARE(readList(adminReversementsProvider), before);
+        QCOMPARE(readObject(walletProvider), walletBefore);
+        QCOMPARE(readObject(adminWalletOverviewProvider), overviewBefore);
     }
 
     // A withdrawal stays in the owner's history and the administrators' list,
@@ -181,7 +345,7 @@ private slots:
         ListView* list = admin->payouts();
         QTRY_COMPARE(list->count(), 3);
         QTRY_VERIFY(!list->paintedRow(2).isEmpty());
-        QCOMPARE(f.spaced(list->paintedRow(2).value("proprietaire").text), QStringLiteral("Awa Koné"));
+        QCOMPARE(f.spaced(list->paintedRow(2).value("proprietaire").text), QStringLiteral("Aya Kouassi"));
         QCOMPARE(f.spaced(list->paintedRow(2).value("montant").text), QStringLiteral("218 500 FCFA"));
         QCOMPARE(f.spaced(list->paintedRow(2).value("compte").text), QStringLiteral("Wave  ·  0707070707"));
         QTRY_COMPARE(f.spaced(admin->findChild<QLabel*>("retraitsEnAttente")->text()),
@@ -252,7 +416,7 @@ private slots:
         auto* montants = openLoaded(new MontantsAReverserScreen);
         ListView* list = montants->list(DepositsPage::Section::ToReceive);
         QTRY_VERIFY(list->count() > 0 && !list->paintedRow(0).isEmpty());
-        QCOMPARE(list->paintedRow(0).value("proprietaire").text, QStringLiteral("Awa Koné"));
+        QCOMPARE(list->paintedRow(0).value("proprietaire").text, QStringLiteral("Aya Kouassi"));
         QCOMPARE(list->paintedRow(0).value("compte").text, QStringLiteral("Orange Money · 0701020304"));
         grabSizes(montants, "demo_montants_a_reverser");
         f.clickPart(list, 0, "reverse");
@@ -267,7 +431,7 @@ private slots:
         auto* montants = openLoaded(new MontantsAReverserScreen);
         ListView* list = montants->list(DepositsPage::Section::ToReceive);
         QTRY_VERIFY(list->count() > 0 && !list->paintedRow(0).isEmpty());
-        QCOMPARE(list->paintedRow(0).value("proprietaire").text, QStringLiteral("Awa Koné"));
+        QCOMPARE(list->paintedRow(0).value("proprietaire").text, QStringLiteral("Aya Kouassi"));
         f.clickPart(list, 0, "reverse");
         QTest::mouseClick(f.dialogChild("confirmer"), Qt::LeftButton);
         QTRY_COMPARE(f.backend().count(

@@ -25,6 +25,11 @@ QJsonObject deposit(const QString& id, const QJsonValue& amount, const QString& 
         d.insert("amount", amount);
     return d;
 }
+// What the platform keeps of it, as the backend says.
+QJsonObject withCommission(QJsonObject deposit, double commission) {
+    deposit.insert("commission", commission);
+    return deposit;
+}
 } // namespace
 
 class TstMontantsScreens : public QObject {
@@ -71,6 +76,12 @@ private slots:
             << QJsonArray{deposit("h", 700, "HELD", true)} << QStringList{} << QStringList{"Client h"}
             << QStringList{"Client h"} << "0 FCFA"
             << "Déjà reçu : 700 FCFA";
+        // The owner's part is the figure, in the rows and the totals.
+        QTest::newRow("commission taken")
+            << QJsonArray{withCommission(deposit("a", 150000, "RELEASED", false), 7500),
+                          withCommission(deposit("b", 80000, "RELEASED", true), 4000)}
+            << QStringList{"Client a"} << QStringList{} << QStringList{"Client b"} << "142 500 FCFA"
+            << "Déjà reçu : 76 000 FCFA";
         QTest::newRow("other status: nowhere")
             << QJsonArray{deposit("x", 900, "REFUNDED", false), deposit("n", QJsonValue(), "RELEASED", false)}
             << QStringList{"Client n"} << QStringList{} << QStringList{} << "0 FCFA"
@@ -92,6 +103,31 @@ private slots:
         QCOMPARE(f.spaced(screen->findChild<QLabel*>("total")->text()), total);
         QCOMPARE(f.spaced(screen->findChild<QLabel*>("totalFait")->text()), doneLine);
         QVERIFY(!screen->findChild<QLabel*>("vide")->isVisible());
+    }
+
+    // The commission is said where it is taken: beside the owner's part, on both screens; a deposit
+    // without one has no such line.
+    void commissionShownBesideTheOwnersPart_data() {
+        QTest::addColumn<bool>("admin");
+        QTest::newRow("owner") << false;
+        QTest::newRow("administrator") << true;
+    }
+    void commissionShownBesideTheOwnersPart() {
+        QFETCH(bool, admin);
+        const QJsonArray deposits{withCommission(deposit("a", 150000, "RELEASED", false), 7500),
+                                  deposit("b", 3000, "RELEASED", false)};
+        f.backend().setCollection(admin ? FakePayout::kReversements : FakePayout::kDeposits, deposits);
+        DepositsPage* screen = admin ? static_cast<DepositsPage*>(openLoaded<MontantsAReverserScreen>())
+                                     : openLoaded<MesMontantsScreen>();
+        ListView* list = screen->list(DepositsPage::Section::ToReceive);
+        QTRY_VERIFY(list->count() == 2 && !list->paintedRow(1).isEmpty());
+        QCOMPARE(f.spaced(list->paintedRow(0).value("montant").text), QStringLiteral("142 500 FCFA"));
+        QCOMPARE(f.spaced(list->paintedRow(0).value("commission").text),
+                 QStringLiteral("Acompte 150 000 FCFA − commission 7 500 FCFA"));
+        QCOMPARE(f.spaced(list->paintedRow(1).value("montant").text), QStringLiteral("3 000 FCFA"));
+        QVERIFY(!list->paintedRow(1).contains("commission"));
+        QCOMPARE(f.spaced(screen->findChild<QLabel*>("total")->text()), QStringLiteral("145 500 FCFA"));
+        f.grab(screen, admin ? "montants_commission" : "mes_montants_commission");
     }
 
     void ownRowAndEmptyList() {

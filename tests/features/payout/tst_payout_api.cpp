@@ -92,6 +92,10 @@ private slots:
         QFETCH(QByteArray, body);
         switch (call) {
         case 0:
+            // A released deposit: only one is paid back.
+            f.backend().setCollection(
+                FakePayout::kReversements,
+                QJsonArray{QJsonObject{{"id", "a/b c"}, {"status", "RELEASED"}, {"amount", 1000}}});
             await(payoutApi().adminMarkPaid("a/b c"));
             break;
         case 1:

@@ -27,6 +27,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_mode_notifier.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/error_view.h"
 #include "ui/widgets/snack_bar.h"
 #include "ui/widgets/toggle_switch.h"
 
@@ -250,15 +251,63 @@ private slots:
             QCOMPARE(label->textFormat(), Qt::PlainText);
     }
 
-    void failedReadsShowTheEmptyRecord() {
-        f.backend().failNext(500, "/auth/me", -1);
-        f.backend().failNext(500, "/event/espaces", -1);
+    // A backend out of reach is said, with "Réessayer"; nothing in its place reads as the account's
+    // own (no "Utilisateur", no "Non renseigné", no empty team).
+    void failedReadsAreSaidAndRetried_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("refused") << "500";
+        QTest::newRow("unreachable") << "drop";
+    }
+    void failedReadsAreSaidAndRetried() {
+        QFETCH(QString, failure);
+        f.accounts().me = QJsonObject{{"id", "me"}, {"firstName", "Aya"}, {"lastName", "Kouassi"}};
+        f.backend().setCollection("/event/equipe",
+                                  {QJsonObject{{"id", "9"}, {"nom", "Koffi"}, {"statut", "ACTIVE"}}});
+        for (const char* path : {"/auth/me", "/event/espaces", "/event/equipe"}) {
+            if (failure == "drop")
+                f.backend().dropNext(path, -1);
+            else
+                f.backend().failNext(500, path, -1);
+        }
         auto* screen = f.open(new ProfileScreen);
         QVERIFY(f.show());
+        auto* error = screen->findChild<ErrorView*>("erreurProfil");
+        QVERIFY(error);
+        QTRY_VERIFY(error->isVisible());
+        QVERIFY2(error->message().startsWith("Impossible de charger votre profil : "),
+                 qPrintable(error->message()));
         QTRY_COMPARE(screen->tile("Espaces actifs")->subtitle(), QStringLiteral("—"));
-        QCOMPARE(screen->shownName(), QStringLiteral("Utilisateur"));
+        QCOMPARE(screen->shownName(), QString());
         QCOMPARE(screen->tile("Nom complet")->subtitle(), QStringLiteral("—"));
+        QCOMPARE(screen->tile("Téléphone")->subtitle(), QStringLiteral("—"));
+        _TeamPreviewCard* card = screen->teamPreview();
+        QTRY_VERIFY(card->shownTexts().contains("Impossible de charger l'équipe"));
+        QVERIFY(!card->shownTexts().contains("Aucun employé pour l'instant"));
         QVERIFY(!SnackBar::current());
+        grabBothThemes("profile_offline");
+
+        f.backend().clearFaults();
+        click(error->retryButton());
+        QTRY_COMPARE(screen->shownName(), QStringLiteral("Aya Kouassi"));
+        QVERIFY(!error->isVisible());
+        QTRY_COMPARE(screen->tile("Espaces actifs")->subtitle(), QStringLiteral("1 espace"));
+        QTRY_VERIFY(card->shownTexts().contains("1 Actifs"));
+    }
+
+    // The team can fail alone: the card says so and reads it again itself.
+    void teamCardRetriesItsOwnFailure() {
+        f.backend().setCollection("/event/equipe",
+                                  {QJsonObject{{"id", "9"}, {"nom", "Koffi"}, {"statut", "ACTIVE"}}});
+        f.backend().failNext(503, "/event/equipe", -1);
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        _TeamPreviewCard* card = screen->teamPreview();
+        QPushButton* retry = nullptr;
+        QTRY_VERIFY((retry = card->findChild<QPushButton*>("reessayerEquipe")));
+        f.backend().clearFaults();
+        click(retry);
+        QTRY_VERIFY(card->shownTexts().contains("1 Total"));
+        QVERIFY(!card->findChild<QPushButton*>("reessayerEquipe"));
     }
 
     void summaries_data() {
@@ -509,6 +558,7 @@ private slots:
         QTest::addColumn<QStringList>("chips");
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("more");
+        // No list on the device and none from the backend: the team is unknown, not empty.
         QTest::newRow("none") << 0 << 0 << QStringList() << 0 << "";
         QTest::newRow("five active") << 5 << 0 << QStringList{"5 Total", "5 Actifs"} << 4
                                      << "+1 autres membres";
@@ -542,7 +592,9 @@ private slots:
         else
             QCOMPARE(card->findChild<QLabel*>("autresMembres")->text(), more);
         if (count == 0)
-            QVERIFY(shown.contains("Aucun employé pour l'instant"));
+            QVERIFY2(shown.contains("Impossible de charger l'équipe") &&
+                         !shown.contains("Aucun employé pour l'instant"),
+                     qPrintable(shown.join('|')));
         else
             QVERIFY(shown.contains(kHostile));
         click(card->footer());
@@ -578,6 +630,41 @@ private slots:
         if (auto* scroll = screen->findChild<QScrollArea*>())
             scroll->verticalScrollBar()->setValue(card->mapTo(scroll->widget(), QPoint()).y() - 60);
         grabBothThemes("profile_team_card");
+    }
+
+    // A member whose account is switched off reads "Désactivé", as on the team screen, and is not
+    // counted among the active ones.
+    void teamCardReadsEachStanding_data() {
+        QTest::addColumn<QString>("statut");
+        QTest::addColumn<bool>("actif");
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<QStringList>("chips");
+        QTest::newRow("active") << "ACTIVE" << true << "Actif" << QStringList{"2 Total", "2 Actifs"};
+        QTest::newRow("switched off")
+            << "ACTIVE" << false << "Désactivé" << QStringList{"2 Total", "1 Actifs", "1 Désactivés"};
+        QTest::newRow("invited") << "PENDING" << true << "En attente"
+                                 << QStringList{"2 Total", "1 Actifs", "1 En attente"};
+    }
+    void teamCardReadsEachStanding() {
+        QFETCH(QString, statut);
+        QFETCH(bool, actif);
+        QFETCH(QString, pill);
+        QFETCH(QStringList, chips);
+        f.backend().setCollection(
+            "/event/equipe",
+            {QJsonObject{{"id", "1"}, {"nom", "Aminata"}, {"statut", "ACTIVE"}, {"actif", true}},
+             QJsonObject{{"id", "2"}, {"nom", "Koffi Mensah"}, {"statut", statut}, {"actif", actif}}});
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        _TeamPreviewCard* card = screen->teamPreview();
+        QTRY_VERIFY(card->shownTexts().contains("2 Total"));
+        const QStringList shown = card->shownTexts();
+        for (const QString& c : chips)
+            QVERIFY2(shown.contains(c), qPrintable(shown.join('|')));
+        const QList<QWidget*> rows = card->findChildren<QWidget*>("employeeRow");
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1]->findChild<QLabel*>("etatMembre")->text(), pill);
+        QCOMPARE(rows[0]->findChild<QLabel*>("etatMembre")->text(), QStringLiteral("Actif"));
     }
 
     void voirLandsOnTheSpacesTab() {

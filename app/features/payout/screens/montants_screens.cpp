@@ -43,8 +43,9 @@ class OwnDepositRow : public RowPainter<QJsonObject> {
 public:
     OwnDepositRow(QString label, QColor AppColorsData::*tone) : m_label(std::move(label)), m_tone(tone) {}
     QSize size(const QFont& font) const override {
-        return {300, 24 + QFontMetrics(RowCanvas::font(font, 14, QFont::Bold)).height() + 4 +
-                         QFontMetrics(RowCanvas::font(font, TextStyle::BodySmall)).height()};
+        const int small = QFontMetrics(RowCanvas::font(font, TextStyle::BodySmall)).height();
+        return {300,
+                24 + QFontMetrics(RowCanvas::font(font, 14, QFont::Bold)).height() + 4 + small + 2 + small};
     }
     void paint(RowCanvas& canvas, const QJsonObject& d) const override {
         const AppColorsData& c = canvas.colors();
@@ -53,22 +54,28 @@ public:
         const QFont bold = RowCanvas::font(canvas.view().font(), 14, QFont::Bold);
         const QFont small = RowCanvas::font(canvas.view().font(), TextStyle::BodySmall);
         const int top = QFontMetrics(bold).height();
-        const QString amount = fcfa(d.value("amount"_L1).toDouble(0));
+        const int smallHeight = QFontMetrics(small).height();
+        const QString amount = fcfa(DepositsPage::paidToOwner(d));
         const int right =
             std::min(std::max(RowCanvas::textWidth(bold, amount), RowCanvas::textWidth(small, m_label)),
                      inner.width() / 2);
         const QRect side(inner.right() + 1 - right, inner.top(), right, inner.height());
         canvas.text("montant", side.adjusted(0, 0, 0, -(inner.height() - top)), amount, bold, c.textPrimary,
                     Qt::AlignRight | Qt::AlignVCenter);
-        canvas.text("statut", side.adjusted(0, top + 4, 0, 0), m_label, small, c.*m_tone,
-                    Qt::AlignRight | Qt::AlignTop);
+        canvas.text("statut", QRect(side.left(), side.top() + top + 4, side.width(), smallHeight), m_label,
+                    small, c.*m_tone, Qt::AlignRight | Qt::AlignTop);
         const QRect left(inner.left(), inner.top(), std::max(0, side.left() - 12 - inner.left()),
                          inner.height());
         canvas.text("client", left.adjusted(0, 0, 0, -(inner.height() - top)), depositClient(d), bold,
                     c.textPrimary);
-        canvas.text("details", left.adjusted(0, top + 4, 0, 0),
+        canvas.text("details", QRect(left.left(), left.top() + top + 4, left.width(), smallHeight),
                     depositText(d, "reference") + depositDateSuffix(d), small, c.textMuted,
                     Qt::AlignLeft | Qt::AlignTop);
+        if (const QString taken = DepositsPage::commissionLine(d); !taken.isEmpty())
+            canvas.text(
+                "commission",
+                QRect(inner.left(), inner.top() + top + 4 + smallHeight + 2, inner.width(), smallHeight),
+                taken, small, c.textMuted, Qt::AlignLeft | Qt::AlignTop);
     }
 
 private:
@@ -84,7 +91,7 @@ public:
     QSize size(const QFont& font) const override {
         const int line = QFontMetrics(RowCanvas::font(font, 14, QFont::Bold)).height();
         return {300,
-                28 + line * 2 + 8 + 36 + 8 + (m_section == DepositsPage::Section::ToReceive ? 40 : line)};
+                28 + line * 3 + 8 + 36 + 8 + (m_section == DepositsPage::Section::ToReceive ? 40 : line)};
     }
     void paint(RowCanvas& canvas, const QJsonObject& d) const override {
         const AppColorsData& c = canvas.colors();
@@ -93,7 +100,8 @@ public:
         const QFont bold = RowCanvas::font(canvas.view().font(), 14, QFont::Bold);
         const QFont small = RowCanvas::font(canvas.view().font(), TextStyle::BodySmall);
         const int line = QFontMetrics(bold).height();
-        const QString amount = fcfa(d.value("amount"_L1).toDouble(0));
+        // What the administrator sends: the owner's part, the commission said beneath.
+        const QString amount = fcfa(DepositsPage::paidToOwner(d));
         const int amountWidth = std::min(RowCanvas::textWidth(bold, amount), inner.width() / 2);
         canvas.text("montant", QRect(inner.right() + 1 - amountWidth, inner.top(), amountWidth, line), amount,
                     bold, c.gold, Qt::AlignRight | Qt::AlignVCenter);
@@ -105,8 +113,11 @@ public:
                     u"Client : "_s + depositClient(d) + u" · "_s + depositText(d, "reference") +
                         depositDateSuffix(d),
                     small, c.textMuted);
+        if (const QString taken = DepositsPage::commissionLine(d); !taken.isEmpty())
+            canvas.text("commission", QRect(inner.left(), inner.top() + 2 * line, inner.width(), line), taken,
+                        small, c.textMuted);
 
-        const QRect box(inner.left(), inner.top() + 2 * line + 8, inner.width(), 36);
+        const QRect box(inner.left(), inner.top() + 3 * line + 8, inner.width(), 36);
         canvas.panel(box, 10, c.surface);
         canvas.icon("wallet", QRect(box.left() + 8, box.top(), 24, box.height()), payout_icons::kWallet, 18,
                     c.gold);
@@ -167,8 +178,20 @@ QList<QJsonObject> DepositsPage::section(const QJsonArray& deposits, Section whi
 double DepositsPage::_sum(const QList<QJsonObject>& deposits) {
     double total = 0;
     for (const QJsonObject& d : deposits)
-        total += d.value("amount"_L1).toDouble(0);
+        total += paidToOwner(d);
     return total;
+}
+
+double DepositsPage::paidToOwner(const QJsonObject& deposit) {
+    return deposit.value("amount"_L1).toDouble(0) - deposit.value("commission"_L1).toDouble(0);
+}
+
+QString DepositsPage::commissionLine(const QJsonObject& deposit) {
+    const double commission = deposit.value("commission"_L1).toDouble(0);
+    if (commission == 0)
+        return {};
+    return u"Acompte "_s + fcfa(deposit.value("amount"_L1).toDouble(0)) + u" − commission "_s +
+           fcfa(commission);
 }
 
 DepositsPage::DepositsPage(bool admin, const Texts& texts, QWidget* parent)

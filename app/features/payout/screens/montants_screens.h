@@ -22,7 +22,13 @@ public:
     // The deposits of `section`, in the answer's order; a HELD deposit already
     // paid out is in both the held and the done sections.
     static QList<QJsonObject> section(const QJsonArray& deposits, Section which);
+    // Totals what the owners are paid of the deposits (paidToOwner).
     static double _sum(const QList<QJsonObject>& deposits);
+    // What the owner is paid of a deposit: its amount less what the platform keeps of it
+    // ("commission", none when absent). The one figure to receive, to pay back and paid.
+    static double paidToOwner(const QJsonObject& deposit);
+    // "Acompte <amount> − commission <commission>" where a commission is taken, else empty.
+    static QString commissionLine(const QJsonObject& deposit);
 
     RecordList<QJsonObject>* list(Section which) const { return m_lists[int(which)]; }
 

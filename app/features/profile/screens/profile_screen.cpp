@@ -27,6 +27,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/theme_mode_notifier.h"
 #include "ui/widgets/app_bar.h"
+#include "ui/widgets/error_view.h"
 #include "ui/widgets/icon_label.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snack_bar.h"
@@ -111,9 +112,23 @@ QLabel* chip(const QString& text, const char* look, QWidget* parent) {
     return label;
 }
 
-// One member in the preview: badge, name, role, and whether the account is active (or, for
-// the backend's list, still waiting for its invitation to be used).
-QWidget* employeeRow(const _TeamPreviewCard::Member& e, const QString& notActive, QWidget* parent) {
+// What the card calls a member's standing: the backend's words are the team screen's, the
+// device's list knows only active or not.
+QString standingText(_TeamPreviewCard::Standing standing, bool fromBackend) {
+    switch (standing) {
+    case _TeamPreviewCard::Standing::Active:
+        return QStringLiteral("Actif");
+    case _TeamPreviewCard::Standing::Off:
+        return fromBackend ? QStringLiteral("Désactivé") : QStringLiteral("Inactif");
+    case _TeamPreviewCard::Standing::Pending:
+        break;
+    }
+    return QStringLiteral("En attente");
+}
+
+// One member in the preview: badge, name, role, and whether the account is active, switched off or
+// (for the backend's list) still waiting for its invitation to be used.
+QWidget* employeeRow(const _TeamPreviewCard::Member& e, bool fromBackend, QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("employeeRow"));
     auto* line = new QHBoxLayout(row);
@@ -128,8 +143,10 @@ QWidget* employeeRow(const _TeamPreviewCard::Member& e, const QString& notActive
     texts->addWidget(name);
     texts->addWidget(textLabel(employee_role::display(e.role), TextStyle::BodySmall, row));
     line->addLayout(texts, 1);
-    QLabel* pill = plainLabel(e.actif ? QStringLiteral("Actif") : notActive, row);
-    pill->setProperty("pill", e.actif ? QStringLiteral("success") : QStringLiteral("muted"));
+    QLabel* pill = plainLabel(standingText(e.standing, fromBackend), row);
+    pill->setObjectName(QStringLiteral("etatMembre"));
+    const bool active = e.standing == _TeamPreviewCard::Standing::Active;
+    pill->setProperty("pill", active ? QStringLiteral("success") : QStringLiteral("muted"));
     line->addWidget(pill, 0, Qt::AlignVCenter);
     return row;
 }
@@ -187,27 +204,47 @@ void _TeamPreviewCard::clear() {
 
 void _TeamPreviewCard::render() {
     clear();
-    // The backend's list while it can be read; the device's before and when it cannot.
-    const bool fromBackend = m_team && m_team->display() != AsyncDisplay::Error;
-    const AsyncDisplay display = fromBackend ? m_team->display() : m_device.display();
+    // The backend's list while it can be read; the device's before and when it cannot. An empty
+    // device list does not stand in for a backend that could not be read: the team is unknown then.
+    const bool backendFailed = m_team && m_team->display() == AsyncDisplay::Error;
+    const bool fromBackend = m_team && !backendFailed;
+    AsyncDisplay display = fromBackend ? m_team->display() : m_device.display();
+    if (backendFailed && display == AsyncDisplay::Data && m_device.value().isEmpty())
+        display = AsyncDisplay::Error;
     switch (display) {
     case AsyncDisplay::Loading:
         m_body->addWidget(new ProgressRing(20, 2.5, QColor(), this), 0, Qt::AlignHCenter);
         return;
-    case AsyncDisplay::Error:
-        m_body->addWidget(
-            textLabel(QStringLiteral("Impossible de charger l'équipe"), TextStyle::BodySmall, this));
+    case AsyncDisplay::Error: {
+        QLabel* failed =
+            textLabel(QStringLiteral("Impossible de charger l'équipe"), TextStyle::BodySmall, this);
+        failed->setObjectName(QStringLiteral("equipeIndisponible"));
+        m_body->addWidget(failed);
+        if (backendFailed) {
+            auto* retry = new QPushButton(QStringLiteral("Réessayer"), this);
+            retry->setObjectName(QStringLiteral("reessayerEquipe"));
+            retry->setProperty("variant", QStringLiteral("text"));
+            // Queued: the reload redraws the card, which deletes this button.
+            connect(
+                retry, &QPushButton::clicked, this, [] { providers().invalidate(equipeProvider); },
+                Qt::QueuedConnection);
+            m_body->addWidget(retry, 0, Qt::AlignLeft);
+        }
         return;
+    }
     case AsyncDisplay::Data:
         break;
     }
     QList<Member> list;
     if (fromBackend) {
         for (const EquipeMembre& m : m_team->value())
-            list.append({m.nom, m.role, m.estActif()});
+            list.append({m.nom, m.role,
+                         !m.estActif() ? Standing::Pending
+                         : m.actif     ? Standing::Active
+                                       : Standing::Off});
     } else {
         for (const Employee& e : m_device.value())
-            list.append({e.nom, e.role, e.actif});
+            list.append({e.nom, e.role, e.actif ? Standing::Active : Standing::Off});
     }
     if (list.isEmpty()) {
         m_body->addWidget(new IconLabel(kGroup, 32, &AppColorsData::textMuted, this), 0, Qt::AlignHCenter);
@@ -220,21 +257,25 @@ void _TeamPreviewCard::render() {
         m_body->addWidget(hint);
         return;
     }
-    // A member the backend lists without an active account has not used the invitation yet.
-    const QString notActive = fromBackend ? QStringLiteral("En attente") : QStringLiteral("Inactif");
-    const QString notActiveChip = fromBackend ? QStringLiteral(" En attente") : QStringLiteral(" Inactifs");
-    const auto actifs = std::count_if(list.begin(), list.end(), [](const Member& e) { return e.actif; });
-    const auto inactifs = list.size() - actifs;
+    const auto counted = [&list](Standing standing) {
+        return std::count_if(list.begin(), list.end(),
+                             [standing](const Member& e) { return e.standing == standing; });
+    };
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
     chips->addWidget(chip(QString::number(list.size()) + QStringLiteral(" Total"), "gold", this));
-    chips->addWidget(chip(QString::number(actifs) + QStringLiteral(" Actifs"), "success", this));
-    if (inactifs > 0)
-        chips->addWidget(chip(QString::number(inactifs) + notActiveChip, "muted", this));
+    chips->addWidget(
+        chip(QString::number(counted(Standing::Active)) + QStringLiteral(" Actifs"), "success", this));
+    if (const auto off = counted(Standing::Off); off > 0)
+        chips->addWidget(chip(QString::number(off) +
+                                  (fromBackend ? QStringLiteral(" Désactivés") : QStringLiteral(" Inactifs")),
+                              "muted", this));
+    if (const auto pending = counted(Standing::Pending); pending > 0)
+        chips->addWidget(chip(QString::number(pending) + QStringLiteral(" En attente"), "muted", this));
     chips->addStretch();
     m_body->addLayout(chips);
     for (qsizetype i = 0; i < std::min<qsizetype>(4, list.size()); ++i)
-        m_body->addWidget(employeeRow(list[i], notActive, this));
+        m_body->addWidget(employeeRow(list[i], fromBackend, this));
     if (list.size() > 4) {
         QLabel* more = textLabel(QStringLiteral("+") + QString::number(list.size() - 4) +
                                      QStringLiteral(" autres membres"),
@@ -288,6 +329,15 @@ void ProfileScreen::build() {
 
     QWidget* body = m_page->body();
     QVBoxLayout* column = m_page->column();
+
+    // The account could not be read: said, with a way to read it again, rather than blank rows
+    // that would read as the account's own.
+    m_loadError = new ErrorView(QString(), body);
+    m_loadError->setObjectName(QStringLiteral("erreurProfil"));
+    m_loadError->layout()->setContentsMargins(16, 8, 16, 8);
+    m_loadError->hide();
+    connect(m_loadError, &ErrorView::retry, this, [this] { _reload(); });
+    column->addWidget(m_loadError);
 
     // Header.
     m_avatar = new _Avatar(88, body);
@@ -454,7 +504,12 @@ void ProfileScreen::watch() {
         profileProvider, this,
         [this](const AsyncValue<QJsonObject>& v) {
             // The empty record while loading or after a failure.
-            m_user = v.display() == AsyncDisplay::Data ? v.value() : QJsonObject();
+            m_userState = v.display();
+            m_user = m_userState == AsyncDisplay::Data ? v.value() : QJsonObject();
+            if (m_userState == AsyncDisplay::Error)
+                m_loadError->setMessage(QStringLiteral("Impossible de charger votre profil : ") +
+                                        userMessage(v.error(), failureTexts()));
+            m_loadError->setVisible(m_userState == AsyncDisplay::Error);
             refresh();
         },
         now);
@@ -531,12 +586,17 @@ void ProfileScreen::refresh() {
     const QString fullName = v.fullName();
     m_avatar->setInitials(v.initials());
     showPhoto(v.avatarUrl);
-    m_name->setText(fullName.isEmpty() ? QStringLiteral("Utilisateur") : fullName);
+    // Until the account is read, nothing stands in for what it holds: no name, and "—" in the rows.
+    const bool read = m_userState == AsyncDisplay::Data;
+    m_name->setText(!read ? QString() : fullName.isEmpty() ? QStringLiteral("Utilisateur") : fullName);
+    m_name->setVisible(read);
     m_email->setText(v.email);
     m_email->setVisible(!v.email.isEmpty());
 
     m_fullName->setSubtitle(fullName.isEmpty() ? QStringLiteral("—") : fullName);
-    m_phone->setSubtitle(v.phone.isEmpty() ? QStringLiteral("Non renseigné") : v.phone);
+    m_phone->setSubtitle(!read               ? QStringLiteral("—")
+                         : v.phone.isEmpty() ? QStringLiteral("Non renseigné")
+                                             : v.phone);
     m_emailRow->setSubtitle(v.email.isEmpty() ? QStringLiteral("—") : v.email);
     const bool hasLogo =
         m_branding.display() == AsyncDisplay::Data && !org_branding::logoUrl(m_branding.value()).isEmpty();
@@ -567,6 +627,22 @@ void ProfileScreen::refresh() {
         else
             s->refresh();
     }
+}
+
+void ProfileScreen::_reload() {
+    ProviderContainer& c = providers();
+    c.invalidate(profileProvider);
+    c.invalidate(espacesCountProvider);
+    c.invalidate(isPlatformAdminProvider);
+    if (m_teamWatch)
+        c.invalidate(equipeProvider);
+    if (routes::has(route::promotions))
+        c.invalidate(hostPromotionsProvider);
+    if (routes::has(route::disputes))
+        c.invalidate(disputes_screen::hostDisputeCountProvider);
+    // Kept once read: read again only when it had failed.
+    if (m_branding.display() == AsyncDisplay::Error)
+        c.invalidate(orgBrandingProvider);
 }
 
 void ProfileScreen::showPhoto(const QString& url) {

@@ -23,6 +23,7 @@ class _Avatar;
 class _Section;
 class _SettingsTile;
 class _SettingsTileSwitch;
+class ErrorView;
 
 // The owner's view of the team: figures, the first four members and a way to
 // the team screen. It shows the team as the backend lists it (the team
@@ -38,11 +39,13 @@ public:
     // What it shows, line by line (chips, rows, the "+N" line, the messages).
     QStringList shownTexts() const;
 
-    // A member as the card shows it.
+    // A member as the card shows it: active, with an account switched off, or (the backend's list)
+    // waiting for the invitation to be used; the team screen reads the same three.
+    enum class Standing { Active, Off, Pending };
     struct Member {
         QString nom;
         EmployeeRole role = EmployeeRole::caissier;
-        bool actif = true;
+        Standing standing = Standing::Active;
     };
 
 private:
@@ -98,6 +101,8 @@ private:
     void build();
     void watch();
     void refresh();
+    // Reads again what this page shows from the backend ("Réessayer" after a failed read).
+    void _reload();
     void showPhoto(const QString& url);
     bool ownerView() const;
     // The row opens the page of `route` (hidden while no feature offers it).
@@ -138,6 +143,9 @@ private:
     _SettingsTileSwitch* m_notificationsRow = nullptr;
 
     QJsonObject m_user;
+    // Whether m_user is the account as read, still on its way, or missing after a failure.
+    AsyncDisplay m_userState = AsyncDisplay::Loading;
+    ErrorView* m_loadError = nullptr;
     AsyncValue<int> m_espaces;
     AsyncValue<QJsonObject> m_promotionsValue;
     AsyncValue<QJsonObject> m_disputesValue;

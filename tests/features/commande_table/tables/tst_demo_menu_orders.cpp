@@ -77,6 +77,31 @@ private slots:
         QVERIFY(scannedOrders(token).contains(order.value("id").toString()));
     }
 
+    // Orders are taken from their space's menu at its prices, read as the menu and the orders are
+    // answered; their totals are the sums of their lines (delivery added).
+    void ordersAtTheMenusPrices() {
+        const QJsonArray produits = await(apiClient().get(QStringLiteral("/event/menu/produits"))).toArray();
+        QVERIFY(!produits.isEmpty());
+        QJsonArray orders = f.backend().collection(FakeMenu::kOrders);
+        for (int n = 100; n < 106; ++n)
+            orders.append(addWaitingOrder(f.backend(), n));
+        int lines = 0;
+        for (const QJsonValue& o : std::as_const(orders)) {
+            double total = o["fraisLivraison"].toDouble(0);
+            for (const QJsonValue& l : o["lignes"].toArray()) {
+                const auto product = std::find_if(produits.begin(), produits.end(), [&](const QJsonValue& p) {
+                    return p["espaceId"] == o["espaceId"] && p["nom"] == l["nomProduit"];
+                });
+                QVERIFY2(product != produits.end(), qPrintable(l["nomProduit"].toString()));
+                QCOMPARE(l["prixUnitaire"].toDouble(), QJsonValue(*product)["prix"].toDouble());
+                total += l["prixUnitaire"].toDouble() * l["quantite"].toDouble();
+                ++lines;
+            }
+            QCOMPARE(o["total"].toDouble(), total);
+        }
+        QVERIFY(lines > 24);
+    }
+
     void generatedOrderAwayFromTablesHasNoTable() {
         const QJsonObject order = addWaitingOrder(f.backend(), 100);
         QCOMPARE(order.value("modeRetrait").toString(), QStringLiteral("A_EMPORTER"));
