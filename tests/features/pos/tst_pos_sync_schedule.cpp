@@ -103,6 +103,12 @@ private:
     void utiliser(int appareil);
     void attendreTout();
     void enFond(QCoro::Task<> task) { m_enCours.push_back(std::move(task)); }
+    // A run started and not waited for: the steps after it go on meanwhile.
+    void syncEnFond() {
+        enFond([](std::shared_ptr<PosSyncService> sync) -> QCoro::Task<> {
+            co_await sync->synchroniser();
+        }(providers().read(posSyncServiceProvider)));
+    }
     void drain();
     void connecter(const QString& login);
     void verifierSansJeton(const QString& when);
@@ -358,9 +364,7 @@ void Schedule::etape() {
     case 9:
     case 10:
         note(u"synchronisation en fond"_s);
-        enFond([](std::shared_ptr<PosSyncService> sync) -> QCoro::Task<> {
-            co_await sync->synchroniser();
-        }(providers().read(posSyncServiceProvider)));
+        syncEnFond();
         QTest::qWait(5 + tirer(60));
         break;
     case 11:
@@ -385,6 +389,9 @@ void Schedule::etape() {
             a.vue = false;
             note(u"fin de « Voir comme »"_s);
         } else if (a.compte == u"alice"_s) {
+            if (m_avecGeneration && tirer(2) == 0)
+                // A run starts as the switch begins, before the keychain holds the viewed user's token.
+                syncEnFond();
             const FakeBackend::Tokens vu = backend().issueTokens(kVu);
             testenv::await(ImpersonationNotifier::instance().start(vu.access, u"Carol"_s));
             a.vue = true;
@@ -404,9 +411,7 @@ void Schedule::etape() {
         note(u"renouvellement lent"_s);
         if (m_avecGeneration && tirer(2) == 0) {
             // The user signs out while the renewal is under way.
-            enFond([](std::shared_ptr<PosSyncService> sync) -> QCoro::Task<> {
-                co_await sync->synchroniser();
-            }(providers().read(posSyncServiceProvider)));
+            syncEnFond();
             attendre([this] { return backend().issuedCount(u"/auth/refresh"_s) > 0; }, 500);
             deconnecter(false);
         }
@@ -570,7 +575,8 @@ class TstPosSyncSchedule : public QObject {
 
     testenv::AppFixture f;
 
-    // Whether sign-outs during a renewal are part of the schedules.
+    // Whether sign-outs during a renewal and runs racing a "Voir comme" switch are
+    // part of the schedules: they hold once every request carries its session's generation.
     static constexpr bool kAvecGeneration = false;
 
     void jouer(quint32 seed, int steps) {
