@@ -66,14 +66,14 @@ bool completementMarquee(const Vente& v) {
 }
 
 // Each push is marked on the device as soon as it succeeds, so a program stopped
-// midway sends nothing twice. The marks first go to a small journal of the till
-// (one short write each, with the store's ordinary synchronisation: a mark lost
-// to a power cut only sends that entry again under its key) and are folded into
+// midway sends next to nothing twice. The marks first go to a small journal of the
+// till (written by the store a moment later: a mark lost to a stopped program or
+// a power cut only sends that entry again under its key) and are folded into
 // its sales list every kFoldEvery marks and at the end of the run: a rewrite of a
 // long sales list per sale made a long sync crawl. Marks are idempotent, so a
 // journal folded twice (stopped between the fold and its removal) does no harm.
 const QString kJournalPrefix = QStringLiteral("pos_sync_marques_");
-constexpr int kFoldEvery = 100;
+constexpr int kFoldEvery = 500;
 
 // The entries a run is about to send, marked "answer unknown" before its first
 // post in one fully synchronised write, by till then sale ({"c1": {"id": [0]}}):
@@ -203,24 +203,30 @@ public:
         QJsonObject entry{{QStringLiteral("id"), id}, {QStringLiteral("annulation"), annulation}};
         if (part > 0)
             entry.insert(QStringLiteral("part"), part);
-        m_entries.append(entry);
-        // Survives a stopped program; a power cut may take its last moments, which
-        // only sends those entries again under their keys.
-        platform::preferences().setString(journalKey(m_caisseId), json::compact(m_entries));
-        if (m_entries.size() >= kFoldEvery) {
-            m_entries = {};
+        // The journal's text grows by its new entry: never written out whole again.
+        m_text.append(m_count++ == 0 ? '[' : ',');
+        m_text.append(QJsonDocument(entry).toJson(QJsonDocument::Compact));
+        // Written a moment later, out of the way of the next post: a program stopped
+        // or a power cut before then only sends those entries again under their keys,
+        // each already marked tried before the run's first post.
+        platform::preferences().setUtf8Later(journalKey(m_caisseId), m_text + ']');
+        if (m_count >= kFoldEvery) {
+            m_text.clear();
+            m_count = 0;
             foldJournal(m_caisseId, false);
         }
     }
     // The run is over for the till: every mark goes onto its sales list.
     void finish(const Parts& retirees) {
-        m_entries = {};
+        m_text.clear();
+        m_count = 0;
         foldJournal(m_caisseId, true, retirees);
     }
 
 private:
     QString m_caisseId;
-    QJsonArray m_entries;
+    QByteArray m_text;
+    int m_count = 0;
 };
 
 } // namespace
