@@ -1,4 +1,6 @@
 // Till data: recording a sale into a long sales list, and syncing waiting sales.
+// `bench_pos sync` and `bench_pos bare` run the sync, or its bare client loop,
+// alone: farm-bench --vs 'bench_pos bare' -- bench_pos sync.
 #include "core/api/api_client.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
@@ -78,7 +80,9 @@ void benchRecording() {
     platform::setPreferences(std::make_unique<MemoryPreferenceStore>()); // before the folder goes
 }
 
-void benchSync() {
+// `quoi`: "sync" or "bare" alone (each in a process of its own, for farm-bench
+// to compare A B A B), or both in this process with their ratio.
+void benchSync(const QString& quoi) {
     QTemporaryDir dir;
     platform::setPreferences(
         std::make_unique<SqlitePreferenceStore>(dir.filePath(QStringLiteral("sync.sqlite"))));
@@ -97,20 +101,29 @@ void benchSync() {
     pos_models::saveVentesCaisse(QStringLiteral("bench"), ventes);
 
     // The floor: the same entries posted by a bare loop of the REST client.
+    double bare = 0;
     QElapsedTimer t;
-    t.start();
-    for (const Vente& v : ventes)
-        testenv::await(
-            client.post(QStringLiteral("/event/finance/transactions"), PosSyncService::corpsEntree(v)));
-    const double bare = t.nsecsElapsed() / 1e6;
-    backend.setCollection(QStringLiteral("/event/finance/transactions"), {});
-
-    t.restart();
-    const int pushed = testenv::await(service.synchroniser());
-    const double ms = t.nsecsElapsed() / 1e6;
-    std::printf("sync %d waiting sales against the fake backend: %d pushed in %.0f ms (%.2f ms per sale), "
-                "%d left waiting; the same posts by a bare client loop: %.0f ms, ratio %.2f\n",
-                kWaiting, pushed, ms, ms / pushed, service.nombreNonSynchronisees(), bare, ms / bare);
+    if (quoi != QStringLiteral("sync")) {
+        t.start();
+        for (const Vente& v : ventes)
+            testenv::await(
+                client.post(QStringLiteral("/event/finance/transactions"), PosSyncService::corpsEntree(v)));
+        bare = t.nsecsElapsed() / 1e6;
+        backend.setCollection(QStringLiteral("/event/finance/transactions"), {});
+        std::printf("the %d posts by a bare client loop: %.0f ms\n", kWaiting, bare);
+    }
+    if (quoi != QStringLiteral("bare")) {
+        t.restart();
+        const int pushed = testenv::await(service.synchroniser());
+        const double ms = t.nsecsElapsed() / 1e6;
+        std::printf(
+            "sync %d waiting sales against the fake backend: %d pushed in %.0f ms (%.2f ms per sale), "
+            "%d left waiting",
+            kWaiting, pushed, ms, ms / pushed, service.nombreNonSynchronisees());
+        if (bare > 0)
+            std::printf("; ratio to the bare loop %.2f", ms / bare);
+        std::printf("\n");
+    }
     std::fflush(stdout);
     platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
 }
@@ -121,7 +134,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // Tokens in memory: the machine's keychain has nothing to do with the figures.
     testenv::installMemoryPlatform();
-    benchRecording();
-    benchSync();
+    const QString quoi = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (quoi.isEmpty())
+        benchRecording();
+    benchSync(quoi);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
+#include <QDateTime>
 #include <QUuid>
 #include <algorithm>
 #include <map>
@@ -126,6 +127,12 @@ QString installationId() {
     const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces);
     prefs.setString(kInstallation, made);
     return made;
+}
+
+QString nouvelIdVente() {
+    static qint64 dernier = 0;
+    dernier = std::max(QDateTime::currentMSecsSinceEpoch(), dernier + 1);
+    return installationId().left(8) + QLatin1Char('-') + QString::number(dernier);
 }
 
 QList<Caisse> loadCaisses() {
@@ -405,11 +412,12 @@ void ajouterVente(const QString& caisseId, const Vente& vente) {
 }
 
 QSet<QString> marquerVentes(const QString& caisseId, const QHash<QString, Vente::Changes>& changes,
-                            const std::function<bool(const Vente&)>& applicable) {
+                            const std::function<bool(const Vente&)>& applicable, bool durable) {
     const QString key = ventesKey(caisseId);
     QSet<QString> changed;
     onReadableVentes(caisseId, [&] {
-        platform::preferences().updateDurably(key, [&](const std::optional<QString>& current) {
+        PreferenceStore& prefs = platform::preferences();
+        const PreferenceStore::TextUpdate change = [&](const std::optional<QString>& current) {
             changed.clear(); // what the list as finally read takes
             const auto text = ventesText(caisseId, current);
             if (!text)
@@ -430,7 +438,11 @@ QSet<QString> marquerVentes(const QString& caisseId, const QHash<QString, Vente:
                 return text;
             knownReadable(key) = json::compact(ventes);
             return std::optional<QString>(knownReadable(key));
-        });
+        };
+        if (durable)
+            prefs.updateDurably(key, change);
+        else
+            prefs.update(key, change);
     });
     return changed;
 }

@@ -23,6 +23,11 @@ inline const QString kCaisseDefautId = QStringLiteral("default");
 // This installation's identifier, made on first use and kept on the device
 // whoever signs in, so that the sales of two devices never share a ledger key.
 QString installationId();
+// The id of a sale recorded now: this installation's first eight characters and
+// the time in milliseconds, one more than the last id made in the process when
+// that time has already been used, so that no two sales of any devices share
+// an id, hence a ledger key or a reference.
+QString nouvelIdVente();
 
 // Missing: the default till is created and stored.
 QList<Caisse> loadCaisses();
@@ -68,9 +73,10 @@ void ajouterVente(const QString& caisseId, const Vente& vente);
 // Applies each change to the sale of that id (cancellation, receipt mark, pushed marks),
 // on the list as stored now; the other sales are left as they are stored. With
 // `applicable`, only the stored sales it accepts take their change. Returns the
-// ids of the sales changed.
+// ids of the sales changed. Written with full synchronisation unless `durable`
+// is false (marks whose loss to a power cut only sends a request again).
 QSet<QString> marquerVentes(const QString& caisseId, const QHash<QString, Vente::Changes>& changes,
-                            const std::function<bool(const Vente&)>& applicable = {});
+                            const std::function<bool(const Vente&)>& applicable = {}, bool durable = true);
 
 // The device copy of till "default"'s products; never calls the backend.
 void saveProduitsCaisse(const QList<Produit>& produits);

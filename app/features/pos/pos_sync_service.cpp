@@ -66,16 +66,78 @@ bool completementMarquee(const Vente& v) {
 }
 
 // Each push is marked on the device as soon as it succeeds, so a program stopped
-// midway sends nothing twice. The marks first go to a small journal of the till
-// (one short durable write each) and are folded into its sales list every
-// kFoldEvery marks and at the end of the run: a rewrite of a long sales list per
-// sale made a long sync crawl. Marks are idempotent, so a journal folded twice
-// (stopped between the fold and its removal) does no harm.
+// midway sends next to nothing twice. The marks first go to a small journal of the
+// till (written by the store a moment later: a mark lost to a stopped program or
+// a power cut only sends that entry again under its key) and are folded into
+// its sales list every kFoldEvery marks and at the end of the run: a rewrite of a
+// long sales list per sale made a long sync crawl. Marks are idempotent, so a
+// journal folded twice (stopped between the fold and its removal) does no harm.
 const QString kJournalPrefix = QStringLiteral("pos_sync_marques_");
-constexpr int kFoldEvery = 100;
+constexpr int kFoldEvery = 500;
+
+// The entries a run is about to send, marked "answer unknown" before its first
+// post in one fully synchronised write, by till then sale ({"c1": {"id": [0]}}):
+// a power cut after a post that landed never loses the mark that lets its
+// cancellation reverse it.
+const QString kTentativesKey = QStringLiteral("pos_sync_tentatives");
+
+using Parts = QHash<QString, QList<int>>; // sale id -> entries (0: the sale's one entry)
 
 QString journalKey(const QString& caisseId) {
     return kJournalPrefix + caisseId;
+}
+
+QString compactObject(const QJsonObject& o) {
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject tentativesStockees() {
+    const auto text = platform::preferences().getString(kTentativesKey);
+    return text ? QJsonDocument::fromJson(text->toUtf8()).object() : QJsonObject();
+}
+
+// The till's marks of entries attempted by a run that did not fold them.
+Parts tentativesDe(const QString& caisseId) {
+    Parts out;
+    const QJsonObject ventes = tentativesStockees().value(caisseId).toObject();
+    for (auto it = ventes.begin(); it != ventes.end(); ++it)
+        for (const QJsonValue& part : it.value().toArray())
+            out[it.key()].append(part.toInt());
+    return out;
+}
+
+// Adds the run's attempt marks, every till at once, before anything is sent.
+void marquerTentatives(const QHash<QString, Parts>& parCaisse) {
+    if (parCaisse.isEmpty())
+        return;
+    platform::preferences().updateDurably(kTentativesKey, [&](const std::optional<QString>& current) {
+        QJsonObject all = current ? QJsonDocument::fromJson(current->toUtf8()).object() : QJsonObject();
+        for (auto caisse = parCaisse.begin(); caisse != parCaisse.end(); ++caisse) {
+            QJsonObject ventes = all.value(caisse.key()).toObject();
+            for (auto vente = caisse->begin(); vente != caisse->end(); ++vente) {
+                QJsonArray parts = ventes.value(vente.key()).toArray();
+                for (const int part : *vente)
+                    if (!parts.contains(part))
+                        parts.append(part);
+                ventes.insert(vente.key(), parts);
+            }
+            all.insert(caisse.key(), ventes);
+        }
+        return std::optional<QString>(compactObject(all));
+    });
+}
+
+void oublierTentatives(const QString& caisseId) {
+    platform::preferences().update(kTentativesKey,
+                                   [&](const std::optional<QString>& current) -> std::optional<QString> {
+                                       if (!current)
+                                           return current;
+                                       QJsonObject all = QJsonDocument::fromJson(current->toUtf8()).object();
+                                       all.remove(caisseId);
+                                       if (all.isEmpty())
+                                           return std::nullopt;
+                                       return compactObject(all);
+                                   });
 }
 
 // The marks a journal holds; a damaged one holds none (its pushes go again under
@@ -92,8 +154,10 @@ QHash<QString, Vente::Changes> journalMarks(const QString& caisseId) {
         const bool annulation = entry[u"annulation"].toBool();
         const int part = entry[u"part"].toInt();
         if (const QJsonValue tentee = entry[u"tentee"]; tentee.isBool()) {
-            ajouterMarque(marks[id], tentee.toBool() ? Vente::Changes{.partsTentees = {part}}
-                                                     : Vente::Changes{.partsNonAbouties = {part}});
+            // A journal of an earlier version: an attempt answered "not carried out"
+            // said nothing of the attempts before it, so only attempts are kept.
+            if (tentee.toBool())
+                ajouterMarque(marks[id], {.partsTentees = {part}});
             continue;
         }
         ajouterMarque(marks[id], part > 0 ? marquePart(annulation, part) : marque(annulation));
@@ -101,68 +165,68 @@ QHash<QString, Vente::Changes> journalMarks(const QString& caisseId) {
     return marks;
 }
 
-void foldJournal(const QString& caisseId) {
+// The journal's marks and the run's attempt marks.
+QHash<QString, Vente::Changes> marquesEnCours(const QString& caisseId) {
+    QHash<QString, Vente::Changes> marks = journalMarks(caisseId);
+    const Parts tentees = tentativesDe(caisseId);
+    for (auto it = tentees.begin(); it != tentees.end(); ++it)
+        ajouterMarque(marks[it.key()], {.partsTentees = it.value()});
+    return marks;
+}
+
+// Folds the journal onto the sales list; with `tentatives`, the attempt marks
+// too, less `retirees`: attempts of this run known never to have reached the
+// ledger (never sent, or answered "not carried out"). The list is written with
+// the store's ordinary synchronisation: the writes keep their order, so the
+// attempt marks it takes over are never dropped before it is on disk.
+void foldJournal(const QString& caisseId, bool tentatives, const Parts& retirees = {}) {
     auto& prefs = platform::preferences();
     const QString key = journalKey(caisseId);
-    if (!prefs.contains(key))
-        return;
-    const auto marks = journalMarks(caisseId);
+    QHash<QString, Vente::Changes> marks = tentatives ? marquesEnCours(caisseId) : journalMarks(caisseId);
+    if (tentatives)
+        for (auto it = retirees.begin(); it != retirees.end(); ++it)
+            marks[it.key()].partsNonAbouties += it.value();
     if (!marks.isEmpty())
-        pos_models::marquerVentes(caisseId, marks);
-    prefs.remove(key);
+        pos_models::marquerVentes(caisseId, marks, {}, false);
+    if (prefs.contains(key))
+        prefs.remove(key);
+    if (tentatives)
+        oublierTentatives(caisseId);
 }
 
 // The journal of one till during a run.
 class MarkJournal {
 public:
     explicit MarkJournal(QString caisseId) : m_caisseId(std::move(caisseId)) {}
-    ~MarkJournal() {
-        try {
-            fold();
-        } catch (const std::exception&) {
-            // Left in the journal: the next run folds it first.
-        }
-    }
     // `part`: one part of a mixed payment's entries (from 1); 0: the sale's whole entry.
     void add(const QString& id, bool annulation, int part = 0) {
         QJsonObject entry{{QStringLiteral("id"), id}, {QStringLiteral("annulation"), annulation}};
         if (part > 0)
             entry.insert(QStringLiteral("part"), part);
-        append(entry);
+        // The journal's text grows by its new entry: never written out whole again.
+        m_text.append(m_count++ == 0 ? '[' : ',');
+        m_text.append(QJsonDocument(entry).toJson(QJsonDocument::Compact));
+        // Written a moment later, out of the way of the next post: a program stopped
+        // or a power cut before then only sends those entries again under their keys,
+        // each already marked tried before the run's first post.
+        platform::preferences().setUtf8Later(journalKey(m_caisseId), m_text + ']');
+        if (m_count >= kFoldEvery) {
+            m_text.clear();
+            m_count = 0;
+            foldJournal(m_caisseId, false);
+        }
     }
-    void fold() {
-        if (m_entries.isEmpty())
-            return;
-        m_entries = {};
-        foldJournal(m_caisseId);
+    // The run is over for the till: every mark goes onto its sales list.
+    void finish(const Parts& retirees) {
+        m_text.clear();
+        m_count = 0;
+        foldJournal(m_caisseId, true, retirees);
     }
-    // The sending of an entry (0: the sale's one entry) begins: a lost answer
-    // leaves it unknown whether the ledger took it.
-    void addAttempt(const QString& id, int part) { addAttemptMark(id, part, true); }
-    // The backend answered that it did not carry the attempted entry out.
-    void addNotLanded(const QString& id, int part) { addAttemptMark(id, part, false); }
-    // The session has ended: its journal went aside with its other values.
-    void abandon() { m_entries = {}; }
 
 private:
-    void addAttemptMark(const QString& id, int part, bool attempted) {
-        QJsonObject entry{{QStringLiteral("id"), id}, {QStringLiteral("tentee"), attempted}};
-        if (part > 0)
-            entry.insert(QStringLiteral("part"), part);
-        append(entry);
-    }
-    void append(const QJsonObject& entry) {
-        m_entries.append(entry);
-        const QString text = json::compact(m_entries);
-        // Survives a stopped program; a power cut may take its last moments, which
-        // only sends those entries again under their keys.
-        platform::preferences().setString(journalKey(m_caisseId), text);
-        if (m_entries.size() >= kFoldEvery)
-            fold();
-    }
-
     QString m_caisseId;
-    QJsonArray m_entries;
+    QByteArray m_text;
+    int m_count = 0;
 };
 
 } // namespace
@@ -219,7 +283,7 @@ void PosSyncService::migrerHistoriqueSiNecessaire() {
 }
 
 QList<Vente> PosSyncService::ventesEnAttente(const QString& caisseId) {
-    const auto marks = journalMarks(caisseId);
+    const auto marks = marquesEnCours(caisseId);
     QList<Vente> out;
     for (const auto& v : pos_models::loadVentesCaisse(caisseId)) {
         const auto mark = marks.constFind(v.id);
@@ -410,24 +474,43 @@ QCoro::Task<int> PosSyncService::_run(Cancellation session) {
     m_derniereErreur = nullptr;
     int count = 0;
     const QStringList caisses = caissesASynchroniser();
+    QHash<QString, QList<Vente>> attente;
+    // The entries this run may send that no mark says attempted yet.
+    QHash<QString, Parts> nouvelles;
     for (const QString& caisseId : caisses) {
-        foldJournal(caisseId); // what a stopped run left
-        const QList<Vente> attente = ventesEnAttente(caisseId);
+        foldJournal(caisseId, true); // what a stopped run left
+        const QList<Vente> ventes = ventesEnAttente(caisseId);
+        attente.insert(caisseId, ventes);
+        for (const Vente& v : ventes) {
+            if (!_enAttente(v))
+                continue;
+            for (const Envoi& envoi : envoisRestants(v, v.synced || v.annule))
+                if (!envoi.annulation && !envoi.renvoi && !v.partsTentees.contains(envoi.ecriture.part))
+                    nouvelles[caisseId][v.id].append(envoi.ecriture.part);
+        }
+    }
+    // One durable write for the whole run, before its first request.
+    marquerTentatives(nouvelles);
+    for (const QString& caisseId : caisses) {
         MarkJournal marques(caisseId);
+        // Of this run's new attempt marks, those that may have reached the ledger
+        // (sent, its answer lost or given); the others are taken back at the end.
+        Parts parties;
         bool stockEcrit = false;
-        bool stockArrete = false; // a write that may pass later failed: the others wait with it
-        for (const Vente& v : attente) {
+        bool stockArrete = false;      // the products could not be read: the stock waits for the next run
+        QSet<QString> produitsRetenus; // products whose write failed: their later changes wait behind it
+        for (const Vente& v : std::as_const(attente[caisseId])) {
             // Money never waits for stock: the sale's entries go whatever became of its stock.
             if (v.stockEnAttente() && !stockArrete) {
-                const stock_sync::Issue issue = co_await stock_sync::appliquer(caisseId, v, session);
+                const stock_sync::Issue issue =
+                    co_await stock_sync::appliquer(caisseId, v, session, produitsRetenus);
                 if (session.isCancelled())
                     break;
                 stockEcrit = stockEcrit || issue.ecrit;
-                if (!issue.complet) {
-                    if (!m_derniereErreur)
-                        m_derniereErreur = issue.erreur;
-                    stockArrete = true;
-                }
+                produitsRetenus.unite(issue.retenus);
+                stockArrete = issue.illisible;
+                if (!issue.complet && !m_derniereErreur)
+                    m_derniereErreur = issue.erreur;
             }
             if (!_enAttente(v))
                 continue;
@@ -436,21 +519,24 @@ QCoro::Task<int> PosSyncService::_run(Cancellation session) {
             bool envoye = true;
             for (const Envoi& envoi : envois) {
                 const Ecriture& e = envoi.ecriture;
-                if (!envoi.annulation && !envoi.renvoi)
-                    marques.addAttempt(v.id, e.part);
+                const bool tentative = !envoi.annulation && !envoi.renvoi;
                 // A push whose answer was lost (or whose mark was not stored before the
                 // program stopped) goes again with the same key: the ledger records it once.
                 try {
                     co_await m_client.post(kTransactionsPath, e.corps, ApiClient::kDefaultTimeout, e.cle,
                                            session);
                 } catch (const std::exception&) {
-                    if (!envoi.annulation && !envoi.renvoi && !mayHaveLanded(std::current_exception()))
-                        marques.addNotLanded(v.id, e.part);
+                    // Only a request sent whose answer was cut may have landed; a 401 or
+                    // a request that never left carried nothing out.
+                    if (tentative && mayHaveLanded(std::current_exception()))
+                        parties[v.id].append(e.part);
                     if (!m_derniereErreur && !session.isCancelled())
                         m_derniereErreur = std::current_exception();
                     envoye = false;
                     break;
                 }
+                if (tentative)
+                    parties[v.id].append(e.part);
                 if (session.isCancelled()) {
                     envoye = false;
                     break;
@@ -471,14 +557,19 @@ QCoro::Task<int> PosSyncService::_run(Cancellation session) {
             marques.add(v.id, annulation);
             ++count;
         }
-        if (session.isCancelled()) {
-            // The rest waits for its own account; nothing more is stored here.
-            marques.abandon();
+        // After the session's end nothing more is stored here: its journal and its
+        // attempt marks went aside with its other values, and wait for its account.
+        if (session.isCancelled())
             break;
-        }
         if (stockEcrit)
             emit stockModifie(caisseId);
-        marques.fold();
+        Parts retirees;
+        const Parts tentees = nouvelles.value(caisseId);
+        for (auto it = tentees.begin(); it != tentees.end(); ++it)
+            for (const int part : it.value())
+                if (!parties.value(it.key()).contains(part))
+                    retirees[it.key()].append(part);
+        marques.finish(retirees);
     }
     co_return count;
 }
@@ -511,3 +602,23 @@ void VentesNonSyncNotifier::rafraichir() {
 }
 
 const AsyncNotifierProvider<VentesNonSyncNotifier> ventesNonSyncProvider;
+
+namespace pos_sync {
+
+namespace {
+
+QCoro::Task<> run(std::shared_ptr<VentesNonSyncNotifier> notifier) {
+    try {
+        co_await notifier->synchroniser();
+    } catch (const std::exception&) {
+        // The waiting count tells it.
+    }
+}
+
+} // namespace
+
+void lancer() {
+    run(providers().read(ventesNonSyncProvider.notifier()));
+}
+
+} // namespace pos_sync

@@ -124,3 +124,10 @@ private:
 
 // Kept while the session lasts (not disposed when unwatched).
 extern const AsyncNotifierProvider<VentesNonSyncNotifier> ventesNonSyncProvider;
+
+namespace pos_sync {
+// Starts a run of the till's sync without waiting for it (the application's
+// start, a session's start, a list's refresh): sales wait for no screen of the
+// till to send their money. Its failure shows in the waiting count.
+void lancer();
+} // namespace pos_sync

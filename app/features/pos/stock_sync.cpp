@@ -77,7 +77,36 @@ void terminer(StockMaj& m, bool retour, int unites) {
     }
 }
 
+// The write was answered, or never left: the backend carried nothing out.
+bool pasArrive(Echec echec) {
+    return echec == Echec::Repondu || echec == Echec::NonParti;
+}
+
+// The write in flight as the session ended did not land: marked so on the sale
+// where it is stored, only while its change still holds the value that write sent
+// (the lists set aside with their account are out of reach, and stay as they were).
+void marquerNonAbouti(const QString& caisseId, const QString& venteId, QList<StockMaj> maj, qsizetype i,
+                      bool retour) {
+    const std::optional<int> envoye = retour ? maj[i].rendu : maj[i].ecrit;
+    maj[i].nonAbouti = true;
+    Vente::Changes change;
+    change.stock = maj;
+    pos_models::marquerVentes(caisseId, {{venteId, change}}, [&](const Vente& stored) {
+        if (!stored.stock || stored.stock->size() != maj.size())
+            return false;
+        const StockMaj& m = (*stored.stock)[i];
+        return !m.nonAbouti && (retour ? m.rendu : m.ecrit) == envoye;
+    });
+}
+
 } // namespace
+
+QStringList produitCles(const StockMaj& m) {
+    QStringList cles{u"nom:" + pos_models::enumName(m.categorie) + u':' + m.nomProduit};
+    if (m.produitId)
+        cles.prepend(u"id:" + *m.produitId);
+    return cles;
+}
 
 Reprise apresReponsePerdue(int lu, int envoye, std::optional<int> depart) {
     if (lu == envoye)
@@ -92,7 +121,7 @@ Reprise apresReponsePerdue(int lu, int envoye, std::optional<int> depart) {
 }
 
 // Named locals only across the suspensions: GCC 12 mishandles temporaries there.
-QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session) {
+QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session, QSet<QString> retenus) {
     Issue issue;
     if (!vente.stock)
         co_return issue;
@@ -103,6 +132,14 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             // Read by index after each suspension: no reference into the list is kept.
             if (retour ? !maj[i].aRendre(annule) : !maj[i].aVendre(annule))
                 continue;
+            // A product whose earlier change waits keeps its changes in order: this one waits too.
+            const QStringList cles = produitCles(maj[i]);
+            if (std::any_of(cles.cbegin(), cles.cend(), [&](const QString& cle) {
+                    return retenus.contains(cle) || issue.retenus.contains(cle);
+                })) {
+                issue.complet = false;
+                continue;
+            }
             // Read just before the write: a value read earlier may be stale by now.
             std::optional<QList<Produit>> produits;
             std::exception_ptr lecture;
@@ -123,6 +160,7 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             if (lecture) {
                 // The backend cannot be read: the rest waits for the next run.
                 issue.complet = false;
+                issue.illisible = true;
                 if (!issue.erreur)
                     issue.erreur = lecture;
                 co_return issue;
@@ -160,8 +198,13 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             } catch (...) {
                 echec = std::current_exception();
             }
-            if (session.isCancelled())
-                co_return issue; // what was sent is checked when its account is back
+            if (session.isCancelled()) {
+                // What was sent is checked when its account is back, unless the failure
+                // tells already that nothing landed.
+                if (echec && pasArrive(echecDe(echec)))
+                    marquerNonAbouti(caisseId, vente.id, maj, i, retour);
+                co_return issue;
+            }
             StockMaj& fait = maj[i];
             if (!echec) {
                 terminer(fait, retour, fait.quantite);
@@ -185,8 +228,11 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
                 fait.nonAbouti = true;
                 [[fallthrough]];
             case Echec::Perdu:
-                // Waits for the next run; the other products go on, each from its own read.
+                // Waits for the next run with the product's later changes; the other
+                // products go on, each from its own read.
                 issue.complet = false;
+                for (const QString& cle : produitCles(fait))
+                    issue.retenus.insert(cle);
                 if (!issue.erreur)
                     issue.erreur = echec;
                 break;

@@ -4,7 +4,9 @@
 #include "features/pos/pos_models.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <exception>
 
 // Writes the stock changes kept with a till's sale (its own, then its
@@ -19,15 +21,24 @@ struct Issue {
     bool complet = true;       // nothing left to write for this sale that may still pass
     std::exception_ptr erreur; // why not, when a request failed
     bool ecrit = false;        // at least one product's stock was written
+    QSet<QString> retenus;     // the products (produitCle) whose write failed and waits
+    bool illisible = false;    // the products could not be read: nothing more is tried this run
 };
 
+// The keys a change's product is known by (its id once known, its name and
+// category), so that a product held back is recognised in every later sale.
+QStringList produitCles(const StockMaj& m);
+
 // Applies what the sale still has to write, in its order. A write refused for
-// good (a 4xx other than 404) is given up (marked `refuse`); one that
-// failed otherwise waits for the next run while the other products go on; a
-// read that fails stops the sale's writes. Stops without
-// storing anything once `session` is cancelled. Runs one at a time (the sales
-// sync's runs never overlap). Throws only when the store fails.
-QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session);
+// good (a 4xx other than 404) is given up (marked `refuse`); one that failed
+// otherwise waits for the next run, and so do the later changes of that product
+// (in `retenus`, those of earlier sales), while the other products go on; a
+// read that fails stops the sale's writes. Stops once `session` is cancelled,
+// storing only what the failure of the write then in flight tells: a write the
+// backend answered (a 401 as the session ends) or that never left is known not
+// to have landed. Runs one at a time (the sales sync's runs never overlap).
+// Throws only when the store fails.
+QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session, QSet<QString> retenus = {});
 
 // What a lost answer leaves to do, from the stock read now: `envoye` the value
 // that write sent, `depart` the stock it was computed from (none in sales stored

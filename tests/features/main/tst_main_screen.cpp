@@ -265,6 +265,20 @@ private slots:
             QCOMPARE(item->badge(), 0);
     }
 
+    // A device started (or signed in) and used elsewhere than at the till sends
+    // the till's waiting sales all the same: the main screen starts a run.
+    void waitingSalesSentAtStart() {
+        pos_models::saveCaisses({Caisse{"c1", "Bar", "2025-01-01T00:00:00.000"}});
+        f.env.preferences->setBool("pos_sync_historique_migre", true);
+        f.backend().setCollection("/event/finance/transactions", {});
+        for (const char* id : {"v1", "v2"})
+            pos_models::ajouterVente("c1", pos_fixtures::vente(id));
+        MainScreen* screen = open(600);
+        QVERIFY(settled(screen));
+        QTRY_COMPARE(f.backend().collection("/event/finance/transactions").size(), 2);
+        QTRY_COMPARE(screen->badgeCount(), 0);
+    }
+
     // Getting the network back replays the queue once; a start while online does not.
     void replayWhenNetworkReturns() {
         queueWrites(2);

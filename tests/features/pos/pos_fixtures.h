@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/pos/cashin/encaisser_sheet.h"
 #include "features/pos/pos_models.h"
 #include "support/fake_backend.h"
 
@@ -26,6 +27,25 @@ inline Vente venteAt(const QString& id, const QDateTime& when, double total, boo
     v.total = total;
     v.annule = annule;
     return v;
+}
+
+// A sale of `panier` cashed in on till `caisseId` as the cash-in records it
+// (in cash, or split over `mixtes`).
+inline Vente venteDe(const QList<LignePanier>& panier, const QString& caisseId,
+                     const std::optional<QList<PaiementLigne>>& mixtes = std::nullopt) {
+    double total = 0;
+    for (const LignePanier& l : panier)
+        total += l.produit.prix * l.quantite;
+    return _EncaisserSheet::construireVente({.panier = panier,
+                                             .totalBrut = total,
+                                             .totalNet = total,
+                                             .remise = {},
+                                             .serveurNom = {},
+                                             .caisseId = caisseId,
+                                             .reservationId = {},
+                                             .clientNom = {},
+                                             .clientTel = {}},
+                                            ModePaiement::especes, mixtes);
 }
 
 // A server of the device with its PIN hashed.

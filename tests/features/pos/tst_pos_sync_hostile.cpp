@@ -1,3 +1,4 @@
+#include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/format/bidi_text.h"
 #include "core/session/impersonation_notifier.h"
@@ -5,6 +6,7 @@
 #include "features/pos/backoffice/historique_data.h"
 #include "features/pos/cashin/cashin_flow.h"
 #include "features/pos/cashin/encaisser_sheet.h"
+#include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
 #include "features/pos/pos_waits.h"
@@ -16,6 +18,7 @@
 
 #include <QCoroTimer>
 #include <QJsonArray>
+#include <QTcpServer>
 #include <QTest>
 #include <map>
 
@@ -73,6 +76,15 @@ public:
     }
 };
 
+// An address on this machine where nothing listens: a connection to it is refused.
+QUrl deadUrl() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const quint16 port = server.serverPort();
+    server.close();
+    return QUrl(u"http://127.0.0.1:%1/api/v1"_s.arg(port));
+}
+
 } // namespace
 
 // Hostile runs of the till's sync: failures at each request, a session that
@@ -85,32 +97,23 @@ class TstPosSyncHostile : public QObject {
 
     int drain() { return testenv::await(providers().read(ventesNonSyncProvider.notifier())->synchroniser()); }
     static Vente vendre(int quantite) {
-        return _EncaisserSheet::construireVente(
-            {.panier = {{Produit{u"b1"_s, u"Bière"_s, CategorieProduit::boisson, 1000, 6, {}}, quantite}},
-             .totalBrut = 1000.0 * quantite,
-             .totalNet = 1000.0 * quantite,
-             .remise = {},
-             .serveurNom = {},
-             .caisseId = kCaisse,
-             .reservationId = {},
-             .clientNom = {},
-             .clientTel = {}},
-            ModePaiement::especes, std::nullopt);
+        return pos_fixtures::venteDe(
+            {{Produit{u"b1"_s, u"Bière"_s, CategorieProduit::boisson, 1000, 6, {}}, quantite}}, kCaisse);
     }
     // 2 Bière paid 800 in cash and 1200 by Wave.
     static Vente venteMixte() {
-        return _EncaisserSheet::construireVente(
-            {.panier = {{Produit{u"b1"_s, u"Bière"_s, CategorieProduit::boisson, 1000, 6, {}}, 2}},
-             .totalBrut = 2000,
-             .totalNet = 2000,
-             .remise = {},
-             .serveurNom = {},
-             .caisseId = kCaisse,
-             .reservationId = {},
-             .clientNom = {},
-             .clientTel = {}},
-            ModePaiement::especes,
+        return pos_fixtures::venteDe(
+            {{Produit{u"b1"_s, u"Bière"_s, CategorieProduit::boisson, 1000, 6, {}}, 2}}, kCaisse,
             QList<PaiementLigne>{{ModePaiement::especes, 800}, {ModePaiement::wave, 1200}});
+    }
+    // Signs in as "gerant" (the lists then have an owner, who gets them back
+    // after the session ends on its own).
+    void ouvrirSession() {
+        const FakeBackend::Tokens t = f.backend().issueTokens();
+        testenv::await(session::openSession(u"gerant"_s, t.access, t.refresh));
+        f.env.preferences->setBool(u"pos_sync_historique_migre"_s, true);
+        if (!f.env.preferences->contains(u"pos_caisses"_s))
+            pos_models::saveCaisses({Caisse{kCaisse, u"Bar"_s, u"2025-01-01T08:00:00.000"_s}});
     }
     void annuler(const Vente& v) {
         QCOMPARE(historique::annulerVente(kCaisse, v.id, MotifAnnulation::doublon),
@@ -420,21 +423,46 @@ private slots:
         QCOMPARE(PosSyncService::stockNonMisAJour(kCaisse), QString());
     }
     // An entry the backend carried but whose answer was lost, then the sale
-    // cancelled before the next run: the ledger holds that entry, so the
-    // cancellation must reverse it (the ledger balances to nothing).
+    // cancelled (after a try answered "not carried out", which says nothing of
+    // the first): the ledger holds that entry, so the cancellation must reverse
+    // it (the ledger balances to nothing).
     void lostAnswerThenCancelled_data() {
         QTest::addColumn<bool>("mixte");
-        QTest::newRow("une entrée") << false;
-        QTest::newRow("paiement mixte, première part") << true;
+        QTest::addColumn<QString>("ensuite");
+        for (const bool mixte : {false, true})
+            for (const QString& ensuite :
+                 {u"rien"_s, u"503"_s, u"connexion refusée"_s, u"renouvellement refusé"_s})
+                QTest::addRow("%s, puis %s", mixte ? "paiement mixte, première part" : "une entrée",
+                              qPrintable(ensuite))
+                    << mixte << ensuite;
     }
     void lostAnswerThenCancelled() {
         QFETCH(bool, mixte);
+        QFETCH(QString, ensuite);
+        ouvrirSession();
         Vente v = mixte ? venteMixte() : vendre(2);
         v.stock = std::nullopt;
         pos_models::ajouterVente(kCaisse, v);
         f.backend().loseAnswerNext(kLedger);
         QCOMPARE(drain(), 0);
         QCOMPARE(f.backend().collection(kLedger).size(), 1);
+        QCOMPARE(solde(f.backend()), mixte ? 800.0 : 2000.0);
+        const QUrl base = ApiConfig::baseUrl();
+        if (ensuite == u"503"_s) {
+            f.backend().failNext(503, kLedger);
+            drain();
+        } else if (ensuite == u"connexion refusée"_s) {
+            ApiConfig::setBaseUrl(deadUrl());
+            drain();
+            ApiConfig::setBaseUrl(base);
+        } else if (ensuite == u"renouvellement refusé"_s) {
+            f.backend().setRequireAuth(true);
+            f.backend().expireAccessTokens();
+            f.backend().revokeRefreshTokens();
+            drain();
+            QVERIFY(!f.env.credentials->peek(TokenStorage::kAccessKey));
+            ouvrirSession();
+        }
         annuler(v);
         drain();
         drain();

@@ -312,6 +312,9 @@ void MainScreen::start() {
                  setBadge(count.hasValue() && !count.hasError() && !count.isLoading() ? count.value() : 0);
              },
              {.fireImmediately = true});
+    // A main screen opens as a session starts (the application's start included):
+    // the till's waiting sales go now, not once a till is opened.
+    pos_sync::lancer();
     refresh();
 }
 

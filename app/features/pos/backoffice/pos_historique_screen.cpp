@@ -542,6 +542,16 @@ PosHistoriqueScreen::PosHistoriqueScreen(Caisse caisse, QWidget* parent)
 
 void PosHistoriqueScreen::refresh() {
     providers().invalidate(ventesCaisseProvider(m_caisse.id));
+    // The refresh sends what waits too; the list shows the marks once the run ends.
+    [](QString caisseId) -> QCoro::Task<> {
+        std::shared_ptr<VentesNonSyncNotifier> notifier = providers().read(ventesNonSyncProvider.notifier());
+        try {
+            co_await notifier->synchroniser();
+        } catch (const std::exception&) {
+            // The waiting count tells it.
+        }
+        providers().invalidate(ventesCaisseProvider(caisseId));
+    }(m_caisse.id);
 }
 
 void PosHistoriqueScreen::show(const AsyncValue<QList<Vente>>& value) {

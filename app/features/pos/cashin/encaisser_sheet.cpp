@@ -235,7 +235,9 @@ Vente _EncaisserSheet::construireVente(const EncaisserInputs& in, ModePaiement m
         }
         v.lignes.append(ligne);
     }
-    v.id = QString::number(QDateTime::currentMSecsSinceEpoch());
+    // Unique across devices and within one: its reference in the ledger is the
+    // sale's own, whatever other till records a sale in the same millisecond.
+    v.id = pos_models::nouvelIdVente();
     // Two devices may record a sale in the same millisecond: their ledger keys differ by it.
     v.appareil = pos_models::installationId();
     v.caisseId = in.caisseId;
