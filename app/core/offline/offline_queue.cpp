@@ -5,6 +5,7 @@
 #include "core/async_gate.h"
 #include "core/offline/connectivity_providers.h"
 #include "core/session/session_events.h"
+#include "core/session/session_generation.h"
 #include "core/session/session_policy.h"
 #include "platform/connectivity.h"
 #include "platform/platform.h"
@@ -16,21 +17,10 @@ namespace {
 
 // Keeps replays one at a time across the process, also across a reset of the
 // notifier when a session ends.
-class ReplayGate : public AsyncGate {
-public:
-    static ReplayGate& instance() {
-        static ReplayGate* gate = new ReplayGate; // lives as long as the process
-        return *gate;
-    }
-    // Moves on each time a session ends, so that a replay under way stops.
-    quint64 session() const { return m_session; }
-
-private:
-    ReplayGate() {
-        connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, this, [this] { ++m_session; });
-    }
-    quint64 m_session = 0;
-};
+AsyncGate& replayGate() {
+    static AsyncGate* gate = new AsyncGate; // lives as long as the process
+    return *gate;
+}
 
 // Sends one write, with its id as its idempotency key: a write whose answer was
 // lost (the program stopped, the network dropped) is sent again with the same
@@ -112,7 +102,7 @@ QCoro::Task<int> OfflineQueueNotifier::synchroniser() {
 
 QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
     auto keep = keepAlive();
-    ReplayGate& gate = ReplayGate::instance();
+    AsyncGate& gate = replayGate();
     co_await gate.acquire();
     auto release = qScopeGuard([&gate] { gate.release(); });
 
@@ -126,10 +116,11 @@ QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
         co_return report;
 
     ApiClient& api = apiClient();
-    const quint64 session = gate.session();
+    // The replay sends under the session it started in, and stops when that one ends or switches.
+    const quint64 generation = session::generation();
     bool removed = false;
     for (const PendingWrite& write : queue) {
-        if (gate.session() != session)
+        if (!session::isCurrent(generation))
             break;
         const Replayed replayed = co_await replayOne(api, write);
         if (replayed.outcome == Outcome::Stop) {
@@ -149,7 +140,7 @@ QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
     }
     pending_queue::settle();
     // What was queued meanwhile stays; after the session ended nothing is published.
-    if (removed && gate.session() == session)
+    if (removed && session::isCurrent(generation))
         setState(AsyncValue<QList<PendingWrite>>::fromData(pending_queue::load()));
     co_return report;
 }
