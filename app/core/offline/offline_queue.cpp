@@ -4,6 +4,7 @@
 #include "core/api/api_exception.h"
 #include "core/async_gate.h"
 #include "core/offline/connectivity_providers.h"
+#include "core/session/impersonation_notifier.h"
 #include "core/session/session_events.h"
 #include "core/session/session_generation.h"
 #include "core/session/session_policy.h"
@@ -108,7 +109,18 @@ QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
 
     // Lists held for a session that has ended wait for that account to sign in again.
     ReplayReport report;
-    if (platform::connectivity().isOffline() || session::deviceListsHeld())
+    // The queued writes are the signed-in account's, never a viewed user's.
+    if (platform::connectivity().isOffline() || session::deviceListsHeld() || session::viewingAs())
+        co_return report;
+    // One left by an earlier run is known from the keychain, once the boundary under way has written it.
+    co_await session::untilSettled();
+    bool viewing = true;
+    try {
+        viewing = co_await ImpersonationService::active();
+    } catch (const std::exception&) {
+        // Unreadable credentials: nothing could be sent anyway.
+    }
+    if (viewing)
         co_return report;
     co_await future();
     const QList<PendingWrite> queue = pending_queue::load();
