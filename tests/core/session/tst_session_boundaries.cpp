@@ -5,8 +5,11 @@
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_generation.h"
 #include "core/session/session_start.h"
+#include "features/pos/cashin/cashin_flow.h"
+#include "features/pos/cashin/encaisser_sheet.h"
 #include "features/pos/pos_models.h"
 #include "features/pos/pos_storage.h"
+#include "features/pos/pos_sync_service.h"
 #include "features/profile/sign_out.h"
 #include "platform/connectivity.h"
 #include "platform/credential_store.h"
@@ -14,9 +17,11 @@
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QSet>
 #include <QTest>
+#include <map>
 
 using namespace Qt::StringLiterals;
 using testenv::await;
@@ -42,6 +47,35 @@ template <typename T> QCoro::Task<> follow(QCoro::Task<T> task, std::shared_ptr<
     }
     outcome->done = true;
 }
+
+// A keychain whose writes and removals wait while held, as the system's jobs
+// do over D-Bus; reads answer at once.
+class HeldKeychain : public CredentialStore {
+public:
+    std::map<QString, QString> values;
+    bool hold = false;
+    int waiting = 0; // jobs held now
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        const auto it = values.find(key);
+        co_return it == values.end() ? std::nullopt : std::optional(it->second);
+    }
+    QCoro::Task<> write(QString key, QString value) override {
+        co_await held();
+        values[key] = value;
+    }
+    QCoro::Task<> remove(QString key) override {
+        co_await held();
+        values.erase(key);
+    }
+
+private:
+    QCoro::Task<> held() {
+        ++waiting;
+        while (hold)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        --waiting;
+    }
+};
 
 bool sessionMoved(const std::exception_ptr& failure) {
     try {
@@ -75,6 +109,24 @@ class TstSessionBoundaries : public QObject {
         for (const QString& key : TokenStorage::credentialNames())
             if (const std::optional<QString> value = f.env.credentials->peek(key); value && !value->isEmpty())
                 held << *value;
+        return held;
+    }
+
+    // The keychain becomes a held one, with what the memory one held.
+    HeldKeychain* holdKeychain() {
+        auto keychain = std::make_unique<HeldKeychain>();
+        HeldKeychain* held = keychain.get();
+        for (const QString& key : TokenStorage::credentialNames())
+            if (const std::optional<QString> value = f.env.credentials->peek(key))
+                held->values[key] = *value;
+        platform::setCredentials(std::move(keychain));
+        return held;
+    }
+    static QStringList tokensIn(const HeldKeychain& keychain) {
+        QStringList held;
+        for (const auto& entry : keychain.values)
+            if (!entry.second.isEmpty())
+                held << entry.second;
         return held;
     }
 
@@ -238,6 +290,73 @@ private slots:
         } else {
             QVERIFY(after.contains(*f.env.credentials->peek(TokenStorage::kAccessKey)));
         }
+    }
+
+    // A renewal answered just before a sign-out is storing its pair while the
+    // keychain is slow: the sign-out's removals come after it, and the device
+    // keeps no token for the next start.
+    void renewalStoringAsTheSignOutComes() {
+        HeldKeychain* keychain = holdKeychain();
+        backend().expireAccessTokens();
+        keychain->hold = true;
+        auto read = std::make_shared<Outcome>();
+        follow(apiClient().get(kSpaces), read);
+        QVERIFY(testenv::waitFor([&] { return keychain->waiting > 0; })); // the renewed pair is being written
+        QCOMPARE(renewed.size(), 2);
+        const quint64 before = session::generation();
+        auto signOut = std::make_shared<Outcome>();
+        follow(sign_out::signOut(), signOut);
+        QVERIFY(testenv::waitFor([&] { return session::generation() != before; })); // the sign-out has begun
+        keychain->hold = false;
+        QVERIFY(testenv::waitFor([&] { return signOut->done && read->done; }));
+        QVERIFY2(tokensIn(*keychain).isEmpty(), qPrintable(tokensIn(*keychain).join(u", "_s)));
+        // The read was not replayed under the pair renewed for an ended session.
+        QCOMPARE(f.issuedCount(kSpaces, "GET"), 1);
+    }
+
+    // "Voir comme" has begun and the keychain has not yet written the
+    // administrator's tokens aside: a till run that starts now sends nothing,
+    // under neither token; once the view stops, the sale goes under the
+    // administrator's own token.
+    void runStartsBeforeTheKeychainWroteTheView() {
+        const QString ledger = u"/event/finance/transactions"_s;
+        const QString caisse = u"c1"_s;
+        backend().setCollection(ledger, {});
+        f.env.preferences->setBool(u"pos_sync_historique_migre"_s, true);
+        pos_models::saveCaisses({Caisse{caisse, u"Bar"_s, u"2025-01-01T08:00:00.000"_s}});
+        cashin::install();
+        Vente vente = _EncaisserSheet::construireVente(
+            {.panier = {{Produit{u"b1"_s, u"Bière"_s, CategorieProduit::boisson, 1000, 6, {}}, 1}},
+             .totalBrut = 1000,
+             .totalNet = 1000,
+             .remise = {},
+             .serveurNom = {},
+             .caisseId = caisse,
+             .reservationId = {},
+             .clientNom = {},
+             .clientTel = {}},
+            ModePaiement::especes, std::nullopt);
+        vente.stock = std::nullopt;
+        pos_models::ajouterVente(caisse, vente);
+
+        HeldKeychain* keychain = holdKeychain();
+        const FakeBackend::Tokens viewed = backend().issueTokens();
+        keychain->hold = true;
+        auto viewing = std::make_shared<Outcome>();
+        follow(ImpersonationNotifier::instance().start(viewed.access, u"Awa"_s), viewing);
+        QVERIFY(testenv::waitFor([&] { return keychain->waiting > 0; }));
+        auto run = std::make_shared<Outcome>();
+        follow(providers().read(posSyncServiceProvider)->synchroniser(), run);
+        keychain->hold = false;
+        QVERIFY(testenv::waitFor([&] { return viewing->done && run->done; }));
+        QVERIFY(!viewing->failure);
+        QCOMPARE(f.issuedCount(ledger, "POST"), 0);
+
+        await(ImpersonationNotifier::instance().stop());
+        QCOMPARE(await(providers().read(posSyncServiceProvider)->synchroniser()), 1);
+        const QList<IssuedRequest> posts = f.issued().to(ledger, "POST");
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().bearer(), awa.access);
     }
 };
 
