@@ -48,7 +48,12 @@ QCoro::Task<> TokenStorage::save(QString access, QString refresh) {
 }
 
 QCoro::Task<bool> TokenStorage::saveFor(quint64 generation, QString access, QString refresh) {
-    co_return co_await writeFor(generation, {{kAccessKey, access}, {kRefreshKey, refresh}});
+    // Named: GCC 12 mishandles a braced list across the suspension.
+    QList<std::pair<QString, QString>> entries;
+    entries.append({kAccessKey, access});
+    entries.append({kRefreshKey, refresh});
+    const bool written = co_await writeFor(generation, std::move(entries));
+    co_return written;
 }
 
 QCoro::Task<bool> TokenStorage::writeFor(quint64 generation, QList<std::pair<QString, QString>> entries) {

@@ -56,7 +56,8 @@ QCoro::Task<> ImpersonationService::exit() {
 }
 
 QCoro::Task<> ImpersonationService::discardStash() {
-    co_await TokenStorage::remove({kStashAccessKey, kStashRefreshKey, kStashNameKey});
+    const QStringList stash{kStashAccessKey, kStashRefreshKey, kStashNameKey};
+    co_await TokenStorage::remove(stash);
 }
 
 QCoro::Task<bool> ImpersonationService::active() {
