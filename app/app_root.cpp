@@ -11,6 +11,7 @@
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_events.h"
+#include "core/session/session_generation.h"
 #include "features/crm/crm_routes.h"
 #include "features/devis/devis_routes.h"
 #include "features/notifications/push_service.h"
@@ -66,6 +67,13 @@ void installSessionExpiredHandler() {
         // main screen would otherwise take over the old one's values).
         QObject::connect(&ImpersonationNotifier::instance(), &ImpersonationNotifier::sessionSwitched,
                          [] { providers().resetSession(); });
+        // A sign-out ends at the sign-in page whichever page asked and whatever
+        // the network: no page of the ended session stays open to record anything.
+        QObject::connect(&session::GenerationEvents::instance(), &session::GenerationEvents::moved,
+                         [](quint64, session::Boundary boundary) {
+                             if (boundary == session::Boundary::SignOut)
+                                 routes::replaceAll(route::login);
+                         });
         return true;
     }();
     Q_UNUSED(once);

@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/json/json_text.h"
 #include "core/session/impersonation_notifier.h"
+#include "core/session/session_generation.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
@@ -98,6 +99,9 @@ public:
         return *renewal;
     }
     bool running = false;
+    // The session generation the running (or last) renewal was for, and its result.
+    quint64 generation = 0;
+    int result = 0;
     // The access token of the impersonated session that a refusal ended: a call
     // sent with it is never replayed with the administrator's token.
     QString endedToken;
@@ -112,7 +116,13 @@ qint64& answerLimit() {
 }
 
 // Why a reply was cut short by the client itself.
-enum class CutShort { No, Deadline, Cancelled, TooLarge };
+enum class CutShort { No, Deadline, Cancelled, SessionMoved, TooLarge };
+
+// Whether a request answered `status` may have been carried out: any answer
+// but a refusal says it was; a gateway's 502 or 504 tells nothing.
+bool answerMayHaveLanded(int status) {
+    return status < 400 || status == 502 || status == 504;
+}
 
 NetworkException timedOutError(bool neverSent = false) {
     return NetworkException(QStringLiteral("le serveur n'a pas répondu à temps"), true, neverSent);
@@ -148,13 +158,18 @@ struct ApiClient::Private {
         QString token; // the access token the request carried
     };
 
-    // Sends once and waits for the answer, until `deadline` at most. A failure
-    // without an HTTP answer throws NetworkException.
+    // Sends once and waits for the answer, until `deadline` at most, under the
+    // session generation `generation`: a request of another generation is not
+    // sent, and one under way when it moves is given up (SessionMovedException).
+    // A failure without an HTTP answer throws NetworkException.
     QCoro::Task<Sent> exchange(QUrl url, RequestSender send, QDeadlineTimer deadline, bool withToken,
-                               Cancellation cancel) {
+                               Cancellation cancel, quint64 generation) {
+        const Cancellation session = session::generationCancellation(generation);
         Sent sent;
         if (withToken)
-            sent.token = (co_await TokenStorage::getAccess()).value_or(QString());
+            sent.token = co_await tokenOf(generation);
+        if (session.isCancelled())
+            throw SessionMovedException(false);
         if (cancel.isCancelled())
             throw cancelledError(true);
         if (deadline.hasExpired())
@@ -182,6 +197,10 @@ struct ApiClient::Private {
             timer->start(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 1)));
         }
         cancel.onCancel(raw, [stop] { stop(CutShort::Cancelled); });
+        session.onCancel(raw, [stop] { stop(CutShort::SessionMoved); });
+        // Cut before the request was written out, it cannot have been carried out.
+        auto written = std::make_shared<bool>(false);
+        QObject::connect(raw, &QNetworkReply::requestSent, raw, [written] { *written = true; });
         const qint64 limit = answerLimit();
         QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, stop, limit] {
             if (raw->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limit)
@@ -196,9 +215,11 @@ struct ApiClient::Private {
 
         switch (*cut) {
         case CutShort::Deadline:
-            throw timedOutError();
+            throw timedOutError(!*written);
         case CutShort::Cancelled:
-            throw cancelledError();
+            throw cancelledError(!*written);
+        case CutShort::SessionMoved:
+            throw SessionMovedException(*written);
         case CutShort::TooLarge:
             throw AnswerTooLargeException(limit);
         case CutShort::No:
@@ -222,7 +243,19 @@ struct ApiClient::Private {
         sent.answer.body = reply->read(reply->bytesAvailable());
         sent.answer.body += reply->readAll();
         sent.answer.contentType = reply->rawHeader("Content-Type");
+        // Answered, but under another session: given up all the same.
+        if (session.isCancelled())
+            throw SessionMovedException(answerMayHaveLanded(sent.answer.status));
         co_return sent;
+    }
+
+    // The access token of `generation`, once the boundary that opened it has
+    // stored it; none for a generation that has moved.
+    static QCoro::Task<QString> tokenOf(quint64 generation) {
+        co_await session::untilSettled();
+        if (!session::isCurrent(generation))
+            co_return QString();
+        co_return (co_await TokenStorage::getAccess()).value_or(QString());
     }
 };
 
@@ -263,6 +296,8 @@ QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query, Sh
         if (e.statusCode() == 401)
             throw;
         failure = std::current_exception();
+    } catch (const SessionMovedException&) {
+        throw; // the caller belongs to a session that is over: no copy stands in
     } catch (...) {
         failure = std::current_exception();
     }
@@ -344,15 +379,22 @@ QCoro::Task<QJsonValue> ApiClient::run(QUrl url, RequestSender send, bool retryO
 
 QCoro::Task<ApiClient::Answer> ApiClient::answerOf(QUrl url, RequestSender send, bool retryOn401,
                                                    std::chrono::milliseconds timeout, Cancellation cancel) {
+    // Taken when the call starts: the call belongs to the session of this moment.
+    const quint64 generation = session::generation();
     const QDeadlineTimer deadline(timeout);
-    Private::Sent sent = co_await d->exchange(url, send, deadline, true, cancel);
+    Private::Sent sent = co_await d->exchange(url, send, deadline, true, cancel, generation);
     // A cancelled call is not replayed: the token now stored may be another session's.
     if (sent.answer.status == 401 && retryOn401 && !cancel.isCancelled()) {
-        switch (co_await renewAfter401(sent.token)) {
+        const RefreshResult renewed = co_await renewAfter401(sent.token, generation);
+        // The 401 said the call was not carried out; another session's token never replays it.
+        // A refusal that ended this very session is said as such (below).
+        if (renewed != RefreshResult::invalid && !session::isCurrent(generation))
+            throw SessionMovedException(false);
+        switch (renewed) {
         case RefreshResult::ok:
             // The replay's answer stands, whatever its status: one renewal per
             // call. It is a request of its own, with a deadline of its own.
-            sent = co_await d->exchange(url, send, QDeadlineTimer(timeout), true, cancel);
+            sent = co_await d->exchange(url, send, QDeadlineTimer(timeout), true, cancel, generation);
             break;
         case RefreshResult::invalid:
             throw ApiException(401, !sent.token.isEmpty() && sent.token == Renewal::instance().endedToken
@@ -367,18 +409,30 @@ QCoro::Task<ApiClient::Answer> ApiClient::answerOf(QUrl url, RequestSender send,
 
 // One renewal at a time: a 401 that arrives while one runs waits for it, and a
 // 401 to a request that left before the token was renewed just replays.
-QCoro::Task<ApiClient::RefreshResult> ApiClient::renewAfter401(QString tokenSent) {
+// A renewal is for one session generation: once it has moved, the caller
+// gives its call up (answerOf), whatever this gives.
+QCoro::Task<ApiClient::RefreshResult> ApiClient::renewAfter401(QString tokenSent, quint64 generation) {
+    Renewal& renewal = Renewal::instance();
+    // One of another generation (a session that has ended) tells nothing of this one's: its end is awaited.
+    while (renewal.running) {
+        co_await qCoro(&renewal, &Renewal::finished);
+        if (renewal.generation == generation)
+            co_return static_cast<RefreshResult>(renewal.result);
+        if (!session::isCurrent(generation))
+            co_return RefreshResult::transient;
+    }
     QString current;
     try {
         current = (co_await TokenStorage::getAccess()).value_or(QString());
     } catch (const std::exception&) {
         // Unreadable store: the renewal below reports it.
     }
-    Renewal& renewal = Renewal::instance();
     if (!tokenSent.isEmpty() && tokenSent == renewal.endedToken)
         co_return RefreshResult::invalid; // sent by an impersonation that has ended
+    if (!session::isCurrent(generation))
+        co_return RefreshResult::transient;
     if (renewal.running)
-        co_return static_cast<RefreshResult>(co_await qCoro(&renewal, &Renewal::finished));
+        co_return co_await renewAfter401(tokenSent, generation);
     if (!current.isEmpty() && current != tokenSent)
         co_return RefreshResult::ok;
     co_return co_await renew();
@@ -387,13 +441,21 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::renewAfter401(QString tokenSent
 QCoro::Task<ApiClient::RefreshResult> ApiClient::renew() {
     Renewal& renewal = Renewal::instance();
     renewal.running = true;
+    const quint64 generation = session::generation();
+    renewal.generation = generation;
     const RefreshResult result = co_await _tryRefresh();
+    // A refusal ends only the session it was asked for: a later one is not touched.
+    const bool refused = result == RefreshResult::invalid && session::isCurrent(generation);
+    // The session is over from the refusal on, before any keychain job.
+    std::optional<session::BoundaryScope> ending;
+    if (refused)
+        ending.emplace(session::Boundary::Ended);
     std::optional<QString> ended;
-    if (result == RefreshResult::invalid)
+    if (refused)
         ended = co_await endImpersonation();
     if (ended)
         renewal.endedToken = *ended;
-    if (result == RefreshResult::invalid && !ended) {
+    if (refused && !ended) {
         // Device data first, then the handler, then the callers' 401. Lists that
         // may hold unsent work wait for the next session.
         try {
@@ -404,20 +466,26 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::renew() {
         if (const std::function<void()> handler = sessionExpiredHandler())
             handler();
     }
+    ending.reset();
     renewal.running = false;
+    renewal.result = static_cast<int>(result);
     emit renewal.finished(static_cast<int>(result));
     co_return result;
 }
 
 QCoro::Task<ApiClient::RefreshResult> ApiClient::_tryRefresh() {
+    const quint64 generation = session::generation();
     try {
+        co_await session::untilSettled();
         const QString refresh = (co_await TokenStorage::getRefresh()).value_or(QString());
+        if (!session::isCurrent(generation))
+            co_return RefreshResult::transient;
         if (refresh.isEmpty())
             co_return RefreshResult::invalid;
         const QJsonObject body{{QStringLiteral("refreshToken"), refresh}};
         const Private::Sent sent =
             co_await d->exchange(_uri(QStringLiteral("/auth/refresh")), sender("POST", body),
-                                 QDeadlineTimer(kDefaultTimeout), false, Cancellation());
+                                 QDeadlineTimer(kDefaultTimeout), false, Cancellation(), generation);
         const int status = sent.answer.status;
         if (status == 401 || status == 403)
             co_return RefreshResult::invalid;
@@ -428,7 +496,9 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::_tryRefresh() {
         const QJsonValue renewed = tokens[QStringLiteral("refreshToken")];
         if (!tokens.isObject() || !access.isString() || !renewed.isString())
             co_return RefreshResult::transient;
-        co_await TokenStorage::save(access.toString(), renewed.toString());
+        // Stored only for the session that asked: after a sign-out the device keeps no token.
+        if (!(co_await TokenStorage::saveFor(generation, access.toString(), renewed.toString())))
+            co_return RefreshResult::transient;
         co_return RefreshResult::ok;
     } catch (const std::exception&) {
         co_return RefreshResult::transient;
@@ -437,8 +507,9 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::_tryRefresh() {
 
 QCoro::Task<ApiClient::Answer> ApiClient::exchange(QUrl url, RequestSender send,
                                                    std::chrono::milliseconds timeout) {
-    co_return (
-        co_await d->exchange(std::move(url), std::move(send), QDeadlineTimer(timeout), false, Cancellation()))
+    const quint64 generation = session::generation();
+    co_return (co_await d->exchange(std::move(url), std::move(send), QDeadlineTimer(timeout), false,
+                                    Cancellation(), generation))
         .answer;
 }
 

@@ -38,6 +38,10 @@ using QueryParams = QMap<QString, QString>;
 // a time in the process: a 401 that arrives meanwhile waits for it and replays.
 // Reads (get, getCached) started inside a provider's computation end when that
 // computation is dropped (see Cancellation). A client must outlive the calls it runs.
+// Every call belongs to the session generation of the moment it starts
+// (session::generation()): once that moves, its answer, a 401 included, is given
+// up (SessionMovedException), never applied nor replayed, and a renewal under
+// way stores nothing.
 class ApiClient : public QObject {
 public:
     explicit ApiClient(QObject* parent = nullptr);
@@ -122,7 +126,7 @@ private:
     // The answer that run decodes, after the renewal a 401 may call for.
     QCoro::Task<Answer> answerOf(QUrl url, RequestSender send, bool retryOn401,
                                  std::chrono::milliseconds timeout, Cancellation cancel = {});
-    QCoro::Task<RefreshResult> renewAfter401(QString tokenSent);
+    QCoro::Task<RefreshResult> renewAfter401(QString tokenSent, quint64 generation);
     QCoro::Task<RefreshResult> renew();
 
     std::unique_ptr<Private> d;

@@ -20,6 +20,9 @@ NetworkException::NetworkException(const QString& message, bool timedOut, bool n
     : std::runtime_error(networkText(message, timedOut)), m_timedOut(timedOut), m_neverSent(neverSent),
       m_message(message) {}
 
+SessionMovedException::SessionMovedException(bool mayHaveLanded)
+    : NetworkException(QStringLiteral("requête abandonnée : la session a changé"), false, !mayHaveLanded) {}
+
 namespace {
 QString sizeText(qint64 bytes) {
     constexpr qint64 mega = 1024 * 1024;

@@ -25,8 +25,9 @@ class NetworkException : public std::runtime_error {
 public:
     NetworkException(const QString& message, bool timedOut, bool neverSent = false);
     bool timedOut() const { return m_timedOut; }
-    // The request never left the device (connection refused, unknown host, given
-    // up before sending): the backend cannot have carried it out.
+    // The backend cannot have carried the request out: it never left the device
+    // (connection refused, unknown host, given up before it was sent), or its
+    // answer said so (a 401) and was then given up (SessionMovedException).
     bool neverSent() const { return m_neverSent; }
     // What happened, without the name of the failure's kind that what() starts with.
     const QString& message() const { return m_message; }
@@ -35,6 +36,15 @@ private:
     bool m_timedOut;
     bool m_neverSent;
     QString m_message;
+};
+
+// A request given up because the session it was issued under has ended or
+// switched (session::generation() moved): its answer, whatever it was, is
+// neither applied nor replayed. `mayHaveLanded`: it was sent and no answer
+// said it was not carried out (its answer was cut, or came too late).
+class SessionMovedException : public NetworkException {
+public:
+    explicit SessionMovedException(bool mayHaveLanded);
 };
 
 // The answer was not JSON.

@@ -1,12 +1,15 @@
 #include "core/api/token_storage.h"
 
+#include "core/async_gate.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_events.h"
+#include "core/session/session_generation.h"
 #include "platform/credential_store.h"
 #include "platform/fallback_credential_store.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
+#include <QScopeGuard>
 #include <exception>
 
 const QStringList& TokenStorage::keptPreferences() {
@@ -30,9 +33,56 @@ CredentialStore& TokenStorage::credentials() {
     return store;
 }
 
+namespace {
+
+// The session's keychain jobs, one at a time.
+AsyncGate& keychainJobs() {
+    static AsyncGate* gate = new AsyncGate; // lives as long as the process
+    return *gate;
+}
+
+} // namespace
+
 QCoro::Task<> TokenStorage::save(QString access, QString refresh) {
-    co_await credentials().write(kAccessKey, access);
-    co_await credentials().write(kRefreshKey, refresh);
+    co_await saveFor(session::generation(), std::move(access), std::move(refresh));
+}
+
+QCoro::Task<bool> TokenStorage::saveFor(quint64 generation, QString access, QString refresh) {
+    // Named: GCC 12 mishandles a braced list across the suspension.
+    QList<std::pair<QString, QString>> entries;
+    entries.append({kAccessKey, access});
+    entries.append({kRefreshKey, refresh});
+    const bool written = co_await writeFor(generation, std::move(entries));
+    co_return written;
+}
+
+QCoro::Task<bool> TokenStorage::writeFor(quint64 generation, QList<std::pair<QString, QString>> entries) {
+    AsyncGate& gate = keychainJobs();
+    co_await gate.acquire();
+    auto release = qScopeGuard([&gate] { gate.release(); });
+    // Checked once the jobs before have ended: a boundary that came meanwhile has won.
+    if (!session::isCurrent(generation))
+        co_return false;
+    for (const auto& entry : entries)
+        co_await credentials().write(entry.first, entry.second);
+    co_return true;
+}
+
+QCoro::Task<> TokenStorage::remove(QStringList keys) {
+    AsyncGate& gate = keychainJobs();
+    co_await gate.acquire();
+    auto release = qScopeGuard([&gate] { gate.release(); });
+    std::exception_ptr failure;
+    for (const QString& key : keys) {
+        try {
+            co_await credentials().remove(key);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<std::optional<QString>> TokenStorage::getAccess() {
@@ -44,17 +94,18 @@ QCoro::Task<std::optional<QString>> TokenStorage::getRefresh() {
 }
 
 QCoro::Task<> TokenStorage::clear(session::ClearMode mode) {
+    // Before anything else: whatever was sent under the ending session is given up from now on.
+    const session::BoundaryScope boundary(
+        mode == session::ClearMode::HoldDeviceLists ? session::Boundary::Ended : session::Boundary::SignOut);
     std::exception_ptr failure;
     auto remember = [&failure] {
         if (!failure)
             failure = std::current_exception();
     };
-    for (const QString& key : credentialNames()) {
-        try {
-            co_await credentials().remove(key);
-        } catch (...) {
-            remember();
-        }
+    try {
+        co_await remove(credentialNames());
+    } catch (...) {
+        remember();
     }
     emit SessionEvents::instance().sessionEnding();
     try {

@@ -3,9 +3,11 @@
 #include "core/session/session_policy.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 class CredentialStore;
 
@@ -24,14 +26,26 @@ public:
     // for removal at the next run that reaches it.
     static CredentialStore& credentials();
 
-    // Both tokens are always written together.
+    // Both tokens are always written together, for the session generation of the
+    // call (session::generation()): see saveFor.
     static QCoro::Task<> save(QString access, QString refresh);
+    // Writes both tokens only while `generation` is the current one: a renewal
+    // answered after a sign-out or a switch stores nothing. Gives whether they
+    // were written. The keychain jobs of this class run one at a time, in the
+    // order asked, so a boundary's removals always come after a write begun
+    // before it, and a write asked after a boundary is checked after it.
+    static QCoro::Task<bool> saveFor(quint64 generation, QString access, QString refresh);
+    // Entries written in order under the same rule (the stash of "Voir comme").
+    static QCoro::Task<bool> writeFor(quint64 generation, QList<std::pair<QString, QString>> entries);
+    // Entries removed, in the same order as the writes.
+    static QCoro::Task<> remove(QStringList keys);
     static QCoro::Task<std::optional<QString>> getAccess();
     static QCoro::Task<std::optional<QString>> getRefresh();
 
-    // Ends the session on the device: removes both tokens and the administrator's
-    // tokens set aside during an impersonation, removes the preferences as `mode`
-    // says (session::clearPreferences), then emits SessionEvents::sessionCleared().
-    // Every step is tried; the first failure is thrown at the end.
+    // Ends the session on the device: moves the session generation first
+    // (session::Boundary::SignOut; Ended for HoldDeviceLists), then removes both tokens and the
+    // administrator's tokens set aside during an impersonation, removes the preferences as `mode` says
+    // (session::clearPreferences), then emits SessionEvents::sessionCleared(). Every step is tried; the first
+    // failure is thrown at the end.
     static QCoro::Task<> clear(session::ClearMode mode = session::ClearMode::Full);
 };

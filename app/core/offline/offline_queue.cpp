@@ -4,7 +4,9 @@
 #include "core/api/api_exception.h"
 #include "core/async_gate.h"
 #include "core/offline/connectivity_providers.h"
+#include "core/session/impersonation_notifier.h"
 #include "core/session/session_events.h"
+#include "core/session/session_generation.h"
 #include "core/session/session_policy.h"
 #include "platform/connectivity.h"
 #include "platform/platform.h"
@@ -16,21 +18,10 @@ namespace {
 
 // Keeps replays one at a time across the process, also across a reset of the
 // notifier when a session ends.
-class ReplayGate : public AsyncGate {
-public:
-    static ReplayGate& instance() {
-        static ReplayGate* gate = new ReplayGate; // lives as long as the process
-        return *gate;
-    }
-    // Moves on each time a session ends, so that a replay under way stops.
-    quint64 session() const { return m_session; }
-
-private:
-    ReplayGate() {
-        connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, this, [this] { ++m_session; });
-    }
-    quint64 m_session = 0;
-};
+AsyncGate& replayGate() {
+    static AsyncGate* gate = new AsyncGate; // lives as long as the process
+    return *gate;
+}
 
 // Sends one write, with its id as its idempotency key: a write whose answer was
 // lost (the program stopped, the network dropped) is sent again with the same
@@ -112,13 +103,24 @@ QCoro::Task<int> OfflineQueueNotifier::synchroniser() {
 
 QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
     auto keep = keepAlive();
-    ReplayGate& gate = ReplayGate::instance();
+    AsyncGate& gate = replayGate();
     co_await gate.acquire();
     auto release = qScopeGuard([&gate] { gate.release(); });
 
     // Lists held for a session that has ended wait for that account to sign in again.
     ReplayReport report;
-    if (platform::connectivity().isOffline() || session::deviceListsHeld())
+    // The queued writes are the signed-in account's, never a viewed user's.
+    if (platform::connectivity().isOffline() || session::deviceListsHeld() || session::viewingAs())
+        co_return report;
+    // One left by an earlier run is known from the keychain, once the boundary under way has written it.
+    co_await session::untilSettled();
+    bool viewing = true;
+    try {
+        viewing = co_await ImpersonationService::active();
+    } catch (const std::exception&) {
+        // Unreadable credentials: nothing could be sent anyway.
+    }
+    if (viewing)
         co_return report;
     co_await future();
     const QList<PendingWrite> queue = pending_queue::load();
@@ -126,10 +128,11 @@ QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
         co_return report;
 
     ApiClient& api = apiClient();
-    const quint64 session = gate.session();
+    // The replay sends under the session it started in, and stops when that one ends or switches.
+    const quint64 generation = session::generation();
     bool removed = false;
     for (const PendingWrite& write : queue) {
-        if (gate.session() != session)
+        if (!session::isCurrent(generation))
             break;
         const Replayed replayed = co_await replayOne(api, write);
         if (replayed.outcome == Outcome::Stop) {
@@ -149,7 +152,7 @@ QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
     }
     pending_queue::settle();
     // What was queued meanwhile stays; after the session ended nothing is published.
-    if (removed && gate.session() == session)
+    if (removed && session::isCurrent(generation))
         setState(AsyncValue<QList<PendingWrite>>::fromData(pending_queue::load()));
     co_return report;
 }

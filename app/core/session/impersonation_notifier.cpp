@@ -1,7 +1,9 @@
 #include "core/session/impersonation_notifier.h"
 
+#include "core/api/api_exception.h"
 #include "core/api/token_storage.h"
 #include "core/session/session_events.h"
+#include "core/session/session_generation.h"
 #include "platform/credential_store.h"
 
 #include <exception>
@@ -12,19 +14,26 @@ ImpersonationService::AlreadyImpersonating::AlreadyImpersonating()
 }
 
 QCoro::Task<> ImpersonationService::enter(QString accessToken, QString name) {
+    // The generation of the call: a boundary that comes while the stash is
+    // written stops the writes that follow it.
+    const quint64 generation = session::generation();
     if (co_await active())
         throw AlreadyImpersonating();
     const std::optional<QString> access = co_await TokenStorage::getAccess();
     const std::optional<QString> refresh = co_await TokenStorage::getRefresh();
+    QList<std::pair<QString, QString>> entries;
+    if (access)
+        entries.append({kStashAccessKey, *access});
+    if (refresh)
+        entries.append({kStashRefreshKey, *refresh});
+    entries.append({kStashNameKey, name});
+    entries.append({TokenStorage::kAccessKey, accessToken});
+    entries.append({TokenStorage::kRefreshKey, QString()});
     std::exception_ptr failure;
     try {
-        if (access)
-            co_await TokenStorage::credentials().write(kStashAccessKey, *access);
-        if (refresh)
-            co_await TokenStorage::credentials().write(kStashRefreshKey, *refresh);
-        co_await TokenStorage::credentials().write(kStashNameKey, name);
-        co_await TokenStorage::save(accessToken, QString());
-        co_return;
+        if (co_await TokenStorage::writeFor(generation, entries))
+            co_return;
+        failure = std::make_exception_ptr(SessionMovedException(false));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -38,17 +47,17 @@ QCoro::Task<> ImpersonationService::enter(QString accessToken, QString name) {
 }
 
 QCoro::Task<> ImpersonationService::exit() {
+    const quint64 generation = session::generation();
     const std::optional<QString> access = co_await TokenStorage::credentials().read(kStashAccessKey);
     const std::optional<QString> refresh = co_await TokenStorage::credentials().read(kStashRefreshKey);
     if (access)
-        co_await TokenStorage::save(*access, refresh.value_or(QString()));
+        co_await TokenStorage::saveFor(generation, *access, refresh.value_or(QString()));
     co_await discardStash();
 }
 
 QCoro::Task<> ImpersonationService::discardStash() {
-    co_await TokenStorage::credentials().remove(kStashAccessKey);
-    co_await TokenStorage::credentials().remove(kStashRefreshKey);
-    co_await TokenStorage::credentials().remove(kStashNameKey);
+    const QStringList stash{kStashAccessKey, kStashRefreshKey, kStashNameKey};
+    co_await TokenStorage::remove(stash);
 }
 
 QCoro::Task<bool> ImpersonationService::active() {
@@ -72,16 +81,32 @@ ImpersonationNotifier& ImpersonationNotifier::instance() {
 }
 
 QCoro::Task<> ImpersonationNotifier::start(QString accessToken, QString name) {
-    emit sessionSwitching();
-    co_await ImpersonationService::enter(accessToken, name);
+    std::exception_ptr failure;
+    {
+        const session::BoundaryScope boundary(session::Boundary::ViewStart);
+        emit sessionSwitching();
+        try {
+            co_await ImpersonationService::enter(accessToken, name);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        // The administrator's tokens stayed or came back: their session goes on, in a generation of its own.
+        { const session::BoundaryScope back(session::Boundary::ViewStop); }
+        std::rethrow_exception(failure);
+    }
     ++m_changes;
     setName(name);
     emit sessionSwitched();
 }
 
 QCoro::Task<> ImpersonationNotifier::stop() {
-    emit sessionSwitching();
-    co_await ImpersonationService::exit();
+    {
+        const session::BoundaryScope boundary(session::Boundary::ViewStop);
+        emit sessionSwitching();
+        co_await ImpersonationService::exit();
+    }
     ++m_changes;
     setName(std::nullopt);
     emit sessionSwitched();

@@ -473,9 +473,12 @@ QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId) {
             const QString path = kProduitsPath + QStringLiteral("/bulk-import");
             const QJsonObject body = bulkImportBody(caisseId, locaux);
             try {
-                co_await apiClient().post(path, body);
+                // The run's or the read's own session: an import never crosses to another account.
+                co_await apiClient().post(path, body, ApiClient::kDefaultTimeout, {}, cancel);
                 // Once the backend holds them, sending them again would duplicate them.
                 platform::preferences().setBool(migratedKey(caisseId), true);
+            } catch (const SessionMovedException&) {
+                throw; // the session that asked is over: nothing more is read for it
             } catch (const std::exception&) {
             }
         }

@@ -5,6 +5,7 @@
 #include "core/json/json_reader.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_events.h"
+#include "core/session/session_generation.h"
 #include "core/session/session_policy.h"
 #include "features/pos/payment_text.h"
 #include "features/pos/pos_storage.h"
@@ -436,26 +437,18 @@ QCoro::Task<int> PosSyncService::synchroniser() {
     // The lists of an ended session wait for their account to sign in again.
     if (session::deviceListsHeld())
         co_return 0;
-    // Everything this run sends belongs to the session under way now: its end,
-    // or tokens of another user (an administrator viewing one) about to be
-    // stored, stops the run.
-    const Cancellation session = Cancellation::create();
-    const QMetaObject::Connection ending = connect(&SessionEvents::instance(), &SessionEvents::sessionEnding,
-                                                   this, [session] { session.cancel(); });
-    const QMetaObject::Connection switching =
-        connect(&ImpersonationNotifier::instance(), &ImpersonationNotifier::sessionSwitching, this,
-                [session] { session.cancel(); });
-    const QMetaObject::Connection switched =
-        connect(&ImpersonationNotifier::instance(), &ImpersonationNotifier::sessionSwitched, this,
-                [session] { session.cancel(); });
-    auto disconnect = qScopeGuard([ending, switching, switched] {
-        QObject::disconnect(ending);
-        QObject::disconnect(switching);
-        QObject::disconnect(switched);
-    });
-    // The device's sales are the signed-in account's, never the viewed user's.
+    // Everything this run sends belongs to the session generation of this
+    // moment: a sign-out, a sign-in or a switch of "Voir comme" moves it, which
+    // cancels the token synchronously, before any keychain job of that boundary.
+    const Cancellation session = session::generationCancellation();
+    // The device's sales are the signed-in account's, never the viewed user's:
+    // a "Voir comme" begun in this run is known at once, one left by an earlier
+    // run from the keychain once the boundary under way has written it.
+    if (session::viewingAs())
+        co_return 0;
     bool viewing = true;
     try {
+        co_await session::untilSettled();
         viewing = co_await ImpersonationService::active();
     } catch (const std::exception&) {
         // Unreadable credentials: nothing could be sent anyway.

@@ -113,7 +113,8 @@ private slots:
         QSignalSpy ended(&notifier, &ImpersonationNotifier::endedByRefusal);
         QSignalSpy cleared(&SessionEvents::instance(), &SessionEvents::sessionCleared);
 
-        // Two reads at once: one renewal attempt, one end.
+        // Two reads at once: one renewal attempt, one end. The second is answered
+        // 401 too, or given up when the end comes before its answer.
         QCoro::Task<QJsonValue> first = apiClient().get("/event/espaces");
         QCoro::Task<QJsonValue> second = apiClient().get("/event/espaces");
         for (QCoro::Task<QJsonValue>* read : {&first, &second}) {
@@ -124,6 +125,8 @@ private slots:
                 QCOMPARE(e.statusCode(), 401);
                 QCOMPARE(e.message(),
                          "La session consultée a pris fin : retour à votre compte administrateur.");
+            } catch (const SessionMovedException&) {
+                QVERIFY(read == &second);
             }
         }
         QCOMPARE(ended.count(), 1);

@@ -3,6 +3,7 @@
 #include "core/models/invitation.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
+#include "core/session/session_events.h"
 #include "core/session/session_policy.h"
 #include "features/dashboard/dashboard_providers.h"
 #include "features/main/main_tab.h"
@@ -42,6 +43,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using testenv::await;
 
@@ -989,6 +991,36 @@ private slots:
         QVERIFY(session::deviceListsHeld());
         session::beginSession(QStringLiteral("demo@tavik.ci"));
         QCOMPARE(PosSessions::instance().commandesEnCours(), 2);
+    }
+
+    // A team member's profile is a tab inside the main screen, not a page of its
+    // own: signing out there with the backend out of reach still ends at the
+    // sign-in page alone, with no token left, and no page of the session under it.
+    void teamMemberSignsOutOffline() {
+        startAs("caissier");
+        auto* main = new QWidget;
+        main->setObjectName(route::main);
+        auto* column = new QVBoxLayout(main);
+        auto* screen = new ProfileScreen(ProfileScreen::Place::Tab);
+        column->addWidget(screen);
+        f.openAlone(main);
+        QVERIFY(f.show());
+        QTRY_VERIFY(f.backend().count("/auth/me") > 0);
+        env.connectivity->setOffline(true);
+        f.backend().dropNext({}, -1);
+        // The main screen drops its tabs when the role goes with the session, this one with them.
+        const QPointer<ProfileScreen> tab(screen);
+        const QMetaObject::Connection rebuilt = connect(
+            &SessionEvents::instance(), &SessionEvents::sessionCleared, f.nav(), [tab] { delete tab; });
+        click(screen->findChild<QPushButton*>("seDeconnecter"));
+        auto* dialog = overlay<_SignOutDialog>(f);
+        QVERIFY(dialog);
+        click(button(dialog, "deconnexion"));
+        QTRY_COMPARE(f.nav()->currentPage()->objectName(), route::login);
+        disconnect(rebuilt);
+        QVERIFY(!env.credentials->peek("access_token"));
+        QVERIFY(!f.nav()->close(f.nav()->currentPage()));
+        QCOMPARE(f.nav()->currentPage()->objectName(), route::login);
     }
 
     void tabHasNoWayBack() {

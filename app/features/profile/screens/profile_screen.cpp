@@ -840,8 +840,9 @@ QCoro::Task<> ProfileScreen::_signOut() {
     for (Subscription& s : m_watching)
         s.close();
     co_await sign_out::signOut(choice == _SignOutDialog::Choice::Effacer);
-    if (self && isOpen(QPointer<QWidget>(self.data())))
-        routes::replaceAll(route::login);
+    // Whatever became of this page (a tab of a main screen rebuilt as the session
+    // ended), the session is over: the window goes to the sign-in page.
+    routes::replaceAll(route::login);
 }
 
 QCoro::Task<> ProfileScreen::_showLanguageSheet() {

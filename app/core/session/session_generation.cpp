@@ -1,0 +1,77 @@
+#include "core/session/session_generation.h"
+
+#include <QCoroSignal>
+
+namespace session {
+
+namespace {
+
+struct State {
+    quint64 generation = 1;
+    bool viewing = false;
+    bool settled = true;
+    Cancellation current = Cancellation::create();
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+Cancellation cancelled() {
+    static const Cancellation token = [] {
+        const Cancellation c = Cancellation::create();
+        c.cancel();
+        return c;
+    }();
+    return token;
+}
+
+} // namespace
+
+quint64 generation() {
+    return state().generation;
+}
+
+bool viewingAs() {
+    return state().viewing;
+}
+
+bool generationSettled() {
+    return state().settled;
+}
+
+QCoro::Task<> untilSettled() {
+    while (!state().settled)
+        co_await qCoro(&GenerationEvents::instance(), &GenerationEvents::settled);
+}
+
+Cancellation generationCancellation(quint64 generation) {
+    return generation == state().generation ? state().current : cancelled();
+}
+
+BoundaryScope::BoundaryScope(Boundary boundary) {
+    State& s = state();
+    m_generation = ++s.generation;
+    s.settled = false;
+    s.viewing = boundary == Boundary::ViewStart;
+    // The new token first: whatever the old one's cancellation runs sees the new generation.
+    const Cancellation previous = std::exchange(s.current, Cancellation::create());
+    previous.cancel();
+    emit GenerationEvents::instance().moved(m_generation, boundary);
+}
+
+BoundaryScope::~BoundaryScope() {
+    State& s = state();
+    if (s.generation != m_generation || s.settled)
+        return;
+    s.settled = true;
+    emit GenerationEvents::instance().settled(m_generation);
+}
+
+GenerationEvents& GenerationEvents::instance() {
+    static GenerationEvents* events = new GenerationEvents; // lives as long as the process
+    return *events;
+}
+
+} // namespace session

@@ -1,0 +1,364 @@
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/api/token_storage.h"
+#include "core/offline/offline_queue.h"
+#include "core/session/impersonation_notifier.h"
+#include "core/session/session_generation.h"
+#include "core/session/session_start.h"
+#include "features/pos/cashin/cashin_flow.h"
+#include "features/pos/cashin/encaisser_sheet.h"
+#include "features/pos/pos_models.h"
+#include "features/pos/pos_storage.h"
+#include "features/pos/pos_sync_service.h"
+#include "features/profile/sign_out.h"
+#include "platform/connectivity.h"
+#include "platform/credential_store.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+#include "support/app_fixture.h"
+
+#include <QCoroTimer>
+#include <QJsonArray>
+#include <QSet>
+#include <QTest>
+#include <map>
+
+using namespace Qt::StringLiterals;
+using testenv::await;
+
+namespace {
+
+const QString kSpaces = u"/event/espaces"_s;
+const QString kReservations = u"/event/reservations"_s;
+const QString kImport = u"/event/pos/produits/bulk-import"_s;
+const QString kRefresh = u"/auth/refresh"_s;
+
+// What the call under way gave: its value, or the failure it threw.
+struct Outcome {
+    bool done = false;
+    std::exception_ptr failure;
+};
+
+template <typename T> QCoro::Task<> follow(QCoro::Task<T> task, std::shared_ptr<Outcome> outcome) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        outcome->failure = std::current_exception();
+    }
+    outcome->done = true;
+}
+
+// A keychain whose writes and removals wait while held, as the system's jobs
+// do over D-Bus; reads answer at once.
+class HeldKeychain : public CredentialStore {
+public:
+    std::map<QString, QString> values;
+    bool hold = false;
+    int waiting = 0; // jobs held now
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        const auto it = values.find(key);
+        co_return it == values.end() ? std::nullopt : std::optional(it->second);
+    }
+    QCoro::Task<> write(QString key, QString value) override {
+        co_await held();
+        values[key] = value;
+    }
+    QCoro::Task<> remove(QString key) override {
+        co_await held();
+        values.erase(key);
+    }
+
+private:
+    QCoro::Task<> held() {
+        ++waiting;
+        while (hold)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        --waiting;
+    }
+};
+
+bool sessionMoved(const std::exception_ptr& failure) {
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const SessionMovedException&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
+
+// A session boundary that comes while something is under way: each boundary
+// against each kind of work in flight. Whatever the schedule, no request
+// carries a token of another session than the one it was issued under, no
+// answer is applied or replayed across the boundary, and a sign-out leaves no
+// token on the device for the next start.
+class TstSessionBoundaries : public QObject {
+    Q_OBJECT
+
+    testenv::AppFixture f;
+    FakeBackend::Tokens awa;
+    QStringList renewed; // every pair a renewal handed out
+
+    FakeBackend& backend() { return f.backend(); }
+
+    QStringList credentials() const {
+        QStringList held;
+        for (const QString& key : TokenStorage::credentialNames())
+            if (const std::optional<QString> value = f.env.credentials->peek(key); value && !value->isEmpty())
+                held << *value;
+        return held;
+    }
+
+    // The keychain becomes a held one, with what the memory one held.
+    HeldKeychain* holdKeychain() {
+        auto keychain = std::make_unique<HeldKeychain>();
+        HeldKeychain* held = keychain.get();
+        for (const QString& key : TokenStorage::credentialNames())
+            if (const std::optional<QString> value = f.env.credentials->peek(key))
+                held->values[key] = *value;
+        platform::setCredentials(std::move(keychain));
+        return held;
+    }
+    static QStringList tokensIn(const HeldKeychain& keychain) {
+        QStringList held;
+        for (const auto& entry : keychain.values)
+            if (!entry.second.isEmpty())
+                held << entry.second;
+        return held;
+    }
+
+private slots:
+    void init() {
+        f.start({.signedIn = false, .role = u"gerant"_s});
+        backend().setRequireAuth(true);
+        backend().setCollection(kSpaces, {QJsonObject{{u"id"_s, u"1"_s}, {u"nom"_s, u"Salle"_s}}});
+        backend().setCollection(kReservations, {});
+        backend().route("POST", kImport,
+                        [](const FakeRequest&) { return FakeResponse::json(QJsonObject{}); });
+        renewed.clear();
+        backend().route("POST", kRefresh, [this](const FakeRequest&) {
+            const FakeBackend::Tokens pair = backend().issueTokens();
+            renewed << pair.access << pair.refresh;
+            return FakeResponse::json(
+                QJsonObject{{u"accessToken"_s, pair.access}, {u"refreshToken"_s, pair.refresh}});
+        });
+        awa = backend().issueTokens();
+        await(session::openSession(u"awa@tavik.ci"_s, awa.access, awa.refresh));
+        f.env.preferences->setBool(u"stay_connected"_s, true);
+    }
+    void cleanup() { f.stop(); }
+
+    void boundaryDuringWork_data() {
+        QTest::addColumn<QString>("boundary");
+        QTest::addColumn<QString>("work");
+        const QStringList boundaries{u"sign-out"_s,      u"sign-out offline"_s, u"refused renewal"_s,
+                                     u"other sign-in"_s, u"view start"_s,       u"view stop"_s};
+        const QStringList works{u"renewal"_s, u"get"_s, u"post"_s, u"import"_s, u"replay"_s};
+        for (const QString& boundary : boundaries)
+            for (const QString& work : works)
+                QTest::newRow(qPrintable(boundary + u" / "_s + work)) << boundary << work;
+    }
+    void boundaryDuringWork() {
+        QFETCH(QString, boundary);
+        QFETCH(QString, work);
+        // A refusal comes from a renewal: one under way is that one. A viewed
+        // session carries no refresh token: nothing of it is ever renewed.
+        if (boundary == u"refused renewal"_s && work == u"renewal"_s)
+            QSKIP("the refused renewal is the renewal under way");
+        if (boundary == u"view stop"_s && work == u"renewal"_s)
+            QSKIP("a viewed session is never renewed");
+        if (boundary == u"view stop"_s && work == u"replay"_s)
+            QSKIP("the device's queue is never replayed under a viewed user");
+
+        if (boundary == u"view stop"_s) {
+            const FakeBackend::Tokens viewed = backend().issueTokens();
+            await(ImpersonationNotifier::instance().start(viewed.access, u"Awa"_s));
+        }
+
+        // The work, held by the backend until after the boundary.
+        QString path;
+        QByteArray method;
+        std::shared_ptr<OfflineQueueNotifier> queue;
+        if (work == u"import"_s) {
+            pos_models::saveProduitsCaisse(
+                {Produit{u"p1"_s, u"Bière"_s, CategorieProduit::boisson, 1000, 6, {}}});
+            f.env.preferences->setBool(u"pos_migrated_"_s + pos_models::kCaisseDefautId, false);
+        }
+        if (work == u"replay"_s) {
+            queue = providers().read(pendingWritesProvider.notifier());
+            await(queue->enqueue(PendingWrite::create(u"POST"_s, kReservations,
+                                                      QJsonObject{{u"nomEvenement"_s, u"Gala"_s}}, u"Gala"_s,
+                                                      u"reservation"_s)));
+        }
+        auto outcome = std::make_shared<Outcome>();
+        if (work == u"renewal"_s) {
+            backend().expireAccessTokens();
+            backend().delayNext(800, kRefresh);
+            path = kSpaces;
+            method = "GET";
+            follow(apiClient().get(kSpaces), outcome);
+        } else if (work == u"get"_s) {
+            backend().delayNext(800, kSpaces);
+            path = kSpaces;
+            method = "GET";
+            follow(apiClient().get(kSpaces), outcome);
+        } else if (work == u"post"_s) {
+            backend().delayNext(800, kReservations);
+            path = kReservations;
+            method = "POST";
+            follow(apiClient().post(kReservations, QJsonObject{{u"nomEvenement"_s, u"Noces"_s}}), outcome);
+        } else if (work == u"import"_s) {
+            backend().delayNext(800, kImport);
+            path = kImport;
+            method = "POST";
+            follow(pos_models::loadProduitsBackend(pos_models::kCaisseDefautId), outcome);
+        } else {
+            backend().delayNext(800, kReservations);
+            path = kReservations;
+            method = "POST";
+            [](std::shared_ptr<OfflineQueueNotifier> queue,
+               std::shared_ptr<Outcome> outcome) -> QCoro::Task<> {
+                const ReplayReport report = co_await queue->replay();
+                outcome->failure = report.stoppedBy;
+                outcome->done = true;
+            }(queue, outcome);
+        }
+        const QString held = work == u"renewal"_s ? kRefresh : path;
+        QVERIFY(testenv::waitFor(
+            [&] { return backend().count(held, "POST") + backend().count(held, "GET") > 0; }));
+        const int issuedBefore = f.issuedCount(path, method);
+
+        // The boundary.
+        QSet<QString> after; // the tokens of the session that follows
+        bool signedOut = false;
+        if (boundary == u"sign-out"_s || boundary == u"sign-out offline"_s) {
+            if (boundary == u"sign-out offline"_s) {
+                f.env.connectivity->setOffline(true);
+                backend().dropNext({}, -1);
+            }
+            await(sign_out::signOut());
+            signedOut = true;
+        } else if (boundary == u"refused renewal"_s) {
+            backend().expireAccessTokens();
+            backend().route("POST", kRefresh, [](const FakeRequest&) {
+                return FakeResponse::json(QJsonObject{{u"message"_s, u"Refusé"_s}}, 401);
+            });
+            try {
+                await(apiClient().get(u"/auth/me"_s));
+            } catch (const std::exception&) {
+            }
+            signedOut = true;
+        } else if (boundary == u"other sign-in"_s) {
+            await(TokenStorage::clear(session::ClearMode::SetAside));
+            const FakeBackend::Tokens moussa = backend().issueTokens();
+            await(session::openSession(u"moussa"_s, moussa.access, moussa.refresh));
+            after << moussa.access;
+        } else if (boundary == u"view start"_s) {
+            const FakeBackend::Tokens viewed = backend().issueTokens();
+            await(ImpersonationNotifier::instance().start(viewed.access, u"Awa"_s));
+            after << viewed.access;
+        } else {
+            await(ImpersonationNotifier::instance().stop());
+            after << awa.access;
+        }
+
+        QVERIFY(testenv::waitFor([&] { return outcome->done; }));
+        // The work's answer came under another session: given up, never replayed.
+        QVERIFY2(sessionMoved(outcome->failure), "the answer was not given up");
+        if (work == u"post"_s) {
+            // Sent, its answer cut: it may have landed, never "not carried out".
+            QVERIFY(mayHaveLanded(outcome->failure));
+        }
+        QCOMPARE(f.issuedCount(path, method), issuedBefore);
+        for (const IssuedRequest& r : f.issued().to(path, method))
+            QVERIFY2(!after.contains(r.bearer()), "a request carried the next session's token");
+        // Nothing of the ended session's answers is kept for the next one.
+        if (work == u"import"_s)
+            QVERIFY(!platform::preferences()
+                         .getBool(u"pos_migrated_"_s + pos_models::kCaisseDefautId)
+                         .value_or(false));
+        // A renewal under way stores nothing once the session it renewed has ended.
+        for (const QString& token : credentials())
+            QVERIFY2(!renewed.contains(token), "a renewal stored its tokens across the boundary");
+        if (signedOut) {
+            QVERIFY2(credentials().isEmpty(), qPrintable(credentials().join(u", "_s)));
+            // The next start reads no token: it opens at the sign-in page.
+            QVERIFY(!await(TokenStorage::getAccess()));
+        } else {
+            QVERIFY(after.contains(*f.env.credentials->peek(TokenStorage::kAccessKey)));
+        }
+    }
+
+    // A renewal answered just before a sign-out is storing its pair while the
+    // keychain is slow: the sign-out's removals come after it, and the device
+    // keeps no token for the next start.
+    void renewalStoringAsTheSignOutComes() {
+        HeldKeychain* keychain = holdKeychain();
+        backend().expireAccessTokens();
+        keychain->hold = true;
+        auto read = std::make_shared<Outcome>();
+        follow(apiClient().get(kSpaces), read);
+        QVERIFY(testenv::waitFor([&] { return keychain->waiting > 0; })); // the renewed pair is being written
+        QCOMPARE(renewed.size(), 2);
+        const quint64 before = session::generation();
+        auto signOut = std::make_shared<Outcome>();
+        follow(sign_out::signOut(), signOut);
+        QVERIFY(testenv::waitFor([&] { return session::generation() != before; })); // the sign-out has begun
+        keychain->hold = false;
+        QVERIFY(testenv::waitFor([&] { return signOut->done && read->done; }));
+        QVERIFY2(tokensIn(*keychain).isEmpty(), qPrintable(tokensIn(*keychain).join(u", "_s)));
+        // The read was not replayed under the pair renewed for an ended session.
+        QCOMPARE(f.issuedCount(kSpaces, "GET"), 1);
+    }
+
+    // "Voir comme" has begun and the keychain has not yet written the
+    // administrator's tokens aside: a till run that starts now sends nothing,
+    // under neither token; once the view stops, the sale goes under the
+    // administrator's own token.
+    void runStartsBeforeTheKeychainWroteTheView() {
+        const QString ledger = u"/event/finance/transactions"_s;
+        const QString caisse = u"c1"_s;
+        backend().setCollection(ledger, {});
+        f.env.preferences->setBool(u"pos_sync_historique_migre"_s, true);
+        pos_models::saveCaisses({Caisse{caisse, u"Bar"_s, u"2025-01-01T08:00:00.000"_s}});
+        cashin::install();
+        Vente vente = _EncaisserSheet::construireVente(
+            {.panier = {{Produit{u"b1"_s, u"Bière"_s, CategorieProduit::boisson, 1000, 6, {}}, 1}},
+             .totalBrut = 1000,
+             .totalNet = 1000,
+             .remise = {},
+             .serveurNom = {},
+             .caisseId = caisse,
+             .reservationId = {},
+             .clientNom = {},
+             .clientTel = {}},
+            ModePaiement::especes, std::nullopt);
+        vente.stock = std::nullopt;
+        pos_models::ajouterVente(caisse, vente);
+
+        HeldKeychain* keychain = holdKeychain();
+        const FakeBackend::Tokens viewed = backend().issueTokens();
+        keychain->hold = true;
+        auto viewing = std::make_shared<Outcome>();
+        follow(ImpersonationNotifier::instance().start(viewed.access, u"Awa"_s), viewing);
+        QVERIFY(testenv::waitFor([&] { return keychain->waiting > 0; }));
+        auto run = std::make_shared<Outcome>();
+        follow(providers().read(posSyncServiceProvider)->synchroniser(), run);
+        keychain->hold = false;
+        QVERIFY(testenv::waitFor([&] { return viewing->done && run->done; }));
+        QVERIFY(!viewing->failure);
+        QCOMPARE(f.issuedCount(ledger, "POST"), 0);
+
+        await(ImpersonationNotifier::instance().stop());
+        QCOMPARE(await(providers().read(posSyncServiceProvider)->synchroniser()), 1);
+        const QList<IssuedRequest> posts = f.issued().to(ledger, "POST");
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().bearer(), awa.access);
+    }
+};
+
+QTEST_MAIN(TstSessionBoundaries)
+#include "tst_session_boundaries.moc"
