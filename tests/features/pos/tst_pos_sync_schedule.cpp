@@ -575,9 +575,9 @@ class TstPosSyncSchedule : public QObject {
 
     testenv::AppFixture f;
 
-    // Whether sign-outs during a renewal and runs racing a "Voir comme" switch are
-    // part of the schedules: they hold once every request carries its session's generation.
-    static constexpr bool kAvecGeneration = false;
+    // Sign-outs during a renewal and runs racing a "Voir comme" switch are part of
+    // the schedules: every request carries its session's generation.
+    static constexpr bool kAvecGeneration = true;
 
     void jouer(quint32 seed, int steps) {
         Schedule s(f, seed, kAvecGeneration);
