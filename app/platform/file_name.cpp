@@ -1,17 +1,80 @@
 #include "platform/file_name.h"
 
-#include "platform/direction_control.h"
-
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
-QString safeFileName(const QString& name) {
+namespace {
+
+// A character that separates words or lines: a blank, a tab, a line or
+// paragraph separator, a control that ends a line (U+0085 included).
+bool separatesWords(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return c == U'\t' || c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r' || c == 0x85 ||
+               (c >= 0x1C && c <= 0x1F);
+    }
+}
+
+// Nothing a reader sees: controls (C0, C1), format characters (zero-width
+// ones, the byte order mark, direction controls, the soft hyphen) and a code
+// point that is no character.
+bool invisible(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_NotAssigned:
+        return true;
+    default:
+        return QChar::isNonCharacter(c);
+    }
+}
+
+// What a file name keeps of outside data: its accents composed (an accent
+// typed or pasted as a letter and a combining mark becomes the one accented
+// letter), each run of blanks and line or paragraph separators one space,
+// nothing invisible (a direction control would show the name in another order
+// than it is written, a false ".pdf" ending included), and no half of a
+// surrogate pair.
+QString fileNameLetters(const QString& name) {
+    const QString composed = name.normalized(QString::NormalizationForm_C);
     QString out;
-    out.reserve(name.size());
-    for (const QChar c : name) {
-        const bool kept = c.isLetter() || c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('_') ||
-                          c == QLatin1Char('.');
+    out.reserve(composed.size());
+    for (qsizetype i = 0; i < composed.size(); ++i) {
+        const QChar c = composed.at(i);
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < composed.size() && composed.at(i + 1).isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, composed.at(++i));
+        if (separatesWords(code)) {
+            if (!out.isEmpty() && !out.endsWith(QLatin1Char(' ')))
+                out += QLatin1Char(' ');
+        } else if (!invisible(code)) {
+            out += QString::fromUcs4(&code, 1);
+        }
+    }
+    if (out.endsWith(QLatin1Char(' ')))
+        out.chop(1);
+    return out;
+}
+
+} // namespace
+
+QString safeFileName(const QString& name) {
+    const QString letters = fileNameLetters(name);
+    QString out;
+    out.reserve(letters.size());
+    for (const QChar c : letters) {
+        // A mark stays with the letter it sits on (a vowel sign, an accent
+        // with no composed form).
+        const bool mark = c.isMark() && !out.isEmpty() && !out.endsWith(QLatin1Char('_'));
+        const bool kept = c.isLetter() || c.isDigit() || mark || c == QLatin1Char('-') ||
+                          c == QLatin1Char('_') || c == QLatin1Char('.');
         if (kept)
             out += c;
         else if (!out.endsWith(QLatin1Char('_')))
@@ -30,10 +93,15 @@ QString withinLongestFileName(const QString& name) {
         return name;
     // The start of the name is kept, and its extension: "contrat_<a reference
     // of a million characters>.pdf" is offered as the reference's first part
-    // followed by ".pdf".
+    // followed by ".pdf". Two long names that differ past the cut stay apart:
+    // a fingerprint of the whole name ends the part kept.
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot > 0 && name.size() - dot <= 10 ? name.mid(dot) : QString();
-    const qsizetype room = kLongestFileName - extension.toUtf8().size();
+    const QString fingerprint =
+        QLatin1Char('-') +
+        QString::fromLatin1(
+            QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+    const qsizetype room = kLongestFileName - extension.toUtf8().size() - fingerprint.size();
     // Cut between two graphemes, never inside one (a flag's two letters, an
     // accent and its letter, an emoji sequence). Each UTF-16 unit takes a
     // byte at least, so past room + 1 units nothing fits: the end of the text
@@ -52,21 +120,17 @@ QString withinLongestFileName(const QString& name) {
     // Nor a name that ends in a point or a blank, which Windows refuses.
     static const QRegularExpression end(QStringLiteral("[._ ]+$"));
     stem.remove(end);
-    return (stem.isEmpty() ? QStringLiteral("fichier") : stem) + extension;
+    return (stem.isEmpty() ? QStringLiteral("fichier") : stem) + fingerprint + extension;
 }
 
 QString readableFileName(const QString& name) {
-    QString out;
-    out.reserve(name.size());
-    for (const QChar c : name) {
-        // A direction control shows the name in another order than it is
-        // written, a false ".pdf" ending included.
-        if (isDirectionControl(c))
-            continue;
-        out += (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("/\\:*?\"<>|").contains(c))
-                   ? QLatin1Char('_')
-                   : c;
-    }
+    // Direction controls dropped with the other invisible characters: one
+    // shows the name in another order than it is written, a false ".pdf"
+    // ending included.
+    QString out = fileNameLetters(name);
+    for (QChar& c : out)
+        if (QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
     while (out.contains(QStringLiteral("..")))
         out.replace(QStringLiteral(".."), QStringLiteral("."));
     return out;

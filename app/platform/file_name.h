@@ -7,18 +7,24 @@
 // Windows path of 260 characters.
 inline constexpr qsizetype kLongestFileName = 120;
 
+// Both kinds of name below compose accents first (NFC), drop every invisible
+// character (controls, zero-width and direction characters, the byte order
+// mark) and read each run of blanks, line and paragraph separators as one
+// space.
+
 // A file name built from outside data, made safe to create inside a folder:
-// only letters, digits, "-", "_" and "." remain (any other run becomes one
-// "_"), dots never follow one another, and the name neither starts nor ends
-// with "." or "_". An empty result gives "fichier". It is cut to
-// withinLongestFileName.
+// only letters (with their marks), digits, "-", "_" and "." remain (any other
+// run becomes one "_"), dots never follow one another, and the name neither
+// starts nor ends with "." or "_". An empty result gives "fichier". It is cut
+// to withinLongestFileName.
 QString safeFileName(const QString& name);
 // `name` cut to kLongestFileName bytes of UTF-8 when longer: the start of its
-// stem (never half a grapheme) and its extension.
+// stem (never half a grapheme), "-" and eight hexadecimal digits of a hash of
+// the whole name (two names cut to the same start stay apart), and its
+// extension.
 QString withinLongestFileName(const QString& name);
 
 // A file name that shows outside data as it is (spaces and accents kept) but
-// cannot leave its folder: path separators, the characters a file system
-// refuses and control characters become "_", direction controls are dropped,
-// and ".." becomes ".".
+// cannot leave its folder: path separators and the characters a file system
+// refuses become "_", and ".." becomes ".".
 QString readableFileName(const QString& name);

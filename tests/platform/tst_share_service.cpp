@@ -5,6 +5,7 @@
 #include "support/test_env.h"
 
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,10 +13,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What ends a cut name: "-" and the first eight hexadecimal digits of the whole name's SHA-256.
+QString fingerprint(const QString& whole) {
+    return "-" + QString::fromLatin1(
+                     QCryptographicHash::hash(whole.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
 }
 } // namespace
 
@@ -57,22 +66,73 @@ private slots:
                                << "fichier";
         QTest::newRow("markup and emoji") << "<b>Fête 🎉</b>.pdf"
                                           << "b_Fête_b_.pdf";
-        QTest::newRow("control characters") << QString::fromUtf8("a\nb\0c.pdf", 9) << "a_b_c.pdf";
-        // Cut to 120 bytes of UTF-8, its extension kept.
-        QTest::newRow("a million characters") << "contrat_" + QString(1'000'000, u'k') + ".pdf"
-                                              << "contrat_" + QString(108, u'k') + ".pdf";
-        QTest::newRow("hostile and long") << "devis_../../Fête:*?" + QString(300, u'é') + ".pdf"
-                                          << "devis_._._Fête_" + QString(50, u'é') + ".pdf";
+        // Separators read as a blank, every other control dropped.
+        QTest::newRow("control characters") << QString::fromUtf8("a\nb\0c.pdf", 9) << "a_bc.pdf";
+        QTest::newRow("C1, separators, zero-width")
+            << u"Pré\u0085vente\u2028Koné\u2029A\u200Bwa\uFEFF\u00AD.pdf"_s << "Pré_vente_Koné_Awa.pdf";
+        QTest::newRow("decomposed accents") << u"contrat_Pre\u0301-vente.pdf"_s << "contrat_Pré-vente.pdf";
+        QTest::newRow("a mark with no composed form") << u"q\u0303uai.pdf"_s << u"q\u0303uai.pdf"_s;
+        // Cut to 120 bytes of UTF-8, its extension kept, after a fingerprint
+        // of the whole name.
+        const QString million = "contrat_" + QString(1'000'000, u'k') + ".pdf";
+        QTest::newRow("a million characters")
+            << million << "contrat_" + QString(99, u'k') + fingerprint(million) + ".pdf";
+        QTest::newRow("hostile and long")
+            << "devis_../../Fête:*?" + QString(300, u'é') + ".pdf"
+            << "devis_._._Fête_" + QString(45, u'é') +
+                   fingerprint("devis_._._Fête_" + QString(300, u'é') + ".pdf") + ".pdf";
+        const QString separated = QString(150, u'a') + "_" + QString(150, u'b');
         QTest::newRow("cut before a separator")
-            << QString(150, u'a') + "/" + QString(150, u'b') << QString(120, u'a');
-        QTest::newRow("cut after a sign")
-            << QString(115, u'a') + "_." + QString(100, u'b') + ".pdf" << QString(115, u'a') + ".pdf";
+            << QString(150, u'a') + "/" + QString(150, u'b') << QString(111, u'a') + fingerprint(separated);
+        const QString sign = QString(106, u'a') + "_." + QString(100, u'b') + ".pdf";
+        QTest::newRow("cut after a sign") << sign << QString(106, u'a') + fingerprint(sign) + ".pdf";
     }
 
     void safeName() {
         QFETCH(QString, name);
         QFETCH(QString, safe);
         QCOMPARE(safeFileName(name), safe);
+        QVERIFY(safeFileName(name).toUtf8().size() <= kLongestFileName);
+    }
+
+    // A name shown as it is keeps its spaces and accents, composed, and
+    // nothing invisible: no control (C0, C1), no line or paragraph separator,
+    // no zero-width character, no direction control.
+    void readableName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("readable");
+        QTest::newRow("as it is") << "Salle Akwaba"
+                                  << "Salle Akwaba";
+        QTest::newRow("decomposed, as composed") << u"Pre\u0301-vente"_s << "Pré-vente";
+        QTest::newRow("C1 next line") << u"Salle\u0085Akwaba"_s << "Salle Akwaba";
+        QTest::newRow("line and paragraph separators")
+            << u"Salle\u2028\u2029Akwaba\u2029"_s << "Salle Akwaba";
+        QTest::newRow("zero-width and byte order mark") << u"\uFEFFAk\u200Bwa\u200Dba\u2060"_s << "Akwaba";
+        QTest::newRow("C0 and delete") << u"a\tb\u0001c\u007F"_s << "a bc";
+        QTest::newRow("direction controls") << u"menu_\u202Efdp.exe\u2066\u200F"_s << "menu_fdp.exe";
+        QTest::newRow("lone surrogate") << u"a"_s + QChar(0xD800) + u"b"_s << "ab";
+        QTest::newRow("separators and refused signs") << u"../a/b:c"_s << "._a_b_c";
+        QTest::newRow("Arabic") << u"قاعة النور"_s << u"قاعة النور"_s;
+    }
+    void readableName() {
+        QFETCH(QString, name);
+        QFETCH(QString, readable);
+        QCOMPARE(readableFileName(name), readable);
+    }
+
+    // Two references that differ only past the cut give two names.
+    void longNamesStayApart() {
+        const QString start = u"contrat_RES-"_s + QString(200, u'9');
+        const QString a = withinLongestFileName(readableFileName(start + u"1.pdf"_s));
+        const QString b = withinLongestFileName(readableFileName(start + u"2.pdf"_s));
+        QVERIFY(a != b);
+        for (const QString& name : {a, b}) {
+            QCOMPARE(name.toUtf8().size(), kLongestFileName);
+            QVERIFY(name.startsWith(u"contrat_RES-999"_s));
+            QVERIFY(name.endsWith(u".pdf"_s));
+        }
+        // A name that fits is left as it is.
+        QCOMPARE(withinLongestFileName(u"contrat_RES-1.pdf"_s), u"contrat_RES-1.pdf"_s);
     }
 
     // A name shown as it is, built from a very long space name, is offered cut
@@ -82,8 +142,8 @@ private slots:
                              QStringLiteral(".pdf");
         const auto saved = platform::share().shareDataAs("%PDF", name);
         const QString expected =
-            (QStringLiteral("menu_") + QStringLiteral("Salle Akwaba ").repeated(9)).left(116) +
-            QStringLiteral(".pdf");
+            (QStringLiteral("menu_") + QStringLiteral("Salle Akwaba ").repeated(9)).left(107).trimmed() +
+            fingerprint(name) + QStringLiteral(".pdf");
         QCOMPARE(m_platform.saveDialog->offered, QStringList{expected});
         QCOMPARE(saved, std::optional(QDir(m_platform.saveDialog->folder.path()).filePath(expected)));
     }

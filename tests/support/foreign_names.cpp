@@ -23,6 +23,35 @@ void addRows() {
     QTest::newRow("combining accents") << QStringLiteral("Ade\u0301\u0323kunle\u0329 Ọ̀ṣun");
 }
 
+void addDirectionControlRows(const QString& name) {
+    QTest::addColumn<QString>("marked");
+    const struct {
+        const char* tag;
+        char16_t mark;
+    } openers[] = {{"open LRE", 0x202A}, {"open RLE", 0x202B}, {"open LRO", 0x202D}, {"open RLO", 0x202E},
+                   {"open LRI", 0x2066}, {"open RLI", 0x2067}, {"open FSI", 0x2068}};
+    for (const auto& o : openers)
+        QTest::newRow(o.tag) << QChar(o.mark) + name;
+    const qsizetype space = name.indexOf(QLatin1Char(' '));
+    for (const auto& [tag, mark] :
+         {std::pair{"stray PDF", char16_t(0x202C)}, std::pair{"stray PDI", char16_t(0x2069)}})
+        QTest::newRow(tag) << name.left(space) + QChar(mark) + name.mid(space);
+    QTest::newRow("stray PDI, then an open RLI")
+        << name.left(space) + QChar(0x2069) + QChar(0x2067) + name.mid(space);
+}
+
+QString placeFault(const PdfProbe& pdf, const QStringList& before, const QString& marked,
+                   const QStringList& after, int page) {
+    QString plain = marked;
+    plain.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+    for (const QString& word : plain.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString fault = pdf.lineOrderFault(page, before + QStringList{word} + after);
+        if (!fault.isEmpty())
+            return QStringLiteral("\"%1\": %2").arg(word, fault);
+    }
+    return {};
+}
+
 QString fault(const PdfProbe& pdf, const PdfProbe& latin, const QString& name) {
     QString letters;
     bool pictured = false;

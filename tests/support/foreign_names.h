@@ -18,4 +18,17 @@ void addRows();
 // name is shown whole.
 QString fault(const PdfProbe& pdf, const PdfProbe& latin, const QString& name);
 
+// Adds the column "marked" (QString): `name` (right to left, two words or
+// more) with one direction control in it, one row per control, as text pasted
+// from a chat or a web page carries them: each embedding, override and
+// isolate left open before it, and each closer (PDF, PDI) stray after its
+// first word.
+void addDirectionControlRows(const QString& name);
+
+// What is wrong with where the line of `page` shows the words of `marked`:
+// each must stand after the texts of `before` and before those of `after`.
+// Empty when every word does.
+QString placeFault(const PdfProbe& pdf, const QStringList& before, const QString& marked,
+                   const QStringList& after, int page = 1);
+
 } // namespace foreign_names

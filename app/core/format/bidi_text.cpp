@@ -61,10 +61,88 @@ bool holdsRightToLeft(const QString& text) {
 
 } // namespace
 
+QString balancedDirections(const QString& text) {
+    constexpr char16_t kPdf = 0x202C;
+    // Deeper nesting than a bidi algorithm keeps (125 levels) would have its
+    // openers ignored by the reader while their closers still count: past
+    // this depth openers and their closers are dropped instead.
+    constexpr qsizetype kDeepest = 60;
+    enum class Open { Embedding, Isolate, DroppedEmbedding, DroppedIsolate };
+    QList<Open> open;
+    QString out;
+    out.reserve(text.size() + 4);
+    const auto closeAll = [&] {
+        while (!open.isEmpty()) {
+            const Open o = open.takeLast();
+            if (o == Open::Isolate)
+                out += kPopDirectionalIsolate;
+            else if (o == Open::Embedding)
+                out += QChar(kPdf);
+        }
+    };
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool embedding = u >= 0x202A && u <= 0x202E && u != kPdf;
+        if (embedding || opensIsolate(c)) {
+            const bool kept = open.size() < kDeepest;
+            open.append(embedding ? (kept ? Open::Embedding : Open::DroppedEmbedding)
+                                  : (kept ? Open::Isolate : Open::DroppedIsolate));
+            if (kept)
+                out += c;
+        } else if (u == kPdf) {
+            // A PDF never closes an isolate, nor an embedding opened before one.
+            if (!open.isEmpty() &&
+                (open.last() == Open::Embedding || open.last() == Open::DroppedEmbedding)) {
+                if (open.takeLast() == Open::Embedding)
+                    out += c;
+            }
+        } else if (c == kPopDirectionalIsolate) {
+            // A PDI closes the last isolate opened and every embedding opened
+            // inside it; one with no isolate of the text open is stray: it
+            // would close the isolate around the text.
+            qsizetype at = open.size() - 1;
+            while (at >= 0 && open.at(at) != Open::Isolate && open.at(at) != Open::DroppedIsolate)
+                --at;
+            if (at < 0)
+                continue;
+            if (open.at(at) == Open::Isolate)
+                out += c;
+            open.resize(at);
+        } else if (c.direction() == QChar::DirB) {
+            // A paragraph's end closes everything open, as a reader does.
+            closeAll();
+            out += c;
+        } else {
+            out += c;
+        }
+    }
+    closeAll();
+    return out;
+}
+
 QString isolated(const QString& text) {
     if (text.isEmpty())
         return text;
-    return kFirstStrongIsolate + text + kPopDirectionalIsolate;
+    const QString balanced = balancedDirections(text);
+    // Each paragraph is read on its own: an isolate opened in one ends with
+    // it, so a second paragraph of the text would stand bare among the words
+    // that follow.
+    QString out;
+    out.reserve(balanced.size() + 4);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= balanced.size(); ++i) {
+        if (i < balanced.size() && balanced.at(i).direction() != QChar::DirB)
+            continue;
+        if (i > from) {
+            out += kFirstStrongIsolate;
+            out += QStringView(balanced).mid(from, i - from);
+            out += kPopDirectionalIsolate;
+        }
+        if (i < balanced.size())
+            out += balanced.at(i);
+        from = i + 1;
+    }
+    return out;
 }
 
 QString endedWithEllipsis(const QString& kept) {

@@ -13,8 +13,17 @@
 inline constexpr QChar kFirstStrongIsolate(0x2068);
 inline constexpr QChar kPopDirectionalIsolate(0x2069);
 
-// `text` between FSI and PDI; an empty text stays empty.
+// `text` between FSI and PDI; an empty text stays empty. The text's own
+// direction controls are balanced first, so that nothing in it reaches
+// outside its isolate: a closing PDF or PDI with nothing of the text's own
+// open to close is dropped (it would close the isolate early), every
+// embedding, override or isolate left open is closed at the text's end (it
+// would swallow what follows), and a text of several paragraphs has each
+// isolated on its own. A name pasted with its marks keeps the look they give it.
 QString isolated(const QString& text);
+// `text` with its embeddings, overrides and isolates balanced as isolated()
+// balances them, without the isolate around it.
+QString balancedDirections(const QString& text);
 
 // `kept`, the part of a longer text that fits, ended with "…" so that the
 // ellipsis stands where the text was cut: after the last letter kept in the

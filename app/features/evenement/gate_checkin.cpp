@@ -182,6 +182,14 @@ _ScanResult fromAnswer(const QJsonValue& answer) {
             optText(u"typeBadge"_s), optText(u"details"_s), false};
 }
 
+_ScanResult fromTicketAnswer(const QJsonValue& answer) {
+    const _ScanResult result = fromAnswer(answer);
+    if (result.success || answer.toObject().value(u"nom"_s).isString())
+        return result;
+    return failure(u"Ticket inconnu"_s,
+                   u"Ticket inconnu sur cet appareil : il a pu être vendu sur un autre appareil"_s);
+}
+
 _ScanResult networkFailure(std::exception_ptr error) {
     return {false, u"Erreur réseau"_s, std::nullopt,
             userMessage(error, {.refusal = FailureTexts::Refusal::TextForm}), false};

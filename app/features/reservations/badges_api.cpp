@@ -101,8 +101,9 @@ QString singleFileName(const QJsonObject& badge) {
     return u"badge_"_s + QString(guest).replace(u' ', u'_').toLower() + u".pdf"_s;
 }
 
-QString allFileName(const QString& reservationId) {
-    return u"badges_"_s + reservationId.left(8) + u".pdf"_s;
+QString allFileName(const QJsonObject& reservation, const QString& reservationId) {
+    const QString reference = text(reservation, "reference"_L1).value_or(QString()).trimmed();
+    return u"badges_"_s + (reference.isEmpty() ? reservationId.left(8) : reference) + u".pdf"_s;
 }
 
 } // namespace badges

@@ -74,7 +74,8 @@ Figures figures(const QList<QJsonObject>& list);
 
 // "badge_<guest name, spaces as _, lower case>.pdf" ("invité" without a name).
 QString singleFileName(const QJsonObject& badge);
-// "badges_<first 8 characters of the reservation id>.pdf".
-QString allFileName(const QString& reservationId);
+// "badges_<the reservation's reference>.pdf", the reference the user knows
+// it by; the first 8 characters of its id when it has no reference.
+QString allFileName(const QJsonObject& reservation, const QString& reservationId);
 
 } // namespace badges

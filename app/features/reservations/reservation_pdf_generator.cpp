@@ -257,13 +257,14 @@ BlockPtr evenement(const Facts& f) {
 }
 
 BlockPtr conditionsFinancieres(const Facts& f) {
-    const double due = f.total - f.acompte;
+    const reservation_record::Balance left = reservation_record::balance(f.total, f.acompte);
     QList<BlockPtr> rows{_infoRow(QStringLiteral("Montant total"), fcfa(f.total))};
     if (f.acompteDemande)
         rows.append(_infoRow(QStringLiteral("Acompte demandé"), fcfa(*f.acompteDemande)));
     rows << _infoRow(QStringLiteral("Acompte versé"), fcfa(f.acompte))
-         << _infoRow(QStringLiteral("Solde à régler"), fcfa(due > 0 ? due : 0),
-                     due > 0 ? kDue : colors::settled);
+         << _infoRow(QStringLiteral("Solde à régler"), fcfa(left.due), left.due > 0 ? kDue : colors::settled);
+    if (left.over > 0)
+        rows.append(_infoRow(reservation_record::kTropPercu, fcfa(left.over)));
     if (f.caution > 0)
         rows.append(_infoRow(QStringLiteral("Caution"), fcfa(f.caution)));
     return infoBox(rows);
@@ -355,13 +356,17 @@ BlockPtr lignes(const Facts& f) {
     if (f.acompte > 0)
         rows.append({{_tableCell(QStringLiteral("Acompte versé (déjà réglé)")),
                       _tableCell(QStringLiteral("- ") + fcfa(f.acompte), false, Qt::AlignRight, {}, kDue)}});
+    // Paid beyond the total: what is owed back follows the payment, so that the column adds up to it.
+    const reservation_record::Balance left = reservation_record::balance(f.total, f.acompte);
+    if (left.over > 0)
+        rows.append({{_tableCell(reservation_record::kTropPercu + QStringLiteral(" (à rembourser)")),
+                      _tableCell(QStringLiteral("+ ") + fcfa(left.over), false, Qt::AlignRight)}});
     if (f.caution > 0)
         rows.append({{_tableCell(QStringLiteral("Caution versée")),
                       _tableCell(fcfa(f.caution), false, Qt::AlignRight)}});
-    const double net = std::max(0.0, f.total - f.acompte);
     rows.append({{_tableCell(QStringLiteral("NET À PAYER"), false, Qt::AlignLeft, {}, std::nullopt,
                              DocFace::NotoBold),
-                  _tableCell(fcfa(net), false, Qt::AlignRight, {}, colors::accent, DocFace::NotoBold)},
+                  _tableCell(fcfa(left.due), false, Qt::AlignRight, {}, colors::accent, DocFace::NotoBold)},
                  kNetRow});
     Table::Style tableStyle;
     tableStyle.ratios = {3, 1.6};

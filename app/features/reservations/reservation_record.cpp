@@ -102,6 +102,11 @@ namespace {
 const QString kFromQuote = u"Créé depuis le devis "_s;
 } // namespace
 
+Balance balance(double total, double paid) {
+    const double left = total - paid;
+    return left >= 0 ? Balance{left, 0} : Balance{0, -left};
+}
+
 QString acompteDemandeNote(double amount) {
     return u"Acompte demandé : "_s + fcfa(amount);
 }

@@ -79,4 +79,15 @@ std::optional<double> acompteDemande(const QJsonObject& record);
 // `record` as its contract reads it: with "acompteDemande" when its notes name one.
 QJsonObject withAcompteDemande(QJsonObject record);
 
+// What `paid` leaves of `total`: the amount left to pay, or the amount paid
+// beyond the total, owed back to the client. Total = paid - over + due, one of
+// the two at least being zero, on every screen and document that shows them.
+struct Balance {
+    double due = 0;
+    double over = 0;
+};
+Balance balance(double total, double paid);
+// The caption of the amount paid beyond the total.
+inline const QString kTropPercu = QStringLiteral("Trop-perçu");
+
 } // namespace reservation_record

@@ -56,7 +56,11 @@ bool KeyboardWedge::eventFilter(QObject* watched, QEvent* event) {
         drop();
         return QObject::eventFilter(watched, event);
     }
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    // A scanner ends its code with Return, the keypad's Enter or a line feed
+    // (Ctrl+J, or a tool's "\n"), which a key event carries as its text.
+    const bool ends = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                      key->text() == QLatin1String("\n") || key->text() == QLatin1String("\r");
+    if (ends) {
         const QString text = std::exchange(m_buffer, QString());
         if (!text.isEmpty()) {
             emit code(text);

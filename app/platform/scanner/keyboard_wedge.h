@@ -3,11 +3,12 @@
 #include <QObject>
 #include <QString>
 
-// A hand-held USB scanner types the code and Enter like a keyboard, a whole
+// A hand-held USB scanner types the code and Enter (Return, the keypad's
+// Enter or a line feed, as the scanner is set up) like a keyboard, a whole
 // code within a few milliseconds. While started, the keys typed in the
 // application outside a text field are gathered into a run: a pause between
 // two keys (by the keys' own times), a change of focus or Escape starts a new
-// run, and only a run ended by Enter is handed on as one code. Keys a person
+// run, and only a run so ended is handed on as one code. Keys a person
 // typed a moment earlier are thus never glued in front of a scanned code.
 class KeyboardWedge : public QObject {
     Q_OBJECT

@@ -8,11 +8,13 @@
 #include "features/reservations/reservation_record.h"
 #include "platform/file_name.h"
 #include "support/pdf_probe.h"
+#include "support/screen_grab.h"
 #include "ui/documents/qr_code.h"
 #include "ui/kit/inputs.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/action_tile.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QRegularExpression>
 
@@ -72,13 +74,17 @@ class TstConversionHostile : public QObject {
                 return d;
         return {};
     }
-    // The text of the detail's document behind `tileName`, spaces dropped.
-    QString printed(ReservationDetailScreen* detail, const char* tileName) {
+    // The text of the detail's document behind `tileName`, spaces dropped;
+    // its first page saved as <grab>.png when asked (TAVIK_GRAB_DIR).
+    QString printed(ReservationDetailScreen* detail, const char* tileName, const QString& grab = {}) {
         f.tap(detail->findChild<ActionTile*>(tileName));
         if (!testenv::waitFor(
                 [&] { return f.sheet() && f.sheet()->document()->state() == DocumentExport::State::Ready; }))
             return QString();
-        const QString text = DevisFixture::flat(PdfProbe(f.sheet()->document()->bytes()).text());
+        const PdfProbe pdf(f.sheet()->document()->bytes());
+        const QString text = DevisFixture::flat(pdf.text());
+        if (!grab.isEmpty() && !testenv::grabDir().isEmpty())
+            pdf.render(1, 100).save(QDir(testenv::grabDir()).filePath(grab + u".png"_s));
         f.nav()->pop();
         testenv::waitFor([&] { return !f.sheet(); });
         return text;
@@ -371,18 +377,29 @@ private slots:
         QCOMPARE(record["acompteVerse"].toDouble(), paid);
         const double total = 325000;
         const double due = std::max(0.0, total - paid);
+        // Paid beyond the total: the amount owed back is stated, so that
+        // total, paid and left to pay add up on every screen and document.
+        const double over = std::max(0.0, paid - total);
+        const std::optional<QString> overRow = over > 0 ? std::optional(fcfa(over)) : std::nullopt;
 
         ReservationDetailScreen* detail = f.openDetail(id, record["reference"].toString());
         LOADED(detail);
         QCOMPARE(f.row(detail, "Finances.Acompte versé"), std::optional<QString>(fcfa(paid)));
         QCOMPARE(f.row(detail, "Finances.Reste à payer"), std::optional<QString>(fcfa(due)));
-        const QString contract = printed(detail, "contrat");
+        QCOMPARE(f.row(detail, "Finances.Trop-perçu"), overRow);
+        if (over > 0)
+            testenv::grabAtScreenSizes(f.nav()->window(), u"infos-trop-percu"_s);
+        const QString contract = printed(detail, "contrat", over > 0 ? u"contrat-trop-percu"_s : QString());
         for (const QString& row : {u"Acompte demandé "_s + fcfa(97500), u"Acompte versé "_s + fcfa(paid),
                                    u"Solde à régler "_s + fcfa(due)})
             QVERIFY2(contract.contains(DevisFixture::flat(row)), qPrintable(row));
-        const QString invoice = printed(detail, "facture");
+        QCOMPARE(contract.contains(DevisFixture::flat(u"Trop-perçu "_s + fcfa(over))), over > 0);
+        const QString invoice = printed(detail, "facture", over > 0 ? u"facture-trop-percu"_s : QString());
         QVERIFY2(invoice.contains(DevisFixture::flat(u"NET À PAYER "_s + fcfa(due))), qPrintable(invoice));
         QCOMPARE(invoice.contains(u"déjàréglé"_s), paid > 0);
+        QCOMPARE(invoice.contains(DevisFixture::flat(u"Trop-perçu (à rembourser) + "_s + fcfa(over))),
+                 over > 0);
+        QCOMPARE(invoice.contains(u"Trop-perçu"_s), over > 0);
     }
     // The same quote open twice (the list, then a notification's link): both
     // pages convert while the first request is slow. One reservation.

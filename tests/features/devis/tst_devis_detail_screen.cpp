@@ -1,5 +1,6 @@
 #include "core/api/api_config.h"
 #include "core/clock.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/notifications/notification_model.h"
 #include "devis_fixture.h"
@@ -101,8 +102,8 @@ private slots:
                                            {"Espace", "Salle Akwaba"},
                                            {"Date", "09/01/2027 à 15:30"},
                                            {"Invités", "180"}}));
-        QCOMPARE(screen->amountRows(), Rows({{"Location salle  ×3", fcfa(300000)},
-                                             {"Chaises  ×2,5", fcfa(25000)},
+        QCOMPARE(screen->amountRows(), Rows({{isolated("Location salle") + "  ×3", fcfa(300000)},
+                                             {isolated("Chaises") + "  ×2,5", fcfa(25000)},
                                              {"Montant total", fcfa(325000)},
                                              {"Acompte (30%)", fcfa(97500)},
                                              {"Solde", fcfa(227500)}}));

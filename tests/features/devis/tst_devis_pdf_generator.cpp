@@ -190,6 +190,18 @@ private slots:
             pdf.render(1, 100).save(QDir(testenv::grabDir()).filePath(u"devis-arabe.png"_s));
     }
 
+    // The quote's number with its own direction controls (open or stray)
+    // stays after "N°", every word of it.
+    void directionControlsStayInTheNumber_data() { foreign_names::addDirectionControlRows(u"عرض سعر ٤٨٢"_s); }
+    void directionControlsStayInTheNumber() {
+        QFETCH(QString, marked);
+        Devis d = full();
+        d.reference = marked;
+        const PdfProbe pdf(DevisPdfGenerator::devis(d, u"Yao"_s).toPdf());
+        const QString fault = foreign_names::placeFault(pdf, {u"N°"_s}, marked, {});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
     void manyLinesContinue() {
         Devis d = full();
         d.lignes.clear();

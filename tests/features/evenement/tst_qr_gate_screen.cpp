@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/session/session_events.h"
 #include "event_fixture.h"
 #include "features/evenement/billetterie/ticket_office.h"
 #include "features/evenement/screens/personnel_tab.h"
@@ -13,6 +14,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +26,12 @@ using Counts = QrGateScreen::Counts;
 namespace {
 
 const QDateTime kTen(QDate(2026, 6, 14), QTime(10, 0));
+
+// What the gate says of a ticket code no ticket office of the device sold.
+_ScanResult unknownTicket() {
+    return {false, u"Ticket inconnu"_s, std::nullopt,
+            u"Ticket inconnu sur cet appareil : il a pu être vendu sur un autre appareil"_s, false};
+}
 
 } // namespace
 
@@ -44,7 +54,7 @@ class TstQrGateScreen : public QObject {
         if (dir.isEmpty())
             return;
         const QSize before = f.nav()->window()->size();
-        for (const QSize size : {QSize(1024, 600), QSize(1366, 768)})
+        for (const QSize size : {QSize(860, 600), QSize(1024, 600), QSize(1366, 768)})
             for (const bool dark : {true, false}) {
                 f.nav()->window()->resize(size);
                 AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
@@ -59,18 +69,29 @@ class TstQrGateScreen : public QObject {
         f.nav()->window()->resize(before);
     }
     // Keys as the platform hands them on, each with its time: `keys` typed 1 ms
-    // apart, `pause` ms after the last key ("\n" is Enter).
+    // apart, `pause` ms after the last key ("\n" is Return, "⌤" the keypad's
+    // Enter, "␊" a line feed).
     quint64 keyTime = 5'000'000;
     void typeKeys(const QString& keys, quint64 pause = 0) {
         keyTime += pause;
         for (const QChar c : keys) {
-            const bool enter = c == u'\n';
-            QKeyEvent event(QEvent::KeyPress, enter ? Qt::Key_Return : Qt::Key_unknown, Qt::NoModifier,
-                            enter ? u"\r"_s : QString(c));
+            const int key = c == u'\n' ? Qt::Key_Return : c == u'⌤' ? Qt::Key_Enter : Qt::Key_unknown;
+            const QString text = c == u'\n' || c == u'⌤' ? u"\r"_s : c == u'␊' ? u"\n"_s : QString(c);
+            QKeyEvent event(QEvent::KeyPress, key, c == u'⌤' ? Qt::KeypadModifier : Qt::NoModifier, text);
             event.setTimestamp(++keyTime);
             QWidget* to = QApplication::focusWidget();
             QApplication::sendEvent(to ? to : f.nav()->window(), &event);
         }
+    }
+    // The agent's dialog opened from the gate's chip: its name field, once focused.
+    QLineEdit* openAgentDialog(QrGateScreen* gate) {
+        if (!EventFixture::click(gate, u"agentChip"_s))
+            return nullptr;
+        auto* dialog = f.overlay<SheetScaffold>();
+        if (!dialog || dialog->objectName() != u"dialogueAgent"_s)
+            return nullptr;
+        auto* field = dialog->findChild<QLineEdit*>(u"nomAgent"_s);
+        return testenv::waitFor([field] { return field->hasFocus(); }) ? field : nullptr;
     }
     static FakeScanner* scanner(QrGateScreen* gate) { return static_cast<FakeScanner*>(gate->scanner()); }
     // Detects `code` and waits for its result.
@@ -101,6 +122,9 @@ private slots:
                 return FakeResponse::json(QJsonObject{{"succes", "true"}});
             if (code == "TAVIK-array")
                 return FakeResponse::json(QJsonArray{});
+            // The backend's answer to a code it never gave.
+            if (code.startsWith("TKT_"))
+                return FakeResponse::json(QJsonObject{{"succes", false}, {"details", "Badge inconnu"}});
             return FakeResponse::json(
                 QJsonObject{{"succes", false}, {"nom", "Inconnu"}, {"details", "Badge révoqué"}});
         });
@@ -239,8 +263,8 @@ private slots:
                                          << "";
         QTest::newRow("other case is no staff code") << "pers_r1_1" << 0 << false << "Inconnu"
                                                      << "Badge révoqué";
-        QTest::newRow("ticket office code goes online") << "TKT_r1_1" << 0 << false << "Inconnu"
-                                                        << "Badge révoqué";
+        QTest::newRow("ticket office code goes online")
+            << "TKT_r1_1" << 0 << false << unknownTicket().name << *unknownTicket().details;
     }
     void guestBadgesCheckedOnline() {
         QFETCH(QString, code);
@@ -375,20 +399,60 @@ private slots:
         testenv::runPosted();
         QCOMPARE(testenv::shownOverlay<SheetScaffold>(f.nav()), dialog);
         QCOMPARE(field->text(), u"Moussa"_s);
-        QTest::keyClick(field, Qt::Key_Return);
+        // Enter validates wherever the click left the focus.
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : f.nav()->window(), Qt::Key_Return);
         QTRY_COMPARE(gate->agentNom(), u"Moussa"_s);
         QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
 
-        QVERIFY(EventFixture::click(gate, u"agentChip"_s));
-        dialog = f.overlay<SheetScaffold>();
-        QVERIFY(dialog);
-        field = dialog->findChild<QLineEdit*>(u"nomAgent"_s);
-        QTRY_VERIFY(field->hasFocus());
+        // The keypad's Enter, the focus on the dialog's buttons (as a click or Tab leaves it).
+        field = openAgentDialog(gate);
+        QVERIFY(field);
+        QTest::keyClicks(field, u"Aya Diallo"_s);
+        auto* valider = f.overlay<SheetScaffold>()->findChild<QPushButton*>(u"valider"_s);
+        valider->setFocus();
+        QTRY_VERIFY(valider->hasFocus());
+        QTest::keyClick(valider, Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE(gate->agentNom(), u"Aya Diallo"_s);
+        QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
+
+        field = openAgentDialog(gate);
+        QVERIFY(field);
         QTest::keyClicks(field, u"Awa"_s);
         QTest::keyClick(field, Qt::Key_Escape);
         QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
         testenv::runPosted();
-        QCOMPARE(gate->agentNom(), u"Moussa"_s);
+        QCOMPARE(gate->agentNom(), u"Aya Diallo"_s);
+    }
+
+    // The agent's name outlives the gate's screen: opened again later, the
+    // gate shows it and its scans go under it, until the session ends.
+    void agentKeptWhileTheApplicationRuns() {
+        QrGateScreen* gate = openScanning();
+        QVERIFY(gate);
+        QVERIFY(EventFixture::click(gate, u"agentChip"_s));
+        auto* dialog = f.overlay<SheetScaffold>();
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit*>(u"nomAgent"_s)->setText(u"Moussa"_s);
+        QVERIFY(EventFixture::click(dialog, u"valider"_s));
+        QTRY_COMPARE(gate->agentNom(), u"Moussa"_s);
+        QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
+        QPointer<QrGateScreen> left(gate);
+        f.nav()->pop();
+        QTRY_VERIFY(!left);
+
+        QrGateScreen* again = f.open(new QrGateScreen);
+        QCOMPARE(again->findChild<QLabel*>(u"nomAgent"_s)->text(), u"Moussa"_s);
+        QVERIFY(EventFixture::click(again, u"demarrer"_s));
+        QCOMPARE(again->findChild<QPushButton*>(u"agentChip"_s)->text(), u"Moussa"_s);
+        QVERIFY(scan(again, u"TAVIK-ok"_s));
+        QCOMPARE(scannerBodies.last().value("agentNom").toString(), u"Moussa"_s);
+
+        // Another session starts with the default name.
+        emit SessionEvents::instance().sessionCleared();
+        QrGateScreen* next = f.open(new QrGateScreen);
+        QCOMPARE(next->agentNom(), u"Agent"_s);
+        QCOMPARE(next->findChild<QLabel*>(u"nomAgent"_s)->text(), u"Agent"_s);
     }
 
     void cameraErrorShowsItsText() {
@@ -470,10 +534,13 @@ private slots:
         QCOMPARE(gate->counts(), (Counts{1, 1, 0, 0}));
         grabSizes(u"ticket_already_used"_s);
 
-        // A ticket code the device never sold goes to the backend.
+        // A ticket code the device never sold goes to the backend, which does
+        // not know it either: it may have been sold on another device.
         clock->advance(3000ms);
         QVERIFY(scan(gate, u"TKT_65f0c2a1_VIP_17812345678900000"_s));
-        QCOMPARE(gate->result()->name, u"Inconnu"_s);
+        QCOMPARE(*gate->result(), unknownTicket());
+        QCOMPARE(gate->counts(), (Counts{1, 2, 0, 0}));
+        grabSizes(u"ticket_unknown"_s);
         QCOMPARE(scannerBodies.size(), 1);
         QCOMPARE(scannerBodies[0].value("codeQr").toString(), u"TKT_65f0c2a1_VIP_17812345678900000"_s);
     }
@@ -481,47 +548,74 @@ private slots:
     // A hand-held scanner set to a keyboard layout without accented letters
     // types only the plain ones: a ticket of a type named with accents, sold
     // here, reaches the gate whole and is admitted. A code sold before, with
-    // its accent, is still admitted when typed whole.
+    // its "É", is admitted whatever the scanner types for it (the letter, in
+    // either case, its plain letter, or nothing), and whatever ends the code
+    // (Return, the keypad's Enter, a line feed); another type or number is a
+    // ticket the device does not know.
     void ticketOfAccentedTypeTypedByAScanner_data() {
         QTest::addColumn<bool>("soldBefore");
-        QTest::newRow("sold now") << false;
-        QTest::newRow("code with É sold before") << true;
+        QTest::addColumn<QString>("typed"); // the type part the scanner types, for a ticket sold before
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("admitted");
+        const QString number = u"17812345678901234"_s;
+        QTest::newRow("sold now") << false << QString() << number << u"\n"_s << true;
+        QTest::newRow("É typed as it is, Return") << true << u"ENTRÉEVIP"_s << number << u"\n"_s << true;
+        QTest::newRow("é, keypad Enter") << true << u"ENTRéEVIP"_s << number << u"⌤"_s << true;
+        QTest::newRow("E, line feed") << true << u"ENTREEVIP"_s << number << u"␊"_s << true;
+        QTest::newRow("É dropped, line feed") << true << u"ENTREVIP"_s << number << u"␊"_s << true;
+        QTest::newRow("lower case") << true << u"entréevip"_s << number << u"\n"_s << true;
+        QTest::newRow("another type") << true << u"VIP"_s << number << u"\n"_s << false;
+        QTest::newRow("an ASCII letter dropped") << true << u"ENTRÉEVI"_s << number << u"\n"_s << false;
+        QTest::newRow("another number")
+            << true << u"ENTREEVIP"_s << u"17812345678901235"_s << u"␊"_s << false;
     }
     void ticketOfAccentedTypeTypedByAScanner() {
         QFETCH(bool, soldBefore);
+        QFETCH(QString, typed);
+        QFETCH(QString, number);
+        QFETCH(QString, end);
+        QFETCH(bool, admitted);
         const QString reservation = u"65f0c2a1-9d"_s;
         QString code;
         if (soldBefore) {
-            code = u"TKT_65f0c2a1_ENTRÉEVIP_17812345678901234"_s;
             EventFixture::store(u"billetterie_ventes_"_s + reservation,
                                 {QJsonObject{{"id", "1781234567891"},
                                              {"typeId", "t1"},
                                              {"typeNom", "Entrée VIP"},
                                              {"prix", 5000.0},
-                                             {"codeQr", code},
+                                             {"codeQr", u"TKT_65f0c2a1_ENTRÉEVIP_17812345678901234"_s},
                                              {"createdAt", "2026-06-13T18:00:00"},
                                              {"scanned", false}}});
+            code = u"TKT_65f0c2a1_"_s + typed + u'_' + number;
         } else {
             const TypeTicket type = billetterie_tab::creerType(reservation, u"Entrée VIP"_s, 5000, 10);
             const std::optional<TicketVendu> sold = billetterie_tab::vendre(reservation, type.id);
             QVERIFY(sold);
             code = sold->codeQr;
+            QVERIFY(!code.contains(QRegularExpression(u"[^\\x21-\\x7e]"_s)));
         }
         platform::setScannerFactory(nullptr); // the desktop's own: camera and USB scanner keys
         QrGateScreen* gate = openScanning();
         QVERIFY(gate);
-        QString typed = code;
-        if (!soldBefore)
-            typed.removeIf([](QChar c) { return c.unicode() > 0x7f; });
-        typeKeys(typed + u'\n', 1000);
+        typeKeys(code + end, 1000);
         QVERIFY(testenv::waitFor([gate] { return !gate->isBusy() && gate->result().has_value(); }));
-        QCOMPARE(*gate->result(),
-                 (_ScanResult{true, u"TICKET — Entrée VIP"_s, std::nullopt, u"Entrée à 10:00"_s, false}));
-        QVERIFY(scannerBodies.isEmpty());
-        QVERIFY(EventFixture::stored(u"billetterie_ventes_"_s + reservation)[0]
-                    .toObject()
-                    .value("scanned")
-                    .toBool());
+        const bool scanned = EventFixture::stored(u"billetterie_ventes_"_s + reservation)[0]
+                                 .toObject()
+                                 .value("scanned")
+                                 .toBool();
+        if (admitted) {
+            QCOMPARE(*gate->result(),
+                     (_ScanResult{true, u"TICKET — Entrée VIP"_s, std::nullopt, u"Entrée à 10:00"_s, false}));
+            QVERIFY(scannerBodies.isEmpty());
+            QVERIFY(scanned);
+            return;
+        }
+        // Asked online, where nobody knows it: a ticket's refusal, and the ticket stays unused.
+        QCOMPARE(scannerBodies.size(), 1);
+        QCOMPARE(scannerBodies[0].value("codeQr").toString(), code);
+        QCOMPARE(*gate->result(), unknownTicket());
+        QVERIFY(!scanned);
     }
 
     // Keys typed outside a field a moment before a hand-held scanner reads a

@@ -52,8 +52,12 @@ private slots:
         QVERIFY(f.sheet()->findChild<ActionTile*>("partager")->isVisible());
         QVERIFY(f.sheet()->findChild<ActionTile*>("imprimer")->isVisible());
         QVERIFY(!f.sheet()->findChild<ActionTile*>("whatsapp"));
+        // Sharing on the desktop saves the file: the note and the tile say so.
         QCOMPARE(f.sheet()->findChild<QLabel*>("note")->text(),
-                 QStringLiteral("Pour WhatsApp : « Partager » puis sélectionner WhatsApp dans la liste."));
+                 QStringLiteral("Pour WhatsApp : « Partager » enregistre le PDF, puis joignez-le à la "
+                                "conversation dans WhatsApp."));
+        QCOMPARE(f.sheet()->findChild<ActionTile*>("partager")->subtitle(),
+                 QStringLiteral("Enregistrer le PDF"));
         f.nav()->resize(420, 800);
         for (const bool dark : {true, false}) {
             providers().read(themeModeProvider.notifier())->setDark(dark);
@@ -72,7 +76,7 @@ private slots:
         QVERIFY(name->text().startsWith("contrat_kkk"));
         QVERIFY(!name->text().contains('\n'));
         QCOMPARE(name->height(), name->fontMetrics().height());
-        QCOMPARE(f.sheet()->document()->fileName(), "contrat_" + QString(108, u'k') + ".pdf");
+        QCOMPARE(f.sheet()->document()->fileName(), "contrat_" + QString(99, u'k') + "-a846d751.pdf");
         testenv::grabAtScreenSizes(f.nav()->window(), QStringLiteral("export_long_file_name"));
     }
 
@@ -87,10 +91,11 @@ private slots:
                                       << "badges_r1.pdf" << 2;
         QTest::newRow("name with separators") << 1 << "badge_a/b\\c.pdf"
                                               << "badge_a_b_c.pdf" << 1;
-        // A reference of a million characters: its first part, within what
-        // every file system takes (a save dialog refused the whole silently).
+        // A reference of a million characters: its first part and a
+        // fingerprint of the whole, within what every file system takes (a
+        // save dialog refused the whole silently).
         QTest::newRow("million characters") << 1 << "contrat_" + QString(1'000'000, u'k') + ".pdf"
-                                            << "contrat_" + QString(108, u'k') + ".pdf" << 1;
+                                            << "contrat_" + QString(99, u'k') + "-a846d751.pdf" << 1;
     }
     void shareSavesTheDocumentUnderASafeName() {
         QFETCH(int, badges);

@@ -148,23 +148,30 @@ private slots:
 
     void fileNames_data() {
         QTest::addColumn<QJsonObject>("badge");
+        QTest::addColumn<QJsonObject>("reservation");
         QTest::addColumn<QString>("reservationId");
         QTest::addColumn<QString>("single");
         QTest::addColumn<QString>("all");
-        QTest::newRow("named") << QJsonObject{{"nomInvite", "Awa Koné Diallo"}} << "6650f1a2b3c4d5"
-                               << "badge_awa_koné_diallo.pdf"
-                               << "badges_6650f1a2.pdf";
-        QTest::newRow("no name, short id") << QJsonObject{} << "r1"
+        QTest::newRow("named, by the reference") << QJsonObject{{"nomInvite", "Awa Koné Diallo"}}
+                                                 << QJsonObject{{"reference", "RES-2041"}} << "6650f1a2b3c4d5"
+                                                 << "badge_awa_koné_diallo.pdf"
+                                                 << "badges_RES-2041.pdf";
+        QTest::newRow("no reference: the id's start")
+            << QJsonObject{} << QJsonObject{{"reference", " "}} << "6650f1a2b3c4d5"
+            << "badge_invité.pdf"
+            << "badges_6650f1a2.pdf";
+        QTest::newRow("no name, short id") << QJsonObject{} << QJsonObject{} << "r1"
                                            << "badge_invité.pdf"
                                            << "badges_r1.pdf";
     }
     void fileNames() {
         QFETCH(QJsonObject, badge);
+        QFETCH(QJsonObject, reservation);
         QFETCH(QString, reservationId);
         QFETCH(QString, single);
         QFETCH(QString, all);
         QCOMPARE(badges::singleFileName(badge), single);
-        QCOMPARE(badges::allFileName(reservationId), all);
+        QCOMPARE(badges::allFileName(reservation, reservationId), all);
     }
 };
 

@@ -494,7 +494,8 @@ private slots:
         click(tab, "exporterTous");
         QTRY_VERIFY(f.sheet());
         QCOMPARE(f.sheet()->title(), QStringLiteral("Exporter les badges"));
-        QCOMPARE(f.sheet()->document()->fileName(), QStringLiteral("badges_r1.pdf"));
+        // Named by the reservation's reference, not its internal id.
+        QCOMPARE(f.sheet()->document()->fileName(), QStringLiteral("badges_KRV-2025-0042.pdf"));
         QTRY_VERIFY(f.sheet()->document()->state() == DocumentExport::State::Ready);
         QVERIFY(f.sheet()->document()->bytes().startsWith("%PDF"));
         f.nav()->pop();

@@ -109,6 +109,10 @@ private slots:
         QTest::newRow("remaining") << QJsonObject{} << "Finances.Reste à payer" << money(350000);
         QTest::newRow("deposit above total: nothing left to pay")
             << QJsonObject{{"acompteVerse", 600000}} << "Finances.Reste à payer" << money(0);
+        QTest::newRow("deposit above total: the amount owed back")
+            << QJsonObject{{"acompteVerse", 510000}} << "Finances.Trop-perçu" << money(10000);
+        QTest::newRow("deposit within the total: nothing owed back")
+            << QJsonObject{} << "Finances.Trop-perçu" << absent;
         QTest::newRow("security deposit") << QJsonObject{} << "Finances.Caution versée" << money(100000);
         QTest::newRow("no security deposit")
             << QJsonObject{{"cautionVersee", 0}} << "Finances.Caution versée" << absent;

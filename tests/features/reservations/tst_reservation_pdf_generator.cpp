@@ -425,6 +425,28 @@ private slots:
         }
     }
 
+    // A name carrying its own direction controls (open or stray) stays
+    // inside its place: the date after the event's name and the commune
+    // after the address stay after every word of it, the caption before.
+    void directionControlsStayInTheirName_data() { foreign_names::addDirectionControlRows("حفل زفاف عائشة"); }
+    void directionControlsStayInTheirName() {
+        QFETCH(QString, marked);
+        QJsonObject record = sampleReservation();
+        record["nomEvenement"] = marked;
+        record["dateDebut"] = "2026-12-26T18:00:00";
+        QJsonObject espace = record["espace"].toObject();
+        espace["adresse"] = marked;
+        espace["commune"] = "2 Plateaux";
+        record["espace"] = espace;
+        const PdfProbe facture(ReservationPdfGenerator::facture(record).toPdf());
+        QString fault =
+            foreign_names::placeFault(facture, {"Événement", ":"}, marked, {"·", "26", "déc.", "2026"});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const PdfProbe contrat(ReservationPdfGenerator::contrat(record, "Yao", std::nullopt).toPdf());
+        fault = foreign_names::placeFault(contrat, {"Adresse"}, marked, {"2", "Plateaux"});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
     void unreadableSignatureFails() {
         QVERIFY_THROWS_EXCEPTION(DocumentException, ReservationPdfGenerator::contrat(
                                                         sampleReservation(), "Yao", QByteArray("not a png")));

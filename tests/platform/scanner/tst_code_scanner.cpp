@@ -84,7 +84,9 @@ private slots:
     // A scanner types a whole code within milliseconds: keys a person typed
     // before (outside a field), keys cut off by a pause, a focus change or
     // Escape never join the code. Each step: "+<ms> <keys>" typed 1 ms apart
-    // after a pause of <ms>, "esc", "focus", and "\n" for Enter.
+    // after a pause of <ms>, "esc", "focus", "\n" for Return, "⌤" for the
+    // keypad's Enter, "␊" for a line feed as a tool types it and "^" for
+    // Ctrl+J (a line feed).
     void usbScannerCodeIsOneRun_data() {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("codes");
@@ -103,6 +105,12 @@ private slots:
             << QStringList{"+0 ok", "+0 focus", "+0 PREST_r1_5\n"} << QStringList{"PREST_r1_5"};
         QTest::newRow("two codes") << QStringList{"+0 TAVIK-1\n", "+0 TAVIK-2\n"}
                                    << QStringList{"TAVIK-1", "TAVIK-2"};
+        QTest::newRow("ended by the keypad's Enter")
+            << QStringList{"+0 PREST_r1_5⌤"} << QStringList{"PREST_r1_5"};
+        QTest::newRow("ended by a line feed")
+            << QStringList{"+0 PREST_r1_5␊", "+0 TAVIK-2␊"} << QStringList{"PREST_r1_5", "TAVIK-2"};
+        QTest::newRow("ended by Ctrl+J") << QStringList{"+0 PREST_r1_5^"} << QStringList{"PREST_r1_5"};
+        QTest::newRow("a line feed alone is no code") << QStringList{"+0 ␊"} << QStringList{};
     }
     void usbScannerCodeIsOneRun() {
         QFETCH(QStringList, steps);
@@ -122,9 +130,9 @@ private slots:
         // Key times as the platform gives them, far from 0.
         quint64 at = 1'000'000;
         quint64 gap = 1;
-        const auto press = [&](int key, const QString& text) {
+        const auto press = [&](int key, const QString& text, Qt::KeyboardModifiers modifiers = {}) {
             at += std::exchange(gap, 1);
-            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
             event.setTimestamp(at);
             QApplication::sendEvent(QApplication::focusWidget(), &event);
         };
@@ -143,6 +151,12 @@ private slots:
             for (const QChar c : keys) {
                 if (c == u'\n')
                     press(Qt::Key_Return, u"\r"_s);
+                else if (c == u'⌤')
+                    press(Qt::Key_Enter, u"\r"_s, Qt::KeypadModifier);
+                else if (c == u'␊')
+                    press(Qt::Key_unknown, u"\n"_s);
+                else if (c == u'^')
+                    press(Qt::Key_J, u"\n"_s, Qt::ControlModifier);
                 else
                     press(Qt::Key_unknown, QString(c));
             }

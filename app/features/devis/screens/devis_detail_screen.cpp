@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/notifications/notification_model.h"
 #include "features/devis/devis_display.h"
@@ -248,8 +249,10 @@ QWidget* DevisDetailScreen::content(const Devis& d) {
         linesLayout->addLayout(row);
         m_amountRows.append({label, right->text()});
     };
+    // The designation isolated: an Arabic one would take the quantity after it into its run.
     for (const LigneDevis& l : d.lignes)
-        amountRow(l.designation + u"  ×"_s + devis_display::quantite(l.quantite), l.montant(), false);
+        amountRow(isolated(l.designation) + u"  ×"_s + devis_display::quantite(l.quantite), l.montant(),
+                  false);
     auto* divider = new QFrame(lines);
     divider->setFrameShape(QFrame::HLine);
     divider->setProperty("divider", true);

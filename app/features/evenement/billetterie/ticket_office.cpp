@@ -117,6 +117,51 @@ std::optional<TicketVendu> vendre(const QString& reservationId, const QString& t
     return ticket;
 }
 
+namespace {
+
+// A code's type and number, after its first `prefix` characters ("TKT_", the
+// reservation's 8 and "_"): the number follows the last "_".
+struct CodeParts {
+    QString type;
+    QString number;
+};
+std::optional<CodeParts> partsAfter(const QString& code, qsizetype prefix) {
+    const QString rest = code.mid(prefix);
+    const qsizetype last = rest.lastIndexOf(u'_');
+    if (last < 0 || last + 1 == rest.size())
+        return std::nullopt;
+    return CodeParts{rest.left(last), rest.mid(last + 1)};
+}
+
+// The characters of `text` a keyboard of any layout types: plain ASCII.
+QString asciiOnly(const QString& text) {
+    QString out;
+    for (const QChar c : text)
+        if (c.unicode() < 0x80)
+            out += c;
+    return out;
+}
+
+// Whether `scanned` is the code of the ticket stored as `stored`, both past
+// the same `prefix`. Codes made before the plain ASCII ones hold the type's
+// name with its accents ("ENTRÉE"), which a scanner types as its keyboard
+// layout lets it ("é", "E") or not at all: the type is compared folded
+// (accents, case, signs), or with the letters no keyboard types left out,
+// never anything else. The number, which tells one ticket from another, must
+// be the same.
+bool sameTicket(const QString& scanned, const QString& stored, qsizetype prefix) {
+    if (scanned == stored)
+        return true;
+    const std::optional<CodeParts> typed = partsAfter(scanned, prefix);
+    const std::optional<CodeParts> sold = partsAfter(stored, prefix);
+    if (!typed || !sold || typed->number != sold->number || !stored.startsWith(scanned.left(prefix)))
+        return false;
+    const QString folded = asciiCapitals(typed->type);
+    return folded == asciiCapitals(sold->type) || folded == asciiCapitals(asciiOnly(sold->type));
+}
+
+} // namespace
+
 std::optional<Entree> entrer(const QString& code) {
     if (!code.startsWith(u"TKT_"_s))
         return std::nullopt;
@@ -125,12 +170,13 @@ std::optional<Entree> entrer(const QString& code) {
         if (!key.startsWith(kVentes.prefix()))
             continue;
         const QString reservationId = key.mid(kVentes.prefix().size());
-        if (!code.startsWith(u"TKT_"_s + reservationId.left(8) + u'_'))
+        const QString prefix = u"TKT_"_s + reservationId.left(8) + u'_';
+        if (!code.startsWith(prefix))
             continue;
         std::optional<Entree> found;
         kVentes.change(reservationId, [&](QList<TicketVendu> list) {
             for (TicketVendu& t : list) {
-                if (t.codeQr != code)
+                if (!sameTicket(code, t.codeQr, prefix.size()))
                     continue;
                 found = Entree{t, !t.scanned};
                 t.scanned = true;

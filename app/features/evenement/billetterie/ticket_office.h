@@ -67,7 +67,11 @@ std::optional<TicketVendu> vendre(const QString& reservationId, const QString& t
 
 // The ticket sold on this device under `code`, at the gate: it is marked used
 // ("scanned") in its stored list, and `first` says it was not used before.
-// None when no ticket office of the device sold it.
+// The type part of the code is matched folded (accents, case, signs, or the
+// letters a keyboard cannot type left out), so a ticket whose code was made
+// with its type's accents is found whatever the scanner typed for them; its
+// reservation and number must be the same. None when no ticket office of the
+// device sold it.
 struct Entree {
     TicketVendu ticket;
     bool first = false;

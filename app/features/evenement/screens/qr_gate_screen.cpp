@@ -1,6 +1,7 @@
 #include "features/evenement/screens/qr_gate_screen.h"
 
 #include "core/api/api_client.h"
+#include "core/session/session_events.h"
 #include "features/evenement/event_icons.h"
 #include "features/evenement/screens/event_widgets.h"
 #include "platform/scanner/code_scanner.h"
@@ -233,8 +234,25 @@ QLabel* idleFigure(QVBoxLayout* into, const QString& name, const QString& label,
 
 } // namespace
 
+namespace {
+
+// The agent on duty, kept while the application runs (a gate left for
+// another screen and opened again scans under the same name) and until the
+// session ends.
+QString& agentOnDuty() {
+    static QString* agent = [] {
+        auto* name = new QString(u"Agent"_s);
+        QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared,
+                         [name] { *name = u"Agent"_s; });
+        return name;
+    }();
+    return *agent;
+}
+
+} // namespace
+
 QrGateScreen::QrGateScreen(QWidget* parent)
-    : QWidget(parent), m_agent(u"Agent"_s), m_bar(new AppBar(u"QR Gate"_s)), m_views(new QStackedWidget),
+    : QWidget(parent), m_bar(new AppBar(u"QR Gate"_s)), m_views(new QStackedWidget),
       m_idleCounters(new QFrame), m_scan(new _ScanView), m_agentChip(new QPushButton),
       m_pillAccepted(pill(u"acceptes"_s, &AppColorsData::success)),
       m_pillRefused(pill(u"refuses"_s, &AppColorsData::error)),
@@ -297,7 +315,7 @@ QrGateScreen::QrGateScreen(QWidget* parent)
     agentRow->addWidget(new IconLabel(event_icons::person, 22, &AppColorsData::gold));
     auto* agentTexts = new QVBoxLayout;
     agentTexts->addWidget(textLabel(u"Agent en poste"_s, TextStyle::BodySmall));
-    m_idleAgent = textLabel(m_agent, TextStyle::TitleMedium);
+    m_idleAgent = textLabel(agentOnDuty(), TextStyle::TitleMedium);
     m_idleAgent->setObjectName(u"nomAgent"_s);
     agentTexts->addWidget(m_idleAgent);
     agentRow->addLayout(agentTexts, 1);
@@ -384,9 +402,9 @@ void QrGateScreen::refresh() {
     m_idlePersonnel->setVisible(c.personnel > 0);
     m_idlePrestataires->setText(u"Prestataires : "_s + QString::number(c.prestataires));
     m_idlePrestataires->setVisible(c.prestataires > 0);
-    m_idleAgent->setText(m_agent);
+    m_idleAgent->setText(agentOnDuty());
 
-    m_agentChip->setText(m_agent);
+    m_agentChip->setText(agentOnDuty());
     m_agentChip->setIcon(materialQIcon(event_icons::person, Qt::white, 16));
     m_pillAccepted->setText(u"✓ "_s + QString::number(c.acceptes));
     m_pillRefused->setText(u"✗ "_s + QString::number(c.refuses));
@@ -403,6 +421,10 @@ void QrGateScreen::refresh() {
     m_checking->setVisible(m_busy);
     m_scan->setState(m_paused, m_busy);
     m_scan->setCameraError(m_cameraError);
+}
+
+const QString& QrGateScreen::agentNom() const {
+    return agentOnDuty();
 }
 
 QString QrGateScreen::cameraErrorText() const {
@@ -470,7 +492,7 @@ void QrGateScreen::_editAgent() {
     [](QPointer<QrGateScreen> self) -> QCoro::Task<> {
         auto* dialog = new SheetScaffold(u"Nom de l'agent"_s);
         dialog->setObjectName(u"dialogueAgent"_s);
-        auto* field = new QLineEdit(self->m_agent);
+        auto* field = new QLineEdit(agentOnDuty());
         field->setObjectName(u"nomAgent"_s);
         field->setPlaceholderText(u"Ex : Awa Koné"_s);
         dialog->column()->addWidget(field);
@@ -480,9 +502,16 @@ void QrGateScreen::_editAgent() {
         QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->close(); });
         QObject::connect(ok, &QPushButton::clicked, dialog,
                          [dialog, field] { dialog->close(field->text()); });
-        // Enter validates; a click beside the dialog keeps the name being typed,
-        // which only "Annuler" or Escape drops.
+        // Enter validates wherever the focus is while the dialog shows (a click
+        // on its frame, its buttons' row or beside it moves the focus off the
+        // field); a click beside the dialog keeps the name being typed, which
+        // only "Annuler" or Escape drops.
         QObject::connect(field, &QLineEdit::returnPressed, ok, &QPushButton::click);
+        for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+            auto* enter = new QShortcut(key, dialog);
+            enter->setContext(Qt::WindowShortcut);
+            QObject::connect(enter, &QShortcut::activated, ok, &QPushButton::click);
+        }
         auto* escape = new QShortcut(QKeySequence::Cancel, dialog);
         escape->setContext(Qt::WidgetWithChildrenShortcut);
         QObject::connect(escape, &QShortcut::activated, cancel, &QPushButton::click);
@@ -492,9 +521,9 @@ void QrGateScreen::_editAgent() {
         const QVariant result = co_await dialog->openAsDialog(false);
         if (!self || !result.isValid())
             co_return;
-        const QString name = result.toString();
+        const QString name = result.toString().trimmed();
         if (!name.isEmpty())
-            self->m_agent = name.trimmed();
+            agentOnDuty() = name;
         self->refresh();
     }(this);
 }
@@ -543,10 +572,11 @@ QCoro::Task<> QrGateScreen::check(QString code) {
             ++(staff ? m_counts.personnel : m_counts.prestataires);
     } else {
         // Only what the device does not know goes to the backend.
-        const QJsonObject body{{u"codeQr"_s, code}, {u"agentNom"_s, m_agent}};
+        const QJsonObject body{{u"codeQr"_s, code}, {u"agentNom"_s, agentOnDuty()}};
+        const bool ticket = code.startsWith(u"TKT_"_s);
         try {
             const QJsonValue answer = co_await apiClient().post(u"/event/qr/scanner"_s, body);
-            result = gate_checkin::fromAnswer(answer);
+            result = ticket ? gate_checkin::fromTicketAnswer(answer) : gate_checkin::fromAnswer(answer);
         } catch (...) {
             result = gate_checkin::networkFailure(std::current_exception());
         }

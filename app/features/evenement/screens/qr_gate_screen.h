@@ -41,7 +41,8 @@ public:
         bool operator==(const Counts&) const = default;
     };
     const Counts& counts() const { return m_counts; }
-    const QString& agentNom() const { return m_agent; }
+    // The agent on duty: kept while the application runs, until the session ends.
+    const QString& agentNom() const;
     bool isScanning() const { return m_scanning; }
     bool isBusy() const { return m_busy; }
     bool isPaused() const { return m_paused; }
@@ -70,7 +71,6 @@ private:
     bool m_paused = false;
     bool m_hiddenByLifecycle = false;
     std::optional<_ScanResult> m_result;
-    QString m_agent;
     Counts m_counts;
     std::optional<QString> m_lastCode;
     std::unique_ptr<ClockTimer> m_clear;

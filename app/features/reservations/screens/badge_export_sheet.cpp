@@ -10,11 +10,13 @@ void BadgePdfGenerator::showExportSheet(QWidget* context, DocumentExport::Genera
     if (!Navigator::instance())
         return;
     _ResaExportSheet::Texts texts;
-    texts.shareSubtitle = u"WhatsApp, Email, Drive…"_s;
+    // The desktop has no share sheet: sharing saves the file where the user chooses.
+    texts.shareSubtitle = u"Enregistrer le PDF"_s;
     texts.printLabel = u"Imprimer"_s;
     texts.printSubtitle = u"Imprimante locale ou aperçu PDF"_s;
     texts.whatsApp = false;
-    texts.note = u"Pour WhatsApp : « Partager » puis sélectionner WhatsApp dans la liste."_s;
+    texts.note =
+        u"Pour WhatsApp : « Partager » enregistre le PDF, puis joignez-le à la conversation dans WhatsApp."_s;
     texts.printJob = u"Badges"_s;
     _ResaExportSheet::open(
         new _ResaExportSheet(std::move(generator), u"Exporter les badges"_s, fileName, {}, texts));

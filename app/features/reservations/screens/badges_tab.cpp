@@ -484,7 +484,7 @@ void _BadgesTab::_exportAll(const QList<QJsonObject>& list) {
     const QJsonObject resa = m_record;
     BadgePdfGenerator::showExportSheet(
         this, [list, resa]() -> QCoro::Task<Document> { co_return BadgePdfGenerator::all(list, resa); },
-        badges::allFileName(m_reservationId));
+        badges::allFileName(m_record, m_reservationId));
 }
 
 void _BadgesTab::_showBadgeDetail(const QJsonObject& badge) {

@@ -150,9 +150,12 @@ void _InfosTab::rebuild() {
     addSection(column, u"Finances"_s, 20);
     addRow(column, u"Finances"_s, u"Total"_s, money.format(r.montantTotal), true);
     addRow(column, u"Finances"_s, u"Acompte versé"_s, money.format(r.acompteVerse));
-    // An over-payment leaves nothing to pay, as the contract and the invoice say.
-    addRow(column, u"Finances"_s, u"Reste à payer"_s,
-           money.format(std::max(0.0, r.montantTotal - r.acompteVerse)));
+    // An over-payment leaves nothing to pay and is owed back, as the contract
+    // and the invoice say: the figures add up.
+    const reservation_record::Balance left = reservation_record::balance(r.montantTotal, r.acompteVerse);
+    addRow(column, u"Finances"_s, u"Reste à payer"_s, money.format(left.due));
+    if (left.over > 0)
+        addRow(column, u"Finances"_s, reservation_record::kTropPercu, money.format(left.over));
     if (r.cautionVersee > 0)
         addRow(column, u"Finances"_s, u"Caution versée"_s, money.format(r.cautionVersee));
 

@@ -423,9 +423,10 @@ private slots:
         QTest::newRow("separators") << "../..\\etc/x"
                                     << "menu_._._etc_x.pdf"
                                     << "menu_table_._._etc_x.pdf";
-        QTest::newRow("control") << "A\tB\nC"
-                                 << "menu_A_B_C.pdf"
-                                 << "menu_table_A_B_C.pdf";
+        // A tab or a line break reads as a blank; an invisible character is dropped.
+        QTest::newRow("control") << "A\tB\nC\u200B\u0085D"
+                                 << "menu_A B C D.pdf"
+                                 << "menu_table_A B C D.pdf";
         QTest::newRow("number") << "12"
                                 << "menu_12.pdf"
                                 << "menu_table_12.pdf";

@@ -122,6 +122,27 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
+    // A customer's name and a product's with their own direction controls
+    // (open or stray): the phone number stays after the name, the quantity
+    // before the product.
+    void directionControlsStayInTheirName_data() {
+        foreign_names::addDirectionControlRows(u"عائشة بنت علي"_s);
+    }
+    void directionControlsStayInTheirName() {
+        QFETCH(QString, marked);
+        Vente v = vente(u"1740837909123"_s);
+        v.clientNom = marked;
+        v.clientTel = u"07 08 09"_s;
+        v.lignes[0].nomProduit = marked;
+        v.lignes[0].quantite = 3;
+        const PdfProbe pdf(PosRecuGenerator::pdf(v));
+        QString fault = foreign_names::placeFault(pdf, {u"Client"_s, u":"_s}, marked,
+                                                  {u"·"_s, u"07"_s, u"08"_s, u"09"_s});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        fault = foreign_names::placeFault(pdf, {u"3x"_s}, marked, {});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
     // The receipt read back: its number, the customer line, the lines, the
     // discount computed again from the gross, the total, the payment, in the
     // fr_CI format, on an 80 mm page titled with the sale's id.
