@@ -74,6 +74,26 @@ bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
+// Every dash reads as a minus sign before digits: the hyphen, the en and em
+// dashes, the minus sign (what a phone's keyboard or a copied text gives).
+bool isDash(QChar c) {
+    return c == u'-' || c == kMinusSign || c.category() == QChar::Punctuation_Dash;
+}
+
+// The text as it is read: the blanks and line breaks around a pasted value dropped.
+QString bodyOf(const QString& text) {
+    return text.trimmed();
+}
+
+// A group of zeros before a space ("0 500", "00 500"): no number starts with
+// a zero group of thousands.
+bool zeroGroupFirst(QStringView body) {
+    qsizetype zeros = 0;
+    while (zeros < body.size() && body[zeros] == u'0')
+        ++zeros;
+    return zeros > 0 && zeros < body.size() && body[zeros].isSpace();
+}
+
 bool allDigits(QStringView text) {
     return std::all_of(text.begin(), text.end(), isDigit);
 }
@@ -174,6 +194,15 @@ AmountReading tooHigh(const AmountRule& rule) {
                 most};
 }
 
+AmountReading tooLow(const AmountRule& rule) {
+    const QString least =
+        rule.money ? fcfa(double(rule.minimum)) : QLocale(u"fr_FR"_s).toString(rule.minimum);
+    return {.value = std::nullopt,
+            .refusal =
+                refusedAs(rule, u"Montant trop bas : au moins "_s, u"Nombre trop petit : au moins "_s) +
+                least};
+}
+
 // What an ambiguous text most likely means, offered in the refusal and never
 // taken: one kind of mark alone groups ("1,000,000"); beside spaces or the
 // other mark, the last mark is the decimal point ("25 000.000", "1.500,000").
@@ -195,6 +224,8 @@ AmountReading ambiguityRefusal(QStringView body, const AmountRule& rule, const Q
     const std::optional<qint64> value = valueOf(*digits);
     if (!value || *value > rule.maximum)
         return tooHigh(rule);
+    if (*value < rule.minimum)
+        return tooLow(rule);
     const QString example = moneyFormatter(QString()).format(double(*value)).trimmed();
     return {.value = std::nullopt,
             .refusal =
@@ -220,7 +251,7 @@ qsizetype firstMarkIn(QStringView body) {
 } // namespace
 
 AmountReading readAmount(const QString& text, const AmountRule& rule) {
-    QString body = text.trimmed();
+    QString body = bodyOf(text);
     if (body.isEmpty())
         return {};
     const QString unreadable = refusedAs(rule, u"Montant illisible : des chiffres, groupés par des espaces"_s,
@@ -231,10 +262,14 @@ AmountReading readAmount(const QString& text, const AmountRule& rule) {
         return {.value = std::nullopt, .refusal = unreadable};
     const QString decimalsRefused = refusedAs(rule, u"Pas de décimales : les montants sont en FCFA entiers"_s,
                                               u"Pas de décimales : un nombre entier est attendu"_s);
-    if (body.front() == u'-' || body.front() == kMinusSign)
+    if (isDash(body.front()))
         return {.value = std::nullopt,
                 .refusal = refusedAs(rule, u"Un montant ne peut pas être négatif"_s,
                                      u"Une valeur négative n'est pas possible"_s)};
+    if (zeroGroupFirst(body))
+        return {.value = std::nullopt,
+                .refusal = refusedAs(rule, u"Montant illisible : pas de groupe de zéros en tête"_s,
+                                     u"Nombre illisible : pas de groupe de zéros en tête"_s)};
     // A group of zeros never stands before thousands: its mark starts decimals.
     const qsizetype firstMark = firstMarkIn(body);
     const bool zeroLead = firstMark > 0 && QStringView(body).left(firstMark).count(u'0') == firstMark;
@@ -264,7 +299,13 @@ AmountReading readAmount(const QString& text, const AmountRule& rule) {
     const std::optional<qint64> value = valueOf(*digits);
     if (!value || *value > rule.maximum)
         return tooHigh(rule);
+    if (*value < rule.minimum)
+        return tooLow(rule);
     return {.value = value, .refusal = {}};
+}
+
+AmountReading readWhole(const QString& text, const WholeRule& rule) {
+    return readAmount(text, {.maximum = rule.maximum, .money = false, .minimum = rule.minimum});
 }
 
 QValidator::State ReadingValidator::validate(QString& input, int&) const {
@@ -303,7 +344,8 @@ AmountValidator::AmountValidator(const AmountRule& rule, QObject* parent)
 
 bool AmountValidator::allowed(const QString& input) const {
     // Letters only as the beginning of the money format's symbol, at the end.
-    QStringView rest = input;
+    const QString body = bodyOf(input);
+    QStringView rest = body;
     if (m_rule.money) {
         qsizetype letters = 0;
         while (letters < rest.size() && rest[rest.size() - 1 - letters].isLetter())
@@ -313,7 +355,7 @@ bool AmountValidator::allowed(const QString& input) const {
         rest.chop(letters);
     }
     return std::all_of(rest.cbegin(), rest.cend(), [](QChar c) {
-        return isDigit(c) || c.isSpace() || c == u'.' || c == u',' || c == u'-' || c == kMinusSign;
+        return isDigit(c) || c.isSpace() || c == u'.' || c == u',' || isDash(c);
     });
 }
 
@@ -391,10 +433,10 @@ QString quantityText(double value) {
 }
 
 QuantityReading readPercent(const QString& text) {
-    const QString body = text.trimmed();
+    const QString body = bodyOf(text);
     if (body.isEmpty())
         return {};
-    if (body.front() == u'-' || body.front() == kMinusSign)
+    if (isDash(body.front()))
         return {.value = std::nullopt, .refusal = u"Une valeur négative n'est pas possible"_s};
     const qsizetype mark = firstMarkIn(body);
     const QStringView whole = mark < 0 ? QStringView(body) : QStringView(body).left(mark);
@@ -412,7 +454,7 @@ QuantityReading readPercent(const QString& text) {
 bool PercentValidator::allowed(const QString& input) const {
     // A sign gets through, to be refused with a word.
     return std::all_of(input.cbegin(), input.cend(), [](QChar c) {
-        return isDigit(c) || c == u'.' || c == u',' || c == u'-' || c == kMinusSign || c.isSpace();
+        return isDigit(c) || c == u'.' || c == u',' || isDash(c) || c.isSpace();
     });
 }
 
@@ -430,6 +472,10 @@ AmountValidator* acceptAmount(QLineEdit* edit, const AmountRule& rule) {
     auto* validator = new AmountValidator(rule, edit);
     edit->setValidator(validator);
     return validator;
+}
+
+AmountValidator* acceptWhole(QLineEdit* edit, const WholeRule& rule) {
+    return acceptAmount(edit, {.maximum = rule.maximum, .money = false, .minimum = rule.minimum});
 }
 
 QuantityValidator* acceptQuantity(QLineEdit* edit) {

@@ -71,6 +71,7 @@ struct AmountRule {
     static constexpr qint64 kMaximum = 999'999'999'999;
     qint64 maximum = kMaximum;
     bool money = true; // false: the messages speak of a number, not of FCFA, and no symbol is read
+    qint64 minimum = 0;
 };
 
 struct AmountReading {
@@ -79,6 +80,19 @@ struct AmountReading {
 };
 
 AmountReading readAmount(const QString& text, const AmountRule& rule = {});
+
+// Whole numbers (guests, days, counts): read as amounts are, grouping
+// included ("1 000", "1.000"), between the rule's bounds, with a number's
+// words; letters, unit words ("250 personnes"), a sign (any dash), decimals
+// and values out of bounds are refused. Blanks and line breaks around the
+// text are dropped; a blank text reads as nothing, for the form to say what
+// empty means.
+struct WholeRule {
+    qint64 minimum = 0;
+    qint64 maximum = AmountRule::kMaximum;
+};
+
+AmountReading readWhole(const QString& text, const WholeRule& rule);
 
 // Quantities (a quote line's): whole, or with one or two decimals after a
 // comma or a point ("1,5", "2.25"), without grouping or sign. Three digits
@@ -174,6 +188,8 @@ protected:
 // Makes `edit` an amount field. Its CaptionedField says a refusal under it as
 // soon as it is typed or pasted, and fails its check while it stands.
 AmountValidator* acceptAmount(QLineEdit* edit, const AmountRule& rule = {});
+// Makes `edit` a whole-number field, in the same way (amountIn reads it).
+AmountValidator* acceptWhole(QLineEdit* edit, const WholeRule& rule);
 // Makes `edit` a quantity field, in the same way.
 QuantityValidator* acceptQuantity(QLineEdit* edit);
 // Makes `edit` a percentage field, in the same way.

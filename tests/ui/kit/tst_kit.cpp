@@ -533,6 +533,120 @@ private slots:
             QCOMPARE(readQuantity(::quantityText(*reading.value)).value, reading.value);
     }
 
+    // Whole numbers (guests, days): what is typed, pasted or read directly is
+    // the number, or refused under the field with a number's words.
+    void wholeNumberReadsItsRule_data() {
+        QTest::addColumn<QString>("how"); // "read", "typed" or "pasted"
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<qint64>("value"); // -1: no number
+        QTest::addColumn<QString>("refusal");
+        const QString negative = u"Une valeur négative n'est pas possible"_s;
+        const QString decimals = u"Pas de décimales : un nombre entier est attendu"_s;
+        const QString unreadable = u"Nombre illisible : des chiffres seulement"_s;
+        const QString zeroGroup = u"Nombre illisible : pas de groupe de zéros en tête"_s;
+        const QString tooLow = u"Nombre trop petit : au moins 1"_s;
+        const QString tooHigh = u"Nombre trop grand : au plus "_s + QLocale(u"fr_FR"_s).toString(5000);
+        const QString digitsOnly = u"Chiffres uniquement"_s;
+        struct Case {
+            const char* name;
+            QString input;
+            qint64 value;
+            QString refusal;
+            bool letters = false; // turned away when typed or pasted
+        };
+        const QList<Case> cases{
+            {"empty", u""_s, -1, {}},
+            {"blanks", u"   "_s, -1, {}},
+            {"plain", u"120"_s, 120, {}},
+            {"grouped by a space", u"1 000"_s, 1000, {}},
+            {"grouped by a no-break space", u"1\u00A0000"_s, 1000, {}},
+            {"grouped by a dot", u"1.000"_s, 1000, {}},
+            {"surrounding blanks", u"  250 "_s, 250, {}},
+            {"line break after", u"250\n"_s, 250, {}},
+            {"tab and line break around", u"\t1 000\r\n"_s, 1000, {}},
+            {"minimum", u"1"_s, 1, {}},
+            {"maximum", u"5 000"_s, 5000, {}},
+            {"zero", u"0"_s, -1, tooLow},
+            {"above the maximum", u"5001"_s, -1, tooHigh},
+            {"huge", u"99999999999999999999"_s, -1, tooHigh},
+            {"hyphen", u"-20"_s, -1, negative},
+            {"en dash", u"\u201320"_s, -1, negative},
+            {"em dash", u"\u201420"_s, -1, negative},
+            {"minus sign", u"\u221220"_s, -1, negative},
+            {"non-breaking hyphen", u"\u201120"_s, -1, negative},
+            {"dash inside", u"15\u201320"_s, -1, unreadable},
+            {"comma decimal", u"2,5"_s, -1, decimals},
+            {"zero decimals", u"40,00"_s, 40, {}},
+            {"zero group then space", u"0 500"_s, -1, zeroGroup},
+            {"zero groups then space", u"00 500"_s, -1, zeroGroup},
+            {"zero group then dot", u"0.500"_s, -1, decimals},
+            {"badly grouped", u"1 00"_s, -1, unreadable},
+            {"english thousands", u"1,000"_s, -1, u"Nombre ambigu : écrivez 1\u202F000"_s},
+            {"letters", u"abc"_s, -1, digitsOnly, true},
+            {"unit word", u"250 personnes"_s, -1, digitsOnly, true},
+            {"unit word for days", u"30 jours"_s, -1, digitsOnly, true},
+            {"words", u"deux semaines"_s, -1, digitsOnly, true},
+            {"currency symbol", u"20 FCFA"_s, -1, digitsOnly, true},
+        };
+        for (const char* how : {"read", "typed", "pasted"})
+            for (const Case& c : cases) {
+                // Typed, the letters go one by one (amountRefusalGoesOnceFixed),
+                // and a tab or a line break is no character of a line.
+                const bool control = std::any_of(c.input.begin(), c.input.end(), [](QChar ch) {
+                    return ch.category() == QChar::Other_Control;
+                });
+                if ((c.letters || control) && how == "typed"_L1)
+                    continue;
+                const bool read = how == "read"_L1;
+                QString refusal = c.refusal;
+                if (c.letters && read)
+                    refusal = unreadable;
+                QTest::addRow("%s %s", how, c.name)
+                    << QString::fromLatin1(how) << c.input << (c.letters ? QString() : c.input) << c.value
+                    << refusal;
+            }
+    }
+    void wholeNumberReadsItsRule() {
+        QFETCH(QString, how);
+        QFETCH(QString, input);
+        QFETCH(QString, shown);
+        QFETCH(qint64, value);
+        QFETCH(QString, refusal);
+        const WholeRule rule{.minimum = 1, .maximum = 5000};
+        if (how == "read") {
+            const AmountReading reading = readWhole(input, rule);
+            QCOMPARE(reading.value.value_or(-1), value);
+            QCOMPARE(reading.refusal, refusal);
+            return;
+        }
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        auto* edit = new QLineEdit;
+        acceptWhole(edit, rule);
+        auto* next = new QLineEdit;
+        Form form;
+        CaptionedField* field = form.field("Nombre d'invités", edit);
+        layout->addWidget(field);
+        layout->addWidget(next);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host, testenv::waitTimeout()));
+        edit->setFocus();
+        if (how == "pasted") {
+            QGuiApplication::clipboard()->setText(input);
+            edit->paste();
+        } else {
+            for (QChar c : input)
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        next->setFocus(); // typing done
+        QCOMPARE(edit->text(), shown);
+        const AmountReading reading = amountIn(edit);
+        QCOMPARE(reading.value.value_or(-1), value);
+        QCOMPARE(field->error(), refusal);
+        QCOMPARE(form.validate(), reading.refusal.isEmpty());
+    }
+
     void quantityIsShownAsRead_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("shown");
