@@ -309,6 +309,9 @@ AmountReading readWhole(const QString& text, const WholeRule& rule) {
 }
 
 QValidator::State ReadingValidator::validate(QString& input, int&) const {
+    // Typed over, a stored figure is read under the rule from then on.
+    if (m_stored && input != m_stored->text)
+        m_stored.reset();
     m_turnedAway = !allowed(input);
     if (m_turnedAway)
         return Invalid;
@@ -323,6 +326,10 @@ QString ReadingValidator::typingRefusalOf(const QString& text) const {
     const bool reachable =
         std::any_of(next.begin(), next.end(), [this](const QString& t) { return refusalOf(t).isEmpty(); });
     return reachable ? QString() : refusal;
+}
+
+std::optional<double> ReadingValidator::storedFor(const QString& text) const {
+    return m_stored && m_stored->text == text ? std::optional<double>(m_stored->value) : std::nullopt;
 }
 
 QStringList ReadingValidator::continuations(const QString& text) const {
@@ -382,8 +389,15 @@ QString AmountValidator::turnedAwayWord() const {
 }
 
 bool QuantityValidator::allowed(const QString& input) const {
-    return std::all_of(input.cbegin(), input.cend(),
-                       [](QChar c) { return isDigit(c) || c == u'.' || c == u','; });
+    // A sign gets through, to be refused with a word; blanks around are dropped.
+    const QString body = bodyOf(input);
+    return std::all_of(body.cbegin(), body.cend(),
+                       [](QChar c) { return isDigit(c) || c == u'.' || c == u',' || isDash(c); });
+}
+
+QStringList QuantityValidator::continuations(const QString& text) const {
+    // "1," on its way to "1,5".
+    return {bodyOf(text) + u'5'};
 }
 
 QString QuantityValidator::turnedAwayWord() const {
@@ -391,29 +405,41 @@ QString QuantityValidator::turnedAwayWord() const {
 }
 
 QuantityReading readQuantity(const QString& text) {
-    const QString body = text.trimmed();
+    const QString body = bodyOf(text);
     if (body.isEmpty())
         return {};
+    if (isDash(body.front()))
+        return {.value = std::nullopt, .refusal = u"Une quantité ne peut pas être négative"_s};
     const QString unreadable = u"Quantité illisible : un nombre comme 2 ou 1,5"_s;
     const qsizetype mark = firstMarkIn(body);
     const QStringView whole = mark < 0 ? QStringView(body) : QStringView(body).left(mark);
     const QStringView decimals = mark < 0 ? QStringView() : QStringView(body).mid(mark + 1);
-    if (whole.isEmpty() || !allDigits(whole) || !allDigits(decimals))
+    if (whole.isEmpty() || !allDigits(whole) || !allDigits(decimals) || (mark >= 0 && decimals.isEmpty()))
         return {.value = std::nullopt, .refusal = unreadable};
+    const auto withinBounds = [](std::optional<qint64> hundredths) {
+        return hundredths && double(*hundredths) / 100 <= kQuantityMaximum;
+    };
     const bool zeroWhole = whole.count(u'0') == whole.size();
     if (decimals.size() == 3 && !zeroWhole) {
-        // "1,000": a thousand, or one?
+        // "1,000": a thousand, or one? Only what those digits read as under
+        // the rule is offered: "1,333" is 1333, never 1,33.
         const std::optional<qint64> thousands = valueOf(QString(whole.toString() + decimals.toString()));
-        const double asDecimal =
-            std::round((double(valueOf(whole).value_or(0)) + decimals.toDouble() / 1000) * 100) / 100;
-        return {.value = std::nullopt,
-                .refusal = u"Quantité ambiguë : écrivez "_s + QString::number(thousands.value_or(0)) +
-                           u" ou "_s + quantityText(asDecimal)};
+        const std::optional<qint64> asDecimal = hundredthsOf(whole, decimals.left(2));
+        const bool thousandsRead = thousands && *thousands <= kQuantityMaximum;
+        const bool decimalRead = decimals.endsWith(u'0') && withinBounds(asDecimal);
+        if (thousandsRead)
+            return {.value = std::nullopt,
+                    .refusal = u"Quantité ambiguë : écrivez "_s + QString::number(*thousands) +
+                               (decimalRead ? u" ou "_s + quantityText(double(*asDecimal) / 100)
+                                            : u", ou deux décimales au plus"_s)};
+        if (decimalRead)
+            return {.value = std::nullopt,
+                    .refusal = u"Quantité ambiguë : écrivez "_s + quantityText(double(*asDecimal) / 100)};
     }
     if (decimals.size() > 2)
         return {.value = std::nullopt, .refusal = u"Quantité : deux décimales au plus"_s};
     const std::optional<qint64> hundredths = hundredthsOf(whole, decimals);
-    if (!hundredths || double(*hundredths) / 100 > kQuantityMaximum)
+    if (!withinBounds(hundredths))
         return {.value = std::nullopt,
                 .refusal = u"Quantité trop grande : au plus "_s +
                            QLocale(u"fr_FR"_s).toString(qint64(kQuantityMaximum))};
@@ -421,14 +447,22 @@ QuantityReading readQuantity(const QString& text) {
 }
 
 QString quantityText(double value) {
-    if (!std::isfinite(value) || std::fabs(value) >= 1e15)
+    if (!std::isfinite(value))
         return QString::number(value);
     const double hundredths = std::round(value * 100);
-    if (std::fmod(hundredths, 100) == 0)
+    QString shown;
+    if (std::fabs(value) >= 1e15 || hundredths / 100 != value) {
+        // Stored with more decimals than the rule reads: its own, as it is used.
+        shown = QString::number(value, 'f', std::fabs(value) >= 1e15 ? 0 : 10);
+        while (shown.contains(u'.') && (shown.endsWith(u'0') || shown.endsWith(u'.')))
+            shown.chop(1);
+    } else if (std::fmod(hundredths, 100) == 0) {
         return QString::number(qint64(hundredths / 100));
-    QString shown = QString::number(hundredths / 100, 'f', 2);
-    if (shown.endsWith(u'0'))
-        shown.chop(1);
+    } else {
+        shown = QString::number(hundredths / 100, 'f', 2);
+        if (shown.endsWith(u'0'))
+            shown.chop(1);
+    }
     return shown.replace(u'.', u',');
 }
 
@@ -507,13 +541,30 @@ AmountReading amountIn(const QLineEdit* edit) {
 }
 
 QuantityReading quantityIn(const QLineEdit* edit) {
-    return qobject_cast<const QuantityValidator*>(readingValidatorOf(edit)) ? readQuantity(edit->text())
-                                                                            : QuantityReading{};
+    if (!qobject_cast<const QuantityValidator*>(readingValidatorOf(edit)))
+        return {};
+    if (const std::optional<double> stored = storedIn(edit))
+        return {.value = stored, .refusal = {}};
+    return readQuantity(edit->text());
 }
 
 QuantityReading percentIn(const QLineEdit* edit) {
-    return qobject_cast<const PercentValidator*>(readingValidatorOf(edit)) ? readPercent(edit->text())
-                                                                           : QuantityReading{};
+    if (!qobject_cast<const PercentValidator*>(readingValidatorOf(edit)))
+        return {};
+    if (const std::optional<double> stored = storedIn(edit))
+        return {.value = stored, .refusal = {}};
+    return readPercent(edit->text());
+}
+
+void showStored(QLineEdit* edit, double value, const QString& text) {
+    if (auto* validator = edit->findChild<ReadingValidator*>(QString(), Qt::FindDirectChildrenOnly))
+        validator->keepStored(text, value);
+    edit->setText(text);
+}
+
+std::optional<double> storedIn(const QLineEdit* edit) {
+    const ReadingValidator* validator = readingValidatorOf(edit);
+    return validator ? validator->storedFor(edit->text()) : std::nullopt;
 }
 
 QString amountDigits(const QLineEdit* edit) {
