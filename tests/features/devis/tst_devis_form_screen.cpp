@@ -802,7 +802,12 @@ private slots:
         QCOMPARE(quantityIn(edit).value, std::optional<double>(1000000));
         QCOMPARE(cursor().left() - start, edit->fontMetrics().horizontalAdvance(u"1000000,00"_s));
         QVERIFY(cursor().right() < edit->width());
-        f.grab(form, u"devis-form-quantite-longue-%1"_s.arg(size.width()));
+        for (const int height : {600, 420}) {
+            f.nav()->resize(size.width(), height);
+            testenv::runPosted();
+            Form::scrollTo(form->entries()[0]);
+            f.grab(form, u"devis-form-quantite-longue-%1x%2"_s.arg(size.width()).arg(height));
+        }
     }
 
     // The title says whether saving creates the quote or changes a stored one.

@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -125,12 +127,7 @@ _LigneEntry::_LigneEntry(const QString& designation, const QString& quantite, co
             return {};
         if (m_prix->text().trimmed().isEmpty())
             return kRequis;
-        const std::optional<double> quantite = quantityIn(m_quantite).value;
-        const std::optional<double> prix =
-            storedIn(m_prix) ? storedIn(m_prix) : std::optional<double>(amountIn(m_prix).value);
-        return quantite && prix && LigneDevis{{}, *quantite, *prix}.montant() > double(AmountRule::kMaximum)
-                   ? tooHigh(u"Montant de la ligne"_s)
-                   : QString();
+        return montant() > double(AmountRule::kMaximum) ? tooHigh(u"Montant de la ligne"_s) : QString();
     });
     second->addWidget(m_prixField, 1, Qt::AlignTop);
     // The line's amount, level with the fields.
@@ -161,17 +158,29 @@ bool _LigneEntry::isBlank() const {
            (quantite.isEmpty() || quantite == u"1");
 }
 
+std::optional<double> _LigneEntry::prixUnitaire() const {
+    if (const std::optional<double> stored = storedIn(m_prix))
+        return stored;
+    const std::optional<qint64> typed = amountIn(m_prix).value;
+    return typed ? std::optional<double>(double(*typed)) : std::nullopt;
+}
+
+std::optional<double> _LigneEntry::montant() const {
+    const std::optional<double> quantite = quantityIn(m_quantite).value;
+    const std::optional<double> prix = prixUnitaire();
+    if (!quantite || !prix)
+        return std::nullopt;
+    return LigneDevis{{}, *quantite, *prix}.montant();
+}
+
 std::optional<LigneDevis> _LigneEntry::toLigne() const {
     const QString designation = m_designation->text().trimmed();
     const std::optional<double> quantite = quantityIn(m_quantite).value;
-    const std::optional<double> prix =
-        storedIn(m_prix) ? storedIn(m_prix) : std::optional<double>(amountIn(m_prix).value);
-    if (designation.isEmpty() || !quantite || *quantite == 0 || !prix)
+    const std::optional<double> total = montant();
+    if (designation.isEmpty() || !quantite || *quantite == 0 || !total ||
+        *total > double(AmountRule::kMaximum))
         return std::nullopt;
-    const LigneDevis ligne{designation, *quantite, *prix};
-    if (ligne.montant() > double(AmountRule::kMaximum))
-        return std::nullopt;
-    return ligne;
+    return LigneDevis{designation, *quantite, *prixUnitaire()};
 }
 
 void _LigneEntry::showMontant() {

@@ -57,7 +57,9 @@ private:
     QLineEdit* m_quantite;
     QLineEdit* m_prix;
     QLabel* m_montant;
-    // The line's amount under the rule, none while a figure is missing or refused.
+    // A stored unit price as it is while untouched, else as the amount rule reads it.
+    std::optional<double> prixUnitaire() const;
+    // The line's amount, none while its quantity or price is missing or refused.
     std::optional<double> montant() const;
 
     CaptionedField* m_designationField = nullptr;
