@@ -4,9 +4,9 @@
 
 // The one currency format: whole units, digits in groups of three separated by
 // a narrow no-break space, then a no-break space and the caller's symbol
-// ("FCFA", "F", or "" when the unit is printed apart). From 10^15 on, an
-// amount is written as a power of ten, e.g. "1,8e308 FCFA", so that no amount
-// is longer than a few characters.
+// ("FCFA", "F", or "" when the unit is printed apart). Every amount is
+// written in its digits, never as a power of ten: the fields bound what may
+// be typed, and a place short of room cuts the text it shows.
 class MoneyFormatter {
 public:
     explicit MoneyFormatter(QString symbol) : m_symbol(std::move(symbol)) {}

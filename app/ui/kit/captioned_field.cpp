@@ -42,7 +42,14 @@ void CaptionedField::followInput() {
     if (auto* edit = qobject_cast<QLineEdit*>(m_input)) {
         m_lastText = edit->text();
         connect(edit, &QLineEdit::textChanged, this, changed);
-        connect(edit, &QLineEdit::inputRejected, this, changed);
+        // Characters turned away are said on their rejection only: the
+        // word goes with the next change, whatever makes it (a key, a
+        // paste, the form setting the text).
+        connect(edit, &QLineEdit::inputRejected, this, [this] {
+            m_rejected = true;
+            recheck();
+            m_rejected = false;
+        });
         // Typing done (the focus gone): a text that could still have been on
         // its way is judged whole. A refused text never finishes an edit.
         edit->installEventFilter(this);
@@ -102,7 +109,7 @@ void CaptionedField::recheck() {
     // the form's own checks wait for the form: a message only goes away.
     // Characters just turned away first: the text may still hold them here.
     // Typing adds or takes one character at a time; a paste comes whole.
-    QString refusal = inputTurnedAway(m_input);
+    QString refusal = m_rejected ? inputTurnedAway(m_input) : QString();
     if (refusal.isEmpty()) {
         const auto* edit = qobject_cast<const QLineEdit*>(m_input);
         const bool typing = edit && std::abs(edit->text().size() - m_lastText.size()) == 1;

@@ -74,6 +74,26 @@ bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
+// Every dash reads as a minus sign before digits: the hyphen, the en and em
+// dashes, the minus sign (what a phone's keyboard or a copied text gives).
+bool isDash(QChar c) {
+    return c == u'-' || c == kMinusSign || c.category() == QChar::Punctuation_Dash;
+}
+
+// The text as it is read: the blanks and line breaks around a pasted value dropped.
+QString bodyOf(const QString& text) {
+    return text.trimmed();
+}
+
+// A group of zeros before a space ("0 500", "00 500"): no number starts with
+// a zero group of thousands.
+bool zeroGroupFirst(QStringView body) {
+    qsizetype zeros = 0;
+    while (zeros < body.size() && body[zeros] == u'0')
+        ++zeros;
+    return zeros > 0 && zeros < body.size() && body[zeros].isSpace();
+}
+
 bool allDigits(QStringView text) {
     return std::all_of(text.begin(), text.end(), isDigit);
 }
@@ -174,6 +194,15 @@ AmountReading tooHigh(const AmountRule& rule) {
                 most};
 }
 
+AmountReading tooLow(const AmountRule& rule) {
+    const QString least =
+        rule.money ? fcfa(double(rule.minimum)) : QLocale(u"fr_FR"_s).toString(rule.minimum);
+    return {.value = std::nullopt,
+            .refusal =
+                refusedAs(rule, u"Montant trop bas : au moins "_s, u"Nombre trop petit : au moins "_s) +
+                least};
+}
+
 // What an ambiguous text most likely means, offered in the refusal and never
 // taken: one kind of mark alone groups ("1,000,000"); beside spaces or the
 // other mark, the last mark is the decimal point ("25 000.000", "1.500,000").
@@ -195,6 +224,8 @@ AmountReading ambiguityRefusal(QStringView body, const AmountRule& rule, const Q
     const std::optional<qint64> value = valueOf(*digits);
     if (!value || *value > rule.maximum)
         return tooHigh(rule);
+    if (*value < rule.minimum)
+        return tooLow(rule);
     const QString example = moneyFormatter(QString()).format(double(*value)).trimmed();
     return {.value = std::nullopt,
             .refusal =
@@ -220,7 +251,7 @@ qsizetype firstMarkIn(QStringView body) {
 } // namespace
 
 AmountReading readAmount(const QString& text, const AmountRule& rule) {
-    QString body = text.trimmed();
+    QString body = bodyOf(text);
     if (body.isEmpty())
         return {};
     const QString unreadable = refusedAs(rule, u"Montant illisible : des chiffres, groupés par des espaces"_s,
@@ -231,10 +262,14 @@ AmountReading readAmount(const QString& text, const AmountRule& rule) {
         return {.value = std::nullopt, .refusal = unreadable};
     const QString decimalsRefused = refusedAs(rule, u"Pas de décimales : les montants sont en FCFA entiers"_s,
                                               u"Pas de décimales : un nombre entier est attendu"_s);
-    if (body.front() == u'-' || body.front() == kMinusSign)
+    if (isDash(body.front()))
         return {.value = std::nullopt,
                 .refusal = refusedAs(rule, u"Un montant ne peut pas être négatif"_s,
                                      u"Une valeur négative n'est pas possible"_s)};
+    if (zeroGroupFirst(body))
+        return {.value = std::nullopt,
+                .refusal = refusedAs(rule, u"Montant illisible : pas de groupe de zéros en tête"_s,
+                                     u"Nombre illisible : pas de groupe de zéros en tête"_s)};
     // A group of zeros never stands before thousands: its mark starts decimals.
     const qsizetype firstMark = firstMarkIn(body);
     const bool zeroLead = firstMark > 0 && QStringView(body).left(firstMark).count(u'0') == firstMark;
@@ -264,10 +299,19 @@ AmountReading readAmount(const QString& text, const AmountRule& rule) {
     const std::optional<qint64> value = valueOf(*digits);
     if (!value || *value > rule.maximum)
         return tooHigh(rule);
+    if (*value < rule.minimum)
+        return tooLow(rule);
     return {.value = value, .refusal = {}};
 }
 
+AmountReading readWhole(const QString& text, const WholeRule& rule) {
+    return readAmount(text, {.maximum = rule.maximum, .money = false, .minimum = rule.minimum});
+}
+
 QValidator::State ReadingValidator::validate(QString& input, int&) const {
+    // Typed over, a stored figure is read under the rule from then on.
+    if (m_stored && input != m_stored->text)
+        m_stored.reset();
     m_turnedAway = !allowed(input);
     if (m_turnedAway)
         return Invalid;
@@ -282,6 +326,10 @@ QString ReadingValidator::typingRefusalOf(const QString& text) const {
     const bool reachable =
         std::any_of(next.begin(), next.end(), [this](const QString& t) { return refusalOf(t).isEmpty(); });
     return reachable ? QString() : refusal;
+}
+
+std::optional<double> ReadingValidator::storedFor(const QString& text) const {
+    return m_stored && m_stored->text == text ? std::optional<double>(m_stored->value) : std::nullopt;
 }
 
 QStringList ReadingValidator::continuations(const QString& text) const {
@@ -303,7 +351,8 @@ AmountValidator::AmountValidator(const AmountRule& rule, QObject* parent)
 
 bool AmountValidator::allowed(const QString& input) const {
     // Letters only as the beginning of the money format's symbol, at the end.
-    QStringView rest = input;
+    const QString body = bodyOf(input);
+    QStringView rest = body;
     if (m_rule.money) {
         qsizetype letters = 0;
         while (letters < rest.size() && rest[rest.size() - 1 - letters].isLetter())
@@ -313,7 +362,7 @@ bool AmountValidator::allowed(const QString& input) const {
         rest.chop(letters);
     }
     return std::all_of(rest.cbegin(), rest.cend(), [](QChar c) {
-        return isDigit(c) || c.isSpace() || c == u'.' || c == u',' || c == u'-' || c == kMinusSign;
+        return isDigit(c) || c.isSpace() || c == u'.' || c == u',' || isDash(c);
     });
 }
 
@@ -340,8 +389,15 @@ QString AmountValidator::turnedAwayWord() const {
 }
 
 bool QuantityValidator::allowed(const QString& input) const {
-    return std::all_of(input.cbegin(), input.cend(),
-                       [](QChar c) { return isDigit(c) || c == u'.' || c == u','; });
+    // A sign gets through, to be refused with a word; blanks around are dropped.
+    const QString body = bodyOf(input);
+    return std::all_of(body.cbegin(), body.cend(),
+                       [](QChar c) { return isDigit(c) || c == u'.' || c == u',' || isDash(c); });
+}
+
+QStringList QuantityValidator::continuations(const QString& text) const {
+    // "1," on its way to "1,5".
+    return {bodyOf(text) + u'5'};
 }
 
 QString QuantityValidator::turnedAwayWord() const {
@@ -349,29 +405,41 @@ QString QuantityValidator::turnedAwayWord() const {
 }
 
 QuantityReading readQuantity(const QString& text) {
-    const QString body = text.trimmed();
+    const QString body = bodyOf(text);
     if (body.isEmpty())
         return {};
+    if (isDash(body.front()))
+        return {.value = std::nullopt, .refusal = u"Une quantité ne peut pas être négative"_s};
     const QString unreadable = u"Quantité illisible : un nombre comme 2 ou 1,5"_s;
     const qsizetype mark = firstMarkIn(body);
     const QStringView whole = mark < 0 ? QStringView(body) : QStringView(body).left(mark);
     const QStringView decimals = mark < 0 ? QStringView() : QStringView(body).mid(mark + 1);
-    if (whole.isEmpty() || !allDigits(whole) || !allDigits(decimals))
+    if (whole.isEmpty() || !allDigits(whole) || !allDigits(decimals) || (mark >= 0 && decimals.isEmpty()))
         return {.value = std::nullopt, .refusal = unreadable};
+    const auto withinBounds = [](std::optional<qint64> hundredths) {
+        return hundredths && double(*hundredths) / 100 <= kQuantityMaximum;
+    };
     const bool zeroWhole = whole.count(u'0') == whole.size();
     if (decimals.size() == 3 && !zeroWhole) {
-        // "1,000": a thousand, or one?
+        // "1,000": a thousand, or one? Only what those digits read as under
+        // the rule is offered: "1,333" is 1333, never 1,33.
         const std::optional<qint64> thousands = valueOf(QString(whole.toString() + decimals.toString()));
-        const double asDecimal =
-            std::round((double(valueOf(whole).value_or(0)) + decimals.toDouble() / 1000) * 100) / 100;
-        return {.value = std::nullopt,
-                .refusal = u"Quantité ambiguë : écrivez "_s + QString::number(thousands.value_or(0)) +
-                           u" ou "_s + quantityText(asDecimal)};
+        const std::optional<qint64> asDecimal = hundredthsOf(whole, decimals.left(2));
+        const bool thousandsRead = thousands && *thousands <= kQuantityMaximum;
+        const bool decimalRead = decimals.endsWith(u'0') && withinBounds(asDecimal);
+        if (thousandsRead)
+            return {.value = std::nullopt,
+                    .refusal = u"Quantité ambiguë : écrivez "_s + QString::number(*thousands) +
+                               (decimalRead ? u" ou "_s + quantityText(double(*asDecimal) / 100)
+                                            : u", ou deux décimales au plus"_s)};
+        if (decimalRead)
+            return {.value = std::nullopt,
+                    .refusal = u"Quantité ambiguë : écrivez "_s + quantityText(double(*asDecimal) / 100)};
     }
     if (decimals.size() > 2)
         return {.value = std::nullopt, .refusal = u"Quantité : deux décimales au plus"_s};
     const std::optional<qint64> hundredths = hundredthsOf(whole, decimals);
-    if (!hundredths || double(*hundredths) / 100 > kQuantityMaximum)
+    if (!withinBounds(hundredths))
         return {.value = std::nullopt,
                 .refusal = u"Quantité trop grande : au plus "_s +
                            QLocale(u"fr_FR"_s).toString(qint64(kQuantityMaximum))};
@@ -379,22 +447,30 @@ QuantityReading readQuantity(const QString& text) {
 }
 
 QString quantityText(double value) {
-    if (!std::isfinite(value) || std::fabs(value) >= 1e15)
+    if (!std::isfinite(value))
         return QString::number(value);
     const double hundredths = std::round(value * 100);
-    if (std::fmod(hundredths, 100) == 0)
+    QString shown;
+    if (std::fabs(value) >= 1e15 || hundredths / 100 != value) {
+        // Stored with more decimals than the rule reads: its own, as it is used.
+        shown = QString::number(value, 'f', std::fabs(value) >= 1e15 ? 0 : 10);
+        while (shown.contains(u'.') && (shown.endsWith(u'0') || shown.endsWith(u'.')))
+            shown.chop(1);
+    } else if (std::fmod(hundredths, 100) == 0) {
         return QString::number(qint64(hundredths / 100));
-    QString shown = QString::number(hundredths / 100, 'f', 2);
-    if (shown.endsWith(u'0'))
-        shown.chop(1);
+    } else {
+        shown = QString::number(hundredths / 100, 'f', 2);
+        if (shown.endsWith(u'0'))
+            shown.chop(1);
+    }
     return shown.replace(u'.', u',');
 }
 
 QuantityReading readPercent(const QString& text) {
-    const QString body = text.trimmed();
+    const QString body = bodyOf(text);
     if (body.isEmpty())
         return {};
-    if (body.front() == u'-' || body.front() == kMinusSign)
+    if (isDash(body.front()))
         return {.value = std::nullopt, .refusal = u"Une valeur négative n'est pas possible"_s};
     const qsizetype mark = firstMarkIn(body);
     const QStringView whole = mark < 0 ? QStringView(body) : QStringView(body).left(mark);
@@ -412,7 +488,7 @@ QuantityReading readPercent(const QString& text) {
 bool PercentValidator::allowed(const QString& input) const {
     // A sign gets through, to be refused with a word.
     return std::all_of(input.cbegin(), input.cend(), [](QChar c) {
-        return isDigit(c) || c == u'.' || c == u',' || c == u'-' || c == kMinusSign || c.isSpace();
+        return isDigit(c) || c == u'.' || c == u',' || isDash(c) || c.isSpace();
     });
 }
 
@@ -430,6 +506,10 @@ AmountValidator* acceptAmount(QLineEdit* edit, const AmountRule& rule) {
     auto* validator = new AmountValidator(rule, edit);
     edit->setValidator(validator);
     return validator;
+}
+
+AmountValidator* acceptWhole(QLineEdit* edit, const WholeRule& rule) {
+    return acceptAmount(edit, {.maximum = rule.maximum, .money = false, .minimum = rule.minimum});
 }
 
 QuantityValidator* acceptQuantity(QLineEdit* edit) {
@@ -461,13 +541,30 @@ AmountReading amountIn(const QLineEdit* edit) {
 }
 
 QuantityReading quantityIn(const QLineEdit* edit) {
-    return qobject_cast<const QuantityValidator*>(readingValidatorOf(edit)) ? readQuantity(edit->text())
-                                                                            : QuantityReading{};
+    if (!qobject_cast<const QuantityValidator*>(readingValidatorOf(edit)))
+        return {};
+    if (const std::optional<double> stored = storedIn(edit))
+        return {.value = stored, .refusal = {}};
+    return readQuantity(edit->text());
 }
 
 QuantityReading percentIn(const QLineEdit* edit) {
-    return qobject_cast<const PercentValidator*>(readingValidatorOf(edit)) ? readPercent(edit->text())
-                                                                           : QuantityReading{};
+    if (!qobject_cast<const PercentValidator*>(readingValidatorOf(edit)))
+        return {};
+    if (const std::optional<double> stored = storedIn(edit))
+        return {.value = stored, .refusal = {}};
+    return readPercent(edit->text());
+}
+
+void showStored(QLineEdit* edit, double value, const QString& text) {
+    if (auto* validator = edit->findChild<ReadingValidator*>(QString(), Qt::FindDirectChildrenOnly))
+        validator->keepStored(text, value);
+    edit->setText(text);
+}
+
+std::optional<double> storedIn(const QLineEdit* edit) {
+    const ReadingValidator* validator = readingValidatorOf(edit);
+    return validator ? validator->storedFor(edit->text()) : std::nullopt;
 }
 
 QString amountDigits(const QLineEdit* edit) {

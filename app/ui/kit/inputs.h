@@ -71,6 +71,7 @@ struct AmountRule {
     static constexpr qint64 kMaximum = 999'999'999'999;
     qint64 maximum = kMaximum;
     bool money = true; // false: the messages speak of a number, not of FCFA, and no symbol is read
+    qint64 minimum = 0;
 };
 
 struct AmountReading {
@@ -80,11 +81,26 @@ struct AmountReading {
 
 AmountReading readAmount(const QString& text, const AmountRule& rule = {});
 
+// Whole numbers (guests, days, counts): read as amounts are, grouping
+// included ("1 000", "1.000"), between the rule's bounds, with a number's
+// words; letters, unit words ("250 personnes"), a sign (any dash), decimals
+// and values out of bounds are refused. Blanks and line breaks around the
+// text are dropped; a blank text reads as nothing, for the form to say what
+// empty means.
+struct WholeRule {
+    qint64 minimum = 0;
+    qint64 maximum = AmountRule::kMaximum;
+};
+
+AmountReading readWhole(const QString& text, const WholeRule& rule);
+
 // Quantities (a quote line's): whole, or with one or two decimals after a
 // comma or a point ("1,5", "2.25"), without grouping or sign. Three digits
 // after the mark read both as thousands and as decimals ("1,000", "1.000"):
-// refused with both readings offered; more marks ("1.5.0", "2,,5") are no
-// quantity. The value is the one shown again by quantityText().
+// refused with the readings of those digits that the rule takes offered
+// ("1,333" offers 1333 alone); a mark without decimals ("1,") or more marks
+// ("1.5.0", "2,,5") are no quantity. The value is the one shown again by
+// quantityText().
 struct QuantityReading {
     std::optional<double> value; // empty when the text is blank or refused
     QString refusal;
@@ -92,8 +108,8 @@ struct QuantityReading {
 
 inline constexpr double kQuantityMaximum = 1'000'000;
 QuantityReading readQuantity(const QString& text);
-// A quantity as the application writes it: no decimals when whole, else up to
-// two after a comma ("3", "2,5", "1,25").
+// A quantity as the application writes it: no decimals when whole, else its
+// own after a comma ("3", "2,5", "1,25", and "1,333" stored before the rule).
 QString quantityText(double value);
 
 // Percentages: 0 to 100, whole or with one or two decimals after a comma or
@@ -118,6 +134,11 @@ public:
     virtual QString turnedAwayWord() const = 0;
     // The characters of the last change were turned away.
     bool turnedAway() const { return m_turnedAway; }
+    // A figure stored before the rule (a quantity of 1.333) shown as `text`:
+    // read as it is, without a refusal, until the text is first edited, so
+    // that a form saved unchanged keeps it.
+    void keepStored(const QString& text, double value) { m_stored = {text, value}; }
+    std::optional<double> storedFor(const QString& text) const;
 
 protected:
     virtual bool allowed(const QString& text) const = 0;
@@ -125,7 +146,12 @@ protected:
     virtual QStringList continuations(const QString& text) const;
 
 private:
+    struct Stored {
+        QString text;
+        double value;
+    };
     mutable bool m_turnedAway = false;
+    mutable std::optional<Stored> m_stored;
 };
 
 class AmountValidator : public ReadingValidator {
@@ -133,7 +159,9 @@ class AmountValidator : public ReadingValidator {
 public:
     AmountValidator(const AmountRule& rule, QObject* parent);
 
-    QString refusalOf(const QString& text) const override { return readAmount(text, m_rule).refusal; }
+    QString refusalOf(const QString& text) const override {
+        return storedFor(text) ? QString() : readAmount(text, m_rule).refusal;
+    }
     QString turnedAwayWord() const override;
     void setRule(const AmountRule& rule) { m_rule = rule; }
     const AmountRule& rule() const { return m_rule; }
@@ -151,11 +179,14 @@ class QuantityValidator : public ReadingValidator {
 public:
     using ReadingValidator::ReadingValidator;
 
-    QString refusalOf(const QString& text) const override { return readQuantity(text).refusal; }
+    QString refusalOf(const QString& text) const override {
+        return storedFor(text) ? QString() : readQuantity(text).refusal;
+    }
     QString turnedAwayWord() const override;
 
 protected:
     bool allowed(const QString& text) const override;
+    QStringList continuations(const QString& text) const override;
 };
 
 class PercentValidator : public ReadingValidator {
@@ -163,7 +194,9 @@ class PercentValidator : public ReadingValidator {
 public:
     using ReadingValidator::ReadingValidator;
 
-    QString refusalOf(const QString& text) const override { return readPercent(text).refusal; }
+    QString refusalOf(const QString& text) const override {
+        return storedFor(text) ? QString() : readPercent(text).refusal;
+    }
     QString turnedAwayWord() const override;
 
 protected:
@@ -174,19 +207,28 @@ protected:
 // Makes `edit` an amount field. Its CaptionedField says a refusal under it as
 // soon as it is typed or pasted, and fails its check while it stands.
 AmountValidator* acceptAmount(QLineEdit* edit, const AmountRule& rule = {});
+// Makes `edit` a whole-number field, in the same way (amountIn reads it).
+AmountValidator* acceptWhole(QLineEdit* edit, const WholeRule& rule);
 // Makes `edit` a quantity field, in the same way.
 QuantityValidator* acceptQuantity(QLineEdit* edit);
 // Makes `edit` a percentage field, in the same way.
 PercentValidator* acceptPercent(QLineEdit* edit);
+// Shows a stored figure in a field of a rule (an amount, a quantity, a
+// percentage) as `text`, read as it is while the text stays (keepStored).
+void showStored(QLineEdit* edit, double value, const QString& text);
+// The stored figure a field still holds untouched, none once its text changed.
+std::optional<double> storedIn(const QLineEdit* edit);
 // The amount validator of `input`, null when it is no amount field.
 const AmountValidator* amountValidatorOf(const QWidget* input);
 // The rule's validator of `input` (an amount or a quantity field), null for any other.
 const ReadingValidator* readingValidatorOf(const QWidget* input);
 // What an amount field holds (any other field reads as blank).
 AmountReading amountIn(const QLineEdit* edit);
-// What a quantity field holds (any other field reads as blank).
+// What a quantity field holds (any other field reads as blank); its stored
+// figure while untouched.
 QuantityReading quantityIn(const QLineEdit* edit);
-// What a percentage field holds (any other field reads as blank).
+// What a percentage field holds (any other field reads as blank); its stored
+// figure while untouched.
 QuantityReading percentIn(const QLineEdit* edit);
 // The amount as plain digits for a reader of numbers ("25 000" gives "25000"),
 // or the text as it stands when blank or refused.

@@ -24,17 +24,18 @@ private slots:
         QTest::newRow("empty symbol") << 75000.0 << "" << QStringLiteral("75\u202F000\u00A0");
         QTest::newRow("billions") << 12345678901.0 << "FCFA"
                                   << QStringLiteral("12\u202F345\u202F678\u202F901\u00A0FCFA");
-        // Beyond 15 digits, a power of ten with two significant digits.
+        // However large, an amount is written in its digits, never as a power of ten.
         QTest::newRow("largest in digits")
             << 999999999999999.0 << "FCFA"
             << QStringLiteral("999\u202F999\u202F999\u202F999\u202F999\u00A0FCFA");
-        QTest::newRow("10^15") << 1e15 << "FCFA" << QStringLiteral("1e15\u00A0FCFA");
-        QTest::newRow("1e308") << 1e308 << "FCFA" << QStringLiteral("1e308\u00A0FCFA");
-        QTest::newRow("largest double")
-            << std::numeric_limits<double>::max() << "FCFA" << QStringLiteral("1,8e308\u00A0FCFA");
-        QTest::newRow("negative, huge") << -2.5e20 << "F" << QStringLiteral("-2,5e20\u00A0F");
-        QTest::newRow("rounds up to the next power") << 9.96e20 << "F" << QStringLiteral("1e21\u00A0F");
-        QTest::newRow("one decimal digit") << 1.234e17 << "" << QStringLiteral("1,2e17\u00A0");
+        QTest::newRow("10^15") << 1e15 << "FCFA"
+                               << QStringLiteral("1\u202F000\u202F000\u202F000\u202F000\u202F000\u00A0FCFA");
+        QTest::newRow("10^18") << 1e18 << "FCFA"
+                               << QStringLiteral(
+                                      "1\u202F000\u202F000\u202F000\u202F000\u202F000\u202F000\u00A0FCFA");
+        QTest::newRow("negative, huge")
+            << -2.5e20 << "F"
+            << QStringLiteral("-250\u202F000\u202F000\u202F000\u202F000\u202F000\u202F000\u00A0F");
         QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "F"
                                   << QStringLiteral("∞\u00A0F");
     }
@@ -45,11 +46,14 @@ private slots:
         QCOMPARE(moneyFormatter(symbol).format(amount), expected);
     }
 
-    void noAmountIsLong() {
+    // No amount is ever written with an exponent, the largest double included.
+    void noAmountIsAPowerOfTen() {
         for (double amount : {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), 1e300,
-                              -1.7e17, 4.2e15, std::numeric_limits<double>::quiet_NaN()})
-            QVERIFY2(moneyFormatter("FCFA").format(amount).size() <= 15,
-                     qPrintable(moneyFormatter("FCFA").format(amount)));
+                              -1.7e17, 4.2e15, 1e18}) {
+            const QString shown = moneyFormatter("FCFA").format(amount);
+            QVERIFY2(!shown.contains(u'e'), qPrintable(shown));
+        }
+        QCOMPARE(moneyFormatter("FCFA").format(std::numeric_limits<double>::max()).count(u'\u202F'), 102);
     }
 };
 

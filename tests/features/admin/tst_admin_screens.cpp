@@ -271,7 +271,6 @@ private slots:
         QTest::addColumn<QJsonValue>("sent"); // undefined: nothing sent
         QTest::newRow("cancel") << "99" << false << QJsonValue(QJsonValue::Undefined);
         QTest::newRow("trimmed") << "  7 " << true << QJsonValue("7");
-        QTest::newRow("emptied") << "" << true << QJsonValue("");
     }
     void consoleValueDialog() {
         QFETCH(QString, typed);
@@ -347,6 +346,19 @@ private slots:
                                              << "-5"
                                              << ""
                                              << "Une valeur négative n'est pas possible";
+        // A setting has no empty value: emptied or blank, it is refused, never sent as "".
+        QTest::newRow("commission emptied") << "commissionRate"
+                                            << ""
+                                            << ""
+                                            << "Requis";
+        QTest::newRow("commission of blanks") << "commissionRate"
+                                              << "   "
+                                              << ""
+                                              << "Requis";
+        QTest::newRow("minimum emptied") << "minPayout"
+                                         << ""
+                                         << ""
+                                         << "Requis";
     }
     void consoleNumberSettingReadAsAnAmount() {
         QFETCH(QString, setting);

@@ -273,7 +273,7 @@ private slots:
         f.click(screen, "creerDevis");
         DevisFormScreen* form = nullptr;
         QTRY_VERIFY((form = qobject_cast<DevisFormScreen*>(f.nav()->currentPage())));
-        QCOMPARE(form->windowTitle(), "Modifier le devis");
+        QCOMPARE(form->windowTitle(), "Nouveau devis"); // not on the device yet: saving creates it
         const Devis draft = form->draft();
         QCOMPARE(draft.clientNom, "Awa Koné");
         QCOMPARE(draft.clientTel, "0707070707");

@@ -125,9 +125,8 @@ private slots:
                  qPrintable(contract.mid(contract.indexOf(u"Acomptedemandé"_s), 40)));
     }
 
-    // The asked deposit written into the notes is read back for every amount
-    // the form can make: past 10^15 the money format writes "3e17 FCFA",
-    // which the notes keep and the contract no longer reads.
+    // The asked deposit written into the notes is read back for every amount,
+    // past 10^15 too: the money format writes every amount in its digits.
     void theAskedDepositReadsBack_data() {
         QTest::addColumn<double>("amount");
         for (double a : {1.0, 999.0, 1000.0, 97500.0, 999999999999.0, 1e15, 3e17})
@@ -137,8 +136,6 @@ private slots:
         QFETCH(double, amount);
         const QJsonObject record{
             {"notes", u"Créé depuis le devis DEV-1 · "_s + reservation_record::acompteDemandeNote(amount)}};
-        if (amount >= 1e15)
-            QEXPECT_FAIL("", "written as a power of ten, the deposit is lost to the contract", Continue);
         QCOMPARE(reservation_record::acompteDemande(record), std::optional<double>(amount));
     }
 

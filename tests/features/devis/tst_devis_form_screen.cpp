@@ -2,11 +2,14 @@
 #include "core/format/money_formatter.h"
 #include "devis_fixture.h"
 #include "features/devis/devis_display.h"
+#include "features/devis/devis_pdf_generator.h"
 #include "features/devis/screens/devis_form_screen.h"
 #include "features/devis/screens/options_picker_sheet.h"
 #include "features/reservations/screens/date_time_picker.h"
+#include "support/pdf_probe.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form.h"
+#include "ui/kit/inputs.h"
 #include "ui/list/list_view.h"
 #include "ui/widgets/app_bar.h"
 
@@ -144,9 +147,14 @@ private slots:
             QCOMPARE(error(form, name), "Requis");
         QCOMPARE(error(form, "clientEmail"), "");
         fillRequired(form);
-        f.type(form->entries()[0], "prixUnitaire", "20000"); // a price without a designation
+        // No line at all: said once.
         f.click(form, "enregistrer");
         QCOMPARE(testenv::shownSnack(), "Ajoutez au moins une ligne de prestation.");
+        QVERIFY(!closed);
+        // A price without a designation: refused under the line's designation.
+        f.type(form->entries()[0], "prixUnitaire", "20000");
+        f.click(form, "enregistrer");
+        QCOMPARE(error(form, "designation"), "Requis");
         QVERIFY(!closed);
         QCOMPARE(f.storedText(), std::nullopt);
         // A price with cents is refused under it, and the quote is not kept.
@@ -165,8 +173,14 @@ private slots:
         QTest::addColumn<double>("expected");
         QTest::newRow("decimal comma") << "1,5"
                                        << "20000" << 30000.0;
-        QTest::newRow("empty quantity counts 1") << ""
-                                                 << "20000" << 20000.0;
+        QTest::newRow("empty quantity counts nothing") << ""
+                                                       << "20000" << 0.0;
+        QTest::newRow("quantity with a bare mark counts nothing") << "1,"
+                                                                  << "20000" << 0.0;
+        QTest::newRow("zero quantity counts nothing") << "0"
+                                                      << "20000" << 0.0;
+        QTest::newRow("empty price counts nothing") << "2"
+                                                    << "" << 0.0;
         QTest::newRow("unreadable price counts 0") << "2"
                                                    << "1.2.3" << 0.0;
         QTest::newRow("decimal point") << "2.5"
@@ -188,14 +202,18 @@ private slots:
         QFETCH(double, expected);
         DevisFormScreen* form = openForm();
         _LigneEntry* first = form->entries()[0];
+        f.type(first, "designation", "Chaises");
         f.type(first, "quantite", quantite);
         f.type(first, "prixUnitaire", prix);
         QCOMPARE(form->_total(), expected);
-        // A line without a designation still counts in the total.
+        // A line without a designation counts nothing: it would not be saved.
         f.click(form, "ajouterLigne");
         QCOMPARE(form->entries().size(), 2);
         QVERIFY(!form->entries()[0]->removeButton()->isHidden());
         f.type(form->entries()[1], "prixUnitaire", "1000");
+        QCOMPARE(total(form), fcfa(expected));
+        QCOMPARE(form->entries()[1]->findChild<QLabel*>("montantLigne")->text(), u"—"_s);
+        f.type(form->entries()[1], "designation", "Nappes");
         QCOMPARE(total(form), fcfa(expected + 1000));
         // Letters are refused by the quantity and price fields.
         QTest::keyClicks(form->entries()[1]->prix(), "ab");
@@ -227,7 +245,10 @@ private slots:
             {"long", u"1250,25"_s, {}, 1250.25},
             {"comma thousands", u"1,000"_s, u"Quantité ambiguë : écrivez 1000 ou 1"_s, -1},
             {"dot thousands", u"1.000"_s, u"Quantité ambiguë : écrivez 1000 ou 1"_s, -1},
-            {"three decimals", u"1,333"_s, u"Quantité ambiguë : écrivez 1333 ou 1,33"_s, -1},
+            {"three decimals", u"1,333"_s, u"Quantité ambiguë : écrivez 1333, ou deux décimales au plus"_s,
+             -1},
+            {"thousands and hundreds", u"1,500"_s, u"Quantité ambiguë : écrivez 1500 ou 1,5"_s, -1},
+            {"past the maximum either way", u"999999,999"_s, u"Quantité : deux décimales au plus"_s, -1},
             {"two dots", u"1.5.0"_s, u"Quantité illisible : un nombre comme 2 ou 1,5"_s, -1},
             {"two commas", u"2,,5"_s, u"Quantité illisible : un nombre comme 2 ou 1,5"_s, -1},
             {"comma alone", u","_s, u"Quantité illisible : un nombre comme 2 ou 1,5"_s, -1},
@@ -288,7 +309,7 @@ private slots:
         fillRequired(form);
         f.type(form, "clientEmail", "awa@ex.ci");
         form->findChild<QComboBox*>("typeEvenement")->setCurrentIndex(3);
-        f.type(form, "nbInvites", "abc"); // unreadable: 50
+        f.type(form, "nbInvites", "1 000");
         auto* espace = form->findChild<QComboBox*>("espace");
         espace->setCurrentIndex(1);
         emit espace->activated(1);
@@ -317,7 +338,7 @@ private slots:
         f.type(form->entries()[2], "prixUnitaire", "200000");
         QCOMPARE(total(form), fcfa(1000000));
         f.type(form, "acomptePct", "12,5");
-        f.type(form, "validiteJours", "");
+        f.type(form, "validiteJours", "30");
         f.grab(form, "devis-form-filled");
         QScrollBar* scroll = form->findChild<QScrollArea*>()->verticalScrollBar();
         scroll->setValue(scroll->maximum());
@@ -332,7 +353,7 @@ private slots:
         QCOMPARE(d.clientNom, "Awa Koné");
         QCOMPARE(d.clientEmail, "awa@ex.ci");
         QCOMPARE(d.typeEvenement, "conference");
-        QCOMPARE(d.nbInvites, 50);
+        QCOMPARE(d.nbInvites, 1000);
         QCOMPARE(d.espaceId, std::optional<QString>("esp-1"));
         QCOMPARE(d.espaceNom, std::optional<QString>("Salle Akwaba"));
         QCOMPARE(d.dateDebut, std::optional<QDateTime>(QDateTime(QDate(2026, 6, 14), QTime(10, 0))));
@@ -341,7 +362,7 @@ private slots:
                                               {"DJ + sono (6h)", 1, 200000},
                                               {"Location salle", 1.5, 200000}}));
         QCOMPARE(d.acomptePct, 12.5);
-        QCOMPARE(d.validiteJours, 15);
+        QCOMPARE(d.validiteJours, 30);
         QCOMPARE(d.statut, DevisStatut::brouillon);
         QVERIFY(d.reference.startsWith("DEV-"));
     }
@@ -454,8 +475,10 @@ private slots:
         DevisFormScreen* form = openForm(d);
         QCOMPARE(form->windowTitle(), "Modifier le devis");
         QCOMPARE(form->findChild<QLineEdit*>("acomptePct")->text(), "12,6");
-        QCOMPARE(form->entries()[0]->quantite()->text(), "2,26"); // the French way, as the rule reads
-        QCOMPARE(form->entries()[0]->prix()->text(), "1500");
+        // Figures stored before the rules are shown as they are used, the French way.
+        QCOMPARE(form->entries()[0]->quantite()->text(), "2,264");
+        QCOMPARE(form->entries()[0]->prix()->text(), "1500,4");
+        QCOMPARE(form->entries()[0]->findChild<QLabel*>("montantLigne")->text(), fcfa(3397));
         auto* espace = form->findChild<QComboBox*>("espace");
         QTRY_COMPARE(espace->count(), 4);
         QCOMPARE(espace->currentText(), "Ancienne salle");
@@ -467,7 +490,7 @@ private slots:
         Devis saved = f.storedDevis().value(0);
         QCOMPARE(saved.clientNom, "Awa K.");
         QCOMPARE(saved.acomptePct, 12.6);
-        QCOMPARE(saved.lignes, QList<LigneDevis>({{"Chaises", 2.26, 1500}}));
+        QCOMPARE(saved.lignes, d.lignes);
         QCOMPARE(saved.espaceNom, std::optional<QString>("Ancienne salle"));
         QCOMPARE(saved.id, d.id);
         QCOMPARE(saved.reference, d.reference);
@@ -490,11 +513,320 @@ private slots:
         QVERIFY(!saved.toJson().contains("espaceId"));
     }
 
+    // The conditions' and the event's figures: read exactly or refused under
+    // the field, and the quote is not kept while one is refused. Empty means
+    // only what the field says: nothing here, so it is refused.
+    void typedFiguresAreReadOrRefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<double>("saved"); // -1: refused
+        QTest::addColumn<QString>("refusal");
+        const QString negative = u"Une valeur négative n'est pas possible"_s;
+        const QString decimals = u"Pas de décimales : un nombre entier est attendu"_s;
+        const QString tooFew = u"Nombre trop petit : au moins 1"_s;
+        const QLocale fr(u"fr_FR"_s);
+        struct Case {
+            const char* name;
+            QString input;
+            double saved;
+            QString refusal = {};
+        };
+        const QList<std::pair<QString, QList<Case>>> fields{
+            {u"nbInvites"_s,
+             {{"grouped by a space", u"1 000"_s, 1000},
+              {"grouped by a dot", u"1.000"_s, 1000},
+              {"blanks and a line break around", u" 250 \n"_s, 250},
+              {"unit word", u"250 personnes"_s, -1, u"Requis"_s},
+              {"letters", u"abc"_s, -1, u"Requis"_s},
+              {"empty", u""_s, -1, u"Requis"_s},
+              {"blanks", u"   "_s, -1, u"Requis"_s},
+              {"negative", u"-20"_s, -1, negative},
+              {"en dash", u"\u201320"_s, -1, negative},
+              {"zero", u"0"_s, -1, tooFew},
+              {"decimals", u"2,5"_s, -1, decimals},
+              {"huge", u"100 001"_s, -1, u"Nombre trop grand : au plus "_s + fr.toString(100000)}}},
+            {u"validiteJours"_s,
+             {{"days", u"30"_s, 30},
+              {"unit word", u"30 jours"_s, -1, u"Requis"_s},
+              {"words", u"deux semaines"_s, -1, u"Requis"_s},
+              {"empty", u""_s, -1, u"Requis"_s},
+              {"negative", u"-5"_s, -1, negative},
+              {"zero", u"0"_s, -1, tooFew},
+              {"a year and a day", u"366"_s, -1, u"Nombre trop grand : au plus 365"_s}}},
+            {u"acomptePct"_s,
+             {{"none", u"0"_s, 0},
+              {"decimals", u"12,5"_s, 12.5},
+              {"blanks around", u"  40 \n"_s, 40},
+              {"empty", u""_s, -1, u"Requis : 0 sans acompte"_s},
+              {"blanks", u"  "_s, -1, u"Requis : 0 sans acompte"_s},
+              {"bare mark", u"12,"_s, -1, u"Pourcentage illisible : un nombre comme 30 ou 12,5"_s},
+              {"em dash", u"\u201410"_s, -1, negative},
+              {"over a hundred", u"101"_s, -1, u"Pourcentage trop grand : au plus 100"_s}}},
+        };
+        for (const auto& [name, cases] : fields)
+            for (bool pasted : {false, true})
+                for (const Case& c : cases)
+                    QTest::addRow("%s %s %s", qPrintable(name), pasted ? "pasted" : "typed", c.name)
+                        << name << pasted << c.input << c.saved << c.refusal;
+    }
+    void typedFiguresAreReadOrRefused() {
+        QFETCH(QString, name);
+        QFETCH(bool, pasted);
+        QFETCH(QString, input);
+        QFETCH(double, saved);
+        QFETCH(QString, refusal);
+        DevisFormScreen* form = openForm();
+        QTRY_VERIFY(form->isVisible());
+        fillRequired(form);
+        f.type(form->entries()[0], "designation", "Location salle");
+        f.type(form->entries()[0], "prixUnitaire", "300 000");
+        auto* edit = form->findChild<QLineEdit*>(name);
+        edit->clear();
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(input);
+            edit->paste();
+        } else {
+            f.type(form, name, input);
+        }
+        f.click(form, "enregistrer");
+        if (saved < 0) {
+            QCOMPARE(error(form, name), refusal);
+            QVERIFY(!closed);
+            QCOMPARE(f.storedText(), std::nullopt);
+            return;
+        }
+        QTRY_VERIFY(closed);
+        const Devis d = f.storedDevis().value(0);
+        const double stored = name == "nbInvites"       ? d.nbInvites
+                              : name == "validiteJours" ? d.validiteJours
+                                                        : d.acomptePct;
+        QCOMPARE(stored, saved);
+    }
+
+    // A line is complete or refused under the field that lacks; the total
+    // counts only what saving keeps, and is never written as a power of ten.
+    void aLineIsCompleteOrRefused_data() {
+        QTest::addColumn<QString>("designation");
+        QTest::addColumn<QString>("quantite");
+        QTest::addColumn<QString>("prix");
+        QTest::addColumn<QString>("field"); // where the refusal shows; empty: saved
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<double>("montant"); // the line's amount when saved
+        const QString lineTooHigh = u"Montant de la ligne trop élevé : au plus "_s + fcfa(999999999999.0);
+        QTest::newRow("complete") << "Chaises"
+                                  << "2"
+                                  << "30 000"
+                                  << ""
+                                  << "" << 60000.0;
+        QTest::newRow("pasted quantity with a blank") << "Chaises"
+                                                      << " 2"
+                                                      << "30 000"
+                                                      << ""
+                                                      << "" << 60000.0;
+        QTest::newRow("pasted price with a line break") << "Chaises"
+                                                        << "2"
+                                                        << "30 000 FCFA\n"
+                                                        << ""
+                                                        << "" << 60000.0;
+        QTest::newRow("total at the maximum") << "Chaises"
+                                              << "1"
+                                              << "999 999 699 999"
+                                              << ""
+                                              << "" << 999999699999.0;
+        QTest::newRow("no designation") << ""
+                                        << "1"
+                                        << "300 000"
+                                        << "designation"
+                                        << "Requis" << 0.0;
+        QTest::newRow("blank designation") << "   "
+                                           << "1"
+                                           << "300 000"
+                                           << "designation"
+                                           << "Requis" << 0.0;
+        QTest::newRow("emptied quantity") << "Chaises"
+                                          << ""
+                                          << "1 000"
+                                          << "quantite"
+                                          << "Requis" << 0.0;
+        QTest::newRow("zero quantity") << "Chaises"
+                                       << "0"
+                                       << "1 000"
+                                       << "quantite"
+                                       << "La quantité doit être supérieure à 0" << 0.0;
+        QTest::newRow("bare mark") << "Chaises"
+                                   << "1,"
+                                   << "1 000"
+                                   << "quantite"
+                                   << "Quantité illisible : un nombre comme 2 ou 1,5" << 0.0;
+        QTest::newRow("no price") << "Chaises"
+                                  << "2"
+                                  << ""
+                                  << "prixUnitaire"
+                                  << "Requis" << 0.0;
+        QTest::newRow("leading zero group") << "Chaises"
+                                            << "2"
+                                            << "0 500"
+                                            << "prixUnitaire"
+                                            << "Montant illisible : pas de groupe de zéros en tête" << 0.0;
+        QTest::newRow("en dash price") << "Chaises"
+                                       << "2"
+                                       << "\u2013500"
+                                       << "prixUnitaire"
+                                       << "Un montant ne peut pas être négatif" << 0.0;
+        QTest::newRow("both maxima") << "Chaises"
+                                     << "1000000"
+                                     << "999 999 999 999"
+                                     << "prixUnitaire" << lineTooHigh << 0.0;
+    }
+    void aLineIsCompleteOrRefused() {
+        QFETCH(QString, designation);
+        QFETCH(QString, quantite);
+        QFETCH(QString, prix);
+        QFETCH(QString, field);
+        QFETCH(QString, refusal);
+        QFETCH(double, montant);
+        DevisFormScreen* form = openForm();
+        QTRY_VERIFY(form->isVisible());
+        fillRequired(form);
+        f.type(form->entries()[0], "designation", "Location salle");
+        f.type(form->entries()[0], "prixUnitaire", "300000");
+        f.click(form, "ajouterLigne");
+        _LigneEntry* line = form->entries()[1];
+        f.type(line, "designation", designation);
+        for (const auto& [name, text] :
+             {std::pair{u"quantite"_s, quantite}, std::pair{u"prixUnitaire"_s, prix}}) {
+            auto* edit = line->findChild<QLineEdit*>(name);
+            edit->clear();
+            QGuiApplication::clipboard()->setText(text);
+            edit->paste();
+        }
+        const QString shown = line->findChild<QLabel*>("montantLigne")->text();
+        QCOMPARE(shown, field.isEmpty() ? fcfa(montant) : u"—"_s);
+        QCOMPARE(total(form), fcfa(300000 + montant));
+        QVERIFY(!total(form).contains(u'e'));
+        f.click(form, "enregistrer");
+        if (!field.isEmpty()) {
+            QCOMPARE(line->findChild<QLabel*>(field + "Erreur")->text(), refusal);
+            QVERIFY(!closed);
+            QCOMPARE(f.storedText(), std::nullopt);
+            if (qstrcmp(QTest::currentDataTag(), "both maxima") == 0)
+                grabLine(form, line);
+            return;
+        }
+        QTRY_VERIFY(closed);
+        const Devis d = f.storedDevis().value(0);
+        QCOMPARE(d.lignes.size(), 2);
+        QCOMPARE(d.lignes[1].montant(), montant);
+        QCOMPARE(d.montantTotal(), 300000 + montant);
+    }
+
+    // Lines each within the rule whose sum passes it: refused under the total.
+    void aTotalPastTheMaximumIsRefused() {
+        DevisFormScreen* form = openForm();
+        QTRY_VERIFY(form->isVisible());
+        fillRequired(form);
+        f.type(form->entries()[0], "designation", "Location salle");
+        f.type(form->entries()[0], "prixUnitaire", "999 999 999 999");
+        f.click(form, "ajouterLigne");
+        f.type(form->entries()[1], "designation", "Traiteur");
+        f.type(form->entries()[1], "prixUnitaire", "1");
+        QCOMPARE(total(form), fcfa(1000000000000.0));
+        QCOMPARE(total(form), u"1\u202F000\u202F000\u202F000\u202F000\u00A0FCFA"_s);
+        f.click(form, "enregistrer");
+        QCOMPARE(error(form, "total"), u"Montant total trop élevé : au plus "_s + fcfa(999999999999.0));
+        QVERIFY(!closed);
+        QCOMPARE(f.storedText(), std::nullopt);
+    }
+
+    // A quote stored before the rules, with a quantity of three decimals: the
+    // form, the quote's document and a save without a change all keep it as
+    // it is used (1,333 × 30 000 = 39 990).
+    void aStoredFigureIsKeptAsItIsUsed() {
+        Devis d = f.quote("1800", QDateTime(QDate(2026, 5, 1), QTime(8, 0)));
+        d.lignes = {{"Chaises", 1.333, 30000}, {"Location salle", 1, 300000}};
+        d.acomptePct = 33.333;
+        d.nbInvites = 120;
+        d.validiteJours = 20;
+        f.storeDevis({d});
+        const std::optional<QString> before = f.storedText();
+        DevisFormScreen* form = openForm(d);
+        QTRY_VERIFY(form->isVisible());
+        _LigneEntry* line = form->entries()[0];
+        QCOMPARE(line->quantite()->text(), "1,333");
+        QCOMPARE(line->findChild<QLabel*>("montantLigne")->text(), fcfa(39990));
+        QCOMPARE(form->findChild<QLineEdit*>("acomptePct")->text(), "33,333");
+        QCOMPARE(total(form), fcfa(339990));
+        f.click(form, "enregistrer");
+        QTRY_VERIFY(closed);
+        QCOMPARE(f.storedDevis().value(0), d);
+        QCOMPARE(f.storedText(), before);
+
+        const PdfProbe pdf(
+            testenv::wait(DevisPdfGenerator::generateDevis(f.storedDevis().value(0), "Kouassi")));
+        const QString text = f.flat(pdf.text());
+        QVERIFY2(text.contains(f.flat(u"Chaises 1,333 "_s + fcfa(30000) + u" "_s + fcfa(39990))),
+                 qPrintable(text));
+
+        // Once typed over, the figure is read under the rule.
+        form = openForm(f.storedDevis().value(0));
+        line = form->entries()[0];
+        f.type(line, "quantite", "1,33");
+        QCOMPARE(line->findChild<QLabel*>("montantLigne")->text(), fcfa(39900));
+        f.type(line, "quantite", "1,333");
+        QCOMPARE(line->findChild<QLabel*>("montantLigne")->text(), u"—"_s);
+        f.click(form, "enregistrer");
+        QCOMPARE(line->findChild<QLabel*>("quantiteErreur")->text(),
+                 u"Quantité ambiguë : écrivez 1333, ou deux décimales au plus"_s);
+        QVERIFY(!closed);
+        QCOMPARE(f.storedDevis().value(0), d);
+    }
+
+    // The longest quantity the rule reads shows whole, its first digit in view.
+    void theLongestQuantityShowsWhole_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("small laptop") << QSize(1024, 600);
+        QTest::newRow("narrow") << QSize(860, 600);
+    }
+    void theLongestQuantityShowsWhole() {
+        QFETCH(QSize, size);
+        f.nav()->resize(size);
+        DevisFormScreen* form = openForm();
+        QTRY_VERIFY(form->isVisible());
+        QLineEdit* edit = form->entries()[0]->quantite();
+        edit->setFocus();
+        edit->clear();
+        const auto cursor = [edit] { return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect(); };
+        const int start = cursor().left(); // where the text begins, unscrolled
+        QTest::keyClicks(edit, "1000000,00");
+        QCOMPARE(quantityIn(edit).value, std::optional<double>(1000000));
+        QCOMPARE(cursor().left() - start, edit->fontMetrics().horizontalAdvance(u"1000000,00"_s));
+        QVERIFY(cursor().right() < edit->width());
+        for (const int height : {600, 420}) {
+            f.nav()->resize(size.width(), height);
+            testenv::runPosted();
+            Form::scrollTo(form->entries()[0]);
+            f.grab(form, u"devis-form-quantite-longue-%1x%2"_s.arg(size.width()).arg(height));
+        }
+    }
+
+    // The title says whether saving creates the quote or changes a stored one.
+    void theTitleSaysCreateOrEdit() {
+        const Devis stored = f.quote("1900", QDateTime(QDate(2026, 5, 1), QTime(8, 0)));
+        f.storeDevis({stored});
+        QCOMPARE(openForm()->windowTitle(), "Nouveau devis");
+        // A new quote filled from a prospect.
+        QCOMPARE(openForm(Devis::nouveau().copyWith({.clientNom = u"Awa"_s}))->windowTitle(),
+                 "Nouveau devis");
+        QCOMPARE(openForm(stored)->windowTitle(), "Modifier le devis");
+    }
+
     void aFailedSaveKeepsTheFormOpen() {
         f.storeText(devis_model::kStorageKey, "[{\"id\": 3}");
         DevisFormScreen* form = openForm();
         fillRequired(form);
         f.type(form->entries()[0], "designation", "Location salle");
+        f.type(form->entries()[0], "prixUnitaire", "300000");
         f.click(form, "enregistrer");
         QTRY_VERIFY(testenv::shownSnack().startsWith("Erreur : "));
         QCOMPARE(SnackBar::current()->background(), AppColors::error());

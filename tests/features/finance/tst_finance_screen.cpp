@@ -167,7 +167,7 @@ private slots:
         QTest::newRow("just under a thousand") << 999.6 << "1 000";
         QTest::newRow("zero") << 0.0 << "0";
         QTest::newRow("beyond millions") << 1300008000000.0 << "1 300 008 000 000";
-        QTest::newRow("beyond digits") << 1.3e15 << "1,3e15";
+        QTest::newRow("beyond fifteen digits") << 1.3e15 << "1 300 000 000 000 000";
     }
     void fmt() {
         QFETCH(double, value);
@@ -186,9 +186,10 @@ private slots:
         QTest::newRow("a thousand billion")
             << 1e12
             << QStringList{"0", "325 000 000 000", "650 000 000 000", "975 000 000 000", "1 300 000 000 000"};
-        QTest::newRow("beyond digits") << 1e15
-                                       << QStringList{"0", "325 000 000 000 000", "650 000 000 000 000",
-                                                      "975 000 000 000 000", "1,3e15"};
+        QTest::newRow("beyond fifteen digits")
+            << 1e15
+            << QStringList{"0", "325 000 000 000 000", "650 000 000 000 000", "975 000 000 000 000",
+                           "1 300 000 000 000 000"};
     }
     void yearAxis() {
         QFETCH(double, largest);

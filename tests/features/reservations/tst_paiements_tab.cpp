@@ -145,14 +145,18 @@ private slots:
     void emptyFieldsDoNothing_data() {
         QTest::addColumn<QString>("libelle");
         QTest::addColumn<QString>("montant");
+        QTest::addColumn<QString>("missing"); // the field that says it is required
         QTest::newRow("no label") << ""
-                                  << "100";
+                                  << "100"
+                                  << "libelle";
         QTest::newRow("no amount") << "Acompte"
-                                   << "";
+                                   << ""
+                                   << "montant";
     }
     void emptyFieldsDoNothing() {
         QFETCH(QString, libelle);
         QFETCH(QString, montant);
+        QFETCH(QString, missing);
         _PaiementsTab* tab = openTab();
         QVERIFY(tab);
         QTest::keyClicks(field(tab, "libelle"), libelle);
@@ -162,6 +166,13 @@ private slots:
         QTest::mouseClick(save(tab), Qt::LeftButton);
         QCOMPARE(f.issued().size(), 0);
         QVERIFY(!SnackBar::current());
+        // Said under the field that is missing, and only there.
+        for (const QString& name : {QStringLiteral("libelle"), QStringLiteral("montant")}) {
+            auto* line = tab->findChild<QLabel*>(name + QStringLiteral("Erreur"));
+            QVERIFY(line);
+            QCOMPARE(line->isVisibleTo(tab), name == missing);
+            QCOMPARE(line->text(), name == missing ? QStringLiteral("Requis") : QString());
+        }
     }
 
     // Amounts are whole FCFA: a decimal part, a sign or a text that is no

@@ -53,6 +53,12 @@ bool wheel(QWidget* widget, int notches = -1) {
     return event.isAccepted();
 }
 
+// A tab or a line break: pasted into a field, never typed in one.
+bool hasControl(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 // A creation that checks its page after the await, counting where it went.
 QCoro::Task<> postGala(Submitter::Guard guard, int* started, int* finished) {
     ++*started;
@@ -91,6 +97,40 @@ QCoro::Task<> awaitEnd(QCoro::Task<bool> run, bool* ended) {
     co_await std::move(run);
     *ended = true;
 }
+
+// One field of a rule in a form on screen, with a second field to take the
+// focus when typing is done.
+struct RuleField {
+    QWidget host;
+    QLineEdit* edit = new QLineEdit;
+    QLineEdit* next = new QLineEdit;
+    Form form;
+    CaptionedField* field = nullptr;
+
+    // `accept` makes the edit a field of its rule, before the form takes it.
+    RuleField(const QString& caption, const std::function<void(QLineEdit*)>& accept) {
+        auto* layout = new QVBoxLayout(&host);
+        accept(edit);
+        field = form.field(caption, edit);
+        layout->addWidget(field);
+        layout->addWidget(next);
+    }
+    bool show() {
+        host.show();
+        edit->setFocus();
+        return QTest::qWaitForWindowExposed(&host, testenv::waitTimeout());
+    }
+    // Pastes `input`, or types it key by key whatever the character.
+    void enter(const QString& input, bool pasted) {
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(input);
+            edit->paste();
+            return;
+        }
+        for (QChar c : input)
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+};
 
 } // namespace
 
@@ -280,6 +320,7 @@ private slots:
         const QString unreadable = u"Montant illisible : des chiffres, groupés par des espaces"_s;
         const QString tooHigh = u"Montant trop élevé : au plus 999\u202F999\u202F999\u202F999\u00A0FCFA"_s;
         const QString digitsOnly = u"Chiffres uniquement : un montant en FCFA"_s;
+        const QString zeroGroup = u"Montant illisible : pas de groupe de zéros en tête"_s;
         const auto write = [](const char* amount) {
             return u"Montant ambigu : écrivez "_s + QString::fromUtf8(amount).replace(u' ', QChar(0x202F));
         };
@@ -317,6 +358,18 @@ private slots:
             {"bad dot groups", u"12.34.56"_s, -1, unreadable},
             {"negative quote", u"-1 500 000,50"_s, -1, negative},
             {"typographic minus", u"\u2212500"_s, -1, negative},
+            {"en dash", u"\u2013500"_s, -1, negative},
+            {"em dash", u"\u2014500"_s, -1, negative},
+            {"figure dash", u"\u2012500"_s, -1, negative},
+            {"small hyphen-minus", u"\uFE63500"_s, -1, negative},
+            {"fullwidth hyphen-minus", u"\uFF0D500"_s, -1, negative},
+            {"en dash inside", u"15\u201320"_s, -1, unreadable},
+            {"zero group then space", u"0 500"_s, -1, zeroGroup},
+            {"zero groups then space", u"00 500"_s, -1, zeroGroup},
+            {"zero group then grouped dot", u"0 500.000"_s, -1, zeroGroup},
+            {"trailing space after the symbol", u"25 000 FCFA "_s, 25000, {}},
+            {"line break after the symbol", u"25 000 FCFA\n"_s, 25000, {}},
+            {"blanks and line breaks around", u"\r\n 25 000\t\n"_s, 25000, {}},
             {"lone minus", u"-"_s, -1, negative},
             {"minus inside", u"15-20"_s, -1, unreadable},
             {"two commas", u"1,5,0"_s, -1, unreadable},
@@ -348,9 +401,10 @@ private slots:
         };
         for (bool pasted : {false, true})
             for (const Case& c : cases)
-                QTest::addRow("%s %s", pasted ? "pasted" : "typed", c.name)
-                    << pasted << c.input << (c.refusal == digitsOnly ? QString() : c.input) << c.value
-                    << c.refusal << (c.onItsWay && !pasted);
+                if (pasted || !hasControl(c.input))
+                    QTest::addRow("%s %s", pasted ? "pasted" : "typed", c.name)
+                        << pasted << c.input << (c.refusal == digitsOnly ? QString() : c.input) << c.value
+                        << c.refusal << (c.onItsWay && !pasted);
     }
     void amountFieldSaysWhatItRefuses() {
         QFETCH(bool, pasted);
@@ -359,40 +413,26 @@ private slots:
         QFETCH(qint64, value);
         QFETCH(QString, refusal);
         QFETCH(bool, onItsWay);
-        QWidget host;
-        auto* layout = new QVBoxLayout(&host);
-        auto* edit = new QLineEdit;
-        edit->setObjectName("montant");
-        acceptAmount(edit);
-        auto* next = new QLineEdit;
-        Form form;
-        CaptionedField* field = form.field("Montant (FCFA)", edit);
-        layout->addWidget(field);
-        layout->addWidget(next);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host, testenv::waitTimeout()));
-        edit->setFocus();
-        if (pasted) {
-            QGuiApplication::clipboard()->setText(input);
-            edit->paste();
-        } else {
-            for (QChar c : input) // key by key, whatever the character
-                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-        QCOMPARE(edit->text(), shown);
-        const AmountReading reading = amountIn(edit);
+        RuleField one("Montant (FCFA)", [](QLineEdit* edit) {
+            edit->setObjectName("montant");
+            acceptAmount(edit);
+        });
+        QVERIFY(one.show());
+        one.enter(input, pasted);
+        QCOMPARE(one.edit->text(), shown);
+        const AmountReading reading = amountIn(one.edit);
         QCOMPARE(reading.value.value_or(-1), value);
         QCOMPARE(reading.refusal.isEmpty(), refusal.isEmpty() || refusal.startsWith("Chiffres"));
         // Said under the field as it happens, before any submit; while it may
         // still become an amount, once the focus leaves.
         if (onItsWay) {
-            QCOMPARE(field->error(), QString());
-            next->setFocus();
+            QCOMPARE(one.field->error(), QString());
+            one.next->setFocus();
         }
-        QCOMPARE(field->error(), refusal);
-        QCOMPARE(field->errorLine()->isVisibleTo(&host), !refusal.isEmpty());
+        QCOMPARE(one.field->error(), refusal);
+        QCOMPARE(one.field->errorLine()->isVisibleTo(&one.host), !refusal.isEmpty());
         // The form fails on a refused text; a blank one is its checks' business.
-        QCOMPARE(form.validate(), reading.refusal.isEmpty());
+        QCOMPARE(one.form.validate(), reading.refusal.isEmpty());
     }
 
     // The refusal goes as soon as the text reads as an amount again; a
@@ -434,6 +474,66 @@ private slots:
         QCOMPARE(field->error(), u"Requis"_s);
     }
 
+    // The word on characters turned away goes with the next change that
+    // reads, whatever makes it: a key, a paste, the form setting the text.
+    void turnedAwayWordGoesOnceTheFieldReads_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("key") << "key";
+        QTest::newRow("paste") << "paste";
+        QTest::newRow("set by the form") << "set";
+        QTest::newRow("undone") << "undo";
+    }
+    void turnedAwayWordGoesOnceTheFieldReads() {
+        QFETCH(QString, how);
+        QWidget host;
+        auto* edit = new QLineEdit;
+        acceptWhole(edit, {.minimum = 1, .maximum = 1000});
+        auto* field = new CaptionedField("Nombre d'invités", edit, &host);
+        QTest::keyClicks(edit, "25");
+        QGuiApplication::clipboard()->setText(u"250 personnes"_s);
+        edit->paste();
+        QCOMPARE(edit->text(), u"25"_s);
+        QCOMPARE(field->error(), u"Chiffres uniquement"_s);
+        if (how == "key") {
+            QTest::keyClicks(edit, "0");
+        } else if (how == "paste") {
+            edit->selectAll();
+            QGuiApplication::clipboard()->setText(u" 250\n"_s);
+            edit->paste();
+        } else if (how == "set") {
+            edit->setText(u"250"_s);
+        } else {
+            QTest::keyClicks(edit, "0");
+            QTest::keyClicks(edit, "x");
+            QCOMPARE(field->error(), u"Chiffres uniquement"_s);
+            edit->undo();
+            QCOMPARE(edit->text(), u"25"_s);
+            edit->redo();
+        }
+        QCOMPARE(amountIn(edit).value, std::optional<qint64>(250));
+        QCOMPARE(field->error(), QString());
+    }
+
+    // A figure stored before the rule reads as it is while untouched, and
+    // under the rule once typed over.
+    void storedFigureIsKeptWhileUntouched() {
+        QWidget host;
+        auto* edit = new QLineEdit;
+        acceptQuantity(edit);
+        auto* field = new CaptionedField("Qté", edit, &host);
+        showStored(edit, 1.333, quantityText(1.333));
+        QCOMPARE(edit->text(), u"1,333"_s);
+        QCOMPARE(quantityIn(edit).value, std::optional<double>(1.333));
+        QVERIFY(field->validate());
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(quantityIn(edit).value, std::optional<double>(1.33));
+        QTest::keyClicks(edit, "3");
+        QCOMPARE(storedIn(edit), std::nullopt);
+        QVERIFY(!field->validate());
+        QCOMPARE(field->error(), u"Quantité ambiguë : écrivez 1333, ou deux décimales au plus"_s);
+    }
+
     // Typed key by key, an amount on its way is never refused before it is in.
     void amountOnItsWayIsNotRefused_data() {
         QTest::addColumn<QString>("input");
@@ -468,6 +568,7 @@ private slots:
         const QString unreadable = u"Quantité illisible : un nombre comme 2 ou 1,5"_s;
         const QString twoDecimals = u"Quantité : deux décimales au plus"_s;
         const QString digitsOnly = u"Chiffres uniquement : une quantité comme 2 ou 1,5"_s;
+        const QString negative = u"Une quantité ne peut pas être négative"_s;
         struct Case {
             const char* name;
             QString input;
@@ -479,11 +580,21 @@ private slots:
             {"comma decimal", u"1,5"_s, 1.5, {}},
             {"dot decimals", u"2.25"_s, 2.25, {}},
             {"long", u"1250,25"_s, 1250.25, {}},
-            {"mark at the end", u"2,"_s, 2, {}},
+            {"mark at the end", u"2,"_s, -1, unreadable},
+            {"surrounding blanks", u" 2 "_s, 2, {}},
+            {"line break after", u"2,5\n"_s, 2.5, {}},
+            {"negative", u"-2"_s, -1, negative},
+            {"en dash", u"\u20132"_s, -1, negative},
             {"zero whole", u"0,75"_s, 0.75, {}},
             {"comma thousands", u"1,000"_s, -1, u"Quantité ambiguë : écrivez 1000 ou 1"_s},
             {"dot thousands", u"1.000"_s, -1, u"Quantité ambiguë : écrivez 1000 ou 1"_s},
-            {"three decimals", u"1,333"_s, -1, u"Quantité ambiguë : écrivez 1333 ou 1,33"_s},
+            // Only readings of the digits typed, within the bounds, are offered.
+            {"three decimals", u"1,333"_s, -1,
+             u"Quantité ambiguë : écrivez 1333, ou deux décimales au plus"_s},
+            {"thousands or hundreds", u"1,500"_s, -1, u"Quantité ambiguë : écrivez 1500 ou 1,5"_s},
+            {"a million or a thousand", u"1000,000"_s, -1, u"Quantité ambiguë : écrivez 1000000 ou 1000"_s},
+            {"past the maximum as thousands", u"1000,500"_s, -1, u"Quantité ambiguë : écrivez 1000,5"_s},
+            {"past the maximum either way", u"999999,999"_s, -1, twoDecimals},
             {"four decimals", u"1,2345"_s, -1, twoDecimals},
             {"zero then three decimals", u"0,500"_s, -1, twoDecimals},
             {"two dots", u"1.5.0"_s, -1, unreadable},
@@ -497,9 +608,10 @@ private slots:
         };
         for (bool pasted : {false, true})
             for (const Case& c : cases)
-                QTest::addRow("%s %s", pasted ? "pasted" : "typed", c.name)
-                    << pasted << c.input << (c.refusal == digitsOnly ? QString() : c.input) << c.value
-                    << c.refusal;
+                if (pasted || !hasControl(c.input))
+                    QTest::addRow("%s %s", pasted ? "pasted" : "typed", c.name)
+                        << pasted << c.input << (c.refusal == digitsOnly ? QString() : c.input) << c.value
+                        << c.refusal;
     }
     void quantityFieldReadsItsRule() {
         QFETCH(bool, pasted);
@@ -507,30 +619,113 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(double, value);
         QFETCH(QString, refusal);
-        QWidget host;
-        auto* layout = new QVBoxLayout(&host);
-        auto* edit = new QLineEdit;
-        acceptQuantity(edit);
-        Form form;
-        CaptionedField* field = form.field("Qté", edit);
-        layout->addWidget(field);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host, testenv::waitTimeout()));
-        if (pasted) {
-            QGuiApplication::clipboard()->setText(input);
-            edit->paste();
-        } else {
-            for (QChar c : input)
-                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-        QCOMPARE(edit->text(), shown);
-        const QuantityReading reading = quantityIn(edit);
+        RuleField one("Qté", [](QLineEdit* edit) { acceptQuantity(edit); });
+        QVERIFY(one.show());
+        one.enter(input, pasted);
+        one.next->setFocus(); // typing done: a text on its way ("2,") is judged whole
+        QCOMPARE(one.edit->text(), shown);
+        const QuantityReading reading = quantityIn(one.edit);
         QCOMPARE(reading.value.value_or(-1), value);
-        QCOMPARE(field->error(), refusal);
-        QCOMPARE(form.validate(), reading.refusal.isEmpty());
+        QCOMPARE(one.field->error(), refusal);
+        QCOMPARE(one.form.validate(), reading.refusal.isEmpty());
         // What is shown again is what is used.
         if (reading.value)
             QCOMPARE(readQuantity(::quantityText(*reading.value)).value, reading.value);
+    }
+
+    // Whole numbers (guests, days): what is typed, pasted or read directly is
+    // the number, or refused under the field with a number's words.
+    void wholeNumberReadsItsRule_data() {
+        QTest::addColumn<QString>("how"); // "read", "typed" or "pasted"
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<qint64>("value"); // -1: no number
+        QTest::addColumn<QString>("refusal");
+        const QString negative = u"Une valeur négative n'est pas possible"_s;
+        const QString decimals = u"Pas de décimales : un nombre entier est attendu"_s;
+        const QString unreadable = u"Nombre illisible : des chiffres seulement"_s;
+        const QString zeroGroup = u"Nombre illisible : pas de groupe de zéros en tête"_s;
+        const QString tooLow = u"Nombre trop petit : au moins 1"_s;
+        const QString tooHigh = u"Nombre trop grand : au plus "_s + QLocale(u"fr_FR"_s).toString(5000);
+        const QString digitsOnly = u"Chiffres uniquement"_s;
+        struct Case {
+            const char* name;
+            QString input;
+            qint64 value;
+            QString refusal;
+            bool letters = false; // turned away when typed or pasted
+        };
+        const QList<Case> cases{
+            {"empty", u""_s, -1, {}},
+            {"blanks", u"   "_s, -1, {}},
+            {"plain", u"120"_s, 120, {}},
+            {"grouped by a space", u"1 000"_s, 1000, {}},
+            {"grouped by a no-break space", u"1\u00A0000"_s, 1000, {}},
+            {"grouped by a dot", u"1.000"_s, 1000, {}},
+            {"surrounding blanks", u"  250 "_s, 250, {}},
+            {"line break after", u"250\n"_s, 250, {}},
+            {"tab and line break around", u"\t1 000\r\n"_s, 1000, {}},
+            {"minimum", u"1"_s, 1, {}},
+            {"maximum", u"5 000"_s, 5000, {}},
+            {"zero", u"0"_s, -1, tooLow},
+            {"above the maximum", u"5001"_s, -1, tooHigh},
+            {"huge", u"99999999999999999999"_s, -1, tooHigh},
+            {"hyphen", u"-20"_s, -1, negative},
+            {"en dash", u"\u201320"_s, -1, negative},
+            {"em dash", u"\u201420"_s, -1, negative},
+            {"minus sign", u"\u221220"_s, -1, negative},
+            {"non-breaking hyphen", u"\u201120"_s, -1, negative},
+            {"dash inside", u"15\u201320"_s, -1, unreadable},
+            {"comma decimal", u"2,5"_s, -1, decimals},
+            {"zero decimals", u"40,00"_s, 40, {}},
+            {"zero group then space", u"0 500"_s, -1, zeroGroup},
+            {"zero groups then space", u"00 500"_s, -1, zeroGroup},
+            {"zero group then dot", u"0.500"_s, -1, decimals},
+            {"badly grouped", u"1 00"_s, -1, unreadable},
+            {"english thousands", u"1,000"_s, -1, u"Nombre ambigu : écrivez 1\u202F000"_s},
+            {"letters", u"abc"_s, -1, digitsOnly, true},
+            {"unit word", u"250 personnes"_s, -1, digitsOnly, true},
+            {"unit word for days", u"30 jours"_s, -1, digitsOnly, true},
+            {"words", u"deux semaines"_s, -1, digitsOnly, true},
+            {"currency symbol", u"20 FCFA"_s, -1, digitsOnly, true},
+        };
+        for (const char* how : {"read", "typed", "pasted"})
+            for (const Case& c : cases) {
+                // Typed, the letters go one by one (amountRefusalGoesOnceFixed),
+                // and a tab or a line break is no character of a line.
+                if ((c.letters || hasControl(c.input)) && how == "typed"_L1)
+                    continue;
+                const bool read = how == "read"_L1;
+                QString refusal = c.refusal;
+                if (c.letters && read)
+                    refusal = unreadable;
+                QTest::addRow("%s %s", how, c.name)
+                    << QString::fromLatin1(how) << c.input << (c.letters ? QString() : c.input) << c.value
+                    << refusal;
+            }
+    }
+    void wholeNumberReadsItsRule() {
+        QFETCH(QString, how);
+        QFETCH(QString, input);
+        QFETCH(QString, shown);
+        QFETCH(qint64, value);
+        QFETCH(QString, refusal);
+        const WholeRule rule{.minimum = 1, .maximum = 5000};
+        if (how == "read") {
+            const AmountReading reading = readWhole(input, rule);
+            QCOMPARE(reading.value.value_or(-1), value);
+            QCOMPARE(reading.refusal, refusal);
+            return;
+        }
+        RuleField one("Nombre d'invités", [rule](QLineEdit* edit) { acceptWhole(edit, rule); });
+        QVERIFY(one.show());
+        one.enter(input, how == "pasted");
+        one.next->setFocus(); // typing done
+        QCOMPARE(one.edit->text(), shown);
+        const AmountReading reading = amountIn(one.edit);
+        QCOMPARE(reading.value.value_or(-1), value);
+        QCOMPARE(one.field->error(), refusal);
+        QCOMPARE(one.form.validate(), reading.refusal.isEmpty());
     }
 
     void quantityIsShownAsRead_data() {
@@ -539,7 +734,10 @@ private slots:
         QTest::newRow("whole") << 3.0 << "3";
         QTest::newRow("one decimal") << 2.5 << "2,5";
         QTest::newRow("two decimals") << 1.25 << "1,25";
-        QTest::newRow("stored with three") << 1.333 << "1,33";
+        // Stored before the rule: its own decimals, as it is used.
+        QTest::newRow("stored with three") << 1.333 << "1,333";
+        QTest::newRow("stored a third") << 1.0 / 3 << "0,3333333333";
+        QTest::newRow("huge") << 3e17 << "300000000000000000";
         QTest::newRow("large") << 1250.25 << "1250,25";
     }
     void quantityIsShownAsRead() {

@@ -141,12 +141,15 @@ QCoro::Task<> _SettingRow::_editNumber() {
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     // A number setting reads as every amount of the application does: whole,
     // unsigned digits; a percentage (its label says "%") from 0 to 100.
-    if (admin_ui::text(m_row.value(u"type"_s)) == u"number") {
+    const bool number = admin_ui::text(m_row.value(u"type"_s)) == u"number";
+    if (number) {
         const bool percentage = label.contains(u'%');
         acceptAmount(field, {.maximum = percentage ? 100 : AmountRule::kMaximum,
                              .money = !percentage && label.contains(u"FCFA"_s)});
     }
-    auto* captioned = new CaptionedField(QString(), field, dialog);
+    // A number setting has no empty value: blank is refused, never sent.
+    auto* captioned = new CaptionedField(
+        QString(), field, number ? checks::required(field, u"Requis"_s) : CaptionedField::Check(), dialog);
     dialog->column()->addWidget(captioned);
     QPushButton* cancel = dialog->addAction(u"Annuler"_s);
     cancel->setObjectName(u"annuler"_s);

@@ -32,16 +32,35 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kRequis = u"Requis"_s;
+// Guests and days of validity: at least one, and a bound no event or offer passes.
+constexpr WholeRule kInvites{.minimum = 1, .maximum = 100'000};
+constexpr WholeRule kValidite{.minimum = 1, .maximum = 365};
 
-std::optional<int> readInt(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+// Said when an amount passes the amount rule's maximum.
+QString tooHigh(const QString& what) {
+    return what + u" trop élevé : au plus "_s + fcfa(double(AmountRule::kMaximum));
+}
+
+// What a whole-number field holds, `fallback` while blank or refused (the form then does not save).
+int wholeOr(const QLineEdit* edit, int fallback) {
+    return int(amountIn(edit).value.value_or(fallback));
+}
+
+// The quote is on the device: the form edits it rather than creates it.
+bool isQuoteStored(const QString& id) {
+    try {
+        const QList<Devis> stored = devis_model::loadDevis();
+        return std::any_of(stored.begin(), stored.end(), [&id](const Devis& d) { return d.id == id; });
+    } catch (...) {
+        return false; // an unreadable store holds no quote to edit
+    }
 }
 
 QLineEdit* lineEdit(const QString& objectName, const QString& text = {}) {
@@ -71,26 +90,45 @@ _LigneEntry::_LigneEntry(const QString& designation, const QString& quantite, co
     auto* first = new QHBoxLayout;
     m_designation->setFrame(false);
     m_designation->setPlaceholderText(u"Désignation (ex : Location salle)"_s);
-    first->addWidget(m_designation, 1);
+    m_designationField = new CaptionedField(QString(), m_designation, [this] {
+        return !isBlank() && m_designation->text().trimmed().isEmpty() ? kRequis : QString();
+    });
+    m_designation->setAccessibleName(u"Désignation"_s);
+    first->addWidget(m_designationField, 1);
     setStyleProperty(m_remove, "danger", true);
     first->addWidget(m_remove);
     layout->addLayout(first);
 
     acceptQuantity(m_quantite);
     acceptAmount(m_prix);
-    for (QLineEdit* edit : {m_quantite, m_prix})
+    for (QLineEdit* edit : {m_designation, m_quantite, m_prix})
         connect(edit, &QLineEdit::textChanged, this, [this] {
             showMontant();
             emit changed();
         });
-    m_prix->setPlaceholderText(u"0"_s);
     auto* second = new QHBoxLayout;
     second->setSpacing(10);
-    m_quantiteField = new CaptionedField(u"Qté"_s, m_quantite, this);
-    // Room for the longest quantity the rule reads ("1000000,00") and the frame.
-    m_quantiteField->setFixedWidth(m_quantite->fontMetrics().horizontalAdvance(u"0000000,00"_s) + 28);
+    m_quantiteField = new CaptionedField(u"Qté"_s, m_quantite, [this]() -> QString {
+        if (isBlank())
+            return {};
+        if (m_quantite->text().trimmed().isEmpty())
+            return kRequis;
+        return quantityIn(m_quantite).value == 0.0 ? u"La quantité doit être supérieure à 0"_s : QString();
+    });
+    // Room for the longest quantity the rule reads ("1000000,00"), with the
+    // frame and padding the style gives a line edit (its size hint holds 17 "x").
+    m_quantite->ensurePolished();
+    const QFontMetrics metrics = m_quantite->fontMetrics();
+    const int frame = m_quantite->sizeHint().width() - 17 * metrics.horizontalAdvance(u'x');
+    m_quantiteField->setFixedWidth(metrics.horizontalAdvance(u"0000000,00"_s) + frame + 2);
     second->addWidget(m_quantiteField, 0, Qt::AlignTop);
-    m_prixField = new CaptionedField(u"Prix unitaire (FCFA)"_s, m_prix, this);
+    m_prixField = new CaptionedField(u"Prix unitaire (FCFA)"_s, m_prix, [this]() -> QString {
+        if (isBlank())
+            return {};
+        if (m_prix->text().trimmed().isEmpty())
+            return kRequis;
+        return montant() > double(AmountRule::kMaximum) ? tooHigh(u"Montant de la ligne"_s) : QString();
+    });
     second->addWidget(m_prixField, 1, Qt::AlignTop);
     // The line's amount, level with the fields.
     auto* montantColumn = new QVBoxLayout;
@@ -114,13 +152,35 @@ _LigneEntry::_LigneEntry(const QString& designation, const QString& quantite, co
     showMontant();
 }
 
-std::optional<LigneDevis> _LigneEntry::toLigne() const {
-    const QuantityReading quantite = quantityIn(m_quantite);
-    const AmountReading prix = amountIn(m_prix);
-    if (!quantite.refusal.isEmpty() || !prix.refusal.isEmpty())
+bool _LigneEntry::isBlank() const {
+    const QString quantite = m_quantite->text().trimmed();
+    return m_designation->text().trimmed().isEmpty() && m_prix->text().trimmed().isEmpty() &&
+           (quantite.isEmpty() || quantite == u"1");
+}
+
+std::optional<double> _LigneEntry::prixUnitaire() const {
+    if (const std::optional<double> stored = storedIn(m_prix))
+        return stored;
+    const std::optional<qint64> typed = amountIn(m_prix).value;
+    return typed ? std::optional<double>(double(*typed)) : std::nullopt;
+}
+
+std::optional<double> _LigneEntry::montant() const {
+    const std::optional<double> quantite = quantityIn(m_quantite).value;
+    const std::optional<double> prix = prixUnitaire();
+    if (!quantite || !prix)
         return std::nullopt;
-    return LigneDevis{m_designation->text().trimmed(), quantite.value.value_or(1),
-                      double(prix.value.value_or(0))};
+    return LigneDevis{{}, *quantite, *prix}.montant();
+}
+
+std::optional<LigneDevis> _LigneEntry::toLigne() const {
+    const QString designation = m_designation->text().trimmed();
+    const std::optional<double> quantite = quantityIn(m_quantite).value;
+    const std::optional<double> total = montant();
+    if (designation.isEmpty() || !quantite || *quantite == 0 || !total ||
+        *total > double(AmountRule::kMaximum))
+        return std::nullopt;
+    return LigneDevis{designation, *quantite, *prixUnitaire()};
 }
 
 void _LigneEntry::showMontant() {
@@ -128,15 +188,23 @@ void _LigneEntry::showMontant() {
     m_montant->setText(ligne ? fcfa(ligne->montant()) : u"—"_s);
 }
 
-bool _LigneEntry::checkNumbers() {
+bool _LigneEntry::checkLine() {
+    const bool designation = m_designationField->validate();
     const bool quantite = m_quantiteField->validate();
     const bool prix = m_prixField->validate();
-    return quantite && prix;
+    return designation && quantite && prix;
+}
+
+void _LigneEntry::showStored(const LigneDevis& ligne) {
+    m_designation->setText(ligne.designation);
+    ::showStored(m_quantite, ligne.quantite, quantityText(ligne.quantite));
+    ::showStored(m_prix, ligne.prixUnitaire, quantityText(ligne.prixUnitaire));
 }
 
 DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
     : QWidget(parent), m_base(devis.value_or(Devis::nouveau())),
-      m_page(new PageScaffold(this, devis ? u"Modifier le devis"_s : u"Nouveau devis"_s)),
+      m_page(new PageScaffold(this, devis && isQuoteStored(devis->id) ? u"Modifier le devis"_s
+                                                                      : u"Nouveau devis"_s)),
       m_form(new Form(this)), m_clientNom(lineEdit(u"clientNom"_s, m_base.clientNom)),
       m_clientTel(lineEdit(u"clientTel"_s, m_base.clientTel)),
       m_clientEmail(lineEdit(u"clientEmail"_s, m_base.clientEmail)),
@@ -149,17 +217,17 @@ DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
       m_fin(new DateTile(u"fin"_s, dateTimeLook(u"Fin"_s))),
       m_finField(m_form->field(QString(), m_fin,
                                [this] { return draft().finAvantDebut() ? kFinAvantDebut : QString(); })),
-      m_lines(new QVBoxLayout), m_total(plainLabel()),
-      m_acompte(lineEdit(u"acomptePct"_s, quantityText(m_base.acomptePct))),
+      m_lines(new QVBoxLayout), m_total(plainLabel()), m_acompte(lineEdit(u"acomptePct"_s)),
       m_validite(lineEdit(u"validiteJours"_s, QString::number(m_base.validiteJours))),
       m_conditions(new QPlainTextEdit(m_base.conditions)),
       m_saveButton(new QPushButton(u"Enregistrer le devis"_s)) {
     QVBoxLayout* column = m_page->column();
     m_clientTel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_clientEmail->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    for (QLineEdit* number : {m_nbInvites, m_validite})
-        number->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    acceptWhole(m_nbInvites, kInvites);
+    acceptWhole(m_validite, kValidite);
     acceptPercent(m_acompte);
+    ::showStored(m_acompte, m_base.acomptePct, quantityText(m_base.acomptePct));
 
     column->addWidget(sectionHeading(u"Client"_s));
     column->addWidget(m_form->field(u"Nom du client"_s, m_clientNom, checks::required(m_clientNom, kRequis)));
@@ -171,7 +239,8 @@ DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
                                     checks::required(m_nomEvenement, kRequis)));
     event_type_choice::fill(m_type, m_base.typeEvenement);
     column->addWidget(m_form->field(u"Type d'événement"_s, m_type));
-    column->addWidget(m_form->field(u"Nombre d'invités"_s, m_nbInvites));
+    column->addWidget(
+        m_form->field(u"Nombre d'invités"_s, m_nbInvites, checks::required(m_nbInvites, kRequis)));
     column->addWidget(m_form->field(u"Espace (optionnel)"_s, m_espace));
     m_finField->setErrorName(u"finErreur"_s);
     m_page->addRow(m_debut, m_finField);
@@ -184,7 +253,7 @@ DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
     m_lines->setSpacing(8);
     column->addLayout(m_lines);
     for (const LigneDevis& ligne : std::as_const(m_base.lignes))
-        addEntry(ligne.designation, quantityText(ligne.quantite), devis_display::entier(ligne.prixUnitaire));
+        addEntry()->showStored(ligne);
     if (m_entries.isEmpty())
         addEntry();
     auto* ligne = new QPushButton(materialQIcon(devis_icons::add, AppColors::gold(), 18), u"Ligne"_s);
@@ -210,11 +279,16 @@ DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
     totalFont.setBold(true);
     m_total->setFont(totalFont);
     totalRow->addWidget(m_total);
-    column->addWidget(totalBox);
+    CaptionedField* totalField = m_form->field(QString(), totalBox, [this] {
+        return _total() > double(AmountRule::kMaximum) ? tooHigh(u"Montant total"_s) : QString();
+    });
+    totalField->setErrorName(u"totalErreur"_s);
+    column->addWidget(totalField);
 
     column->addWidget(sectionHeading(u"Conditions"_s));
-    m_page->addRow(m_form->field(u"Acompte (%)"_s, m_acompte),
-                   m_form->field(u"Validité (jours)"_s, m_validite));
+    m_page->addRow(
+        m_form->field(u"Acompte (%)"_s, m_acompte, checks::required(m_acompte, u"Requis : 0 sans acompte"_s)),
+        m_form->field(u"Validité (jours)"_s, m_validite, checks::required(m_validite, kRequis)));
     m_conditions->setObjectName(u"conditions"_s);
     setVisibleLines(m_conditions, 4, 4);
     column->addWidget(m_form->field(u"Conditions particulières"_s, m_conditions));
@@ -250,7 +324,7 @@ void DevisFormScreen::removeEntry(_LigneEntry* entry) {
 }
 
 double DevisFormScreen::_total() const {
-    // A line whose quantity or price is refused counts for nothing until mended.
+    // Only what saving keeps: a line incomplete or refused counts for nothing until mended.
     double total = 0;
     for (const _LigneEntry* entry : m_entries)
         if (const std::optional<LigneDevis> ligne = entry->toLigne())
@@ -326,7 +400,7 @@ QCoro::Task<> DevisFormScreen::_pickOptions() {
     const QStringList ids = picked.toStringList();
     if (ids.isEmpty())
         co_return;
-    if (m_entries.size() == 1 && m_entries.first()->designation()->text().trimmed().isEmpty())
+    if (m_entries.size() == 1 && m_entries.first()->isBlank())
         removeEntry(m_entries.first());
     for (const OptionAdditionnelle& option : std::as_const(options))
         if (ids.contains(option.id))
@@ -336,7 +410,7 @@ QCoro::Task<> DevisFormScreen::_pickOptions() {
 Devis DevisFormScreen::draft() const {
     QList<LigneDevis> lignes;
     for (const _LigneEntry* entry : m_entries)
-        if (const std::optional<LigneDevis> l = entry->toLigne(); l && !l->designation.isEmpty())
+        if (const std::optional<LigneDevis> l = entry->toLigne())
             lignes.append(*l);
     Devis::Changes c;
     c.clientNom = m_clientNom->text().trimmed();
@@ -348,10 +422,11 @@ Devis DevisFormScreen::draft() const {
     c.typeEvenement = m_type->currentData().toString();
     c.dateDebut = m_debut->value();
     c.dateFin = m_fin->value();
-    c.nbInvites = readInt(m_nbInvites->text()).value_or(50);
+    // A field blank or refused keeps the stored figure here: the form does not save then.
+    c.nbInvites = wholeOr(m_nbInvites, m_base.nbInvites);
     c.lignes = lignes;
-    c.acomptePct = percentIn(m_acompte).value.value_or(30);
-    c.validiteJours = readInt(m_validite->text()).value_or(15);
+    c.acomptePct = percentIn(m_acompte).value.value_or(m_base.acomptePct);
+    c.validiteJours = wholeOr(m_validite, m_base.validiteJours);
     c.conditions = m_conditions->toPlainText().trimmed();
     Devis devis = m_base.copyWith(c);
     if (const EspaceChoice& espace = m_espace->choice(); espace.id)
@@ -360,13 +435,18 @@ Devis DevisFormScreen::draft() const {
 }
 
 void DevisFormScreen::_save() {
-    if (!m_form->validate())
-        return;
+    // Every refusal is said at once; the form's first one is scrolled to, else the first line's.
+    const bool fields = m_form->validate();
+    _LigneEntry* refused = nullptr;
     for (_LigneEntry* entry : std::as_const(m_entries))
-        if (!entry->checkNumbers()) {
-            Form::scrollTo(entry);
-            return;
-        }
+        if (!entry->checkLine() && !refused)
+            refused = entry;
+    if (!fields)
+        return;
+    if (refused) {
+        Form::scrollTo(refused);
+        return;
+    }
     const Devis devis = draft();
     if (devis.lignes.isEmpty()) {
         showSnackBar(u"Ajoutez au moins une ligne de prestation."_s, SnackKind::Neutral,

@@ -22,8 +22,11 @@ class QToolButton;
 class QVBoxLayout;
 
 // One line of services being typed: designation, quantity and unit price,
-// and the line's amount. Object names: "designation", "quantite",
-// "prixUnitaire", "montantLigne", "retirer".
+// and the line's amount. A line is blank (nothing typed but the quantity it
+// opens with) or complete; a started line missing a field, or whose amount
+// passes the amount rule's maximum, is refused under that field and counts
+// nowhere. Object names: "designation", "quantite", "prixUnitaire",
+// "montantLigne", "retirer"; the messages "<name>Erreur".
 class _LigneEntry : public QFrame {
     Q_OBJECT
 public:
@@ -35,10 +38,13 @@ public:
     QLineEdit* prix() const { return m_prix; }
     QToolButton* removeButton() const { return m_remove; }
 
-    // Quantity 1 when blank, price 0 when blank; none while either is refused.
+    // The complete line; none while it is blank, incomplete or refused.
     std::optional<LigneDevis> toLigne() const;
-    // Shows the quantity's and the price's refusals under them; false while one stands.
-    bool checkNumbers();
+    bool isBlank() const;
+    // Shows each field's refusal under it; false while one stands.
+    bool checkLine();
+    // A stored line: its figures shown as they are used, kept while untouched.
+    void showStored(const LigneDevis& ligne);
 
 signals:
     void changed();
@@ -51,6 +57,12 @@ private:
     QLineEdit* m_quantite;
     QLineEdit* m_prix;
     QLabel* m_montant;
+    // A stored unit price as it is while untouched, else as the amount rule reads it.
+    std::optional<double> prixUnitaire() const;
+    // The line's amount, none while its quantity or price is missing or refused.
+    std::optional<double> montant() const;
+
+    CaptionedField* m_designationField = nullptr;
     CaptionedField* m_quantiteField = nullptr;
     CaptionedField* m_prixField = nullptr;
     QToolButton* m_remove;
@@ -59,14 +71,14 @@ private:
 // The tests' name for the start and end tiles.
 using _DateTile = DateTile;
 
-// Creates a quote, or edits one (also a new one filled from a prospect), and
-// closes with the saved quote's id.
+// Creates a quote, or edits one, and closes with the saved quote's id. A
+// quote not yet on the device (also one filled from a prospect) is a new one.
 //
 // Object names for tests: "clientNom", "clientTel", "clientEmail",
 // "nomEvenement", "typeEvenement", "nbInvites", "espace", the tiles "debut"
 // and "fin", the lines (_LigneEntry), "ajouterLigne", "depuisCatalogue",
 // "total", "acomptePct", "validiteJours", "conditions", "enregistrer"; the
-// required fields' messages "<name>Erreur".
+// fields' messages "<name>Erreur" (the total's "totalErreur").
 class DevisFormScreen : public QWidget {
     Q_OBJECT
 public:

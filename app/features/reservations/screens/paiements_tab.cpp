@@ -110,7 +110,10 @@ _PaiementsTab::_PaiementsTab(std::function<void()> refresh, QWidget* parent)
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     title->setFont(spaced);
     form->addWidget(title);
-    form->addWidget(new CaptionedField(u"Libellé"_s, m_libelle));
+    // A label needs a character; one of blanks is sent as typed, trimmed.
+    m_libelleField = new CaptionedField(
+        u"Libellé"_s, m_libelle, [this] { return m_libelle->text().isEmpty() ? u"Requis"_s : QString(); });
+    form->addWidget(m_libelleField);
     acceptAmount(m_montant);
     m_montantField = new CaptionedField(u"Montant (FCFA)"_s, m_montant, checks::amountAboveZero(m_montant));
     form->addWidget(m_montantField);
@@ -215,11 +218,12 @@ QCoro::Task<> recordPaiement(Submitter::Guard guard, QString libelle, QString mo
 } // namespace
 
 QCoro::Task<bool> _PaiementsTab::_addPaiement() {
-    // Both fields need a character; a label of spaces is sent as typed (trimmed).
-    // An amount refused (decimals, a sign) is said under its field and not sent.
-    // A payment of 0 is refused under its field as well.
+    // Both fields are required, each said under its field. An amount refused
+    // (decimals, a sign) is said under its field and not sent; a payment of 0
+    // is refused under its field as well.
     const std::optional<qint64> montant = amountIn(m_montant).value;
-    if (!m_montantField->validate() || m_libelle->text().isEmpty() || !montant)
+    const bool libelle = m_libelleField->validate();
+    if (!m_montantField->validate() || !libelle || !montant)
         return Submitter::refused();
     const ReservationFiche fiche = ReservationFiche::fromJson(m_record);
     // Without a total there is nothing a payment could go past.

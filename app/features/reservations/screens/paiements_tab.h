@@ -54,6 +54,7 @@ private:
     Submitter* m_submit;
     QLineEdit* m_libelle;
     QLineEdit* m_montant;
+    CaptionedField* m_libelleField = nullptr;
     CaptionedField* m_montantField = nullptr;
     DropDown* m_mode;
     BusyButton* m_enregistrer;
