@@ -183,7 +183,7 @@ ReservationDraft ReservationFormScreen::draft() const {
             m_fin->value(),
             amountDigits(m_nbInvites),
             amountDigits(m_montant),
-            amountDigits(m_acompte),
+            amountDigits(m_acompte).trimmed(), // blanks: no deposit
             m_notes->toPlainText()};
 }
 
