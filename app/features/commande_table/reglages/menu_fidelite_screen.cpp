@@ -57,17 +57,22 @@ MenuFideliteScreen::MenuFideliteScreen(QString espaceId, QWidget* parent)
     loyalty->addWidget(reglages::capsLabel(u"DÉCLENCHEMENT"_s));
     auto* every = new QHBoxLayout;
     every->setSpacing(8);
-    every->addWidget(textLabel(u"Toutes les "_s, TextStyle::BodyLarge));
+    // The words stay level with the field; a refusal wraps under it.
+    const auto level = [](QLabel* label) {
+        label->setContentsMargins(0, 9, 0, 0);
+        return label;
+    };
+    every->addWidget(level(textLabel(u"Toutes les "_s, TextStyle::BodyLarge)), 0, Qt::AlignTop);
     m_seuil->setObjectName(u"seuil"_s);
     m_seuil->setAlignment(Qt::AlignCenter);
-    m_seuil->setFixedWidth(80);
+
     m_seuilLu = kDefaultSeuil;
     m_seuil->setText(QString::number(kDefaultSeuil));
     acceptWhole(m_seuil, {.minimum = 1, .maximum = kSeuilMaximum});
     m_seuilField = new CaptionedField({}, m_seuil, checks::required(m_seuil, u"Requis"_s));
-    m_seuilField->setMaximumWidth(160);
+    m_seuilField->setFixedWidth(110);
     every->addWidget(m_seuilField, 0, Qt::AlignTop);
-    every->addWidget(textLabel(u" commandes"_s, TextStyle::BodyLarge), 0, Qt::AlignTop);
+    every->addWidget(level(textLabel(u" commandes"_s, TextStyle::BodyLarge)), 0, Qt::AlignTop);
     every->addStretch();
     loyalty->addLayout(every);
     loyalty->addWidget(reglages::capsLabel(u"RÉCOMPENSE"_s));

@@ -229,7 +229,7 @@ _TypeRow::_TypeRow(QWidget* parent)
     acceptAmount(prix);
     // An empty quota is sent as none (0): the field says so.
     quota->setObjectName(u"quota"_s);
-    quota->setPlaceholderText(u"Quota (aucun si vide)"_s);
+    quota->setPlaceholderText(u"Sans quota"_s);
     quota->setToolTip(u"Vide : aucun quota"_s);
     acceptWhole(quota, {.maximum = 1'000'000});
     // What the price or the quota refuses shows under it as it is typed.
