@@ -141,6 +141,16 @@ private slots:
         QTest::newRow("deposit with cents") << 3 << "caution"
                                             << "1,5"
                                             << "Pas de décimales : les montants sont en FCFA entiers";
+        // The other figures read as whole numbers within their bounds, refused under their field.
+        QTest::newRow("negative surface") << 1 << "superficie"
+                                          << "-5"
+                                          << "Une valeur négative n'est pas possible";
+        QTest::newRow("no hours") << 3 << "heures"
+                                  << "0"
+                                  << "Nombre trop petit : au moins 1";
+        QTest::newRow("deposit share over 100") << 3 << "acompte"
+                                                << "150"
+                                                << "Nombre trop grand : au plus 100";
     }
     void eachStepRefusesWhatIsMissing() {
         QFETCH(int, step);

@@ -95,7 +95,7 @@ private slots:
         type(s, "quartier", "Riviera");
         type(s, "superficie", "450");
         type(s, "cautionMontant", "100 000");
-        type(s, "acomptePourcentage", "130"); // no range: sent as typed
+        type(s, "acomptePourcentage", "100"); // the highest percentage: 130 is refused (the sweep)
         QTest::keyClicks(s->findChild<QPlainTextEdit*>("description"), " Belle salle ");
         QTest::mouseClick(s->findChild<QPushButton*>("creerEspace"), Qt::LeftButton);
         QTRY_VERIFY(closed());
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(body.value("capaciteMax").toDouble(), 300.0);
         QCOMPARE(body.value("superficie").toDouble(), 450.0);
         QCOMPARE(body.value("cautionMontant").toDouble(), 100000.0);
-        QCOMPARE(body.value("acomptePourcentage").toDouble(), 130.0);
+        QCOMPARE(body.value("acomptePourcentage").toDouble(), 100.0);
         const QJsonArray photos = body.value("photos").toArray();
         QCOMPARE(photos.size(), 3);
         const QStringList types{"image/png", "image/jpeg", "image/jpeg"};
@@ -162,9 +162,10 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
+        // A count keeps its point in sight too, to refuse it with a word.
         QTest::newRow("capacity") << "capaciteMax"
                                   << "12a3.5"
-                                  << "1235";
+                                  << "123.5";
         QTest::newRow("deposit keeps the point in sight") << "cautionMontant"
                                                           << "12a3.5"
                                                           << "123.5";

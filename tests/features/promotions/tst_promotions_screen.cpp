@@ -316,13 +316,12 @@ private slots:
         QCOMPARE(form->findChild<DropDown*>("typeOffre")->currentText(), "Offre spéciale");
         QTest::keyClicks(form->findChild<QLineEdit*>("reduction"), "12.5");
         QCOMPARE(form->previewText(), "🏷️ Offre spéciale");
-        f.backend().answerNext(FakeResponse::error(422, "Réduction invalide"), kItems);
+        // Refused under the field: never sent as an offer without its discount.
         QTest::mouseClick(form->findChild<QPushButton*>("publier"), Qt::LeftButton);
-        QTRY_COMPARE(form->errorText(), "Réduction invalide");
-        const QJsonObject body = f.backend().requestsTo(kItems, "POST").first().jsonObject();
-        QVERIFY(!body.contains("discountPct"));
-        QCOMPARE(body.value("conditions").toString(), "");
-        QCOMPARE(body.value("endsAt").toString(), "2027-03-15T22:59:00.000Z");
+        QCOMPARE(form->findChild<QLabel*>("reductionErreur")->text(),
+                 "Pas de décimales : un nombre entier est attendu");
+        QCOMPARE(f.issuedCount(kItems, "POST"), 0);
+        QCOMPARE(f.nav()->currentOverlay(), form);
         QVERIFY(form->findChild<QPushButton*>("publier")->isEnabled());
     }
 };

@@ -218,7 +218,9 @@ private slots:
         type(form, "nbInvites", "2.5x");
         type(form, "montantTotal", "1500.5x");
         QCOMPARE(field<QLineEdit>(form, "clientTelephone")->text(), QStringLiteral("07079"));
-        QCOMPARE(field<QLineEdit>(form, "nbInvites")->text(), QStringLiteral("25"));
+        // A count keeps its point in sight, to refuse it with a word.
+        QCOMPARE(field<QLineEdit>(form, "nbInvites")->text(), QStringLiteral("2.5"));
+        QCOMPARE(message(form, "nbInvites"), QStringLiteral("Chiffres uniquement")); // the "x" turned away
         QCOMPARE(field<QLineEdit>(form, "montantTotal")->text(), QStringLiteral("1500.5"));
     }
 

@@ -105,10 +105,9 @@ QString digitsOf(const QJsonValue& value) {
     return whole ? QString::number(*whole) : QString();
 }
 
-QLineEdit* digitsField(const QString& objectName, char32_t icon) {
+QLineEdit* countField(const QString& objectName, char32_t icon) {
     QLineEdit* edit = iconLineEdit(objectName, icon);
-    acceptDigitsOnly(edit);
-    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    acceptWhole(edit, {.maximum = 1'000'000});
     return edit;
 }
 
@@ -252,13 +251,14 @@ _ProduitForm::_ProduitForm(std::optional<QJsonObject> produit, Save onSave, QWid
     rentalCol->setContentsMargins(0, 0, 0, 0);
     rentalCol->setSpacing(8);
     _cautionCtrl = amountField(u"caution"_s, icons::savings);
-    _cautionCtrl->setPlaceholderText(u"Caution / unité (FCFA)"_s);
-    _stockCtrl = digitsField(u"stock"_s, icons::inventory);
-    _stockCtrl->setPlaceholderText(u"Stock (optionnel)"_s);
+    _cautionCtrl->setPlaceholderText(u"Aucune si vide"_s);
+    _stockCtrl = countField(u"stock"_s, icons::inventory);
+    _stockCtrl->setPlaceholderText(u"Illimité si vide"_s);
     auto* rentalRow = new QHBoxLayout;
     m_cautionField = new CaptionedField(u"Caution / unité (FCFA)"_s, _cautionCtrl);
-    rentalRow->addWidget(m_cautionField, 1);
-    rentalRow->addWidget(new CaptionedField(u"Stock (optionnel)"_s, _stockCtrl), 1);
+    rentalRow->addWidget(m_cautionField, 1, Qt::AlignTop);
+    m_stockField = new CaptionedField(u"Stock (optionnel)"_s, _stockCtrl);
+    rentalRow->addWidget(m_stockField, 1, Qt::AlignTop);
     rentalCol->addLayout(rentalRow);
     QLabel* rentalNote = textLabel(u"Le prix s'entend par événement/jour. La caution est rendue au retour."_s,
                                    TextStyle::BodySmall);
@@ -412,9 +412,11 @@ QJsonObject _ProduitForm::payload() const {
     const bool location = _typeArticle == "LOCATION"_L1;
     if (location && !amountIn(_cautionCtrl).refusal.isEmpty())
         throw FormatError(u"Caution illisible : "_s + _cautionCtrl->text());
+    if (!amountIn(_stockCtrl).refusal.isEmpty())
+        throw FormatError(u"Stock illisible : "_s + _stockCtrl->text());
     const QString description = _descCtrl->toPlainText().trimmed();
-    const QString stockText = _stockCtrl->text().trimmed();
-    const std::optional<qint64> stock = stockText.isEmpty() ? std::nullopt : wholeOf(stockText);
+    // Empty, the stock is none: no count is kept.
+    const std::optional<qint64> stock = amountIn(_stockCtrl).value;
     const qint64 caution = location ? amountIn(_cautionCtrl).value.value_or(0) : 0;
     return {
         {u"nom"_s, _nomCtrl->text().trimmed()},
@@ -431,8 +433,10 @@ QJsonObject _ProduitForm::payload() const {
 
 bool _ProduitForm::amountsRead() {
     bool read = m_prixField->validate();
-    if (_typeArticle == "LOCATION"_L1)
+    if (_typeArticle == "LOCATION"_L1) {
         read = m_cautionField->validate() && read;
+        read = m_stockField->validate() && read;
+    }
     // A choice's row taken out is hidden until it goes.
     for (CaptionedField* field : findChildren<CaptionedField*>(u"prixChoixChamp"_s))
         if (!field->parentWidget()->isHidden())

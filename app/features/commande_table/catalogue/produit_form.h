@@ -79,6 +79,7 @@ private:
     QLineEdit* _cautionCtrl;
     CaptionedField* m_cautionField;
     QLineEdit* _stockCtrl;
+    CaptionedField* m_stockField = nullptr;
     QString _cat;
     bool _dispo = true;
     QStringList _images;

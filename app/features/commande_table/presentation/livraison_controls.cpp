@@ -9,6 +9,7 @@
 #include "platform/image_picker.h"
 #include "platform/platform.h"
 #include "platform/share_service.h"
+#include "ui/kit/captioned_field.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_fonts.h"
@@ -27,6 +28,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr qint64 kPreparationMaximum = 1'440; // a day
 
 constexpr char32_t kPerson = 0xe7fd;
 constexpr char32_t kTwoWheeler = 0xe9f9;
@@ -189,27 +192,27 @@ QCoro::Task<> LivraisonControls::_preparer() {
     minutes->setObjectName(u"minutes"_s);
     minutes->setPlaceholderText(u"Minutes (ex : 30)"_s);
     minutes->setAccessibleName(u"Minutes (ex : 30)"_s);
-    acceptDigitsOnly(minutes);
-    row->addWidget(minutes, 1);
-    row->addWidget(textLabel(u"min"_s, TextStyle::BodyMuted, dialog));
+    acceptWhole(minutes, {.minimum = 1, .maximum = kPreparationMaximum});
+    // "Valider" takes a time that reads; without one, "Ignorer" goes on without.
+    auto* field = new CaptionedField({}, minutes, checks::required(minutes, u"Requis"_s), dialog);
+    row->addWidget(field, 1, Qt::AlignTop);
+    row->addWidget(textLabel(u"min"_s, TextStyle::BodyMuted, dialog), 0, Qt::AlignTop);
     dialog->column()->addLayout(row);
-    auto typed = std::make_shared<QString>();
     QPushButton* ignorer = dialog->addAction(u"Ignorer"_s);
     ignorer->setObjectName(u"ignorer"_s);
     QPushButton* valider = dialog->addAction(u"Valider"_s, QString());
     valider->setObjectName(u"valider"_s);
-    connect(ignorer, &QPushButton::clicked, dialog, [dialog] { dialog->close(false); });
-    connect(valider, &QPushButton::clicked, dialog, [dialog, minutes, typed] {
-        *typed = minutes->text().trimmed();
-        dialog->close(true);
+    connect(ignorer, &QPushButton::clicked, dialog, [dialog] { dialog->close(QVariant(qint64(0))); });
+    connect(valider, &QPushButton::clicked, dialog, [dialog, minutes, field] {
+        if (field->validate())
+            dialog->close(QVariant(amountIn(minutes).value.value()));
     });
     const QVariant answer = co_await dialog->openAsDialog();
     if (!self || !answer.isValid())
         co_return;
     std::optional<int> temps;
-    bool ok = false;
-    if (const int value = typed->toInt(&ok); answer.toBool() && ok)
-        temps = value;
+    if (const qint64 value = answer.toLongLong(); value > 0)
+        temps = int(value);
     co_await _set(u"EN_PREPARATION"_s, {}, temps);
 }
 

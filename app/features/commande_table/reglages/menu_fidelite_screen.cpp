@@ -2,10 +2,12 @@
 
 #include "features/commande_table/menu_providers.h"
 #include "features/commande_table/reglages/reglages_icons.h"
+#include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/page_scaffold.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/submitter.h"
 #include "ui/widgets/icon_label.h"
 
 #include <QHBoxLayout>
@@ -19,6 +21,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 kDefaultSeuil = 10;
+constexpr qint64 kSeuilMaximum = 1'000;
 
 // "−<percent>%" with the typographic minus.
 QString fidelitePercent(qint64 percent) {
@@ -54,14 +57,22 @@ MenuFideliteScreen::MenuFideliteScreen(QString espaceId, QWidget* parent)
     loyalty->addWidget(reglages::capsLabel(u"DÉCLENCHEMENT"_s));
     auto* every = new QHBoxLayout;
     every->setSpacing(8);
-    every->addWidget(textLabel(u"Toutes les "_s, TextStyle::BodyLarge));
+    // The words stay level with the field; a refusal wraps under it.
+    const auto level = [](QLabel* label) {
+        label->setContentsMargins(0, 9, 0, 0);
+        return label;
+    };
+    every->addWidget(level(textLabel(u"Toutes les "_s, TextStyle::BodyLarge)), 0, Qt::AlignTop);
     m_seuil->setObjectName(u"seuil"_s);
     m_seuil->setAlignment(Qt::AlignCenter);
-    m_seuil->setFixedWidth(80);
+
+    m_seuilLu = kDefaultSeuil;
     m_seuil->setText(QString::number(kDefaultSeuil));
-    acceptDigitsOnly(m_seuil);
-    every->addWidget(m_seuil);
-    every->addWidget(textLabel(u" commandes"_s, TextStyle::BodyLarge));
+    acceptWhole(m_seuil, {.minimum = 1, .maximum = kSeuilMaximum});
+    m_seuilField = new CaptionedField({}, m_seuil, checks::required(m_seuil, u"Requis"_s));
+    m_seuilField->setFixedWidth(110);
+    every->addWidget(m_seuilField, 0, Qt::AlignTop);
+    every->addWidget(level(textLabel(u" commandes"_s, TextStyle::BodyLarge)), 0, Qt::AlignTop);
     every->addStretch();
     loyalty->addLayout(every);
     loyalty->addWidget(reglages::capsLabel(u"RÉCOMPENSE"_s));
@@ -111,7 +122,8 @@ QCoro::Task<> MenuFideliteScreen::_load() {
         },
         [this](const QJsonObject& record) {
             m_active->setValue(record.value(u"active"_s) == QJsonValue(true));
-            m_seuil->setText(QString::number(reglages::wholeOr(record.value(u"seuil"_s), kDefaultSeuil)));
+            m_seuilLu = reglages::wholeOr(record.value(u"seuil"_s), kDefaultSeuil);
+            m_seuil->setText(QString::number(m_seuilLu));
             m_recompense->setValue(reglages::wholeOr(record.value(u"recompensePct"_s), 100));
             m_parrainage->setValue(record.value(u"parrainageActive"_s) == QJsonValue(true));
             m_bonus->setValue(reglages::wholeOr(record.value(u"parrainageBonusPct"_s), 10));
@@ -126,18 +138,26 @@ void MenuFideliteScreen::showBlocks() {
 }
 
 void MenuFideliteScreen::showResume() {
-    const qint64 seuil = reglages::wholeText(m_seuil->text()).value_or(kDefaultSeuil);
+    const std::optional<qint64> seuil = amountIn(m_seuil).value;
     const qint64 pct = m_recompense->value();
-    m_resume->setText(u"La "_s + QString::number(seuil) + u"ᵉ commande sera "_s +
+    if (!seuil || *seuil < 1) {
+        m_resume->setText(u"Indiquez après combien de commandes la récompense tombe."_s);
+        return;
+    }
+    m_resume->setText(u"La "_s + QString::number(*seuil) + u"ᵉ commande sera "_s +
                       (pct == 100 ? u"offerte"_s : fidelitePercent(pct)) +
                       u". La carte s'affiche sur le lien de commande."_s);
 }
 
 QCoro::Task<bool> MenuFideliteScreen::_save() {
+    // The threshold is read or refused under it while the card is on; off, its
+    // field is hidden and an unreadable one keeps the value loaded.
+    if (m_active->value() && !m_seuilField->validate())
+        return Submitter::refused();
+    const std::optional<qint64> seuil = amountIn(m_seuil).value;
     const MenuApi::FideliteConfig config{.espaceId = espaceId(),
                                          .active = m_active->value(),
-                                         .seuil =
-                                             reglages::wholeText(m_seuil->text()).value_or(kDefaultSeuil),
+                                         .seuil = seuil && *seuil >= 1 ? *seuil : m_seuilLu,
                                          .recompensePct = m_recompense->value(),
                                          .parrainageActive = m_parrainage->value(),
                                          .parrainageBonusPct = m_bonus->value()};

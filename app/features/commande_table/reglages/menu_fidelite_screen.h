@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QString>
 
+class CaptionedField;
 class QLabel;
 class QLineEdit;
 
@@ -37,6 +38,8 @@ private:
     QWidget* m_fideliteBlock;
     QWidget* m_parrainageBlock;
     QLineEdit* m_seuil;
+    CaptionedField* m_seuilField;
+    qint64 m_seuilLu = 0; // as loaded: what a hidden, unreadable field keeps
     reglages::ChoiceChips* m_recompense;
     reglages::ChoiceChips* m_bonus;
     QLabel* m_resume;

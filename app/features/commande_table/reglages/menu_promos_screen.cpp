@@ -148,7 +148,7 @@ _PromoForm::_PromoForm()
       m_code(iconLineEdit(u"code"_s, reglages::icon::confirmationNumber)),
       m_valeur(iconLineEdit(u"valeur"_s, reglages::icon::sell)),
       m_min(promoNumber(u"minCommande"_s, reglages::icon::shoppingCart, {})),
-      m_usage(promoNumber(u"usageMax"_s, reglages::icon::repeat, {.money = false})),
+      m_usage(promoNumber(u"usageMax"_s, reglages::icon::repeat, {.money = false, .minimum = 1})),
       m_valeurRule(acceptAmount(m_valeur, {.money = false})),
       m_valeurField(_deco(u"Réduction (%)"_s, m_valeur)), m_numbers(new Form(this)),
       m_pourcent(new QPushButton(u"Pourcentage"_s)), m_montant(new QPushButton(u"Montant"_s)),
@@ -158,7 +158,9 @@ _PromoForm::_PromoForm()
     column->setSpacing(12);
     refuseWhitespace(m_code);
     m_code->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
-    column->addWidget(_deco(u"Code (ex : BIENVENUE)"_s, m_code));
+    CaptionedField* codeField = _deco(u"Code (ex : BIENVENUE)"_s, m_code);
+    codeField->setCheck(checks::required(m_code, u"Requis"_s));
+    column->addWidget(m_numbers->add(codeField));
 
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);
@@ -177,8 +179,12 @@ _PromoForm::_PromoForm()
     auto* pair = new QHBoxLayout;
     pair->setSpacing(12);
     m_numbers->add(m_valeurField);
-    pair->addWidget(m_numbers->add(_deco(u"Min. commande"_s, m_min)), 1);
-    pair->addWidget(m_numbers->add(_deco(u"Usages max"_s, m_usage)), 1);
+    // Left empty, the minimum is none and the uses are unlimited: the fields say so.
+    m_min->setPlaceholderText(u"Aucun si vide"_s);
+    m_usage->setPlaceholderText(u"Illimités si vide"_s);
+    CaptionedField* usageField = _deco(u"Usages max"_s, m_usage);
+    pair->addWidget(m_numbers->add(_deco(u"Min. commande"_s, m_min)), 1, Qt::AlignTop);
+    pair->addWidget(m_numbers->add(usageField), 1, Qt::AlignTop);
     column->addLayout(pair);
     m_creer->setObjectName(u"creerCode"_s);
     m_creer->setProperty("saveButton", true);
@@ -188,8 +194,14 @@ _PromoForm::_PromoForm()
     m_submit->setFailureTexts({.refusal = FailureTexts::Refusal::TextForm});
     m_submit->setOnFailure([](const QString& text, std::exception_ptr) { promoFailure(text); });
     // More than the whole order off is no discount the order pages could apply.
+    // A discount of nothing is no code either.
     m_valeurField->setCheck([this] {
-        const bool tropGrand = m_type == "POURCENT"_L1 && amountIn(m_valeur).value.value_or(0) > 100;
+        if (m_valeur->text().trimmed().isEmpty())
+            return u"Requis"_s;
+        const qint64 valeur = amountIn(m_valeur).value.value_or(0);
+        if (valeur < 1)
+            return u"Au moins 1"_s;
+        const bool tropGrand = m_type == "POURCENT"_L1 && valeur > 100;
         return tropGrand ? u"Un pourcentage ne peut pas dépasser 100\u00A0%"_s : QString();
     });
     setType(m_type);
@@ -211,7 +223,7 @@ void _PromoForm::setType(const QString& type) {
 QCoro::Task<bool> _PromoForm::_save() {
     // A number that does not read as a whole one is refused under its field:
     // sent as 0 or left out, it would make a code other than the one asked for.
-    if (m_code->text().trimmed().isEmpty() || m_valeur->text().trimmed().isEmpty() || !m_numbers->validate())
+    if (!m_numbers->validate())
         return Submitter::refused();
     MenuApi::PromoCreation promo{.code = m_code->text().trimmed().toUpper(),
                                  .type = m_type,

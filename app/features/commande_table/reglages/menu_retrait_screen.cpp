@@ -112,8 +112,10 @@ retraitDialog(QString title, QString objectName, CaptionedField* first, Captione
     auto* firstEdit = qobject_cast<QLineEdit*>(first->input());
     auto* secondEdit = qobject_cast<QLineEdit*>(second->input());
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->close(false); });
-    QObject::connect(add, &QPushButton::clicked, dialog, [dialog, second, firstEdit, secondEdit] {
-        if (!second->validate()) // an amount refused stays said under its field
+    QObject::connect(add, &QPushButton::clicked, dialog, [dialog, first, second, firstEdit, secondEdit] {
+        // What is missing or refused stays said under its field.
+        const bool firstPasses = first->validate();
+        if (!second->validate() || !firstPasses)
             return;
         dialog->close(QStringList{firstEdit->text(), amountDigits(secondEdit)});
     });
@@ -142,7 +144,7 @@ MenuRetraitScreen::MenuRetraitScreen(QString espaceId, QWidget* parent)
       m_livraison(new _ModeSwitch(commande::icon::deliveryDining, u"Livraison"_s,
                                   u"Adresse + paiement à la livraison"_s, u"accent"_s)),
       m_livraisonBlock(new QWidget), m_fraisLabel(nullptr),
-      m_frais(retraitEdit(u"fraisLivraison"_s, u"Ex : 1000"_s)), m_zoneRows(new QVBoxLayout),
+      m_frais(retraitEdit(u"fraisLivraison"_s, u"Gratuite si vide"_s)), m_zoneRows(new QVBoxLayout),
       m_whatsappRows(new QVBoxLayout) {
     setObjectName(u"MenuRetraitScreen"_s);
     QVBoxLayout* column = page()->column();
@@ -309,19 +311,20 @@ QCoro::Task<> MenuRetraitScreen::_addZone() {
     QPointer<MenuRetraitScreen> self(this);
     QLineEdit* frais = retraitEdit(u"zoneFrais"_s, u"Ex : 1500"_s);
     acceptAmount(frais);
+    QLineEdit* zone = retraitEdit(u"zoneNom"_s);
     // Made outside the co_await: GCC 12 destroys a temporary argument of an awaited call twice.
-    QCoro::Task<std::optional<std::pair<QString, QString>>> dialog =
-        retraitDialog(u"Zone de livraison"_s, u"zoneDialogue"_s,
-                      new CaptionedField(u"Zone (ex : Cocody, Yopougon)"_s, retraitEdit(u"zoneNom"_s)),
-                      new CaptionedField(u"Frais (FCFA)"_s, frais));
+    QCoro::Task<std::optional<std::pair<QString, QString>>> dialog = retraitDialog(
+        u"Zone de livraison"_s, u"zoneDialogue"_s,
+        new CaptionedField(u"Zone (ex : Cocody, Yopougon)"_s, zone, checks::required(zone, u"Requis"_s)),
+        new CaptionedField(u"Frais (FCFA)"_s, frais, checks::required(frais, u"Requis"_s)));
     const auto answer = co_await std::move(dialog);
     if (!self || !answer)
         co_return;
-    const QString nom = answer->first.trimmed();
-    if (nom.isEmpty())
+    // Both read: the dialog closes only then.
+    const std::optional<qint64> fraisZone = reglages::wholeText(answer->second);
+    if (!fraisZone)
         co_return;
-    m_zones.append(
-        QJsonObject{{u"nom"_s, nom}, {u"frais"_s, reglages::wholeText(answer->second).value_or(0)}});
+    m_zones.append(QJsonObject{{u"nom"_s, answer->first.trimmed()}, {u"frais"_s, *fraisZone}});
     showZones();
 }
 
@@ -329,16 +332,15 @@ QCoro::Task<> MenuRetraitScreen::_addWhatsapp() {
     QPointer<MenuRetraitScreen> self(this);
     QLineEdit* tel = retraitEdit(u"destinataireTel"_s, u"Ex : 07 07 07 07 07"_s);
     tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    QCoro::Task<std::optional<std::pair<QString, QString>>> dialog = retraitDialog(
-        u"Destinataire WhatsApp"_s, u"destinataireDialogue"_s,
-        new CaptionedField(u"Nom (ex : Cuisine, Prestataire déco)"_s, retraitEdit(u"destinataireNom"_s)),
-        new CaptionedField(u"Numéro WhatsApp"_s, tel));
+    QCoro::Task<std::optional<std::pair<QString, QString>>> dialog =
+        retraitDialog(u"Destinataire WhatsApp"_s, u"destinataireDialogue"_s,
+                      new CaptionedField(u"Nom (ex : Cuisine, Prestataire déco)"_s,
+                                         retraitEdit(u"destinataireNom"_s, u"« Commandes » si vide"_s)),
+                      new CaptionedField(u"Numéro WhatsApp"_s, tel, checks::required(tel, u"Requis"_s)));
     const auto answer = co_await std::move(dialog);
     if (!self || !answer)
         co_return;
     const QString numero = answer->second.trimmed();
-    if (numero.isEmpty())
-        co_return;
     m_whatsapps.append(QJsonObject{{u"nom"_s, answer->first.trimmed()}, {u"tel"_s, numero}});
     showWhatsapps();
 }

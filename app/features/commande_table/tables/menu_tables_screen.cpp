@@ -15,6 +15,7 @@
 #include "platform/share_service.h"
 #include "platform/url_launcher.h"
 #include "ui/kit/async_state_view.h"
+#include "ui/kit/captioned_field.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/screen_frame.h"
@@ -37,6 +38,10 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+constexpr qint64 kTablesMaximum = 999;
+} // namespace
 
 namespace {
 
@@ -225,34 +230,32 @@ QCoro::Task<> MenuTablesScreen::_genererDialog() {
     dialog->column()->addWidget(
         textLabel(u"Combien de tables voulez-vous créer ?\nLes numéros déjà existants sont conservés."_s,
                   TextStyle::BodyMedium));
-    dialog->column()->addWidget(textLabel(u"Nombre de tables"_s, TextStyle::BodySmall));
     auto* field = new QLineEdit(u"10"_s);
     field->setObjectName(u"nombreTables"_s);
-    field->setAccessibleName(u"Nombre de tables"_s);
-    field->setInputMethodHints(Qt::ImhDigitsOnly);
-    acceptDigitsOnly(field);
-    dialog->column()->addWidget(field);
+    acceptWhole(field, {.minimum = 1, .maximum = kTablesMaximum});
+    auto* captioned = new CaptionedField(u"Nombre de tables"_s, field, checks::required(field, u"Requis"_s));
+    dialog->column()->addWidget(captioned);
     QPushButton* cancel = dialog->addAction(u"Annuler"_s);
     cancel->setObjectName(u"annuler"_s);
     QPushButton* ok = dialog->addAction(u"Générer"_s, QString());
     ok->setObjectName(u"confirmer"_s);
     connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->close(); });
-    connect(ok, &QPushButton::clicked, dialog, [dialog, field] {
-        bool whole = false;
-        const int count = field->text().toInt(&whole);
-        // An empty text, or a number no int holds, gives no value.
-        dialog->close(whole ? QVariant(count) : QVariant());
+    // A count refused (blank, 0, over the bound) stays under the field: the dialog waits.
+    connect(ok, &QPushButton::clicked, dialog, [dialog, field, captioned] {
+        if (captioned->validate())
+            dialog->close(QVariant(amountIn(field).value.value()));
     });
     // The dialog hands the focus it gets on opening to the field.
     dialog->setFocusProxy(field);
     field->selectAll();
     const QVariant result = co_await dialog->openAsDialog();
-    if (!self || !result.isValid() || result.toInt() == 0)
+    if (!self || !result.isValid())
         co_return;
+    const int count = int(result.toLongLong());
     const QString espaceId = m_espaceId;
     MenuApi api = providers().read(menuApiProvider);
     try {
-        co_await api.createTables(result.toInt(), espaceId);
+        co_await api.createTables(count, espaceId);
         providers().invalidate(menuTablesProvider(espaceId));
     } catch (...) {
         if (self)

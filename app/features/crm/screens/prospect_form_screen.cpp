@@ -66,6 +66,7 @@ ProspectFormScreen::ProspectFormScreen(std::optional<Prospect> prospect, QWidget
     m_telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     acceptAmount(m_budget);
+    m_budget->setPlaceholderText(u"Non estimé si vide"_s); // empty is a budget of 0: none known
 
     column->addWidget(sectionHeading(u"Contact"_s));
     column->addWidget(m_form->field(u"Nom du contact"_s, m_nom, checks::required(m_nom, u"Requis"_s)));

@@ -5,6 +5,7 @@
 #include "features/espaces/espace_photos.h"
 #include "features/espaces/espace_types.h"
 #include "features/espaces/screens/picked_photo_tile.h"
+#include "features/espaces/space_figures.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
@@ -38,8 +39,14 @@
 #include <tuple>
 
 using namespace Qt::StringLiterals;
+using namespace space_figures;
 
 namespace {
+
+constexpr qint64 kHeuresSiVide = 8;
+constexpr qint64 kHeuresMaximum = 720;
+constexpr qint64 kAnnulationSiVide = 48;
+constexpr qint64 kAnnulationMaximum = 8'760;
 
 constexpr int kMaxPhotos = espace_photos::kMaxAnnonce;
 
@@ -80,11 +87,29 @@ QLineEdit* lineField(const QString& name, const QString& placeholder = {}) {
     return edit;
 }
 
-QLineEdit* numField(const QString& name, const QString& text = {}) {
-    QLineEdit* edit = lineField(name);
-    acceptDigitsOnly(edit);
+// A whole-number field within `rule`; `ifEmpty` shown as what an empty one means.
+QLineEdit* numField(const QString& name, const WholeRule& rule, const QString& text = {},
+                    const QString& ifEmpty = {}) {
+    QLineEdit* edit = lineField(name, ifEmpty);
+    acceptWhole(edit, rule);
     edit->setText(text);
     return edit;
+}
+
+// A figure with its caption, its check and its message under it.
+CaptionedField* numberCaptioned(const QString& caption, QLineEdit* edit, bool required = false) {
+    return new CaptionedField(caption, edit,
+                              required ? checks::required(edit, u"Requis"_s) : CaptionedField::Check());
+}
+
+// The figures checked under their fields: the first message, none when all read.
+std::optional<QString> figuresRefused(std::initializer_list<QLineEdit*> edits) {
+    std::optional<QString> first;
+    for (QLineEdit* edit : edits)
+        if (auto* field = qobject_cast<CaptionedField*>(edit->parentWidget()); field && !field->validate())
+            if (!first)
+                first = field->error();
+    return first;
 }
 
 // A caption above its input.
@@ -114,12 +139,6 @@ std::pair<QScrollArea*, QVBoxLayout*> stepPage(const QString& heading, const QSt
     column->addSpacing(4);
     scroll->setWidget(body);
     return {scroll, column};
-}
-
-int wholeOr(const QString& text, int fallback) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : fallback;
 }
 
 // An amount field's whole FCFA; 0 when blank or refused (the refusal is said under it).
@@ -335,13 +354,15 @@ QWidget* AnnonceTavikFormScreen::_ficheStep() {
     });
     column->addWidget(captioned(u"Description (30 caractères min.)"_s, m_description));
     column->addWidget(m_descriptionCount);
-    m_capaciteMin = numField(u"capaciteMin"_s);
-    m_capaciteMax = numField(u"capaciteMax"_s);
-    m_superficie = numField(u"superficie"_s);
+    m_capaciteMin =
+        numField(u"capaciteMin"_s, {.minimum = 1, .maximum = kCapaciteMaximum}, {}, u"Optionnel"_s);
+    m_capaciteMax = numField(u"capaciteMax"_s, {.minimum = 1, .maximum = kCapaciteMaximum});
+    m_superficie =
+        numField(u"superficie"_s, {.minimum = 1, .maximum = kSuperficieMaximum}, {}, u"Optionnel"_s);
     auto* row = new QHBoxLayout;
-    row->addWidget(captioned(u"Capacité min."_s, m_capaciteMin));
-    row->addWidget(captioned(u"Capacité max."_s, m_capaciteMax));
-    row->addWidget(captioned(u"Surface m²"_s, m_superficie));
+    row->addWidget(numberCaptioned(u"Capacité min."_s, m_capaciteMin), 1, Qt::AlignTop);
+    row->addWidget(numberCaptioned(u"Capacité max."_s, m_capaciteMax, true), 1, Qt::AlignTop);
+    row->addWidget(numberCaptioned(u"Surface m²"_s, m_superficie), 1, Qt::AlignTop);
     column->addLayout(row);
     column->addWidget(textLabel(u"Équipements inclus"_s, TextStyle::SectionTitle));
     auto* chips = new QGridLayout;
@@ -411,20 +432,25 @@ QWidget* AnnonceTavikFormScreen::_prixStep() {
     column->addLayout(types);
     m_prix = lineField(u"prix"_s);
     acceptAmount(m_prix);
-    m_heures = numField(u"heures"_s, u"8"_s);
+    // Emptied, a condition is the usual one, and its field says which.
+    m_heures = numField(u"heures"_s, {.minimum = 1, .maximum = kHeuresMaximum},
+                        QString::number(kHeuresSiVide), u"%1 si vide"_s.arg(kHeuresSiVide));
     auto* row = new QHBoxLayout;
     row->addWidget(new CaptionedField(u"Prix (FCFA)"_s, m_prix), 3, Qt::AlignTop);
-    row->addWidget(captioned(u"Heures incluses"_s, m_heures), 2, Qt::AlignTop);
+    row->addWidget(numberCaptioned(u"Heures incluses"_s, m_heures), 2, Qt::AlignTop);
     column->addLayout(row);
     column->addWidget(textLabel(u"Conditions"_s, TextStyle::SectionTitle));
     m_caution = lineField(u"caution"_s);
     acceptAmount(m_caution);
-    m_acompte = numField(u"acompte"_s, u"50"_s);
-    m_annulation = numField(u"annulation"_s, u"48"_s);
+    m_caution->setPlaceholderText(u"Aucune si vide"_s);
+    m_acompte = numField(u"acompte"_s, {.maximum = 100}, QString::number(kAcompteSiVide),
+                         u"%1 si vide"_s.arg(kAcompteSiVide));
+    m_annulation = numField(u"annulation"_s, {.maximum = kAnnulationMaximum},
+                            QString::number(kAnnulationSiVide), u"%1 si vide"_s.arg(kAnnulationSiVide));
     auto* conditions = new QHBoxLayout;
     conditions->addWidget(new CaptionedField(u"Caution (FCFA)"_s, m_caution), 0, Qt::AlignTop);
-    conditions->addWidget(captioned(u"Acompte %"_s, m_acompte), 0, Qt::AlignTop);
-    conditions->addWidget(captioned(u"Annulation (h)"_s, m_annulation), 0, Qt::AlignTop);
+    conditions->addWidget(numberCaptioned(u"Acompte %"_s, m_acompte), 0, Qt::AlignTop);
+    conditions->addWidget(numberCaptioned(u"Annulation (h)"_s, m_annulation), 0, Qt::AlignTop);
     column->addLayout(conditions);
     column->addStretch();
     _chooseTarifType(m_tarifType);
@@ -563,8 +589,10 @@ std::optional<QString> AnnonceTavikFormScreen::_checkStep(int step) const {
             return u"Choisissez le type d’espace."_s;
         if (m_description->toPlainText().trimmed().size() < 30)
             return u"La description doit faire au moins 30 caractères."_s;
-        if (wholeOr(m_capaciteMax->text(), 0) < 1)
-            return u"Indiquez la capacité maximale."_s;
+        if (const std::optional<QString> refused =
+                figuresRefused({m_capaciteMin, m_capaciteMax, m_superficie}))
+            return amountIn(m_capaciteMax).value.value_or(0) < 1 ? u"Indiquez la capacité maximale."_s
+                                                                 : *refused;
         break;
     case 2:
         if (m_commune->text().trimmed().isEmpty())
@@ -581,6 +609,8 @@ std::optional<QString> AnnonceTavikFormScreen::_checkStep(int step) const {
             return u"Indiquez le prix de la formule."_s;
         if (const QString refusal = amountIn(m_caution).refusal; !refusal.isEmpty())
             return refusal; // also under the deposit's field
+        if (const std::optional<QString> refused = figuresRefused({m_heures, m_acompte, m_annulation}))
+            return *refused;
         break;
     default:
         break;
@@ -691,11 +721,12 @@ QJsonObject AnnonceTavikFormScreen::body() const {
                      {u"nom"_s, m_nom->text().trimmed()},
                      {u"type"_s, m_type->currentData().toString()},
                      {u"description"_s, m_description->toPlainText().trimmed()},
-                     {u"capaciteMax"_s, wholeOr(m_capaciteMax->text(), 0)}};
-    if (!m_capaciteMin->text().isEmpty())
-        body.insert(u"capaciteMin"_s, wholeOr(m_capaciteMin->text(), 0));
-    if (!m_superficie->text().isEmpty())
-        body.insert(u"superficie"_s, wholeOr(m_superficie->text(), 0));
+                     {u"capaciteMax"_s, amountIn(m_capaciteMax).value.value_or(0)}};
+    // The steps' checks have refused what does not read; empty means what its field says.
+    if (const std::optional<qint64> minimum = amountIn(m_capaciteMin).value)
+        body.insert(u"capaciteMin"_s, *minimum);
+    if (const std::optional<qint64> superficie = amountIn(m_superficie).value)
+        body.insert(u"superficie"_s, *superficie);
     body.insert(u"equipementsInclus"_s, QJsonArray::fromStringList(m_equipements));
     if (const QString regles = m_regles->toPlainText().trimmed(); !regles.isEmpty())
         body.insert(u"reglesInternes"_s, regles);
@@ -708,12 +739,13 @@ QJsonObject AnnonceTavikFormScreen::body() const {
     body.insert(u"horaireOuverture"_s, m_ouverture->text().trimmed());
     body.insert(u"horaireFermeture"_s, m_fermeture->text().trimmed());
     body.insert(u"cautionMontant"_s, amountOr0(m_caution));
-    body.insert(u"acomptePourcentage"_s, wholeOr(m_acompte->text(), 50));
-    body.insert(u"delaiAnnulationHeures"_s, wholeOr(m_annulation->text(), 48));
-    body.insert(u"tarifs"_s, QJsonArray{QJsonObject{{u"libelle"_s, m_formule->text().trimmed()},
-                                                    {u"type"_s, m_tarifType},
-                                                    {u"prixBase"_s, amountOr0(m_prix)},
-                                                    {u"dureesIncluses"_s, wholeOr(m_heures->text(), 8)}}});
+    body.insert(u"acomptePourcentage"_s, amountIn(m_acompte).value.value_or(kAcompteSiVide));
+    body.insert(u"delaiAnnulationHeures"_s, amountIn(m_annulation).value.value_or(kAnnulationSiVide));
+    body.insert(u"tarifs"_s, QJsonArray{QJsonObject{
+                                 {u"libelle"_s, m_formule->text().trimmed()},
+                                 {u"type"_s, m_tarifType},
+                                 {u"prixBase"_s, amountOr0(m_prix)},
+                                 {u"dureesIncluses"_s, amountIn(m_heures).value.value_or(kHeuresSiVide)}}});
     return body;
 }
 

@@ -5,6 +5,7 @@
 #include "features/espaces/espace_photos.h"
 #include "features/espaces/espace_types.h"
 #include "features/espaces/screens/picked_photo_tile.h"
+#include "features/espaces/space_figures.h"
 #include "ui/kit/form.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using namespace space_figures;
 using checks::chosen;
 using checks::required;
 
@@ -41,14 +43,6 @@ QCoro::Task<> createSpace(Submitter::Guard guard, QJsonObject body) {
     co_await apiClient().post(u"/event/espaces"_s, body);
     guard.check();
     guard.closePage(true);
-}
-
-int wholeNumber(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw FormatError(u"Nombre invalide : "_s + text);
-    return value;
 }
 
 } // namespace
@@ -69,11 +63,13 @@ EspaceFormScreen::EspaceFormScreen(QWidget* parent)
     BusyButton* createAction = m_page->addBusyAction(u"Créer"_s, u"creer"_s);
     QVBoxLayout* column = m_page->column();
 
-    acceptDigitsOnly(m_capacite);
-    acceptDigitsOnly(m_superficie);
+    acceptWhole(m_capacite, {.minimum = 1, .maximum = kCapaciteMaximum});
+    acceptWhole(m_superficie, {.minimum = 1, .maximum = kSuperficieMaximum});
     acceptAmount(m_caution);
-    acceptDigitsOnly(m_acompte);
-    m_acompte->setText(u"50"_s);
+    m_caution->setPlaceholderText(u"Aucune si vide"_s);
+    acceptWhole(m_acompte, {.maximum = 100});
+    m_acompte->setText(QString::number(kAcompteSiVide));
+    m_acompte->setPlaceholderText(u"%1 si vide"_s.arg(kAcompteSiVide));
     for (const auto& type : espace_types::formTypes())
         m_type->addItem(materialQIcon(kCategory, AppColors::textMuted(), 18), type.label, type.key);
     m_type->setCurrentIndex(-1);
@@ -108,7 +104,6 @@ EspaceFormScreen::EspaceFormScreen(QWidget* parent)
     column->addWidget(stripScroll);
 
     const QString champRequis = u"Champ requis"_s;
-    const QString requis = u"Requis"_s;
     m_page->addSection(u"Identité"_s);
     column->addWidget(m_form->field(u"Nom de l'espace"_s, m_nom, required(m_nom, champRequis)));
     column->addWidget(m_form->field(u"Type d'espace"_s, m_type, chosen(m_type, u"Sélectionnez un type"_s)));
@@ -117,8 +112,8 @@ EspaceFormScreen::EspaceFormScreen(QWidget* parent)
     column->addWidget(m_form->field(u"Quartier (optionnel)"_s, m_quartier));
     column->addWidget(m_form->field(u"Adresse complète"_s, m_adresse, required(m_adresse, champRequis)));
     m_page->addSection(u"Capacité & superficie"_s);
-    m_page->addRow(m_form->field(u"Capacité max (pers.)"_s, m_capacite, required(m_capacite, requis)),
-                   m_form->field(u"Superficie (m²)"_s, m_superficie));
+    m_page->addRow(m_form->field(u"Capacité max (pers.)"_s, m_capacite, required(m_capacite, u"Requis"_s)),
+                   m_form->field(u"Superficie (m², optionnel)"_s, m_superficie));
     m_page->addSection(u"Conditions financières"_s);
     m_page->addRow(m_form->field(u"Caution (FCFA)"_s, m_caution), m_form->field(u"Acompte (%)"_s, m_acompte));
     m_page->addSection(u"Description"_s);
@@ -216,13 +211,13 @@ QJsonObject EspaceFormScreen::body() const {
         body.insert(u"quartier"_s, m_quartier->text().trimmed());
     if (!m_description->toPlainText().isEmpty())
         body.insert(u"description"_s, m_description->toPlainText().trimmed());
-    body.insert(u"capaciteMax"_s, wholeNumber(m_capacite->text()));
-    if (!m_superficie->text().isEmpty())
-        body.insert(u"superficie"_s, wholeNumber(m_superficie->text()));
-    // A refused deposit (said under its field) stops the form before this.
+    // A refused figure (said under its field) stops the form before this; an
+    // empty one means what its field says.
+    body.insert(u"capaciteMax"_s, amountIn(m_capacite).value.value_or(0));
+    if (const std::optional<qint64> superficie = amountIn(m_superficie).value)
+        body.insert(u"superficie"_s, *superficie);
     body.insert(u"cautionMontant"_s, double(amountIn(m_caution).value.value_or(0)));
-    body.insert(u"acomptePourcentage"_s,
-                wholeNumber(m_acompte->text().isEmpty() ? u"50"_s : m_acompte->text()));
+    body.insert(u"acomptePourcentage"_s, amountIn(m_acompte).value.value_or(kAcompteSiVide));
     if (!m_photos.isEmpty()) {
         QJsonArray photos;
         for (const PickedImage& photo : m_photos)

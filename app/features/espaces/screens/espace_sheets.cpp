@@ -26,20 +26,22 @@ namespace espace_sheets {
 
 namespace {
 
-QLineEdit* sheetField(const QString& objectName, bool numeric, const QString& text = {}) {
+QLineEdit* sheetField(const QString& objectName, const QString& text = {}) {
     auto* edit = new QLineEdit(text);
     edit->setObjectName(objectName);
-    if (numeric)
-        acceptDigitsOnly(edit, true);
     return edit;
 }
 
-int whole(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw FormatError(u"Nombre entier invalide : « "_s + text + u" »"_s);
-    return value;
+// A count from 1 to `maximum`, read or refused under its field.
+QLineEdit* countField(const QString& objectName, qint64 maximum, const QString& text) {
+    QLineEdit* edit = sheetField(objectName, text);
+    acceptWhole(edit, {.minimum = 1, .maximum = maximum});
+    return edit;
+}
+
+// A count its field's check has let through.
+qint64 countIn(const QLineEdit* edit) {
+    return amountIn(edit).value.value();
 }
 
 QCoro::Task<> save(Submitter::Guard guard, QString path, QJsonObject body, std::function<void()> onSaved) {
@@ -91,16 +93,17 @@ SheetScaffold* tarifFormSheet(QString espaceId, std::function<void()> onSaved) {
     auto* sheet = new SheetScaffold(u"Nouveau tarif"_s);
     sheet->setObjectName(u"tarifSheet"_s);
     auto* form = new Form(sheet);
-    QLineEdit* libelle = sheetField(u"libelle"_s, false);
+    QLineEdit* libelle = sheetField(u"libelle"_s);
     auto* type = new DropDown(u"typeTarif"_s, u"Type de tarif"_s);
     for (const auto& t : espace_types::tarifTypes())
         type->addItem(t.label, t.key);
     type->setCurrentIndex(-1);
-    QLineEdit* prix = sheetField(u"prixBase"_s, false);
-    QLineEdit* duree = sheetField(u"dureesIncluses"_s, true, u"12"_s);
-    QLineEdit* sup = sheetField(u"prixHeureSup"_s, false, u"0"_s);
+    QLineEdit* prix = sheetField(u"prixBase"_s);
+    QLineEdit* duree = countField(u"dureesIncluses"_s, 720, u"12"_s);
+    QLineEdit* sup = sheetField(u"prixHeureSup"_s, u"0"_s);
     acceptAmount(prix);
     acceptAmount(sup);
+    sup->setPlaceholderText(u"0 si vide"_s);
     const QString requis = u"Requis"_s;
     QVBoxLayout* column = scrollingColumn(sheet->column());
     column->addWidget(form->field(u"Libellé (ex: Soirée mariage)"_s, libelle, required(libelle, requis)));
@@ -109,7 +112,7 @@ SheetScaffold* tarifFormSheet(QString espaceId, std::function<void()> onSaved) {
     row->setSpacing(12);
     // A refusal under the price lengthens its side only: both captions stay level.
     row->addWidget(form->field(u"Prix de base (FCFA)"_s, prix, required(prix, requis)), 1, Qt::AlignTop);
-    row->addWidget(form->field(u"Durée (heures)"_s, duree), 1, Qt::AlignTop);
+    row->addWidget(form->field(u"Durée (heures)"_s, duree, required(duree, requis)), 1, Qt::AlignTop);
     column->addLayout(row);
     column->addWidget(form->field(u"Prix heure sup. (FCFA)"_s, sup));
     column->addWidget(textLabel(u"Services inclus"_s, TextStyle::BodySmall));
@@ -139,7 +142,7 @@ SheetScaffold* tarifFormSheet(QString espaceId, std::function<void()> onSaved) {
             QJsonObject body{{u"libelle"_s, libelle->text().trimmed()},
                              {u"type"_s, type->currentData().toString()},
                              {u"prixBase"_s, double(amountIn(prix).value.value_or(0))},
-                             {u"dureesIncluses"_s, whole(duree->text())}};
+                             {u"dureesIncluses"_s, countIn(duree)}};
             // A refused price stops the form before this; an empty extra-hour price is 0.
             body.insert(u"prixHeureSup"_s, double(amountIn(sup).value.value_or(0)));
             for (const auto& [key, chip] : flags)
@@ -154,28 +157,28 @@ SheetScaffold* equipFormSheet(QString espaceId, std::function<void()> onSaved) {
     auto* sheet = new SheetScaffold(u"Nouvel équipement"_s);
     sheet->setObjectName(u"equipementSheet"_s);
     auto* form = new Form(sheet);
-    QLineEdit* nom = sheetField(u"nomEquipement"_s, false);
+    QLineEdit* nom = sheetField(u"nomEquipement"_s);
     auto* categorie = new DropDown(u"categorie"_s, u"Catégorie"_s);
     for (const Category& c : categories())
         categorie->addItem(c.label, c.key);
     categorie->setCurrentIndex(-1);
-    QLineEdit* quantite = sheetField(u"quantite"_s, true, u"1"_s);
-    QLineEdit* marque = sheetField(u"marque"_s, false);
+    QLineEdit* quantite = countField(u"quantite"_s, 1'000'000, u"1"_s);
+    QLineEdit* marque = sheetField(u"marque"_s);
     const QString requis = u"Requis"_s;
     QVBoxLayout* column = scrollingColumn(sheet->column());
     column->addWidget(form->field(u"Nom (ex: Chaises Napoléon)"_s, nom, required(nom, requis)));
     column->addWidget(form->field(u"Catégorie"_s, categorie, chosen(categorie, requis)));
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(form->field(u"Quantité"_s, quantite, required(quantite, requis)), 1);
-    row->addWidget(form->field(u"Marque (optionnel)"_s, marque), 1);
+    row->addWidget(form->field(u"Quantité"_s, quantite, required(quantite, requis)), 1, Qt::AlignTop);
+    row->addWidget(form->field(u"Marque (optionnel)"_s, marque), 1, Qt::AlignTop);
     column->addLayout(row);
     addSaveButton(
         sheet, form,
         [=] {
             QJsonObject body{{u"nom"_s, nom->text().trimmed()},
                              {u"categorie"_s, categorie->currentData().toString()},
-                             {u"quantiteTotale"_s, whole(quantite->text())}};
+                             {u"quantiteTotale"_s, countIn(quantite)}};
             if (const QString brand = marque->text().trimmed(); !brand.isEmpty())
                 body.insert(u"marque"_s, brand);
             return std::pair{QString(u"/event/espaces/"_s + pathSegment(espaceId) + u"/equipements"_s), body};

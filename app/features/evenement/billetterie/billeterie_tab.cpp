@@ -8,6 +8,7 @@
 #include "platform/url_launcher.h"
 #include "ui/documents/qr_code.h"
 #include "ui/kit/captioned_field.h"
+#include "ui/kit/form.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_fonts.h"
@@ -28,6 +29,9 @@ using namespace Qt::StringLiterals;
 using namespace event_widgets;
 
 namespace {
+
+constexpr qint64 kQuotaIfEmpty = 999;
+constexpr qint64 kQuotaMaximum = 1'000'000;
 
 QString ticketFcfa(double amount) {
     return fcfa(amount);
@@ -249,7 +253,7 @@ void BilleterieTab::_showAddType() {
 
 _AddTypeSheet::_AddTypeSheet(QString reservationId, QWidget* parent)
     : SheetScaffold(u"Créer un type de ticket"_s, parent), m_reservationId(std::move(reservationId)),
-      m_nom(new QLineEdit), m_prix(new QLineEdit), m_quota(new QLineEdit) {
+      m_nom(new QLineEdit), m_prix(new QLineEdit), m_quota(new QLineEdit), m_form(new Form(this)) {
     setObjectName(u"ajoutType"_s);
     auto* chipsHost = new QWidget;
     auto* chips = new FlowLayout(chipsHost, 8);
@@ -264,16 +268,17 @@ _AddTypeSheet::_AddTypeSheet(QString reservationId, QWidget* parent)
     column()->addWidget(chipsHost);
     m_nom->setObjectName(u"nom"_s);
     m_nom->setPlaceholderText(u"Nom *"_s);
-    column()->addWidget(m_nom);
+    column()->addWidget(m_form->field({}, m_nom, checks::required(m_nom, u"Requis"_s)));
     auto* numbers = new QHBoxLayout;
     m_prix->setObjectName(u"prix"_s);
     m_prix->setPlaceholderText(u"Prix (FCFA) *"_s);
     acceptAmount(m_prix);
-    numbers->addWidget(new CaptionedField({}, m_prix), 1, Qt::AlignTop);
+    numbers->addWidget(m_form->field({}, m_prix, checks::required(m_prix, u"Requis"_s)), 1, Qt::AlignTop);
+    // An empty quota is the usual 999 places, and the field says so.
     m_quota->setObjectName(u"quota"_s);
-    m_quota->setPlaceholderText(u"Quota"_s);
-    acceptDigitsOnly(m_quota);
-    numbers->addWidget(m_quota, 1, Qt::AlignTop);
+    m_quota->setPlaceholderText(u"Quota (999 si vide)"_s);
+    acceptWhole(m_quota, {.maximum = kQuotaMaximum});
+    numbers->addWidget(m_form->field({}, m_quota), 1, Qt::AlignTop);
     column()->addLayout(numbers);
     auto* creer = new QPushButton(u"Créer"_s);
     creer->setObjectName(u"creer"_s);
@@ -289,14 +294,14 @@ _AddTypeSheet::_AddTypeSheet(QString reservationId, QWidget* parent)
 }
 
 void _AddTypeSheet::_creer() {
-    const QString nom = m_nom->text().trimmed();
-    const std::optional<qint64> prix = amountIn(m_prix).value; // none while refused (said under it)
-    if (nom.isEmpty() || !prix)
+    if (!m_form->validate())
         return;
+    const QString nom = m_nom->text().trimmed();
+    const qint64 prix = amountIn(m_prix).value.value_or(0);
+    const qint64 quota = amountIn(m_quota).value.value_or(kQuotaIfEmpty);
     const QString id = m_reservationId;
     try {
-        billetterie_tab::creerType(id, nom, double(*prix),
-                                   m_quota->text().isEmpty() ? 999 : m_quota->text().toInt());
+        billetterie_tab::creerType(id, nom, double(prix), int(quota));
     } catch (...) {
         return; // the stored list cannot be read: nothing is written, the sheet stays
     }

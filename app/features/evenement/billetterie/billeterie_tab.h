@@ -9,6 +9,7 @@
 #include <QImage>
 
 class QLineEdit;
+class Form;
 
 // A sold ticket in the list: its QR code on a white tile, the type, the time
 // of the sale and the price. Names drawn: "typeNom", "heure", "prix".
@@ -59,6 +60,7 @@ private:
     QLineEdit* m_nom;
     QLineEdit* m_prix;
     QLineEdit* m_quota;
+    Form* m_form;
     QList<QAbstractButton*> m_presets;
 };
 

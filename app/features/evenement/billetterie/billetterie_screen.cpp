@@ -29,7 +29,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 using namespace event_widgets;
@@ -226,20 +225,44 @@ _TypeRow::_TypeRow(QWidget* parent)
     nom->setObjectName(u"nom"_s);
     nom->setPlaceholderText(u"Nom (ex: VIP)"_s);
     prix->setObjectName(u"prix"_s);
-    prix->setPlaceholderText(u"Prix"_s);
+    prix->setPlaceholderText(u"Prix *"_s);
     acceptAmount(prix);
+    // An empty quota is sent as none (0): the field says so.
     quota->setObjectName(u"quota"_s);
-    quota->setPlaceholderText(u"Quota"_s);
-    acceptAmount(quota, {.maximum = std::numeric_limits<int>::max(), .money = false});
+    quota->setPlaceholderText(u"Sans quota"_s);
+    quota->setToolTip(u"Vide : aucun quota"_s);
+    acceptWhole(quota, {.maximum = 1'000'000});
     // What the price or the quota refuses shows under it as it is typed.
-    layout->addWidget(nom, 3, Qt::AlignTop);
-    layout->addWidget(new CaptionedField(QString(), prix, this), 1, Qt::AlignTop);
-    layout->addWidget(new CaptionedField(QString(), quota, this), 1, Qt::AlignTop);
+    m_fields = {new CaptionedField(QString(), nom, checks::required(nom, u"Nommez ce type"_s), this),
+                new CaptionedField(QString(), prix, checks::required(prix, u"Requis"_s), this),
+                new CaptionedField(QString(), quota, this)};
+    layout->addWidget(m_fields[0], 3, Qt::AlignTop);
+    layout->addWidget(m_fields[1], 1, Qt::AlignTop);
+    layout->addWidget(m_fields[2], 1, Qt::AlignTop);
     retirer->setObjectName(u"retirer"_s);
     retirer->setToolTip(u"Retirer"_s);
     retirer->setProperty("variant", u"text"_s);
     retirer->setIcon(materialQIcon(event_icons::close, AppColors::of(this).error, 18));
     layout->addWidget(retirer, 0, Qt::AlignTop);
+}
+
+bool _TypeRow::blank() const {
+    return nom->text().trimmed().isEmpty() && prix->text().trimmed().isEmpty() &&
+           quota->text().trimmed().isEmpty();
+}
+
+QString _TypeRow::validate() {
+    QString first;
+    for (CaptionedField* field : std::as_const(m_fields))
+        if (!field->validate() && first.isEmpty())
+            first = field->error();
+    if (first.isEmpty())
+        return {};
+    const QString nomTexte = nom->text().trimmed();
+    if (nomTexte.isEmpty())
+        return u"Type sans nom : nommez-le ou videz la ligne."_s;
+    const bool prixRefuse = !m_fields[1]->error().isEmpty();
+    return (prixRefuse ? u"Prix de « "_s : u"Quota de « "_s) + nomTexte + u" » : "_s + first;
 }
 
 _CreateSheet::_CreateSheet(QWidget* parent)
@@ -334,23 +357,24 @@ QCoro::Task<> _CreateSheet::_save() {
         say(u"Titre de l'événement requis."_s);
         co_return;
     }
+    // A row begun is complete or refused under its field, never dropped unsaid;
+    // a price or quota refused (cents, a sign) is never sent as another one.
     QList<NouveauType> types;
-    for (const _TypeRow* row : std::as_const(m_rows)) {
-        const QString nom = row->nom->text().trimmed();
-        if (nom.isEmpty())
+    QString refused;
+    for (_TypeRow* row : std::as_const(m_rows)) {
+        if (row->blank())
             continue;
-        // A price refused (cents, a sign) is said, never sent as another one.
-        const AmountReading prix = amountIn(row->prix);
-        if (!prix.refusal.isEmpty()) {
-            say(u"Prix de « "_s + nom + u" » : "_s + prix.refusal);
-            co_return;
+        if (const QString refusal = row->validate(); !refusal.isEmpty()) {
+            if (refused.isEmpty())
+                refused = refusal;
+            continue;
         }
-        const AmountReading quota = amountIn(row->quota);
-        if (!quota.refusal.isEmpty()) {
-            say(u"Quota de « "_s + nom + u" » : "_s + quota.refusal);
-            co_return;
-        }
-        types << NouveauType{nom, double(prix.value.value_or(0)), int(quota.value.value_or(0))};
+        types << NouveauType{row->nom->text().trimmed(), double(amountIn(row->prix).value.value_or(0)),
+                             int(amountIn(row->quota).value.value_or(0))};
+    }
+    if (!refused.isEmpty()) {
+        say(refused);
+        co_return;
     }
     if (types.isEmpty()) {
         say(u"Ajoutez au moins un type de ticket."_s);

@@ -15,6 +15,7 @@
 class AsyncStateView;
 class BusyButton;
 class QLabel;
+class CaptionedField;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -50,10 +51,17 @@ class _TypeRow : public QWidget {
     Q_OBJECT
 public:
     explicit _TypeRow(QWidget* parent = nullptr);
+    // A row left whole empty is no type; any other is complete or refused under its field.
+    bool blank() const;
+    // Checks every field; the first refusal named for the sheet's message, empty when none.
+    QString validate();
     QLineEdit* nom;
     QLineEdit* prix;
     QLineEdit* quota;
     QPushButton* retirer;
+
+private:
+    QList<CaptionedField*> m_fields;
 };
 
 // The sheet that creates an online event. Object names: "titre", "lieu",

@@ -307,9 +307,10 @@ _AddPrestataireSheet::_AddPrestataireSheet(QString reservationId, Add add, QWidg
     body->addLayout(contact);
     auto* money = new QHBoxLayout;
     acceptAmount(m_montant);
-    money->addWidget(new CaptionedField({}, field(m_montant, u"montant"_s, u"Montant devis (FCFA)"_s,
-                                                  event_icons::payments)),
-                     1, Qt::AlignTop);
+    money->addWidget(
+        new CaptionedField(
+            {}, field(m_montant, u"montant"_s, u"Montant devis (FCFA, 0 si vide)"_s, event_icons::payments)),
+        1, Qt::AlignTop);
     money->addWidget(field(m_arrivee, u"arriveePrevue"_s, u"Arrivée prévue (HH:mm)"_s, event_icons::schedule),
                      1, Qt::AlignTop);
     m_arrivee->setReadOnly(true);

@@ -222,7 +222,10 @@ _AddDepenseSheet::_AddDepenseSheet(QString reservationId, QWidget* parent)
     m_montant->setObjectName(u"montant"_s);
     m_montant->setPlaceholderText(u"Montant (FCFA)"_s);
     acceptAmount(m_montant);
-    column()->addWidget(m_form->field({}, m_montant, checks::required(m_montant, u"Montant requis"_s)));
+    column()->addWidget(m_form->field({}, m_montant, [this, aboveZero = checks::amountAboveZero(m_montant)] {
+        // An expense of nothing is refused, as the ledger's is.
+        return m_montant->text().trimmed().isEmpty() ? u"Montant requis"_s : aboveZero();
+    }));
     auto* save = new QPushButton(materialQIcon(event_icons::save, Qt::white, 20), u"Enregistrer"_s);
     save->setObjectName(u"enregistrer"_s);
     save->setMinimumHeight(48);

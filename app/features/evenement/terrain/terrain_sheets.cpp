@@ -30,6 +30,8 @@ using namespace event_widgets;
 
 namespace {
 
+constexpr qint64 kSortieMaximum = 100'000;
+
 // Where a picture covers `area`, centred, its overflow cut off.
 QRect coverRect(QSize picture, QSize area) {
     const QSize scaled = picture.scaled(area, Qt::KeepAspectRatioByExpanding);
@@ -281,12 +283,13 @@ _SortieSheet::_SortieSheet(std::function<void(SortieMateriel)> onSave, QWidget* 
     first->addWidget(scanBox);
     column()->addLayout(first);
     auto* second = new QHBoxLayout;
-    m_quantite->setPlaceholderText(u"Quantité"_s);
+    m_quantite->setPlaceholderText(u"Quantité *"_s);
     m_quantite->setText(u"1"_s);
-    acceptDigitsOnly(m_quantite);
-    second->addWidget(m_quantite);
+    acceptWhole(m_quantite, {.minimum = 1, .maximum = kSortieMaximum});
+    m_quantiteField = new CaptionedField({}, m_quantite, checks::required(m_quantite, u"Requis"_s));
+    second->addWidget(m_quantiteField, 0, Qt::AlignTop);
     m_notes->setPlaceholderText(u"Notes (optionnel)"_s);
-    second->addWidget(m_notes);
+    second->addWidget(m_notes, 0, Qt::AlignTop);
     column()->addLayout(second);
     m_save->setObjectName(u"enregistrer"_s);
     m_save->setMinimumHeight(48);
@@ -309,15 +312,13 @@ QCoro::Task<> _SortieSheet::_scanEquipement() {
 
 void _SortieSheet::_submit() {
     const QString equipement = m_equipement->text().trimmed();
-    if (equipement.isEmpty())
+    if (equipement.isEmpty() || !m_quantiteField->validate())
         return;
     const QDateTime now = app_clock::now();
-    bool ok = false;
-    const qint64 quantite = m_quantite->text().toLongLong(&ok);
     SortieMateriel sortie;
     sortie.id = QString::number(now.toMSecsSinceEpoch());
     sortie.equipement = equipement;
-    sortie.quantite = ok ? quantite : 1;
+    sortie.quantite = amountIn(m_quantite).value.value(); // checked above
     if (!m_notes->text().isEmpty())
         sortie.notes = m_notes->text().trimmed();
     sortie.createdAt = now;

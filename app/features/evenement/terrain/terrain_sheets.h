@@ -14,6 +14,7 @@
 class CodeScanner;
 class QAbstractButton;
 class QLabel;
+class CaptionedField;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
@@ -104,6 +105,7 @@ private:
     std::function<void(SortieMateriel)> m_onSave;
     QLineEdit* m_equipement;
     QLineEdit* m_quantite;
+    CaptionedField* m_quantiteField;
     QLineEdit* m_notes;
     QAbstractButton* m_save;
 };

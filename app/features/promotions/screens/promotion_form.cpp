@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "features/reservations/screens/date_time_picker.h"
+#include "ui/kit/captioned_field.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
 #include "ui/navigation/navigator.h"
@@ -51,10 +52,12 @@ _PromotionForm::_PromotionForm(QList<QJsonObject> targets, QStringList titles, Q
     column->addWidget(m_title);
 
     m_discount->setObjectName(u"reduction"_s);
-    m_discount->setPlaceholderText(u"10"_s);
+    // An empty discount is none: the offer is its title alone.
+    m_discount->setPlaceholderText(u"Aucune si vide"_s);
     m_discount->setAccessibleName(u"Réduction %"_s);
-    m_discount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_discount->setFixedWidth(110);
+    acceptWhole(m_discount, {.minimum = 1, .maximum = 100});
+    m_discountField = new CaptionedField({}, m_discount, CaptionedField::Check());
+    m_discountField->setFixedWidth(130);
     m_conditions->setObjectName(u"conditions"_s);
     m_conditions->setPlaceholderText(u"en semaine"_s);
     m_conditions->setAccessibleName(u"Conditions"_s);
@@ -66,7 +69,7 @@ _PromotionForm::_PromotionForm(QList<QJsonObject> targets, QStringList titles, Q
     fields->setSpacing(10);
     auto* discountColumn = new QVBoxLayout;
     discountColumn->addWidget(formCaption(u"Réduction %"_s));
-    discountColumn->addWidget(m_discount);
+    discountColumn->addWidget(m_discountField);
     discountColumn->addStretch();
     auto* conditionsColumn = new QVBoxLayout;
     conditionsColumn->addWidget(formCaption(u"Conditions"_s));
@@ -106,7 +109,7 @@ _PromotionForm::_PromotionForm(QList<QJsonObject> targets, QStringList titles, Q
 }
 
 promotion::Draft _PromotionForm::draft() const {
-    return {m_target->currentData().toString(), m_title->currentData().toString(), m_discount->text(),
+    return {m_target->currentData().toString(), m_title->currentData().toString(), amountDigits(m_discount),
             m_conditions->text(), m_end};
 }
 
@@ -141,7 +144,7 @@ QCoro::Task<> _PromotionForm::_pickEnd() {
 }
 
 QCoro::Task<> _PromotionForm::_submit() {
-    if (m_busy)
+    if (m_busy || !m_discountField->validate())
         co_return;
     const QJsonObject body = promotion::body(draft());
     m_busy = true;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QStringList>
 
+class CaptionedField;
 class DropDown;
 class QLabel;
 class QLineEdit;
@@ -40,6 +41,7 @@ private:
     DropDown* m_target;
     DropDown* m_title;
     QLineEdit* m_discount;
+    CaptionedField* m_discountField;
     QLineEdit* m_conditions;
     QLabel* m_counter;
     QPushButton* m_endButton;

@@ -30,6 +30,8 @@ using checks::required;
 
 namespace {
 
+constexpr qint64 kInvitesMaximum = 100'000;
+
 const QString kQueued = QStringLiteral("Réservation enregistrée hors-ligne — "
                                        "synchronisation au retour du réseau.");
 
@@ -82,7 +84,7 @@ ReservationFormScreen::ReservationFormScreen(QWidget* parent)
     const QString champRequis = u"Champ requis"_s;
     const QString requis = u"Requis"_s;
     acceptDigitsOnly(m_telephone);
-    acceptDigitsOnly(m_nbInvites);
+    acceptWhole(m_nbInvites, {.minimum = 1, .maximum = kInvitesMaximum});
     acceptAmount(m_montant);
     acceptAmount(m_acompte);
     for (const auto& type : reservation_record::typesEvenement())
@@ -112,7 +114,7 @@ ReservationFormScreen::ReservationFormScreen(QWidget* parent)
     m_page->addSection(u"Participants & finances"_s);
     column->addWidget(m_form->field(u"Nombre d'invités"_s, m_nbInvites, required(m_nbInvites, requis)));
     m_page->addRow(m_form->field(u"Montant total (FCFA)"_s, m_montant, required(m_montant, requis)),
-                   m_form->field(u"Acompte (FCFA)"_s, m_acompte));
+                   m_form->field(u"Acompte (FCFA, optionnel)"_s, m_acompte));
     m_page->addSection(u"Notes"_s);
     column->addWidget(m_form->field(u"Notes internes (optionnel)"_s, m_notes));
 
@@ -179,9 +181,9 @@ ReservationDraft ReservationFormScreen::draft() const {
             m_nomEvenement->text(),
             m_debut->value(),
             m_fin->value(),
-            m_nbInvites->text(),
+            amountDigits(m_nbInvites),
             amountDigits(m_montant),
-            amountDigits(m_acompte),
+            amountDigits(m_acompte).trimmed(), // blanks: no deposit
             m_notes->toPlainText()};
 }
 

@@ -145,10 +145,11 @@ _OptionForm::_OptionForm(std::optional<OptionAdditionnelle> existante, QWidget* 
     column()->addWidget(m_categorie);
     auto* prices = new QHBoxLayout;
     prices->setSpacing(10);
-    for (auto [edit, caption] :
-         {std::pair{m_prix, u"Prix client"_s}, std::pair{m_cout, u"Coût (optionnel)"_s}}) {
+    // An empty cost is none (0): its placeholder says so.
+    for (auto [edit, caption, placeholder] : {std::tuple{m_prix, u"Prix client"_s, u"Prix client"_s},
+                                              std::tuple{m_cout, u"Coût (optionnel)"_s, u"0 si vide"_s}}) {
         acceptAmount(edit);
-        edit->setPlaceholderText(caption);
+        edit->setPlaceholderText(placeholder);
         prices->addWidget(new CaptionedField(caption, edit), 1, Qt::AlignTop);
     }
     column()->addLayout(prices);

@@ -408,7 +408,7 @@ private slots:
                                     << "" << QString() << QJsonObject{};
         QTest::newRow("blank value") << "A"
                                      << "" << false << ""
-                                     << "" << QString() << QJsonObject{};
+                                     << "" << QStringLiteral("Requis") << QJsonObject{};
         QTest::newRow("all") << "fete"
                              << "100" << false << "5000"
                              << "50" << QString()
@@ -426,14 +426,10 @@ private slots:
             << "150" << true << ""
             << "" << QString()
             << QJsonObject{{"code", "FETE"}, {"type", "MONTANT"}, {"valeur", 150}, {"minCommande", 0}};
+        // A reduction of nothing is no code.
         QTest::newRow("zero") << "Z"
                               << "0" << false << ""
-                              << "0" << QString()
-                              << QJsonObject{{"code", "Z"},
-                                             {"type", "POURCENT"},
-                                             {"valeur", 0},
-                                             {"minCommande", 0},
-                                             {"usageMax", 0}};
+                              << "0" << QStringLiteral("Au moins 1") << QJsonObject{};
     }
     void promoCreateChecks() {
         QFETCH(QString, code);
@@ -458,7 +454,7 @@ private slots:
             // The refusal is shown as the click is handled: nothing was sent.
             QCOMPARE(f.issuedCount(kPromos, "POST"), 0);
             QCOMPARE(f.nav()->currentOverlay(), form);
-            if (!erreur.isEmpty()) {
+            if (erreur.startsWith("Un pourcentage")) {
                 f.grab("promo_form_erreur");
                 QTest::mouseClick(form->montantButton(), Qt::LeftButton);
                 QVERIFY(!errorLine->isVisibleTo(form));
@@ -485,8 +481,9 @@ private slots:
         QTest::newRow("huge amount") << "valeur" << huge << false << true
                                      << "Montant trop élevé : au plus " + most + QStringLiteral("\u00A0FCFA")
                                      << QJsonObject{};
+        // Turned away as pasted ("Chiffres uniquement"): the field stays empty.
         QTest::newRow("letters") << "valeur"
-                                 << "abc" << true << false << "Chiffres uniquement" << QJsonObject{};
+                                 << "abc" << true << false << "Requis" << QJsonObject{};
         QTest::newRow("decimal percentage")
             << "valeur"
             << "12,5" << false << false << "Pas de décimales : un nombre entier est attendu" << QJsonObject{};

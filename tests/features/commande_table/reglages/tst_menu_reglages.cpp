@@ -65,6 +65,20 @@ class TstMenuReglages : public QObject {
         click(dialog->findChild<QPushButton*>(button));
         QTRY_VERIFY(!f.nav()->currentOverlay());
     }
+    // The same, refused: the dialog stays with "Requis" under the field named
+    // `refusedField`, and is then cancelled.
+    void refusedDialog(const QString& first, const QString& second, const QString& refusedField) {
+        auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(dialog);
+        const QList<QLineEdit*> fields = dialog->findChildren<QLineEdit*>();
+        QTest::keyClicks(fields[0], first);
+        QTest::keyClicks(fields[1], second);
+        click(dialog->findChild<QPushButton*>("ajouter"));
+        QCOMPARE(f.nav()->currentOverlay(), dialog);
+        QCOMPARE(dialog->findChild<QLabel*>(refusedField + "Erreur")->text(), "Requis");
+        click(dialog->findChild<QPushButton*>("annuler"));
+        QTRY_VERIFY(!f.nav()->currentOverlay());
+    }
 
 private slots:
     void init() { f.start(); }
@@ -247,22 +261,23 @@ private slots:
         QVERIFY(s->saveButton()->isEnabled());
     }
 
-    // The zone dialog adds only a named zone, its blank fee read as 0; the fee
-    // label follows the number of zones; a row's button removes it at once.
+    // The zone dialog adds only a named zone with its fee, refusing a blank
+    // one under it; the fee label follows the number of zones; a row's button
+    // removes it at once.
     void retraitZones() {
         f.menu->setConfig("retrait", "e1", {{"livraisonActive", true}});
         auto* s = openLoaded(new MenuRetraitScreen("e1"));
         QCOMPARE(s->fraisLabel()->text(), "COÛT DE LA LIVRAISON");
         click(s->findChild<QPushButton*>("ajouterZone"));
-        answerDialog("   ", "800");
+        refusedDialog("   ", "800", "zoneNom");
         testenv::runPosted();
         QVERIFY(s->zones().isEmpty());
         click(s->findChild<QPushButton*>("ajouterZone"));
-        answerDialog("Cocody", "", "annuler");
+        refusedDialog("Cocody", "", "zoneFrais");
         testenv::runPosted();
         QVERIFY(s->zones().isEmpty());
         click(s->findChild<QPushButton*>("ajouterZone"));
-        answerDialog("  Cocody ", "");
+        answerDialog("  Cocody ", "0");
         QTRY_COMPARE(s->zones(), (QList<QJsonObject>{{{"nom", "Cocody"}, {"frais", 0}}}));
         QTRY_COMPARE(texts(s, "zoneFrais"), QStringList{fcfa(0)}); // the one money format
         QCOMPARE(s->fraisLabel()->text(), "COÛT PAR DÉFAUT (SI HORS ZONE)");
@@ -341,7 +356,7 @@ private slots:
     void retraitRecipients() {
         auto* s = openLoaded(new MenuRetraitScreen("e1"));
         click(s->findChild<QPushButton*>("ajouterDestinataire"));
-        answerDialog("Cuisine", "   ");
+        refusedDialog("Cuisine", "   ", "destinataireTel");
         testenv::runPosted();
         QVERIFY(s->whatsapps().isEmpty());
         click(s->findChild<QPushButton*>("ajouterDestinataire"));
@@ -405,10 +420,10 @@ private slots:
         QTest::addColumn<QString>("seuil");
         QTest::addColumn<int>("reward");
         QTest::addColumn<QString>("summary");
+        // Empty or 0, no threshold reads: the summary asks for one and nothing is sent.
         QTest::newRow("empty threshold")
-            << "" << 100 << "La 10ᵉ commande sera offerte. La carte s'affiche sur le lien de commande.";
-        QTest::newRow("zero") << "0" << 100
-                              << "La 0ᵉ commande sera offerte. La carte s'affiche sur le lien de commande.";
+            << "" << 100 << "Indiquez après combien de commandes la récompense tombe.";
+        QTest::newRow("zero") << "0" << 100 << "Indiquez après combien de commandes la récompense tombe.";
         QTest::newRow("half") << "5" << 50
                               << "La 5ᵉ commande sera \u221250%. La carte s'affiche sur le lien de commande.";
     }
@@ -419,13 +434,19 @@ private slots:
         f.menu->setConfig("fidelite", "e1", {{"active", true}});
         auto* s = openLoaded(new MenuFideliteScreen("e1"));
         s->seuilField()->clear();
-        QTest::keyClicks(s->seuilField(), seuil + "x ");
+        QTest::keyClicks(s->seuilField(), seuil + "x");
         QCOMPARE(s->seuilField()->text(), seuil);
         click(s->findChild<QPushButton*>("choix_" + QString::number(reward)));
         QCOMPARE(s->resume()->text(), summary);
         click(s->saveButton());
+        if (seuil.toInt() < 1) {
+            QVERIFY(s->findChild<QLabel*>("seuilErreur")->isVisibleTo(s));
+            testenv::runPosted();
+            QCOMPARE(f.issuedCount(kFidelite, "PUT"), 0);
+            return;
+        }
         QTRY_COMPARE(f.backend().count(kFidelite, "PUT"), 1);
-        QCOMPARE(lastPut(kFidelite).value("seuil"), QJsonValue(seuil.isEmpty() ? 10 : seuil.toInt()));
+        QCOMPARE(lastPut(kFidelite).value("seuil"), QJsonValue(seuil.toInt()));
         QCOMPARE(lastPut(kFidelite).value("recompensePct"), QJsonValue(reward));
     }
 

@@ -116,11 +116,12 @@ private slots:
 
     void generate_data() {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("sent"); // 0: nothing sent
+        QTest::addColumn<int>("sent"); // 0: refused under the field, nothing sent
         QTest::newRow("three") << "3" << 3;
         QTest::newRow("default ten") << "" << 10;
         QTest::newRow("empty") << "<clear>" << 0;
         QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("over the bound") << "1000" << 0;
         QTest::newRow("too large for an int") << "99999999999" << 0;
     }
     void generate() {
@@ -141,13 +142,14 @@ private slots:
             field->clear();
         } else if (!typed.isEmpty()) {
             field->clear();
-            QTest::keyClicks(field, typed + "x-");
+            QTest::keyClicks(field, typed + "x");
             QCOMPARE(field->text(), typed);
         }
         press(d, "confirmer");
         if (sent == 0) {
-            // The dialog closed and its answer handled: nothing was sent.
-            QTRY_VERIFY(!f.nav()->currentOverlay());
+            // The dialog stays with the refusal under the field: nothing was sent.
+            QCOMPARE(f.nav()->currentOverlay(), d);
+            QVERIFY(d->findChild<QLabel*>("nombreTablesErreur")->isVisibleTo(d));
             testenv::runPosted();
             QCOMPARE(f.issuedCount(kTables, "POST"), 0);
             return;

@@ -115,7 +115,10 @@ private slots:
         QTest::newRow("one character")
             << " A " << QStringList{"VIP", "100", "1"} << "Titre de l'événement requis.";
         QTest::newRow("no named row")
-            << "Gala" << QStringList{"  ", "5000", "10"} << "Ajoutez au moins un type de ticket.";
+            << "Gala" << QStringList{"  ", "5000", "10"} << "Type sans nom : nommez-le ou videz la ligne.";
+        QTest::newRow("empty row") << "Gala" << QStringList{"  ", "", ""}
+                                   << "Ajoutez au moins un type de ticket.";
+        QTest::newRow("no price") << "Gala" << QStringList{"VIP", "", "10"} << "Prix de « VIP » : Requis";
         QTest::newRow("price with cents")
             << "Gala" << QStringList{"VIP", "2,5", "10"}
             << "Prix de « VIP » : Pas de décimales : les montants sont en FCFA entiers";
@@ -167,8 +170,9 @@ private slots:
         QVERIFY(f.click(sheet, "ajouterType"));
         QCOMPARE(sheet->rows().size(), 4);
         QVERIFY(sheet->rows().first()->retirer->isVisibleTo(sheet));
+        // A row left empty is no type; an empty quota is none.
         const QList<QStringList> rows{
-            {" VIP ", "25 000", "50"}, {"", "100", "5"}, {"Libre", "abc", ""}, {"Retire", "1", "1"}};
+            {" VIP ", "25 000", "50"}, {"", "", ""}, {"Libre", "0", ""}, {"Retire", "1", "1"}};
         for (int i = 0; i < rows.size(); ++i) {
             QTest::keyClicks(sheet->rows()[i]->nom, rows[i][0]);
             QTest::keyClicks(sheet->rows()[i]->prix, rows[i][1]);

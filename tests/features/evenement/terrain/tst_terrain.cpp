@@ -274,16 +274,17 @@ private slots:
     void recordingExits_data() {
         QTest::addColumn<QString>("quantite"); // typed after emptying the field
         QTest::addColumn<QString>("notes");
-        QTest::addColumn<QJsonObject>("expected");
+        QTest::addColumn<QJsonObject>("expected"); // empty: refused under the quantity, nothing stored
         QTest::newRow("emptied quantity") << ""
-                                          << "" << QJsonObject{{"equipement", "Enceinte"}, {"quantite", 1}};
-        QTest::newRow("zero, blank notes")
-            << "0"
-            << "  " << QJsonObject{{"equipement", "Enceinte"}, {"quantite", 0}, {"notes", ""}};
+                                          << "" << QJsonObject{};
+        QTest::newRow("zero, blank notes") << "0"
+                                           << "  " << QJsonObject{};
         QTest::newRow("too large") << "99999999999999999999"
-                                   << "Camion 2"
-                                   << QJsonObject{
-                                          {"equipement", "Enceinte"}, {"quantite", 1}, {"notes", "Camion 2"}};
+                                   << "Camion 2" << QJsonObject{};
+        QTest::newRow("blank notes") << "2"
+                                     << "  "
+                                     << QJsonObject{
+                                            {"equipement", "Enceinte"}, {"quantite", 2}, {"notes", ""}};
     }
     void recordingExits() {
         QFETCH(QString, quantite);
@@ -301,6 +302,11 @@ private slots:
         QTest::keyClicks(q, quantite);
         QTest::keyClicks(sheet->findChild<QLineEdit*>("notes"), notes);
         QVERIFY(f.click(sheet, "enregistrer"));
+        if (expected.isEmpty()) {
+            QVERIFY(!EventFixture::labelText(sheet, "quantiteErreur").isEmpty());
+            QCOMPARE(EventFixture::stored("sorties_materiel").size(), 0);
+            return;
+        }
         const QJsonArray stored = EventFixture::stored("sorties_materiel");
         QCOMPARE(stored.size(), 1);
         QJsonObject item = stored[0].toObject();

@@ -1,0 +1,135 @@
+#include "features/evenement/billetterie/billeterie_tab.h"
+#include "features/evenement/billetterie/billetterie_screen.h"
+#include "features/evenement/event_fixture.h"
+#include "features/evenement/terrain/terrain_sheets.h"
+#include "support/form_sweep.h"
+#include "support/screen_grab.h"
+
+using namespace Qt::StringLiterals;
+using sweep::refused;
+
+// The event day's typed figures (ticket types kept on the device, an online
+// event's ticket rows, an equipment exit), tried with the sweep's rows: read
+// exactly or refused under the field, nothing stored or sent while refused.
+class TstSweepEvenement : public QObject {
+    Q_OBJECT
+
+    EventFixture f;
+
+private slots:
+    void init() {
+        f.start();
+        f.backend().setCollection(u"/billetterie/events"_s, {});
+    }
+    void cleanup() { f.stop(); }
+
+    void ticketType_data() {
+        sweep::columns();
+        sweep::rows(u"prix"_s, {refused, refused, refused, refused, refused, QJsonValue(0), refused,
+                                QJsonValue(1000), QJsonValue(12)});
+        // Empty is the 999 places its placeholder names.
+        sweep::rows(u"quota"_s, {QJsonValue(999), QJsonValue(999), QJsonValue(999), QJsonValue(999), refused,
+                                 QJsonValue(0), refused, QJsonValue(1000), QJsonValue(12)});
+    }
+    void ticketType() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QJsonValue, expected);
+        auto* sheet = f.open(new _AddTypeSheet(u"r1"_s));
+        sheet->findChild<QLineEdit*>(u"nom"_s)->setText(u"VIP"_s);
+        sheet->findChild<QLineEdit*>(u"prix"_s)->setText(u"5000"_s);
+        sweep::enter(sheet->findChild<QLineEdit*>(field), text);
+        QVERIFY(f.click(sheet, u"creer"_s));
+        const QJsonArray types = EventFixture::stored(u"billetterie_types_r1"_s);
+        if (expected.isUndefined()) {
+            QVERIFY(!sweep::messageUnder(sheet, field).isEmpty());
+            QCOMPARE(types.size(), 0);
+            return;
+        }
+        QCOMPARE(types.size(), 1);
+        QCOMPARE(types[0].toObject().value(field), expected);
+    }
+
+    void onlineTicketRow_data() {
+        sweep::columns();
+        sweep::rows(u"prix"_s, {refused, refused, refused, refused, refused, QJsonValue(0), refused,
+                                QJsonValue(1000), QJsonValue(12)});
+        // Empty is no quota (0), as its placeholder says.
+        sweep::rows(u"quota"_s, {QJsonValue(0), QJsonValue(0), QJsonValue(0), QJsonValue(0), refused,
+                                 QJsonValue(0), refused, QJsonValue(1000), QJsonValue(12)});
+    }
+    void onlineTicketRow() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QJsonValue, expected);
+        auto* sheet = f.open(new _CreateSheet);
+        sheet->findChild<QLineEdit*>(u"titre"_s)->setText(u"Gala"_s);
+        _TypeRow* row = sheet->rows().first();
+        row->nom->setText(u"VIP"_s);
+        row->prix->setText(u"5000"_s);
+        sweep::enter(row->findChild<QLineEdit*>(field), text);
+        QVERIFY(f.click(sheet, u"creer"_s));
+        if (expected.isUndefined()) {
+            QVERIFY(!sweep::messageUnder(row, field).isEmpty());
+            QCOMPARE(f.issuedCount(u"/billetterie/events"_s, "POST"), 0);
+            return;
+        }
+        QTRY_COMPARE(f.backend().count(u"/billetterie/events"_s, "POST"), 1);
+        const QJsonObject body = f.backend().requestsTo(u"/billetterie/events"_s, "POST").last().jsonObject();
+        QCOMPARE(body.value(u"types"_s).toArray().first().toObject().value(field), expected);
+    }
+
+    // A row begun without a name is refused under it, never dropped unsaid.
+    void onlineRowWithoutName() {
+        auto* sheet = f.open(new _CreateSheet);
+        sheet->findChild<QLineEdit*>(u"titre"_s)->setText(u"Gala"_s);
+        f.click(sheet, u"ajouterType"_s);
+        sheet->rows()[0]->nom->setText(u"VIP"_s);
+        sheet->rows()[0]->prix->setText(u"5000"_s);
+        sheet->rows()[1]->prix->setText(u"100"_s);
+        QVERIFY(f.click(sheet, u"creer"_s));
+        QCOMPARE(sweep::messageUnder(sheet->rows()[1], u"nom"_s), u"Nommez ce type"_s);
+        QCOMPARE(f.issuedCount(u"/billetterie/events"_s, "POST"), 0);
+    }
+
+    void equipmentExit_data() {
+        sweep::columns();
+        sweep::rows(u"quantite"_s, sweep::countFromOne());
+    }
+    void equipmentExit() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QJsonValue, expected);
+        std::optional<SortieMateriel> saved;
+        auto* sheet = f.open(new _SortieSheet([&saved](SortieMateriel s) { saved = std::move(s); }));
+        sheet->findChild<QLineEdit*>(u"equipement"_s)->setText(u"Enceinte"_s);
+        sweep::enter(sheet->findChild<QLineEdit*>(field), text);
+        QVERIFY(f.click(sheet, u"enregistrer"_s));
+        if (expected.isUndefined()) {
+            QVERIFY(!sweep::messageUnder(sheet, field).isEmpty());
+            QVERIFY(!saved);
+            return;
+        }
+        QVERIFY(saved);
+        QCOMPARE(QJsonValue(saved->quantite), expected);
+    }
+
+    // A look by eye: an online event's rows refused, under 900 px.
+    void grabs() {
+        auto* sheet = f.open(new _CreateSheet);
+        sheet->findChild<QLineEdit*>(u"titre"_s)->setText(u"Gala"_s);
+        f.click(sheet, u"ajouterType"_s);
+        sheet->rows()[0]->nom->setText(u"VIP"_s);
+        sweep::enter(sheet->rows()[0]->quota, u"-5"_s);
+        sheet->rows()[1]->prix->setText(u"100"_s);
+        QVERIFY(f.click(sheet, u"creer"_s));
+        f.nav()->window()->resize(860, 600);
+        testenv::grabBothThemes(sheet, u"sweep_billetterie_rows"_s);
+        auto* type = f.open(new _AddTypeSheet(u"r1"_s));
+        QVERIFY(f.click(type, u"creer"_s));
+        testenv::grabBothThemes(type, u"sweep_ticket_type"_s);
+    }
+};
+
+QTEST_MAIN(TstSweepEvenement)
+#include "tst_sweep_evenement.moc"

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "support/posted_events.h"
+
+#include <QJsonValue>
+#include <QLabel>
+#include <QLineEdit>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+#include <array>
+
+// The rows every typed field of a form is tried with, one `_data` table per
+// form: each row puts its text into one field as a paste does (validated whole,
+// turned away whole), then submits, and says what reached the backend or the
+// store: the value read, or refused under the field with nothing saved.
+//
+//   void saves_data() { sweep::columns(); sweep::rows(u"capacite"_s, {refused, refused, ...}); }
+//   void saves() { QFETCH(QString, field); QFETCH(QString, text); QFETCH(QJsonValue, expected); ... }
+namespace sweep {
+
+using namespace Qt::StringLiterals;
+
+struct Kind {
+    const char* name;
+    QString text;
+};
+
+inline const std::array<Kind, 9>& kinds() {
+    static const std::array<Kind, 9> all{{
+        {"empty", QString()},
+        {"blanks", u"   "_s},
+        {"letters", u"abc"_s},
+        {"unit word", u"12 places"_s},
+        {"negative", u"-5"_s},
+        {"zero", u"0"_s},
+        {"huge", u"99999999999999999"_s},
+        {"grouped", u"1 000"_s},
+        {"pasted with blanks", u"  12 \n"_s},
+    }};
+    return all;
+}
+
+// What a row gives. A refusal is an undefined value; a field left out of what
+// is saved, a null one.
+inline const QJsonValue refused{QJsonValue::Undefined};
+inline const QJsonValue absent{QJsonValue::Null};
+
+using Outcomes = std::array<QJsonValue, 9>;
+
+inline void columns() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QJsonValue>("expected");
+}
+
+// One row per kind for `field`, named "<field>/<kind>".
+inline void rows(const QString& field, const Outcomes& outcomes) {
+    for (std::size_t i = 0; i < kinds().size(); ++i)
+        QTest::addRow("%s/%s", qPrintable(field), kinds()[i].name) << field << kinds()[i].text << outcomes[i];
+}
+
+// The whole number rows of a count that must be at least 1, with `most` over its bound.
+inline Outcomes countFromOne() {
+    return {refused, refused, refused, refused, refused, refused, refused, QJsonValue(1000), QJsonValue(12)};
+}
+
+// Replaces the field's text as a paste would, through its validator.
+inline void enter(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    edit->del();
+    edit->insert(text);
+}
+
+// The message under `field` (its CaptionedField's line), empty when none shows.
+inline QString messageUnder(const QWidget* form, const QString& field) {
+    const auto* line = form->findChild<QLabel*>(field + u"Erreur"_s);
+    return line && !line->isHidden() ? line->text() : QString();
+}
+
+} // namespace sweep
