@@ -35,9 +35,22 @@ QString errorMessage(std::exception_ptr error) {
     }
 }
 
+bool uncertainWrite(const std::exception_ptr& error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const UncertainWrite&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
 QString userMessage(std::exception_ptr error, const FailureTexts& texts) {
     if (!error)
         return texts.other.value_or(generic());
+    if (uncertainWrite(error))
+        return texts.uncertain.value_or(kUncertainWrite);
     try {
         std::rethrow_exception(error);
     } catch (const ApiException& e) {

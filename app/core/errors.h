@@ -43,11 +43,20 @@ struct FailureTexts {
     std::optional<QString> unreadable =
         {}; // an answer or record of the wrong shape (DecodeException, FormatError)
     std::optional<QString> other = {}; // any other failure, and `unreadable` when that is unset
+    // A write whose answer is unknown (UncertainWrite): never worded as a failure.
+    std::optional<QString> uncertain = {};
 };
+
+// What a write whose answer is unknown says, unless a screen words it its own way.
+inline const QString kUncertainWrite =
+    QStringLiteral("Enregistrement incertain : vérifiez avant de recommencer");
+// Whether `error` is a write whose answer is unknown (UncertainWrite).
+bool uncertainWrite(const std::exception_ptr& error);
 
 // The one mapping from a failure to the user's text. It goes by the failure's
 // type (ApiException and its status, NetworkException timed out or not,
 // DecodeException, FormatError, any other) and never reads its text:
+//   UncertainWrite      texts.uncertain, else kUncertainWrite
 //   ApiException        texts.byStatus[status], else texts.byWords, else its message or its text form
 //   NetworkException    texts.timedOut (time-outs), texts.network, else its own text without the
 //                       name of its kind ("serveur injoignable", never "SocketException: …")

@@ -185,7 +185,8 @@ FakeHttpServer::Action FakeBackend::handle(FakeRequest& request) {
             continue;
         action.delayMs = it->delayMs;
         action.drop = it->kind == Fault::Kind::Drop || it->kind == Fault::Kind::LoseAnswer;
-        carriedOut = it->kind == Fault::Kind::LoseAnswer;
+        action.close = it->kind == Fault::Kind::CloseUnanswered;
+        carriedOut = it->kind == Fault::Kind::LoseAnswer || action.close;
         action.dripMs = it->kind == Fault::Kind::Drip ? it->dripMs : 0;
         if (it->kind == Fault::Kind::Respond) {
             action.response = it->response;
@@ -478,6 +479,10 @@ void FakeBackend::dropNext(const QString& pathContains, int count) {
 
 void FakeBackend::loseAnswerNext(const QString& pathContains, int count) {
     inject(faultOf(Fault::Kind::LoseAnswer, pathContains, count));
+}
+
+void FakeBackend::closeUnansweredNext(const QString& pathContains, int count) {
+    inject(faultOf(Fault::Kind::CloseUnanswered, pathContains, count));
 }
 
 void FakeBackend::delayNext(int ms, const QString& pathContains, int count) {

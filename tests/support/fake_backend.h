@@ -115,8 +115,10 @@ public:
     // path contains `pathContains` (empty: any) and whose method is `method` (empty: any).
     struct Fault {
         // Drop: the connection breaks off before the request is carried out;
-        // LoseAnswer: it is carried out (and its key kept), then the connection breaks off.
-        enum class Kind { Respond, Drop, Delay, Drip, LoseAnswer };
+        // LoseAnswer: it is carried out (and its key kept), then the connection breaks off;
+        // CloseUnanswered: carried out, then the connection is closed before any byte of
+        // the answer, which makes Qt's network layer send the request again by itself.
+        enum class Kind { Respond, Drop, Delay, Drip, LoseAnswer, CloseUnanswered };
         Kind kind = Kind::Respond;
         FakeResponse response; // Respond: the answer given instead of the normal one
         int delayMs = 0;       // waited before answering (Delay: then the normal answer)
@@ -133,6 +135,8 @@ public:
     void dropNext(const QString& pathContains = {}, int count = 1);
     // Carries the next matching request out, then cuts the connection before answering.
     void loseAnswerNext(const QString& pathContains = {}, int count = 1);
+    // Carries the next matching request out, then closes the connection without a byte.
+    void closeUnansweredNext(const QString& pathContains = {}, int count = 1);
     void delayNext(int ms, const QString& pathContains = {}, int count = 1);
     void dripNext(int msPerByte, const QString& pathContains = {}, int count = 1);
     void clearFaults();

@@ -181,8 +181,8 @@ void FakeHttpServer::serve(Connection* connection) {
         const Action action = m_handler(request);
         QTcpSocket* socket = connection->socket;
         if (action.delayMs <= 0) {
-            if (action.drop) {
-                drop(socket, connection);
+            if (action.drop || action.close) {
+                drop(socket, connection, action.close);
                 return;
             }
             answer(socket, connection, action.response, keepAlive, action.dripMs);
@@ -192,8 +192,8 @@ void FakeHttpServer::serve(Connection* connection) {
         // The socket is the timer's context: a client that gives up cancels the answer.
         QTimer::singleShot(action.delayMs, socket, [this, socket, connection, action, keepAlive] {
             connection->busy = false;
-            if (action.drop) {
-                drop(socket, connection);
+            if (action.drop || action.close) {
+                drop(socket, connection, action.close);
                 return;
             }
             answer(socket, connection, action.response, keepAlive, action.dripMs);
@@ -203,11 +203,14 @@ void FakeHttpServer::serve(Connection* connection) {
     }
 }
 
-// The answer breaks off after its first bytes. A connection closed before any
-// byte would make the client resend the request on its own, which blurs counts.
-void FakeHttpServer::drop(QTcpSocket* socket, Connection* connection) {
+// The answer breaks off after its first bytes, which the client takes as a
+// lost answer. Closed `silently`, before any byte, the connection looks to the
+// client like a kept-alive one the server had closed: Qt sends the request again
+// on its own, once.
+void FakeHttpServer::drop(QTcpSocket* socket, Connection* connection, bool silently) {
     connection->busy = true; // nothing more on this connection
-    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n{");
+    if (!silently)
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n{");
     socket->disconnectFromHost();
 }
 

@@ -75,8 +75,9 @@ public:
     struct Action {
         FakeResponse response;
         int delayMs = 0;
-        bool drop = false; // break the connection off in the middle of the answer
-        int dripMs = 0;    // when set, the body goes out one byte every dripMs
+        bool drop = false;  // break the connection off in the middle of the answer
+        bool close = false; // close the connection before any byte of the answer
+        int dripMs = 0;     // when set, the body goes out one byte every dripMs
     };
     using Handler = std::function<Action(FakeRequest&)>;
 
@@ -95,7 +96,7 @@ private:
     struct Connection;
     void accept();
     void serve(Connection* connection);
-    void drop(QTcpSocket* socket, Connection* connection);
+    void drop(QTcpSocket* socket, Connection* connection, bool silently);
     void answer(QTcpSocket* socket, Connection* connection, const FakeResponse& response, bool keepAlive,
                 int dripMs);
 

@@ -1,5 +1,6 @@
 #include "core/api/api_client.h"
 
+#include "core/api/action_key.h"
 #include "core/api/api_config.h"
 #include "core/api/network_access.h"
 #include "core/api/token_storage.h"
@@ -12,6 +13,7 @@
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -19,6 +21,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 #include <QTimer>
+#include <QUuid>
 #include <stdexcept>
 
 namespace {
@@ -325,23 +328,62 @@ QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonObject>
                                         std::chrono::milliseconds timeout, QString idempotencyKey,
                                         Cancellation cancel) {
     const bool renewable = !path.startsWith(QLatin1String("/auth/"));
-    RequestSender send = sender("POST", std::move(body));
-    if (!idempotencyKey.isEmpty())
-        send = withIdempotencyKey(std::move(send), std::move(idempotencyKey));
-    co_return co_await run(_uri(path), std::move(send), renewable, timeout, std::move(cancel));
+    co_return co_await write({"POST", std::move(path), std::move(body), std::move(idempotencyKey)}, renewable,
+                             timeout, std::move(cancel));
 }
 
-QCoro::Task<QJsonValue> ApiClient::put(QString path, QJsonObject body) {
-    co_return co_await run(_uri(path), sender("PUT", std::move(body)), true, kDefaultTimeout);
+QCoro::Task<QJsonValue> ApiClient::put(QString path, QJsonObject body, QString idempotencyKey) {
+    co_return co_await write({"PUT", std::move(path), std::move(body), std::move(idempotencyKey)}, true,
+                             kDefaultTimeout);
 }
 
-QCoro::Task<QJsonValue> ApiClient::patch(QString path, std::optional<QJsonObject> body, Cancellation cancel) {
-    co_return co_await run(_uri(path), sender("PATCH", std::move(body)), true, kDefaultTimeout,
-                           std::move(cancel));
+QCoro::Task<QJsonValue> ApiClient::patch(QString path, std::optional<QJsonObject> body, Cancellation cancel,
+                                         QString idempotencyKey) {
+    co_return co_await write({"PATCH", std::move(path), std::move(body), std::move(idempotencyKey)}, true,
+                             kDefaultTimeout, std::move(cancel));
 }
 
-QCoro::Task<QJsonValue> ApiClient::del(QString path) {
-    co_return co_await run(_uri(path), sender("DELETE"), true, kDefaultTimeout);
+QCoro::Task<QJsonValue> ApiClient::del(QString path, QString idempotencyKey) {
+    co_return co_await write({"DELETE", std::move(path), std::nullopt, std::move(idempotencyKey)}, true,
+                             kDefaultTimeout);
+}
+
+ActionKey ApiClient::unsettledKey(const Write& w) {
+    // Never for "/auth/" (a password in the body), nor when the caller keys its own action.
+    if (!w.key.isEmpty() || w.path.startsWith(QLatin1String("/auth/")))
+        return ActionKey();
+    const QByteArray text = w.method + ' ' + w.path.toUtf8() + ' ' +
+                            (w.body ? QJsonDocument(*w.body).toJson(QJsonDocument::Compact) : QByteArray());
+    return ActionKey::kept(
+        QStringLiteral("ecriture/") +
+            QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex()),
+        kUnsettledKeyMaxAgeSecs);
+}
+
+QCoro::Task<QJsonValue> ApiClient::write(Write w, bool renewable, std::chrono::milliseconds timeout,
+                                         Cancellation cancel) {
+    // The same write sent again while the outcome of an earlier one is unknown
+    // (the user's retry after a lost answer, also after a restart) carries the
+    // earlier one's key: the backend carries it out once.
+    ActionKey unsettled = unsettledKey(w);
+    const QString key = w.key.isEmpty() ? unsettled.take() : w.key;
+    std::exception_ptr failure;
+    try {
+        const QJsonValue answer =
+            co_await run(_uri(w.path), withIdempotencyKey(sender(w.method, w.body), key), renewable, timeout,
+                         std::move(cancel));
+        unsettled.settle();
+        co_return answer;
+    } catch (const UncertainWrite&) {
+        failure = std::current_exception();
+    } catch (const NetworkException& e) {
+        // Sent without an answer: it may have landed, and says so.
+        failure = e.neverSent() ? std::current_exception() : std::make_exception_ptr(UncertainWrite(e));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    unsettled.settleAfter(failure);
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<QJsonValue> ApiClient::_requestWithRetry(QString path, RequestSender send, bool retryOn401,
@@ -357,9 +399,25 @@ ApiClient::RequestSender ApiClient::withIdempotencyKey(RequestSender send, QStri
     };
 }
 
+QString ApiClient::newIdempotencyKey() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+namespace {
+// A write's key, made once with its sender: the renewal's replay and the
+// network layer's own resend carry the same. A key set before (the action's,
+// the queued write's) stands.
+void keyWrite(QNetworkRequest& request, const QByteArray& key) {
+    if (!key.isEmpty() && !request.hasRawHeader("Idempotency-Key"))
+        request.setRawHeader("Idempotency-Key", key);
+}
+} // namespace
+
 ApiClient::RequestSender ApiClient::sender(QByteArray method, std::optional<QJsonObject> body) {
     const QByteArray bytes = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
-    return [method, bytes](QNetworkAccessManager& nam, QNetworkRequest request) -> QNetworkReply* {
+    const QByteArray key = method == "GET" ? QByteArray() : newIdempotencyKey().toUtf8();
+    return [method, bytes, key](QNetworkAccessManager& nam, QNetworkRequest request) -> QNetworkReply* {
+        keyWrite(request, key);
         if (method == "GET")
             return nam.get(request);
         if (method == "POST")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/action_key.h"
 #include "core/api/api_exception.h"
 #include "core/cancellation.h"
 
@@ -56,18 +57,20 @@ public:
     QCoro::Task<QJsonValue> getCached(QString path, QueryParams query = {}, ShapeCheck check = {});
     // The check of reads that answer a list.
     static void expectList(const QJsonValue& answer);
+    // Every write (POST, PUT, PATCH, DELETE) carries an "Idempotency-Key", so
+    // that a backend applies it once however often it arrives: `idempotencyKey`
+    // when given (the user's action's, see ActionKey), else one made for the
+    // call, the same on the renewal's replay and on the network layer's own resend.
     // Posts to paths under "/auth/" are never renewed: their 401 is an answer.
-    // A non-empty `idempotencyKey` is sent as the "Idempotency-Key" header, so
-    // that a backend applies a write sent again after a lost answer only once.
     // A write given a `cancel` token is given up when it is cancelled, its
     // renewal's replay included (a background run whose session has ended).
     QCoro::Task<QJsonValue> post(QString path, std::optional<QJsonObject> body = std::nullopt,
                                  std::chrono::milliseconds timeout = kDefaultTimeout,
                                  QString idempotencyKey = {}, Cancellation cancel = {});
-    QCoro::Task<QJsonValue> put(QString path, QJsonObject body);
+    QCoro::Task<QJsonValue> put(QString path, QJsonObject body, QString idempotencyKey = {});
     QCoro::Task<QJsonValue> patch(QString path, std::optional<QJsonObject> body = std::nullopt,
-                                  Cancellation cancel = {});
-    QCoro::Task<QJsonValue> del(QString path);
+                                  Cancellation cancel = {}, QString idempotencyKey = {});
+    QCoro::Task<QJsonValue> del(QString path, QString idempotencyKey = {});
 
     // Sends one request built afresh by `send` each time it runs, renewing the
     // session once on a 401 when `retryOn401`. The offline queue replays through
@@ -76,10 +79,13 @@ public:
     QCoro::Task<QJsonValue> _requestWithRetry(QString path, RequestSender send, bool retryOn401 = true,
                                               std::chrono::milliseconds timeout = kDefaultTimeout);
     // Sends `method` ("GET", "POST", "PUT", "PATCH", "DELETE") with the JSON text of
-    // `body` when there is one.
+    // `body` when there is one. A write gets a key made here, once, unless the
+    // request already carries one (withIdempotencyKey).
     static RequestSender sender(QByteArray method, std::optional<QJsonObject> body = std::nullopt);
     // `send` with the "Idempotency-Key" header set to `key`.
     static RequestSender withIdempotencyKey(RequestSender send, QString key);
+    // A new key, unique to one write (a UUID).
+    static QString newIdempotencyKey();
 
     enum class RefreshResult { ok, invalid, transient };
     // One renewal attempt with the stored refresh token; stores the new pair on success.
@@ -121,6 +127,22 @@ public:
 
 private:
     struct Private;
+    struct Write {
+        QByteArray method;
+        QString path;
+        std::optional<QJsonObject> body;
+        QString key; // the caller's; empty: the client's own
+    };
+    // Sends a write with its key. A write sent without an answer throws
+    // UncertainWrite (a NetworkException), never a plain network failure.
+    QCoro::Task<QJsonValue> write(Write w, bool renewable, std::chrono::milliseconds timeout,
+                                  Cancellation cancel = {});
+    // The key kept for a write the caller does not key itself, while the
+    // outcome of an earlier sending of the same write is unknown.
+    static ActionKey unsettledKey(const Write& w);
+    // How long such a key is sent again: a retry comes within minutes; the
+    // same write made on purpose later is another one.
+    static constexpr qint64 kUnsettledKeyMaxAgeSecs = 3600;
     QCoro::Task<QJsonValue> run(QUrl url, RequestSender send, bool retryOn401,
                                 std::chrono::milliseconds timeout, Cancellation cancel = {});
     // The answer that run decodes, after the renewal a 401 may call for.

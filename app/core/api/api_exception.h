@@ -63,6 +63,17 @@ private:
     qint64 m_limitBytes;
 };
 
+// A write whose answer is unknown: sent, it may have landed, and nothing read
+// back tells. ApiClient throws it for a write whose answer was lost (with the
+// network failure's text), ActionKey::send when reading back could not tell.
+// userMessage() words it as uncertain, never as a failure.
+class UncertainWrite : public NetworkException {
+public:
+    explicit UncertainWrite(const NetworkException& lost)
+        : NetworkException(lost.message(), lost.timedOut(), false) {}
+    UncertainWrite() : NetworkException(QStringLiteral("réponse perdue"), false, false) {}
+};
+
 // Whether a write that failed so may have been carried out by the backend: its
 // answer was lost or unreadable, or a gateway answered for it (502, 504), the
 // backend behind it having perhaps carried it out. Any other answer the backend

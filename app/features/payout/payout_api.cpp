@@ -1,5 +1,6 @@
 #include "features/payout/payout_api.h"
 
+#include "core/api/action_key.h"
 #include "core/api/api_client.h"
 #include "core/errors.h"
 #include "core/session/session_providers.h"
@@ -79,8 +80,16 @@ QCoro::Task<QJsonObject> WalletApi::simulerCredit(double montant) {
 }
 
 QCoro::Task<QJsonObject> WalletApi::demanderRetrait() {
-    co_return payoutExpectObject(
-        co_await m_client->post(QStringLiteral("/event/wallet/payout"), QJsonObject{}));
+    // One withdrawal at a time: its key is kept on the device until its answer
+    // is known, so that asking again after a lost answer asks once.
+    ApiClient* client = m_client;
+    const QJsonValue answer =
+        co_await ActionKey::kept(QStringLiteral("retrait"))
+            .send([client](QString key) -> QCoro::Task<QJsonValue> {
+                co_return co_await client->post(QStringLiteral("/event/wallet/payout"), QJsonObject{},
+                                                ApiClient::kDefaultTimeout, key);
+            });
+    co_return payoutExpectObject(answer);
 }
 
 QCoro::Task<QJsonValue> WalletApi::adminMarkPaid(QString id, QString ref) {

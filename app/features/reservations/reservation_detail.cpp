@@ -26,8 +26,43 @@ QCoro::Task<> ReservationDetailApi::changerStatut(QString id, QString statut) {
     co_await m_client.patch(path, body);
 }
 
-QCoro::Task<> ReservationDetailApi::ajouterPaiement(QJsonObject transaction) {
-    co_await m_client.post(QStringLiteral("/event/finance/transactions"), transaction);
+ActionKey ReservationDetailApi::paiementKey(const QString& id) {
+    return ActionKey::kept(QStringLiteral("paiement/") + id);
+}
+
+QCoro::Task<> ReservationDetailApi::ajouterPaiement(QJsonObject transaction, ActionKey key) {
+    // The same payment typed again is the same action; its moment is not part of it.
+    const QString what =
+        QStringList{transaction.value(QStringLiteral("libelle")).toString(),
+                    QString::number(transaction.value(QStringLiteral("montant")).toDouble(), 'f', 0),
+                    transaction.value(QStringLiteral("modePaiement")).toString()}
+            .join(QLatin1Char('\n'));
+    const QString id = transaction.value(QStringLiteral("reservationId")).toString();
+    ApiClient* client = &m_client;
+    co_await key.send(
+        [client, transaction](QString k) -> QCoro::Task<QJsonValue> {
+            co_return co_await client->post(QStringLiteral("/event/finance/transactions"), transaction,
+                                            ApiClient::kDefaultTimeout, k);
+        },
+        what,
+        [this, id, transaction]() -> QCoro::Task<bool> {
+            co_return co_await paiementPresent(id, transaction);
+        });
+}
+
+QCoro::Task<bool> ReservationDetailApi::paiementPresent(QString id, QJsonObject transaction) {
+    const QJsonValue resa = co_await m_client.get(QStringLiteral("/event/reservations/") + pathSegment(id));
+    const QJsonValue moment = transaction.value(QStringLiteral("datePaiement"));
+    const QJsonValue montant = transaction.value(QStringLiteral("montant"));
+    for (const QJsonValue& t : resa.toObject().value(QStringLiteral("transactions")).toArray()) {
+        const QJsonObject paid = t.toObject();
+        const std::optional<QDateTime> at =
+            json::LocalDateTime{}.read(paid.value(QStringLiteral("datePaiement")));
+        if (at && *at == json::LocalDateTime{}.read(moment) &&
+            paid.value(QStringLiteral("montant")).toDouble() == montant.toDouble())
+            co_return true;
+    }
+    co_return false;
 }
 
 namespace {

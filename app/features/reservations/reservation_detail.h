@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/action_key.h"
 #include "core/providers/provider.h"
 
 #include <QCoroTask>
@@ -22,8 +23,14 @@ public:
 
     // PATCH "/event/reservations/<id>/statut" {"statut": code}; the answer is not read.
     QCoro::Task<> changerStatut(QString id, QString statut);
-    // POST "/event/finance/transactions".
-    QCoro::Task<> ajouterPaiement(QJsonObject transaction);
+    // POST "/event/finance/transactions" with the payment's key (a retry of
+    // the same payment sends the same). A lost answer is read back from the
+    // reservation: the payment there says "Enregistré", else UncertainWrite.
+    QCoro::Task<> ajouterPaiement(QJsonObject transaction, ActionKey key);
+    // The key of a payment of the reservation `id`, kept on the device.
+    static ActionKey paiementKey(const QString& id);
+    // Whether the reservation `id` holds the payment `transaction` (its moment and amount).
+    QCoro::Task<bool> paiementPresent(QString id, QJsonObject transaction);
     // The signed-in user's "id" from "/auth/me" (its "user" object, or the
     // answer itself without one); FormatError when it has no text id.
     QCoro::Task<QString> utilisateurId();

@@ -208,8 +208,12 @@ private slots:
         DevisDetailScreen* screen = openQuote();
         QTRY_VERIFY(screen->devis());
         f.backend().loseAnswerNext("/event/reservations");
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
+                            .response = FakeResponse::error(500, "Erreur simulée"),
+                            .pathContains = "/event/reservations",
+                            .method = "GET"});
         f.tap(screen->findChild<ActionTile*>("convertir"));
-        QTRY_VERIFY(testenv::shownSnack().startsWith("Échec de la conversion : "));
+        QTRY_COMPARE(testenv::shownSnack(), "Enregistrement incertain : vérifiez avant de recommencer");
         QTRY_VERIFY(!screen->isBusy());
         QCOMPARE(f.backend().collection("/event/reservations").size(), before + 1);
 

@@ -10,6 +10,7 @@
 #include "features/reservations/screens/signature_screen.h"
 #include "features/reservations/screens/status_pill.h"
 #include "support/pdf_probe.h"
+#include "support/screen_grab.h"
 #include "ui/kit/form.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -364,7 +365,7 @@ private slots:
                                  << "Échec de la conversion : ApiException(400): Erreur simulée";
         QTest::newRow("offline") << ""
                                  << "drop"
-                                 << "Échec de la conversion : ";
+                                 << "Enregistrement incertain";
     }
     void conversionRefusals() {
         QFETCH(QString, missing);
@@ -407,30 +408,43 @@ private slots:
     }
 
     // Each way the conversion's request fails, then a second tap. A failed
-    // try leaves the quote unconverted; after a lost answer the retry is the
-    // same request, carried out once: never a second reservation.
+    // try leaves the quote unconverted; after a lost answer that could not be
+    // read back the conversion is said uncertain, never failed, and the retry
+    // is the same request, carried out once: never a second reservation.
     void conversionFailuresThenRetry_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("leftByTheFailure"); // reservations the backend made of the failed try
-        QTest::newRow("answered error") << "500" << 0;
-        QTest::newRow("refused connection") << "refused" << 0;
-        QTest::newRow("lost answer") << "lost" << 1;
+        QTest::addColumn<QString>("said");
+        QTest::newRow("answered error") << "500" << 0 << "Échec de la conversion : ";
+        QTest::newRow("refused connection") << "refused" << 0 << "Échec de la conversion : ";
+        QTest::newRow("lost answer, not read back")
+            << "lost" << 1 << "Enregistrement incertain : vérifiez avant de recommencer";
     }
     void conversionFailuresThenRetry() {
         QFETCH(QString, fault);
         QFETCH(int, leftByTheFailure);
+        QFETCH(QString, said);
         f.storeDevis({sample(DevisStatut::signe)});
         const qsizetype before = f.backend().collection("/event/reservations").size();
         DevisDetailScreen* screen = open();
         QTRY_VERIFY(screen->devis());
         if (fault == "500")
             f.backend().failNext(500, "/event/reservations");
-        if (fault == "lost")
+        if (fault == "lost") {
             f.backend().loseAnswerNext("/event/reservations");
+            f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
+                                .response = FakeResponse::error(500, "Erreur simulée"),
+                                .pathContains = "/event/reservations",
+                                .method = "GET"});
+        }
         if (fault == "refused")
             ApiConfig::setBaseUrl(QUrl("http://127.0.0.1:1/api/v1")); // nothing listens there
         f.tap(tile(screen, "convertir"));
-        QTRY_VERIFY(testenv::shownSnack().startsWith("Échec de la conversion : "));
+        QTRY_VERIFY(testenv::shownSnack().startsWith(said));
+        if (fault == "lost") {
+            f.nav()->resize(860, 600);
+            testenv::grabBothThemes(screen, "conversion-incertaine");
+        }
         QTRY_VERIFY(!screen->isBusy());
         f.backend().configureApp();
         QCOMPARE(stored().statut, DevisStatut::signe);

@@ -1,10 +1,12 @@
 #include "features/devis/screens/devis_detail_screen.h"
 
+#include "core/api/action_key.h"
 #include "core/api/api_client.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
+#include "core/json/json_fields.h"
 #include "core/notifications/notification_model.h"
 #include "features/devis/devis_display.h"
 #include "features/devis/devis_icons.h"
@@ -42,7 +44,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QUuid>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -81,21 +82,34 @@ ActionTile* tile(char32_t icon, const QString& title, QColor AppColorsData::*acc
     return t;
 }
 
-// The idempotency key of each quote's conversion not yet seen through: sent
-// again after a lost answer, or after the quote could not be marked, even
-// with the quote edited meanwhile, the conversion is carried out once (the
-// backend answers with the reservation it made first). Dropped once the quote
-// is marked converted, so that a later conversion makes a new reservation.
-QHash<QString, QString>& pendingConversions() {
-    static QHash<QString, QString> pending;
-    return pending;
+// The key of each quote's conversion not yet seen through, kept on the
+// device: sent again after a lost answer, after the quote could not be marked,
+// or after a restart, even with the quote edited meanwhile, the conversion is
+// carried out once (the backend answers with the reservation it made first).
+// Dropped once the quote is marked converted, so that a later conversion makes
+// a new reservation.
+ActionKey conversionKey(const QString& quoteId) {
+    return ActionKey::kept(u"conversion/"_s + quoteId);
 }
 
-QString conversionKey(const QString& quoteId) {
-    QString& key = pendingConversions()[quoteId];
-    if (key.isEmpty())
-        key = u"devis-"_s + quoteId + u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    return key;
+// Whether the backend holds the reservation this conversion writes: a lost
+// answer is read back before anything is said.
+QCoro::Task<bool> conversionPresent(QJsonObject body) {
+    QJsonValue listed;
+    try {
+        listed = co_await apiClient().get(u"/event/reservations"_s);
+    } catch (...) {
+        co_return false; // not readable now: the outcome stays unknown
+    }
+    const QJsonValue notes = body.value(u"notes"_s);
+    const std::optional<QDateTime> debut = json::LocalDateTime{}.read(body.value(u"dateDebut"_s));
+    for (const QJsonValue& r : listed.toArray()) {
+        const QJsonObject resa = r.toObject();
+        if (resa.value(u"notes"_s) == notes &&
+            json::LocalDateTime{}.read(resa.value(u"dateDebut"_s)) == debut)
+            co_return true;
+    }
+    co_return false;
 }
 
 } // namespace
@@ -458,13 +472,24 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
 
     std::exception_ptr failure;
     bool created = false;
-    const QString key = conversionKey(d.id);
+    ActionKey key = conversionKey(d.id);
     try {
-        co_await apiClient().post(u"/event/reservations"_s, body, ApiClient::kDefaultTimeout, key);
+        std::exception_ptr lost;
+        try {
+            co_await apiClient().post(u"/event/reservations"_s, body, ApiClient::kDefaultTimeout, key.take());
+        } catch (...) {
+            key.settleAfter(std::current_exception());
+            if (!mayHaveLanded(std::current_exception()))
+                throw;
+            lost = std::current_exception();
+        }
+        // A lost answer: the reservation is looked for before anything is said.
+        if (lost && !(co_await conversionPresent(body)))
+            throw UncertainWrite();
         created = true;
         const std::shared_ptr<DevisNotifier> notifier = providers().read(devisProvider.notifier());
         co_await notifier->enregistrer(d.copyWith({.statut = DevisStatut::converti}));
-        pendingConversions().remove(d.id);
+        key.settle();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -484,6 +509,11 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
         showSnackBar(u"Réservation créée, mais le devis n'a pas pu être marqué converti : "_s +
                          userMessage(failure),
                      SnackKind::Error);
+    } else if (uncertainWrite(failure)) {
+        // The reservation may exist: converting again sends the same key, and
+        // makes it at most once. Told even when the page has closed.
+        providers().invalidate(reservationsProvider(std::nullopt));
+        showSnackBar(kUncertainWrite, SnackKind::Warning);
     } else if (self) {
         self->_snack(u"Échec de la conversion : "_s +
                      userMessage(failure, {.refusal = FailureTexts::Refusal::TextForm}));

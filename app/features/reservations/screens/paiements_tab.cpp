@@ -158,7 +158,15 @@ _PaiementsTab::_PaiementsTab(std::function<void()> refresh, QWidget* parent)
     layout->addWidget(m_body, 1);
 
     m_submit->addButton(m_enregistrer);
-    m_submit->setOnFailure([](const QString&, std::exception_ptr failure) {
+    m_submit->setOnFailure([this](const QString&, std::exception_ptr failure) {
+        // A payment that may have been recorded keeps the form as typed, and its
+        // key: "Enregistrer" again sends the same payment, recorded once.
+        if (uncertainWrite(failure)) {
+            showSnackBar(kUncertainWrite, SnackKind::Warning);
+            if (m_refresh)
+                m_refresh();
+            return;
+        }
         showSnackBar(erreurMessage(failure), SnackKind::Error);
     });
     connect(m_enregistrer, &QPushButton::clicked, this, [this] { _addPaiement(); });
@@ -207,7 +215,9 @@ QCoro::Task<> recordPaiement(Submitter::Guard guard, QString libelle, QString mo
     const QString userId = co_await api.utilisateurId();
     const QJsonObject transaction =
         reservation_detail::paiement(libelle, montant, mode, reservationId, userId);
-    co_await api.ajouterPaiement(transaction);
+    co_await api.ajouterPaiement(transaction, ReservationDetailApi::paiementKey(reservationId));
+    // Recorded (or read back): said even when the tab has closed meanwhile.
+    showSnackBar(u"Paiement enregistré"_s, SnackKind::Success);
     guard.check();
     libelleField->clear();
     montantField->clear();

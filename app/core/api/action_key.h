@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonValue>
+#include <QString>
+#include <exception>
+#include <functional>
+
+// The "Idempotency-Key" of one action of the user (a payment recorded, a quote
+// converted): made when the user confirms, sent again unchanged by every retry
+// of that action (a second tap after a failure), and replaced only once the
+// action's answer is known. A key kept (`kept(name)`) lives in the preference
+// store, which is the account's own: a restart or a sign-out and back sends it
+// again. One in memory lives as long as the form that holds it.
+//
+//   ActionKey key = ActionKey::kept(u"paiement/"_s + reservationId);
+//   try {
+//       co_await api.post(path, body, ApiClient::kDefaultTimeout, key.take());
+//       key.settle();
+//   } catch (...) {
+//       key.settleAfter(std::current_exception()); // kept when the write may have landed
+//       throw;
+//   }
+class ActionKey {
+public:
+    ActionKey() = default;
+    // A key kept on the device under "cle_action/<name>". With `maxAgeSecs`,
+    // a key pending for longer is taken as another action's (a later write of
+    // the same content, made on purpose): the next take() makes a new one.
+    static ActionKey kept(QString name, qint64 maxAgeSecs = 0);
+
+    // The key of the action under way, made at the first call. `what` names
+    // what the action writes (an amount and its label, not the moment): a key
+    // still pending for something else belongs to another action, which is
+    // replaced. Without it, the action is the holder's only one (a quote's
+    // conversion, whatever was edited since).
+    QString take(const QString& what = {});
+    // Whether an action under way holds a key (its answer is not known yet).
+    bool pending() const;
+    // The action's answer is known: the next action gets a new key.
+    void settle();
+    // After a failure: settles when the write cannot have landed (an answer
+    // of the backend, a request that never left); keeps the key otherwise.
+    void settleAfter(const std::exception_ptr& failure);
+
+    // Sends `write` with the action's key (take(what)) and settles the key on
+    // its answer. A failure that may have landed asks `readBack` whether the
+    // write is there: it is (an undefined value is returned, the key settled),
+    // or, when it is not seen or cannot be read, UncertainWrite is thrown and the
+    // key kept, so that a retry sends it again. A failure that cannot have
+    // landed is thrown as it is, the key settled.
+    using Write = std::function<QCoro::Task<QJsonValue>(QString key)>;
+    using ReadBack = std::function<QCoro::Task<bool>()>;
+    QCoro::Task<QJsonValue> send(Write write, QString what = {}, ReadBack readBack = {});
+
+    static constexpr auto kPrefix = "cle_action/";
+
+private:
+    QString m_name; // empty: in memory
+    QString m_key;
+    QString m_what;
+    qint64 m_maxAge = 0;
+};

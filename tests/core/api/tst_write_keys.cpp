@@ -1,0 +1,163 @@
+#include "core/api/action_key.h"
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/errors.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+
+using testenv::await;
+
+namespace {
+const QString kEspaces = QStringLiteral("/event/espaces");
+
+QCoro::Task<QJsonValue> write(const QByteArray& method) {
+    ApiClient& api = apiClient();
+    if (method == "POST")
+        return api.post(kEspaces, QJsonObject{{"nom", "Salle B"}});
+    if (method == "PUT")
+        return api.put(kEspaces + QStringLiteral("/1"), QJsonObject{{"nom", "Salle C"}});
+    if (method == "PATCH")
+        return api.patch(kEspaces + QStringLiteral("/1"), QJsonObject{{"nom", "Salle D"}});
+    return api.del(kEspaces + QStringLiteral("/1"));
+}
+} // namespace
+
+// What Qt's network layer does with a request whose connection the server
+// closes, after carrying it out, before any byte of the answer; and that every
+// write of the client carries the same key on each of its sendings.
+class TstWriteKeys : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> backend;
+    testenv::Platform env;
+
+private slots:
+    void init() {
+        env = testenv::installMemoryPlatform();
+        backend = std::make_unique<FakeBackend>();
+        QVERIFY(backend->isListening());
+        backend->configureApp();
+        backend->setCollection(kEspaces, {QJsonObject{{"id", "1"}, {"nom", "Salle A"}}});
+    }
+
+    void cleanup() { backend.reset(); }
+
+    // The experiment: a bare QNetworkAccessManager's POST, without a key. Qt
+    // sends it a second time by itself, and a backend records it twice.
+    void qtResendsAPostOnAConnectionClosedUnanswered() {
+        backend->closeUnansweredNext(kEspaces);
+        QNetworkAccessManager nam;
+        QNetworkRequest request(ApiClient::_uri(kEspaces));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(nam.post(request, QByteArray(R"({"nom":"Salle B"})")));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(backend->count(kEspaces, "POST"), 2);
+        QCOMPARE(backend->collection(kEspaces).size(), 3); // recorded twice
+    }
+
+    // A second close gets no third sending: the reply fails with the remote
+    // host's close, after the backend carried the request out twice.
+    void qtResendsOnlyOnce() {
+        backend->closeUnansweredNext(kEspaces, 2);
+        QNetworkAccessManager nam;
+        QNetworkRequest request(ApiClient::_uri(kEspaces));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(nam.post(request, QByteArray(R"({"nom":"Salle B"})")));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(reply->error(), QNetworkReply::RemoteHostClosedError);
+        QCOMPARE(backend->count(kEspaces, "POST"), 2);
+    }
+
+    void everyWriteCarriesOneKeyOnEachSending_data() {
+        QTest::addColumn<QByteArray>("method");
+        for (const char* method : {"POST", "PUT", "PATCH", "DELETE"})
+            QTest::newRow(method) << QByteArray(method);
+    }
+    // With the client, Qt's resend carries the call's key: the backend answers
+    // it with the first answer and changes nothing more.
+    void everyWriteCarriesOneKeyOnEachSending() {
+        QFETCH(QByteArray, method);
+        backend->closeUnansweredNext(kEspaces);
+        await(write(method));
+        const QList<FakeRequest> sent = backend->requestsTo(kEspaces, method);
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(!sent[0].header("Idempotency-Key").isEmpty());
+        QCOMPARE(sent[1].header("Idempotency-Key"), sent[0].header("Idempotency-Key"));
+        QCOMPARE(backend->collection(kEspaces).size(), method == "POST" ? 2 : method == "DELETE" ? 0 : 1);
+        // Another call is another write, with a key of its own.
+        backend->clearRequests();
+        if (method == "POST") {
+            await(write(method));
+            QVERIFY(backend->lastRequest().header("Idempotency-Key") != sent[0].header("Idempotency-Key"));
+        }
+    }
+
+    // The renewal's replay after a 401 carries the key of the call.
+    void theRenewalsReplayKeepsTheKey() {
+        backend->setRequireAuth(true);
+        const FakeBackend::Tokens tokens = backend->signIn();
+        backend->revokeAccess(tokens.access);
+        await(write("POST"));
+        const QList<FakeRequest> sent = backend->requestsTo(kEspaces, "POST");
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[0].bearer(), tokens.access);
+        QCOMPARE(sent[1].header("Idempotency-Key"), sent[0].header("Idempotency-Key"));
+    }
+
+    // Lost twice (Qt's resend closed as well), the call fails as a write that
+    // may have landed, and says so.
+    void aLostAnswerIsUncertain() {
+        backend->closeUnansweredNext(kEspaces, 2);
+        std::exception_ptr failure;
+        try {
+            await(write("POST"));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QVERIFY(failure);
+        QVERIFY(mayHaveLanded(failure));
+        QVERIFY(uncertainWrite(failure));
+        QCOMPARE(userMessage(failure), kUncertainWrite);
+    }
+
+    // A key kept on the device: the same until the action is settled, kept
+    // after a failure that may have landed, dropped after a refusal.
+    void anActionKeyLivesUntilItsAnswerIsKnown() {
+        ActionKey key = ActionKey::kept(QStringLiteral("essai"));
+        QVERIFY(!key.pending());
+        const QString first = key.take();
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(ActionKey::kept(QStringLiteral("essai")).take(), first); // another holder, a restart
+        key.settleAfter(std::make_exception_ptr(NetworkException(QStringLiteral("coupé"), false)));
+        QCOMPARE(key.take(), first);
+        key.settleAfter(std::make_exception_ptr(ApiException(400, QStringLiteral("refusé"))));
+        QVERIFY(!key.pending());
+        QVERIFY(!platform::preferences().contains(QStringLiteral("cle_action/essai")));
+        QVERIFY(key.take() != first);
+        // Another payment than the one pending is another action.
+        const QString second = key.take();
+        QVERIFY(key.take(QStringLiteral("50000 Acompte")) != second);
+        QCOMPARE(ActionKey::kept(QStringLiteral("essai")).take(QStringLiteral("50000 Acompte")),
+                 key.take(QStringLiteral("50000 Acompte")));
+        ActionKey inMemory;
+        const QString own = inMemory.take();
+        QCOMPARE(inMemory.take(), own);
+        inMemory.settle();
+        QVERIFY(!inMemory.pending());
+    }
+};
+
+QTEST_MAIN(TstWriteKeys)
+#include "tst_write_keys.moc"

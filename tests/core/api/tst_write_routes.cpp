@@ -1,0 +1,238 @@
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/errors.h"
+#include "core/providers/provider.h"
+#include "features/payout/payout_api.h"
+#include "features/reservations/reservation_detail.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+
+#include <QJsonArray>
+#include <QTest>
+#include <functional>
+
+using testenv::await;
+
+namespace {
+
+// One write of the application: its method and path as the backend sees them,
+// and the call that makes it (the API class's where it is cheap to drive, else
+// the client's, with the path the screen sends).
+struct Route {
+    QByteArray method;
+    QString path;
+    std::function<QCoro::Task<>()> call;
+};
+
+std::function<QCoro::Task<>()> raw(QByteArray method, QString path) {
+    return [method, path]() -> QCoro::Task<> {
+        const QJsonObject body{{"champ", "valeur"}};
+        if (method == "POST")
+            co_await apiClient().post(path, body);
+        else if (method == "PUT")
+            co_await apiClient().put(path, body);
+        else if (method == "PATCH")
+            co_await apiClient().patch(path, body);
+        else
+            co_await apiClient().del(path);
+    };
+}
+
+// Every write route of the application (the API classes' and the screens' own).
+QList<Route> routes() {
+    QList<Route> all;
+    const QList<QPair<QByteArray, QString>> plain{
+        {"POST", "/event/reservations"},
+        {"POST", "/event/espaces"},
+        {"POST", "/event/espaces/e1/photos"},
+        {"PUT", "/event/espaces/e1/visibilite"},
+        {"POST", "/event/espaces/e1/tarifs"},
+        {"POST", "/event/espaces/e1/indisponibilites"},
+        {"POST", "/event/qr/scanner"},
+        {"POST", "/event/qr/badge"},
+        {"PATCH", "/event/qr/badge/b1/revoquer"},
+        {"POST", "/event/booking-links"},
+        {"PATCH", "/event/booking-links/l1/disable"},
+        {"PATCH", "/event/booking-links/espace-config"},
+        {"POST", "/event/booking-links/occupations"},
+        {"PATCH", "/event/booking-links/occupations/o1/delete"},
+        {"PATCH", "/event/booking-links/deposits/d1/confirmer"},
+        {"PATCH", "/event/booking-links/admin/reversements/r1/mark-paid"},
+        {"POST", "/event/disputes/d1/messages"},
+        {"PATCH", "/event/billetterie/events/e1/active"},
+        {"PATCH", "/menu/produits/p1"},
+        {"DELETE", "/menu/produits/p1"},
+        {"PATCH", "/menu/commandes/c1/statut"},
+        {"PATCH", "/menu/commandes/c1/payer"},
+        {"PATCH", "/menu/commandes/c1/livraison"},
+        {"PATCH", "/menu/commandes/c1/location"},
+        {"DELETE", "/menu/tables/t1"},
+        {"PATCH", "/menu/tables/t1/cloturer"},
+        {"PATCH", "/menu/promos/p1"},
+        {"DELETE", "/menu/promos/p1"},
+        {"PUT", "/menu/fidelite-config"},
+        {"PUT", "/menu/retrait-config"},
+        {"PUT", "/menu/vitrine-config"},
+        {"PUT", "/users/me/profile"},
+        {"DELETE", "/event/finance/transactions/t1"},
+        {"PUT", "/organization/payout"},
+        {"PUT", "/organization/features"},
+        {"PUT", "/organization/sectors"},
+        {"PUT", "/organization/branding"},
+        {"POST", "/event/wallet/simulate-credit"},
+        {"PATCH", "/event/wallet/admin/payouts/p1/paid"},
+        {"PATCH", "/event/wallet/admin/payouts/p1/failed"},
+        {"DELETE", "/event/equipe/m1"},
+        {"PATCH", "/event/equipe/m1"},
+        {"POST", "/event/equipe/invitations"},
+        {"PATCH", "/admin/users/u1/active"},
+        {"PATCH", "/admin/settings/cle"},
+        {"PATCH", "/admin/beta-access/settings"},
+        {"PATCH", "/admin/beta-access/b1"},
+        {"DELETE", "/admin/beta-access/b1"},
+        {"PUT", "/admin/landing"},
+        {"PATCH", "/admin/organizations/o1"},
+        {"POST", "/host/promotions"},
+        {"PATCH", "/host/promotions/p1"},
+        {"DELETE", "/host/promotions/p1"},
+        {"POST", "/pos/produits"},
+        {"PATCH", "/pos/produits/p1"},
+        {"DELETE", "/pos/produits/p1"},
+        {"POST", "/pos/import"},
+        {"POST", "/documents"},
+        {"POST", "/notifications/device-token"},
+        {"POST", "/notifications/test"},
+    };
+    for (const auto& [method, path] : plain)
+        all.append({method, path, raw(method, path)});
+    all.append({"PATCH", "/event/reservations/r1/statut", []() -> QCoro::Task<> {
+                    co_await ReservationDetailApi(apiClient())
+                        .changerStatut(QStringLiteral("r1"), QStringLiteral("CONFIRME"));
+                }});
+    all.append({"POST", "/event/finance/transactions", []() -> QCoro::Task<> {
+                    const QJsonObject body = reservation_detail::paiement(
+                        QStringLiteral("Acompte"), QStringLiteral("100000"), QStringLiteral("especes"),
+                        QStringLiteral("r1"), QStringLiteral("me"),
+                        QDateTime(QDate(2025, 6, 1), QTime(10, 0)));
+                    co_await ReservationDetailApi(apiClient())
+                        .ajouterPaiement(body, ReservationDetailApi::paiementKey(QStringLiteral("r1")));
+                }});
+    all.append({"POST", "/event/wallet/payout",
+                []() -> QCoro::Task<> { co_await WalletApi(apiClient()).demanderRetrait(); }});
+    return all;
+}
+
+enum class Fault { LostOnce, LostTwice, ClosedBeforeAnswer, UserRetry, RestartThenRetry };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+// Every write route × every way its answer can be lost: the backend carries
+// each write out once, and the application says what it knows.
+class TstWriteRoutes : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> backend;
+    testenv::Platform env;
+    int carriedOut = 0;
+
+    // One attempt; its failure, none when it passed.
+    std::exception_ptr attempt(const Route& route) {
+        try {
+            await(route.call());
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    }
+
+private slots:
+    void init() {
+        env = testenv::installMemoryPlatform();
+        backend = std::make_unique<FakeBackend>();
+        QVERIFY(backend->isListening());
+        backend->configureApp();
+        backend->setRequireAuth(true);
+        backend->signIn();
+        carriedOut = 0;
+    }
+    void cleanup() {
+        backend.reset();
+        ProviderContainer::resetGlobal();
+    }
+
+    void onceWhateverIsLost_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<Fault>("fault");
+        const QList<Route> all = routes();
+        const QList<QPair<const char*, Fault>> faults{{"perdue une fois", Fault::LostOnce},
+                                                      {"perdue deux fois", Fault::LostTwice},
+                                                      {"coupée avant la réponse", Fault::ClosedBeforeAnswer},
+                                                      {"nouvel essai", Fault::UserRetry},
+                                                      {"redémarrage puis essai", Fault::RestartThenRetry}};
+        for (int i = 0; i < all.size(); ++i)
+            for (const auto& [name, fault] : faults)
+                QTest::newRow(qPrintable(QString::fromLatin1(all[i].method) + QLatin1Char(' ') + all[i].path +
+                                         QStringLiteral(" / ") + QString::fromUtf8(name)))
+                    << i << fault;
+    }
+    void onceWhateverIsLost() {
+        QFETCH(int, index);
+        QFETCH(Fault, fault);
+        const Route route = routes().at(index);
+        // What the backend carries out for this route: one record per write.
+        backend->route(route.method, route.path, [this](const FakeRequest&) {
+            ++carriedOut;
+            return FakeResponse::json(QJsonObject{{"id", QString::number(carriedOut)}}, 201);
+        });
+        // The payment is read back from its reservation, which does not list it here.
+        backend->route("GET", "/event/reservations/r1", [](const FakeRequest&) {
+            return FakeResponse::json(QJsonObject{{"id", "r1"}});
+        });
+
+        switch (fault) {
+        case Fault::LostOnce: {
+            // Qt's network layer sends it again by itself: the key makes that harmless.
+            backend->closeUnansweredNext(route.path);
+            QVERIFY(!attempt(route));
+            QCOMPARE(backend->count(route.path, route.method), 2);
+            break;
+        }
+        case Fault::LostTwice:
+        case Fault::ClosedBeforeAnswer: {
+            if (fault == Fault::LostTwice)
+                backend->closeUnansweredNext(route.path, 2);
+            else
+                backend->loseAnswerNext(route.path);
+            const std::exception_ptr failure = attempt(route);
+            // Cut after its first bytes, the answer is at times taken by Qt for a
+            // closed kept-alive connection and sent again: then the replay answers.
+            if (fault == Fault::LostTwice || failure) {
+                QVERIFY(uncertainWrite(failure));
+                QCOMPARE(userMessage(failure), kUncertainWrite);
+            }
+            break;
+        }
+        case Fault::UserRetry:
+        case Fault::RestartThenRetry: {
+            backend->closeUnansweredNext(route.path, 2);
+            QVERIFY(uncertainWrite(attempt(route)));
+            if (fault == Fault::RestartThenRetry)
+                ProviderContainer::resetGlobal(); // what the device keeps stays
+            QVERIFY(!attempt(route));
+            // Its outcome known, the next write of the same content is another one.
+            const QList<FakeRequest> sent = backend->requestsTo(route.path, route.method);
+            QCOMPARE(sent.size(), 3);
+            QCOMPARE(sent[2].header("Idempotency-Key"), sent[0].header("Idempotency-Key"));
+            break;
+        }
+        }
+        QCOMPARE(carriedOut, 1);
+        for (const FakeRequest& request : backend->requestsTo(route.path, route.method))
+            QVERIFY(!request.header("Idempotency-Key").isEmpty());
+    }
+};
+
+QTEST_MAIN(TstWriteRoutes)
+#include "tst_write_routes.moc"
