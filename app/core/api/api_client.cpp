@@ -376,6 +376,10 @@ QCoro::Task<QJsonValue> ApiClient::write(Write w, bool renewable, std::chrono::m
         co_return answer;
     } catch (const UncertainWrite&) {
         failure = std::current_exception();
+    } catch (const SessionMovedException&) {
+        // Given up at a session boundary: its classification stands, and the
+        // run that sent it stops on its kind.
+        failure = std::current_exception();
     } catch (const NetworkException& e) {
         // Sent without an answer: it may have landed, and says so.
         failure = e.neverSent() ? std::current_exception() : std::make_exception_ptr(UncertainWrite(e));
