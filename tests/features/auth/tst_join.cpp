@@ -103,8 +103,11 @@ private slots:
         QTest::newRow("unknown code") << FakeResponse() << invalid; // the fake's own 404
         QTest::newRow("400") << FakeResponse::error(400, "Code expiré") << invalid;
         QTest::newRow("409") << FakeResponse::error(409, "Vous êtes déjà membre") << "Vous êtes déjà membre";
-        QTest::newRow("no network") << FakeResponse{0, {}, {}, {}} << network;
-        QTest::newRow("not JSON") << FakeResponse::html(200) << network;
+        // Sent without a readable answer, the join may have been carried out: said so, and the retry
+        // carries the same key.
+        const QString uncertain = QStringLiteral("Enregistrement incertain : vérifiez avant de recommencer");
+        QTest::newRow("no network") << FakeResponse{0, {}, {}, {}} << uncertain;
+        QTest::newRow("not JSON") << FakeResponse::html(200) << uncertain;
         QTest::newRow("2xx without token") << FakeResponse::json(QJsonObject{{"role", "manager"}}) << network;
     }
     // A failed join stores nothing and leaves the screen ready for another try.
