@@ -100,6 +100,21 @@ private:
     QToolButton* m_remove;
 };
 
+// A group's card or a choice's row the user took out stays until its deletion
+// comes; it is marked so, as a row not shown yet is hidden too.
+void takeOut(QWidget* widget) {
+    widget->setProperty("takenOut", true);
+    widget->hide();
+    widget->deleteLater();
+}
+
+bool takenOut(const QWidget* widget, const QWidget* within) {
+    for (const QWidget* w = widget; w && w != within; w = w->parentWidget())
+        if (w->property("takenOut").toBool())
+            return true;
+    return false;
+}
+
 QString digitsOf(const QJsonValue& value) {
     const std::optional<qint64> whole = wholeOf(value);
     return whole ? QString::number(*whole) : QString();
@@ -431,21 +446,21 @@ QJsonObject _ProduitForm::payload() const {
         {u"stock"_s, stock ? QJsonValue(*stock) : QJsonValue(QJsonValue::Null)}};
 }
 
-bool _ProduitForm::amountsRead() {
+bool _ProduitForm::fieldsRead() {
     bool read = m_prixField->validate();
     if (_typeArticle == "LOCATION"_L1) {
         read = m_cautionField->validate() && read;
         read = m_stockField->validate() && read;
     }
-    // A choice's row taken out is hidden until it goes.
-    for (CaptionedField* field : findChildren<CaptionedField*>(u"prixChoixChamp"_s))
-        if (!field->parentWidget()->isHidden())
-            read = field->validate() && read;
+    for (const QString& name : {u"nomGroupeChamp"_s, u"nomChoixChamp"_s, u"prixChoixChamp"_s})
+        for (CaptionedField* field : findChildren<CaptionedField*>(name))
+            if (!takenOut(field, this))
+                read = field->validate() && read;
     return read;
 }
 
 QCoro::Task<> _ProduitForm::_save() {
-    if (!canSave() || m_saving || !amountsRead())
+    if (!canSave() || m_saving || !fieldsRead())
         co_return;
     QPointer<_ProduitForm> self(this);
     m_saving = true;
@@ -522,16 +537,31 @@ QWidget* _ProduitForm::_groupCard(const std::shared_ptr<EditedGroup>& group) {
     nom->setPlaceholderText(u"Nom du groupe (ex : Taille)"_s);
     nom->setText(group->nom);
     connect(nom, &QLineEdit::textEdited, card, [group](const QString& text) { group->nom = text; });
-    top->addWidget(nom, 1);
+    // A group begun is named and holds a named choice; one left wholly blank is no group.
+    auto* nomField = new CaptionedField(QString(), nom, [card, nom] {
+        bool started = false;
+        bool named = false;
+        for (QWidget* row : card->findChildren<QWidget*>(u"choix"_s, Qt::FindDirectChildrenOnly)) {
+            if (takenOut(row, card))
+                continue;
+            named = named || !row->findChild<QLineEdit*>(u"nomChoix"_s)->text().trimmed().isEmpty();
+            started =
+                started || named || !row->findChild<QLineEdit*>(u"prixChoix"_s)->text().trimmed().isEmpty();
+        }
+        if (nom->text().trimmed().isEmpty())
+            return started ? u"Nommez ce groupe"_s : QString();
+        return named ? QString() : u"Ajoutez au moins un choix nommé"_s;
+    });
+    nomField->setObjectName(u"nomGroupeChamp"_s);
+    top->addWidget(nomField, 1, Qt::AlignTop);
     QToolButton* remove =
         iconToolButton(icons::deleteOutline, u"Supprimer le groupe"_s, u"supprimerGroupe"_s, card);
     remove->setProperty("danger", true);
     connect(remove, &QToolButton::clicked, this, [this, group, card] {
         _options.removeOne(group);
-        card->hide();
-        card->deleteLater();
+        takeOut(card);
     });
-    top->addWidget(remove);
+    top->addWidget(remove, 0, Qt::AlignTop);
     col->addLayout(top);
 
     auto* types = new QHBoxLayout;
@@ -573,7 +603,8 @@ QWidget* _ProduitForm::_groupCard(const std::shared_ptr<EditedGroup>& group) {
         for (QToolButton* button : card->findChildren<QToolButton*>(u"retirerChoix"_s))
             button->setEnabled(group->choix.size() > 1);
     };
-    const auto addRow = [group, card, rows, followCount](const std::shared_ptr<EditedChoice>& choice) {
+    const auto addRow = [group, card, rows, followCount,
+                         nomField](const std::shared_ptr<EditedChoice>& choice) {
         auto* row = new QWidget(card);
         row->setObjectName(u"choix"_s);
         auto* line = new QHBoxLayout(row);
@@ -583,8 +614,10 @@ QWidget* _ProduitForm::_groupCard(const std::shared_ptr<EditedGroup>& group) {
         choiceNom->setObjectName(u"nomChoix"_s);
         choiceNom->setPlaceholderText(u"Choix"_s);
         choiceNom->setText(choice->nom);
-        QObject::connect(choiceNom, &QLineEdit::textEdited, row,
-                         [choice](const QString& text) { choice->nom = text; });
+        QObject::connect(choiceNom, &QLineEdit::textEdited, row, [choice, nomField](const QString& text) {
+            choice->nom = text;
+            nomField->recheck();
+        });
         auto* prix = new QLineEdit(row);
         prix->setObjectName(u"prixChoix"_s);
         prix->setPlaceholderText(u"+ FCFA"_s);
@@ -593,19 +626,30 @@ QWidget* _ProduitForm::_groupCard(const std::shared_ptr<EditedGroup>& group) {
         auto* prixField = new CaptionedField(QString(), prix, row);
         prixField->setObjectName(u"prixChoixChamp"_s);
         prixField->setFixedWidth(110);
-        QObject::connect(prix, &QLineEdit::textEdited, row,
-                         [choice, prix] { choice->prix = amountIn(prix).value.value_or(0); });
+        // A price typed begins the choice: it needs its name.
+        auto* choiceNomField = new CaptionedField(
+            QString(), choiceNom,
+            [choiceNom, prix] {
+                const bool blank = choiceNom->text().trimmed().isEmpty();
+                return blank && !prix->text().trimmed().isEmpty() ? u"Nommez ce choix"_s : QString();
+            },
+            row);
+        choiceNomField->setObjectName(u"nomChoixChamp"_s);
+        QObject::connect(prix, &QLineEdit::textEdited, row, [choice, prix, choiceNomField, nomField] {
+            choice->prix = amountIn(prix).value.value_or(0);
+            choiceNomField->recheck();
+            nomField->recheck();
+        });
         QToolButton* drop =
             iconToolButton(icons::removeCircle, u"Retirer le choix"_s, u"retirerChoix"_s, row);
         QObject::connect(drop, &QToolButton::clicked, card, [group, choice, row, followCount] {
             if (group->choix.size() <= 1)
                 return;
             group->choix.removeOne(choice);
-            row->hide();
-            row->deleteLater();
+            takeOut(row);
             followCount();
         });
-        line->addWidget(choiceNom, 1, Qt::AlignTop);
+        line->addWidget(choiceNomField, 1, Qt::AlignTop);
         line->addWidget(prixField, 0, Qt::AlignTop);
         line->addWidget(drop, 0, Qt::AlignTop);
         rows->addWidget(row);

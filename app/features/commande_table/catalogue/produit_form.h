@@ -56,8 +56,9 @@ private:
     // long to be read.
     QJsonObject payload() const;
     bool canSave() const;
-    // Shows each amount's refusal under its field; true when every amount reads.
-    bool amountsRead();
+    // Shows each refusal under its field (amounts, option groups and choices);
+    // true when every field reads.
+    bool fieldsRead();
     void refresh();
     void renderPhotos();
     void chooseCategorie(const QString& key);

@@ -463,6 +463,13 @@ private slots:
         typeText(prix[1], "100");
         typeText(noms[2], "M");
         typeText(prix[2], "500");
+        // A priced choice without a name is said under it, never dropped unseen.
+        QVERIFY(click(form, "enregistrer"));
+        auto* unnamed = shown<QWidget>(group, "choix")[1]->findChild<QLabel*>("nomChoixErreur");
+        QVERIFY(unnamed && unnamed->isVisibleTo(form));
+        QCOMPARE(unnamed->text(), "Nommez ce choix");
+        QCOMPARE(f.issuedCount(kProduits, "POST"), 0);
+        QVERIFY(click(shown<QWidget>(group, "choix")[1], "retirerChoix"));
         QVERIFY(click(form, "enregistrer"));
         QTRY_COMPARE(f.backend().count(kProduits, "POST"), 1);
         QTRY_VERIFY(!f.nav()->currentOverlay());
