@@ -157,6 +157,11 @@ void PinPad::takeKeysOf(QWidget* scope) {
 }
 
 bool PinPad::eventFilter(QObject* watched, QEvent* event) {
+    // The keyboard gone elsewhere, a key's release goes there unseen: a later press of it is new.
+    if (event->type() == QEvent::FocusOut || event->type() == QEvent::WindowDeactivate) {
+        m_presses.forget();
+        return QFrame::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyRelease) {
         m_presses.released(*static_cast<QKeyEvent*>(event));
         return QFrame::eventFilter(watched, event);

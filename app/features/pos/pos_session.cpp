@@ -71,8 +71,13 @@ const LignePanier* Panier::find(const QString& produitId) const {
     return nullptr;
 }
 
+// The list may be shared with a copy of the cart (the payment sheet's): writing goes through
+// the detaching iterators so that copy keeps what it holds.
 LignePanier* Panier::find(const QString& produitId) {
-    return const_cast<LignePanier*>(std::as_const(*this).find(produitId));
+    for (auto& l : m_lignes)
+        if (l.produit.id == produitId)
+            return &l;
+    return nullptr;
 }
 
 void Panier::set(const LignePanier& ligne) {

@@ -20,6 +20,7 @@
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snack_bar.h"
 
+#include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPromise>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyle>
@@ -270,6 +272,7 @@ _ProduitForm::_ProduitForm(std::optional<Produit> produit, Save save, QWidget* p
 
     if (m_produit) {
         _nomCtrl->setText(m_produit->nom);
+        m_nomShown = _nomCtrl->text();
         _prixCtrl->setText(QString::number(static_cast<qint64>(m_produit->prix)));
         if (m_produit->stock)
             _stockCtrl->setText(QString::number(*m_produit->stock));
@@ -292,7 +295,9 @@ _ProduitForm::Champs _ProduitForm::changes() const {
     if (!m_produit)
         return {Champ::Nom, Champ::Categorie, Champ::Prix, Champ::Stock, Champ::Photo};
     Champs changed;
-    changed.setFlag(Champ::Nom, _nomCtrl->text().trimmed() != m_produit->nom.trimmed());
+    // Compared as shown: a name the field could not hold whole (too long, a line break) and left
+    // alone is not sent back cut.
+    changed.setFlag(Champ::Nom, _nomCtrl->text().trimmed() != m_nomShown.trimmed());
     changed.setFlag(Champ::Categorie, _cat != m_produit->categorie);
     // Compared as shown: a price the form showed rounded is not sent back rounded.
     changed.setFlag(Champ::Prix, amountIn(_prixCtrl).value != static_cast<qint64>(m_produit->prix));
@@ -608,6 +613,39 @@ QCoro::Task<> direReapproPerdue(QPointer<PosCatalogueScreen> self, QString caiss
         echec(self, u"Réappro incertaine : vérifiez le stock avant de recommencer"_s);
 }
 
+// The restocks of one product on this device run one after another: each adds onto the stock it
+// reads, so two at once would both read the same stock and the last write would undo the first.
+class ReapproEnCours {
+public:
+    explicit ReapproEnCours(const QString& produitId) : m_produitId(produitId) {}
+    ReapproEnCours(const ReapproEnCours&) = delete;
+    ReapproEnCours& operator=(const ReapproEnCours&) = delete;
+    ~ReapproEnCours() {
+        if (!m_tour)
+            return;
+        enCours().remove(m_produitId);
+        m_tour->finish(); // the waiting one goes on from the event loop, not from here
+    }
+    // Waits for the product's running restock, if any, then holds the product's turn.
+    QCoro::Task<> attendreSonTour() {
+        while (enCours().contains(m_produitId)) {
+            const QFuture<void> autre = enCours().value(m_produitId);
+            co_await autre;
+        }
+        m_tour.emplace();
+        m_tour->start();
+        enCours().insert(m_produitId, m_tour->future());
+    }
+
+private:
+    static QHash<QString, QFuture<void>>& enCours() {
+        static QHash<QString, QFuture<void>> tours;
+        return tours;
+    }
+    QString m_produitId;
+    std::optional<QPromise<void>> m_tour;
+};
+
 } // namespace
 
 QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
@@ -646,6 +684,8 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
     const qint64 n = result.isValid() ? result.toLongLong() : 0;
     if (n == 0)
         co_return;
+    ReapproEnCours tour(produit.id);
+    co_await tour.attendreSonTour();
     // The stock shown may be old by now (other devices sell meanwhile): the
     // quantity goes onto the stock read just before the write.
     std::optional<Produit> frais;
@@ -664,9 +704,13 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
             ecrit = apres;
             co_await pos_models::updateStockBackend(produit.id, apres);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        const auto* refus = dynamic_cast<const ApiException*>(&e);
+        const bool disparu = ecrit && refus && refus->statusCode() == 404; // deleted since the read
+        if (disparu)
+            frais.reset();
         perdue = ecrit && mayHaveLanded(std::current_exception());
-        if (!perdue) {
+        if (!perdue && !disparu) {
             // Nothing landed: trying again adds the quantity once.
             echec(self, u"Réappro impossible (connexion ?)"_s);
             providers().invalidate(produitsCaisseProvider(caisseId));

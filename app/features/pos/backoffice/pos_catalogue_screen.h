@@ -71,6 +71,7 @@ private:
     void showPhoto();
 
     std::optional<Produit> m_produit;
+    QString m_nomShown;   // the name field as the form opened
     QString m_stockShown; // the stock field as the form opened
     Save m_save;
     std::optional<QString> m_photo;

@@ -615,19 +615,21 @@ void PosScreen::prendreNouveauxPrix() {
     QHash<QString, Produit> catalogue;
     for (const Produit& p : std::as_const(m_all))
         catalogue.insert(p.id, p);
-    QStringList dits;
-    QSet<QString> prixDits; // the products whose price is said
+    // A closed note starts afresh; an open one keeps the changes not seen yet.
+    if (m_prixStrip->isHidden())
+        m_prixDits.clear();
+    QSet<QString> prixVus; // the products whose price this run has said
     bool change = false;
     for (PosTicket& ticket : m_session->tickets)
         for (const LignePanier& ligne : QList<LignePanier>(ticket.panier.lignes())) {
             const auto it = catalogue.constFind(ligne.produit.id);
             if (it == catalogue.constEnd() || *it == ligne.produit)
                 continue;
-            if (it->prix != ligne.produit.prix && !prixDits.contains(it->id)) {
-                prixDits.insert(it->id);
-                dits << isolated(RowCanvas::shownPart(RowCanvas::oneLine(it->nom), 40)) + u' ' +
-                            moneyFormatter(QString()).format(ligne.produit.prix).trimmed() + u" → "_s +
-                            fcfa(it->prix);
+            if (it->prix != ligne.produit.prix && !prixVus.contains(it->id)) {
+                prixVus.insert(it->id);
+                // A product said again says its latest change, from the price the cart showed.
+                m_prixDits.removeIf([&](const PrixDit& d) { return d.id == it->id; });
+                m_prixDits.append({it->id, it->nom, ligne.produit.prix, it->prix});
             }
             ticket.panier.set(LignePanier{*it, ligne.quantite});
             change = true;
@@ -635,8 +637,12 @@ void PosScreen::prendreNouveauxPrix() {
     if (!change)
         return;
     refresh();
-    if (dits.isEmpty())
+    if (m_prixDits.isEmpty())
         return;
+    QStringList dits;
+    for (const PrixDit& d : std::as_const(m_prixDits))
+        dits << isolated(RowCanvas::shownPart(RowCanvas::oneLine(d.nom), 40)) + u' ' +
+                    moneyFormatter(QString()).format(d.avant).trimmed() + u" → "_s + fcfa(d.maintenant);
     m_prixText->setText(u"Prix mis à jour : "_s + dits.join(u", "_s));
     m_prixStrip->show();
 }

@@ -144,6 +144,14 @@ private:
     QStringList m_refusesDits; // the refusals this screen has said
     QWidget* m_prixStrip;
     QLabel* m_prixText;
+    // The price changes the open note says, until it is closed: product, price before, price now.
+    struct PrixDit {
+        QString id;
+        QString nom;
+        double avant;
+        double maintenant;
+    };
+    QList<PrixDit> m_prixDits;
     QLineEdit* m_search;
     QList<QPushButton*> m_chips;
     QStackedWidget* m_body;

@@ -191,6 +191,65 @@ private slots:
         disconnect(&f.backend(), &FakeBackend::requestReceived, this, nullptr);
     }
 
+    // A second restock of the product started while the first is on its way (its read slow): +3 then
+    // +5 on stock 10. The second waits for the first, so both count; when the second's answer is
+    // lost, its read-back confirms the stock it wrote, not one another restock wrote over.
+    void restocksOverlapping_data() {
+        QTest::addColumn<bool>("secondLost");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("both answered") << false << QString();
+        QTest::newRow("second's answer lost") << true << u"Réappro enregistrée : stock 18"_s;
+    }
+    void restocksOverlapping() {
+        QFETCH(bool, secondLost);
+        QFETCH(QString, snack);
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
+        auto* screen = open(f);
+        SheetScaffold* dialog = openReappro(f, screen);
+        QVERIFY(dialog);
+        FakeBackend::Fault slow;
+        slow.kind = FakeBackend::Fault::Kind::Delay;
+        slow.delayMs = 1500;
+        slow.pathContains = kProduits;
+        slow.method = "GET";
+        f.backend().inject(slow);
+        ajouter(dialog, u"3"_s);
+        QTRY_VERIFY(testenv::shownOverlay<SheetScaffold>(f.nav()) == nullptr);
+        dialog = openReappro(f, screen);
+        QVERIFY(dialog);
+        ajouter(dialog, u"5"_s);
+        QTRY_COMPARE(f.backend().count(kP1, "PATCH"), 1);
+        QCOMPARE(f.backend().requestsTo(kP1, "PATCH").last().jsonObject(), (QJsonObject{{u"stock"_s, 13}}));
+        if (secondLost)
+            f.backend().loseAnswerNext(kP1);
+        QTRY_COMPARE(f.backend().count(kP1, "PATCH"), 2);
+        QVERIFY(pos_waits::roundTrip(f.backend()));
+        QCOMPARE(onBackend(u"stock"_s), QJsonValue(18));
+        if (!snack.isEmpty())
+            QTRY_COMPARE(testenv::shownSnack(), snack);
+    }
+
+    // Another device deletes the product between the restock's read and its write: the write
+    // answers 404, and the user is told the product is gone, not to check the connection.
+    void restockOnAProductDeletedElsewhere() {
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
+        auto* screen = open(f);
+        SheetScaffold* dialog = openReappro(f, screen);
+        QVERIFY(dialog);
+        bool deleted = false;
+        connect(&f.backend(), &FakeBackend::requestReceived, this, [&](const FakeRequest& request) {
+            if (!deleted && request.method == "GET" && request.apiPath == kProduits) {
+                deleted = true;
+                f.backend().setCollection(kProduits, {});
+            }
+        });
+        ajouter(dialog, u"3"_s);
+        QTRY_COMPARE(testenv::shownSnack(), u"Ce produit n'existe plus."_s);
+        QVERIFY(deleted);
+        QCOMPARE(f.backend().count(kP1, "PATCH"), 1);
+        disconnect(&f.backend(), &FakeBackend::requestReceived, this, nullptr);
+    }
+
     // A stock past what a product holds is refused under the field and nothing is sent: never
     // turned into 0 ("Rupture"), never clamped without a word.
     void editWithAHugeStock_data() {

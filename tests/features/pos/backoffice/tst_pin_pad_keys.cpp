@@ -114,6 +114,42 @@ private slots:
         QCOMPARE(pad.digits(), u"1"_qs);
     }
 
+    // The cashier holds "1" and the keyboard goes elsewhere (another window, a popup): the release
+    // goes there, unseen. Back on the pad, each later tap of "1" is a new press and types.
+    void keyReleasedElsewhere_data() {
+        QTest::addColumn<int>("leaves");
+        QTest::newRow("focus out") << int(QEvent::FocusOut);
+        QTest::newRow("window deactivated") << int(QEvent::WindowDeactivate);
+    }
+    void keyReleasedElsewhere() {
+        QFETCH(int, leaves);
+        PinPad pad([](const QString&) { return false; }, u"Code incorrect"_qs);
+        QWidget elsewhere;
+        pad.show();
+        elsewhere.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pad));
+        auto key = [](QWidget* to, QEvent::Type type, quint64 time) {
+            QKeyEvent event(type, Qt::Key_1, Qt::NoModifier, 10, 0, 0, u"1"_qs);
+            event.setTimestamp(time);
+            QApplication::sendEvent(to, &event);
+        };
+        key(&pad, QEvent::KeyPress, 1000);
+        if (leaves == QEvent::FocusOut) {
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(&pad, &out);
+        } else {
+            QEvent deactivate(QEvent::WindowDeactivate);
+            QApplication::sendEvent(&pad, &deactivate);
+        }
+        key(&elsewhere, QEvent::KeyRelease, 1200);
+        key(&pad, QEvent::KeyPress, 6000);
+        key(&pad, QEvent::KeyRelease, 6080);
+        QCOMPARE(pad.digits(), u"11"_qs);
+        key(&pad, QEvent::KeyPress, 7000);
+        key(&pad, QEvent::KeyRelease, 7080);
+        QCOMPARE(pad.digits(), u"111"_qs);
+    }
+
     // Five wrong PINs on one pad make every pad wait, the one already open too.
     void waitHoldsOnAPadOpenBefore() {
         int checksB = 0;

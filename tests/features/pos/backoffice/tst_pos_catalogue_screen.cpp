@@ -289,6 +289,30 @@ private slots:
         QTRY_COMPARE(screen->list()->paintedRow(0).value(u"stock"_s).text, QString());
     }
 
+    // A name the field cannot hold as it is (past a line edit's length, a line break, a tab):
+    // the user changes only the price, and only the price is sent, never the name cut.
+    void editOnlyThePriceOfAnOddName_data() {
+        QTest::addColumn<QString>("nom");
+        QTest::newRow("40000 letters") << QString(40000, u'b');
+        QTest::newRow("line break") << u"Bière\nblonde"_s;
+        QTest::newRow("tab") << u"Bière\tblonde"_s;
+        QTest::newRow("direction marks") << u"\u200Fبيرة \u202B"_s;
+    }
+    void editOnlyThePriceOfAnOddName() {
+        QFETCH(QString, nom);
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, nom, 10)});
+        trigger(menuOf(open(f), 0), u"Modifier"_s);
+        _ProduitForm* sheet = form();
+        QVERIFY(sheet);
+        sheet->_prixCtrl->clear();
+        QTest::keyClicks(sheet->_prixCtrl, u"1800"_s);
+        QTest::mouseClick(sheet->findChild<BusyButton*>(u"valider"_s), Qt::LeftButton);
+        QTRY_COMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "PATCH"), 1);
+        QCOMPARE(f.backend().requestsTo(u"/event/pos/produits/p1"_s, "PATCH").last().jsonObject(),
+                 (QJsonObject{{u"prix"_s, 1800}}));
+        QCOMPARE(f.backend().item(kProduits, u"p1"_s).value(u"nom"_s).toString(), nom);
+    }
+
     // Another device sold some since the till read its products: the
     // catalogue reads the list again when it opens, and the form is filled
     // from the product as the backend holds it when "Modifier" is chosen.

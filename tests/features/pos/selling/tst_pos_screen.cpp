@@ -1,5 +1,7 @@
 #include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
+#include "features/pos/cashin/cashin_flow.h"
+#include "features/pos/cashin/encaisser_sheet.h"
 #include "features/pos/pos_routes.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
@@ -654,6 +656,58 @@ private slots:
         QTRY_VERIFY(f.backend().count(kProduits, "GET") > reads);
         QVERIFY(pos_waits::roundTrip(f.backend()));
         QCOMPARE(s->prixMisAJourShown(), QString());
+    }
+
+    // Bière changes price at one sync run, Eau at the next, the note never closed: the cashier,
+    // looking only after the second, still reads both. Closed, the note starts afresh.
+    void priceNoteKeepsTheChangesNotSeen() {
+        PosScreen* s = openScreen();
+        QVERIFY(f.show());
+        tap(s, u"p2"_s);
+        tap(s, u"p3"_s);
+        QTRY_VERIFY(f.backend().count(kProduits, "GET") >= 2);
+        QVERIFY(pos_waits::roundTrip(f.backend()));
+        changedElsewhere(f.backend(), u"p2"_s, u"prix"_s, 1200);
+        PosScreen::_synchroniserVentes();
+        QTRY_COMPARE(s->prixMisAJourShown(), u"Prix mis à jour : "_s + prixChange(u"Bière"_s, 1000, 1200));
+        changedElsewhere(f.backend(), u"p3"_s, u"prix"_s, 600);
+        PosScreen::_synchroniserVentes();
+        QTRY_COMPARE(s->prixMisAJourShown(), u"Prix mis à jour : "_s + prixChange(u"Bière"_s, 1000, 1200) +
+                                                 u", "_s + prixChange(u"Eau minérale"_s, 500, 600));
+        click(child<QToolButton>(s, u"prixVu"_s));
+        changedElsewhere(f.backend(), u"p3"_s, u"prix"_s, 700);
+        PosScreen::_synchroniserVentes();
+        QTRY_COMPARE(s->prixMisAJourShown(),
+                     u"Prix mis à jour : "_s + prixChange(u"Eau minérale"_s, 600, 700));
+    }
+
+    // The price changes while the payment sheet is open on 1 000: the sheet's copy of the cart keeps
+    // what it showed, and the sale recorded is whole (its line adds up to its total).
+    void priceChangesWhileThePaymentSheetIsOpen() {
+        pos_models::saveCaisses({caisse(u"c1"_s, u"Bar"_s)});
+        f.env.preferences->setBool(u"pos_migrated_bar"_s, true);
+        cashin::install();
+        PosScreen* s = openScreen();
+        QVERIFY(f.show());
+        tap(s, u"p2"_s);
+        QTRY_VERIFY(f.backend().count(kProduits, "GET") >= 2);
+        QVERIFY(pos_waits::roundTrip(f.backend()));
+        click(child<QPushButton>(s, u"encaisser"_s));
+        auto* sheet = testenv::overlayOf<_EncaisserSheet>(f.nav());
+        QVERIFY(sheet);
+        const int reads = f.backend().count(kProduits, "GET");
+        changedElsewhere(f.backend(), u"p2"_s, u"prix"_s, 1200);
+        PosScreen::_synchroniserVentes();
+        QTRY_VERIFY(f.backend().count(kProduits, "GET") > reads);
+        QTRY_COMPARE(s->_totalBrut(), 1200.0);
+        QCOMPARE(child<QLabel>(sheet, u"titreEncaisser"_s)->text(), u"Encaisser "_s + fcfa(1000));
+        click(child<QPushButton>(sheet, u"mode_especes"_s));
+        click(child<QPushButton>(sheet, u"confirmerEncaissement"_s));
+        QTRY_COMPARE(pos_models::loadVentesCaisse(u"c1"_s).size(), 1);
+        const Vente v = pos_models::loadVentesCaisse(u"c1"_s).first();
+        QCOMPARE(v.totalBrut, 1000.0);
+        QCOMPARE(v.lignes.size(), 1);
+        QCOMPARE(v.lignes.first().prixUnitaire, 1000.0);
     }
 
     // The till home's tile and the PIN sign-in push the selling screen with the server.
