@@ -205,13 +205,12 @@ private slots:
                 backend->closeUnansweredNext(route.path, 2);
             else
                 backend->loseAnswerNext(route.path);
+            // Cut after its first bytes, the answer is not sent again: whether Qt
+            // ends the reply on the closed connection or with the partial body,
+            // the write is uncertain.
             const std::exception_ptr failure = attempt(route);
-            // Cut after its first bytes, the answer is at times taken by Qt for a
-            // closed kept-alive connection and sent again: then the replay answers.
-            if (fault == Fault::LostTwice || failure) {
-                QVERIFY(uncertainWrite(failure));
-                QCOMPARE(userMessage(failure), kUncertainWrite);
-            }
+            QVERIFY(uncertainWrite(failure));
+            QCOMPARE(userMessage(failure), kUncertainWrite);
             break;
         }
         case Fault::UserRetry:
