@@ -383,6 +383,15 @@ QCoro::Task<QJsonValue> ApiClient::write(Write w, bool renewable, std::chrono::m
     } catch (const NetworkException& e) {
         // Sent without an answer: it may have landed, and says so.
         failure = e.neverSent() ? std::current_exception() : std::make_exception_ptr(UncertainWrite(e));
+    } catch (const AnswerTooLargeException&) {
+        // An answer came and was refused unread for its size: that is what to
+        // say, and retrying will not change it. The key stays (the write may
+        // have landed), so the same write sent again is carried out once.
+        failure = std::current_exception();
+    } catch (const DecodeException& e) {
+        // Cut after its first bytes or garbled: the write may have landed.
+        failure = std::make_exception_ptr(
+            UncertainWrite(NetworkException(QString::fromStdString(e.what()), false)));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -8,6 +8,7 @@
 #include "support/test_env.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTest>
 #include <functional>
 
@@ -205,13 +206,12 @@ private slots:
                 backend->closeUnansweredNext(route.path, 2);
             else
                 backend->loseAnswerNext(route.path);
+            // Cut after its first bytes, the answer is not sent again: whether Qt
+            // ends the reply on the closed connection or with the partial body,
+            // the write is uncertain.
             const std::exception_ptr failure = attempt(route);
-            // Cut after its first bytes, the answer is at times taken by Qt for a
-            // closed kept-alive connection and sent again: then the replay answers.
-            if (fault == Fault::LostTwice || failure) {
-                QVERIFY(uncertainWrite(failure));
-                QCOMPARE(userMessage(failure), kUncertainWrite);
-            }
+            QVERIFY(uncertainWrite(failure));
+            QCOMPARE(userMessage(failure), kUncertainWrite);
             break;
         }
         case Fault::UserRetry:
@@ -231,6 +231,42 @@ private slots:
         QCOMPARE(carriedOut, 1);
         for (const FakeRequest& request : backend->requestsTo(route.path, route.method))
             QVERIFY(!request.header("Idempotency-Key").isEmpty());
+    }
+
+    // A write answered with what cannot be read may have landed: uncertain, its
+    // key kept for the retry. An answer refused for its size says so, key kept.
+    void unreadableAnswer_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("uncertain");
+        QTest::newRow("tronquée") << QByteArray("{\"id\":") << true;
+        QTest::newRow("pas du JSON") << QByteArray("<html>ok</html>") << true;
+        QTest::newRow("trop volumineuse") << QByteArray("\"" + QByteArray(3000, 'a') + "\"") << false;
+    }
+    void unreadableAnswer() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, uncertain);
+        ApiClient::setMaxAnswerBytes(2000);
+        auto restore = qScopeGuard([] { ApiClient::setMaxAnswerBytes(ApiClient::kDefaultMaxAnswerBytes); });
+        backend->route("POST", "/event/espaces", [this, body](const FakeRequest&) {
+            ++carriedOut;
+            return FakeResponse::raw(201, body, "application/json");
+        });
+        const Route route{"POST", "/event/espaces", raw("POST", "/event/espaces")};
+        const std::exception_ptr failure = attempt(route);
+        QCOMPARE(uncertainWrite(failure), uncertain);
+        if (!uncertain) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const AnswerTooLargeException&) {
+            } catch (...) {
+                QFAIL("not refused for its size");
+            }
+        }
+        QVERIFY(attempt(route));
+        const QList<FakeRequest> sent = backend->requestsTo(route.path, route.method);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1].header("Idempotency-Key"), sent[0].header("Idempotency-Key"));
+        QCOMPARE(carriedOut, 1);
     }
 };
 
