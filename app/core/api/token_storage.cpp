@@ -65,7 +65,8 @@ QCoro::Task<bool> TokenStorage::writeFor(quint64 generation, QList<std::pair<QSt
         co_return false;
     for (const auto& entry : entries)
         co_await credentials().write(entry.first, entry.second);
-    co_return true;
+    // A boundary that came during the writes has won; its removals come after them (same gate).
+    co_return session::isCurrent(generation);
 }
 
 QCoro::Task<> TokenStorage::remove(QStringList keys) {
