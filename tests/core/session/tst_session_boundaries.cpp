@@ -480,6 +480,50 @@ private slots:
         QVERIFY(!mayHaveLanded(post->failure));
         QCOMPARE(f.issuedCount(kReservations, "POST"), 0);
     }
+    // "Voir comme" starts on a slow keychain and is stopped while the start
+    // still writes: the stop comes after the start's jobs, and the device ends
+    // with the administrator's own tokens and no view.
+    void viewStopWhileStartStillWriting() {
+        HeldKeychain* keychain = holdKeychain();
+        keychain->alwaysAsync = true;
+        keychain->hold = true;
+        const FakeBackend::Tokens viewed = backend().issueTokens();
+        auto start = std::make_shared<Outcome>();
+        follow(ImpersonationNotifier::instance().start(viewed.access, u"Koffi"_s), start);
+        QVERIFY(testenv::waitFor([&] { return keychain->waiting > 0; }));
+        auto stop = std::make_shared<Outcome>();
+        follow(ImpersonationNotifier::instance().stop(), stop);
+        keychain->hold = false;
+        QVERIFY(testenv::waitFor([&] { return start->done && stop->done; }));
+        QVERIFY(!stop->failure);
+        QVERIFY(!session::viewingAs());
+        QVERIFY(!ImpersonationNotifier::instance().name());
+        QCOMPARE(tokensIn(*keychain), (QStringList{awa.access, awa.refresh}));
+        QVERIFY(!await(apiClient().get(kSpaces)).toArray().isEmpty());
+        QCOMPARE(f.issued().to(kSpaces, "GET").last().bearer(), awa.access);
+    }
+
+    // A renewal writes the administrator's new pair on a slow keychain when
+    // "Voir comme" starts: the start sets aside that new pair, not the one the
+    // backend has just spent.
+    void viewStartsWhileRenewalWrites() {
+        HeldKeychain* keychain = holdKeychain();
+        keychain->alwaysAsync = true;
+        backend().expireAccessTokens();
+        keychain->hold = true;
+        auto read = std::make_shared<Outcome>();
+        follow(apiClient().get(kSpaces), read);
+        QVERIFY(testenv::waitFor([&] { return keychain->waiting > 0 && renewed.size() == 2; }));
+        const FakeBackend::Tokens viewed = backend().issueTokens();
+        auto start = std::make_shared<Outcome>();
+        follow(ImpersonationNotifier::instance().start(viewed.access, u"Koffi"_s), start);
+        keychain->hold = false;
+        QVERIFY(testenv::waitFor([&] { return start->done && read->done; }));
+        QVERIFY(!start->failure);
+        QCOMPARE(keychain->values[ImpersonationService::kStashAccessKey], renewed.at(0));
+        QCOMPARE(keychain->values[ImpersonationService::kStashRefreshKey], renewed.at(1));
+        QCOMPARE(keychain->values[TokenStorage::kAccessKey], viewed.access);
+    }
 };
 
 QTEST_MAIN(TstSessionBoundaries)
