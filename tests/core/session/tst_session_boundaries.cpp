@@ -56,8 +56,14 @@ public:
     std::map<QString, QString> values;
     bool hold = false;
     bool alwaysAsync = false; // every job ends on a later turn, as over D-Bus
+    bool holdReads = false;   // reads wait too
     int waiting = 0;          // jobs held now
+    int readsWaiting = 0;
     QCoro::Task<std::optional<QString>> read(QString key) override {
+        ++readsWaiting;
+        while (holdReads)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        --readsWaiting;
         const auto it = values.find(key);
         co_return it == values.end() ? std::nullopt : std::optional(it->second);
     }
@@ -523,6 +529,25 @@ private slots:
         QCOMPARE(keychain->values[ImpersonationService::kStashAccessKey], renewed.at(0));
         QCOMPARE(keychain->values[ImpersonationService::kStashRefreshKey], renewed.at(1));
         QCOMPARE(keychain->values[TokenStorage::kAccessKey], viewed.access);
+    }
+    // A replay reads the keychain (slow) when a refused renewal ends the
+    // session: it stops there, and nothing is sent, with or without a token.
+    void replayCrossesARefusal() {
+        auto queue = providers().read(pendingWritesProvider.notifier());
+        await(queue->enqueue(PendingWrite::create(u"POST"_s, kReservations,
+                                                  QJsonObject{{u"nomEvenement"_s, u"Gala"_s}}, u"Gala"_s,
+                                                  u"reservation"_s)));
+        HeldKeychain* keychain = holdKeychain();
+        keychain->holdReads = true;
+        auto replayed = std::make_shared<Outcome>();
+        follow(queue->replay(), replayed);
+        QVERIFY(testenv::waitFor([&] { return keychain->readsWaiting > 0; }));
+        auto ended = std::make_shared<Outcome>();
+        follow(TokenStorage::clear(session::ClearMode::HoldDeviceLists), ended);
+        QVERIFY(testenv::waitFor([&] { return ended->done; }));
+        keychain->holdReads = false;
+        QVERIFY(testenv::waitFor([&] { return replayed->done; }));
+        QCOMPARE(f.issuedCount(kReservations, "POST"), 0);
     }
 };
 
