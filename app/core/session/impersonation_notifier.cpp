@@ -5,6 +5,7 @@
 #include "core/async_gate.h"
 #include "core/session/session_events.h"
 #include "core/session/session_generation.h"
+#include "core/session/session_policy.h"
 #include "platform/credential_store.h"
 
 #include <QScopeGuard>
@@ -105,6 +106,7 @@ QCoro::Task<> ImpersonationNotifier::start(QString accessToken, QString name) {
     std::exception_ptr failure;
     {
         const session::BoundaryScope boundary(session::Boundary::ViewStart);
+        session::clearCachedAnswers();
         emit sessionSwitching();
         try {
             co_await ImpersonationService::enter(accessToken, name);
@@ -125,6 +127,7 @@ QCoro::Task<> ImpersonationNotifier::start(QString accessToken, QString name) {
 QCoro::Task<> ImpersonationNotifier::stop() {
     {
         const session::BoundaryScope boundary(session::Boundary::ViewStop);
+        session::clearCachedAnswers();
         emit sessionSwitching();
         co_await ImpersonationService::exit();
     }

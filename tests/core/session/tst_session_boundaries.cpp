@@ -549,6 +549,23 @@ private slots:
         QVERIFY(testenv::waitFor([&] { return replayed->done; }));
         QCOMPARE(f.issuedCount(kReservations, "POST"), 0);
     }
+    // An answer cached for the administrator is not served to the viewed user
+    // when the network fails.
+    void cachedCopyCrossesTheView() {
+        QCOMPARE(await(apiClient().getCached(kSpaces)).toArray().size(), 1);
+        const FakeBackend::Tokens viewed = backend().issueTokens();
+        await(ImpersonationNotifier::instance().start(viewed.access, u"Koffi"_s));
+        backend().route("GET", kSpaces, [](const FakeRequest&) {
+            return FakeResponse::json(QJsonObject{{u"message"_s, u"indisponible"_s}}, 503);
+        });
+        bool served = true;
+        try {
+            served = !await(apiClient().getCached(kSpaces)).toArray().isEmpty();
+        } catch (const std::exception&) {
+            served = false;
+        }
+        QVERIFY2(!served, "the viewed user was served the administrator's cached answer");
+    }
 };
 
 QTEST_MAIN(TstSessionBoundaries)
