@@ -33,15 +33,10 @@ CredentialStore& TokenStorage::credentials() {
     return store;
 }
 
-namespace {
-
-// The session's keychain jobs, one at a time.
-AsyncGate& keychainJobs() {
+AsyncGate& TokenStorage::jobs() {
     static AsyncGate* gate = new AsyncGate; // lives as long as the process
     return *gate;
 }
-
-} // namespace
 
 QCoro::Task<> TokenStorage::save(QString access, QString refresh) {
     co_await saveFor(session::generation(), std::move(access), std::move(refresh));
@@ -57,21 +52,30 @@ QCoro::Task<bool> TokenStorage::saveFor(quint64 generation, QString access, QStr
 }
 
 QCoro::Task<bool> TokenStorage::writeFor(quint64 generation, QList<std::pair<QString, QString>> entries) {
-    AsyncGate& gate = keychainJobs();
+    AsyncGate& gate = jobs();
     co_await gate.acquire();
     auto release = qScopeGuard([&gate] { gate.release(); });
     // Checked once the jobs before have ended: a boundary that came meanwhile has won.
     if (!session::isCurrent(generation))
         co_return false;
+    co_await writeHeld(std::move(entries));
+    // A boundary that came during the writes has won; its removals come after them (same gate).
+    co_return session::isCurrent(generation);
+}
+
+QCoro::Task<> TokenStorage::writeHeld(QList<std::pair<QString, QString>> entries) {
     for (const auto& entry : entries)
         co_await credentials().write(entry.first, entry.second);
-    co_return true;
 }
 
 QCoro::Task<> TokenStorage::remove(QStringList keys) {
-    AsyncGate& gate = keychainJobs();
+    AsyncGate& gate = jobs();
     co_await gate.acquire();
     auto release = qScopeGuard([&gate] { gate.release(); });
+    co_await removeHeld(std::move(keys));
+}
+
+QCoro::Task<> TokenStorage::removeHeld(QStringList keys) {
     std::exception_ptr failure;
     for (const QString& key : keys) {
         try {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+class AsyncGate;
 class CredentialStore;
 
 // The session's two tokens, held only in the platform's secure credential store
@@ -39,6 +40,11 @@ public:
     static QCoro::Task<bool> writeFor(quint64 generation, QList<std::pair<QString, QString>> entries);
     // Entries removed, in the same order as the writes.
     static QCoro::Task<> remove(QStringList keys);
+    // The gate of those jobs. A run that reads and writes as one step (the
+    // view's start and stop) holds it throughout and uses the *Held forms.
+    static AsyncGate& jobs();
+    static QCoro::Task<> writeHeld(QList<std::pair<QString, QString>> entries);
+    static QCoro::Task<> removeHeld(QStringList keys);
     static QCoro::Task<std::optional<QString>> getAccess();
     static QCoro::Task<std::optional<QString>> getRefresh();
 

@@ -103,6 +103,9 @@ QCoro::Task<int> OfflineQueueNotifier::synchroniser() {
 
 QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
     auto keep = keepAlive();
+    // The replay sends under the session it started in, and stops when that one
+    // ends or switches, also while it waits for its turn or reads the keychain.
+    const quint64 generation = session::generation();
     AsyncGate& gate = replayGate();
     co_await gate.acquire();
     auto release = qScopeGuard([&gate] { gate.release(); });
@@ -120,7 +123,7 @@ QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
     } catch (const std::exception&) {
         // Unreadable credentials: nothing could be sent anyway.
     }
-    if (viewing)
+    if (viewing || !session::isCurrent(generation))
         co_return report;
     co_await future();
     const QList<PendingWrite> queue = pending_queue::load();
@@ -128,8 +131,6 @@ QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
         co_return report;
 
     ApiClient& api = apiClient();
-    // The replay sends under the session it started in, and stops when that one ends or switches.
-    const quint64 generation = session::generation();
     bool removed = false;
     for (const PendingWrite& write : queue) {
         if (!session::isCurrent(generation))

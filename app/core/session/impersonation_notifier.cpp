@@ -2,10 +2,13 @@
 
 #include "core/api/api_exception.h"
 #include "core/api/token_storage.h"
+#include "core/async_gate.h"
 #include "core/session/session_events.h"
 #include "core/session/session_generation.h"
+#include "core/session/session_policy.h"
 #include "platform/credential_store.h"
 
+#include <QScopeGuard>
 #include <exception>
 
 ImpersonationService::AlreadyImpersonating::AlreadyImpersonating()
@@ -17,25 +20,36 @@ QCoro::Task<> ImpersonationService::enter(QString accessToken, QString name) {
     // The generation of the call: a boundary that comes while the stash is
     // written stops the writes that follow it.
     const quint64 generation = session::generation();
-    if (co_await active())
-        throw AlreadyImpersonating();
-    const std::optional<QString> access = co_await TokenStorage::getAccess();
-    const std::optional<QString> refresh = co_await TokenStorage::getRefresh();
-    QList<std::pair<QString, QString>> entries;
-    if (access)
-        entries.append({kStashAccessKey, *access});
-    if (refresh)
-        entries.append({kStashRefreshKey, *refresh});
-    entries.append({kStashNameKey, name});
-    entries.append({TokenStorage::kAccessKey, accessToken});
-    entries.append({TokenStorage::kRefreshKey, QString()});
     std::exception_ptr failure;
-    try {
-        if (co_await TokenStorage::writeFor(generation, entries))
-            co_return;
-        failure = std::make_exception_ptr(SessionMovedException(false));
-    } catch (...) {
-        failure = std::current_exception();
+    {
+        // Read and written after the keychain jobs asked before (a renewal's
+        // new pair), and before those asked after (a stop).
+        AsyncGate& gate = TokenStorage::jobs();
+        co_await gate.acquire();
+        auto release = qScopeGuard([&gate] { gate.release(); });
+        CredentialStore& store = TokenStorage::credentials();
+        if (co_await store.read(kStashAccessKey))
+            throw AlreadyImpersonating();
+        const std::optional<QString> access = co_await store.read(TokenStorage::kAccessKey);
+        const std::optional<QString> refresh = co_await store.read(TokenStorage::kRefreshKey);
+        QList<std::pair<QString, QString>> entries;
+        if (access)
+            entries.append({kStashAccessKey, *access});
+        if (refresh)
+            entries.append({kStashRefreshKey, *refresh});
+        entries.append({kStashNameKey, name});
+        entries.append({TokenStorage::kAccessKey, accessToken});
+        entries.append({TokenStorage::kRefreshKey, QString()});
+        try {
+            if (session::isCurrent(generation)) {
+                co_await TokenStorage::writeHeld(std::move(entries));
+                if (session::isCurrent(generation))
+                    co_return;
+            }
+            failure = std::make_exception_ptr(SessionMovedException(false));
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     // A half-done start puts back what was stashed and leaves no stash that
     // would refuse the next start.
@@ -48,11 +62,19 @@ QCoro::Task<> ImpersonationService::enter(QString accessToken, QString name) {
 
 QCoro::Task<> ImpersonationService::exit() {
     const quint64 generation = session::generation();
-    const std::optional<QString> access = co_await TokenStorage::credentials().read(kStashAccessKey);
-    const std::optional<QString> refresh = co_await TokenStorage::credentials().read(kStashRefreshKey);
-    if (access)
-        co_await TokenStorage::saveFor(generation, *access, refresh.value_or(QString()));
-    co_await discardStash();
+    AsyncGate& gate = TokenStorage::jobs();
+    co_await gate.acquire();
+    auto release = qScopeGuard([&gate] { gate.release(); });
+    CredentialStore& store = TokenStorage::credentials();
+    const std::optional<QString> access = co_await store.read(kStashAccessKey);
+    const std::optional<QString> refresh = co_await store.read(kStashRefreshKey);
+    if (access && session::isCurrent(generation)) {
+        QList<std::pair<QString, QString>> entries;
+        entries.append({TokenStorage::kAccessKey, *access});
+        entries.append({TokenStorage::kRefreshKey, refresh.value_or(QString())});
+        co_await TokenStorage::writeHeld(std::move(entries));
+    }
+    co_await TokenStorage::removeHeld({kStashAccessKey, kStashRefreshKey, kStashNameKey});
 }
 
 QCoro::Task<> ImpersonationService::discardStash() {
@@ -84,6 +106,7 @@ QCoro::Task<> ImpersonationNotifier::start(QString accessToken, QString name) {
     std::exception_ptr failure;
     {
         const session::BoundaryScope boundary(session::Boundary::ViewStart);
+        session::clearCachedAnswers();
         emit sessionSwitching();
         try {
             co_await ImpersonationService::enter(accessToken, name);
@@ -104,6 +127,7 @@ QCoro::Task<> ImpersonationNotifier::start(QString accessToken, QString name) {
 QCoro::Task<> ImpersonationNotifier::stop() {
     {
         const session::BoundaryScope boundary(session::Boundary::ViewStop);
+        session::clearCachedAnswers();
         emit sessionSwitching();
         co_await ImpersonationService::exit();
     }

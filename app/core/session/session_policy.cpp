@@ -84,6 +84,15 @@ QStringList filesNamedBy(const PreferenceStore& prefs, const QStringList& keys) 
 
 } // namespace
 
+void clearCachedAnswers() {
+    PreferenceStore& prefs = platform::preferences();
+    KeyChanges changes;
+    for (const QString& key : prefs.keys())
+        if (key.startsWith(kCachePrefix))
+            changes.removals << key;
+    applyKeyChanges(prefs, changes);
+}
+
 void clearPreferences(ClearMode mode) {
     PreferenceStore& prefs = platform::preferences();
     const QString owner = prefs.getString(kAccount).value_or(QString());

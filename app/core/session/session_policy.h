@@ -32,6 +32,10 @@ enum class ClearMode {
 // account is unknown could never be matched, so they are removed whatever the mode.
 void clearPreferences(ClearMode mode);
 
+// Removes the cached answers: they belong to the user they were read for, and
+// are never served to another ("Voir comme" starting or stopping).
+void clearCachedAnswers();
+
 // Call when a sign-in, registration or team join has succeeded, before its tokens
 // are stored, with the identifier the user typed (or the invitation code used)
 // and the account id the backend gave, when it gave one. The account is known

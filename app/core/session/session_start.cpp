@@ -13,6 +13,9 @@ QCoro::Task<> openSession(QString identifier, QString accessToken, QString refre
                           std::optional<QString> accountId, std::optional<QString> accountName) {
     bool stored = false;
     bool kept = false;
+    // A boundary still at work (a sign-out clearing the keychain) ends first:
+    // nothing of it runs on top of this session.
+    co_await untilSettled();
     {
         // First: whatever the previous session sent is given up from now on.
         const BoundaryScope boundary(Boundary::SignIn);

@@ -1,6 +1,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/api/token_storage.h"
+#include "core/async_gate.h"
 #include "core/offline/offline_queue.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_generation.h"
@@ -54,8 +55,15 @@ class HeldKeychain : public CredentialStore {
 public:
     std::map<QString, QString> values;
     bool hold = false;
-    int waiting = 0; // jobs held now
+    bool alwaysAsync = false; // every job ends on a later turn, as over D-Bus
+    bool holdReads = false;   // reads wait too
+    int waiting = 0;          // jobs held now
+    int readsWaiting = 0;
     QCoro::Task<std::optional<QString>> read(QString key) override {
+        ++readsWaiting;
+        while (holdReads)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        --readsWaiting;
         const auto it = values.find(key);
         co_return it == values.end() ? std::nullopt : std::optional(it->second);
     }
@@ -71,6 +79,8 @@ public:
 private:
     QCoro::Task<> held() {
         ++waiting;
+        if (alwaysAsync)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         while (hold)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         --waiting;
@@ -86,6 +96,20 @@ bool sessionMoved(const std::exception_ptr& failure) {
     } catch (...) {
     }
     return false;
+}
+
+// Holds the gate a while, as a keychain job over D-Bus does.
+QCoro::Task<> holdGate(AsyncGate* gate, int ms, QStringList* order) {
+    co_await gate->acquire();
+    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+    *order << u"holder"_s;
+    gate->release();
+}
+// Goes through at once, as a write whose generation has moved does.
+QCoro::Task<> passGate(AsyncGate* gate, QString name, QStringList* order) {
+    co_await gate->acquire();
+    *order << name;
+    gate->release();
 }
 
 } // namespace
@@ -357,6 +381,190 @@ private slots:
         const QList<IssuedRequest> posts = f.issued().to(ledger, "POST");
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts.first().bearer(), awa.access);
+    }
+    // Two waiters and a release that hands over at once: each waiter resumes
+    // once, in the order it came.
+    void gateHandsOverInOrder() {
+        AsyncGate gate;
+        QStringList order;
+        holdGate(&gate, 20, &order);
+        passGate(&gate, u"first"_s, &order);
+        passGate(&gate, u"second"_s, &order);
+        QVERIFY(testenv::waitFor([&] { return order.size() == 3; }));
+        QTest::qWait(30);
+        QCOMPARE(order, (QStringList{u"holder"_s, u"first"_s, u"second"_s}));
+        QVERIFY(!gate.busy());
+    }
+
+    // The sign-out shows the sign-in page at once while its removals still run
+    // on a slow keychain; a sign-in there and then waits for them, so nothing
+    // of the sign-out (its removals, its clearing of the preferences) falls on
+    // the new session.
+    void signInWhileSignOutStillRemoving_data() {
+        QTest::addColumn<bool>("viaSignOut");
+        QTest::newRow("storage cleared") << false;
+        QTest::newRow("sign-out with its network leg") << true;
+    }
+    void signInWhileSignOutStillRemoving() {
+        QFETCH(bool, viaSignOut);
+        HeldKeychain* keychain = holdKeychain();
+        keychain->hold = true;
+        auto out = std::make_shared<Outcome>();
+        const quint64 before = session::generation();
+        if (viaSignOut)
+            follow(sign_out::signOut(), out);
+        else
+            follow(TokenStorage::clear(session::ClearMode::SetAside), out);
+        QVERIFY(testenv::waitFor([&] { return session::generation() != before && keychain->waiting > 0; }));
+        const FakeBackend::Tokens moussa = backend().issueTokens();
+        auto in = std::make_shared<Outcome>();
+        follow(
+            session::openSession(u"moussa@tavik.ci"_s, moussa.access, moussa.refresh, u"M1"_s, u"Moussa"_s),
+            in);
+        keychain->hold = false;
+        QVERIFY(testenv::waitFor([&] { return out->done && in->done; }));
+        QVERIFY(!in->failure);
+        QCOMPARE(tokensIn(*keychain), (QStringList{moussa.access, moussa.refresh}));
+        QCOMPARE(platform::preferences().getString(u"session_account"_s).value_or(QString()), u"id:M1"_s);
+        QVERIFY(!await(apiClient().get(kSpaces)).toArray().isEmpty());
+    }
+
+    // A sign-out while the sign-in removes the old stash or writes its tokens,
+    // every keychain job ending on a later turn: the sign-out wins, no token is
+    // left, and the sign-in does not say it opened.
+    void signOutDuringSignIn_data() {
+        QTest::addColumn<bool>("pastTheStash");
+        QTest::newRow("removing the old stash") << false;
+        QTest::newRow("writing the tokens") << true;
+    }
+    void signOutDuringSignIn() {
+        QFETCH(bool, pastTheStash);
+        await(TokenStorage::clear(session::ClearMode::SetAside));
+        HeldKeychain* keychain = holdKeychain();
+        keychain->alwaysAsync = true;
+        keychain->hold = true;
+        const FakeBackend::Tokens moussa = backend().issueTokens();
+        auto in = std::make_shared<Outcome>();
+        follow(
+            session::openSession(u"moussa@tavik.ci"_s, moussa.access, moussa.refresh, u"M1"_s, u"Moussa"_s),
+            in);
+        QVERIFY(testenv::waitFor([&] { return keychain->waiting > 0; }));
+        if (pastTheStash) {
+            keychain->hold = false;
+            QVERIFY(testenv::waitFor(
+                [&] { return keychain->values.count(TokenStorage::kAccessKey) > 0 || in->done; }));
+        }
+        auto out = std::make_shared<Outcome>();
+        follow(TokenStorage::clear(session::ClearMode::SetAside), out);
+        keychain->hold = false;
+        QVERIFY(testenv::waitFor([&] { return out->done && in->done; }));
+        QTest::qWait(30);
+        QVERIFY2(tokensIn(*keychain).isEmpty(), qPrintable(tokensIn(*keychain).join(u", "_s)));
+        QVERIFY(sessionMoved(in->failure));
+    }
+
+    // A POST issued while the sign-in still writes waits for it; a sign-out
+    // cuts it before it is written out: not carried out, never sent.
+    void postWaitingForTheSignInCutBySignOut() {
+        await(TokenStorage::clear(session::ClearMode::SetAside));
+        HeldKeychain* keychain = holdKeychain();
+        keychain->alwaysAsync = true;
+        keychain->hold = true;
+        const FakeBackend::Tokens moussa = backend().issueTokens();
+        auto in = std::make_shared<Outcome>();
+        follow(
+            session::openSession(u"moussa@tavik.ci"_s, moussa.access, moussa.refresh, u"M1"_s, u"Moussa"_s),
+            in);
+        QVERIFY(testenv::waitFor([&] { return keychain->waiting > 0; }));
+        auto post = std::make_shared<Outcome>();
+        follow(apiClient().post(kReservations, QJsonObject{{u"nomEvenement"_s, u"Noces"_s}}), post);
+        auto out = std::make_shared<Outcome>();
+        follow(TokenStorage::clear(session::ClearMode::SetAside), out);
+        keychain->hold = false;
+        QVERIFY(testenv::waitFor([&] { return post->done && out->done && in->done; }));
+        QVERIFY(sessionMoved(post->failure));
+        QVERIFY(!mayHaveLanded(post->failure));
+        QCOMPARE(f.issuedCount(kReservations, "POST"), 0);
+    }
+    // "Voir comme" starts on a slow keychain and is stopped while the start
+    // still writes: the stop comes after the start's jobs, and the device ends
+    // with the administrator's own tokens and no view.
+    void viewStopWhileStartStillWriting() {
+        HeldKeychain* keychain = holdKeychain();
+        keychain->alwaysAsync = true;
+        keychain->hold = true;
+        const FakeBackend::Tokens viewed = backend().issueTokens();
+        auto start = std::make_shared<Outcome>();
+        follow(ImpersonationNotifier::instance().start(viewed.access, u"Koffi"_s), start);
+        QVERIFY(testenv::waitFor([&] { return keychain->waiting > 0; }));
+        auto stop = std::make_shared<Outcome>();
+        follow(ImpersonationNotifier::instance().stop(), stop);
+        keychain->hold = false;
+        QVERIFY(testenv::waitFor([&] { return start->done && stop->done; }));
+        QVERIFY(!stop->failure);
+        QVERIFY(!session::viewingAs());
+        QVERIFY(!ImpersonationNotifier::instance().name());
+        QCOMPARE(tokensIn(*keychain), (QStringList{awa.access, awa.refresh}));
+        QVERIFY(!await(apiClient().get(kSpaces)).toArray().isEmpty());
+        QCOMPARE(f.issued().to(kSpaces, "GET").last().bearer(), awa.access);
+    }
+
+    // A renewal writes the administrator's new pair on a slow keychain when
+    // "Voir comme" starts: the start sets aside that new pair, not the one the
+    // backend has just spent.
+    void viewStartsWhileRenewalWrites() {
+        HeldKeychain* keychain = holdKeychain();
+        keychain->alwaysAsync = true;
+        backend().expireAccessTokens();
+        keychain->hold = true;
+        auto read = std::make_shared<Outcome>();
+        follow(apiClient().get(kSpaces), read);
+        QVERIFY(testenv::waitFor([&] { return keychain->waiting > 0 && renewed.size() == 2; }));
+        const FakeBackend::Tokens viewed = backend().issueTokens();
+        auto start = std::make_shared<Outcome>();
+        follow(ImpersonationNotifier::instance().start(viewed.access, u"Koffi"_s), start);
+        keychain->hold = false;
+        QVERIFY(testenv::waitFor([&] { return start->done && read->done; }));
+        QVERIFY(!start->failure);
+        QCOMPARE(keychain->values[ImpersonationService::kStashAccessKey], renewed.at(0));
+        QCOMPARE(keychain->values[ImpersonationService::kStashRefreshKey], renewed.at(1));
+        QCOMPARE(keychain->values[TokenStorage::kAccessKey], viewed.access);
+    }
+    // A replay reads the keychain (slow) when a refused renewal ends the
+    // session: it stops there, and nothing is sent, with or without a token.
+    void replayCrossesARefusal() {
+        auto queue = providers().read(pendingWritesProvider.notifier());
+        await(queue->enqueue(PendingWrite::create(u"POST"_s, kReservations,
+                                                  QJsonObject{{u"nomEvenement"_s, u"Gala"_s}}, u"Gala"_s,
+                                                  u"reservation"_s)));
+        HeldKeychain* keychain = holdKeychain();
+        keychain->holdReads = true;
+        auto replayed = std::make_shared<Outcome>();
+        follow(queue->replay(), replayed);
+        QVERIFY(testenv::waitFor([&] { return keychain->readsWaiting > 0; }));
+        auto ended = std::make_shared<Outcome>();
+        follow(TokenStorage::clear(session::ClearMode::HoldDeviceLists), ended);
+        QVERIFY(testenv::waitFor([&] { return ended->done; }));
+        keychain->holdReads = false;
+        QVERIFY(testenv::waitFor([&] { return replayed->done; }));
+        QCOMPARE(f.issuedCount(kReservations, "POST"), 0);
+    }
+    // An answer cached for the administrator is not served to the viewed user
+    // when the network fails.
+    void cachedCopyCrossesTheView() {
+        QCOMPARE(await(apiClient().getCached(kSpaces)).toArray().size(), 1);
+        const FakeBackend::Tokens viewed = backend().issueTokens();
+        await(ImpersonationNotifier::instance().start(viewed.access, u"Koffi"_s));
+        backend().route("GET", kSpaces, [](const FakeRequest&) {
+            return FakeResponse::json(QJsonObject{{u"message"_s, u"indisponible"_s}}, 503);
+        });
+        bool served = true;
+        try {
+            served = !await(apiClient().getCached(kSpaces)).toArray().isEmpty();
+        } catch (const std::exception&) {
+            served = false;
+        }
+        QVERIFY2(!served, "the viewed user was served the administrator's cached answer");
     }
 };
 
