@@ -54,6 +54,8 @@ QString fileNameLetters(const QString& name) {
         if (separatesWords(code)) {
             if (!out.isEmpty() && !out.endsWith(QLatin1Char(' ')))
                 out += QLatin1Char(' ');
+        } else if (QChar::isMark(code) && (out.isEmpty() || out.endsWith(QLatin1Char(' ')))) {
+            // A combining mark with no letter to sit on: nothing a reader can place.
         } else if (!invisible(code)) {
             out += QString::fromUcs4(&code, 1);
         }
@@ -69,14 +71,19 @@ QString safeFileName(const QString& name) {
     const QString letters = fileNameLetters(name);
     QString out;
     out.reserve(letters.size());
-    for (const QChar c : letters) {
+    // Read by code point: a letter past U+FFFF (Adlam) is a letter.
+    bool afterLetter = false;
+    for (const char32_t c : letters.toUcs4()) {
         // A mark stays with the letter it sits on (a vowel sign, an accent
-        // with no composed form).
-        const bool mark = c.isMark() && !out.isEmpty() && !out.endsWith(QLatin1Char('_'));
-        const bool kept = c.isLetter() || c.isDigit() || mark || c == QLatin1Char('-') ||
-                          c == QLatin1Char('_') || c == QLatin1Char('.');
-        if (kept)
-            out += c;
+        // with no composed form); one after anything else is dropped.
+        if (QChar::isMark(c)) {
+            if (afterLetter)
+                out += QString::fromUcs4(&c, 1);
+            continue;
+        }
+        afterLetter = QChar::isLetter(c) || QChar::isDigit(c);
+        if (afterLetter || c == U'-' || c == U'_' || c == U'.')
+            out += QString::fromUcs4(&c, 1);
         else if (!out.endsWith(QLatin1Char('_')))
             out += QLatin1Char('_');
     }
@@ -88,7 +95,9 @@ QString safeFileName(const QString& name) {
     return out.isEmpty() ? QStringLiteral("fichier") : out;
 }
 
-QString withinLongestFileName(const QString& name) {
+QString withinLongestFileName(const QString& given) {
+    // Composed first: a name typed with combining accents gives the same name.
+    const QString name = given.normalized(QString::NormalizationForm_C);
     if (name.toUtf8().size() <= kLongestFileName)
         return name;
     // The start of the name is kept, and its extension: "contrat_<a reference
@@ -133,5 +142,7 @@ QString readableFileName(const QString& name) {
             c = QLatin1Char('_');
     while (out.contains(QStringLiteral("..")))
         out.replace(QStringLiteral(".."), QStringLiteral("."));
-    return out;
+    // Nothing, or only dots and blanks, names no file of its own ("." is the folder).
+    static const QRegularExpression nothing(QStringLiteral("^[. ]*$"));
+    return nothing.match(out).hasMatch() ? QStringLiteral("fichier") : out;
 }

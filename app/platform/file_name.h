@@ -21,10 +21,11 @@ QString safeFileName(const QString& name);
 // `name` cut to kLongestFileName bytes of UTF-8 when longer: the start of its
 // stem (never half a grapheme), "-" and eight hexadecimal digits of a hash of
 // the whole name (two names cut to the same start stay apart), and its
-// extension.
+// extension. The name is composed (NFC) first.
 QString withinLongestFileName(const QString& name);
 
 // A file name that shows outside data as it is (spaces and accents kept) but
 // cannot leave its folder: path separators and the characters a file system
-// refuses become "_", and ".." becomes ".".
+// refuses become "_", and ".." becomes ".". A name of nothing but dots and
+// blanks gives "fichier".
 QString readableFileName(const QString& name);

@@ -86,6 +86,13 @@ private slots:
             << QString(150, u'a') + "/" + QString(150, u'b') << QString(111, u'a') + fingerprint(separated);
         const QString sign = QString(106, u'a') + "_." + QString(100, u'b') + ".pdf";
         QTest::newRow("cut after a sign") << sign << QString(106, u'a') + fingerprint(sign) + ".pdf";
+        // Adlam, written in West Africa, lies past U+FFFF: its letters are letters.
+        const QString adlam = QString::fromUcs4(U"\U0001E900\U0001E922\U0001E923");
+        QTest::newRow("letters past U+FFFF") << "badge_" + adlam + ".pdf"
+                                             << "badge_" + adlam + ".pdf";
+        QTest::newRow("only letters past U+FFFF") << adlam << adlam;
+        QTest::newRow("a mark with no letter") << u".\u0301"_s << "fichier";
+        QTest::newRow("a mark after a sign") << u"a-\u0301b"_s << "a-b";
     }
 
     void safeName() {
@@ -113,6 +120,11 @@ private slots:
         QTest::newRow("lone surrogate") << u"a"_s + QChar(0xD800) + u"b"_s << "ab";
         QTest::newRow("separators and refused signs") << u"../a/b:c"_s << "._a_b_c";
         QTest::newRow("Arabic") << u"قاعة النور"_s << u"قاعة النور"_s;
+        QTest::newRow("a mark with no letter") << u"\u0301Salle \u0301A"_s << "Salle A";
+        // "." is the folder itself, "" no name at all.
+        const QStringList none{u"."_s, u".."_s, u"...."_s, u" . "_s, u"\u0001\u0002"_s, u"\u200B\u202E"_s};
+        for (qsizetype i = 0; i < none.size(); ++i)
+            QTest::newRow(qPrintable(u"nothing of its own %1"_s.arg(i))) << none.at(i) << "fichier";
     }
     void readableName() {
         QFETCH(QString, name);
@@ -133,6 +145,10 @@ private slots:
         }
         // A name that fits is left as it is.
         QCOMPARE(withinLongestFileName(u"contrat_RES-1.pdf"_s), u"contrat_RES-1.pdf"_s);
+        // Composed first: accents typed as combining marks give the same name.
+        const QString composed = u"contrat_"_s + QString(150, QChar(0x00E9)) + u".pdf"_s;
+        QCOMPARE(withinLongestFileName(composed.normalized(QString::NormalizationForm_D)),
+                 withinLongestFileName(composed));
     }
 
     // A name shown as it is, built from a very long space name, is offered cut

@@ -69,9 +69,13 @@ QString balancedDirections(const QString& text) {
     constexpr qsizetype kDeepest = 60;
     enum class Open { Embedding, Isolate, DroppedEmbedding, DroppedIsolate };
     QList<Open> open;
+    // How many of `open` are isolates: a PDI with none open is stray at once,
+    // without a search back through the embeddings.
+    qsizetype isolatesOpen = 0;
     QString out;
     out.reserve(text.size() + 4);
     const auto closeAll = [&] {
+        isolatesOpen = 0;
         while (!open.isEmpty()) {
             const Open o = open.takeLast();
             if (o == Open::Isolate)
@@ -87,6 +91,8 @@ QString balancedDirections(const QString& text) {
             const bool kept = open.size() < kDeepest;
             open.append(embedding ? (kept ? Open::Embedding : Open::DroppedEmbedding)
                                   : (kept ? Open::Isolate : Open::DroppedIsolate));
+            if (!embedding)
+                ++isolatesOpen;
             if (kept)
                 out += c;
         } else if (u == kPdf) {
@@ -100,14 +106,14 @@ QString balancedDirections(const QString& text) {
             // A PDI closes the last isolate opened and every embedding opened
             // inside it; one with no isolate of the text open is stray: it
             // would close the isolate around the text.
-            qsizetype at = open.size() - 1;
-            while (at >= 0 && open.at(at) != Open::Isolate && open.at(at) != Open::DroppedIsolate)
-                --at;
-            if (at < 0)
+            // Each opener is popped once at most: linear over the text.
+            if (isolatesOpen == 0)
                 continue;
-            if (open.at(at) == Open::Isolate)
+            while (open.last() != Open::Isolate && open.last() != Open::DroppedIsolate)
+                open.removeLast();
+            if (open.takeLast() == Open::Isolate)
                 out += c;
-            open.resize(at);
+            --isolatesOpen;
         } else if (c.direction() == QChar::DirB) {
             // A paragraph's end closes everything open, as a reader does.
             closeAll();

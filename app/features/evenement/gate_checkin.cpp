@@ -184,7 +184,11 @@ _ScanResult fromAnswer(const QJsonValue& answer) {
 
 _ScanResult fromTicketAnswer(const QJsonValue& answer) {
     const _ScanResult result = fromAnswer(answer);
-    if (result.success || answer.toObject().value(u"nom"_s).isString())
+    // A refusal with a reason of the backend's own (closed event, already
+    // used) says that reason: only a bare refusal means the code is unknown.
+    const QJsonObject o = answer.toObject();
+    if (result.success || o.value(u"nom"_s).isString() ||
+        !o.value(u"details"_s).toString().trimmed().isEmpty())
         return result;
     return failure(u"Ticket inconnu"_s,
                    u"Ticket inconnu sur cet appareil : il a pu être vendu sur un autre appareil"_s);

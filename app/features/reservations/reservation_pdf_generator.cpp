@@ -356,6 +356,10 @@ BlockPtr lignes(const Facts& f) {
     if (f.acompte > 0)
         rows.append({{_tableCell(QStringLiteral("Acompte versé (déjà réglé)")),
                       _tableCell(QStringLiteral("- ") + fcfa(f.acompte), false, Qt::AlignRight, {}, kDue)}});
+    // Refunded beyond the payments: the client owes it back, so that the column adds up to the net.
+    if (std::round(f.acompte) < 0)
+        rows.append({{_tableCell(QStringLiteral("Remboursé au-delà des versements")),
+                      _tableCell(QStringLiteral("+ ") + fcfa(-f.acompte), false, Qt::AlignRight)}});
     // Paid beyond the total: what is owed back follows the payment, so that the column adds up to it.
     const reservation_record::Balance left = reservation_record::balance(f.total, f.acompte);
     if (left.over > 0)

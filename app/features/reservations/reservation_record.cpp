@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <cmath>
 
 using json::field;
 using namespace Qt::StringLiterals;
@@ -103,7 +104,9 @@ const QString kFromQuote = u"Créé depuis le devis "_s;
 } // namespace
 
 Balance balance(double total, double paid) {
-    const double left = total - paid;
+    // Amounts are shown in whole FCFA: compared as shown, a fraction paid
+    // beyond the total is no amount owed back.
+    const double left = std::round(total) - std::round(paid);
     return left >= 0 ? Balance{left, 0} : Balance{0, -left};
 }
 

@@ -85,6 +85,13 @@ private slots:
         QTest::newRow("PDI closes the embeddings inside its isolate")
             << RLI + u"a"_s + RLE + u"b"_s + PDI + u"c"_s
             << FSI + RLI + u"a"_s + RLE + u"b"_s + PDI + u"c"_s + PDI;
+        QTest::newRow("PDI with only embeddings open")
+            << LRE + LRE + PDI + u"x"_s << FSI + LRE + LRE + u"x"_s + PDF + PDF + PDI;
+        // Every PDI here is stray: it must neither close the embeddings nor
+        // be kept, however many there are.
+        QTest::newRow("many embeddings then stray PDIs")
+            << LRE.repeated(20000) + PDI.repeated(20000) + u"x"_s
+            << FSI + LRE.repeated(60) + u"x"_s + PDF.repeated(60) + PDI;
         QTest::newRow("two stray, one open") << PDI + PDF + ar + RLO << FSI + ar + RLO + PDF + PDI;
         QTest::newRow("each paragraph isolated")
             << RLI + ar + u"\n"_s + PDI + u"b"_s << FSI + RLI + ar + PDI + PDI + u"\n"_s + FSI + u"b"_s + PDI;

@@ -122,9 +122,15 @@ private slots:
                 return FakeResponse::json(QJsonObject{{"succes", "true"}});
             if (code == "TAVIK-array")
                 return FakeResponse::json(QJsonArray{});
+            // A ticket refused for a reason of the backend's own.
+            if (code == "TKT_65f0c2a1_VIP_1781234567890cl")
+                return FakeResponse::json(QJsonObject{{"succes", false}, {"details", "Événement clôturé"}});
+            if (code == "TKT_65f0c2a1_VIP_1781234567890du")
+                return FakeResponse::json(
+                    QJsonObject{{"succes", false}, {"details", "Déjà utilisé à 09:12"}});
             // The backend's answer to a code it never gave.
             if (code.startsWith("TKT_"))
-                return FakeResponse::json(QJsonObject{{"succes", false}, {"details", "Badge inconnu"}});
+                return FakeResponse::json(QJsonObject{{"succes", false}});
             return FakeResponse::json(
                 QJsonObject{{"succes", false}, {"nom", "Inconnu"}, {"details", "Badge révoqué"}});
         });
@@ -265,6 +271,11 @@ private slots:
                                                      << "Badge révoqué";
         QTest::newRow("ticket office code goes online")
             << "TKT_r1_1" << 0 << false << unknownTicket().name << *unknownTicket().details;
+        // The backend's own reason for refusing a ticket is the one shown.
+        QTest::newRow("ticket of a closed event") << "TKT_65f0c2a1_VIP_1781234567890cl" << 0 << false << "—"
+                                                  << "Événement clôturé";
+        QTest::newRow("ticket used elsewhere") << "TKT_65f0c2a1_VIP_1781234567890du" << 0 << false << "—"
+                                               << "Déjà utilisé à 09:12";
     }
     void guestBadgesCheckedOnline() {
         QFETCH(QString, code);
@@ -416,6 +427,22 @@ private slots:
         QTRY_COMPARE(gate->agentNom(), u"Aya Diallo"_s);
         QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
 
+        // Return on "Annuler" (Tab from the field) cancels.
+        field = openAgentDialog(gate);
+        QVERIFY(field);
+        QTest::keyClicks(field, u"Intrus"_s);
+        QPushButton* annuler = nullptr;
+        for (QPushButton* b : f.overlay<SheetScaffold>()->findChildren<QPushButton*>())
+            if (b->text() == u"Annuler"_s)
+                annuler = b;
+        QVERIFY(annuler);
+        annuler->setFocus();
+        QTRY_VERIFY(annuler->hasFocus());
+        QTest::keyClick(annuler, Qt::Key_Return);
+        QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
+        testenv::runPosted();
+        QCOMPARE(gate->agentNom(), u"Aya Diallo"_s);
+
         field = openAgentDialog(gate);
         QVERIFY(field);
         QTest::keyClicks(field, u"Awa"_s);
@@ -448,8 +475,16 @@ private slots:
         QVERIFY(scan(again, u"TAVIK-ok"_s));
         QCOMPARE(scannerBodies.last().value("agentNom").toString(), u"Moussa"_s);
 
-        // Another session starts with the default name.
+        // The session ends while the gate is open: the chip and the scans
+        // both go back to the default name.
         emit SessionEvents::instance().sessionCleared();
+        testenv::runPosted();
+        QCOMPARE(again->findChild<QPushButton*>(u"agentChip"_s)->text(), u"Agent"_s);
+        clock->advance(3000ms);
+        QVERIFY(scan(again, u"TAVIK-presse"_s));
+        QCOMPARE(scannerBodies.last().value("agentNom").toString(), u"Agent"_s);
+
+        // Another session starts with the default name.
         QrGateScreen* next = f.open(new QrGateScreen);
         QCOMPARE(next->agentNom(), u"Agent"_s);
         QCOMPARE(next->findChild<QLabel*>(u"nomAgent"_s)->text(), u"Agent"_s);
@@ -569,6 +604,10 @@ private slots:
         QTest::newRow("an ASCII letter dropped") << true << u"ENTRÉEVI"_s << number << u"\n"_s << false;
         QTest::newRow("another number")
             << true << u"ENTREEVIP"_s << u"17812345678901235"_s << u"␊"_s << false;
+        // Blanks a scanner's suffix or a hand adds are no part of the code.
+        QTest::newRow("space, Return") << false << QString() << number << u" \n"_s << true;
+        QTest::newRow("spaces and a tab, line feed")
+            << true << u"ENTRÉEVIP"_s << number << u" \t ␊"_s << true;
     }
     void ticketOfAccentedTypeTypedByAScanner() {
         QFETCH(bool, soldBefore);
@@ -616,6 +655,24 @@ private slots:
         QCOMPARE(scannerBodies[0].value("codeQr").toString(), code);
         QCOMPARE(*gate->result(), unknownTicket());
         QVERIFY(!scanned);
+    }
+
+    // A code with blanks before it, typed or handed to the ticket office.
+    void blanksAroundATicketCode() {
+        const QString reservation = u"65f0c2a1-9d"_s;
+        const TypeTicket type = billetterie_tab::creerType(reservation, u"VIP"_s, 5000, 10);
+        const std::optional<TicketVendu> first = billetterie_tab::vendre(reservation, type.id);
+        const std::optional<TicketVendu> second = billetterie_tab::vendre(reservation, type.id);
+        QVERIFY(first && second);
+        QVERIFY(billetterie_tab::entrer(u"\t "_s + first->codeQr + u" "_s));
+        platform::setScannerFactory(nullptr);
+        QrGateScreen* gate = openScanning();
+        QVERIFY(gate);
+        typeKeys(u"  "_s + second->codeQr + u"\n"_s, 1000);
+        QVERIFY(testenv::waitFor([gate] { return !gate->isBusy() && gate->result().has_value(); }));
+        QCOMPARE(gate->result()->name, u"TICKET — VIP"_s);
+        QVERIFY(gate->result()->success);
+        QVERIFY(scannerBodies.isEmpty());
     }
 
     // Keys typed outside a field a moment before a hand-held scanner reads a

@@ -208,6 +208,20 @@ private slots:
             << with(with(sampleReservation(), "montantTotal", 100000), "acompteVerse", 150000)
             << QStringList{"Solde à régler " + flatMoney(0)} << QStringList{}
             << QStringList{"- " + flatMoney(150000), "NET À PAYER " + flatMoney(0)} << QStringList{};
+        // Refunded beyond the payments: the client owes it back, and each
+        // document's figures add up to what is left to pay.
+        QTest::newRow("refund beyond the payments")
+            << with(with(sampleReservation(), "montantTotal", 100000), "acompteVerse", -20000)
+            << QStringList{"Acompte versé " + flatMoney(-20000), "Solde à régler " + flatMoney(120000)}
+            << QStringList{"Trop-perçu"}
+            << QStringList{"Remboursé au-delà des versements + " + flatMoney(20000),
+                           "NET À PAYER " + flatMoney(120000)}
+            << QStringList{"Trop-perçu", "déjà réglé"};
+        // A fraction paid beyond the total is no amount shown as owed back.
+        QTest::newRow("fraction paid beyond the total")
+            << with(with(sampleReservation(), "montantTotal", 333333), "acompteVerse", 333333.4)
+            << QStringList{"Solde à régler " + flatMoney(0)} << QStringList{"Trop-perçu"}
+            << QStringList{"NET À PAYER " + flatMoney(0)} << QStringList{"Trop-perçu"};
         QTest::newRow("no deposit") << with(sampleReservation(), "acompteVerse", 0)
                                     << QStringList{"Acompte versé " + flatMoney(0)} << QStringList{}
                                     << QStringList{"NET À PAYER " + flatMoney(1500000)}

@@ -162,7 +162,8 @@ bool sameTicket(const QString& scanned, const QString& stored, qsizetype prefix)
 
 } // namespace
 
-std::optional<Entree> entrer(const QString& code) {
+std::optional<Entree> entrer(const QString& typed) {
+    const QString code = typed.trimmed();
     if (!code.startsWith(u"TKT_"_s))
         return std::nullopt;
     // The code names its reservation by the id's first 8 characters only.

@@ -14,6 +14,7 @@
 #include "ui/widgets/icon_label.h"
 #include "ui/widgets/progress_ring.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -317,6 +318,11 @@ QrGateScreen::QrGateScreen(QWidget* parent)
     agentTexts->addWidget(textLabel(u"Agent en poste"_s, TextStyle::BodySmall));
     m_idleAgent = textLabel(agentOnDuty(), TextStyle::TitleMedium);
     m_idleAgent->setObjectName(u"nomAgent"_s);
+    // The session's end resets the agent: the open screen shows the name the
+    // next scans go under, not the last session's. Queued so that the name is
+    // reset before it is shown again.
+    connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, this, &QrGateScreen::refresh,
+            Qt::QueuedConnection);
     agentTexts->addWidget(m_idleAgent);
     agentRow->addLayout(agentTexts, 1);
     auto* edit = roundButton(u"modifierAgent"_s, u"Modifier l'agent"_s);
@@ -505,12 +511,21 @@ void QrGateScreen::_editAgent() {
         // Enter validates wherever the focus is while the dialog shows (a click
         // on its frame, its buttons' row or beside it moves the focus off the
         // field); a click beside the dialog keeps the name being typed, which
-        // only "Annuler" or Escape drops.
+        // only "Annuler" or Escape drops. A focused button of the dialog does
+        // what it says: Enter on "Annuler" cancels.
         QObject::connect(field, &QLineEdit::returnPressed, ok, &QPushButton::click);
         for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
             auto* enter = new QShortcut(key, dialog);
             enter->setContext(Qt::WindowShortcut);
-            QObject::connect(enter, &QShortcut::activated, ok, &QPushButton::click);
+            QObject::connect(enter, &QShortcut::activated, dialog, [dialog, ok] {
+                if (!dialog->isVisible())
+                    return;
+                auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+                if (focused && dialog->isAncestorOf(focused))
+                    focused->click();
+                else
+                    ok->click();
+            });
         }
         auto* escape = new QShortcut(QKeySequence::Cancel, dialog);
         escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -531,8 +546,9 @@ void QrGateScreen::_editAgent() {
 void QrGateScreen::_onDetect(const QStringList& codes) {
     if (m_busy || m_paused || codes.isEmpty())
         return;
-    const QString value = codes.first();
-    if (m_lastCode == value)
+    // Blanks a keyboard scanner or a typing hand puts around the code are no part of it.
+    const QString value = codes.first().trimmed();
+    if (value.isEmpty() || m_lastCode == value)
         return;
     m_lastCode = value;
     m_busy = true;
