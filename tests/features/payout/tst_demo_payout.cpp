@@ -170,9 +170,9 @@ private slots:
                          qPrintable(d.value("reference").toString()));
                 seen.insert(d.value("id").toString());
             }
-        QCOMPARE(DepositsPage::_sum(DepositsPage::section(deposits, S::Held)),
+        QCOMPARE(DepositsPage::_sum(DepositsPage::section(deposits, S::Held)).total,
                  wallet.value("soldeEnAttente").toDouble());
-        QCOMPARE(DepositsPage::_sum(DepositsPage::section(deposits, S::ToReceive)),
+        QCOMPARE(DepositsPage::_sum(DepositsPage::section(deposits, S::ToReceive)).total,
                  wallet.value("soldeDisponible").toDouble());
         QVERIFY(wallet.value("soldeEnAttente").toDouble() > 0);
 
@@ -193,7 +193,7 @@ private slots:
             }
             QCOMPARE(credits.size(), qsizetype(1));
             const QJsonObject credit = credits[0].toObject();
-            QCOMPARE(credit.value("net").toDouble(), DepositsPage::paidToOwner(d));
+            QCOMPARE(credit.value("net").toDouble(), DepositsPage::paidToOwner(d).value_or(-1));
             QCOMPARE(credit.value("statut").toString() == "EN_ATTENTE", status == "HELD");
             QVERIFY(d.value("commission").toDouble() > 0);
             const QString carrier = credit.value("retraitId").toString();
@@ -279,8 +279,9 @@ private slots:
         QCOMPARE(wallet.value("soldeDisponible").toDouble(), available);
         QCOMPARE(wallet.value("soldeEnAttente").toDouble(), frozen);
         const QJsonArray deposits = readList(payoutDepositsProvider);
-        QCOMPARE(DepositsPage::_sum(DepositsPage::section(deposits, DepositsPage::Section::Held)), frozen);
-        QCOMPARE(DepositsPage::_sum(DepositsPage::section(deposits, DepositsPage::Section::ToReceive)),
+        QCOMPARE(DepositsPage::_sum(DepositsPage::section(deposits, DepositsPage::Section::Held)).total,
+                 frozen);
+        QCOMPARE(DepositsPage::_sum(DepositsPage::section(deposits, DepositsPage::Section::ToReceive)).total,
                  available);
         checkBooks();
     }

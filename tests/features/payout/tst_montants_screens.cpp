@@ -1,3 +1,4 @@
+#include "core/format/money_formatter.h"
 #include "features/payout/payout_api.h"
 #include "features/payout/screens/montants_screens.h"
 #include "payout_fixture.h"
@@ -26,7 +27,7 @@ QJsonObject deposit(const QString& id, const QJsonValue& amount, const QString& 
     return d;
 }
 // What the platform keeps of it, as the backend says.
-QJsonObject withCommission(QJsonObject deposit, double commission) {
+QJsonObject withCommission(QJsonObject deposit, const QJsonValue& commission) {
     deposit.insert("commission", commission);
     return deposit;
 }
@@ -84,7 +85,8 @@ private slots:
             << "Déjà reçu : 76 000 FCFA";
         QTest::newRow("other status: nowhere")
             << QJsonArray{deposit("x", 900, "REFUNDED", false), deposit("n", QJsonValue(), "RELEASED", false)}
-            << QStringList{"Client n"} << QStringList{} << QStringList{} << "0 FCFA"
+            << QStringList{"Client n"} << QStringList{} << QStringList{}
+            << "0 FCFA (hors montants illisibles)"
             << "Déjà reçu : 0 FCFA";
     }
     void sectionsAndTotals() {
@@ -128,6 +130,83 @@ private slots:
         QVERIFY(!list->paintedRow(1).contains("commission"));
         QCOMPARE(f.spaced(screen->findChild<QLabel*>("total")->text()), QStringLiteral("145 500 FCFA"));
         f.grab(screen, admin ? "montants_commission" : "mes_montants_commission");
+    }
+
+    // Amount and commission are read as the backend may send them (numbers or numeric texts); what
+    // cannot be read, or a commission outside 0..amount, is shown "—" with the gross amount, never
+    // as a sum the owner would not get.
+    void ownersPartRead_data() {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QJsonValue>("amount");
+        QTest::addColumn<QJsonValue>("commission");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("line");
+        for (const bool admin : {false, true}) {
+            const auto row = [admin](const char* name) {
+                return &(QTest::newRow(qPrintable(QString::fromLatin1(name) + (admin ? " (admin)" : "")))
+                         << admin);
+            };
+            *row("commission as text") << QJsonValue(150000) << QJsonValue("7500") << "142 500 FCFA"
+                                       << "Acompte 150 000 FCFA − commission 7 500 FCFA";
+            *row("amount as text") << QJsonValue(" 150000 ") << QJsonValue(7500) << "142 500 FCFA"
+                                   << "Acompte 150 000 FCFA − commission 7 500 FCFA";
+            *row("null commission") << QJsonValue(10000) << QJsonValue(QJsonValue::Null) << "10 000 FCFA"
+                                    << "";
+            *row("commission of the whole") << QJsonValue(10000) << QJsonValue(10000) << "0 FCFA"
+                                            << "Acompte 10 000 FCFA − commission 10 000 FCFA";
+            *row("commission above the amount") << QJsonValue(10000) << QJsonValue(15000) << "—"
+                                                << "Acompte 10 000 FCFA · commission illisible";
+            *row("negative commission") << QJsonValue(10000) << QJsonValue(-5000) << "—"
+                                        << "Acompte 10 000 FCFA · commission illisible";
+            *row("absurd commission") << QJsonValue(10000) << QJsonValue(1e300) << "—"
+                                      << "Acompte 10 000 FCFA · commission illisible";
+            *row("commission not a number") << QJsonValue(10000) << QJsonValue("dix") << "—"
+                                            << "Acompte 10 000 FCFA · commission illisible";
+            *row("amount not a number") << QJsonValue("beaucoup") << QJsonValue(500) << "—"
+                                        << "Montant illisible";
+            *row("amount as an object") << QJsonValue(QJsonObject{{"v", 1}}) << QJsonValue() << "—"
+                                        << "Montant illisible";
+        }
+    }
+    void ownersPartRead() {
+        QFETCH(bool, admin);
+        QFETCH(QJsonValue, amount);
+        QFETCH(QJsonValue, commission);
+        QFETCH(QString, figure);
+        QFETCH(QString, line);
+        QJsonObject d = deposit("a", amount, "RELEASED", false);
+        if (!commission.isUndefined())
+            d = withCommission(d, commission);
+        f.backend().setCollection(admin ? FakePayout::kReversements : FakePayout::kDeposits,
+                                  QJsonArray{d, deposit("b", 3000, "RELEASED", false)});
+        DepositsPage* screen = admin ? static_cast<DepositsPage*>(openLoaded<MontantsAReverserScreen>())
+                                     : openLoaded<MesMontantsScreen>();
+        ListView* list = screen->list(DepositsPage::Section::ToReceive);
+        QTRY_VERIFY(list->count() == 2 && !list->paintedRow(1).isEmpty());
+        QCOMPARE(f.spaced(list->paintedRow(0).value("montant").text), figure);
+        QCOMPARE(f.spaced(list->paintedRow(0).value("commission").text), line);
+        // An unreadable row is no sum: the total leaves it out, and says so.
+        const QString total = f.spaced(screen->findChild<QLabel*>("total")->text());
+        if (figure == "—")
+            QCOMPARE(total, QStringLiteral("3 000 FCFA (hors montants illisibles)"));
+        else
+            QCOMPARE(total, f.spaced(fcfa(DepositsPage::paidToOwner(d).value_or(-1) + 3000)));
+    }
+
+    // The figure, its line and the total agree to the franc: the owner's part comes from the
+    // rounded amount and commission.
+    void rowLineAndTotalAddUp() {
+        const QJsonObject d = withCommission(deposit("a", 10001, "RELEASED", false), 500.5);
+        QJsonObject twin = d;
+        twin.insert("id", "b");
+        f.backend().setCollection(FakePayout::kDeposits, QJsonArray{d, twin});
+        auto* screen = openLoaded<MesMontantsScreen>();
+        ListView* list = screen->list(DepositsPage::Section::ToReceive);
+        QTRY_VERIFY(list->count() == 2 && !list->paintedRow(1).isEmpty());
+        QCOMPARE(f.spaced(list->paintedRow(0).value("commission").text),
+                 QStringLiteral("Acompte 10 001 FCFA − commission 501 FCFA"));
+        QCOMPARE(f.spaced(list->paintedRow(0).value("montant").text), QStringLiteral("9 500 FCFA"));
+        QCOMPARE(f.spaced(screen->findChild<QLabel*>("total")->text()), QStringLiteral("19 000 FCFA"));
     }
 
     void ownRowAndEmptyList() {

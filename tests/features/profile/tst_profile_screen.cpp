@@ -123,6 +123,42 @@ class TstProfileScreen : public QObject {
         return read ? screen : nullptr;
     }
 
+    void editAndSave(bool rereadLost) {
+        QFETCH(QString, row);
+        QFETCH(QStringList, typed);
+        QFETCH(QJsonObject, sent);
+        QFETCH(QString, shown);
+        ProfileScreen* screen = openProfile();
+        QVERIFY(screen);
+        const QString name = screen->shownName();
+        click(screen->tile(row));
+        SheetScaffold* dialog = overlay<SheetScaffold>(f);
+        QVERIFY(dialog);
+        const QList<QLineEdit*> fields = dialog->findChildren<QLineEdit*>();
+        QCOMPARE(fields.size(), typed.size());
+        for (int i = 0; i < typed.size(); ++i) {
+            fields[i]->clear();
+            QTest::keyClicks(fields[i], typed[i]);
+        }
+        if (rereadLost)
+            f.backend().dropNext("/auth/me");
+        click(button(dialog, "enregistrer"));
+        QTRY_COMPARE(f.backend().count("/users/me/profile", "PUT"), 1);
+        QCOMPARE(lastProfilePut(f), sent);
+        QTRY_COMPARE(screen->tile(row)->subtitle(), shown);
+        if (!rereadLost) {
+            QVERIFY(!SnackBar::current());
+            return;
+        }
+        QTRY_VERIFY2(snack().startsWith("Modifications enregistrées. Impossible de relire votre profil : "),
+                     qPrintable(snack()));
+        QVERIFY(!screen->findChild<ErrorView*>("erreurProfil")->isVisible());
+        QVERIFY(!screen->shownName().isEmpty());
+        if (row != "Nom complet")
+            QCOMPARE(screen->shownName(), name);
+        QVERIFY(screen->tile(row)->isEnabled());
+    }
+
     // One reservation written offline, waiting in the queue.
     void queueOneWrite() {
         f.backend().setCollection("/event/reservations", {});
@@ -356,27 +392,25 @@ private slots:
         QTest::newRow("email") << "Email" << QStringList{"fatou@tavik.ci"}
                                << QJsonObject{{"email", "fatou@tavik.ci"}} << "fatou@tavik.ci";
     }
-    void editsSendTheField() {
-        QFETCH(QString, row);
-        QFETCH(QStringList, typed);
-        QFETCH(QJsonObject, sent);
-        QFETCH(QString, shown);
+    void editsSendTheField() { editAndSave(false); }
+    // Saved, but the re-read that follows is lost: the account stays shown as saved, and the save
+    // is said with the failure, not swapped for "Impossible de charger votre profil".
+    void savedThoughRereadLost_data() { editsSendTheField_data(); }
+    void savedThoughRereadLost() { editAndSave(true); }
+
+    // An account that could not be read cannot be edited: no dialog opens blank to write blanks.
+    void noEditWhileUnread() {
+        f.backend().failNext(500, "/auth/me", -1);
         ProfileScreen* screen = openProfile();
         QVERIFY(screen);
-        click(screen->tile(row));
-        SheetScaffold* dialog = overlay<SheetScaffold>(f);
-        QVERIFY(dialog);
-        const QList<QLineEdit*> fields = dialog->findChildren<QLineEdit*>();
-        QCOMPARE(fields.size(), typed.size());
-        for (int i = 0; i < typed.size(); ++i) {
-            fields[i]->clear();
-            QTest::keyClicks(fields[i], typed[i]);
+        QTRY_VERIFY(screen->findChild<ErrorView*>("erreurProfil")->isVisible());
+        for (const char* row : {"Nom complet", "Téléphone", "Email"}) {
+            QVERIFY(!screen->tile(row)->isEnabled());
+            screen->tile(row)->click();
+            testenv::runPosted();
+            QVERIFY2(!f.nav()->currentOverlay(), row);
         }
-        click(button(dialog, "enregistrer"));
-        QTRY_COMPARE(f.backend().count("/users/me/profile", "PUT"), 1);
-        QCOMPARE(lastProfilePut(f), sent);
-        QTRY_COMPARE(screen->tile(row)->subtitle(), shown);
-        QVERIFY(!SnackBar::current());
+        QCOMPARE(f.issuedCount("/users/me/profile"), 0);
     }
 
     void cancelledEditSendsNothing() {
@@ -568,7 +602,7 @@ private slots:
             << 7 << 2 << QStringList{"7 Total", "5 Actifs", "2 Inactifs"} << 4 << "+3 autres membres";
         QTest::newRow("three") << 3 << 1 << QStringList{"3 Total", "2 Actifs", "1 Inactifs"} << 3 << "";
     }
-    // Without the backend, the card shows the employee list kept on the device.
+    // Without the backend, the card shows the employee list kept on the device, and says why.
     void teamPreview() {
         QFETCH(int, count);
         QFETCH(int, inactive);
@@ -593,12 +627,19 @@ private slots:
             QVERIFY(!card->findChild<QLabel*>("autresMembres"));
         else
             QCOMPARE(card->findChild<QLabel*>("autresMembres")->text(), more);
-        if (count == 0)
+        if (count == 0) {
             QVERIFY2(shown.contains("Impossible de charger l'équipe") &&
                          !shown.contains("Aucun employé pour l'instant"),
                      qPrintable(shown.join('|')));
-        else
+        } else {
             QVERIFY(shown.contains(kHostile));
+            // The device's list is said to be only that, with a way to read the backend's again.
+            QTRY_VERIFY(card->findChild<QPushButton*>("reessayerEquipe"));
+            QVERIFY2(card->shownTexts().contains(
+                         "Impossible de charger l'équipe — liste enregistrée sur cet appareil"),
+                     qPrintable(card->shownTexts().join('|')));
+            QVERIFY(card->shownTexts().contains(chips.first()));
+        }
         click(card->footer());
         QTRY_COMPARE(f.nav()->currentPage()->objectName(), route::team);
     }

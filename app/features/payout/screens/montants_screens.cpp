@@ -1,6 +1,7 @@
 #include "features/payout/screens/montants_screens.h"
 
 #include "core/format/money_formatter.h"
+#include "core/json/json_fields.h"
 #include "features/payout/payout_api.h"
 #include "features/payout/screens/payout_dialogs.h"
 #include "features/payout/screens/payout_icons.h"
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -55,7 +58,7 @@ public:
         const QFont small = RowCanvas::font(canvas.view().font(), TextStyle::BodySmall);
         const int top = QFontMetrics(bold).height();
         const int smallHeight = QFontMetrics(small).height();
-        const QString amount = fcfa(DepositsPage::paidToOwner(d));
+        const QString amount = DepositsPage::paidToOwnerText(d);
         const int right =
             std::min(std::max(RowCanvas::textWidth(bold, amount), RowCanvas::textWidth(small, m_label)),
                      inner.width() / 2);
@@ -101,7 +104,7 @@ public:
         const QFont small = RowCanvas::font(canvas.view().font(), TextStyle::BodySmall);
         const int line = QFontMetrics(bold).height();
         // What the administrator sends: the owner's part, the commission said beneath.
-        const QString amount = fcfa(DepositsPage::paidToOwner(d));
+        const QString amount = DepositsPage::paidToOwnerText(d);
         const int amountWidth = std::min(RowCanvas::textWidth(bold, amount), inner.width() / 2);
         canvas.text("montant", QRect(inner.right() + 1 - amountWidth, inner.top(), amountWidth, line), amount,
                     bold, c.gold, Qt::AlignRight | Qt::AlignVCenter);
@@ -175,23 +178,74 @@ QList<QJsonObject> DepositsPage::section(const QJsonArray& deposits, Section whi
     return rows;
 }
 
-double DepositsPage::_sum(const QList<QJsonObject>& deposits) {
-    double total = 0;
-    for (const QJsonObject& d : deposits)
-        total += paidToOwner(d);
-    return total;
+DepositsPage::Sum DepositsPage::_sum(const QList<QJsonObject>& deposits) {
+    Sum sum;
+    for (const QJsonObject& d : deposits) {
+        if (const std::optional<double> part = paidToOwner(d))
+            sum.total += *part;
+        else
+            ++sum.unreadable;
+    }
+    return sum;
 }
 
-double DepositsPage::paidToOwner(const QJsonObject& deposit) {
-    return deposit.value("amount"_L1).toDouble(0) - deposit.value("commission"_L1).toDouble(0);
+namespace {
+
+// The deposit's amount in whole francs, as shown; none when the backend's value is no amount.
+std::optional<double> wholeAmount(const QJsonObject& deposit) {
+    const std::optional<double> amount = json::Amount().read(deposit.value("amount"_L1));
+    if (!amount || *amount < 0)
+        return std::nullopt;
+    return std::round(*amount);
+}
+
+// The commission in whole francs: none taken when absent; unreadable (nullopt) when it is
+// no amount or outside 0..amount, which no deposit can carry.
+std::optional<double> wholeCommission(const QJsonObject& deposit, double amount) {
+    const QJsonValue value = deposit.value("commission"_L1);
+    if (value.isUndefined() || value.isNull())
+        return 0.0;
+    const std::optional<double> commission = json::Amount().read(value);
+    if (!commission || *commission < 0)
+        return std::nullopt;
+    const double whole = std::round(*commission);
+    if (whole > amount)
+        return std::nullopt;
+    return whole;
+}
+
+QString sumText(const DepositsPage::Sum& sum) {
+    return sum.unreadable == 0 ? fcfa(sum.total) : fcfa(sum.total) + u" (hors montants illisibles)"_s;
+}
+
+} // namespace
+
+std::optional<double> DepositsPage::paidToOwner(const QJsonObject& deposit) {
+    // From the rounded figures, so that the row, its line and the total agree to the franc.
+    const std::optional<double> amount = wholeAmount(deposit);
+    if (!amount)
+        return std::nullopt;
+    const std::optional<double> commission = wholeCommission(deposit, *amount);
+    if (!commission)
+        return std::nullopt;
+    return *amount - *commission;
+}
+
+QString DepositsPage::paidToOwnerText(const QJsonObject& deposit) {
+    const std::optional<double> part = paidToOwner(deposit);
+    return part ? fcfa(*part) : u"—"_s;
 }
 
 QString DepositsPage::commissionLine(const QJsonObject& deposit) {
-    const double commission = deposit.value("commission"_L1).toDouble(0);
-    if (commission == 0)
+    const std::optional<double> amount = wholeAmount(deposit);
+    if (!amount)
+        return u"Montant illisible"_s;
+    const std::optional<double> commission = wholeCommission(deposit, *amount);
+    if (!commission)
+        return u"Acompte "_s + fcfa(*amount) + u" · commission illisible"_s;
+    if (*commission == 0)
         return {};
-    return u"Acompte "_s + fcfa(deposit.value("amount"_L1).toDouble(0)) + u" − commission "_s +
-           fcfa(commission);
+    return u"Acompte "_s + fcfa(*amount) + u" − commission "_s + fcfa(*commission);
 }
 
 DepositsPage::DepositsPage(bool admin, const Texts& texts, QWidget* parent)
@@ -262,9 +316,9 @@ void DepositsPage::show(const AsyncValue<QJsonArray>& value) {
         m_lists[i]->setVisible(!rows.isEmpty());
         m_titles[i]->setVisible(!rows.isEmpty());
         if (i == 0)
-            m_total->setText(fcfa(_sum(rows)));
+            m_total->setText(sumText(_sum(rows)));
         if (i == 2)
-            m_done->setText(m_texts.doneLine + fcfa(_sum(rows)));
+            m_done->setText(m_texts.doneLine + sumText(_sum(rows)));
     }
     m_empty->setVisible(deposits.isEmpty());
     m_page->states()->showContent();

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class PageScaffold;
 class QLabel;
@@ -22,12 +23,21 @@ public:
     // The deposits of `section`, in the answer's order; a HELD deposit already
     // paid out is in both the held and the done sections.
     static QList<QJsonObject> section(const QJsonArray& deposits, Section which);
-    // Totals what the owners are paid of the deposits (paidToOwner).
-    static double _sum(const QList<QJsonObject>& deposits);
+    // What the owners are paid of the deposits (paidToOwner), and how many could not be read.
+    struct Sum {
+        double total = 0;
+        int unreadable = 0;
+    };
+    static Sum _sum(const QList<QJsonObject>& deposits);
     // What the owner is paid of a deposit: its amount less what the platform keeps of it
-    // ("commission", none when absent). The one figure to receive, to pay back and paid.
-    static double paidToOwner(const QJsonObject& deposit);
-    // "Acompte <amount> − commission <commission>" where a commission is taken, else empty.
+    // ("commission", none when absent), both in whole francs. The one figure to receive, to pay
+    // back and paid. None when the amount is unreadable or the commission is no amount or lies
+    // outside 0..amount: such a row is shown "—" and left out of the totals.
+    static std::optional<double> paidToOwner(const QJsonObject& deposit);
+    // paidToOwner as shown: the sum, or "—".
+    static QString paidToOwnerText(const QJsonObject& deposit);
+    // "Acompte <amount> − commission <commission>" where a commission is taken; what is
+    // unreadable where the figure is "—"; else empty.
     static QString commissionLine(const QJsonObject& deposit);
 
     RecordList<QJsonObject>* list(Section which) const { return m_lists[int(which)]; }

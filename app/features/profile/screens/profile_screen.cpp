@@ -211,30 +211,35 @@ void _TeamPreviewCard::render() {
     AsyncDisplay display = fromBackend ? m_team->display() : m_device.display();
     if (backendFailed && display == AsyncDisplay::Data && m_device.value().isEmpty())
         display = AsyncDisplay::Error;
+    // The backend's failure, said with a way to read the team again.
+    const auto sayFailure = [this, backendFailed](const QString& text) {
+        QLabel* failed = textLabel(text, TextStyle::BodySmall, this);
+        failed->setObjectName(QStringLiteral("equipeIndisponible"));
+        m_body->addWidget(failed);
+        if (!backendFailed)
+            return;
+        auto* retry = new QPushButton(QStringLiteral("Réessayer"), this);
+        retry->setObjectName(QStringLiteral("reessayerEquipe"));
+        retry->setProperty("variant", QStringLiteral("text"));
+        // Queued: the reload redraws the card, which deletes this button.
+        connect(
+            retry, &QPushButton::clicked, this, [] { providers().invalidate(equipeProvider); },
+            Qt::QueuedConnection);
+        m_body->addWidget(retry, 0, Qt::AlignLeft);
+    };
     switch (display) {
     case AsyncDisplay::Loading:
         m_body->addWidget(new ProgressRing(20, 2.5, QColor(), this), 0, Qt::AlignHCenter);
         return;
-    case AsyncDisplay::Error: {
-        QLabel* failed =
-            textLabel(QStringLiteral("Impossible de charger l'équipe"), TextStyle::BodySmall, this);
-        failed->setObjectName(QStringLiteral("equipeIndisponible"));
-        m_body->addWidget(failed);
-        if (backendFailed) {
-            auto* retry = new QPushButton(QStringLiteral("Réessayer"), this);
-            retry->setObjectName(QStringLiteral("reessayerEquipe"));
-            retry->setProperty("variant", QStringLiteral("text"));
-            // Queued: the reload redraws the card, which deletes this button.
-            connect(
-                retry, &QPushButton::clicked, this, [] { providers().invalidate(equipeProvider); },
-                Qt::QueuedConnection);
-            m_body->addWidget(retry, 0, Qt::AlignLeft);
-        }
+    case AsyncDisplay::Error:
+        sayFailure(QStringLiteral("Impossible de charger l'équipe"));
         return;
-    }
     case AsyncDisplay::Data:
         break;
     }
+    // The device's list standing in for the backend's: said as such.
+    if (backendFailed)
+        sayFailure(QStringLiteral("Impossible de charger l'équipe — liste enregistrée sur cet appareil"));
     QList<Member> list;
     if (fromBackend) {
         for (const EquipeMembre& m : m_team->value())
@@ -367,16 +372,20 @@ void ProfileScreen::build() {
     _Section* account = section(QStringLiteral("Mon compte"));
     m_fullName = tile(account, kPerson, QStringLiteral("Nom complet"));
     m_fullName->setAction([this] {
+        if (m_userState != AsyncDisplay::Data)
+            return;
         const ProfileView v = ProfileView::of(m_user);
         _editField(QStringLiteral("name"), QStringLiteral("Nom complet"), v.fullName());
     });
     m_phone = tile(account, kPhone, QStringLiteral("Téléphone"));
     m_phone->setAction([this] {
-        _editField(QStringLiteral("phone"), QStringLiteral("Téléphone"), ProfileView::of(m_user).phone);
+        if (m_userState == AsyncDisplay::Data)
+            _editField(QStringLiteral("phone"), QStringLiteral("Téléphone"), ProfileView::of(m_user).phone);
     });
     m_emailRow = tile(account, kEmail, QStringLiteral("Email"));
     m_emailRow->setAction([this] {
-        _editField(QStringLiteral("email"), QStringLiteral("Email"), ProfileView::of(m_user).email);
+        if (m_userState == AsyncDisplay::Data)
+            _editField(QStringLiteral("email"), QStringLiteral("Email"), ProfileView::of(m_user).email);
     });
     m_logo = tile(account, kImage, QStringLiteral("Logo de l'établissement"));
     m_logo->setAction([this] { _changeLogo(); });
@@ -503,12 +512,26 @@ void ProfileScreen::watch() {
     m_watching << c.listen(
         profileProvider, this,
         [this](const AsyncValue<QJsonObject>& v) {
-            // The empty record while loading or after a failure.
-            m_userState = v.display();
+            // The empty record while loading or after a failure on a first read. A re-read that
+            // fails keeps the account as last read (with what was saved since) and says it.
+            const bool rereadFailed = v.display() == AsyncDisplay::Error && v.hasValue();
+            m_userState = rereadFailed ? AsyncDisplay::Data : v.display();
             m_user = m_userState == AsyncDisplay::Data ? v.value() : QJsonObject();
-            if (m_userState == AsyncDisplay::Error)
+            if (rereadFailed) {
+                for (auto field = m_saved.constBegin(); field != m_saved.constEnd(); ++field)
+                    m_user.insert(field.key(), field.value());
+                if (!v.isLoading())
+                    showSnackBar(
+                        (m_saved.isEmpty() ? QString() : QStringLiteral("Modifications enregistrées. ")) +
+                            QStringLiteral("Impossible de relire votre profil : ") +
+                            userMessage(v.error(), failureTexts()),
+                        SnackKind::Error);
+            } else if (m_userState == AsyncDisplay::Data && !v.isLoading()) {
+                m_saved = {};
+            } else if (m_userState == AsyncDisplay::Error) {
                 m_loadError->setMessage(QStringLiteral("Impossible de charger votre profil : ") +
                                         userMessage(v.error(), failureTexts()));
+            }
             m_loadError->setVisible(m_userState == AsyncDisplay::Error);
             refresh();
         },
@@ -593,6 +616,9 @@ void ProfileScreen::refresh() {
     m_email->setText(v.email);
     m_email->setVisible(!v.email.isEmpty());
 
+    // An account not read cannot be edited: its dialogs would open blank and write blanks.
+    for (_SettingsTile* row : {m_fullName, m_phone, m_emailRow})
+        row->setEnabled(read);
     m_fullName->setSubtitle(fullName.isEmpty() ? QStringLiteral("—") : fullName);
     m_phone->setSubtitle(!read               ? QStringLiteral("—")
                          : v.phone.isEmpty() ? QStringLiteral("Non renseigné")
@@ -712,6 +738,9 @@ QCoro::Task<> ProfileScreen::saveProfile(QJsonObject fields) {
     try {
         AccountApi api(apiClient());
         co_await api.updateProfile(fields);
+        if (self)
+            for (auto field = fields.constBegin(); field != fields.constEnd(); ++field)
+                m_saved.insert(field.key(), field.value());
         providers().invalidate(profileProvider);
     } catch (...) {
         failure = std::current_exception();

@@ -145,6 +145,9 @@ private:
     QJsonObject m_user;
     // Whether m_user is the account as read, still on its way, or missing after a failure.
     AsyncDisplay m_userState = AsyncDisplay::Loading;
+    // What the last save wrote, until the account is read again: a re-read that fails then still
+    // shows the account as saved.
+    QJsonObject m_saved;
     ErrorView* m_loadError = nullptr;
     AsyncValue<int> m_espaces;
     AsyncValue<QJsonObject> m_promotionsValue;
