@@ -127,6 +127,38 @@ void marquerTentatives(const QHash<QString, Parts>& parCaisse) {
     });
 }
 
+// Takes `retirees` out of the stored attempt marks.
+void retirerTentatives(const QHash<QString, Parts>& retirees) {
+    if (retirees.isEmpty())
+        return;
+    platform::preferences().update(
+        kTentativesKey, [&](const std::optional<QString>& current) -> std::optional<QString> {
+            if (!current)
+                return current;
+            QJsonObject all = QJsonDocument::fromJson(current->toUtf8()).object();
+            for (auto caisse = retirees.begin(); caisse != retirees.end(); ++caisse) {
+                QJsonObject ventes = all.value(caisse.key()).toObject();
+                for (auto vente = caisse->begin(); vente != caisse->end(); ++vente) {
+                    QJsonArray parts;
+                    for (const QJsonValue& part : ventes.value(vente.key()).toArray())
+                        if (!vente->contains(part.toInt()))
+                            parts.append(part);
+                    if (parts.isEmpty())
+                        ventes.remove(vente.key());
+                    else
+                        ventes.insert(vente.key(), parts);
+                }
+                if (ventes.isEmpty())
+                    all.remove(caisse.key());
+                else
+                    all.insert(caisse.key(), ventes);
+            }
+            if (all.isEmpty())
+                return std::nullopt;
+            return compactObject(all);
+        });
+}
+
 void oublierTentatives(const QString& caisseId) {
     platform::preferences().update(kTentativesKey,
                                    [&](const std::optional<QString>& current) -> std::optional<QString> {
@@ -440,14 +472,17 @@ QCoro::Task<int> PosSyncService::synchroniser() {
     // or tokens of another user (an administrator viewing one) about to be
     // stored, stops the run.
     const Cancellation session = Cancellation::create();
-    const QMetaObject::Connection ending = connect(&SessionEvents::instance(), &SessionEvents::sessionEnding,
-                                                   this, [session] { session.cancel(); });
+    // The marks first: cancelling may end the run at once.
+    const auto stop = [this, session] {
+        _takeBackUnsent();
+        session.cancel();
+    };
+    const QMetaObject::Connection ending =
+        connect(&SessionEvents::instance(), &SessionEvents::sessionEnding, this, stop);
     const QMetaObject::Connection switching =
-        connect(&ImpersonationNotifier::instance(), &ImpersonationNotifier::sessionSwitching, this,
-                [session] { session.cancel(); });
+        connect(&ImpersonationNotifier::instance(), &ImpersonationNotifier::sessionSwitching, this, stop);
     const QMetaObject::Connection switched =
-        connect(&ImpersonationNotifier::instance(), &ImpersonationNotifier::sessionSwitched, this,
-                [session] { session.cancel(); });
+        connect(&ImpersonationNotifier::instance(), &ImpersonationNotifier::sessionSwitched, this, stop);
     auto disconnect = qScopeGuard([ending, switching, switched] {
         QObject::disconnect(ending);
         QObject::disconnect(switching);
@@ -491,6 +526,8 @@ QCoro::Task<int> PosSyncService::_run(Cancellation session) {
     }
     // One durable write for the whole run, before its first request.
     marquerTentatives(nouvelles);
+    m_unsent = nouvelles;
+    auto forget = qScopeGuard([this] { m_unsent.clear(); });
     for (const QString& caisseId : caisses) {
         MarkJournal marques(caisseId);
         // Of this run's new attempt marks, those that may have reached the ledger
@@ -520,6 +557,9 @@ QCoro::Task<int> PosSyncService::_run(Cancellation session) {
             for (const Envoi& envoi : envois) {
                 const Ecriture& e = envoi.ecriture;
                 const bool tentative = !envoi.annulation && !envoi.renvoi;
+                // Leaving now: it may land whatever becomes of the session.
+                if (tentative)
+                    m_unsent[caisseId][v.id].removeAll(e.part);
                 // A push whose answer was lost (or whose mark was not stored before the
                 // program stopped) goes again with the same key: the ledger records it once.
                 try {
@@ -530,6 +570,8 @@ QCoro::Task<int> PosSyncService::_run(Cancellation session) {
                     // a request that never left carried nothing out.
                     if (tentative && mayHaveLanded(std::current_exception()))
                         parties[v.id].append(e.part);
+                    else if (tentative && !session.isCancelled())
+                        m_unsent[caisseId][v.id].append(e.part);
                     if (!m_derniereErreur && !session.isCancelled())
                         m_derniereErreur = std::current_exception();
                     envoye = false;
@@ -570,8 +612,15 @@ QCoro::Task<int> PosSyncService::_run(Cancellation session) {
                 if (!parties.value(it.key()).contains(part))
                     retirees[it.key()].append(part);
         marques.finish(retirees);
+        m_unsent.remove(caisseId);
     }
     co_return count;
+}
+
+void PosSyncService::_takeBackUnsent() {
+    const QHash<QString, Parts> unsent = std::exchange(m_unsent, {});
+
+    retirerTentatives(unsent);
 }
 
 const Provider<std::shared_ptr<PosSyncService>> posSyncServiceProvider{
