@@ -15,8 +15,9 @@
 const QStringList& TokenStorage::keptPreferences() {
     static const QStringList kept{QStringLiteral("app_theme_dark"), QStringLiteral("stay_connected"),
                                   QStringLiteral("onboarding_premiers_pas_masque"),
-                                  // The device's own identity, whoever signs in.
-                                  QStringLiteral("installation_id")};
+                                  // The device's own identity and its sales' counter, whoever signs in.
+                                  QStringLiteral("installation_id"),
+                                  QStringLiteral("installation_compteur_ventes")};
     return kept;
 }
 

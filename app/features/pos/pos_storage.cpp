@@ -24,6 +24,7 @@ const QString kVentesLegacy = QStringLiteral("pos_ventes");
 const QString kProduitsLegacy = QStringLiteral("pos_produits");
 const QString kProduitsPath = QStringLiteral("/event/pos/produits");
 const QString kInstallation = QStringLiteral("installation_id");
+const QString kCompteurVentes = QStringLiteral("installation_compteur_ventes");
 
 QString ventesKey(const QString& caisseId) {
     return QStringLiteral("pos_ventes_") + caisseId;
@@ -130,9 +131,18 @@ QString installationId() {
 }
 
 QString nouvelIdVente() {
-    static qint64 dernier = 0;
-    dernier = std::max(QDateTime::currentMSecsSinceEpoch(), dernier + 1);
-    return installationId().left(8) + QLatin1Char('-') + QString::number(dernier);
+    const QString installation = installationId();
+    // A counter kept in the store moves forward whatever the clock does: the ids
+    // of this installation never repeat, after a restart with the clock set back too.
+    qint64 numero = 0;
+    platform::preferences().update(kCompteurVentes, [&](const std::optional<QString>& current) {
+        bool ok = false;
+        const qint64 dernier = current ? current->toLongLong(&ok) : 0;
+        // A damaged counter starts past any counter this installation could have reached.
+        numero = ok || !current ? dernier + 1 : QDateTime::currentMSecsSinceEpoch();
+        return std::optional<QString>(QString::number(numero));
+    });
+    return installation + QLatin1Char('-') + QString::number(numero);
 }
 
 QList<Caisse> loadCaisses() {

@@ -23,10 +23,10 @@ inline const QString kCaisseDefautId = QStringLiteral("default");
 // This installation's identifier, made on first use and kept on the device
 // whoever signs in, so that the sales of two devices never share a ledger key.
 QString installationId();
-// The id of a sale recorded now: this installation's first eight characters and
-// the time in milliseconds, one more than the last id made in the process when
-// that time has already been used, so that no two sales of any devices share
-// an id, hence a ledger key or a reference.
+// The id of a sale recorded now: this installation's whole id and the next value
+// of a counter kept in the store, so that no two sales of any devices share an
+// id, hence a ledger key or a reference, whatever the clocks do. Ids of the
+// older form (eight characters and a time) never take this form.
 QString nouvelIdVente();
 
 // Missing: the default till is created and stored.

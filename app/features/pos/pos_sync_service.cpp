@@ -128,6 +128,38 @@ void marquerTentatives(const QHash<QString, Parts>& parCaisse) {
     });
 }
 
+// Takes `retirees` out of the stored attempt marks.
+void retirerTentatives(const QHash<QString, Parts>& retirees) {
+    if (retirees.isEmpty())
+        return;
+    platform::preferences().update(
+        kTentativesKey, [&](const std::optional<QString>& current) -> std::optional<QString> {
+            if (!current)
+                return current;
+            QJsonObject all = QJsonDocument::fromJson(current->toUtf8()).object();
+            for (auto caisse = retirees.begin(); caisse != retirees.end(); ++caisse) {
+                QJsonObject ventes = all.value(caisse.key()).toObject();
+                for (auto vente = caisse->begin(); vente != caisse->end(); ++vente) {
+                    QJsonArray parts;
+                    for (const QJsonValue& part : ventes.value(vente.key()).toArray())
+                        if (!vente->contains(part.toInt()))
+                            parts.append(part);
+                    if (parts.isEmpty())
+                        ventes.remove(vente.key());
+                    else
+                        ventes.insert(vente.key(), parts);
+                }
+                if (ventes.isEmpty())
+                    all.remove(caisse.key());
+                else
+                    all.insert(caisse.key(), ventes);
+            }
+            if (all.isEmpty())
+                return std::nullopt;
+            return compactObject(all);
+        });
+}
+
 void oublierTentatives(const QString& caisseId) {
     platform::preferences().update(kTentativesKey,
                                    [&](const std::optional<QString>& current) -> std::optional<QString> {
@@ -441,6 +473,9 @@ QCoro::Task<int> PosSyncService::synchroniser() {
     // moment: a sign-out, a sign-in or a switch of "Voir comme" moves it, which
     // cancels the token synchronously, before any keychain job of that boundary.
     const Cancellation session = session::generationCancellation();
+    // The marks first: cancelling may end the run at once, and what never left
+    // must not be taken for sent later.
+    session.onCancel(this, [this] { _takeBackUnsent(); });
     // The device's sales are the signed-in account's, never the viewed user's:
     // a "Voir comme" begun in this run is known at once, one left by an earlier
     // run from the keychain once the boundary under way has written it.
@@ -484,6 +519,8 @@ QCoro::Task<int> PosSyncService::_run(Cancellation session) {
     }
     // One durable write for the whole run, before its first request.
     marquerTentatives(nouvelles);
+    m_unsent = nouvelles;
+    auto forget = qScopeGuard([this] { m_unsent.clear(); });
     for (const QString& caisseId : caisses) {
         MarkJournal marques(caisseId);
         // Of this run's new attempt marks, those that may have reached the ledger
@@ -513,6 +550,9 @@ QCoro::Task<int> PosSyncService::_run(Cancellation session) {
             for (const Envoi& envoi : envois) {
                 const Ecriture& e = envoi.ecriture;
                 const bool tentative = !envoi.annulation && !envoi.renvoi;
+                // Leaving now: it may land whatever becomes of the session.
+                if (tentative)
+                    m_unsent[caisseId][v.id].removeAll(e.part);
                 // A push whose answer was lost (or whose mark was not stored before the
                 // program stopped) goes again with the same key: the ledger records it once.
                 try {
@@ -523,6 +563,8 @@ QCoro::Task<int> PosSyncService::_run(Cancellation session) {
                     // a request that never left carried nothing out.
                     if (tentative && mayHaveLanded(std::current_exception()))
                         parties[v.id].append(e.part);
+                    else if (tentative && !session.isCancelled())
+                        m_unsent[caisseId][v.id].append(e.part);
                     if (!m_derniereErreur && !session.isCancelled())
                         m_derniereErreur = std::current_exception();
                     envoye = false;
@@ -563,8 +605,15 @@ QCoro::Task<int> PosSyncService::_run(Cancellation session) {
                 if (!parties.value(it.key()).contains(part))
                     retirees[it.key()].append(part);
         marques.finish(retirees);
+        m_unsent.remove(caisseId);
     }
     co_return count;
+}
+
+void PosSyncService::_takeBackUnsent() {
+    const QHash<QString, Parts> unsent = std::exchange(m_unsent, {});
+
+    retirerTentatives(unsent);
 }
 
 const Provider<std::shared_ptr<PosSyncService>> posSyncServiceProvider{

@@ -99,9 +99,15 @@ private:
     // The listed tills, then those deleted while sales of theirs were still waiting.
     static QStringList caissesASynchroniser();
 
+    // Takes back the attempt marks of the run's entries that never left, while
+    // the session's values are still in the store (as its end is announced).
+    void _takeBackUnsent();
+
     ApiClient& m_client;
     AsyncGate m_gate; // runs never overlap
     std::exception_ptr m_derniereErreur;
+    // The run's entries marked attempted that have not left yet, by till and sale.
+    QHash<QString, QHash<QString, QList<int>>> m_unsent;
 };
 
 // The process's sync service, on the shared REST client; kept for the process.

@@ -101,11 +101,10 @@ void marquerNonAbouti(const QString& caisseId, const QString& venteId, QList<Sto
 
 } // namespace
 
-QStringList produitCles(const StockMaj& m) {
-    QStringList cles{u"nom:" + pos_models::enumName(m.categorie) + u':' + m.nomProduit};
+QString produitCle(const StockMaj& m) {
     if (m.produitId)
-        cles.prepend(u"id:" + *m.produitId);
-    return cles;
+        return u"id:" + *m.produitId;
+    return u"nom:" + pos_models::enumName(m.categorie) + u':' + m.nomProduit;
 }
 
 Reprise apresReponsePerdue(int lu, int envoye, std::optional<int> depart) {
@@ -133,10 +132,10 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             if (retour ? !maj[i].aRendre(annule) : !maj[i].aVendre(annule))
                 continue;
             // A product whose earlier change waits keeps its changes in order: this one waits too.
-            const QStringList cles = produitCles(maj[i]);
-            if (std::any_of(cles.cbegin(), cles.cend(), [&](const QString& cle) {
-                    return retenus.contains(cle) || issue.retenus.contains(cle);
-                })) {
+            const auto retenu = [&](const QString& cle) {
+                return retenus.contains(cle) || issue.retenus.contains(cle);
+            };
+            if (retenu(produitCle(maj[i]))) {
                 issue.complet = false;
                 continue;
             }
@@ -167,6 +166,18 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             }
             StockMaj& m = maj[i];
             const Produit* produit = produitDe(*produits, m);
+            if (!produit && !m.produitId) {
+                // A change of the older form that no single product answers (renamed, or
+                // two of that name): it waits, said among the stock not written.
+                issue.complet = false;
+                issue.retenus.insert(produitCle(m));
+                continue;
+            }
+            // Found by name: held back if that product's earlier change waits.
+            if (!m.produitId && retenu(u"id:" + produit->id)) {
+                issue.complet = false;
+                continue;
+            }
             if (!produit || !produit->stock) {
                 // Gone, or no longer followed: nothing to write for it.
                 terminer(m, retour, 0);
@@ -231,8 +242,7 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
                 // Waits for the next run with the product's later changes; the other
                 // products go on, each from its own read.
                 issue.complet = false;
-                for (const QString& cle : produitCles(fait))
-                    issue.retenus.insert(cle);
+                issue.retenus.insert(produitCle(fait));
                 if (!issue.erreur)
                     issue.erreur = echec;
                 break;

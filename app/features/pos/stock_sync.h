@@ -21,13 +21,13 @@ struct Issue {
     bool complet = true;       // nothing left to write for this sale that may still pass
     std::exception_ptr erreur; // why not, when a request failed
     bool ecrit = false;        // at least one product's stock was written
-    QSet<QString> retenus;     // the products (produitCle) whose write failed and waits
+    QSet<QString> retenus;     // the products (produitCle) whose change waits
     bool illisible = false;    // the products could not be read: nothing more is tried this run
 };
 
-// The keys a change's product is known by (its id once known, its name and
-// category), so that a product held back is recognised in every later sale.
-QStringList produitCles(const StockMaj& m);
+// The key a change's product is known by: its id once known, else (a change of
+// the older form) its name and category; a product held back holds only itself.
+QString produitCle(const StockMaj& m);
 
 // Applies what the sale still has to write, in its order. A write refused for
 // good (a 4xx other than 404) is given up (marked `refuse`); one that failed

@@ -503,6 +503,117 @@ private slots:
         QCOMPARE(stockOf(f.backend(), u"b1"_s), 4);
         QCOMPARE(f.backend().collection(kLedger).size(), 1);
     }
+
+    // A sale stored with an id of the older form stamped ahead of the clock (set
+    // back since, and the program restarted): the sales made after it never take
+    // its id, so their money lands and cancelling one leaves the old one standing.
+    void saleIdsNeverRepeatAStoredOne() {
+        Vente ancienne = vendre(1);
+        ancienne.id = pos_models::installationId().left(8) + u'-' +
+                      QString::number(QDateTime::currentMSecsSinceEpoch() + 400);
+        pos_models::ajouterVente(kCaisse, ancienne);
+        drain();
+        QList<Vente> nouvelles;
+        for (int i = 0; i < 3; ++i) {
+            nouvelles << vendre(2);
+            QVERIFY(nouvelles.last().id != ancienne.id);
+            pos_models::ajouterVente(kCaisse, nouvelles.last());
+        }
+        drain();
+        QCOMPARE(solde(f.backend()), 1000.0 + 3 * 2000.0);
+        annuler(nouvelles.first());
+        drain();
+        QCOMPARE(solde(f.backend()), 1000.0 + 2 * 2000.0);
+        int debout = 0;
+        for (const Vente& v : pos_models::loadVentesCaisse(kCaisse))
+            debout += v.annule ? 0 : 1;
+        QCOMPARE(debout, 3);
+        // The counter outlives the session: another account's sales never start it again.
+        QVERIFY(TokenStorage::keptPreferences().contains(u"installation_compteur_ventes"_s));
+    }
+
+    // Two installations whose ids share their first eight characters, each with
+    // its own counter: their sales' ids, hence references, differ.
+    void saleIdsDifferAcrossInstallations() {
+        const QString compteur = u"installation_compteur_ventes"_s;
+        f.env.preferences->setString(u"installation_id"_s, u"abcdef12-1111-4111-8111-111111111111"_s);
+        f.env.preferences->remove(compteur);
+        const Vente a = vendre(1);
+        f.env.preferences->setString(u"installation_id"_s, u"abcdef12-2222-4222-8222-222222222222"_s);
+        f.env.preferences->remove(compteur);
+        const Vente b = vendre(1);
+        QVERIFY2(a.id != b.id, qPrintable(a.id));
+        QCOMPARE(PosSyncService::corpsEntree(a).value(u"reference"_s).toString(), a.id);
+        QVERIFY(PosSyncService::corpsEntree(a).value(u"reference"_s) !=
+                PosSyncService::corpsEntree(b).value(u"reference"_s));
+    }
+
+    // Two products of one name and category, the sales naming them by id: the
+    // first one's write fails (503), the other's change goes in the same run.
+    void failingProductHoldsBackOnlyItself() {
+        f.backend().setCollection(kProduits,
+                                  {produit(u"b1"_s, u"Bière"_s, 6), produit(u"b2"_s, u"Bière"_s, 6)});
+        pos_models::ajouterVente(kCaisse, vendre(1));
+        Vente b = vendre(2);
+        QList<StockMaj> stock = *b.stock;
+        stock[0].produitId = u"b2"_s;
+        b.stock = stock;
+        pos_models::ajouterVente(kCaisse, b);
+        f.backend().failNext(503, kProduits + u"/b1"_s, 1);
+        drain();
+        QCOMPARE(stockOf(f.backend(), u"b2"_s), 4);
+        QCOMPARE(stockOf(f.backend(), u"b1"_s), 6);
+        drain();
+        QCOMPARE(stockOf(f.backend(), u"b1"_s), 5);
+    }
+
+    // The session ends while the first sale's post is held: the second sale's
+    // entry never left, so its attempt mark is taken back; cancelled once the
+    // account is back, it leaves nothing in the ledger.
+    void sessionEndTakesBackUnsentMarks() {
+        ouvrirSession();
+        const Vente a = vendre(1);
+        pos_models::ajouterVente(kCaisse, a);
+        const Vente b = vendre(2);
+        pos_models::ajouterVente(kCaisse, b);
+        f.backend().delayNext(1500, kLedger);
+        QCoro::Task<int> run = providers().read(posSyncServiceProvider)->synchroniser();
+        QVERIFY(testenv::waitFor([&] { return f.backend().count(kLedger, "POST") > 0; }));
+        testenv::await(TokenStorage::clear(session::ClearMode::SetAside));
+        testenv::await(std::move(run));
+        ouvrirSession();
+        annuler(b);
+        drain();
+        drain();
+        QCOMPARE(solde(f.backend()), 1000.0);
+        for (const FakeRequest& r : f.backend().requestsTo(kLedger, "POST"))
+            QVERIFY(!r.jsonObject().value(u"reference"_s).toString().startsWith(b.id));
+    }
+
+    // A stock change of the older form (no product id) that no single product
+    // answers (renamed, or two of that name) waits and is said, never dropped.
+    void olderFormWithoutSingleProduct_data() {
+        QTest::addColumn<QJsonArray>("produits");
+        QTest::newRow("renommé") << QJsonArray{produit(u"b1"_s, u"Bière 33 cl"_s, 6)};
+        QTest::newRow("deux du même nom")
+            << QJsonArray{produit(u"b1"_s, u"Bière"_s, 6), produit(u"b2"_s, u"Bière"_s, 6)};
+    }
+    void olderFormWithoutSingleProduct() {
+        QFETCH(QJsonArray, produits);
+        f.backend().setCollection(kProduits, produits);
+        Vente v = vendre(3);
+        QList<StockMaj> stock = *v.stock;
+        stock[0].produitId = std::nullopt;
+        v.stock = stock;
+        pos_models::ajouterVente(kCaisse, v);
+        drain();
+        drain();
+        for (const QJsonValue& p : produits)
+            QCOMPARE(stockOf(f.backend(), p[u"id"_s].toString()), 6);
+        QCOMPARE(PosSyncService::stockNonMisAJour(kCaisse),
+                 u"Stock non mis à jour : "_s + isolated(u"Bière"_s) + u" (en attente d'envoi)"_s);
+        QCOMPARE(solde(f.backend()), 3000.0); // the money does not wait for it
+    }
 };
 
 QTEST_MAIN(TstPosSyncHostile)

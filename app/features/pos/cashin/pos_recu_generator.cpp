@@ -48,6 +48,11 @@ QString dateRecu(const QString& createdAt) {
 } // namespace
 
 QString PosRecuGenerator::numero(const Vente& vente) {
+    // An installation's id and its counter: the id's first characters tell the
+    // device, the counter the sale.
+    const QStringList segments = vente.id.split(QLatin1Char('-'));
+    if (segments.size() == 6 && segments.first().size() == 8)
+        return segments.first().left(4).toUpper() + QLatin1Char('-') + segments.last();
     return vente.id.size() <= 8 ? vente.id : vente.id.right(8);
 }
 
