@@ -186,9 +186,9 @@ private slots:
 
         QTRY_COMPARE(ventes().size(), 1);
         const Vente v = ventes().first();
-        // The installation's first eight characters, then the time in milliseconds.
-        QVERIFY(QRegularExpression(u"^[0-9a-f]{8}-\\d{13}$"_s).match(v.id).hasMatch());
-        QVERIFY(v.id.startsWith(pos_models::installationId().left(8)));
+        // The installation's whole id, then its sales' counter.
+        QVERIFY(QRegularExpression(u"^[0-9a-f-]{36}-\\d+$"_s).match(v.id).hasMatch());
+        QVERIFY(v.id.startsWith(pos_models::installationId() + u'-'));
         QCOMPARE(v.caisseId, std::optional(u"c1"_s));
         QCOMPARE(v.serveurNom, std::optional(u"Awa"_s));
         QCOMPARE(v.clientNom, std::optional(kHostile));
