@@ -166,15 +166,16 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             }
             StockMaj& m = maj[i];
             const Produit* produit = produitDe(*produits, m);
-            if (!produit && !m.produitId) {
-                // A change of the older form that no single product answers (renamed, or
-                // two of that name): it waits, said among the stock not written.
+            if (!produit && !m.produitId && !retour) {
+                // A sale's change of the older form that no single product answers (renamed,
+                // or two of that name): it waits, said among the stock not written (a
+                // cancellation's is named as not given back).
                 issue.complet = false;
                 issue.retenus.insert(produitCle(m));
                 continue;
             }
             // Found by name: held back if that product's earlier change waits.
-            if (!m.produitId && retenu(u"id:" + produit->id)) {
+            if (produit && !m.produitId && retenu(u"id:" + produit->id)) {
                 issue.complet = false;
                 continue;
             }

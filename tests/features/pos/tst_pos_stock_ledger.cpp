@@ -311,6 +311,7 @@ private slots:
         QStringList expected{v.id};
         if (autreVente)
             expected << u"autre-appareil"_s;
+        expected.sort();
         QCOMPARE(references, expected);
         QCOMPARE(total, autreVente ? 5000.0 : 3000.0);
         const PosSyncService::EnAttente reste = providers().read(posSyncServiceProvider)->enAttenteParSorte();
