@@ -12,10 +12,15 @@
 namespace register_join {
 
 const FailureTexts& registrationFailureTexts() {
+    // A lost answer may have created the account: the retry then says it
+    // exists, so the start-up text stays true for it too.
+    static const QString slowStart =
+        QStringLiteral("Le serveur met du temps à répondre (démarrage). Réessayez.");
     static const FailureTexts texts{
         .refusal = FailureTexts::Refusal::TextForm,
         .byStatus = {{409, QStringLiteral("Un compte existe déjà avec cet email. Connectez-vous.")}},
-        .network = QStringLiteral("Le serveur met du temps à répondre (démarrage). Réessayez."),
+        .network = slowStart,
+        .uncertain = slowStart,
     };
     return texts;
 }

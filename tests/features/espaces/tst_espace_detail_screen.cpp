@@ -417,8 +417,7 @@ private slots:
         sheet->findChild<QLineEdit*>("dureesIncluses")->clear();
         f.backend().clearRequests();
         QTest::mouseClick(sheet->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
-        QTRY_VERIFY(SnackBar::current());
-        QVERIFY(SnackBar::current()->text().startsWith("Erreur : "));
+        QCOMPARE(label(sheet, "dureesInclusesErreur"), QStringLiteral("Requis"));
         QCOMPARE(f.issuedCount("/tarifs", "POST"), 0);
 
         QTest::keyClicks(sheet->findChild<QLineEdit*>("dureesIncluses"), "10");
@@ -488,8 +487,8 @@ private slots:
         sheet->findChild<QLineEdit*>("quantite")->setText("2.5");
         f.backend().clearRequests();
         QTest::mouseClick(sheet->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
-        QTRY_VERIFY(SnackBar::current());
-        QVERIFY(SnackBar::current()->text().startsWith("Erreur : "));
+        QCOMPARE(label(sheet, "quantiteErreur"),
+                 QStringLiteral("Pas de décimales : un nombre entier est attendu"));
         QCOMPARE(f.issuedCount("/equipements", "POST"), 0);
         sheet->findChild<QLineEdit*>("quantite")->setText("12");
         QTest::keyClicks(sheet->findChild<QLineEdit*>("marque"), "   ");

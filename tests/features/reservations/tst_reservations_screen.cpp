@@ -208,7 +208,11 @@ private slots:
         QCOMPARE(card["nomEvenement"].text, QStringLiteral("<img src=/etc/x.png><b>X</b>"));
         QCOMPARE(card["clientNom"].text, QStringLiteral("<span style='font-size:60px'>Awa</span>"));
         QCOMPARE(card["pill"].text, QStringLiteral("<b>LITIGE</b>"));
-        QCOMPARE(card["montant"].text, moneyFormatter("FCFA").format(1e308));
+        // An absurd amount is written in digits and cut to its place, never in powers of ten.
+        const QString amount = card["montant"].text;
+        QVERIFY2(amount.endsWith(QChar(0x2026)), qPrintable(amount));
+        QVERIFY(moneyFormatter("FCFA").format(1e308).startsWith(amount.chopped(1)));
+        QVERIFY(!amount.contains(QLatin1Char('e')));
         QVERIFY(card["espaceNom"].text.endsWith(QChar(0x2026)));
         const QRect row = screen->list()->rowRect(0);
         QVERIFY(row.right() < screen->list()->viewport()->width());
