@@ -286,16 +286,15 @@ Vente Vente::copyWith(const Changes& c) const {
     }
     if (c.stockDesLignes && !v.stock) {
         QList<StockMaj> rendus;
-        for (const LigneVente& l : lignes)
-            rendus.append({.produitId = l.produitId,
-                           .nomProduit = l.nomProduit,
-                           .categorie = l.categorie,
-                           .quantite = l.quantite,
-                           .ecrit = std::nullopt,
-                           .retire = l.quantite,
-                           .rendu = std::nullopt,
-                           .remis = false,
-                           .introuvable = false});
+        for (const LigneVente& l : lignes) {
+            StockMaj m;
+            m.produitId = l.produitId;
+            m.nomProduit = l.nomProduit;
+            m.categorie = l.categorie;
+            m.quantite = l.quantite;
+            m.retire = l.quantite;
+            rendus.append(m);
+        }
         v.stock = rendus;
     }
     return v;

@@ -214,16 +214,14 @@ Vente _EncaisserSheet::construireVente(const EncaisserInputs& in, ModePaiement m
         LigneVente ligne{l.produit.nom, l.produit.categorie, l.produit.prix,
                          l.quantite,    std::nullopt,        l.produit.id};
         // Lowered by the sales sync from the product as read then, once.
-        if (l.produit.stock)
-            stock.append({.produitId = l.produit.id,
-                          .nomProduit = l.produit.nom,
-                          .categorie = l.produit.categorie,
-                          .quantite = l.quantite,
-                          .ecrit = std::nullopt,
-                          .retire = std::nullopt,
-                          .rendu = std::nullopt,
-                          .remis = false,
-                          .introuvable = false});
+        if (l.produit.stock) {
+            StockMaj m;
+            m.produitId = l.produit.id;
+            m.nomProduit = l.produit.nom;
+            m.categorie = l.produit.categorie;
+            m.quantite = l.quantite;
+            stock.append(m);
+        }
         if (l.produit.categorie == CategorieProduit::ticket) {
             // Two lines built in the same millisecond could draw the same digits.
             QString code;
