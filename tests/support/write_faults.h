@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QTest>
+#include <algorithm>
 
 // The ways a write's answer is lost, and what happens before the user tries
 // again, as one table for every screen that writes:
@@ -108,6 +109,21 @@ template <class Fixture, class Reopen> void between(Fixture& f, const QString& f
         f.restartProviders();
         reopen();
     }
+}
+
+// For a write that waits in the offline queue when its answer is lost: the
+// message the row's first sending gives (none when the answer came back).
+inline QString queuedSaid(const QString& fault, const QString& queued) {
+    return fault == "once" ? QString() : queued;
+}
+
+// Every sending of the write to `path` carried the same key.
+inline bool oneKey(const FakeBackend& backend, const QString& path) {
+    const QList<FakeRequest> posts = backend.requestsTo(path, "POST");
+    return !posts.isEmpty() && std::all_of(posts.cbegin(), posts.cend(), [&](const FakeRequest& post) {
+        return !post.header("Idempotency-Key").isEmpty() &&
+               post.header("Idempotency-Key") == posts.first().header("Idempotency-Key");
+    });
 }
 
 } // namespace write_faults
