@@ -94,13 +94,15 @@ QStringList retraitIds(const QJsonObject& wallet) {
     return ids;
 }
 
-// The withdrawal of `montant` the wallet read back lists and `known` did not, or {}.
+// The withdrawal of `montant` the wallet read back lists and `known` did not, or {}
+// (the deposits it carried name it too, as credits).
 QJsonObject newRetrait(const QJsonObject& wallet, const QStringList& known, double montant) {
     for (const QJsonValue& value : wallet.value(QStringLiteral("entries")).toArray()) {
         const QJsonObject entry = value.toObject();
         const QString id = entry.value(QStringLiteral("retraitId")).toVariant().toString();
         const double net = entry.value(QStringLiteral("net")).toDouble(0);
-        if (!id.isEmpty() && !known.contains(id) && (montant <= 0 || qRound64(-net) == qRound64(montant)))
+        if (!id.isEmpty() && !known.contains(id) && net < 0 &&
+            (montant <= 0 || qRound64(-net) == qRound64(montant)))
             return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("montant"), -net}};
     }
     return {};
@@ -131,7 +133,8 @@ QCoro::Task<QJsonObject> WalletApi::demanderRetrait(QJsonObject shown) {
                     *found = newRetrait(wallet.toObject(), known, montant);
                     co_return !found->isEmpty();
                 });
-    if (answer.isUndefined())
+    // Read back after a lost answer: what the wallet lists of it.
+    if (!found->isEmpty())
         co_return *found;
     co_return payoutExpectObject(answer);
 }
