@@ -74,7 +74,7 @@ QCoro::Task<> ImpersonationService::exit() {
         entries.append({TokenStorage::kRefreshKey, refresh.value_or(QString())});
         co_await TokenStorage::writeHeld(std::move(entries));
     }
-    // Named first: GCC 12 cannot take a braced list inside a co_await.
+    // A named list: GCC 12 cannot take a braced list as an awaited call's argument.
     const QStringList stash{kStashAccessKey, kStashRefreshKey, kStashNameKey};
     co_await TokenStorage::removeHeld(stash);
 }

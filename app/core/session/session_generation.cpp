@@ -1,6 +1,6 @@
 #include "core/session/session_generation.h"
 
-#include <QCoroSignal>
+#include <coroutine>
 
 namespace session {
 
@@ -41,9 +41,28 @@ bool generationSettled() {
     return state().settled;
 }
 
+namespace {
+
+// Resumes its waiter once, on the next turn of the event loop after a
+// generation settles. One queued call per waiter: two settlements before that
+// turn never resume a waiter twice (an awaiter on the signal itself would be
+// called again after its coroutine has ended).
+struct NextSettlement {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) const {
+        GenerationEvents* events = &GenerationEvents::instance();
+        QObject::connect(
+            events, &GenerationEvents::settled, events, [waiter](quint64) { waiter.resume(); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
+
 QCoro::Task<> untilSettled() {
     while (!state().settled)
-        co_await qCoro(&GenerationEvents::instance(), &GenerationEvents::settled);
+        co_await NextSettlement{};
 }
 
 Cancellation generationCancellation(quint64 generation) {

@@ -5,6 +5,9 @@
 #include "core/errors.h"
 #include "core/session/session_providers.h"
 
+#include <QStringList>
+#include <memory>
+
 namespace {
 
 QJsonObject payoutExpectObject(const QJsonValue& answer) {
@@ -79,16 +82,60 @@ QCoro::Task<QJsonObject> WalletApi::simulerCredit(double montant) {
         co_await m_client->post(QStringLiteral("/event/wallet/simulate-credit"), body));
 }
 
-QCoro::Task<QJsonObject> WalletApi::demanderRetrait() {
+namespace {
+
+QStringList retraitIds(const QJsonObject& wallet) {
+    QStringList ids;
+    for (const QJsonValue& entry : wallet.value(QStringLiteral("entries")).toArray()) {
+        const QString id = entry.toObject().value(QStringLiteral("retraitId")).toVariant().toString();
+        if (!id.isEmpty())
+            ids << id;
+    }
+    return ids;
+}
+
+// The withdrawal of `montant` the wallet read back lists and `known` did not, or {}
+// (the deposits it carried name it too, as credits).
+QJsonObject newRetrait(const QJsonObject& wallet, const QStringList& known, double montant) {
+    for (const QJsonValue& value : wallet.value(QStringLiteral("entries")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const QString id = entry.value(QStringLiteral("retraitId")).toVariant().toString();
+        const double net = entry.value(QStringLiteral("net")).toDouble(0);
+        if (!id.isEmpty() && !known.contains(id) && net < 0 &&
+            (montant <= 0 || qRound64(-net) == qRound64(montant)))
+            return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("montant"), -net}};
+    }
+    return {};
+}
+
+} // namespace
+
+QCoro::Task<QJsonObject> WalletApi::demanderRetrait(QJsonObject shown) {
     // One withdrawal at a time: its key is kept on the device until its answer
-    // is known, so that asking again after a lost answer asks once.
+    // is known, so that asking again after a lost answer asks once. The
+    // withdrawal is named by the balance and the withdrawals shown: once it is
+    // listed, a later one is another action with its own key.
     ApiClient* client = m_client;
+    const double montant = shown.value(QStringLiteral("soldeDisponible")).toDouble(0);
+    const QStringList known = retraitIds(shown);
+    const QString what = QString::number(montant, 'f', 0) + QLatin1Char('\n') + known.join(QLatin1Char(','));
+    auto found = std::make_shared<QJsonObject>();
     const QJsonValue answer =
         co_await ActionKey::kept(QStringLiteral("retrait"))
-            .send([client](QString key) -> QCoro::Task<QJsonValue> {
-                co_return co_await client->post(QStringLiteral("/event/wallet/payout"), QJsonObject{},
-                                                ApiClient::kDefaultTimeout, key);
-            });
+            .send(
+                [client](QString key) -> QCoro::Task<QJsonValue> {
+                    co_return co_await client->post(QStringLiteral("/event/wallet/payout"), QJsonObject{},
+                                                    ApiClient::kDefaultTimeout, key);
+                },
+                what,
+                [client, known, montant, found]() -> QCoro::Task<bool> {
+                    const QJsonValue wallet = co_await client->get(QStringLiteral("/event/wallet"));
+                    *found = newRetrait(wallet.toObject(), known, montant);
+                    co_return !found->isEmpty();
+                });
+    // Read back after a lost answer: what the wallet lists of it.
+    if (!found->isEmpty())
+        co_return *found;
     co_return payoutExpectObject(answer);
 }
 

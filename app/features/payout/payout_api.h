@@ -35,7 +35,10 @@ public:
     // POST "/event/wallet/simulate-credit" {"montant", "clientNom": "Client test"}.
     QCoro::Task<QJsonObject> simulerCredit(double montant);
     // POST "/event/wallet/payout" with {}: the backend decides the amount.
-    QCoro::Task<QJsonObject> demanderRetrait();
+    // `shown` is the wallet the user confirmed on (its balance and the
+    // withdrawals it lists): that withdrawal is one action, and after a lost
+    // answer it is the one looked for in the wallet read back.
+    QCoro::Task<QJsonObject> demanderRetrait(QJsonObject shown = {});
     // PATCH ".../admin/payouts/<id>/paid", {"ref"} only when ref is not empty.
     QCoro::Task<QJsonValue> adminMarkPaid(QString id, QString ref);
     // PATCH ".../admin/payouts/<id>/failed", {"reason"} only when reason is not empty.

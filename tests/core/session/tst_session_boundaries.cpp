@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
+#include "support/posted_events.h"
 
 #include <QCoroTimer>
 #include <QJsonArray>
@@ -174,6 +175,22 @@ private slots:
         f.env.preferences->setBool(u"stay_connected"_s, true);
     }
     void cleanup() { f.stop(); }
+
+    // Two boundaries settled before the event loop turns: a waiter resumes once.
+    void waiterResumesOnceAcrossTwoSettlements() {
+        int resumed = 0;
+        {
+            const session::BoundaryScope first(session::Boundary::SignIn);
+            [](int& count) -> QCoro::Task<> {
+                co_await session::untilSettled();
+                ++count;
+            }(resumed);
+        }
+        { const session::BoundaryScope second(session::Boundary::SignIn); }
+        QTRY_COMPARE(resumed, 1);
+        testenv::runPosted();
+        QCOMPARE(resumed, 1);
+    }
 
     void boundaryDuringWork_data() {
         QTest::addColumn<QString>("boundary");

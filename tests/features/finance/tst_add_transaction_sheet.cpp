@@ -4,6 +4,7 @@
 #include "platform/connectivity.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
+#include "support/write_faults.h"
 #include "ui/kit/inputs.h"
 
 #include <QCalendarWidget>
@@ -274,6 +275,29 @@ private slots:
                  QJsonValue("Vente du soir"));
         screen->_refresh();
         QTRY_COMPARE(FinanceFixture::painted(screen->list(), "libelle"), QStringList{"Vente du soir"});
+    }
+
+    // An expense whose answer is lost waits in the queue with the key it was
+    // sent with: whatever is lost, restarted or renewed, one entry.
+    void oneExpenseWhateverIsLost_data() { write_faults::rows(); }
+    void oneExpenseWhateverIsLost() {
+        QFETCH(QString, fault);
+        write_faults::begin(f.backend(), fault);
+        _AddTransactionSheet* sheet = openSheet();
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->findChild<QPushButton*>("type_SORTIE"), Qt::LeftButton);
+        type(sheet, "libelle", "Groupe electrogene");
+        type(sheet, "montant", "40000");
+        write_faults::arm(f.backend(), fault, kLedger);
+        save(sheet);
+        QTRY_VERIFY(!sheetOpen());
+        QCOMPARE(FinanceFixture::snack(), write_faults::queuedSaid(fault, kQueued));
+        QCOMPARE(f.backend().collection(kLedger).size(), 1);
+        write_faults::between(f, fault, [this] { screen = f.openScreen(); });
+        (void)testenv::await(providers().read(pendingWritesProvider.notifier())->synchroniser());
+        QVERIFY(storedQueue().isEmpty());
+        QCOMPARE(f.backend().collection(kLedger).size(), 1);
+        QVERIFY(write_faults::oneKey(f.backend(), kLedger));
     }
 
     void failuresKeepTheSheet_data() {

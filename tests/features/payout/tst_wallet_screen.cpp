@@ -1,7 +1,9 @@
+#include "features/payout/payout_api.h"
 #include "features/payout/screens/compte_reception_screen.h"
 #include "features/payout/screens/wallet_screen.h"
 #include "payout_fixture.h"
 #include "support/posted_events.h"
+#include "support/write_faults.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/list/list_view.h"
 #include "ui/navigation/route_names.h"
@@ -182,6 +184,40 @@ private slots:
                  QJsonValue(QJsonObject{}));
         // Read again: the fake backend emptied the balance.
         QTRY_COMPARE(f.spaced(label(screen, "solde")->text()), QStringLiteral("0 FCFA"));
+    }
+
+    // Once asked, the withdrawal is made once whatever answer is lost; the
+    // wallet read again shows it, and the next withdrawal is another one.
+    void oneWithdrawalWhateverIsLost_data() { write_faults::rows(); }
+    void oneWithdrawalWhateverIsLost() {
+        QFETCH(QString, fault);
+        QFETCH(bool, uncertain);
+        f.payout->wallet() = QJsonObject{{"soldeDisponible", 12000}, {"peutRetirer", true}};
+        write_faults::begin(f.backend(), fault);
+        WalletScreen* screen = openLoaded();
+        write_faults::arm(f.backend(), fault, "/event/wallet/payout", "/event/wallet");
+        QTest::mouseClick(button(screen, "retirer"), Qt::LeftButton);
+        QTest::mouseClick(f.dialogChild("confirmer"), Qt::LeftButton);
+        QTRY_COMPARE(f.snack(), uncertain ? QString(write_faults::kUncertain)
+                                          : QStringLiteral("Demande de retrait envoyée"));
+        QCOMPARE(f.backend().collection(FakePayout::kPayouts).size(), 1);
+        QTRY_COMPARE(f.spaced(label(screen, "solde")->text()), QStringLiteral("0 FCFA"));
+        QVERIFY(!button(screen, "retirer")->isEnabled());
+        if (!write_faults::retried(fault))
+            return;
+        write_faults::between(f, fault, [this, &screen] { screen = openLoaded(); });
+        QTRY_COMPARE(f.spaced(label(screen, "solde")->text()), QStringLiteral("0 FCFA"));
+        QVERIFY(!button(screen, "retirer")->isEnabled());
+        QCOMPARE(f.backend().collection(FakePayout::kPayouts).size(), 1);
+
+        f.payout->wallet().insert("soldeDisponible", 5000);
+        providers().invalidate(walletProvider);
+        QTRY_VERIFY(button(screen, "retirer")->isEnabled());
+        QTest::mouseClick(button(screen, "retirer"), Qt::LeftButton);
+        QTest::mouseClick(f.dialogChild("confirmer"), Qt::LeftButton);
+        QTRY_COMPARE(f.backend().collection(FakePayout::kPayouts).size(), 2);
+        const QList<FakeRequest> posts = f.backend().requestsTo("/event/wallet/payout", "POST");
+        QVERIFY(posts.first().header("Idempotency-Key") != posts.last().header("Idempotency-Key"));
     }
 
     void withdrawalCancelledOrRefused() {

@@ -1,5 +1,6 @@
 #include "detail_fixture.h"
 #include "support/screen_probe.h"
+#include "support/write_faults.h"
 
 #include <QLineEdit>
 
@@ -26,75 +27,51 @@ class TstPaiementIncertain : public QObject {
         QTest::mouseClick(tab->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
     }
     int recorded() const { return int(f.backend().collection("/event/finance/transactions").size()); }
-    // The read-back of the reservation fails once.
-    void failReadBack() {
-        f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
-                            .response = FakeResponse::error(500, "Erreur simulée"),
-                            .pathContains = "/event/reservations/r1",
-                            .method = "GET"});
-    }
 
 private slots:
     void cleanup() { f.stop(); }
 
-    void onePaymentWhateverIsLost_data() {
-        QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("firstSaid");
-        const QString done = "Paiement enregistré";
-        const QString uncertain = "Enregistrement incertain : vérifiez avant de recommencer";
-        QTest::newRow("perdue une fois (renvoi de Qt)") << "once" << done;
-        QTest::newRow("perdue deux fois, relue") << "twice" << done;
-        QTest::newRow("coupée avant la réponse") << "closed" << uncertain;
-        QTest::newRow("nouvel essai") << "retry" << uncertain;
-        QTest::newRow("redémarrage puis essai") << "restart" << uncertain;
-    }
+    void onePaymentWhateverIsLost_data() { write_faults::rows(); }
     void onePaymentWhateverIsLost() {
         QFETCH(QString, fault);
-        QFETCH(QString, firstSaid);
+        QFETCH(bool, uncertain);
         f.start();
+        write_faults::begin(f.backend(), fault);
         _PaiementsTab* tab = openTab();
         QVERIFY(tab);
+        write_faults::arm(f.backend(), fault, "/event/finance/transactions", "/event/reservations/r1");
         const int before = recorded();
-        if (fault == "once")
-            f.backend().closeUnansweredNext("/event/finance/transactions");
-        if (fault == "twice")
-            f.backend().closeUnansweredNext("/event/finance/transactions", 2);
-        if (fault == "closed" || fault == "retry" || fault == "restart") {
-            f.backend().loseAnswerNext("/event/finance/transactions");
-            failReadBack();
-        }
         pay(tab);
-        QTRY_COMPARE(testenv::shownSnack(), firstSaid);
+        QTRY_COMPARE(testenv::shownSnack(),
+                     uncertain ? QString(write_faults::kUncertain) : QStringLiteral("Paiement enregistré"));
         QTRY_VERIFY(!tab->isBusy());
         QCOMPARE(recorded(), before + 1);
-        if (firstSaid != "Paiement enregistré") {
+        if (uncertain) {
             // The form keeps what was typed: "Enregistrer" again is the same payment.
             QCOMPARE(tab->findChild<QLineEdit*>("montant")->text(), QStringLiteral("100000"));
             if (fault == "closed") {
                 f.nav()->resize(860, 600);
-                testenv::grabBothThemes(tab, "paiement-incertain");
+                testenv::grabBothThemes(f.nav(), "paiement-incertain");
             }
         }
-        if (fault == "restart") {
-            f.closeWindow();
-            f.restartProviders();
+        if (!write_faults::retried(fault))
+            return;
+        write_faults::between(f, fault, [this, &tab] {
             f.nav()->show();
             tab = openTab();
-            QVERIFY(tab);
-        }
-        if (fault == "retry" || fault == "restart") {
-            if (SnackBar* shown = SnackBar::current())
-                delete shown;
-            pay(tab);
-            QTRY_COMPARE(testenv::shownSnack(), QStringLiteral("Paiement enregistré"));
-            QCOMPARE(recorded(), before + 1);
-            const QList<FakeRequest> posts = f.backend().requestsTo("/event/finance/transactions", "POST");
-            QCOMPARE(posts.first().header("Idempotency-Key"), posts.last().header("Idempotency-Key"));
-            // Known now: the next payment is another one.
-            QTRY_VERIFY(!tab->isBusy());
-            pay(tab);
-            QTRY_COMPARE(recorded(), before + 2);
-        }
+        });
+        QVERIFY(tab);
+        if (SnackBar* shown = SnackBar::current())
+            delete shown;
+        pay(tab);
+        QTRY_COMPARE(testenv::shownSnack(), QStringLiteral("Paiement enregistré"));
+        QCOMPARE(recorded(), before + 1);
+        const QList<FakeRequest> posts = f.backend().requestsTo("/event/finance/transactions", "POST");
+        QCOMPARE(posts.first().header("Idempotency-Key"), posts.last().header("Idempotency-Key"));
+        // Known now: the next payment is another one.
+        QTRY_VERIFY(!tab->isBusy());
+        pay(tab);
+        QTRY_COMPARE(recorded(), before + 2);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "support/posted_events.h"
 #include "support/screen_grab.h"
 #include "support/spin_box_probe.h"
+#include "support/write_faults.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -395,6 +396,33 @@ private slots:
         QTRY_COMPARE(f.events(list).size(), 4);
         QVERIFY(f.events(list).contains("Gala Akwaba"));
         QCOMPARE(f.backend().collection("/event/reservations").size(), 4);
+    }
+
+    // A creation whose answer is lost waits in the queue with the key it was
+    // sent with: whatever is lost, restarted or renewed, one reservation.
+    void oneReservationWhateverIsLost_data() { write_faults::rows(); }
+    void oneReservationWhateverIsLost() {
+        QFETCH(QString, fault);
+        const QString path = "/event/reservations";
+        const qsizetype before = f.backend().collection(path).size();
+        write_faults::begin(f.backend(), fault);
+        ReservationFormScreen* form = openForm();
+        QVERIFY(form);
+        fillValid(form);
+        write_faults::arm(f.backend(), fault, path);
+        submit(form);
+        QTRY_COMPARE(f.nav()->depth(), 1);
+        QCOMPARE(SnackBar::current() ? SnackBar::current()->text() : QString(),
+                 write_faults::queuedSaid(fault, kQueued));
+        QCOMPARE(f.backend().collection(path).size(), before + 1);
+        write_faults::between(f, fault, [this] {
+            f.nav()->show();
+            list = f.openList();
+        });
+        (void)testenv::await(providers().read(pendingWritesProvider.notifier())->synchroniser());
+        QVERIFY(storedQueue().isEmpty());
+        QCOMPARE(f.backend().collection(path).size(), before + 1);
+        QVERIFY(write_faults::oneKey(f.backend(), path));
     }
 
     void closingDoesNotReload() {

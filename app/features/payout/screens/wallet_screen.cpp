@@ -1,5 +1,6 @@
 #include "features/payout/screens/wallet_screen.h"
 
+#include "core/api/api_exception.h"
 #include "core/format/money_formatter.h"
 #include "features/payout/payout_api.h"
 #include "features/payout/screens/payout_dialogs.h"
@@ -201,11 +202,14 @@ void WalletScreen::_retirer() {
         if (yes && self) {
             self->m_retrait->setBusy(true);
             try {
-                co_await providers().read(walletApiProvider).demanderRetrait();
+                co_await providers().read(walletApiProvider).demanderRetrait(self->m_wallet);
                 providers().invalidate(walletProvider);
                 if (self)
                     showSnackBar(u"Demande de retrait envoyée"_s, SnackKind::Success);
             } catch (...) {
+                // A withdrawal that may have been made shows in the wallet read again.
+                if (mayHaveLanded(std::current_exception()))
+                    providers().invalidate(walletProvider);
                 if (self)
                     walletError(std::current_exception());
             }

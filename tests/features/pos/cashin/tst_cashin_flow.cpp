@@ -18,6 +18,7 @@
 #include "platform/url_launcher.h"
 #include "support/app_fixture.h"
 #include "support/screen_probe.h"
+#include "support/write_faults.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/list/list_view.h"
 #include "ui/theme/theme_mode_notifier.h"
@@ -791,6 +792,31 @@ private slots:
         QVERIFY(testenv::overlayOf<_WhatsAppRecuDialog>(f.nav()));
         QVERIFY(pos_waits::roundTrip(f.backend()));
         QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
+    }
+
+    // A sale whose entry's answer is lost reaches the ledger once, under its
+    // key, whatever is lost, restarted or renewed before the next run.
+    void oneSaleWhateverIsLost_data() { write_faults::rows(); }
+    void oneSaleWhateverIsLost() {
+        QFETCH(QString, fault);
+        write_faults::begin(f.backend(), fault);
+        pos_models::saveCaisses({caisse()});
+        PosScreen* s = openScreen();
+        tap(s, u"p3"_s);
+        auto* sheet = openEncaisser(s);
+        QVERIFY(sheet);
+        write_faults::arm(f.backend(), fault, kLedger);
+        click(child<QPushButton>(sheet, u"confirmerEncaissement"_s));
+        QTRY_COMPARE(ventes().size(), 1);
+        QTRY_COMPARE(f.backend().collection(kLedger).size(), 1);
+        QVERIFY(pos_waits::roundTrip(f.backend()));
+        QVERIFY(testenv::shownSnack() != write_faults::kUncertain);
+        write_faults::between(f, fault, [this] { openScreen(); });
+        (void)testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
+        QTRY_VERIFY(ventes().first().synced);
+        QCOMPARE(ventes().size(), 1);
+        QCOMPARE(f.backend().collection(kLedger).size(), 1);
+        QVERIFY(write_faults::oneKey(f.backend(), kLedger));
     }
 
     // On a device whose older sales were never marked, the first sale recorded

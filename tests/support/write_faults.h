@@ -1,0 +1,129 @@
+#pragma once
+
+#include "core/session/session_start.h"
+#include "features/profile/sign_out.h"
+#include "support/fake_backend.h"
+#include "support/test_env.h"
+
+#include <QObject>
+#include <QString>
+#include <QTest>
+#include <algorithm>
+
+// The ways a write's answer is lost, and what happens before the user tries
+// again, as one table for every screen that writes:
+//
+//   void oneRecord_data() { write_faults::rows(); }
+//   void oneRecord() {
+//       QFETCH(QString, fault);
+//       write_faults::begin(f.backend(), fault);
+//       ...open the screen...
+//       write_faults::arm(f.backend(), fault, "/event/finance/transactions", "/event/reservations/r1");
+//       ...confirm on the screen; the first message; one record...
+//       if (write_faults::retried(fault)) { write_faults::between(f, fault, reopen); ...again: one record }
+//   }
+namespace write_faults {
+
+inline constexpr auto kUncertain = "Enregistrement incertain : vérifiez avant de recommencer";
+
+// "fault" and whether the first message is the uncertain one ("uncertain").
+inline void rows() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("uncertain");
+    QTest::newRow("perdue une fois (renvoi de Qt)") << "once" << false;
+    QTest::newRow("perdue deux fois, relue") << "twice" << false;
+    QTest::newRow("coupée avant la réponse") << "closed" << true;
+    QTest::newRow("nouvel essai") << "retry" << true;
+    QTest::newRow("redémarrage puis essai") << "restart" << true;
+    QTest::newRow("déconnexion et retour puis essai") << "signout" << true;
+    QTest::newRow("renouvellement en cours") << "renewal" << true;
+}
+
+// Whether the row tries the same action again after the first message.
+inline bool retried(const QString& fault) {
+    return fault == "retry" || fault == "restart" || fault == "signout" || fault == "renewal";
+}
+
+// The account the rows sign out of and back into.
+inline constexpr auto kLogin = "awa@ex.ci";
+
+// Before the screen opens: the rows that sign out open the session by name.
+inline void begin(FakeBackend& backend, const QString& fault) {
+    if (fault != "signout")
+        return;
+    const FakeBackend::Tokens tokens = backend.issueTokens();
+    testenv::await(session::openSession(QString::fromLatin1(kLogin), tokens.access, tokens.refresh));
+}
+
+// Once the screen is open: makes the next write to `path` lose its answer as
+// the row says; the rows whose first message is uncertain also fail the
+// read-back at `readBack` once (none: the write has no read-back).
+// "renewal": the write is refused for an expired token, and its replay after
+// the renewal is the one whose answer is lost.
+inline void arm(FakeBackend& backend, const QString& fault, const QString& path,
+                const QString& readBack = {}) {
+    if (fault == "once")
+        backend.closeUnansweredNext(path);
+    if (fault == "twice")
+        backend.closeUnansweredNext(path, 2);
+    if (fault == "closed" || fault == "retry" || fault == "restart" || fault == "signout")
+        backend.loseAnswerNext(path);
+    if (fault == "renewal") {
+        // The write's token has expired on its way (whatever the screen read before):
+        // refused, renewed, and the replay's answer lost.
+        FakeResponse expired = FakeResponse::error(401, QStringLiteral("Token invalide ou expiré"));
+        expired.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Bearer")));
+        backend.inject({.kind = FakeBackend::Fault::Kind::Respond,
+                        .response = expired,
+                        .pathContains = path,
+                        .method = "POST"});
+        auto* once = new QObject(&backend);
+        QObject::connect(&backend, &FakeBackend::requestReceived, once,
+                         [&backend, path, once](const FakeRequest& request) {
+                             if (!request.path.contains(path) || request.method == "GET")
+                                 return;
+                             backend.expireAccessTokens();
+                             backend.loseAnswerNext(path);
+                             once->deleteLater();
+                         });
+    }
+    if (fault != "once" && fault != "twice" && !readBack.isEmpty())
+        backend.inject({.kind = FakeBackend::Fault::Kind::Respond,
+                        .response = FakeResponse::error(500, "Erreur simulée"),
+                        .pathContains = readBack,
+                        .method = "GET"});
+}
+
+// What happens between the uncertain message and the retry: "restart" closes
+// the window and starts a fresh container on the same device store,
+// "signout" signs out and back into the same account; `reopen` then shows the
+// screen again.
+template <class Fixture, class Reopen> void between(Fixture& f, const QString& fault, Reopen reopen) {
+    if (fault == "signout") {
+        testenv::await(sign_out::signOut());
+        const FakeBackend::Tokens tokens = f.backend().issueTokens();
+        testenv::await(session::openSession(QString::fromLatin1(kLogin), tokens.access, tokens.refresh));
+    }
+    if (fault == "restart" || fault == "signout") {
+        f.closeWindow();
+        f.restartProviders();
+        reopen();
+    }
+}
+
+// For a write that waits in the offline queue when its answer is lost: the
+// message the row's first sending gives (none when the answer came back).
+inline QString queuedSaid(const QString& fault, const QString& queued) {
+    return fault == "once" ? QString() : queued;
+}
+
+// Every sending of the write to `path` carried the same key.
+inline bool oneKey(const FakeBackend& backend, const QString& path) {
+    const QList<FakeRequest> posts = backend.requestsTo(path, "POST");
+    return !posts.isEmpty() && std::all_of(posts.cbegin(), posts.cend(), [&](const FakeRequest& post) {
+        return !post.header("Idempotency-Key").isEmpty() &&
+               post.header("Idempotency-Key") == posts.first().header("Idempotency-Key");
+    });
+}
+
+} // namespace write_faults
