@@ -98,6 +98,8 @@ void clearCachedAnswers() {
 void clearPreferences(ClearMode mode) {
     PreferenceStore& prefs = platform::preferences();
     const QString owner = prefs.getString(kAccount).value_or(QString());
+    // A session that ended on its own leaves its values to the next sign-in, an owner or not.
+    const bool signedOut = mode != ClearMode::HoldDeviceLists;
     if (mode != ClearMode::Full && owner.isEmpty())
         mode = ClearMode::Full;
     KeyChanges changes;
@@ -116,10 +118,10 @@ void clearPreferences(ClearMode mode) {
     if (mode == ClearMode::Full)
         files = filesNamedBy(prefs, erased);
     changes.removals += erased;
-    if (mode != ClearMode::HoldDeviceLists) {
+    if (mode != ClearMode::HoldDeviceLists)
         changes.removals << kAccount << kHeld;
+    if (signedOut)
         changes.texts.append({kNoAccount, QStringLiteral("1")});
-    }
     applyKeyChanges(prefs, changes);
     if (mode == ClearMode::HoldDeviceLists)
         prefs.setBool(kHeld, true);

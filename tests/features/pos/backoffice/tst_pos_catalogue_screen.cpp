@@ -541,16 +541,15 @@ private slots:
         QCOMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "DELETE"), 2);
     }
 
-    // A deletion under way when the session changes was sent, its answer cut:
-    // no "impossible (connexion ?)". After a "Voir comme" start the screen says
-    // the session changed and that it may have been recorded; after a sign-out
-    // it belongs to the ended session and says nothing.
+    // A deletion under way when the session changes: never "impossible
+    // (connexion ?)". After a "Voir comme" start the screen says the session
+    // changed (whether the request had left decides the rest of the sentence:
+    // the mapping's table shows both); after a sign-out it belongs to the ended
+    // session and says nothing.
     void deletionGivenUpAtABoundary_data() {
         QTest::addColumn<bool>("signOut");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("view start") << false
-                                    << u"La session a changé avant la réponse : l'envoi a peut-être été "
-                                       u"enregistré, vérifiez avant de recommencer"_s;
+        QTest::addColumn<QString>("shown"); // how the snack bar's text starts; empty: none shown
+        QTest::newRow("view start") << false << u"La session a changé "_s;
         QTest::newRow("sign-out") << true << QString();
     }
     void deletionGivenUpAtABoundary() {
@@ -570,7 +569,11 @@ private slots:
             testenv::await(ImpersonationNotifier::instance().start(viewed.access, u"Awa"_s));
         }
         testenv::runPosted();
-        QCOMPARE(testenv::shownSnack(), shown);
+        if (shown.isEmpty())
+            QCOMPARE(testenv::shownSnack(), QString());
+        else
+            QVERIFY2(testenv::shownSnack().startsWith(shown), qPrintable(testenv::shownSnack()));
+        testenv::grabBothThemes(screen, u"catalogue-session-changee-"_s + QString::number(signOut));
         QCOMPARE(f.issuedCount(u"/event/pos/produits/p1"_s, "DELETE"), 1);
     }
 

@@ -19,6 +19,7 @@
 #include "platform/preference_store.h"
 #include "platform/url_launcher.h"
 #include "support/app_fixture.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/list/list_view.h"
@@ -745,6 +746,7 @@ private slots:
         click(child<QPushButton>(sheet, u"confirmerEncaissement"_s));
         QTRY_COMPARE(testenv::shownSnack(),
                      u"Erreur : aucun compte connecté : rien n'est enregistré, reconnectez-vous"_s);
+        testenv::grabBothThemes(s, u"vente-sans-compte"_s);
         QCOMPARE(s->_t().panier.size(), 1);
         QVERIFY(!f.env.preferences->contains(u"pos_ventes_c1"_s));
         QVERIFY(pos_waits::roundTrip(f.backend()));
