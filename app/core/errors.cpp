@@ -1,6 +1,8 @@
 #include "core/errors.h"
 
 #include "core/api/api_exception.h"
+#include "core/session/session_generation.h"
+#include "core/session/session_policy.h"
 
 namespace {
 
@@ -19,11 +21,38 @@ QString ownText(const NetworkException& e) {
     return e.message().isEmpty() ? generic() : e.message();
 }
 
+// A request given up at a session boundary was not a network failure: the
+// session changed. Once the session has ended (a sign-out, from the moment it
+// starts, or the backend's refusal), whatever shows it belongs to that session,
+// and nothing is said.
+QString movedText(const SessionMovedException& e) {
+    const std::optional<session::Boundary> last = session::lastBoundary();
+    if (session::noAccount() || last == session::Boundary::SignOut || last == session::Boundary::Ended)
+        return {};
+    return e.neverSent() ? QStringLiteral("La session a changé : demande abandonnée, rien n'a été enregistré")
+                         : QStringLiteral("La session a changé avant la réponse : l'envoi a peut-être été "
+                                          "enregistré, vérifiez avant de recommencer");
+}
+
+// The text of a request given up at a session boundary; none for any other failure.
+std::optional<QString> sessionMovedText(const std::exception_ptr& error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const SessionMovedException& e) {
+        return movedText(e);
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString errorMessage(std::exception_ptr error) {
     if (!error)
         return generic();
+    if (std::optional<QString> moved = sessionMovedText(error))
+        return *moved;
     try {
         std::rethrow_exception(error);
     } catch (const NetworkException& e) {
@@ -49,6 +78,8 @@ bool uncertainWrite(const std::exception_ptr& error) {
 QString userMessage(std::exception_ptr error, const FailureTexts& texts) {
     if (!error)
         return texts.other.value_or(generic());
+    if (std::optional<QString> moved = sessionMovedText(error))
+        return *moved;
     if (uncertainWrite(error))
         return texts.uncertain.value_or(kUncertainWrite);
     try {
@@ -78,6 +109,19 @@ QString userMessage(std::exception_ptr error, const FailureTexts& texts) {
     }
 }
 
+namespace {
+// Neither a write whose outcome is unknown nor a request given up at a session
+// boundary failed: neither is said with the word of a failure.
+bool failed(const std::exception_ptr& error) {
+    return !uncertainWrite(error) && !sessionMovedText(error);
+}
+} // namespace
+
+QString failureLine(const QString& word, std::exception_ptr error, const FailureTexts& texts) {
+    const QString text = userMessage(error, texts);
+    return failed(error) ? word + QStringLiteral(" : ") + text : text;
+}
+
 QString erreurMessage(std::exception_ptr error) {
-    return QStringLiteral("Erreur : ") + errorMessage(std::move(error));
+    return failed(error) ? QStringLiteral("Erreur : ") + errorMessage(error) : userMessage(error);
 }

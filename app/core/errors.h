@@ -56,6 +56,11 @@ bool uncertainWrite(const std::exception_ptr& error);
 // The one mapping from a failure to the user's text. It goes by the failure's
 // type (ApiException and its status, NetworkException timed out or not,
 // DecodeException, FormatError, any other) and never reads its text:
+//   SessionMovedException  (a request given up at a session boundary) nothing (an empty text) once the
+//   session
+//                       has ended (signed out, or refused): what shows it belongs to that session;
+//                       else that the session changed, and whether what was sent may have been
+//                       recorded (never worded as a failure; FailureTexts do not apply)
 //   UncertainWrite      texts.uncertain, else kUncertainWrite
 //   ApiException        texts.byStatus[status], else texts.byWords, else its message or its text form
 //   NetworkException    texts.timedOut (time-outs), texts.network, else its own text without the
@@ -65,5 +70,12 @@ bool uncertainWrite(const std::exception_ptr& error);
 //   anything else       texts.other, else its own text ("Une erreur est survenue" when it has none)
 QString userMessage(std::exception_ptr error, const FailureTexts& texts = {});
 
-// "Erreur : " and the failure's own text, as the snack bars of most actions say it.
+// The line a screen shows for a failure after its own word ("Échec", "Erreur"):
+// "<word> : " and userMessage(). A write whose outcome is unknown and a request
+// given up at a session boundary did not fail: their text stands without the
+// word. Empty when nothing is to be shown.
+QString failureLine(const QString& word, std::exception_ptr error, const FailureTexts& texts = {});
+
+// "Erreur : " and the failure's own text, as the snack bars of most actions say
+// it; as failureLine() for what did not fail.
 QString erreurMessage(std::exception_ptr error);

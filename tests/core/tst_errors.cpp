@@ -1,7 +1,13 @@
 #include "core/api/api_exception.h"
 #include "core/errors.h"
+#include "core/session/session_generation.h"
+#include "core/session/session_policy.h"
 #include "features/auth/auth_api.h"
 #include "features/auth/register_join_session.h"
+
+#include "platform/platform.h"
+#include "platform/preference_store.h"
+#include "support/test_env.h"
 
 #include <QTest>
 
@@ -139,6 +145,56 @@ private slots:
             QTEST(register_join::registrationFailureText(error), "shown");
         else
             QTEST(::userMessage(error, textsNamed(texts)), "shown");
+    }
+
+    // A request given up at a session boundary is not a network failure: once
+    // the session has ended nothing is said; after a switch the line says the
+    // session changed and whether what was sent may have been recorded, never
+    // as a failure, whatever word or texts the screen uses.
+    void sessionMovedWording_data() {
+        QTest::addColumn<QString>(
+            "boundary");                  // the last one crossed; "signed out": the device's values set aside
+        QTest::addColumn<bool>("landed"); // sent, its answer cut
+        QTest::addColumn<QString>("shown");
+        const QString notSent = u"La session a changé : demande abandonnée, rien n'a été enregistré"_s;
+        const QString maybe = u"La session a changé avant la réponse : l'envoi a peut-être été enregistré, "
+                              u"vérifiez avant de recommencer"_s;
+        QTest::newRow("sign-out, not sent") << "sign-out" << false << "";
+        QTest::newRow("sign-out, cut after sending") << "sign-out" << true << "";
+        QTest::newRow("refused renewal") << "ended" << true << "";
+        QTest::newRow("signed out, then a view stop") << "signed out" << false << "";
+        QTest::newRow("view start, not sent") << "view start" << false << notSent;
+        QTest::newRow("view start, cut after sending") << "view start" << true << maybe;
+        QTest::newRow("view stop, cut after sending") << "view stop" << true << maybe;
+        QTest::newRow("sign-in overtaken") << "sign-in" << false << notSent;
+    }
+    void sessionMovedWording() {
+        QFETCH(QString, boundary);
+        QFETCH(bool, landed);
+        QFETCH(QString, shown);
+        testenv::installMemoryPlatform();
+        const std::map<QString, session::Boundary> boundaries{
+            {u"sign-out"_s, session::Boundary::SignOut},    {u"ended"_s, session::Boundary::Ended},
+            {u"signed out"_s, session::Boundary::ViewStop}, {u"view start"_s, session::Boundary::ViewStart},
+            {u"view stop"_s, session::Boundary::ViewStop},  {u"sign-in"_s, session::Boundary::SignIn}};
+        if (boundary == u"signed out"_s) {
+            platform::preferences().setString(u"session_account"_s, u"awa"_s);
+            session::clearPreferences(session::ClearMode::SetAside);
+        }
+        { const session::BoundaryScope moved(boundaries.at(boundary)); }
+        const std::exception_ptr error = failure<SessionMovedException>(landed);
+        const FailureTexts texts{.network = u"connexion impossible"_s, .other = u"Autre"_s};
+        QCOMPARE(::userMessage(error, texts), shown);
+        QCOMPARE(failureLine(u"Échec"_s, error, texts), shown);
+        QCOMPARE(erreurMessage(error), shown);
+        QCOMPARE(errorMessage(error), shown);
+    }
+    // What did not fail reads without the word of a failure; what failed keeps it.
+    void failureLineKeepsTheWordForFailures() {
+        QCOMPARE(failureLine(u"Échec"_s, failure<NetworkException>(u"serveur injoignable"_s, false)),
+                 u"Échec : serveur injoignable"_s);
+        QCOMPARE(failureLine(u"Échec"_s, failure<UncertainWrite>()), kUncertainWrite);
+        QCOMPARE(erreurMessage(failure<UncertainWrite>()), kUncertainWrite);
     }
 
     void erreurMessageUsesTheOwnText() {

@@ -9,6 +9,7 @@ namespace {
 struct State {
     quint64 generation = 1;
     bool viewing = false;
+    std::optional<Boundary> boundary;
     bool settled = true;
     Cancellation current = Cancellation::create();
 };
@@ -35,6 +36,10 @@ quint64 generation() {
 
 bool viewingAs() {
     return state().viewing;
+}
+
+std::optional<Boundary> lastBoundary() {
+    return state().boundary;
 }
 
 bool generationSettled() {
@@ -74,6 +79,7 @@ BoundaryScope::BoundaryScope(Boundary boundary) {
     m_generation = ++s.generation;
     s.settled = false;
     s.viewing = boundary == Boundary::ViewStart;
+    s.boundary = boundary;
     // The new token first: whatever the old one's cancellation runs sees the new generation.
     const Cancellation previous = std::exchange(s.current, Cancellation::create());
     previous.cancel();

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <optional>
 
 // The session generation: a number that moves, synchronously, at every session
 // boundary (a sign-in, a sign-out, a session ended by a refused renewal, "Voir
@@ -36,6 +37,9 @@ inline bool isCurrent(quint64 generation) {
 // keychain holds anything of it; an impersonation left by an earlier run is
 // known from the keychain only (ImpersonationService::active).
 bool viewingAs();
+
+// The boundary that opened the current generation; none before the first of the run.
+std::optional<Boundary> lastBoundary();
 
 // Whether the boundary that opened the current generation has finished its
 // keychain work. A request issued meanwhile waits for it before it reads its

@@ -26,6 +26,8 @@ const QString kAccount = QStringLiteral("session_account");
 const QString kAccountIdentifier = QStringLiteral("session_account_identifiant");
 const QString kAccountName = QStringLiteral("session_account_nom");
 const QString kHeld = QStringLiteral("session_lists_held");
+// Set by a sign-out, removed by the next sign-in.
+const QString kNoAccount = QStringLiteral("session_sans_compte");
 const QString kCachePrefix = QStringLiteral("apicache_");
 const QString kAsidePrefix = QStringLiteral("compte/");
 
@@ -41,7 +43,7 @@ QString asidePrefix(const QString& account) {
 // entries the next start must remove, which outlive any session.
 bool accountValue(const QString& key) {
     return !TokenStorage::keptPreferences().contains(key) && !key.startsWith(kCachePrefix) &&
-           key != kAccount && key != kHeld && !key.startsWith(kAsidePrefix) &&
+           key != kAccount && key != kHeld && key != kNoAccount && !key.startsWith(kAsidePrefix) &&
            key != FallbackCredentialStore::kLeftoversPreference;
 }
 
@@ -96,6 +98,8 @@ void clearCachedAnswers() {
 void clearPreferences(ClearMode mode) {
     PreferenceStore& prefs = platform::preferences();
     const QString owner = prefs.getString(kAccount).value_or(QString());
+    // A session that ended on its own leaves its values to the next sign-in, an owner or not.
+    const bool signedOut = mode != ClearMode::HoldDeviceLists;
     if (mode != ClearMode::Full && owner.isEmpty())
         mode = ClearMode::Full;
     KeyChanges changes;
@@ -116,6 +120,8 @@ void clearPreferences(ClearMode mode) {
     changes.removals += erased;
     if (mode != ClearMode::HoldDeviceLists)
         changes.removals << kAccount << kHeld;
+    if (signedOut)
+        changes.texts.append({kNoAccount, QStringLiteral("1")});
     applyKeyChanges(prefs, changes);
     if (mode == ClearMode::HoldDeviceLists)
         prefs.setBool(kHeld, true);
@@ -181,7 +187,7 @@ bool beginSession(const QString& identifier, const std::optional<QString>& accou
         for (const QString& key : keys)
             if (key.startsWith(prefix))
                 changes.moves.append({key, key.mid(prefix.size())});
-    changes.removals << kHeld;
+    changes.removals << kHeld << kNoAccount;
     changes.texts.append({kAccount, account});
     // An account known by its id keeps the identifier typed beside it.
     if (accountId)
@@ -210,6 +216,19 @@ std::optional<QString> listsOwnerIdentifier() {
     if (owner && !owner->isEmpty() && !owner->startsWith(QLatin1String("id:")))
         return owner;
     return std::nullopt;
+}
+
+bool noAccount() {
+    return platform::preferences().contains(kNoAccount);
+}
+
+NoAccountError::NoAccountError()
+    : std::runtime_error(
+          QStringLiteral("aucun compte connecté : rien n'est enregistré, reconnectez-vous").toStdString()) {}
+
+void requireAccount() {
+    if (noAccount())
+        throw NoAccountError();
 }
 
 bool deviceListsHeld() {

@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QString>
 #include <optional>
+#include <stdexcept>
 
 // Who owns the values kept on the device, and what goes when a session ends.
 //
@@ -66,6 +67,19 @@ std::optional<QString> accountNameOf(const QJsonValue& answer);
 // a number), else the subject ("sub") of the access token when it is a JWT
 // that carries one; none when neither is there.
 std::optional<QString> accountIdOf(const QJsonValue& answer, const QString& accessToken);
+
+// Whether no account is signed in on the device: signed out (its values set
+// aside or erased) and no session begun since. A value written then would
+// belong to no account, and be lost at the next sign-in.
+bool noAccount();
+
+// What refuses to record for an account while none is signed in (the till's store).
+class NoAccountError : public std::runtime_error {
+public:
+    NoAccountError();
+};
+// Throws NoAccountError while no account is signed in.
+void requireAccount();
 
 // Whether the device holds the lists of an ended session, waiting for its next start.
 bool deviceListsHeld();

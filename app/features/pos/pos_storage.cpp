@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/device_data/device_data_events.h"
 #include "core/device_data/stored_lists.h"
+#include "core/session/session_policy.h"
 #include "features/pos/pos_stored_lists.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
@@ -157,6 +158,7 @@ QList<Caisse> loadCaisses() {
 }
 
 void saveCaisses(const QList<Caisse>& caisses) {
+    session::requireAccount();
     saveList(kCaisses, caisses);
 }
 
@@ -188,6 +190,7 @@ QList<Serveur> loadServeurs() {
 }
 
 void saveServeurs(const QList<Serveur>& serveurs) {
+    session::requireAccount();
     saveList(kServeurs, serveurs);
 }
 
@@ -196,10 +199,12 @@ QList<PosClient> loadClients() {
 }
 
 void saveClients(const QList<PosClient>& clients) {
+    session::requireAccount();
     saveList(kClients, clients);
 }
 
 void upsertClient(const QString& nom, const std::optional<QString>& tel) {
+    session::requireAccount();
     const PosClient client{nom.trimmed(), tel.value_or(QString()).trimmed()};
     if (client.nom.isEmpty() && client.tel.isEmpty())
         return;
@@ -231,6 +236,7 @@ QList<TableResto> loadTables() {
 }
 
 QList<TableResto> modifierTables(const std::function<void(QList<TableResto>&)>& change) {
+    session::requireAccount();
     QList<TableResto> tables;
     platform::preferences().update(kTables, [&](const std::optional<QString>& current) {
         tables = current ? json::parseList<TableResto>(*current, "TableResto") : tablesParDefaut();
@@ -241,6 +247,7 @@ QList<TableResto> modifierTables(const std::function<void(QList<TableResto>&)>& 
 }
 
 void saveTables(const QList<TableResto>& tables) {
+    session::requireAccount();
     saveList(kTables, tables);
 }
 
@@ -363,6 +370,7 @@ QStringList caissesAvecVentes() {
 }
 
 void saveVentesCaisse(const QString& caisseId, const QList<Vente>& ventes) {
+    session::requireAccount();
     const QString key = ventesKey(caisseId);
     const QString text = json::compact(json::writeList(ventes));
     platform::preferences().updateDurably(key, [&](const std::optional<QString>&) { return text; });
@@ -400,6 +408,7 @@ std::optional<QString> appendToArray(const QString& array, const QString& elemen
 } // namespace
 
 void ajouterVente(const QString& caisseId, const Vente& vente) {
+    session::requireAccount();
     const QString key = ventesKey(caisseId);
     const QString element = QString::fromUtf8(QJsonDocument(vente.toJson()).toJson(QJsonDocument::Compact));
     onReadableVentes(caisseId, [&] {

@@ -16,6 +16,9 @@
 // The till's lists on the device (one JSON array per key, read and written whole)
 // and each till's product catalogue on the backend. Reads throw FormatError for a
 // damaged list and StorageException when the store fails; nothing is repaired.
+// While no account is signed in (session::noAccount()), what the user records
+// (a sale, a till, a server, a customer, the tables) is refused with
+// session::NoAccountError: it would be lost at the next sign-in.
 namespace pos_models {
 
 inline const QString kCaisseDefautId = QStringLiteral("default");

@@ -91,7 +91,8 @@ bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
 SnackBar* showSnackBar(const QString& text, const QColor& background, std::chrono::milliseconds duration,
                        QWidget* host) {
     QWidget* window = hostWindow(host);
-    if (!window)
+    // An empty text is a failure with nothing to say (a request of an ended session).
+    if (!window || text.isEmpty())
         return nullptr;
     if (g_current) {
         g_current->hide();

@@ -43,7 +43,8 @@ private:
 inline constexpr std::chrono::milliseconds kSnackDuration{4000};
 
 // Shows the message over `host`'s window; without a host, over the navigator's
-// window, else the active window. Returns null when there is no window.
+// window, else the active window. Returns null when there is no window, and
+// shows nothing for an empty text.
 SnackBar* showSnackBar(const QString& text, SnackKind kind = SnackKind::Neutral,
                        std::chrono::milliseconds duration = kSnackDuration, QWidget* host = nullptr);
 SnackBar* showSnackBar(const QString& text, const QColor& background,

@@ -49,7 +49,8 @@ private slots:
 
         QStringList kept = prefs.keys();
         kept.sort();
-        QCOMPARE(kept, (QStringList{"app_theme_dark", "onboarding_premiers_pas_masque", "stay_connected"}));
+        QCOMPARE(kept, (QStringList{"app_theme_dark", "onboarding_premiers_pas_masque", "session_sans_compte",
+                                    "stay_connected"}));
         QCOMPARE(prefs.getBool("app_theme_dark"), std::optional<bool>(false));
         for (const char* key : {"access_token", "refresh_token", "admin_stash_access", "admin_stash_refresh"})
             QVERIFY2(!env.credentials->peek(key), key);

@@ -34,6 +34,9 @@ const QString kSpaces = u"/event/espaces"_s;
 const QString kReservations = u"/event/reservations"_s;
 const QString kImport = u"/event/pos/produits/bulk-import"_s;
 const QString kRefresh = u"/auth/refresh"_s;
+// How long the backend holds the work's answer: past any boundary, however
+// loaded the machine, so that the boundary, never the answer, ends the work.
+constexpr int kHeldMs = 60'000;
 
 // What the call under way gave: its value, or the failure it threw.
 struct Outcome {
@@ -237,27 +240,27 @@ private slots:
         auto outcome = std::make_shared<Outcome>();
         if (work == u"renewal"_s) {
             backend().expireAccessTokens();
-            backend().delayNext(800, kRefresh);
+            backend().delayNext(kHeldMs, kRefresh);
             path = kSpaces;
             method = "GET";
             follow(apiClient().get(kSpaces), outcome);
         } else if (work == u"get"_s) {
-            backend().delayNext(800, kSpaces);
+            backend().delayNext(kHeldMs, kSpaces);
             path = kSpaces;
             method = "GET";
             follow(apiClient().get(kSpaces), outcome);
         } else if (work == u"post"_s) {
-            backend().delayNext(800, kReservations);
+            backend().delayNext(kHeldMs, kReservations);
             path = kReservations;
             method = "POST";
             follow(apiClient().post(kReservations, QJsonObject{{u"nomEvenement"_s, u"Noces"_s}}), outcome);
         } else if (work == u"import"_s) {
-            backend().delayNext(800, kImport);
+            backend().delayNext(kHeldMs, kImport);
             path = kImport;
             method = "POST";
             follow(pos_models::loadProduitsBackend(pos_models::kCaisseDefautId), outcome);
         } else {
-            backend().delayNext(800, kReservations);
+            backend().delayNext(kHeldMs, kReservations);
             path = kReservations;
             method = "POST";
             [](std::shared_ptr<OfflineQueueNotifier> queue,
@@ -408,8 +411,10 @@ private slots:
         passGate(&gate, u"first"_s, &order);
         passGate(&gate, u"second"_s, &order);
         QVERIFY(testenv::waitFor([&] { return order.size() == 3; }));
-        QTest::qWait(30);
-        QCOMPARE(order, (QStringList{u"holder"_s, u"first"_s, u"second"_s}));
+        // A waiter that came last goes through once every handover before it is done.
+        passGate(&gate, u"last"_s, &order);
+        QVERIFY(testenv::waitFor([&] { return order.size() == 4; }));
+        QCOMPARE(order, (QStringList{u"holder"_s, u"first"_s, u"second"_s, u"last"_s}));
         QVERIFY(!gate.busy());
     }
 
@@ -475,7 +480,8 @@ private slots:
         follow(TokenStorage::clear(session::ClearMode::SetAside), out);
         keychain->hold = false;
         QVERIFY(testenv::waitFor([&] { return out->done && in->done; }));
-        QTest::qWait(30);
+        // Every keychain job asked by either has ended.
+        QVERIFY(testenv::waitFor([&] { return keychain->waiting == 0 && !TokenStorage::jobs().busy(); }));
         QVERIFY2(tokensIn(*keychain).isEmpty(), qPrintable(tokensIn(*keychain).join(u", "_s)));
         QVERIFY(sessionMoved(in->failure));
     }

@@ -47,7 +47,7 @@ private slots:
     void signOutClearsAtOnce() {
         signedInWithUnsentWork();
         await(TokenStorage::clear(session::ClearMode::Full));
-        QCOMPARE(keys(), QStringList{"stay_connected"});
+        QCOMPARE(keys(), (QStringList{"session_sans_compte", "stay_connected"}));
         QCOMPARE(providers().read(pendingCountProvider), 0);
     }
 

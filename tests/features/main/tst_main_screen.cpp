@@ -3,11 +3,13 @@
 #include "core/offline/offline_queue.h"
 #include "core/permissions/current_role.h"
 #include "core/providers/provider_container.h"
+#include "features/evenement/screens/qr_gate_screen.h"
 #include "features/main/screens/main_screen.h"
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_session.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
+#include "features/pos/selling/pos_screen.h"
 #include "features/reservations/reservations_routes.h"
 #include "features/reservations/screens/reservations_screen.h"
 #include "platform/connectivity.h"
@@ -83,6 +85,14 @@ class TstMainScreen : public QObject {
         routes::hub::setSource([](const std::optional<FeatureMap>&) {
             return QList<routes::hub::Section>{{"Compte", {{0xe7ef, "Mon équipe", "equipe", {}}}}};
         });
+    }
+    // Two sales of till "c1" waiting for the ledger.
+    void storeWaitingSales() {
+        pos_models::saveCaisses({Caisse{"c1", "Bar", "2025-01-01T00:00:00.000"}});
+        f.env.preferences->setBool("pos_sync_historique_migre", true);
+        f.backend().setCollection("/event/finance/transactions", {});
+        for (const char* id : {"v1", "v2"})
+            pos_models::ajouterVente("c1", pos_fixtures::vente(id));
     }
     void queueWrites(int n) {
         auto queue = providers().read(pendingWritesProvider.notifier());
@@ -268,15 +278,37 @@ private slots:
     // A device started (or signed in) and used elsewhere than at the till sends
     // the till's waiting sales all the same: the main screen starts a run.
     void waitingSalesSentAtStart() {
-        pos_models::saveCaisses({Caisse{"c1", "Bar", "2025-01-01T00:00:00.000"}});
-        f.env.preferences->setBool("pos_sync_historique_migre", true);
-        f.backend().setCollection("/event/finance/transactions", {});
-        for (const char* id : {"v1", "v2"})
-            pos_models::ajouterVente("c1", pos_fixtures::vente(id));
+        storeWaitingSales();
         MainScreen* screen = open(600);
         QVERIFY(settled(screen));
         QTRY_COMPARE(f.backend().collection("/event/finance/transactions").size(), 2);
         QTRY_COMPARE(screen->badgeCount(), 0);
+    }
+
+    // Sales left waiting by a run the backend could not answer, then a restart,
+    // and the device used at the gate: the till is never opened, and the sales
+    // go all the same.
+    void waitingSalesSentAfterARestartWithoutTheTill() {
+        storeWaitingSales();
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::Drop, .count = -1});
+        try {
+            await(providers().read(ventesNonSyncProvider.notifier())->synchroniser());
+        } catch (const std::exception&) {
+        }
+        QCOMPARE(providers().read(posSyncServiceProvider)->nombreNonSynchronisees(), 2);
+        f.backend().clearFaults();
+
+        // A new process: nothing of the last one in memory, the device's store as it was.
+        f.closeWindow();
+        f.restartProviders();
+        PosSessions::instance().resetForNewProcess();
+        MainScreen* screen = open(600);
+        QVERIFY(settled(screen));
+        f.nav()->push(new QrGateScreen);
+        QTRY_COMPARE(f.backend().collection("/event/finance/transactions").size(), 2);
+        QTRY_COMPARE(screen->badgeCount(), 0);
+        QVERIFY(qobject_cast<QrGateScreen*>(f.nav()->currentPage()));
+        QVERIFY(f.nav()->findChildren<PosScreen*>().isEmpty());
     }
 
     // Getting the network back replays the queue once; a start while online does not.

@@ -1,4 +1,5 @@
 #include "core/device_data/device_data_events.h"
+#include "core/session/session_policy.h"
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
 #include "platform/preference_store.h"
@@ -54,6 +55,46 @@ private slots:
         QVERIFY(!prefs->contains(QStringLiteral("pos_tables")));
         pos_models::saveTables({tables[3]});
         QCOMPARE(pos_models::loadTables(), QList<TableResto>{tables[3]});
+    }
+
+    // Signed out, the account's values set aside: whatever the till records
+    // would belong to no account and be overwritten at the next sign-in. Each
+    // write is refused and stores nothing; the account signing in again records.
+    void refusedWhileNoAccount_data() {
+        QTest::addColumn<QString>("write");
+        for (const char* write :
+             {"sale", "sales", "till", "server", "customer", "customers", "tables", "table"})
+            QTest::newRow(write) << QString::fromLatin1(write);
+    }
+    void refusedWhileNoAccount() {
+        QFETCH(QString, write);
+        const QHash<QString, std::function<void()>> writes{
+            {u"sale"_s, [] { pos_models::ajouterVente(u"c1"_s, vente(u"1"_s)); }},
+            {u"sales"_s, [] { pos_models::saveVentesCaisse(u"c1"_s, {vente(u"1"_s)}); }},
+            {u"till"_s,
+             [] {
+                 pos_models::saveCaisses({Caisse{u"c1"_s, u"Bar"_s, {}}});
+             }},
+            {u"server"_s,
+             [] {
+                 pos_models::saveServeurs({Serveur{u"s1"_s, u"Awa"_s, {}, {}}});
+             }},
+            {u"customer"_s, [] { pos_models::upsertClient(u"Koffi"_s, u"0700"_s); }},
+            {u"customers"_s,
+             [] {
+                 pos_models::saveClients({PosClient{u"Koffi"_s, u"0700"_s}});
+             }},
+            {u"tables"_s, [] { pos_models::saveTables(pos_models::loadTables()); }},
+            {u"table"_s, [] { pos_models::modifierTables([](QList<TableResto>& t) { t.removeLast(); }); }},
+        };
+        prefs->setString(u"session_account"_s, u"awa"_s);
+        session::clearPreferences(session::ClearMode::SetAside);
+        const QStringList before = prefs->keys();
+        QVERIFY_THROWS_EXCEPTION(session::NoAccountError, writes.value(write)());
+        QCOMPARE(prefs->keys(), before);
+
+        session::beginSession(u"awa"_s);
+        writes.value(write)();
     }
 
     void legacySalesMoveToTheDefaultTill() {

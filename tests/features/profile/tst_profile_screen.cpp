@@ -933,7 +933,8 @@ private slots:
         QTRY_COMPARE(f.nav()->currentPage()->objectName(), route::login);
         QVERIFY(!env.credentials->peek("access_token"));
         for (const QString& key : env.preferences->keys())
-            QVERIFY2(key == "stay_connected" || key == "app_theme_dark" || key.startsWith("onboarding"),
+            QVERIFY2(key == "stay_connected" || key == "app_theme_dark" || key.startsWith("onboarding") ||
+                         key == "session_sans_compte",
                      qPrintable(key));
         session::beginSession(QStringLiteral("demo@tavik.ci"));
         QVERIFY(!env.preferences->contains("devis_list"));

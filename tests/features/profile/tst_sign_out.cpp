@@ -360,7 +360,7 @@ private slots:
         QStringList kept = env.preferences->keys();
         kept.removeIf([](const QString& key) { return key.startsWith("compte/"); });
         kept.sort();
-        QCOMPARE(kept, (QStringList{"app_theme_dark", "stay_connected"}));
+        QCOMPARE(kept, (QStringList{"app_theme_dark", "session_sans_compte", "stay_connected"}));
         QVERIFY(PosSessions::instance().sessions().isEmpty());
         if (backend == "online")
             QVERIFY(!f.backend().acceptsToken(token));

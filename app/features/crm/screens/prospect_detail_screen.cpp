@@ -439,7 +439,7 @@ QCoro::Task<> ProspectDetailScreen::_confirmDelete() {
     } catch (...) {
         // The prospect stays; the user is told why.
         if (self)
-            showSnackBar(u"Erreur : "_s + userMessage(std::current_exception()), SnackKind::Error);
+            showSnackBar(failureLine(u"Erreur"_s, std::current_exception()), SnackKind::Error);
         co_return;
     }
     if (self && Navigator::instance())

@@ -50,11 +50,11 @@ bool isOpen(const QPointer<QWidget>& page) {
     return Submitter::isOpen(page);
 }
 
-// "Échec : " and the failure's text.
+// "Échec : " and the failure's text (failureLine).
 QString echec(std::exception_ptr error) {
     FailureTexts texts;
     texts.network = QStringLiteral("connexion impossible, vérifiez votre réseau");
-    return QStringLiteral("Échec : ") + userMessage(error, texts);
+    return failureLine(QStringLiteral("Échec"), error, texts);
 }
 
 QColor tint(QColor colour, double alpha) {

@@ -359,7 +359,7 @@ QCoro::Task<> CalendrierTab::_showBlocageForm() {
     if (!self)
         co_return;
     if (failure)
-        showSnackBar(u"Erreur : "_s + userMessage(failure, {.refusal = FailureTexts::Refusal::TextForm}),
+        showSnackBar(failureLine(u"Erreur"_s, failure, {.refusal = FailureTexts::Refusal::TextForm}),
                      SnackKind::Error);
     else
         providers().invalidate(calendrierProvider(shown));

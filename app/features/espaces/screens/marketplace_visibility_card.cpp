@@ -80,7 +80,7 @@ QCoro::Task<> MarketplaceVisibilityCard::_toggle(bool value) {
             showSnackBar(value ? u"Visible sur Tavikplace"_s : u"Retiré de Tavikplace"_s,
                          value ? SnackKind::Success : SnackKind::Neutral);
     } else if (self) {
-        showSnackBar(u"Erreur : "_s + userMessage(failure, {.refusal = FailureTexts::Refusal::TextForm}),
+        showSnackBar(failureLine(u"Erreur"_s, failure, {.refusal = FailureTexts::Refusal::TextForm}),
                      SnackKind::Error);
     }
     if (!self)

@@ -79,6 +79,20 @@ void echec(const QPointer<PosCatalogueScreen>& screen, const QString& text) {
         showSnackBar(text, SnackKind::Error, kSnackDuration, screen);
 }
 
+// A request given up at a session boundary did not fail for want of a
+// connection: the one mapping says what became of it (nothing once the session
+// has ended), never this screen's "impossible".
+void echec(const QPointer<PosCatalogueScreen>& screen, const QString& text, const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const SessionMovedException&) {
+        echec(screen, userMessage(error));
+        return;
+    } catch (...) {
+    }
+    echec(screen, text);
+}
+
 // A stock, or a quantity added to it: a whole number no larger than a product's stock holds.
 AmountRule stockRule() {
     return {.maximum = pos_models::kStockMax, .money = false};
@@ -573,7 +587,7 @@ void PosCatalogueScreen::_showForm(std::optional<Produit> produit) {
                     co_await pos_models::updateProduitBackend(p.id, body);
             }
         } catch (const std::exception&) {
-            echec(self, u"Enregistrement impossible (connexion ?)"_s);
+            echec(self, u"Enregistrement impossible (connexion ?)"_s, std::current_exception());
             throw;
         }
         providers().invalidate(produitsCaisseProvider(caisseId));
@@ -712,7 +726,7 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
         perdue = ecrit && mayHaveLanded(std::current_exception());
         if (!perdue && !disparu) {
             // Nothing landed: trying again adds the quantity once.
-            echec(self, u"Réappro impossible (connexion ?)"_s);
+            echec(self, u"Réappro impossible (connexion ?)"_s, std::current_exception());
             providers().invalidate(produitsCaisseProvider(caisseId));
             co_return;
         }
@@ -731,7 +745,7 @@ void PosCatalogueScreen::_supprimer(const Produit& produit) {
         try {
             co_await pos_models::deleteProduitBackend(id);
         } catch (const std::exception&) {
-            echec(self, u"Suppression impossible (connexion ?)"_s);
+            echec(self, u"Suppression impossible (connexion ?)"_s, std::current_exception());
             co_return;
         }
         providers().invalidate(produitsCaisseProvider(caisseId));

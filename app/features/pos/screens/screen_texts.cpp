@@ -7,7 +7,7 @@
 namespace pos_screens {
 
 void echec(std::exception_ptr error) {
-    showSnackBar(QStringLiteral("Échec : ") + userMessage(error), SnackKind::Error);
+    showSnackBar(failureLine(QStringLiteral("Échec"), error), SnackKind::Error);
 }
 
 } // namespace pos_screens

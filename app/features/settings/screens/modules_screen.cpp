@@ -150,7 +150,7 @@ QCoro::Task<> ModulesScreen::_toggle(QString key, bool on) {
     if (failure) {
         FailureTexts texts;
         texts.refusal = FailureTexts::Refusal::TextForm;
-        showSnackBar(QStringLiteral("Échec : ") + userMessage(failure, texts), SnackKind::Error);
+        showSnackBar(failureLine(QStringLiteral("Échec"), failure, texts), SnackKind::Error);
     }
     m_busyKey.reset();
     refresh();

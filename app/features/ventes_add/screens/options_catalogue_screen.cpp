@@ -192,7 +192,7 @@ void _OptionForm::_save() {
         try {
             co_await n->enregistrer(std::move(o));
         } catch (...) {
-            showSnackBar(u"Erreur : "_s + userMessage(std::current_exception()), SnackKind::Error);
+            showSnackBar(failureLine(u"Erreur"_s, std::current_exception()), SnackKind::Error);
         }
     }(notifier, option);
     close(option.id);
@@ -297,7 +297,7 @@ void OptionsCatalogueScreen::_supprimer(const QString& id) {
         try {
             co_await n->supprimer(std::move(optionId));
         } catch (...) {
-            showSnackBar(u"Erreur : "_s + userMessage(std::current_exception()), SnackKind::Error);
+            showSnackBar(failureLine(u"Erreur"_s, std::current_exception()), SnackKind::Error);
         }
     }(notifier, id);
 }
@@ -315,7 +315,7 @@ QCoro::Task<> OptionsCatalogueScreen::_addToPos(OptionAdditionnelle option) {
         // A copy kept on the device alone would vanish at the next read of the
         // till's catalogue: the failure is told instead.
         if (self)
-            showSnackBar(u"Erreur : "_s + userMessage(std::current_exception()), SnackKind::Error);
+            showSnackBar(failureLine(u"Erreur"_s, std::current_exception()), SnackKind::Error);
         co_return;
     }
     if (self)

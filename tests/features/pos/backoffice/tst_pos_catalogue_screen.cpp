@@ -1,5 +1,8 @@
+#include "core/api/token_storage.h"
 #include "core/format/money_formatter.h"
 #include "core/providers/provider_container.h"
+#include "core/session/impersonation_notifier.h"
+#include "core/session/session_policy.h"
 #include "features/pos/backoffice/catalogue_driver.h"
 #include "features/pos/backoffice/pos_catalogue_screen.h"
 #include "features/pos/pos_storage.h"
@@ -9,6 +12,7 @@
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_pos.h"
+#include "support/posted_events.h"
 #include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
@@ -535,6 +539,42 @@ private slots:
         trigger(menuOf(screen, 0), u"Supprimer"_s);
         QTRY_COMPARE(screen->states()->state(), AsyncStateView::State::Empty);
         QCOMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "DELETE"), 2);
+    }
+
+    // A deletion under way when the session changes: never "impossible
+    // (connexion ?)". After a "Voir comme" start the screen says the session
+    // changed (whether the request had left decides the rest of the sentence:
+    // the mapping's table shows both); after a sign-out it belongs to the ended
+    // session and says nothing.
+    void deletionGivenUpAtABoundary_data() {
+        QTest::addColumn<bool>("signOut");
+        QTest::addColumn<QString>("shown"); // how the snack bar's text starts; empty: none shown
+        QTest::newRow("view start") << false << u"La session a changé "_s;
+        QTest::newRow("sign-out") << true << QString();
+    }
+    void deletionGivenUpAtABoundary() {
+        QFETCH(bool, signOut);
+        QFETCH(QString, shown);
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 3)});
+        auto* screen = open(f);
+        f.backend().delayNext(60'000, u"/event/pos/produits/p1"_s);
+        trigger(menuOf(screen, 0), u"Supprimer"_s);
+        QVERIFY(
+            testenv::waitFor([&] { return f.backend().count(u"/event/pos/produits/p1"_s, "DELETE") == 1; }));
+        if (signOut) {
+            f.env.preferences->setString(u"session_account"_s, u"awa"_s);
+            testenv::await(TokenStorage::clear(session::ClearMode::SetAside));
+        } else {
+            const FakeBackend::Tokens viewed = f.backend().issueTokens();
+            testenv::await(ImpersonationNotifier::instance().start(viewed.access, u"Awa"_s));
+        }
+        testenv::runPosted();
+        if (shown.isEmpty())
+            QCOMPARE(testenv::shownSnack(), QString());
+        else
+            QVERIFY2(testenv::shownSnack().startsWith(shown), qPrintable(testenv::shownSnack()));
+        testenv::grabBothThemes(screen, u"catalogue-session-changee-"_s + QString::number(signOut));
+        QCOMPARE(f.issuedCount(u"/event/pos/produits/p1"_s, "DELETE"), 1);
     }
 
     void importFromMenu_data() {

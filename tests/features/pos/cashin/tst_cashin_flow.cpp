@@ -1,5 +1,7 @@
+#include "core/api/token_storage.h"
 #include "core/clock.h"
 #include "core/format/money_formatter.h"
+#include "core/session/session_policy.h"
 #include "features/pos/cashin/cashin_flow.h"
 #include "features/pos/cashin/encaisser_sheet.h"
 #include "features/pos/cashin/paiement_mixte_sheet.h"
@@ -17,6 +19,7 @@
 #include "platform/preference_store.h"
 #include "platform/url_launcher.h"
 #include "support/app_fixture.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "support/write_faults.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -728,6 +731,26 @@ private slots:
         QCOMPARE(s->_t().panier.lignes().first().quantite, 2);
         QVERIFY(pos_waits::roundTrip(f.backend()));
         QCOMPARE(f.issuedCount(kProduits + u"/"_s, "PATCH"), 0);
+        QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
+    }
+
+    // A sign-out that left the till's screen up (its page change failed): a
+    // sale made there is refused, said so, and the cart stays; nothing is
+    // stored under no account, nothing is sent.
+    void saleRefusedWhileSignedOut() {
+        PosScreen* s = openScreen();
+        f.env.preferences->setString(u"session_account"_s, u"awa"_s);
+        testenv::await(TokenStorage::clear(session::ClearMode::SetAside));
+        tap(s, u"p3"_s);
+        auto* sheet = openEncaisser(s);
+        QVERIFY(sheet);
+        click(child<QPushButton>(sheet, u"confirmerEncaissement"_s));
+        QTRY_COMPARE(testenv::shownSnack(),
+                     u"Erreur : aucun compte connecté : rien n'est enregistré, reconnectez-vous"_s);
+        testenv::grabBothThemes(s, u"vente-sans-compte"_s);
+        QCOMPARE(s->_t().panier.size(), 1);
+        QVERIFY(!f.env.preferences->contains(u"pos_ventes_c1"_s));
+        QVERIFY(pos_waits::roundTrip(f.backend()));
         QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
     }
 
