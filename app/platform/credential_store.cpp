@@ -5,6 +5,7 @@
 #include "platform/preference_store.h"
 
 #include <QCoroSignal>
+#include <memory>
 
 QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString key) {
     if (failReads)
@@ -34,6 +35,33 @@ std::optional<QString> MemoryCredentialStore::peek(const QString& key) const {
 }
 
 FallbackCredentialStore::FallbackCredentialStore(CredentialStore& system) : m_system(system) {}
+
+QCoro::Task<bool> FallbackCredentialStore::takeTurn() {
+    if (m_turnTaken) {
+        // Its queued signal goes with it when the waiting task is dropped.
+        const auto turn = std::make_unique<CredentialTurn>();
+        m_waiting.emplace_back(turn.get());
+        co_await qCoro(turn.get(), &CredentialTurn::given);
+    }
+    m_turnTaken = true;
+    if (m_inMemory) {
+        endTurn();
+        co_return false;
+    }
+    co_return true;
+}
+
+void FallbackCredentialStore::endTurn() {
+    while (!m_waiting.empty()) {
+        const QPointer<CredentialTurn> next = m_waiting.front();
+        m_waiting.pop_front();
+        if (next) {
+            emit next->given(); // still taken: the turn is now the next job's
+            return;
+        }
+    }
+    m_turnTaken = false;
+}
 
 QCoro::Task<> FallbackCredentialStore::forgetLeftovers() {
     if (m_start == Start::Done)
@@ -114,7 +142,8 @@ void FallbackCredentialStore::noteLeftovers() {
 
 QCoro::Task<std::optional<QString>> FallbackCredentialStore::read(QString key) {
     co_await forgetLeftovers();
-    if (!m_inMemory) {
+    if (!m_inMemory && co_await takeTurn()) {
+        const Turn turn{this};
         try {
             std::optional<QString> value = co_await m_system.read(key);
             // A refusal met meanwhile made memory the reference.
@@ -132,7 +161,8 @@ QCoro::Task<std::optional<QString>> FallbackCredentialStore::read(QString key) {
 
 QCoro::Task<> FallbackCredentialStore::write(QString key, QString value) {
     co_await forgetLeftovers();
-    if (!m_inMemory) {
+    if (!m_inMemory && co_await takeTurn()) {
+        const Turn turn{this};
         try {
             co_await m_system.write(key, value);
             if (!m_inMemory) {
@@ -148,7 +178,8 @@ QCoro::Task<> FallbackCredentialStore::write(QString key, QString value) {
 
 QCoro::Task<> FallbackCredentialStore::remove(QString key) {
     co_await forgetLeftovers();
-    if (!m_inMemory) {
+    if (!m_inMemory && co_await takeTurn()) {
+        const Turn turn{this};
         try {
             co_await m_system.remove(key);
             if (!m_inMemory) {

@@ -3,8 +3,17 @@
 #include "platform/credential_store.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
+#include <deque>
 #include <map>
+
+// A job's turn at the keychain, given when the job before it has its answer.
+class CredentialTurn : public QObject {
+    Q_OBJECT
+signals:
+    void given();
+};
 
 // The credential store the application uses: the system's keychain while it
 // answers, and this process's memory for the rest of the run once it has
@@ -20,6 +29,10 @@
 // comes back. The names the application keeps (guard()) are all noted the
 // moment the store falls back, not only those this run happened to write: an
 // entry of an earlier run this run never touched must not outlive it either.
+//
+// The keychain is asked one job at a time: a job asked while a locked
+// keyring's prompt is pending waits for that answer, so one dismissal is the
+// refusal of every job in flight (one prompt, never one per job).
 class FallbackCredentialStore : public QObject, public CredentialStore {
     Q_OBJECT
 public:
@@ -45,6 +58,18 @@ signals:
     void leftoversForgotten();
 
 private:
+    // Ends the keychain's turn when it goes, the job answered or failed.
+    struct Turn {
+        explicit Turn(FallbackCredentialStore* s) : store(s) {}
+        ~Turn() { store->endTurn(); }
+        FallbackCredentialStore* store;
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+    };
+    // Waits for the keychain's turn; false when memory became the store meanwhile (the turn is then
+    // ended already).
+    QCoro::Task<bool> takeTurn();
+    void endTurn();
     QCoro::Task<> forgetLeftovers();
     void fallBack();
     void hold(const QString& key, std::optional<QString> value);
@@ -56,4 +81,6 @@ private:
     QStringList m_guarded;
     bool m_inMemory = false;
     enum class Start { Pending, Running, Done } m_start = Start::Pending;
+    bool m_turnTaken = false;
+    std::deque<QPointer<CredentialTurn>> m_waiting; // a job whose task was dropped leaves a null
 };
