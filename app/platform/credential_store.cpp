@@ -5,7 +5,6 @@
 #include "platform/preference_store.h"
 
 #include <QCoroSignal>
-#include <memory>
 
 QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString key) {
     if (failReads)
@@ -37,30 +36,11 @@ std::optional<QString> MemoryCredentialStore::peek(const QString& key) const {
 FallbackCredentialStore::FallbackCredentialStore(CredentialStore& system) : m_system(system) {}
 
 QCoro::Task<bool> FallbackCredentialStore::takeTurn() {
-    if (m_turnTaken) {
-        // Its queued signal goes with it when the waiting task is dropped.
-        const auto turn = std::make_unique<CredentialTurn>();
-        m_waiting.emplace_back(turn.get());
-        co_await qCoro(turn.get(), &CredentialTurn::given);
-    }
-    m_turnTaken = true;
-    if (m_inMemory) {
-        endTurn();
-        co_return false;
-    }
-    co_return true;
-}
-
-void FallbackCredentialStore::endTurn() {
-    while (!m_waiting.empty()) {
-        const QPointer<CredentialTurn> next = m_waiting.front();
-        m_waiting.pop_front();
-        if (next) {
-            emit next->given(); // still taken: the turn is now the next job's
-            return;
-        }
-    }
-    m_turnTaken = false;
+    co_await m_turns.acquire();
+    if (!m_inMemory)
+        co_return true;
+    m_turns.release();
+    co_return false;
 }
 
 QCoro::Task<> FallbackCredentialStore::forgetLeftovers() {

@@ -2,18 +2,11 @@
 
 #include "platform/credential_store.h"
 
-#include <QObject>
-#include <QPointer>
-#include <QStringList>
-#include <deque>
-#include <map>
+#include "platform/async_gate.h"
 
-// A job's turn at the keychain, given when the job before it has its answer.
-class CredentialTurn : public QObject {
-    Q_OBJECT
-signals:
-    void given();
-};
+#include <QObject>
+#include <QStringList>
+#include <map>
 
 // The credential store the application uses: the system's keychain while it
 // answers, and this process's memory for the rest of the run once it has
@@ -61,7 +54,7 @@ private:
     // Ends the keychain's turn when it goes, the job answered or failed.
     struct Turn {
         explicit Turn(FallbackCredentialStore* s) : store(s) {}
-        ~Turn() { store->endTurn(); }
+        ~Turn() { store->m_turns.release(); }
         FallbackCredentialStore* store;
         Turn(const Turn&) = delete;
         Turn& operator=(const Turn&) = delete;
@@ -69,7 +62,6 @@ private:
     // Waits for the keychain's turn; false when memory became the store meanwhile (the turn is then
     // ended already).
     QCoro::Task<bool> takeTurn();
-    void endTurn();
     QCoro::Task<> forgetLeftovers();
     void fallBack();
     void hold(const QString& key, std::optional<QString> value);
@@ -81,6 +73,5 @@ private:
     QStringList m_guarded;
     bool m_inMemory = false;
     enum class Start { Pending, Running, Done } m_start = Start::Pending;
-    bool m_turnTaken = false;
-    std::deque<QPointer<CredentialTurn>> m_waiting; // a job whose task was dropped leaves a null
+    AsyncGate m_turns;
 };

@@ -1,6 +1,6 @@
 #include "core/api/token_storage.h"
 
-#include "core/async_gate.h"
+#include "platform/async_gate.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_events.h"
 #include "core/session/session_generation.h"

@@ -2,7 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/api/token_storage.h"
-#include "core/async_gate.h"
+#include "platform/async_gate.h"
 #include "core/session/session_events.h"
 #include "core/session/session_generation.h"
 #include "core/session/session_policy.h"

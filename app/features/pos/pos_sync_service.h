@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/async_gate.h"
+#include "platform/async_gate.h"
 #include "core/cancellation.h"
 #include "core/providers/provider.h"
 #include "features/pos/pos_models.h"

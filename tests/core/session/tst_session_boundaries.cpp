@@ -1,7 +1,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/api/token_storage.h"
-#include "core/async_gate.h"
+#include "platform/async_gate.h"
 #include "core/offline/offline_queue.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_generation.h"
