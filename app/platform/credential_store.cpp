@@ -141,8 +141,7 @@ QCoro::Task<std::optional<QString>> FallbackCredentialStore::read(QString key) {
 
 QCoro::Task<> FallbackCredentialStore::write(QString key, QString value) {
     co_await forgetLeftovers();
-    if (!m_inMemory && co_await takeTurn()) {
-        const Turn turn{this};
+    if (!m_inMemory) {
         try {
             co_await m_system.write(key, value);
             if (!m_inMemory) {
@@ -158,8 +157,7 @@ QCoro::Task<> FallbackCredentialStore::write(QString key, QString value) {
 
 QCoro::Task<> FallbackCredentialStore::remove(QString key) {
     co_await forgetLeftovers();
-    if (!m_inMemory && co_await takeTurn()) {
-        const Turn turn{this};
+    if (!m_inMemory) {
         try {
             co_await m_system.remove(key);
             if (!m_inMemory) {

@@ -23,9 +23,11 @@
 // moment the store falls back, not only those this run happened to write: an
 // entry of an earlier run this run never touched must not outlive it either.
 //
-// The keychain is asked one job at a time: a job asked while a locked
+// The keychain is asked one read at a time: a read asked while a locked
 // keyring's prompt is pending waits for that answer, so one dismissal is the
-// refusal of every job in flight (one prompt, never one per job).
+// refusal of every read in flight (one prompt, never one per read). Writes
+// and removals keep their own order (TokenStorage's gate) and never wait
+// behind a read.
 class FallbackCredentialStore : public QObject, public CredentialStore {
     Q_OBJECT
 public:

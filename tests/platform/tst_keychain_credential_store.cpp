@@ -140,13 +140,12 @@ private slots:
         auto access = together.read(QStringLiteral("access_token"));
         auto refresh = together.read(QStringLiteral("refresh_token"));
         auto accessAgain = together.read(QStringLiteral("access_token"));
-        auto written = together.write(QStringLiteral("autre"), QStringLiteral("v"));
         QCOMPARE(testenv::wait(std::move(access)), std::nullopt);
         QCOMPARE(testenv::wait(std::move(refresh)), std::nullopt);
         QCOMPARE(testenv::wait(std::move(accessAgain)), std::nullopt);
-        testenv::wait(std::move(written));
         QCOMPARE(again.calls, 1);
         QCOMPARE(fellTogether.count(), 1);
+        testenv::wait(together.write(QStringLiteral("autre"), QStringLiteral("v")));
         QCOMPARE(testenv::wait(together.read(QStringLiteral("autre"))), std::optional(QStringLiteral("v")));
         QCOMPARE(again.calls, 1);
     }
