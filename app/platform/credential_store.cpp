@@ -35,6 +35,14 @@ std::optional<QString> MemoryCredentialStore::peek(const QString& key) const {
 
 FallbackCredentialStore::FallbackCredentialStore(CredentialStore& system) : m_system(system) {}
 
+QCoro::Task<bool> FallbackCredentialStore::takeTurn() {
+    co_await m_turns.acquire();
+    if (!m_inMemory)
+        co_return true;
+    m_turns.release();
+    co_return false;
+}
+
 QCoro::Task<> FallbackCredentialStore::forgetLeftovers() {
     if (m_start == Start::Done)
         co_return;
@@ -114,7 +122,8 @@ void FallbackCredentialStore::noteLeftovers() {
 
 QCoro::Task<std::optional<QString>> FallbackCredentialStore::read(QString key) {
     co_await forgetLeftovers();
-    if (!m_inMemory) {
+    if (!m_inMemory && co_await takeTurn()) {
+        const Turn turn{this};
         try {
             std::optional<QString> value = co_await m_system.read(key);
             // A refusal met meanwhile made memory the reference.

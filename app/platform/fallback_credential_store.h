@@ -2,6 +2,8 @@
 
 #include "platform/credential_store.h"
 
+#include "platform/async_gate.h"
+
 #include <QObject>
 #include <QStringList>
 #include <map>
@@ -20,6 +22,12 @@
 // comes back. The names the application keeps (guard()) are all noted the
 // moment the store falls back, not only those this run happened to write: an
 // entry of an earlier run this run never touched must not outlive it either.
+//
+// The keychain is asked one read at a time: a read asked while a locked
+// keyring's prompt is pending waits for that answer, so one dismissal is the
+// refusal of every read in flight (one prompt, never one per read). Writes
+// and removals keep their own order (TokenStorage's gate) and never wait
+// behind a read.
 class FallbackCredentialStore : public QObject, public CredentialStore {
     Q_OBJECT
 public:
@@ -45,6 +53,17 @@ signals:
     void leftoversForgotten();
 
 private:
+    // Ends the keychain's turn when it goes, the job answered or failed.
+    struct Turn {
+        explicit Turn(FallbackCredentialStore* s) : store(s) {}
+        ~Turn() { store->m_turns.release(); }
+        FallbackCredentialStore* store;
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+    };
+    // Waits for the keychain's turn; false when memory became the store meanwhile (the turn is then
+    // ended already).
+    QCoro::Task<bool> takeTurn();
     QCoro::Task<> forgetLeftovers();
     void fallBack();
     void hold(const QString& key, std::optional<QString> value);
@@ -56,4 +75,5 @@ private:
     QStringList m_guarded;
     bool m_inMemory = false;
     enum class Start { Pending, Running, Done } m_start = Start::Pending;
+    AsyncGate m_turns;
 };

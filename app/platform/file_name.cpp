@@ -65,6 +65,30 @@ QString fileNameLetters(const QString& name) {
     return out;
 }
 
+// A name Windows gives to a device whatever its extension and case ("con",
+// "NUL.pdf", "Com1 .txt"): opening it opens the device, not a file. A "_"
+// after its first part makes it a file name like any other.
+QString notADevice(const QString& name) {
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    QStringView base = QStringView(name).left(dot < 0 ? name.size() : dot);
+    while (base.endsWith(QLatin1Char(' ')))
+        base.chop(1);
+    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|conin\\$|conout\\$|"
+                                                          "(com|lpt)[1-9\u00B9\u00B2\u00B3])$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (!device.match(base).hasMatch())
+        return name;
+    return base.toString() + QLatin1Char('_') + name.mid(dot < 0 ? name.size() : dot);
+}
+
+// Neither a device's name nor one that ends in a point or a blank, which
+// Windows takes away, so the file made is not the one named.
+QString windowsFileName(QString name) {
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    return notADevice(name);
+}
+
 } // namespace
 
 QString safeFileName(const QString& name) {
@@ -92,14 +116,14 @@ QString safeFileName(const QString& name) {
     out.replace(dots, QStringLiteral("."));
     out.remove(edges);
     out = withinLongestFileName(out);
-    return out.isEmpty() ? QStringLiteral("fichier") : out;
+    return out.isEmpty() ? QStringLiteral("fichier") : windowsFileName(out);
 }
 
 QString withinLongestFileName(const QString& given) {
     // Composed first: a name typed with combining accents gives the same name.
     const QString name = given.normalized(QString::NormalizationForm_C);
     if (name.toUtf8().size() <= kLongestFileName)
-        return name;
+        return windowsFileName(name);
     // The start of the name is kept, and its extension: "contrat_<a reference
     // of a million characters>.pdf" is offered as the reference's first part
     // followed by ".pdf". Two long names that differ past the cut stay apart:
@@ -144,5 +168,5 @@ QString readableFileName(const QString& name) {
         out.replace(QStringLiteral(".."), QStringLiteral("."));
     // Nothing, or only dots and blanks, names no file of its own ("." is the folder).
     static const QRegularExpression nothing(QStringLiteral("^[. ]*$"));
-    return nothing.match(out).hasMatch() ? QStringLiteral("fichier") : out;
+    return nothing.match(out).hasMatch() ? QStringLiteral("fichier") : windowsFileName(out);
 }

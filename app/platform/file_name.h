@@ -10,7 +10,9 @@ inline constexpr qsizetype kLongestFileName = 120;
 // Both kinds of name below compose accents first (NFC), drop every invisible
 // character (controls, zero-width and direction characters, the byte order
 // mark) and read each run of blanks, line and paragraph separators as one
-// space.
+// space. None is a name Windows keeps for a device ("CON", "nul.pdf",
+// "COM1.txt", any case: a "_" follows its first part) or ends in a point or
+// a blank (taken away).
 
 // A file name built from outside data, made safe to create inside a folder:
 // only letters (with their marks), digits, "-", "_" and "." remain (any other

@@ -314,6 +314,7 @@ class TstScreenSizes : public QObject {
 private slots:
     void initTestCase() {
         f.start({.window = kSmallScreen});
+        f.accounts().meIsPlatformAdmin = true; // the administrators' routes answer them only
         seed();
     }
     void cleanupTestCase() {

@@ -1,5 +1,7 @@
 #include "platform/fallback_credential_store.h"
 #include "platform/keychain_credential_store.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
 #include "support/test_env.h"
 
 #include <QDBusConnection>
@@ -126,6 +128,26 @@ private slots:
                  std::optional(QStringLiteral("a2")));
         QCOMPARE(counted.calls, 1);
         QCOMPARE(fell.count(), 1);
+
+        // Reads asked together (the session's two tokens as the application
+        // starts, a request's token) wait for the first one's prompt and share
+        // its answer: one prompt, one refusal for all, every job answered.
+        // A start that has no earlier refusal's leftovers to remove first.
+        platform::preferences().remove(FallbackCredentialStore::kLeftoversPreference);
+        CountingStore again(store);
+        FallbackCredentialStore together(again);
+        QSignalSpy fellTogether(&together, &FallbackCredentialStore::heldInMemoryChanged);
+        auto access = together.read(QStringLiteral("access_token"));
+        auto refresh = together.read(QStringLiteral("refresh_token"));
+        auto accessAgain = together.read(QStringLiteral("access_token"));
+        QCOMPARE(testenv::wait(std::move(access)), std::nullopt);
+        QCOMPARE(testenv::wait(std::move(refresh)), std::nullopt);
+        QCOMPARE(testenv::wait(std::move(accessAgain)), std::nullopt);
+        QCOMPARE(again.calls, 1);
+        QCOMPARE(fellTogether.count(), 1);
+        testenv::wait(together.write(QStringLiteral("autre"), QStringLiteral("v")));
+        QCOMPARE(testenv::wait(together.read(QStringLiteral("autre"))), std::optional(QStringLiteral("v")));
+        QCOMPARE(again.calls, 1);
     }
 
     void unreachableKeychainThrows() {

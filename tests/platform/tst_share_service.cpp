@@ -95,6 +95,61 @@ private slots:
         QTest::newRow("a mark after a sign") << u"a-\u0301b"_s << "a-b";
     }
 
+    // Windows keeps these names for its devices, whatever the case and the
+    // extension, and takes away a final point or blank: no helper gives one.
+    void windowsNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("safe");
+        QTest::addColumn<QString>("readable");
+        QTest::newRow("CON") << "CON"
+                             << "CON_"
+                             << "CON_";
+        QTest::newRow("nul with extension") << "nul.pdf"
+                                            << "nul_.pdf"
+                                            << "nul_.pdf";
+        QTest::newRow("two extensions") << "Aux.tar.gz"
+                                        << "Aux_.tar.gz"
+                                        << "Aux_.tar.gz";
+        QTest::newRow("prn") << "pRn"
+                             << "pRn_"
+                             << "pRn_";
+        QTest::newRow("COM1") << "COM1.txt"
+                              << "COM1_.txt"
+                              << "COM1_.txt";
+        QTest::newRow("lpt9") << "lpt9"
+                              << "lpt9_"
+                              << "lpt9_";
+        QTest::newRow("blank before the extension") << "con .pdf"
+                                                    << "con_.pdf"
+                                                    << "con_.pdf";
+        QTest::newRow("COM10 is a name") << "COM10.pdf"
+                                         << "COM10.pdf"
+                                         << "COM10.pdf";
+        QTest::newRow("COM0 is a name") << "com0"
+                                        << "com0"
+                                        << "com0";
+        QTest::newRow("a device inside a name") << "console.pdf"
+                                                << "console.pdf"
+                                                << "console.pdf";
+        QTest::newRow("final point") << "Salle A."
+                                     << "Salle_A"
+                                     << "Salle A";
+        QTest::newRow("final points and blanks") << "Salle A . . "
+                                                 << "Salle_A"
+                                                 << "Salle A";
+        QTest::newRow("a device once its point is gone") << "NUL."
+                                                         << "NUL_"
+                                                         << "NUL_";
+    }
+    void windowsNames() {
+        QFETCH(QString, name);
+        QFETCH(QString, safe);
+        QFETCH(QString, readable);
+        QCOMPARE(safeFileName(name), safe);
+        QCOMPARE(readableFileName(name), readable);
+        QCOMPARE(withinLongestFileName(name), readable);
+    }
+
     void safeName() {
         QFETCH(QString, name);
         QFETCH(QString, safe);

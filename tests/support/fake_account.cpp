@@ -9,12 +9,12 @@ FakeResponse refused() {
 } // namespace
 
 FakeAccounts::FakeAccounts(FakeBackend& backend) : m_backend(backend) {
+    backend.setAdministrators([this](const FakeRequest& request) { return isPlatformAdmin(request); });
     backend.route("GET", QStringLiteral("/auth/me"), [this](const FakeRequest& request) {
         const QJsonObject* user = userOf(request);
         if (!user)
             return refused();
-        const QString subject = m_backend.subjectOf(request.bearer());
-        const bool admin = subject.isEmpty() ? meIsPlatformAdmin : platformAdmins.contains(subject);
+        const bool admin = isPlatformAdmin(request);
         QJsonObject answer = meAnswer;
         answer.insert("user", *user);
         answer.insert("isPlatformAdmin", admin);
@@ -86,4 +86,9 @@ QJsonObject* FakeAccounts::userOf(const FakeRequest& request) {
         it = m_users.insert(subject, user);
     }
     return &it.value();
+}
+
+bool FakeAccounts::isPlatformAdmin(const FakeRequest& request) const {
+    const QString subject = m_backend.subjectOf(request.bearer());
+    return subject.isEmpty() ? meIsPlatformAdmin : platformAdmins.contains(subject);
 }

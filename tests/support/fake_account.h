@@ -33,6 +33,10 @@ public:
     QSet<QString> platformAdmins; // subjects (user ids) of the platform's administrators
     QJsonObject branding;
 
+    // Whether the caller administers the platform ("isPlatformAdmin" of "/auth/me"); the backend
+    // refuses its "admin" routes to anyone else.
+    bool isPlatformAdmin(const FakeRequest& request) const;
+
 private:
     // The user record of the token's account, created from the backend's
     // accounts on first use; null without a valid token.

@@ -219,6 +219,15 @@ FakeHttpServer::Action FakeBackend::handle(FakeRequest& request) {
 }
 
 std::optional<FakeResponse> FakeBackend::refusal(const FakeRequest& request) const {
+    if (std::optional<FakeResponse> refused = authenticationRefusal(request))
+        return refused;
+    if (m_isAdministrator && segmentsOf(request.apiPath).contains(QLatin1String("admin")) &&
+        !m_isAdministrator(request))
+        return FakeResponse::error(403, QStringLiteral("Accès réservé aux administrateurs"));
+    return std::nullopt;
+}
+
+std::optional<FakeResponse> FakeBackend::authenticationRefusal(const FakeRequest& request) const {
     if (!m_requireAuth || request.apiPath.isEmpty() || request.apiPath.startsWith(QLatin1String("/auth/")) ||
         m_access.contains(request.bearer()))
         return std::nullopt;

@@ -106,6 +106,11 @@ public:
     // When set, a route below "/api/v1" other than "/auth/..." answers 401 without a
     // valid bearer token. Off by default.
     void setRequireAuth(bool required);
+    // Who administers the platform (FakeAccounts says it): a request below "/api/v1" to a path with an
+    // "admin" segment from anyone else is refused with 403 before it is carried out. Unset: no check.
+    void setAdministrators(std::function<bool(const FakeRequest&)> isAdministrator) {
+        m_isAdministrator = std::move(isAdministrator);
+    }
     // A route below "/api/v1" that answers without a bearer token even when
     // authentication is required (a pattern as for route()).
     void allowAnonymous(const QByteArray& method, const QString& pattern);
@@ -175,6 +180,7 @@ private:
     FakeHttpServer::Action handle(FakeRequest& request);
     // The 401 a request without a valid token gets when authentication is required.
     std::optional<FakeResponse> refusal(const FakeRequest& request) const;
+    std::optional<FakeResponse> authenticationRefusal(const FakeRequest& request) const;
     FakeResponse dispatch(FakeRequest& request);
     FakeResponse collections(const FakeRequest& request);
     FakeResponse tokensFor(const Account& account);
@@ -186,6 +192,7 @@ private:
     FakeHttpServer* m_server;
     bool m_listening = false;
     bool m_requireAuth = false;
+    std::function<bool(const FakeRequest&)> m_isAdministrator;
     std::map<QString, QJsonArray> m_collections;
     QList<Route> m_routes;
     QList<Route> m_anonymous;

@@ -116,9 +116,23 @@ QJsonObject depositIn(FakeBackend& backend, const QString& path, const QString& 
     return {};
 }
 
+// Whether the deposit's figures are ones the books can take: an amount that is a number, not below
+// nothing, and a commission (none: nothing kept) between nothing and the amount.
+bool figuresHold(const QJsonObject& deposit) {
+    const QJsonValue amount = deposit.value(QLatin1String("amount"));
+    const QJsonValue commission = deposit.value(QLatin1String("commission"));
+    if (!amount.isDouble() || !(amount.toDouble() >= 0))
+        return false;
+    if (commission.isUndefined() || commission.isNull())
+        return true;
+    return commission.isDouble() && commission.toDouble() >= 0 && commission.toDouble() <= amount.toDouble();
+}
+
 // Why a deposit cannot be paid to its owner (a 409's message), or nothing: only a released one is
-// paid, and one already paid is paid once.
+// paid, one already paid is paid once, and never one whose figures do not hold.
 QString notPayable(const QJsonObject& deposit) {
+    if (!figuresHold(deposit))
+        return QStringLiteral("Montant ou commission de l'acompte invalide : rien à reverser");
     if (deposit.value(QLatin1String("paidOut")).toBool())
         return {};
     const QString status = deposit.value(QLatin1String("status")).toString();
@@ -301,6 +315,13 @@ FakePayout::FakePayout(FakeBackend& backend) : m_state(std::make_shared<State>()
             [state = m_state, &backend, paid](const FakeRequest& request) {
                 const QString id = request.params.value("id");
                 const QString path = QLatin1String(kPayouts);
+                // Only a pending withdrawal is settled, once: a paid one never becomes failed (its funds
+                // would come back to the balance), nor a failed one paid.
+                if (backend.item(path, id).isEmpty()) {
+                    if (state->settledPayouts.contains(id))
+                        return FakeResponse::error(409, QStringLiteral("Retrait déjà réglé"));
+                    return FakeResponse::error(404, QStringLiteral("Retrait introuvable"));
+                }
                 QJsonArray kept;
                 double montant = 0;
                 for (const QJsonValue& item : backend.collection(path)) {
@@ -310,6 +331,7 @@ FakePayout::FakePayout(FakeBackend& backend) : m_state(std::make_shared<State>()
                         kept.append(item);
                 }
                 backend.setCollection(path, kept);
+                state->settledPayouts.insert(id);
                 adjust(state->overview, "retraitsEnAttente", -montant);
                 const auto carried = [&id](const QJsonObject& credit) {
                     return credit.value(QLatin1String("retraitId")).toString() == id;

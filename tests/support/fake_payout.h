@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -25,8 +26,10 @@ class FakeBackend;
 //                                                         what is paid is the amount less the deposit's
 //                                                         "commission"; 404 for an unknown deposit; 409
 //                                                         unless "RELEASED" (held, refunded, never
-//                                                         collected), or when a withdrawal carries that
-//                                                         credit or the credit is still held
+//                                                         collected), when a withdrawal carries that
+//                                                         credit or the credit is still held, or when
+//                                                         the deposit's "amount" is no number from 0 or
+//                                                         its "commission" is outside 0..amount
 //   GET /event/wallet                                  -> the wallet
 //   POST /event/wallet/simulate-credit {"montant"}     -> adds to "soldeDisponible" and an entry
 //   POST /event/wallet/payout                          -> a pending withdrawal of the whole balance: in
@@ -40,7 +43,8 @@ class FakeBackend;
 //                                                         paid back to the owner and the deposits it
 //                                                         carried are paid out; failed, the funds go
 //                                                         back to the owner's balance and its deposits
-//                                                         can be withdrawn or paid back again
+//                                                         can be withdrawn or paid back again; 409 for
+//                                                         one already paid or failed, 404 for another
 class FakePayout {
 public:
     explicit FakePayout(FakeBackend& backend);
@@ -69,6 +73,7 @@ private:
         QJsonObject overview;
         QString ownerNom;
         int lastPayoutId = 1000;
+        QSet<QString> settledPayouts; // withdrawals paid or failed
     };
     std::shared_ptr<State> m_state;
 };

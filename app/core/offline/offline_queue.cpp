@@ -2,12 +2,12 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
-#include "core/async_gate.h"
 #include "core/offline/connectivity_providers.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_events.h"
 #include "core/session/session_generation.h"
 #include "core/session/session_policy.h"
+#include "platform/async_gate.h"
 #include "platform/connectivity.h"
 #include "platform/platform.h"
 

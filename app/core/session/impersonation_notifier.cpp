@@ -2,10 +2,10 @@
 
 #include "core/api/api_exception.h"
 #include "core/api/token_storage.h"
-#include "core/async_gate.h"
 #include "core/session/session_events.h"
 #include "core/session/session_generation.h"
 #include "core/session/session_policy.h"
+#include "platform/async_gate.h"
 #include "platform/credential_store.h"
 
 #include <QScopeGuard>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/async_gate.h"
 #include "core/cancellation.h"
 #include "core/providers/provider.h"
 #include "features/pos/pos_models.h"
+#include "platform/async_gate.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

@@ -166,6 +166,7 @@ class TstAdminScreens : public QObject {
 private slots:
     void init() {
         f.start({.manualRetries = true});
+        f.accounts().meIsPlatformAdmin = true; // the administrators' routes answer them only
         admin = std::make_unique<FakeAdmin>(f.backend());
         admin_routes::install();
         testenv::addStandInPage(route::main, "MainScreen");
@@ -786,7 +787,9 @@ private slots:
         QTRY_COMPARE(pageName(app->navigator()), "MainScreen");
         grabBoth(app.get(), app->navigator(), "bandeau");
 
-        // A second start while viewing as a user is refused.
+        // A second start while viewing as a user is refused. The user viewed is
+        // an administrator too, so the list answers: the refusal is the application's.
+        f.accounts().platformAdmins.insert(f.backend().subjectOf(*f.env.credentials->peek("access_token")));
         routes::open(route::adminUsers);
         auto* again = qobject_cast<AdminUsersScreen*>(app->navigator()->currentPage());
         again->findChild<QLineEdit*>("recherche")->setText("abel");

@@ -54,7 +54,7 @@ class TstQrGateScreen : public QObject {
         if (dir.isEmpty())
             return;
         const QSize before = f.nav()->window()->size();
-        for (const QSize size : {QSize(860, 600), QSize(1024, 600), QSize(1366, 768)})
+        for (const QSize size : {QSize(860, 600), QSize(860, 900), QSize(1024, 600), QSize(1366, 768)})
             for (const bool dark : {true, false}) {
                 f.nav()->window()->resize(size);
                 AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
@@ -655,6 +655,79 @@ private slots:
         QCOMPARE(scannerBodies[0].value("codeQr").toString(), code);
         QCOMPARE(*gate->result(), unknownTicket());
         QVERIFY(!scanned);
+    }
+
+    // The result card follows the window: centred near the bottom of the
+    // view, as wide as it leaves room for, at once after each resize, also
+    // while it is still sliding in.
+    void resultCardFollowsTheWindow() {
+        QrGateScreen* gate = openScanning();
+        QVERIFY(gate);
+        QVERIFY(scan(gate, u"TKT_65f0c2a1_VIP_17812345678900000"_s));
+        auto* card = gate->findChild<QWidget*>(u"resultat"_s);
+        QVERIFY(card && card->isVisible());
+        const QSize first = f.nav()->window()->size();
+        for (const QSize size : {QSize(420, 560), QSize(860, 900), QSize(1366, 768), first}) {
+            f.nav()->window()->resize(size);
+            QCoreApplication::processEvents();
+            const QWidget* view = card->parentWidget();
+            const QRect place = card->geometry();
+            QCOMPARE(place.width(), std::min(view->width() - 32, 520));
+            QVERIFY(qAbs(place.center().x() - view->rect().center().x()) <= 1);
+            QCOMPARE(place.bottom() + 1, view->height() - 170);
+            QVERIFY(place.height() >= 110);
+        }
+    }
+
+    // A scanner with Caps Lock on types the code with every letter's case
+    // inverted. Its letters are matched whatever their case, the number as it
+    // is; a code that two reservations of the device, their ids differing
+    // only in case, could both have sold is admitted only as typed exactly.
+    void ticketTypedWithCapsLock_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("twin"); // another reservation "65F0C2A1…" sold the same number
+        QTest::addColumn<bool>("admitted");
+        const QString code = u"TKT_65f0c2a1_ENTRÉEVIP_17812345678901234"_s;
+        QString inverted;
+        for (const QChar c : code)
+            inverted += c.isUpper() ? c.toLower() : c.toUpper();
+        QTest::newRow("whole code inverted") << inverted << false << true;
+        QTest::newRow("prefix inverted") << u"tkt_65F0C2A1_ENTREEVIP_17812345678901234"_s << false << true;
+        QTest::newRow("inverted, another number")
+            << u"tkt_65F0C2A1_entreevip_17812345678901235"_s << false << false;
+        QTest::newRow("another reservation")
+            << u"tkt_65F0C2A2_entreevip_17812345678901234"_s << false << false;
+        QTest::newRow("inverted, two reservations could have sold it") << inverted << true << false;
+        QTest::newRow("exact, two reservations") << code << true << true;
+    }
+    void ticketTypedWithCapsLock() {
+        QFETCH(QString, typed);
+        QFETCH(bool, twin);
+        QFETCH(bool, admitted);
+        const auto ticket = [](const QString& code) {
+            return QJsonObject{{"id", "1781234567891"},   {"typeId", "t1"},
+                               {"typeNom", "Entrée VIP"}, {"prix", 5000.0},
+                               {"codeQr", code},          {"createdAt", "2026-06-13T18:00:00"},
+                               {"scanned", false}};
+        };
+        const QString reservation = u"billetterie_ventes_65f0c2a1-9d"_s;
+        const QString other = u"billetterie_ventes_65F0C2A1-9d"_s;
+        EventFixture::store(reservation, {ticket(u"TKT_65f0c2a1_ENTRÉEVIP_17812345678901234"_s)});
+        if (twin)
+            EventFixture::store(other, {ticket(u"TKT_65F0C2A1_ENTREEVIP_17812345678901234"_s)});
+        platform::setScannerFactory(nullptr);
+        QrGateScreen* gate = openScanning();
+        QVERIFY(gate);
+        typeKeys(typed + u"\n"_s, 1000);
+        QVERIFY(testenv::waitFor([gate] { return !gate->isBusy() && gate->result().has_value(); }));
+        const auto scanned = [](const QString& key) {
+            return EventFixture::stored(key)[0].toObject().value("scanned").toBool();
+        };
+        QCOMPARE(gate->result()->success, admitted);
+        QCOMPARE(scanned(reservation), admitted);
+        if (twin)
+            QVERIFY(!scanned(other));
+        QCOMPARE(scannerBodies.isEmpty(), admitted);
     }
 
     // A code with blanks before it, typed or handed to the ticket office.

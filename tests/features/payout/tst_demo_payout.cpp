@@ -126,6 +126,7 @@ class TstDemoPayout : public QObject {
 private slots:
     void init() {
         f.start();
+        f.accounts().meIsPlatformAdmin = true; // the administrators' routes answer them only
         seedAccounts(f.backend(), f.accounts());
         seedPayout(f.backend(), *f.payout);
     }

@@ -56,6 +56,7 @@ private slots:
     void init() {
         QVERIFY(kDepositsZone);
         f.start();
+        f.accounts().meIsPlatformAdmin = true; // the administrators' routes answer them only
     }
     void cleanup() { f.stop(); }
 

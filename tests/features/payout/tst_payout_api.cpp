@@ -29,6 +29,7 @@ class TstPayoutApi : public QObject {
 private slots:
     void init() {
         f.start({.manualRetries = true});
+        f.accounts().meIsPlatformAdmin = true; // the administrators' routes answer them only
         payout = std::make_unique<FakePayout>(f.backend());
     }
     void cleanup() {
@@ -90,6 +91,7 @@ private slots:
         QFETCH(QByteArray, method);
         QFETCH(QString, rawPath);
         QFETCH(QByteArray, body);
+        f.backend().setCollection(FakePayout::kPayouts, {QJsonObject{{"id", "7"}, {"montant", 1000}}});
         switch (call) {
         case 0:
             // A released deposit: only one is paid back.
@@ -152,6 +154,72 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ApiException, await(payoutApi().adminMarkPaid("1")));
         f.backend().failNext(500, "/event/wallet/admin/payouts");
         QVERIFY_THROWS_EXCEPTION(ApiException, await(walletApi().adminMarkFailed("1", "x")));
+    }
+
+    // What a real backend refuses it carries nothing of: a deposit whose
+    // figures do not hold, a withdrawal settled already or unknown, an
+    // administrator's route asked by someone else. The books stay as they were.
+    void refusedWritesKeepTheBooks_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QJsonValue>("amount");
+        QTest::addColumn<QJsonValue>("commission");
+        QTest::addColumn<int>("status");
+        const QJsonValue none;
+        QTest::newRow("negative commission") << "deposit" << QJsonValue(150000) << QJsonValue(-7500) << 409;
+        QTest::newRow("commission over the amount")
+            << "deposit" << QJsonValue(150000) << QJsonValue(150001) << 409;
+        QTest::newRow("amount as text") << "deposit" << QJsonValue("150000") << QJsonValue(7500) << 409;
+        QTest::newRow("commission as text") << "deposit" << QJsonValue(150000) << QJsonValue("7500") << 409;
+        QTest::newRow("negative amount") << "deposit" << QJsonValue(-1) << none << 409;
+        QTest::newRow("paid, then failed") << "paid failed" << none << none << 409;
+        QTest::newRow("failed, then paid") << "failed paid" << none << none << 409;
+        QTest::newRow("paid twice") << "paid paid" << none << none << 409;
+        QTest::newRow("unknown withdrawal") << "unknown" << none << none << 404;
+        QTest::newRow("not an administrator, deposit") << "not admin deposit" << none << none << 403;
+        QTest::newRow("not an administrator, withdrawal") << "not admin paid" << none << none << 403;
+    }
+    void refusedWritesKeepTheBooks() {
+        QFETCH(QString, call);
+        QFETCH(QJsonValue, amount);
+        QFETCH(QJsonValue, commission);
+        QFETCH(int, status);
+        f.accounts().meIsPlatformAdmin = !call.startsWith(u"not admin");
+        QJsonObject deposit{{"id", "d1"}, {"status", "RELEASED"}, {"reference", "RES-1"}};
+        deposit.insert("amount", amount.isUndefined() ? QJsonValue(150000) : amount);
+        if (!commission.isUndefined())
+            deposit.insert("commission", commission);
+        f.backend().setCollection(FakePayout::kReversements, {deposit});
+        f.backend().setCollection(FakePayout::kPayouts, {QJsonObject{{"id", "7"}, {"montant", 90000}}});
+        payout->wallet() = QJsonObject{
+            {"soldeDisponible", 0},
+            {"entries",
+             QJsonArray{QJsonObject{{"net", -90000}, {"statut", "EN_ATTENTE"}, {"retraitId", "7"}}}}};
+        payout->overview() = QJsonObject{
+            {"soldeDuAuxProprietaires", 240000}, {"totalReverse", 0}, {"retraitsEnAttente", 90000}};
+        // The first of two settlements is carried out; the books are read after it.
+        if (call == u"paid failed" || call == u"paid paid")
+            await(walletApi().adminMarkPaid("7", ""));
+        if (call == u"failed paid")
+            await(walletApi().adminMarkFailed("7", ""));
+        const QJsonObject wallet = payout->wallet();
+        const QJsonObject overview = payout->overview();
+        const QJsonArray deposits = f.backend().collection(FakePayout::kReversements);
+        const QJsonArray payouts = f.backend().collection(FakePayout::kPayouts);
+        try {
+            if (call.endsWith(u"deposit"))
+                await(payoutApi().adminMarkPaid("d1"));
+            else if (call.endsWith(u"failed"))
+                await(walletApi().adminMarkFailed("7", ""));
+            else
+                await(walletApi().adminMarkPaid(call == u"unknown" ? "8" : "7", ""));
+            QFAIL("carried out");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.statusCode(), status);
+        }
+        QCOMPARE(payout->wallet(), wallet);
+        QCOMPARE(payout->overview(), overview);
+        QCOMPARE(f.backend().collection(FakePayout::kReversements), deposits);
+        QCOMPARE(f.backend().collection(FakePayout::kPayouts), payouts);
     }
 
     void readsTakeTheirShape() {

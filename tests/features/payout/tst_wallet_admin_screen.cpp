@@ -56,6 +56,7 @@ private slots:
     void init() {
         QVERIFY(kAdminZone);
         f.start({820, 900});
+        f.accounts().meIsPlatformAdmin = true; // the administrators' routes answer them only
     }
     void cleanup() { f.stop(); }
 
@@ -210,6 +211,23 @@ private slots:
         f.clickPart(list, 0, "echoue");
         QVERIFY(f.dialogChild<QPushButton>("annuler"));
         QTest::mouseClick(f.dialogChild<QPushButton>("annuler"), Qt::LeftButton);
+    }
+
+    // A withdrawal another administrator settled meanwhile: "Échoué" is
+    // refused, the refusal said, the books left as they are (its funds never
+    // come back to the balance), and the list read again without it.
+    void settledElsewhereIsRefused() {
+        seed({payoutRequest("a", 5000)});
+        auto* screen = openLoaded();
+        ListView* list = screen->payouts();
+        QTRY_VERIFY(!list->paintedRow(0).isEmpty());
+        testenv::await(providers().read(walletApiProvider).adminMarkPaid(QStringLiteral("a"), QString()));
+        const QJsonObject overview = f.payout->overview();
+        f.clickPart(list, 0, "echoue");
+        QTest::mouseClick(f.dialogChild<QPushButton>("confirmer"), Qt::LeftButton);
+        QTRY_COMPARE(f.snack(), QStringLiteral("ApiException(409): Retrait déjà réglé"));
+        QTRY_COMPARE(list->count(), 0);
+        QCOMPARE(f.payout->overview(), overview);
     }
 
     void longList() {

@@ -8,6 +8,7 @@
 
 #include <QRandomGenerator>
 #include <QStringList>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using json::field;
@@ -147,14 +148,16 @@ QString asciiOnly(const QString& text) {
 // name with its accents ("ENTRÉE"), which a scanner types as its keyboard
 // layout lets it ("é", "E") or not at all: the type is compared folded
 // (accents, case, signs), or with the letters no keyboard types left out,
-// never anything else. The number, which tells one ticket from another, must
-// be the same.
+// never anything else. "TKT_" and the reservation's part are compared without
+// their case (a scanner with Caps Lock on types "tkt_"); the number, digits
+// that tell one ticket from another, must be the same.
 bool sameTicket(const QString& scanned, const QString& stored, qsizetype prefix) {
     if (scanned == stored)
         return true;
     const std::optional<CodeParts> typed = partsAfter(scanned, prefix);
     const std::optional<CodeParts> sold = partsAfter(stored, prefix);
-    if (!typed || !sold || typed->number != sold->number || !stored.startsWith(scanned.left(prefix)))
+    if (!typed || !sold || typed->number != sold->number ||
+        !stored.startsWith(scanned.left(prefix), Qt::CaseInsensitive))
         return false;
     const QString folded = asciiCapitals(typed->type);
     return folded == asciiCapitals(sold->type) || folded == asciiCapitals(asciiOnly(sold->type));
@@ -164,31 +167,46 @@ bool sameTicket(const QString& scanned, const QString& stored, qsizetype prefix)
 
 std::optional<Entree> entrer(const QString& typed) {
     const QString code = typed.trimmed();
-    if (!code.startsWith(u"TKT_"_s))
+    if (!code.startsWith(u"TKT_"_s, Qt::CaseInsensitive))
         return std::nullopt;
-    // The code names its reservation by the id's first 8 characters only.
+    // The code names its reservation by the id's first 8 characters only, the
+    // case of their letters lost when a scanner types with Caps Lock on. A
+    // ticket matched that way is admitted only when no other ticket of the
+    // device matches: an id whose letters differ only in case is another
+    // reservation's.
+    struct Found {
+        QString reservationId;
+        QString codeQr;
+    };
+    QList<Found> matches;
     for (const QString& key : platform::preferences().keys()) {
         if (!key.startsWith(kVentes.prefix()))
             continue;
         const QString reservationId = key.mid(kVentes.prefix().size());
         const QString prefix = u"TKT_"_s + reservationId.left(8) + u'_';
-        if (!code.startsWith(prefix))
+        if (!code.startsWith(prefix, Qt::CaseInsensitive))
             continue;
-        std::optional<Entree> found;
-        kVentes.change(reservationId, [&](QList<TicketVendu> list) {
-            for (TicketVendu& t : list) {
-                if (!sameTicket(code, t.codeQr, prefix.size()))
-                    continue;
-                found = Entree{t, !t.scanned};
-                t.scanned = true;
-                break;
-            }
-            return list;
-        });
-        if (found)
-            return found;
+        for (const TicketVendu& t : kVentes.load(reservationId))
+            if (sameTicket(code, t.codeQr, prefix.size()))
+                matches.append({reservationId, t.codeQr});
     }
-    return std::nullopt;
+    const auto exact =
+        std::find_if(matches.cbegin(), matches.cend(), [&](const Found& f) { return f.codeQr == code; });
+    if (exact == matches.cend() && matches.size() != 1)
+        return std::nullopt;
+    const Found chosen = exact != matches.cend() ? *exact : matches.first();
+    std::optional<Entree> found;
+    kVentes.change(chosen.reservationId, [&](QList<TicketVendu> list) {
+        for (TicketVendu& t : list) {
+            if (t.codeQr != chosen.codeQr)
+                continue;
+            found = Entree{t, !t.scanned};
+            t.scanned = true;
+            break;
+        }
+        return list;
+    });
+    return found;
 }
 
 QString whatsAppText(const TicketVendu& ticket, const QString& nomEvenement) {

@@ -69,9 +69,10 @@ std::optional<TicketVendu> vendre(const QString& reservationId, const QString& t
 // ("scanned") in its stored list, and `first` says it was not used before.
 // The type part of the code is matched folded (accents, case, signs, or the
 // letters a keyboard cannot type left out), so a ticket whose code was made
-// with its type's accents is found whatever the scanner typed for them; its
-// reservation and number must be the same. None when no ticket office of the
-// device sold it.
+// with its type's accents is found whatever the scanner typed for them. "TKT_"
+// and the reservation's part are matched whatever their case (Caps Lock), when
+// one ticket only of the device matches so; the number must be the same. None
+// when no ticket office of the device sold it.
 struct Entree {
     TicketVendu ticket;
     bool first = false;

@@ -103,7 +103,7 @@ private:
 // The answer of the last check, in the success or error colour.
 class _ResultCard : public QFrame {
 public:
-    explicit _ResultCard(QWidget* parent = nullptr)
+    explicit _ResultCard(QWidget* parent)
         : QFrame(parent), m_icon(new IconLabel(event_icons::checkCircle, 40, QColor(Qt::white))),
           m_title(colourLabel(QString(), fixed(Qt::white), 18, true)),
           m_name(colourLabel(QString(), fixed(Qt::white), 16, true)),
@@ -130,10 +130,12 @@ public:
         m_slide->setEasingCurve(QEasingCurve::OutCubic);
         // One follower for the card's life: the badge shown last takes the theme's colours.
         followPalette(m_badge, [this](const AppColorsData& c) { return badgeSheet(m_badgeCode, c); });
+        // Placed again whenever the view it lies over changes size.
+        parent->installEventFilter(this);
         hide();
     }
 
-    void show(const _ScanResult& r, QRect target) {
+    void show(const _ScanResult& r) {
         m_success = r.success;
         m_icon->setCodepoint(r.staff     ? event_icons::badge
                              : r.success ? event_icons::check
@@ -151,6 +153,7 @@ public:
             m_badge->setText(gate_checkin::badgeLabel(m_badgeCode));
             refreshPalette(m_badge);
         }
+        const QRect target = place();
         setGeometry(target);
         layout()->activate(); // the badge's new text and look, sized before the first frame
         QWidget::show();
@@ -162,6 +165,22 @@ public:
     }
 
 protected:
+    // Centred near the bottom of the view, at most 520 wide, as tall as its texts need.
+    QRect place() const {
+        const QWidget* view = parentWidget();
+        const int width = std::min(view->width() - 32, 520);
+        const int height = std::max(110, layout()->totalHeightForWidth(width));
+        return QRect((view->width() - width) / 2, std::max(0, view->height() - height - 170), width, height);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
+            m_slide->stop();
+            setGeometry(place());
+        }
+        return QFrame::eventFilter(watched, event);
+    }
+
     static QString badgeSheet(const QString& code, const AppColorsData& c) {
         return u"color: #ffffff; background: %1; border-radius: 8px; padding: 2px 8px; font-size: 12px; "
                u"font-weight: 700;"_s.arg(cssColor(gate_checkin::badgeColour(code, c)));
@@ -580,7 +599,7 @@ QCoro::Task<> QrGateScreen::check(QString code) {
         local = offlineCheck([&](const QDateTime& now) {
             return staff ? gate_checkin::personnel(code, now) : gate_checkin::prestataire(code, now);
         });
-    else if (code.startsWith(u"TKT_"_s))
+    else if (code.startsWith(u"TKT_"_s, Qt::CaseInsensitive))
         local = offlineCheck([&](const QDateTime& now) { return gate_checkin::ticket(code, now); });
     if (local) {
         result = local->result;
@@ -589,7 +608,7 @@ QCoro::Task<> QrGateScreen::check(QString code) {
     } else {
         // Only what the device does not know goes to the backend.
         const QJsonObject body{{u"codeQr"_s, code}, {u"agentNom"_s, agentOnDuty()}};
-        const bool ticket = code.startsWith(u"TKT_"_s);
+        const bool ticket = code.startsWith(u"TKT_"_s, Qt::CaseInsensitive);
         try {
             const QJsonValue answer = co_await apiClient().post(u"/event/qr/scanner"_s, body);
             result = ticket ? gate_checkin::fromTicketAnswer(answer) : gate_checkin::fromAnswer(answer);
@@ -606,11 +625,7 @@ QCoro::Task<> QrGateScreen::check(QString code) {
 
 void QrGateScreen::setResult(_ScanResult result) {
     m_result = std::move(result);
-    const int width = std::min(m_scan->width() - 32, 520);
-    const int height = std::max(110, m_card->layout()->totalHeightForWidth(width));
-    const QRect target((m_scan->width() - width) / 2, std::max(0, m_scan->height() - height - 170), width,
-                       height);
-    m_card->show(*m_result, target);
+    m_card->show(*m_result);
     // One clearing per shown result: a newer result restarts it, an older one never clears it.
     m_clear = app_clock::clock().start(3000ms, false, this, [this] {
         m_result.reset();

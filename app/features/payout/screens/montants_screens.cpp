@@ -399,6 +399,8 @@ void MontantsAReverserScreen::_markPaid(const QString& id) {
                 co_await providers().read(payoutApiProvider).adminMarkPaid(id);
                 providers().invalidate(adminReversementsProvider);
             } catch (...) {
+                if (payout_dialogs::refusedByBackend(std::current_exception()))
+                    providers().invalidate(adminReversementsProvider);
                 if (self)
                     showSnackBar(u"Échec : "_s + payout_dialogs::failureText(std::current_exception()),
                                  SnackKind::Error);

@@ -1,5 +1,6 @@
 #include "features/payout/screens/payout_dialogs.h"
 
+#include "core/api/api_exception.h"
 #include "core/errors.h"
 #include "core/format/money_formatter.h"
 #include "ui/kit/captioned_field.h"
@@ -70,6 +71,16 @@ QString writtenDate(const QString& iso, bool withTime) {
 
 QString failureText(std::exception_ptr error) {
     return userMessage(error, {.refusal = FailureTexts::Refusal::TextForm});
+}
+
+bool refusedByBackend(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        return e.statusCode() >= 400 && e.statusCode() < 500;
+    } catch (...) {
+        return false;
+    }
 }
 
 namespace {

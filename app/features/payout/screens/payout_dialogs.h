@@ -26,6 +26,9 @@ QCoro::Task<std::optional<QString>> ask(PayoutQuestion question);
 QString writtenDate(const QString& iso, bool withTime);
 // A failure's text form: a refusal reads "ApiException(<status>): <message>".
 QString failureText(std::exception_ptr error);
+// Whether the backend refused (a 4xx answer): the state shown may have moved on meanwhile (settled by
+// another administrator), so the screen reads it again.
+bool refusedByBackend(std::exception_ptr error);
 // A receiving method as every payout screen names it ("ORANGE_MONEY" -> "Orange Money");
 // a method it does not know as sent.
 QString methodLabel(const QString& method);

@@ -300,6 +300,10 @@ void WalletAdminScreen::mark(const QJsonObject& payout, bool paid) {
                     showSnackBar(paid ? u"Retrait marqué payé"_s : u"Retrait marqué échoué (fonds rendus)"_s,
                                  SnackKind::Success);
             } catch (...) {
+                if (payout_dialogs::refusedByBackend(std::current_exception())) {
+                    providers().invalidate(adminWalletPayoutsProvider);
+                    providers().invalidate(adminWalletOverviewProvider);
+                }
                 if (self)
                     adminSnackError(std::current_exception());
             }
