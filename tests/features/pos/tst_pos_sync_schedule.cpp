@@ -506,8 +506,15 @@ void Schedule::atRest() {
                 signOutStep(false);
             if (!current().account)
                 signIn(login);
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
                 drain();
+                // A renewal refused now (a rotated refresh token whose answer a kill
+                // lost) ends the session: the user signs in again.
+                if (followSessionEnd()) {
+                    note(u"session terminée"_s);
+                    signIn(login);
+                }
+            }
             const PosSyncService::EnAttente left =
                 providers().read(posSyncServiceProvider)->enAttenteParSorte();
             if (left.ventes + left.annulations > 0)
