@@ -142,7 +142,8 @@ private:
     std::vector<QCoro::Task<>> m_running;
     int m_finished = 0; // background tasks ended
     QEventLoop* m_wake = nullptr;
-    std::map<QString, SaleModel> m_sales;              // by sale id
+    std::map<QString, SaleModel> m_sales; // by sale id
+    QStringList m_saleOrder;
     QHash<QString, int> m_restocked;                   // product id -> units added
     QHash<QString, int> m_tolerated;                   // product id -> units inside the window
     QHash<QString, QHash<QString, Vente>> m_readSales; // account -> the sales its lists hold at rest
@@ -251,7 +252,7 @@ void Schedule::signOutStep(bool offline) {
     note(offline ? u"déconnexion hors ligne"_s : u"déconnexion"_s);
 }
 
-void Schedule::sell(bool mixte) {
+void Schedule::sell(bool mixed) {
     const QString login = *current().account;
     QString productId;
     for (const Account& c : kAccounts)
@@ -267,7 +268,7 @@ void Schedule::sell(bool mixte) {
     for (const LignePanier& l : cart)
         total += 1000.0 * l.quantite;
     std::optional<QList<PaiementLigne>> parts;
-    if (mixte)
+    if (mixed)
         parts = QList<PaiementLigne>{{ModePaiement::especes, 800}, {ModePaiement::wave, total - 800}};
     const Vente v = pos_fixtures::venteDe(cart, kTill, parts);
     pos_models::ajouterVente(kTill, v);
@@ -277,13 +278,16 @@ void Schedule::sell(bool mixte) {
     for (const LignePanier& l : cart)
         m.units[l.produit.id] += l.quantite;
     m_sales[v.id] = m;
-    note((mixte ? u"vente mixte "_s : u"vente "_s) + v.id);
+    m_saleOrder << v.id;
+    note((mixed ? u"vente mixte "_s : u"vente "_s) + v.id);
 }
 
 void Schedule::cancel() {
     QStringList ids;
-    for (const auto& [id, v] : m_sales)
-        if (v.device == m_current && v.account == *current().account && !v.cancelled)
+    // In the order they were made: the ids hold each installation's random id.
+    for (const QString& id : m_saleOrder)
+        if (const SaleModel& v = m_sales[id];
+            v.device == m_current && v.account == *current().account && !v.cancelled)
             ids << id;
     if (ids.isEmpty())
         return;
