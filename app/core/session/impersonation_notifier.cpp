@@ -74,7 +74,9 @@ QCoro::Task<> ImpersonationService::exit() {
         entries.append({TokenStorage::kRefreshKey, refresh.value_or(QString())});
         co_await TokenStorage::writeHeld(std::move(entries));
     }
-    co_await TokenStorage::removeHeld({kStashAccessKey, kStashRefreshKey, kStashNameKey});
+    // Named: GCC 12 mishandles a temporary across the suspension.
+    const QStringList stash{kStashAccessKey, kStashRefreshKey, kStashNameKey};
+    co_await TokenStorage::removeHeld(stash);
 }
 
 QCoro::Task<> ImpersonationService::discardStash() {
