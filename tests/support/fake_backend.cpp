@@ -179,6 +179,12 @@ FakeHttpServer::Action FakeBackend::handle(FakeRequest& request) {
     FakeHttpServer::Action action;
     bool answered = false;
     bool carriedOut = false; // a lost answer: the write is carried out, its answer never arrives
+    if (m_cutOff) {
+        action.drop = true;
+        m_requests.append(request);
+        emit requestReceived(request);
+        return action;
+    }
     for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
         if (!request.path.contains(it->pathContains) ||
             (!it->method.isEmpty() && it->method != request.method))

@@ -145,6 +145,9 @@ public:
     void delayNext(int ms, const QString& pathContains = {}, int count = 1);
     void dripNext(int msPerByte, const QString& pathContains = {}, int count = 1);
     void clearFaults();
+    // The client is gone (its program stopped): from now on every request breaks
+    // off before it is carried out, ahead of any fault still waiting.
+    void setCutOff(bool cutOff) { m_cutOff = cutOff; }
 
     // --- Records --------------------------------------------------------------
     // What this server has read, request by request: a request is here once its
@@ -193,6 +196,7 @@ private:
     bool m_listening = false;
     bool m_requireAuth = false;
     std::function<bool(const FakeRequest&)> m_isAdministrator;
+    bool m_cutOff = false;
     std::map<QString, QJsonArray> m_collections;
     QList<Route> m_routes;
     QList<Route> m_anonymous;
