@@ -7,6 +7,7 @@
 #include "features/devis/screens/options_picker_sheet.h"
 #include "features/reservations/screens/date_time_picker.h"
 #include "support/pdf_probe.h"
+#include "support/screen_grab.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form.h"
 #include "ui/kit/inputs.h"
@@ -605,6 +606,11 @@ private slots:
         f.click(form, "enregistrer");
         if (saved < 0) {
             QCOMPARE(error(form, name), refusal);
+            if (pasted && name == "nbInvites" && input.contains(u'\n') && !input.startsWith(u' ')) {
+                f.nav()->resize(860, 600);
+                Form::scrollTo(edit);
+                testenv::grabBothThemes(form, u"devis-form-invites-refuse"_s);
+            }
             QVERIFY(!closed);
             QCOMPARE(f.storedText(), std::nullopt);
             return;

@@ -312,6 +312,14 @@ private slots:
         f.backend().clearRequests();
         QTest::mouseClick(save(tab), Qt::LeftButton);
         QCOMPARE(f.issued().size(), 0);
+        // A look by eye, the label of blanks refused too, under 900 px.
+        field(tab, "libelle")->setText("   ");
+        QTest::mouseClick(save(tab), Qt::LeftButton);
+        for (const QSize size : {QSize(860, 600), QSize(640, 720)}) {
+            tab->window()->resize(size);
+            testenv::grabBothThemes(
+                tab, QStringLiteral("paiement-refuse-%1x%2").arg(size.width()).arg(size.height()));
+        }
     }
 
     void historyShowsTheRecordsTransactions_data() {
