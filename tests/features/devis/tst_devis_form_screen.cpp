@@ -608,7 +608,7 @@ private slots:
             QCOMPARE(error(form, name), refusal);
             if (pasted && name == "nbInvites" && input.contains(u'\n') && !input.startsWith(u' ')) {
                 f.nav()->resize(860, 600);
-                Form::scrollTo(edit);
+                Form::scrollTo(form->findChild<QLabel*>(name + "Erreur"));
                 testenv::grabBothThemes(form, u"devis-form-invites-refuse"_s);
             }
             QVERIFY(!closed);
