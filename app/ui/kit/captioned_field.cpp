@@ -133,7 +133,7 @@ CaptionedField::Check amountAboveZero(const QLineEdit* edit) {
     return [edit] {
         if (edit->text().trimmed().isEmpty())
             return QStringLiteral("Requis");
-        return amountIn(edit).value == 0 ? QStringLiteral("Le montant doit être supérieur à 0") : QString();
+        return amountFigureIn(edit) == 0 ? QStringLiteral("Le montant doit être supérieur à 0") : QString();
     };
 }
 

@@ -96,6 +96,14 @@ bool hasBreakInside(QStringView body) {
     return std::any_of(body.begin(), body.end(), [](QChar c) { return c.isSpace() && !isGroupSpace(c); });
 }
 
+// A blank that starts a new line, rather than one that only looks like a space (a tab, a figure space).
+bool hasLineBreakInside(QStringView body) {
+    return std::any_of(body.begin(), body.end(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\u0085' || c == u'\u2028' ||
+               c == u'\u2029';
+    });
+}
+
 bool endsWithMark(QStringView body) {
     return !body.isEmpty() && (body.back() == u',' || body.back() == u'.');
 }
@@ -285,10 +293,14 @@ AmountReading readAmount(const QString& text, const AmountRule& rule) {
         return {.value = std::nullopt,
                 .refusal = refusedAs(rule, u"Un montant ne peut pas être négatif"_s,
                                      u"Une valeur négative n'est pas possible"_s)};
-    if (hasBreakInside(body))
+    if (hasLineBreakInside(body))
         return {.value = std::nullopt,
                 .refusal = refusedAs(rule, u"Montant illisible : un seul montant, sans retour à la ligne"_s,
                                      u"Nombre illisible : un seul nombre, sans retour à la ligne"_s)};
+    if (hasBreakInside(body))
+        return {.value = std::nullopt,
+                .refusal = refusedAs(rule, u"Montant illisible : entre les chiffres, seulement des espaces"_s,
+                                     u"Nombre illisible : entre les chiffres, seulement des espaces"_s)};
     // A mark with no digit after it ("500,") reads neither way.
     if (endsWithMark(body))
         return {.value = std::nullopt, .refusal = unreadable};
@@ -564,18 +576,27 @@ QuantityReading percentIn(const QLineEdit* edit) {
 }
 
 void showStored(QLineEdit* edit, double value, const QString& text) {
-    if (auto* validator = edit->findChild<ReadingValidator*>(QString(), Qt::FindDirectChildrenOnly)) {
+    // Kept for as long as the field shows the stored text again: an undo, or
+    // the same text typed back, saves the stored figure rather than a reading.
+    if (auto* validator = edit->findChild<ReadingValidator*>(QString(), Qt::FindDirectChildrenOnly))
         validator->keepStored(text, value);
-        // Only an edit of the user's forgets it (a key, a paste, an undo).
-        QObject::connect(edit, &QLineEdit::textEdited, validator, &ReadingValidator::forgetStored,
-                         Qt::UniqueConnection);
-    }
     edit->setText(text);
 }
 
 std::optional<double> storedIn(const QLineEdit* edit) {
     const ReadingValidator* validator = readingValidatorOf(edit);
     return validator ? validator->storedFor(edit->text()) : std::nullopt;
+}
+
+void showStoredAmount(QLineEdit* edit, double value) {
+    showStored(edit, value, quantityText(value));
+}
+
+std::optional<double> amountFigureIn(const QLineEdit* edit) {
+    if (const std::optional<double> stored = storedIn(edit))
+        return stored;
+    const std::optional<qint64> typed = amountIn(edit).value;
+    return typed ? std::optional<double>(double(*typed)) : std::nullopt;
 }
 
 QString amountDigits(const QLineEdit* edit) {

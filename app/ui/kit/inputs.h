@@ -134,10 +134,9 @@ public:
     // can still make it read ("1.000.0" on its way to "1.000.000").
     QString typingRefusalOf(const QString& text) const;
     // A figure stored before the rule (a quantity of 1.333) shown as `text`:
-    // read as it is until the user first edits it, so that a form saved
+    // read as it is while the field shows that text, so that a form saved
     // unchanged keeps it; refused only when outside the rule's bounds.
     void keepStored(const QString& text, double value) { m_stored = {text, value}; }
-    void forgetStored() { m_stored.reset(); }
     std::optional<double> storedFor(const QString& text) const;
 
 protected:
@@ -206,8 +205,14 @@ PercentValidator* acceptPercent(QLineEdit* edit);
 // Shows a stored figure in a field of a rule (an amount, a quantity, a
 // percentage) as `text`, read as it is while the text stays (keepStored).
 void showStored(QLineEdit* edit, double value, const QString& text);
-// The stored figure a field still holds untouched, none once its text changed.
+// The stored figure a field holds while it shows the stored text.
 std::optional<double> storedIn(const QLineEdit* edit);
+// Shows a stored amount in an amount field as it is (centimes, a sign), so
+// that a form saved unchanged keeps it and one outside the rule is said.
+void showStoredAmount(QLineEdit* edit, double value);
+// The figure an amount field holds: its stored figure while shown (refused
+// or not: inputRefusal says), else the amount typed; none while blank or refused.
+std::optional<double> amountFigureIn(const QLineEdit* edit);
 // The amount validator of `input`, null when it is no amount field.
 const AmountValidator* amountValidatorOf(const QWidget* input);
 // The rule's validator of `input` (an amount or a quantity field), null for any other.

@@ -413,19 +413,24 @@ private slots:
     }
 
     // A number stored outside what the dialog reads is shown as stored and
-    // said at once; it is never sent as it is, nor changed unsaid.
+    // said at once; it is never sent as it is, nor changed unsaid. Stored
+    // decimals within the bounds are the stored figure: sent back as stored.
     void consoleStoredNumberOutsideTheRuleIsSaid_data() {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QJsonValue>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("commission with decimals") << "commissionRate" << QJsonValue(12.5) << "12.5";
-        QTest::newRow("commission above 100") << "commissionRate" << QJsonValue(150) << "150";
-        QTest::newRow("negative minimum") << "minPayout" << QJsonValue("-5") << "-5";
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("commission with decimals") << "commissionRate" << QJsonValue(12.5) << "12.5" << false;
+        QTest::newRow("minimum as decimal text")
+            << "minPayout" << QJsonValue("100.000") << "100.000" << false;
+        QTest::newRow("commission above 100") << "commissionRate" << QJsonValue(150) << "150" << true;
+        QTest::newRow("negative minimum") << "minPayout" << QJsonValue("-5") << "-5" << true;
     }
     void consoleStoredNumberOutsideTheRuleIsSaid() {
         QFETCH(QString, setting);
         QFETCH(QJsonValue, stored);
         QFETCH(QString, shown);
+        QFETCH(bool, refused);
         QJsonArray rows = settingsRows();
         for (qsizetype i = 0; i < rows.size(); ++i)
             if (rows[i].toObject().value("key").toString() == setting) {
@@ -441,8 +446,14 @@ private slots:
         QVERIFY(dialogShown);
         QCOMPARE(dialogShown->findChild<QLineEdit*>("champValeur")->text(), shown);
         auto* line = dialogShown->findChild<QLabel*>("champValeurErreur");
-        QVERIFY(line && !line->isHidden() && !line->text().isEmpty());
         QTest::mouseClick(dialogShown->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
+        if (!refused) {
+            QTRY_COMPARE(f.backend().count("/admin/settings/" + setting, "PATCH"), 1);
+            QCOMPARE(f.backend().requestsTo("/admin/settings/" + setting).first().json(),
+                     QJsonValue(QJsonObject{{"value", shown}}));
+            return;
+        }
+        QVERIFY(line && !line->isHidden() && !line->text().isEmpty());
         QCOMPARE(testenv::shownOverlay<SheetScaffold>(f.nav()), dialogShown);
         QCOMPARE(f.issuedCount("/admin/settings/" + setting, "PATCH"), 0);
     }

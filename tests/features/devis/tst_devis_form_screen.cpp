@@ -560,7 +560,8 @@ private slots:
              {{"days", u"30"_s, 30},
               {"unit word", u"30 jours"_s, -1, unreadable},
               {"words", u"deux semaines"_s, -1, unreadable},
-              {"tab inside", u"15\t30"_s, -1, oneLine},
+              {"tab inside", u"15\t30"_s, -1,
+               u"Nombre illisible : entre les chiffres, seulement des espaces"_s},
               {"trailing dot", u"30."_s, -1, unreadable},
               {"empty", u""_s, -1, u"Requis"_s},
               {"negative", u"-5"_s, -1, negative},
@@ -792,11 +793,14 @@ private slots:
         line = form->entries()[0];
         f.type(line, "quantite", "1,33");
         QCOMPARE(line->findChild<QLabel*>("montantLigne")->text(), fcfa(39900));
+        // Typed back as stored, it is the stored figure again.
         f.type(line, "quantite", "1,333");
+        QCOMPARE(line->findChild<QLabel*>("montantLigne")->text(), fcfa(39990));
+        f.type(line, "quantite", "1,334");
         QCOMPARE(line->findChild<QLabel*>("montantLigne")->text(), u"—"_s);
         f.click(form, "enregistrer");
         QCOMPARE(line->findChild<QLabel*>("quantiteErreur")->text(),
-                 u"Quantité ambiguë : écrivez 1333, ou deux décimales au plus"_s);
+                 u"Quantité ambiguë : écrivez 1334, ou deux décimales au plus"_s);
         QVERIFY(!closed);
         QCOMPARE(f.storedDevis().value(0), d);
     }

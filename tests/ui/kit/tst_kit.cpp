@@ -321,6 +321,7 @@ private slots:
         const QString tooHigh = u"Montant trop élevé : au plus 999\u202F999\u202F999\u202F999\u00A0FCFA"_s;
         const QString zeroGroup = u"Montant illisible : pas de groupe de zéros en tête"_s;
         const QString oneLine = u"Montant illisible : un seul montant, sans retour à la ligne"_s;
+        const QString onlySpaces = u"Montant illisible : entre les chiffres, seulement des espaces"_s;
         const auto write = [](const char* amount) {
             return u"Montant ambigu : écrivez "_s + QString::fromUtf8(amount).replace(u' ', QChar(0x202F));
         };
@@ -378,7 +379,8 @@ private slots:
             {"unit word", u"25 000 francs"_s, -1, unreadable},
             // Only the spaces group: another blank inside parts two amounts.
             {"line break inside", u"150\n200"_s, -1, oneLine},
-            {"tab inside", u"150\t200"_s, -1, oneLine},
+            {"tab inside", u"150\t200"_s, -1, onlySpaces},
+            {"figure space inside", u"150\u2007200"_s, -1, onlySpaces},
             {"line separator inside", u"150\u2028200"_s, -1, oneLine},
             {"paragraph separator inside", u"1\u2029500"_s, -1, oneLine},
             {"line break before the symbol", u"25 000\nFCFA"_s, -1, oneLine},
@@ -541,8 +543,8 @@ private slots:
         QVERIFY(one.form.validate());
     }
 
-    // A figure stored before the rule reads as it is while untouched, and
-    // under the rule once typed over.
+    // A figure stored before the rule reads as it is while its text stands,
+    // and under the rule once typed over.
     void storedFigureIsKeptWhileUntouched() {
         QWidget host;
         auto* edit = new QLineEdit;
@@ -568,10 +570,15 @@ private slots:
         QTest::keyClick(edit, Qt::Key_End);
         QTest::keyClick(edit, Qt::Key_Backspace);
         QCOMPARE(quantityIn(edit).value, std::optional<double>(1.33));
-        QTest::keyClicks(edit, "3");
+        QTest::keyClicks(edit, "4");
         QCOMPARE(storedIn(edit), std::nullopt);
         QVERIFY(!field->validate());
-        QCOMPARE(field->error(), u"Quantité ambiguë : écrivez 1333, ou deux décimales au plus"_s);
+        QCOMPARE(field->error(), u"Quantité ambiguë : écrivez 1334, ou deux décimales au plus"_s);
+        // Back to the stored text, typed again: the stored figure.
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, "3");
+        QCOMPARE(storedIn(edit), std::optional<double>(1.333));
+        QVERIFY(field->validate());
     }
 
     // A figure stored outside its field's bounds is shown as stored and said
@@ -746,6 +753,7 @@ private slots:
         const QString tooLow = u"Nombre trop petit : au moins 1"_s;
         const QString tooHigh = u"Nombre trop grand : au plus "_s + QLocale(u"fr_FR"_s).toString(5000);
         const QString oneLine = u"Nombre illisible : un seul nombre, sans retour à la ligne"_s;
+        const QString onlySpaces = u"Nombre illisible : entre les chiffres, seulement des espaces"_s;
         struct Case {
             const char* name;
             QString input;
@@ -786,7 +794,8 @@ private slots:
             {"words", u"deux semaines"_s, -1, unreadable},
             {"currency symbol", u"20 FCFA"_s, -1, unreadable},
             {"line break inside", u"150\n200"_s, -1, oneLine},
-            {"tab inside", u"150\t200"_s, -1, oneLine},
+            {"tab inside", u"150\t200"_s, -1, onlySpaces},
+            {"figure space inside", u"150\u2007200"_s, -1, onlySpaces},
             {"line separator inside", u"150\u2028200"_s, -1, oneLine},
             {"thin space", u"1\u2009000"_s, 1000, {}},
             {"arabic decimal separator", u"15\u066B5"_s, -1, unreadable},

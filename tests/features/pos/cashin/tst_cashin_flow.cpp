@@ -317,8 +317,13 @@ private slots:
                                 << fcfa.format(1000) << u"errorBold"_s;
         QTest::newRow("surplus") << 5000.0 << QStringList{u"especes=6000"_s} << false
                                  << u"⚠️ Surplus de "_s + fcfa.format(1000) << u"warning"_s;
-        QTest::newRow("demi-franc") << 4999.6 << QStringList{u"especes=5000"_s} << true
-                                    << u"⚠️ Surplus de "_s + fcfa.format(0.4) << u"warning"_s;
+        // Typed in whole francs, a total with centimes is settled by either franc around it.
+        QTest::newRow("demi-franc") << 4999.6 << QStringList{u"especes=5000"_s} << true << fcfa.format(0)
+                                    << u"success"_s;
+        QTest::newRow("centimes, franc below")
+            << 1500.5 << QStringList{u"especes=1500"_s} << true << fcfa.format(0) << u"success"_s;
+        QTest::newRow("centimes, short of a franc")
+            << 1500.5 << QStringList{u"especes=1499"_s} << false << fcfa.format(1.5) << u"errorBold"_s;
         QTest::newRow("zéro") << 5000.0 << QStringList{u"carte=0"_s, u"wave=5000"_s} << true << fcfa.format(0)
                               << u"success"_s;
         // A letter is refused, never dropped for the digits around it to join.
