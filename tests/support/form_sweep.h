@@ -12,9 +12,11 @@
 #include <array>
 
 // The rows every typed field of a form is tried with, one `_data` table per
-// form: each row puts its text into one field as a paste does (validated whole,
-// turned away whole), then submits, and says what reached the backend or the
-// store: the value read, or refused under the field with nothing saved.
+// form: each row pastes its text into one field over an earlier value, then
+// submits, and says what reached the backend or the store: the value read, or
+// refused under the field with nothing saved. Past the kinds whose outcome a
+// field's table gives, every field is tried with texts no figure holds, which
+// are refused whatever empty means there.
 //
 //   void saves_data() { sweep::columns(); sweep::rows(u"capacite"_s, {refused, refused, ...}); }
 //   void saves() { QFETCH(QString, field); QFETCH(QString, text); QFETCH(QJsonValue, expected); ... }
@@ -42,6 +44,23 @@ inline const std::array<Kind, 9>& kinds() {
     return all;
 }
 
+// Figures broken by what no figure holds: a blank other than a space inside,
+// a mark of another script, a sign, a mark with no digit after it, and a paste
+// whose every character the field's rule refuses.
+inline const std::array<Kind, 8>& refusedKinds() {
+    static const std::array<Kind, 8> all{{
+        {"line break inside", u"150\n200"_s},
+        {"tab inside", u"150\t200"_s},
+        {"line separator inside", u"150\u2028200"_s},
+        {"arabic decimal", u"15\u066B5"_s},
+        {"leading plus", u"+12"_s},
+        {"trailing comma", u"12,"_s},
+        {"trailing dot", u"12."_s},
+        {"refused paste over an earlier value", u"douze"_s},
+    }};
+    return all;
+}
+
 // What a row gives. A refusal is an undefined value; a field left out of what
 // is saved, a null one.
 inline const QJsonValue refused{QJsonValue::Undefined};
@@ -55,10 +74,12 @@ inline void columns() {
     QTest::addColumn<QJsonValue>("expected");
 }
 
-// One row per kind for `field`, named "<field>/<kind>".
+// One row per kind for `field`, named "<field>/<kind>", and one per refused kind.
 inline void rows(const QString& field, const Outcomes& outcomes) {
     for (std::size_t i = 0; i < kinds().size(); ++i)
         QTest::addRow("%s/%s", qPrintable(field), kinds()[i].name) << field << kinds()[i].text << outcomes[i];
+    for (const Kind& kind : refusedKinds())
+        QTest::addRow("%s/%s", qPrintable(field), kind.name) << field << kind.text << refused;
 }
 
 // The whole number rows of a count that must be at least 1, with `most` over its bound.
@@ -66,11 +87,14 @@ inline Outcomes countFromOne() {
     return {refused, refused, refused, refused, refused, refused, refused, QJsonValue(1000), QJsonValue(12)};
 }
 
-// Replaces the field's text as a paste would, through its validator.
+// Replaces the field's text as a paste would, through its validator, over
+// an earlier value the field reads: what the field refuses never leaves that
+// value to be saved.
 inline void enter(QLineEdit* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
-    edit->del();
+    edit->insert(u"7"_s);
+    edit->selectAll();
     edit->insert(text);
 }
 

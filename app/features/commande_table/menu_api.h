@@ -104,7 +104,7 @@ public:
         bool surPlaceActive = false;
         bool emporterActive = false;
         bool livraisonActive = false;
-        qint64 fraisLivraison = 0;
+        double fraisLivraison = 0;
         QJsonArray zones = {};
         QJsonArray whatsapps = {};
     };

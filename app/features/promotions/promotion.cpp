@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 #include <QLocale>
+
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -117,10 +119,15 @@ QString defaultTitle(const QStringList& titles) {
 }
 
 namespace {
+// A discount the form takes: plain digits, 1 to 100; none else (a refused
+// field is previewed without one).
 std::optional<int> discountOf(const QString& text) {
+    const QString digits = text.trimmed();
+    const bool plain = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(),
+                                                        [](QChar c) { return c >= u'0' && c <= u'9'; });
     bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(n) : std::nullopt;
+    const int n = plain ? digits.toInt(&ok) : 0;
+    return ok && n >= 1 && n <= 100 ? std::optional<int>(n) : std::nullopt;
 }
 } // namespace
 

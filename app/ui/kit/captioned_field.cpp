@@ -42,14 +42,11 @@ void CaptionedField::followInput() {
     if (auto* edit = qobject_cast<QLineEdit*>(m_input)) {
         m_lastText = edit->text();
         connect(edit, &QLineEdit::textChanged, this, changed);
-        // Characters turned away are said on their rejection only: the
-        // word goes with the next change, whatever makes it (a key, a
-        // paste, the form setting the text).
-        connect(edit, &QLineEdit::inputRejected, this, [this] {
-            m_rejected = true;
-            recheck();
-            m_rejected = false;
-        });
+        // A figure the field was given outside its rule (stored so) is said at once.
+        if (const QString refusal = inputRefusal(m_input); !refusal.isEmpty()) {
+            m_refusalShown = true;
+            setError(refusal);
+        }
         // Typing done (the focus gone): a text that could still have been on
         // its way is judged whole. A refused text never finishes an edit.
         edit->installEventFilter(this);
@@ -107,15 +104,11 @@ void CaptionedField::recheck() {
     // it is typed or pasted, so that nothing is turned into something else
     // unseen, unless more characters can still make it read ("1.000.0");
     // the form's own checks wait for the form: a message only goes away.
-    // Characters just turned away first: the text may still hold them here.
     // Typing adds or takes one character at a time; a paste comes whole.
-    QString refusal = m_rejected ? inputTurnedAway(m_input) : QString();
-    if (refusal.isEmpty()) {
-        const auto* edit = qobject_cast<const QLineEdit*>(m_input);
-        const bool typing = edit && std::abs(edit->text().size() - m_lastText.size()) == 1;
-        refusal = typing ? inputTypingRefusal(m_input) : inputRefusal(m_input);
-    }
-    if (const auto* edit = qobject_cast<const QLineEdit*>(m_input))
+    const auto* edit = qobject_cast<const QLineEdit*>(m_input);
+    const bool typing = edit && std::abs(edit->text().size() - m_lastText.size()) == 1;
+    const QString refusal = typing ? inputTypingRefusal(m_input) : inputRefusal(m_input);
+    if (edit)
         m_lastText = edit->text();
     if (!refusal.isEmpty()) {
         m_refusalShown = true;
@@ -140,7 +133,7 @@ CaptionedField::Check amountAboveZero(const QLineEdit* edit) {
     return [edit] {
         if (edit->text().trimmed().isEmpty())
             return QStringLiteral("Requis");
-        return amountIn(edit).value == 0 ? QStringLiteral("Le montant doit être supérieur à 0") : QString();
+        return amountFigureIn(edit) == 0 ? QStringLiteral("Le montant doit être supérieur à 0") : QString();
     };
 }
 

@@ -56,7 +56,6 @@ private:
     Check m_check;
     bool m_refusalShown = false; // the line holds the input's refusal, not the check's
     QString m_lastText;          // a line edit's text at the last change
-    bool m_rejected = false;     // the change being checked is characters turned away
 };
 
 // The usual checks: `message` while the field is blank (spaces count as

@@ -85,13 +85,36 @@ QString bodyOf(const QString& text) {
     return text.trimmed();
 }
 
+// The spaces that group digits: the plain one, and the no-break, narrow
+// no-break and thin ones the money format and copied documents print. Any
+// other blank inside a figure (a line break, a tab) parts two figures.
+bool isGroupSpace(QChar c) {
+    return c == u' ' || c == u'\u00A0' || c == u'\u202F' || c == u'\u2009';
+}
+
+bool hasBreakInside(QStringView body) {
+    return std::any_of(body.begin(), body.end(), [](QChar c) { return c.isSpace() && !isGroupSpace(c); });
+}
+
+// A blank that starts a new line, rather than one that only looks like a space (a tab, a figure space).
+bool hasLineBreakInside(QStringView body) {
+    return std::any_of(body.begin(), body.end(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\u0085' || c == u'\u2028' ||
+               c == u'\u2029';
+    });
+}
+
+bool endsWithMark(QStringView body) {
+    return !body.isEmpty() && (body.back() == u',' || body.back() == u'.');
+}
+
 // A group of zeros before a space ("0 500", "00 500"): no number starts with
 // a zero group of thousands.
 bool zeroGroupFirst(QStringView body) {
     qsizetype zeros = 0;
     while (zeros < body.size() && body[zeros] == u'0')
         ++zeros;
-    return zeros > 0 && zeros < body.size() && body[zeros].isSpace();
+    return zeros > 0 && zeros < body.size() && isGroupSpace(body[zeros]);
 }
 
 bool allDigits(QStringView text) {
@@ -99,7 +122,7 @@ bool allDigits(QStringView text) {
 }
 
 bool hasSpace(QStringView text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+    return std::any_of(text.begin(), text.end(), isGroupSpace);
 }
 
 QString refusedAs(const AmountRule& rule, const QString& money, const QString& number) {
@@ -121,12 +144,12 @@ std::optional<QString> ungrouped(QStringView whole, QChar mark = u'.') {
         bool spacedWell = true;
         for (qsizetype k = 0; k < groups[i].size(); ++k) {
             const QChar c = groups[i][k];
-            if (!c.isSpace()) {
+            if (!isGroupSpace(c)) {
                 group += c;
                 ++run;
                 continue;
             }
-            if (k > 0 && groups[i][k - 1].isSpace())
+            if (k > 0 && isGroupSpace(groups[i][k - 1]))
                 continue;
             spacedWell = spacedWell && (spaced ? run == 3 : run >= 1 && run <= 3);
             spaced = true;
@@ -136,8 +159,7 @@ std::optional<QString> ungrouped(QStringView whole, QChar mark = u'.') {
             spacedWell = false;
         // After a mark, exactly three digits; before the first, one to three
         // after its last space: "1 250.000" groups, "1250.000" does not.
-        const auto lastSpace =
-            std::find_if(groups[i].rbegin(), groups[i].rend(), [](QChar c) { return c.isSpace(); });
+        const auto lastSpace = std::find_if(groups[i].rbegin(), groups[i].rend(), isGroupSpace);
         const auto lead = std::distance(groups[i].rbegin(), lastSpace);
         const bool grouped = i > 0 ? groups[i].size() == 3 : groups.size() == 1 || (lead >= 1 && lead <= 3);
         if (!allDigits(group) || !grouped || !spacedWell)
@@ -232,11 +254,16 @@ AmountReading ambiguityRefusal(QStringView body, const AmountRule& rule, const Q
                 refusedAs(rule, u"Montant ambigu : écrivez "_s, u"Nombre ambigu : écrivez "_s) + example};
 }
 
-// The text without the money format's symbol at its end ("25 000 FCFA", "25 000 F").
+// The text without the money format's symbol at its end ("25 000 FCFA",
+// "25 000 F") and the spaces before it; a line break there stays, to be refused.
 QString withoutSymbol(const QString& body) {
     for (const QString& symbol : {u"FCFA"_s, u"F"_s})
-        if (body.endsWith(symbol, Qt::CaseInsensitive))
-            return body.chopped(symbol.size()).trimmed();
+        if (body.endsWith(symbol, Qt::CaseInsensitive)) {
+            QString rest = body.chopped(symbol.size());
+            while (!rest.isEmpty() && isGroupSpace(rest.back()))
+                rest.chop(1);
+            return rest;
+        }
     return body;
 }
 
@@ -266,6 +293,17 @@ AmountReading readAmount(const QString& text, const AmountRule& rule) {
         return {.value = std::nullopt,
                 .refusal = refusedAs(rule, u"Un montant ne peut pas être négatif"_s,
                                      u"Une valeur négative n'est pas possible"_s)};
+    if (hasLineBreakInside(body))
+        return {.value = std::nullopt,
+                .refusal = refusedAs(rule, u"Montant illisible : un seul montant, sans retour à la ligne"_s,
+                                     u"Nombre illisible : un seul nombre, sans retour à la ligne"_s)};
+    if (hasBreakInside(body))
+        return {.value = std::nullopt,
+                .refusal = refusedAs(rule, u"Montant illisible : entre les chiffres, seulement des espaces"_s,
+                                     u"Nombre illisible : entre les chiffres, seulement des espaces"_s)};
+    // A mark with no digit after it ("500,") reads neither way.
+    if (endsWithMark(body))
+        return {.value = std::nullopt, .refusal = unreadable};
     if (zeroGroupFirst(body))
         return {.value = std::nullopt,
                 .refusal = refusedAs(rule, u"Montant illisible : pas de groupe de zéros en tête"_s,
@@ -309,13 +347,16 @@ AmountReading readWhole(const QString& text, const WholeRule& rule) {
 }
 
 QValidator::State ReadingValidator::validate(QString& input, int&) const {
-    // Typed over, a stored figure is read under the rule from then on.
-    if (m_stored && input != m_stored->text)
-        m_stored.reset();
-    m_turnedAway = !allowed(input);
-    if (m_turnedAway)
-        return Invalid;
+    // Every character gets in: one turned away would let the digits around
+    // it join, or leave the old value in place of a paste. The reading
+    // refuses what is no figure, with a word under the field.
     return refusalOf(input).isEmpty() ? Acceptable : Intermediate;
+}
+
+QString ReadingValidator::refusalOf(const QString& text) const {
+    if (const std::optional<double> stored = storedFor(text))
+        return storedRefusal(*stored);
+    return readingRefusal(text);
 }
 
 QString ReadingValidator::typingRefusalOf(const QString& text) const {
@@ -349,21 +390,10 @@ QStringList ReadingValidator::continuations(const QString& text) const {
 AmountValidator::AmountValidator(const AmountRule& rule, QObject* parent)
     : ReadingValidator(parent), m_rule(rule) {}
 
-bool AmountValidator::allowed(const QString& input) const {
-    // Letters only as the beginning of the money format's symbol, at the end.
-    const QString body = bodyOf(input);
-    QStringView rest = body;
-    if (m_rule.money) {
-        qsizetype letters = 0;
-        while (letters < rest.size() && rest[rest.size() - 1 - letters].isLetter())
-            ++letters;
-        if (letters > 0 && !u"FCFA"_s.startsWith(rest.right(letters), Qt::CaseInsensitive))
-            return false;
-        rest.chop(letters);
-    }
-    return std::all_of(rest.cbegin(), rest.cend(), [](QChar c) {
-        return isDigit(c) || c.isSpace() || c == u'.' || c == u',' || isDash(c);
-    });
+QString AmountValidator::storedRefusal(double value) const {
+    if (value < double(m_rule.minimum))
+        return value < 0 ? readAmount(u"-1"_s, m_rule).refusal : tooLow(m_rule).refusal;
+    return value > double(m_rule.maximum) ? tooHigh(m_rule).refusal : QString();
 }
 
 QStringList AmountValidator::continuations(const QString& text) const {
@@ -374,8 +404,11 @@ QStringList AmountValidator::continuations(const QString& text) const {
     qsizetype run = 0;
     while (run < body.size() && isDigit(body[body.size() - 1 - run]))
         ++run;
-    if (run >= 1 && run <= 2 && run < body.size() && body[body.size() - 1 - run].isSpace())
+    if (run >= 1 && run <= 2 && run < body.size() && isGroupSpace(body[body.size() - 1 - run]))
         next << body + QString(3 - run, u'0');
+    // A decimal mark on its way to zero cents: "25 000," to "25 000,00".
+    if (endsWithMark(body))
+        next << body + u"00"_s;
     // The symbol on its way: "25 000 FC".
     if (m_rule.money)
         for (qsizetype n = 1; n < 4; ++n)
@@ -384,24 +417,15 @@ QStringList AmountValidator::continuations(const QString& text) const {
     return next;
 }
 
-QString AmountValidator::turnedAwayWord() const {
-    return refusedAs(m_rule, u"Chiffres uniquement : un montant en FCFA"_s, u"Chiffres uniquement"_s);
-}
-
-bool QuantityValidator::allowed(const QString& input) const {
-    // A sign gets through, to be refused with a word; blanks around are dropped.
-    const QString body = bodyOf(input);
-    return std::all_of(body.cbegin(), body.cend(),
-                       [](QChar c) { return isDigit(c) || c == u'.' || c == u',' || isDash(c); });
+QString QuantityValidator::storedRefusal(double value) const {
+    if (value < 0)
+        return readQuantity(u"-1"_s).refusal;
+    return value > kQuantityMaximum ? readQuantity(u"1000000,01"_s).refusal : QString();
 }
 
 QStringList QuantityValidator::continuations(const QString& text) const {
     // "1," on its way to "1,5".
     return {bodyOf(text) + u'5'};
-}
-
-QString QuantityValidator::turnedAwayWord() const {
-    return u"Chiffres uniquement : une quantité comme 2 ou 1,5"_s;
 }
 
 QuantityReading readQuantity(const QString& text) {
@@ -485,20 +509,15 @@ QuantityReading readPercent(const QString& text) {
     return {.value = double(*hundredths) / 100, .refusal = {}};
 }
 
-bool PercentValidator::allowed(const QString& input) const {
-    // A sign gets through, to be refused with a word.
-    return std::all_of(input.cbegin(), input.cend(), [](QChar c) {
-        return isDigit(c) || c == u'.' || c == u',' || isDash(c) || c.isSpace();
-    });
+QString PercentValidator::storedRefusal(double value) const {
+    if (value < 0)
+        return readPercent(u"-1"_s).refusal;
+    return value > 100 ? readPercent(u"101"_s).refusal : QString();
 }
 
 QStringList PercentValidator::continuations(const QString& text) const {
     // "12," on its way to "12,5".
     return {text.trimmed() + u'0'};
-}
-
-QString PercentValidator::turnedAwayWord() const {
-    return u"Chiffres uniquement : un pourcentage comme 30 ou 12,5"_s;
 }
 
 AmountValidator* acceptAmount(QLineEdit* edit, const AmountRule& rule) {
@@ -557,6 +576,8 @@ QuantityReading percentIn(const QLineEdit* edit) {
 }
 
 void showStored(QLineEdit* edit, double value, const QString& text) {
+    // Kept for as long as the field shows the stored text again: an undo, or
+    // the same text typed back, saves the stored figure rather than a reading.
     if (auto* validator = edit->findChild<ReadingValidator*>(QString(), Qt::FindDirectChildrenOnly))
         validator->keepStored(text, value);
     edit->setText(text);
@@ -565,6 +586,17 @@ void showStored(QLineEdit* edit, double value, const QString& text) {
 std::optional<double> storedIn(const QLineEdit* edit) {
     const ReadingValidator* validator = readingValidatorOf(edit);
     return validator ? validator->storedFor(edit->text()) : std::nullopt;
+}
+
+void showStoredAmount(QLineEdit* edit, double value) {
+    showStored(edit, value, quantityText(value));
+}
+
+std::optional<double> amountFigureIn(const QLineEdit* edit) {
+    if (const std::optional<double> stored = storedIn(edit))
+        return stored;
+    const std::optional<qint64> typed = amountIn(edit).value;
+    return typed ? std::optional<double>(double(*typed)) : std::nullopt;
 }
 
 QString amountDigits(const QLineEdit* edit) {
@@ -580,11 +612,6 @@ QString inputRefusal(const QWidget* input) {
 QString inputTypingRefusal(const QWidget* input) {
     const ReadingValidator* validator = readingValidatorOf(input);
     return validator ? validator->typingRefusalOf(qobject_cast<const QLineEdit*>(input)->text()) : QString();
-}
-
-QString inputTurnedAway(const QWidget* input) {
-    const ReadingValidator* validator = readingValidatorOf(input);
-    return validator && validator->turnedAway() ? validator->turnedAwayWord() : QString();
 }
 
 QLineEdit* iconLineEdit(const QString& objectName, char32_t icon) {

@@ -54,12 +54,14 @@ void keepWheelForPage(QAbstractSpinBox* box);
 // A text field that accepts digits only, and "." too when `decimal`.
 void acceptDigitsOnly(QLineEdit* edit, bool decimal = false);
 
-// Amounts are whole FCFA and never negative. Spaces of every kind (the plain,
-// no-break and narrow no-break ones the money format prints) group digits, and
-// so do dots before groups of exactly three digits ("25.000", as prices are
+// Amounts are whole FCFA and never negative. The plain, no-break, narrow
+// no-break and thin spaces (the money format's and copied documents') group
+// digits; any other blank inside (a line break, a tab) is refused. So do
+// dots before groups of exactly three digits ("25.000", as prices are
 // often written here): both are dropped. A comma, or a dot before anything
 // but three digits, starts a decimal part: all zeros ("25 000,00") reads as
-// the whole amount, anything else is refused, never merged into the digits.
+// the whole amount, anything else is refused, never merged into the digits;
+// a mark with no digit after it ("500,") is refused too.
 // So does a mark after a leading group of zeros ("0.500", "0,500"): no amount
 // starts with a zero group of thousands. A mark that reads both ways, a
 // thousands one where the text was written the English way, is refused with
@@ -116,9 +118,10 @@ QString quantityText(double value);
 // a point ("30", "12,5"), without sign or grouping.
 QuantityReading readPercent(const QString& text);
 
-// The validator of a field read by a rule (an amount, a quantity): it turns
-// away characters no text of the rule holds, and lets through those that
-// show a mistake in sight (a decimal part, a sign), so that it is refused with a word.
+// The validator of a field read by a rule (an amount, a quantity): it lets
+// every character in, so that nothing typed or pasted is turned away unseen
+// (the digits around it joined, the old value kept in place of a paste), and
+// the rule's reading refuses what is no figure with a word under the field.
 class ReadingValidator : public QValidator {
     Q_OBJECT
 public:
@@ -126,22 +129,20 @@ public:
 
     State validate(QString& input, int& pos) const override;
     // Why the text is refused; empty when it reads, or is blank.
-    virtual QString refusalOf(const QString& text) const = 0;
+    QString refusalOf(const QString& text) const;
     // The refusal said while the text is typed: none while more characters
     // can still make it read ("1.000.0" on its way to "1.000.000").
     QString typingRefusalOf(const QString& text) const;
-    // The word on characters turned away.
-    virtual QString turnedAwayWord() const = 0;
-    // The characters of the last change were turned away.
-    bool turnedAway() const { return m_turnedAway; }
     // A figure stored before the rule (a quantity of 1.333) shown as `text`:
-    // read as it is, without a refusal, until the text is first edited, so
-    // that a form saved unchanged keeps it.
+    // read as it is while the field shows that text, so that a form saved
+    // unchanged keeps it; refused only when outside the rule's bounds.
     void keepStored(const QString& text, double value) { m_stored = {text, value}; }
     std::optional<double> storedFor(const QString& text) const;
 
 protected:
-    virtual bool allowed(const QString& text) const = 0;
+    virtual QString readingRefusal(const QString& text) const = 0;
+    // Why a stored figure is out of the rule's bounds (a sign, too high); empty within.
+    virtual QString storedRefusal(double value) const = 0;
     // Texts that `text` may still become, tried while it is typed.
     virtual QStringList continuations(const QString& text) const;
 
@@ -150,8 +151,7 @@ private:
         QString text;
         double value;
     };
-    mutable bool m_turnedAway = false;
-    mutable std::optional<Stored> m_stored;
+    std::optional<Stored> m_stored;
 };
 
 class AmountValidator : public ReadingValidator {
@@ -159,15 +159,12 @@ class AmountValidator : public ReadingValidator {
 public:
     AmountValidator(const AmountRule& rule, QObject* parent);
 
-    QString refusalOf(const QString& text) const override {
-        return storedFor(text) ? QString() : readAmount(text, m_rule).refusal;
-    }
-    QString turnedAwayWord() const override;
     void setRule(const AmountRule& rule) { m_rule = rule; }
     const AmountRule& rule() const { return m_rule; }
 
 protected:
-    bool allowed(const QString& text) const override;
+    QString readingRefusal(const QString& text) const override { return readAmount(text, m_rule).refusal; }
+    QString storedRefusal(double value) const override;
     QStringList continuations(const QString& text) const override;
 
 private:
@@ -179,13 +176,9 @@ class QuantityValidator : public ReadingValidator {
 public:
     using ReadingValidator::ReadingValidator;
 
-    QString refusalOf(const QString& text) const override {
-        return storedFor(text) ? QString() : readQuantity(text).refusal;
-    }
-    QString turnedAwayWord() const override;
-
 protected:
-    bool allowed(const QString& text) const override;
+    QString readingRefusal(const QString& text) const override { return readQuantity(text).refusal; }
+    QString storedRefusal(double value) const override;
     QStringList continuations(const QString& text) const override;
 };
 
@@ -194,13 +187,9 @@ class PercentValidator : public ReadingValidator {
 public:
     using ReadingValidator::ReadingValidator;
 
-    QString refusalOf(const QString& text) const override {
-        return storedFor(text) ? QString() : readPercent(text).refusal;
-    }
-    QString turnedAwayWord() const override;
-
 protected:
-    bool allowed(const QString& text) const override;
+    QString readingRefusal(const QString& text) const override { return readPercent(text).refusal; }
+    QString storedRefusal(double value) const override;
     QStringList continuations(const QString& text) const override;
 };
 
@@ -216,8 +205,14 @@ PercentValidator* acceptPercent(QLineEdit* edit);
 // Shows a stored figure in a field of a rule (an amount, a quantity, a
 // percentage) as `text`, read as it is while the text stays (keepStored).
 void showStored(QLineEdit* edit, double value, const QString& text);
-// The stored figure a field still holds untouched, none once its text changed.
+// The stored figure a field holds while it shows the stored text.
 std::optional<double> storedIn(const QLineEdit* edit);
+// Shows a stored amount in an amount field as it is (centimes, a sign), so
+// that a form saved unchanged keeps it and one outside the rule is said.
+void showStoredAmount(QLineEdit* edit, double value);
+// The figure an amount field holds: its stored figure while shown (refused
+// or not: inputRefusal says), else the amount typed; none while blank or refused.
+std::optional<double> amountFigureIn(const QLineEdit* edit);
 // The amount validator of `input`, null when it is no amount field.
 const AmountValidator* amountValidatorOf(const QWidget* input);
 // The rule's validator of `input` (an amount or a quantity field), null for any other.
@@ -237,8 +232,6 @@ QString amountDigits(const QLineEdit* edit);
 QString inputRefusal(const QWidget* input);
 // The same while it is typed: empty while more characters can still make it read.
 QString inputTypingRefusal(const QWidget* input);
-// The word on characters an input just turned away (a letter in an amount), empty when none.
-QString inputTurnedAway(const QWidget* input);
 
 // A text field named `objectName`, with a Material icon at its leading end
 // drawn in the placeholder colour (it follows the palette).

@@ -360,6 +360,18 @@ private slots:
                                          << ""
                                          << ""
                                          << "Requis";
+        // Nothing is dropped for the digits around it to join, no blank but a
+        // space groups, and a mark needs a digit after it.
+        for (const char* setting : {"commissionRate", "minPayout"})
+            for (const auto& [name, text] : {std::pair{"line break inside", QStringLiteral("1\n5")},
+                                             std::pair{"tab inside", QStringLiteral("1\t5")},
+                                             std::pair{"line separator inside", QStringLiteral("1\u20285")},
+                                             std::pair{"arabic decimal", QStringLiteral("1\u066B5")},
+                                             std::pair{"leading plus", QStringLiteral("+5")},
+                                             std::pair{"trailing comma", QStringLiteral("5,")},
+                                             std::pair{"trailing dot", QStringLiteral("5.")}})
+                QTest::addRow("%s %s", setting, name) << setting << text << ""
+                                                      << "";
     }
     void consoleNumberSettingReadAsAnAmount() {
         QFETCH(QString, setting);
@@ -374,7 +386,12 @@ private slots:
         QVERIFY(shown);
         auto* field = shown->findChild<QLineEdit*>("champValeur");
         field->clear();
-        QTest::keyClicks(field, typed);
+        // What no key gives comes pasted.
+        if (std::any_of(typed.begin(), typed.end(),
+                        [](QChar c) { return c < QChar(u' ') || c > QChar(u'~'); }))
+            field->insert(typed);
+        else
+            QTest::keyClicks(field, typed);
         QTest::mouseClick(shown->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
         if (sent.isEmpty()) {
             // Refused at once, in the dialog that stays open.
@@ -394,6 +411,52 @@ private slots:
         QTRY_COMPARE(f.backend().count(path, "PATCH"), 1);
         QCOMPARE(f.backend().requestsTo(path).first().json(), QJsonValue(QJsonObject{{"value", sent}}));
         QTRY_COMPARE(shownSnack(), "Réglage enregistré");
+    }
+
+    // A number stored outside what the dialog reads is shown as stored and
+    // said at once; it is never sent as it is, nor changed unsaid. Stored
+    // decimals within the bounds are the stored figure: sent back as stored.
+    void consoleStoredNumberOutsideTheRuleIsSaid_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("commission with decimals") << "commissionRate" << QJsonValue(12.5) << "12.5" << false;
+        QTest::newRow("minimum as decimal text")
+            << "minPayout" << QJsonValue("100.000") << "100.000" << false;
+        QTest::newRow("commission above 100") << "commissionRate" << QJsonValue(150) << "150" << true;
+        QTest::newRow("negative minimum") << "minPayout" << QJsonValue("-5") << "-5" << true;
+    }
+    void consoleStoredNumberOutsideTheRuleIsSaid() {
+        QFETCH(QString, setting);
+        QFETCH(QJsonValue, stored);
+        QFETCH(QString, shown);
+        QFETCH(bool, refused);
+        QJsonArray rows = settingsRows();
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (rows[i].toObject().value("key").toString() == setting) {
+                QJsonObject row = rows[i].toObject();
+                row["value"] = stored;
+                rows[i] = row;
+            }
+        state().settings = rows;
+        AdminConsoleScreen* console = openConsole();
+        QVERIFY(console);
+        QTest::mouseClick(console->findChild<_SettingRow*>("reglage_" + setting), Qt::LeftButton);
+        SheetScaffold* dialogShown = dialog();
+        QVERIFY(dialogShown);
+        QCOMPARE(dialogShown->findChild<QLineEdit*>("champValeur")->text(), shown);
+        auto* line = dialogShown->findChild<QLabel*>("champValeurErreur");
+        QTest::mouseClick(dialogShown->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
+        if (!refused) {
+            QTRY_COMPARE(f.backend().count("/admin/settings/" + setting, "PATCH"), 1);
+            QCOMPARE(f.backend().requestsTo("/admin/settings/" + setting).first().json(),
+                     QJsonValue(QJsonObject{{"value", shown}}));
+            return;
+        }
+        QVERIFY(line && !line->isHidden() && !line->text().isEmpty());
+        QCOMPARE(testenv::shownOverlay<SheetScaffold>(f.nav()), dialogShown);
+        QCOMPARE(f.issuedCount("/admin/settings/" + setting, "PATCH"), 0);
     }
 
     // A refused save says why in red; the row keeps the stored value.

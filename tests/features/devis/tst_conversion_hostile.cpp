@@ -141,13 +141,13 @@ private slots:
 
     // The quote form's "Acompte (%)" field: 0 to 100, with up to two
     // decimals; anything else is refused under the field and nothing is
-    // stored, and characters no percentage holds are turned away with a word.
+    // stored, whatever characters it holds (letters, a sign, another mark).
     void depositPercentageIsBounded_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("saved"); // -1: refused, nothing stored
         QTest::addColumn<QString>("refusal");
         const QString tooHigh = u"Pourcentage trop grand : au plus 100"_s;
-        const QString turnedAway = u"Chiffres uniquement : un pourcentage comme 30 ou 12,5"_s;
+        const QString unreadable = u"Pourcentage illisible : un nombre comme 30 ou 12,5"_s;
         QTest::newRow("0") << u"0"_s << 0.0 << QString();
         QTest::newRow("100") << u"100"_s << 100.0 << QString();
         QTest::newRow("12,5") << u"12,5"_s << 12.5 << QString();
@@ -156,12 +156,15 @@ private slots:
         QTest::newRow("150") << u"150"_s << -1.0 << tooHigh;
         QTest::newRow("17 digits") << u"99999999999999999"_s << -1.0 << tooHigh;
         QTest::newRow("12,555") << u"12,555"_s << -1.0 << u"Pourcentage : deux décimales au plus"_s;
-        QTest::newRow("1,2,3") << u"1,2,3"_s << -1.0
-                               << u"Pourcentage illisible : un nombre comme 30 ou 12,5"_s;
+        QTest::newRow("1,2,3") << u"1,2,3"_s << -1.0 << unreadable;
+        QTest::newRow("trailing comma") << u"12,"_s << -1.0 << unreadable;
+        QTest::newRow("trailing point") << u"12."_s << -1.0 << unreadable;
+        QTest::newRow("leading plus") << u"+10"_s << -1.0 << unreadable;
+        QTest::newRow("arabic decimal") << u"12\u066B5"_s << -1.0 << unreadable;
         QTest::newRow("-10") << u"-10"_s << -1.0 << u"Une valeur négative n'est pas possible"_s;
-        QTest::newRow("1e3") << u"1e3"_s << -1.0 << turnedAway;
-        QTest::newRow("inf") << u"inf"_s << -1.0 << turnedAway;
-        QTest::newRow("letters") << u"trente"_s << -1.0 << turnedAway;
+        QTest::newRow("1e3") << u"1e3"_s << -1.0 << unreadable;
+        QTest::newRow("inf") << u"inf"_s << -1.0 << unreadable;
+        QTest::newRow("letters") << u"trente"_s << -1.0 << unreadable;
     }
     void depositPercentageIsBounded() {
         QFETCH(QString, typed);
@@ -172,12 +175,7 @@ private slots:
         f.type(form, "acomptePct", typed);
         auto* error = form->findChild<QLabel*>("acomptePctErreur");
         QVERIFY(error);
-        if (refusal == u"Chiffres uniquement : un pourcentage comme 30 ou 12,5"_s) {
-            // Turned away: the field keeps what it held, and says why.
-            QCOMPARE(form->findChild<QLineEdit*>("acomptePct")->text(), u"30"_s);
-            QCOMPARE(error->text(), refusal);
-            return;
-        }
+        QCOMPARE(form->findChild<QLineEdit*>("acomptePct")->text(), typed);
         f.click(form, "enregistrer");
         if (saved >= 0) {
             QTRY_VERIFY(closed);

@@ -7,6 +7,7 @@
 #include "features/devis/screens/options_picker_sheet.h"
 #include "features/reservations/screens/date_time_picker.h"
 #include "support/pdf_probe.h"
+#include "support/screen_grab.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form.h"
 #include "ui/kit/inputs.h"
@@ -215,9 +216,12 @@ private slots:
         QCOMPARE(form->entries()[1]->findChild<QLabel*>("montantLigne")->text(), u"—"_s);
         f.type(form->entries()[1], "designation", "Nappes");
         QCOMPARE(total(form), fcfa(expected + 1000));
-        // Letters are refused by the quantity and price fields.
+        // Letters in the price are refused under it, and the line counts nothing.
         QTest::keyClicks(form->entries()[1]->prix(), "ab");
-        QCOMPARE(form->entries()[1]->prix()->text(), "1000");
+        QCOMPARE(form->entries()[1]->prix()->text(), "1000ab");
+        QCOMPARE(form->entries()[1]->findChild<QLabel*>("prixUnitaireErreur")->text(),
+                 u"Montant illisible : des chiffres, groupés par des espaces"_s);
+        QCOMPARE(total(form), fcfa(expected));
         QTest::mouseClick(form->entries()[1]->removeButton(), Qt::LeftButton);
         QCOMPARE(form->entries().size(), 1);
         QVERIFY(form->entries()[0]->removeButton()->isHidden());
@@ -525,6 +529,8 @@ private slots:
         const QString negative = u"Une valeur négative n'est pas possible"_s;
         const QString decimals = u"Pas de décimales : un nombre entier est attendu"_s;
         const QString tooFew = u"Nombre trop petit : au moins 1"_s;
+        const QString unreadable = u"Nombre illisible : des chiffres seulement"_s;
+        const QString oneLine = u"Nombre illisible : un seul nombre, sans retour à la ligne"_s;
         const QLocale fr(u"fr_FR"_s);
         struct Case {
             const char* name;
@@ -537,8 +543,12 @@ private slots:
              {{"grouped by a space", u"1 000"_s, 1000},
               {"grouped by a dot", u"1.000"_s, 1000},
               {"blanks and a line break around", u" 250 \n"_s, 250},
-              {"unit word", u"250 personnes"_s, -1, u"Requis"_s},
-              {"letters", u"abc"_s, -1, u"Requis"_s},
+              {"unit word", u"250 personnes"_s, -1, unreadable},
+              {"letters", u"abc"_s, -1, unreadable},
+              {"line break inside", u"150\n200"_s, -1, oneLine},
+              {"arabic decimal separator", u"15\u066B5"_s, -1, unreadable},
+              {"leading plus", u"+20"_s, -1, unreadable},
+              {"trailing comma", u"20,"_s, -1, unreadable},
               {"empty", u""_s, -1, u"Requis"_s},
               {"blanks", u"   "_s, -1, u"Requis"_s},
               {"negative", u"-20"_s, -1, negative},
@@ -548,8 +558,11 @@ private slots:
               {"huge", u"100 001"_s, -1, u"Nombre trop grand : au plus "_s + fr.toString(100000)}}},
             {u"validiteJours"_s,
              {{"days", u"30"_s, 30},
-              {"unit word", u"30 jours"_s, -1, u"Requis"_s},
-              {"words", u"deux semaines"_s, -1, u"Requis"_s},
+              {"unit word", u"30 jours"_s, -1, unreadable},
+              {"words", u"deux semaines"_s, -1, unreadable},
+              {"tab inside", u"15\t30"_s, -1,
+               u"Nombre illisible : entre les chiffres, seulement des espaces"_s},
+              {"trailing dot", u"30."_s, -1, unreadable},
               {"empty", u""_s, -1, u"Requis"_s},
               {"negative", u"-5"_s, -1, negative},
               {"zero", u"0"_s, -1, tooFew},
@@ -561,6 +574,8 @@ private slots:
               {"empty", u""_s, -1, u"Requis : 0 sans acompte"_s},
               {"blanks", u"  "_s, -1, u"Requis : 0 sans acompte"_s},
               {"bare mark", u"12,"_s, -1, u"Pourcentage illisible : un nombre comme 30 ou 12,5"_s},
+              {"line separator inside", u"1\u20280"_s, -1,
+               u"Pourcentage illisible : un nombre comme 30 ou 12,5"_s},
               {"em dash", u"\u201410"_s, -1, negative},
               {"over a hundred", u"101"_s, -1, u"Pourcentage trop grand : au plus 100"_s}}},
         };
@@ -592,6 +607,11 @@ private slots:
         f.click(form, "enregistrer");
         if (saved < 0) {
             QCOMPARE(error(form, name), refusal);
+            if (pasted && name == "nbInvites" && input.contains(u'\n') && !input.startsWith(u' ')) {
+                f.nav()->resize(860, 600);
+                Form::scrollTo(form->findChild<QLabel*>(name + "Erreur"));
+                testenv::grabBothThemes(form, u"devis-form-invites-refuse"_s);
+            }
             QVERIFY(!closed);
             QCOMPARE(f.storedText(), std::nullopt);
             return;
@@ -773,11 +793,14 @@ private slots:
         line = form->entries()[0];
         f.type(line, "quantite", "1,33");
         QCOMPARE(line->findChild<QLabel*>("montantLigne")->text(), fcfa(39900));
+        // Typed back as stored, it is the stored figure again.
         f.type(line, "quantite", "1,333");
+        QCOMPARE(line->findChild<QLabel*>("montantLigne")->text(), fcfa(39990));
+        f.type(line, "quantite", "1,334");
         QCOMPARE(line->findChild<QLabel*>("montantLigne")->text(), u"—"_s);
         f.click(form, "enregistrer");
         QCOMPARE(line->findChild<QLabel*>("quantiteErreur")->text(),
-                 u"Quantité ambiguë : écrivez 1333, ou deux décimales au plus"_s);
+                 u"Quantité ambiguë : écrivez 1334, ou deux décimales au plus"_s);
         QVERIFY(!closed);
         QCOMPARE(f.storedDevis().value(0), d);
     }

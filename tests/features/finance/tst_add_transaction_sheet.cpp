@@ -129,7 +129,7 @@ private slots:
         QTest::addColumn<QString>("erreur");
         const QString unreadable = "Montant illisible : des chiffres, groupés par des espaces";
         QTest::newRow("mixed") << "1a2 ,3-+4.5"
-                               << "12 ,3-4.5" << unreadable;
+                               << "1a2 ,3-+4.5" << unreadable;
         QTest::newRow("cents") << "1234,5"
                                << "1234,5"
                                << "Pas de décimales : les montants sont en FCFA entiers";
@@ -145,8 +145,9 @@ private slots:
                               << "0"
                               << "Le montant doit être supérieur à 0";
         QTest::newRow("letters only") << "abc"
-                                      << ""
-                                      << "Requis";
+                                      << "abc" << unreadable;
+        QTest::newRow("trailing comma") << "500,"
+                                        << "500," << unreadable;
         QTest::newRow("english thousands") << "25,000"
                                            << "25,000"
                                            << "Montant ambigu : écrivez 25\u202F000";

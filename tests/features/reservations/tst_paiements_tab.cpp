@@ -54,8 +54,8 @@ private slots:
         QTest::newRow("grouped amount, mobile money")
             << "Acompte 2"
             << "1 500" << 2 << "Acompte 2" << 1500.0 << "mobile_money";
-        QTest::newRow("label of spaces sent empty") << "   "
-                                                    << "10" << 4 << "" << 10.0 << "cheque";
+        QTest::newRow("label with blanks around, trimmed") << "  Solde "
+                                                           << "10" << 4 << "Solde" << 10.0 << "cheque";
         QTest::newRow("zero cents") << "Acompte 3"
                                     << "25 000,00" << 0 << "Acompte 3" << 25000.0 << "especes";
     }
@@ -149,6 +149,10 @@ private slots:
         QTest::newRow("no label") << ""
                                   << "100"
                                   << "libelle";
+        // Blanks are no label: refused as an empty one, never sent empty.
+        QTest::newRow("label of blanks") << "   "
+                                         << "100"
+                                         << "libelle";
         QTest::newRow("no amount") << "Acompte"
                                    << ""
                                    << "montant";
@@ -295,18 +299,27 @@ private slots:
         QVERIFY2(shown.contains("Historique"), qPrintable(shown.join('|')));
     }
 
-    // Letters are turned away with a word; a sign or a point stays in sight,
-    // to be refused, not dropped into another amount.
-    void amountTurnsLettersAway() {
+    // Letters, a sign or a point stay in sight, to be refused, never dropped
+    // for the digits around them to join into another amount.
+    void amountKeepsWhatIsTypedInSight() {
         _PaiementsTab* tab = openTab();
         QVERIFY(tab);
+        QTest::keyClicks(field(tab, "libelle"), "Solde");
         QTest::keyClicks(field(tab, "montant"), "1a2-3.5e");
-        QCOMPARE(field(tab, "montant")->text(), QStringLiteral("12-3.5"));
-        QCOMPARE(tab->findChild<QLabel*>("montantErreur")->text(),
-                 QStringLiteral("Chiffres uniquement : un montant en FCFA"));
-        QTest::keyClick(field(tab, "montant"), Qt::Key_Backspace);
+        QCOMPARE(field(tab, "montant")->text(), QStringLiteral("1a2-3.5e"));
         QCOMPARE(tab->findChild<QLabel*>("montantErreur")->text(),
                  QStringLiteral("Montant illisible : des chiffres, groupés par des espaces"));
+        f.backend().clearRequests();
+        QTest::mouseClick(save(tab), Qt::LeftButton);
+        QCOMPARE(f.issued().size(), 0);
+        // A look by eye, the label of blanks refused too, under 900 px.
+        field(tab, "libelle")->setText("   ");
+        QTest::mouseClick(save(tab), Qt::LeftButton);
+        for (const QSize size : {QSize(860, 600), QSize(640, 720)}) {
+            tab->window()->resize(size);
+            testenv::grabBothThemes(
+                tab, QStringLiteral("paiement-refuse-%1x%2").arg(size.width()).arg(size.height()));
+        }
     }
 
     void historyShowsTheRecordsTransactions_data() {

@@ -219,10 +219,10 @@ private slots:
         type(form, "nbInvites", "2.5x");
         type(form, "montantTotal", "1500.5x");
         QCOMPARE(field<QLineEdit>(form, "clientTelephone")->text(), QStringLiteral("07079"));
-        // A count keeps its point in sight, to refuse it with a word.
-        QCOMPARE(field<QLineEdit>(form, "nbInvites")->text(), QStringLiteral("2.5"));
-        QCOMPARE(message(form, "nbInvites"), QStringLiteral("Chiffres uniquement")); // the "x" turned away
-        QCOMPARE(field<QLineEdit>(form, "montantTotal")->text(), QStringLiteral("1500.5"));
+        // A count keeps what is typed in sight, to refuse it with a word.
+        QCOMPARE(field<QLineEdit>(form, "nbInvites")->text(), QStringLiteral("2.5x"));
+        QCOMPARE(message(form, "nbInvites"), QStringLiteral("Nombre illisible : des chiffres seulement"));
+        QCOMPARE(field<QLineEdit>(form, "montantTotal")->text(), QStringLiteral("1500.5x"));
     }
 
     void onlineCreationPostsTheBody() {

@@ -55,15 +55,14 @@ private slots:
         sweep::columns();
         sweep::rows(u"capaciteMax"_s, sweep::countFromOne());
         // Optional: empty leaves it out, as its caption says.
-        sweep::rows(u"superficie"_s, {absent, absent, absent, absent, refused, refused, refused,
+        sweep::rows(u"superficie"_s, {absent, absent, refused, refused, refused, refused, refused,
                                       QJsonValue(1000), QJsonValue(12)});
         // Empty is no deposit ("Aucune si vide").
-        // Letters are turned away whole as they come: the field stays empty.
-        sweep::rows(u"cautionMontant"_s, {QJsonValue(0), QJsonValue(0), QJsonValue(0), QJsonValue(0), refused,
+        sweep::rows(u"cautionMontant"_s, {QJsonValue(0), QJsonValue(0), refused, refused, refused,
                                           QJsonValue(0), refused, QJsonValue(1000), QJsonValue(12)});
         // Empty is the usual 50 % ("50 si vide"); at most 100.
-        sweep::rows(u"acomptePourcentage"_s, {QJsonValue(50), QJsonValue(50), QJsonValue(50), QJsonValue(50),
-                                              refused, QJsonValue(0), refused, refused, QJsonValue(12)});
+        sweep::rows(u"acomptePourcentage"_s, {QJsonValue(50), QJsonValue(50), refused, refused, refused,
+                                              QJsonValue(0), refused, refused, QJsonValue(12)});
     }
     void spaceForm() {
         QFETCH(QString, field);
@@ -87,7 +86,7 @@ private slots:
         sweep::rows(u"prixBase"_s, {refused, refused, refused, refused, refused, QJsonValue(0), refused,
                                     QJsonValue(1000), QJsonValue(12)});
         // Empty is 0 ("0 si vide").
-        sweep::rows(u"prixHeureSup"_s, {QJsonValue(0), QJsonValue(0), QJsonValue(0), QJsonValue(0), refused,
+        sweep::rows(u"prixHeureSup"_s, {QJsonValue(0), QJsonValue(0), refused, refused, refused,
                                         QJsonValue(0), refused, QJsonValue(1000), QJsonValue(12)});
     }
     void rateSheet() {

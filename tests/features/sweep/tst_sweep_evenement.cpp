@@ -28,8 +28,8 @@ private slots:
         sweep::rows(u"prix"_s, {refused, refused, refused, refused, refused, QJsonValue(0), refused,
                                 QJsonValue(1000), QJsonValue(12)});
         // Empty is the 999 places its placeholder names.
-        sweep::rows(u"quota"_s, {QJsonValue(999), QJsonValue(999), QJsonValue(999), QJsonValue(999), refused,
-                                 QJsonValue(0), refused, QJsonValue(1000), QJsonValue(12)});
+        sweep::rows(u"quota"_s, {QJsonValue(999), QJsonValue(999), refused, refused, refused, QJsonValue(0),
+                                 refused, QJsonValue(1000), QJsonValue(12)});
     }
     void ticketType() {
         QFETCH(QString, field);
@@ -55,8 +55,8 @@ private slots:
         sweep::rows(u"prix"_s, {refused, refused, refused, refused, refused, QJsonValue(0), refused,
                                 QJsonValue(1000), QJsonValue(12)});
         // Empty is no quota (0), as its placeholder says.
-        sweep::rows(u"quota"_s, {QJsonValue(0), QJsonValue(0), QJsonValue(0), QJsonValue(0), refused,
-                                 QJsonValue(0), refused, QJsonValue(1000), QJsonValue(12)});
+        sweep::rows(u"quota"_s, {QJsonValue(0), QJsonValue(0), refused, refused, refused, QJsonValue(0),
+                                 refused, QJsonValue(1000), QJsonValue(12)});
     }
     void onlineTicketRow() {
         QFETCH(QString, field);

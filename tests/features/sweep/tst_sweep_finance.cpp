@@ -75,8 +75,8 @@ private slots:
     void providerQuote_data() {
         sweep::columns();
         // Empty is a quote of 0, as its placeholder says.
-        sweep::rows(u"montant"_s, {QJsonValue(0), QJsonValue(0), QJsonValue(0), QJsonValue(0), refused,
-                                   QJsonValue(0), refused, QJsonValue(1000), QJsonValue(12)});
+        sweep::rows(u"montant"_s, {QJsonValue(0), QJsonValue(0), refused, refused, refused, QJsonValue(0),
+                                   refused, QJsonValue(1000), QJsonValue(12)});
     }
     void providerQuote() {
         QFETCH(QString, field);

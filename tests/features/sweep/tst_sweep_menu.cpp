@@ -64,10 +64,10 @@ private slots:
         sweep::rows(u"valeur"_s,
                     {refused, refused, refused, refused, refused, refused, refused, refused, QJsonValue(12)});
         // Empty is no minimum (0), as its placeholder says.
-        sweep::rows(u"minCommande"_s, {QJsonValue(0), QJsonValue(0), QJsonValue(0), QJsonValue(0), refused,
-                                       QJsonValue(0), refused, QJsonValue(1000), QJsonValue(12)});
+        sweep::rows(u"minCommande"_s, {QJsonValue(0), QJsonValue(0), refused, refused, refused, QJsonValue(0),
+                                       refused, QJsonValue(1000), QJsonValue(12)});
         // Empty is unlimited uses (left out).
-        sweep::rows(u"usageMax"_s, {absent, absent, absent, absent, refused, refused, refused,
+        sweep::rows(u"usageMax"_s, {absent, absent, refused, refused, refused, refused, refused,
                                     QJsonValue(1000), QJsonValue(12)});
     }
     void promoCode() {
@@ -93,10 +93,10 @@ private slots:
     void rentedStock_data() {
         sweep::columns();
         // Empty is no stock kept ("Illimité si vide").
-        sweep::rows(u"stock"_s, {absent, absent, absent, absent, refused, QJsonValue(0), refused,
+        sweep::rows(u"stock"_s, {absent, absent, refused, refused, refused, QJsonValue(0), refused,
                                  QJsonValue(1000), QJsonValue(12)});
-        sweep::rows(u"caution"_s, {QJsonValue(0), QJsonValue(0), QJsonValue(0), QJsonValue(0), refused,
-                                   QJsonValue(0), refused, QJsonValue(1000), QJsonValue(12)});
+        sweep::rows(u"caution"_s, {QJsonValue(0), QJsonValue(0), refused, refused, refused, QJsonValue(0),
+                                   refused, QJsonValue(1000), QJsonValue(12)});
     }
     void rentedStock() {
         QFETCH(QString, field);

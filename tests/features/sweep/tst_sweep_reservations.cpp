@@ -41,7 +41,7 @@ private slots:
         sweep::rows(u"montantTotal"_s, {refused, refused, refused, refused, refused, QJsonValue(0), refused,
                                         QJsonValue(1000), QJsonValue(12)});
         // Empty is no deposit paid: left out.
-        sweep::rows(u"acompteVerse"_s, {absent, absent, absent, absent, refused, QJsonValue(0), refused,
+        sweep::rows(u"acompteVerse"_s, {absent, absent, refused, refused, refused, QJsonValue(0), refused,
                                         QJsonValue(1000), QJsonValue(12)});
     }
     void reservation() {
@@ -77,7 +77,7 @@ private slots:
         sweep::columns();
         // Empty is no discount (left out), as its placeholder says; at most 100.
         sweep::rows(u"reduction"_s,
-                    {absent, absent, absent, absent, refused, refused, refused, refused, QJsonValue(12)});
+                    {absent, absent, refused, refused, refused, refused, refused, refused, QJsonValue(12)});
     }
     void promotion() {
         QFETCH(QString, field);

@@ -295,7 +295,7 @@ private slots:
         _OptionForm* form = sheet();
         QVERIFY(form);
         QCOMPARE(form->title()->text(), "Modifier l'option");
-        QCOMPARE(form->findChild<QLineEdit*>("prix")->text(), "1235");
+        QCOMPARE(form->findChild<QLineEdit*>("prix")->text(), "1234,5"); // as stored, saved so
         QCOMPARE(form->findChild<QLineEdit*>("cout")->text(), "");
         QCOMPARE(form->findChild<QComboBox*>("categorie")->currentText(), "Animation");
         f.type(form, "nom", "Sono + DJ");
@@ -303,7 +303,7 @@ private slots:
         QTRY_COMPARE(shown(screen), (QStringList{"Sono + DJ", "Chaises"}));
         const OptionAdditionnelle saved = option_model::loadOptions().first();
         QCOMPARE(saved.id, "a");
-        QCOMPARE(saved.prixClient, 1235.0);
+        QCOMPARE(saved.prixClient, 1234.5);
         // Tapping the card opens the same sheet.
         QTRY_VERIFY(!screen->list()->rowRect(1).isEmpty());
         QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {},

@@ -306,8 +306,8 @@ private slots:
     }
 
     // An amount field never turns what is typed or pasted into another
-    // amount unseen: grouping goes, a decimal part or a sign is refused under
-    // the field and fails the form, any other character is turned away.
+    // amount unseen: grouping goes; a decimal part, a sign or any character
+    // no amount holds gets in and is refused under the field, failing the form.
     void amountFieldSaysWhatItRefuses_data() {
         QTest::addColumn<bool>("pasted");
         QTest::addColumn<QString>("input");
@@ -319,8 +319,9 @@ private slots:
         const QString negative = u"Un montant ne peut pas être négatif"_s;
         const QString unreadable = u"Montant illisible : des chiffres, groupés par des espaces"_s;
         const QString tooHigh = u"Montant trop élevé : au plus 999\u202F999\u202F999\u202F999\u00A0FCFA"_s;
-        const QString digitsOnly = u"Chiffres uniquement : un montant en FCFA"_s;
         const QString zeroGroup = u"Montant illisible : pas de groupe de zéros en tête"_s;
+        const QString oneLine = u"Montant illisible : un seul montant, sans retour à la ligne"_s;
+        const QString onlySpaces = u"Montant illisible : entre les chiffres, seulement des espaces"_s;
         const auto write = [](const char* amount) {
             return u"Montant ambigu : écrivez "_s + QString::fromUtf8(amount).replace(u' ', QChar(0x202F));
         };
@@ -373,7 +374,27 @@ private slots:
             {"lone minus", u"-"_s, -1, negative},
             {"minus inside", u"15-20"_s, -1, unreadable},
             {"two commas", u"1,5,0"_s, -1, unreadable},
-            {"letters", u"abc"_s, -1, digitsOnly},
+            {"letters", u"abc"_s, -1, unreadable},
+            {"letter inside", u"12x3"_s, -1, unreadable},
+            {"unit word", u"25 000 francs"_s, -1, unreadable},
+            // Only the spaces group: another blank inside parts two amounts.
+            {"line break inside", u"150\n200"_s, -1, oneLine},
+            {"tab inside", u"150\t200"_s, -1, onlySpaces},
+            {"figure space inside", u"150\u2007200"_s, -1, onlySpaces},
+            {"line separator inside", u"150\u2028200"_s, -1, oneLine},
+            {"paragraph separator inside", u"1\u2029500"_s, -1, oneLine},
+            {"line break before the symbol", u"25 000\nFCFA"_s, -1, oneLine},
+            {"thin spaces", u"1\u2009500\u2009000"_s, 1500000, {}},
+            // No character is dropped for the digits around it to join.
+            {"arabic decimal separator", u"1500\u066B50"_s, -1, unreadable},
+            {"arabic thousands separator", u"1\u066C500"_s, -1, unreadable},
+            {"leading plus", u"+500"_s, -1, unreadable},
+            {"apostrophe grouping", u"1'500"_s, -1, unreadable},
+            // A mark with no digit after it is no amount.
+            {"trailing comma", u"500,"_s, -1, unreadable, true},
+            {"trailing dot", u"500."_s, -1, unreadable, true},
+            {"zero and a comma", u"0,"_s, -1, unreadable, true},
+            {"trailing comma after the symbol", u"500, FCFA"_s, -1, unreadable},
             {"padded", u"  12 "_s, 12, {}},
             {"no-break spaces", u"25\u00A0000"_s, 25000, {}},
             {"narrow no-break spaces", u"1\u202F500\u202F000"_s, 1500000, {}},
@@ -403,8 +424,7 @@ private slots:
             for (const Case& c : cases)
                 if (pasted || !hasControl(c.input))
                     QTest::addRow("%s %s", pasted ? "pasted" : "typed", c.name)
-                        << pasted << c.input << (c.refusal == digitsOnly ? QString() : c.input) << c.value
-                        << c.refusal << (c.onItsWay && !pasted);
+                        << pasted << c.input << c.input << c.value << c.refusal << (c.onItsWay && !pasted);
     }
     void amountFieldSaysWhatItRefuses() {
         QFETCH(bool, pasted);
@@ -422,7 +442,7 @@ private slots:
         QCOMPARE(one.edit->text(), shown);
         const AmountReading reading = amountIn(one.edit);
         QCOMPARE(reading.value.value_or(-1), value);
-        QCOMPARE(reading.refusal.isEmpty(), refusal.isEmpty() || refusal.startsWith("Chiffres"));
+        QCOMPARE(reading.refusal, refusal);
         // Said under the field as it happens, before any submit; while it may
         // still become an amount, once the focus leaves.
         if (onItsWay) {
@@ -444,9 +464,14 @@ private slots:
         auto* field = new CaptionedField("Montant", edit, checks::required(edit, u"Requis"_s), &host);
         QTest::keyClicks(edit, "1,5");
         QCOMPARE(field->error(), u"Pas de décimales : les montants sont en FCFA entiers"_s);
+        // "1," reads as nothing, without a word while zero cents may follow.
         QTest::keyClick(edit, Qt::Key_Backspace);
         QCOMPARE(field->error(), QString());
+        QCOMPARE(amountIn(edit).value, std::nullopt);
+        QTest::keyClicks(edit, "00");
         QCOMPARE(amountIn(edit).value, std::optional<qint64>(1));
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, "5");
         QVERIFY(!field->error().isEmpty());
         QTest::keyClicks(edit, "00");
@@ -459,12 +484,16 @@ private slots:
         QTest::keyClicks(edit, "00");
         QCOMPARE(field->error(), QString());
         QCOMPARE(amountIn(edit).value, std::optional<qint64>(1500));
-        // A letter is turned away with a word, which goes with the next key.
+        // A letter gets in and is refused; taken out, the amount reads.
         edit->clear();
         QTest::keyClicks(edit, "12x");
-        QCOMPARE(edit->text(), u"12"_s);
-        QCOMPARE(field->error(), u"Chiffres uniquement : un montant en FCFA"_s);
+        QCOMPARE(edit->text(), u"12x"_s);
+        QCOMPARE(field->error(), u"Montant illisible : des chiffres, groupés par des espaces"_s);
         QTest::keyClicks(edit, "3");
+        QCOMPARE(amountIn(edit).value, std::nullopt);
+        QTest::keyClick(edit, Qt::Key_Left);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), u"123"_s);
         QCOMPARE(field->error(), QString());
         QCOMPARE(amountIn(edit).value, std::optional<qint64>(123));
         // The form's own check still waits for the form.
@@ -474,48 +503,48 @@ private slots:
         QCOMPARE(field->error(), u"Requis"_s);
     }
 
-    // The word on characters turned away goes with the next change that
-    // reads, whatever makes it: a key, a paste, the form setting the text.
-    void turnedAwayWordGoesOnceTheFieldReads_data() {
+    // A refused paste over an earlier value takes its place and is said:
+    // the earlier value is never what the form reads. The word goes with the
+    // change that makes the field read, whatever makes it.
+    void refusedPasteReplacesTheEarlierValue_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("key") << "key";
-        QTest::newRow("paste") << "paste";
-        QTest::newRow("set by the form") << "set";
-        QTest::newRow("undone") << "undo";
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("keys") << "keys" << qint64(250);
+        QTest::newRow("paste") << "paste" << qint64(250);
+        QTest::newRow("set by the form") << "set" << qint64(250);
+        QTest::newRow("undone") << "undo" << qint64(25);
     }
-    void turnedAwayWordGoesOnceTheFieldReads() {
+    void refusedPasteReplacesTheEarlierValue() {
         QFETCH(QString, how);
-        QWidget host;
-        auto* edit = new QLineEdit;
-        acceptWhole(edit, {.minimum = 1, .maximum = 1000});
-        auto* field = new CaptionedField("Nombre d'invités", edit, &host);
-        QTest::keyClicks(edit, "25");
-        QGuiApplication::clipboard()->setText(u"250 personnes"_s);
-        edit->paste();
-        QCOMPARE(edit->text(), u"25"_s);
-        QCOMPARE(field->error(), u"Chiffres uniquement"_s);
-        if (how == "key") {
-            QTest::keyClicks(edit, "0");
+        QFETCH(qint64, value);
+        RuleField one("Nombre d'invités",
+                      [](QLineEdit* edit) { acceptWhole(edit, {.minimum = 1, .maximum = 1000}); });
+        QVERIFY(one.show());
+        QTest::keyClicks(one.edit, "25");
+        one.edit->selectAll();
+        one.enter(u"250 personnes"_s, true);
+        QCOMPARE(one.edit->text(), u"250 personnes"_s);
+        QCOMPARE(amountIn(one.edit).value, std::nullopt);
+        QCOMPARE(one.field->error(), u"Nombre illisible : des chiffres seulement"_s);
+        QVERIFY(!one.form.validate());
+        if (how == "keys") {
+            for (int i = 0; i < 10; ++i)
+                QTest::keyClick(one.edit, Qt::Key_Backspace);
         } else if (how == "paste") {
-            edit->selectAll();
-            QGuiApplication::clipboard()->setText(u" 250\n"_s);
-            edit->paste();
+            one.edit->selectAll();
+            one.enter(u" 250\n"_s, true);
         } else if (how == "set") {
-            edit->setText(u"250"_s);
+            one.edit->setText(u"250"_s);
         } else {
-            QTest::keyClicks(edit, "0");
-            QTest::keyClicks(edit, "x");
-            QCOMPARE(field->error(), u"Chiffres uniquement"_s);
-            edit->undo();
-            QCOMPARE(edit->text(), u"25"_s);
-            edit->redo();
+            one.edit->undo();
         }
-        QCOMPARE(amountIn(edit).value, std::optional<qint64>(250));
-        QCOMPARE(field->error(), QString());
+        QCOMPARE(amountIn(one.edit).value, std::optional<qint64>(value));
+        QCOMPARE(one.field->error(), QString());
+        QVERIFY(one.form.validate());
     }
 
-    // A figure stored before the rule reads as it is while untouched, and
-    // under the rule once typed over.
+    // A figure stored before the rule reads as it is while its text stands,
+    // and under the rule once typed over.
     void storedFigureIsKeptWhileUntouched() {
         QWidget host;
         auto* edit = new QLineEdit;
@@ -525,13 +554,84 @@ private slots:
         QCOMPARE(edit->text(), u"1,333"_s);
         QCOMPARE(quantityIn(edit).value, std::optional<double>(1.333));
         QVERIFY(field->validate());
+        // What is no edit keeps it: a key the field refuses (past its length),
+        // a move, the validator asked about another text.
+        edit->setMaxLength(5);
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, "9");
+        QTest::keyClick(edit, Qt::Key_Home);
+        QString other = u"2"_s;
+        int at = 1;
+        edit->validator()->validate(other, at);
+        QCOMPARE(edit->text(), u"1,333"_s);
+        QCOMPARE(storedIn(edit), std::optional<double>(1.333));
+        QVERIFY(field->validate());
+        edit->setMaxLength(32767);
         QTest::keyClick(edit, Qt::Key_End);
         QTest::keyClick(edit, Qt::Key_Backspace);
         QCOMPARE(quantityIn(edit).value, std::optional<double>(1.33));
-        QTest::keyClicks(edit, "3");
+        QTest::keyClicks(edit, "4");
         QCOMPARE(storedIn(edit), std::nullopt);
         QVERIFY(!field->validate());
-        QCOMPARE(field->error(), u"Quantité ambiguë : écrivez 1333, ou deux décimales au plus"_s);
+        QCOMPARE(field->error(), u"Quantité ambiguë : écrivez 1334, ou deux décimales au plus"_s);
+        // Back to the stored text, typed again: the stored figure.
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, "3");
+        QCOMPARE(storedIn(edit), std::optional<double>(1.333));
+        QVERIFY(field->validate());
+    }
+
+    // A figure stored outside its field's bounds is shown as stored and said
+    // at once, the form failing until it is typed over; within them, as it
+    // is. A text the form puts in before the field is built is said too.
+    void storedFigureOutsideTheRuleIsSaid_data() {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("negative quantity") << "quantity" << -2.0 << "-2"
+                                           << "Une quantité ne peut pas être négative";
+        QTest::newRow("quantity past the maximum")
+            << "quantity" << 2e6 << "2000000" << u"Quantité trop grande : au plus 1\u202F000\u202F000"_s;
+        QTest::newRow("quantity with more decimals") << "quantity" << 1.333 << "1,333"
+                                                     << "";
+        QTest::newRow("percentage over 100") << "percent" << 150.0 << "150"
+                                             << "Pourcentage trop grand : au plus 100";
+        QTest::newRow("negative percentage") << "percent" << -5.0 << "-5"
+                                             << "Une valeur négative n'est pas possible";
+        QTest::newRow("percentage with more decimals") << "percent" << 33.333 << "33,333"
+                                                       << "";
+        QTest::newRow("negative price") << "amount" << -500.0 << "-500"
+                                        << "Un montant ne peut pas être négatif";
+        QTest::newRow("price with cents") << "amount" << 1500.5 << "1500,5"
+                                          << "";
+        QTest::newRow("guests below the minimum as text") << "whole" << 0.0 << "0"
+                                                          << "Nombre trop petit : au moins 1";
+        QTest::newRow("negative guests as text") << "whole" << -20.0 << "-20"
+                                                 << "Une valeur négative n'est pas possible";
+    }
+    void storedFigureOutsideTheRuleIsSaid() {
+        QFETCH(QString, rule);
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, refusal);
+        RuleField one("Valeur", [&](QLineEdit* edit) {
+            if (rule == "quantity")
+                acceptQuantity(edit);
+            else if (rule == "percent")
+                acceptPercent(edit);
+            else if (rule == "amount")
+                acceptAmount(edit);
+            else
+                acceptWhole(edit, {.minimum = 1, .maximum = 1000});
+            if (rule == "whole")
+                edit->setText(shown);
+            else
+                showStored(edit, stored, shown);
+        });
+        QCOMPARE(one.edit->text(), shown);
+        QCOMPARE(one.field->error(), refusal);
+        QCOMPARE(one.form.validate(), refusal.isEmpty());
     }
 
     // Typed key by key, an amount on its way is never refused before it is in.
@@ -567,7 +667,6 @@ private slots:
         QTest::addColumn<QString>("refusal");
         const QString unreadable = u"Quantité illisible : un nombre comme 2 ou 1,5"_s;
         const QString twoDecimals = u"Quantité : deux décimales au plus"_s;
-        const QString digitsOnly = u"Chiffres uniquement : une quantité comme 2 ou 1,5"_s;
         const QString negative = u"Une quantité ne peut pas être négative"_s;
         struct Case {
             const char* name;
@@ -604,14 +703,20 @@ private slots:
             {"maximum", u"1000000"_s, 1000000, {}},
             {"above the maximum", u"1000000,01"_s, -1,
              u"Quantité trop grande : au plus "_s + QLocale(u"fr_FR"_s).toString(1000000)},
-            {"letters", u"abc"_s, -1, digitsOnly},
+            {"letters", u"abc"_s, -1, unreadable},
+            {"unit word", u"2 pièces"_s, -1, unreadable},
+            {"line break inside", u"1\n5"_s, -1, unreadable},
+            {"tab inside", u"1\t5"_s, -1, unreadable},
+            {"line separator inside", u"1\u20285"_s, -1, unreadable},
+            {"arabic decimal separator", u"1\u066B5"_s, -1, unreadable},
+            {"leading plus", u"+2"_s, -1, unreadable},
+            {"trailing dot", u"2."_s, -1, unreadable},
         };
         for (bool pasted : {false, true})
             for (const Case& c : cases)
                 if (pasted || !hasControl(c.input))
                     QTest::addRow("%s %s", pasted ? "pasted" : "typed", c.name)
-                        << pasted << c.input << (c.refusal == digitsOnly ? QString() : c.input) << c.value
-                        << c.refusal;
+                        << pasted << c.input << c.input << c.value << c.refusal;
     }
     void quantityFieldReadsItsRule() {
         QFETCH(bool, pasted);
@@ -647,13 +752,13 @@ private slots:
         const QString zeroGroup = u"Nombre illisible : pas de groupe de zéros en tête"_s;
         const QString tooLow = u"Nombre trop petit : au moins 1"_s;
         const QString tooHigh = u"Nombre trop grand : au plus "_s + QLocale(u"fr_FR"_s).toString(5000);
-        const QString digitsOnly = u"Chiffres uniquement"_s;
+        const QString oneLine = u"Nombre illisible : un seul nombre, sans retour à la ligne"_s;
+        const QString onlySpaces = u"Nombre illisible : entre les chiffres, seulement des espaces"_s;
         struct Case {
             const char* name;
             QString input;
             qint64 value;
             QString refusal;
-            bool letters = false; // turned away when typed or pasted
         };
         const QList<Case> cases{
             {"empty", u""_s, -1, {}},
@@ -683,25 +788,29 @@ private slots:
             {"zero group then dot", u"0.500"_s, -1, decimals},
             {"badly grouped", u"1 00"_s, -1, unreadable},
             {"english thousands", u"1,000"_s, -1, u"Nombre ambigu : écrivez 1\u202F000"_s},
-            {"letters", u"abc"_s, -1, digitsOnly, true},
-            {"unit word", u"250 personnes"_s, -1, digitsOnly, true},
-            {"unit word for days", u"30 jours"_s, -1, digitsOnly, true},
-            {"words", u"deux semaines"_s, -1, digitsOnly, true},
-            {"currency symbol", u"20 FCFA"_s, -1, digitsOnly, true},
+            {"letters", u"abc"_s, -1, unreadable},
+            {"unit word", u"250 personnes"_s, -1, unreadable},
+            {"unit word for days", u"30 jours"_s, -1, unreadable},
+            {"words", u"deux semaines"_s, -1, unreadable},
+            {"currency symbol", u"20 FCFA"_s, -1, unreadable},
+            {"line break inside", u"150\n200"_s, -1, oneLine},
+            {"tab inside", u"150\t200"_s, -1, onlySpaces},
+            {"figure space inside", u"150\u2007200"_s, -1, onlySpaces},
+            {"line separator inside", u"150\u2028200"_s, -1, oneLine},
+            {"thin space", u"1\u2009000"_s, 1000, {}},
+            {"arabic decimal separator", u"15\u066B5"_s, -1, unreadable},
+            {"arabic digits", u"\u0661\u0662"_s, -1, unreadable},
+            {"leading plus", u"+20"_s, -1, unreadable},
+            {"trailing comma", u"20,"_s, -1, unreadable},
+            {"trailing dot", u"20."_s, -1, unreadable},
         };
         for (const char* how : {"read", "typed", "pasted"})
             for (const Case& c : cases) {
-                // Typed, the letters go one by one (amountRefusalGoesOnceFixed),
-                // and a tab or a line break is no character of a line.
-                if ((c.letters || hasControl(c.input)) && how == "typed"_L1)
+                // Typed, a tab or a line break is no character of a line.
+                if (hasControl(c.input) && how == "typed"_L1)
                     continue;
-                const bool read = how == "read"_L1;
-                QString refusal = c.refusal;
-                if (c.letters && read)
-                    refusal = unreadable;
                 QTest::addRow("%s %s", how, c.name)
-                    << QString::fromLatin1(how) << c.input << (c.letters ? QString() : c.input) << c.value
-                    << refusal;
+                    << QString::fromLatin1(how) << c.input << c.input << c.value << c.refusal;
             }
     }
     void wholeNumberReadsItsRule() {

@@ -136,7 +136,8 @@ QCoro::Task<> _SettingRow::_editNumber() {
     const QString label = admin_ui::text(m_row.value(u"label"_s));
     auto* dialog = new SheetScaffold(label);
     dialog->setObjectName(u"valeurDialogue"_s);
-    auto* field = new QLineEdit(admin_ui::text(m_row.value(u"value"_s)), dialog);
+    const QString stored = admin_ui::text(m_row.value(u"value"_s));
+    auto* field = new QLineEdit(dialog);
     field->setObjectName(u"champValeur"_s);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     // A number setting reads as every amount of the application does: whole,
@@ -147,6 +148,14 @@ QCoro::Task<> _SettingRow::_editNumber() {
         acceptAmount(field, {.maximum = percentage ? 100 : AmountRule::kMaximum,
                              .money = !percentage && label.contains(u"FCFA"_s)});
     }
+    // The stored text is the stored decimal ("100.000" is one hundred), not
+    // a figure typed under the rule: saved unchanged, it is sent as it is.
+    bool decimal = false;
+    const double storedValue = stored.trimmed().toDouble(&decimal);
+    if (number && decimal)
+        showStored(field, storedValue, stored);
+    else
+        field->setText(stored);
     // A number setting has no empty value: blank is refused, never sent.
     auto* captioned = new CaptionedField(
         QString(), field, number ? checks::required(field, u"Requis"_s) : CaptionedField::Check(), dialog);
@@ -159,7 +168,7 @@ QCoro::Task<> _SettingRow::_editNumber() {
     connect(save, &QPushButton::clicked, dialog, [dialog, field, captioned] {
         // A refused number stays in the dialog, its refusal under the field.
         if (captioned->validate())
-            dialog->close(amountDigits(field).trimmed());
+            dialog->close(storedIn(field) ? field->text() : amountDigits(field).trimmed());
     });
     const QVariant result = co_await dialog->openAsDialog();
     if (self && result.typeId() == QMetaType::QString) {

@@ -292,10 +292,12 @@ _ProduitForm::_ProduitForm(std::optional<QJsonObject> produit, Save onSave, QWid
     const QJsonObject record = m_produit.value_or(QJsonObject());
     _nomCtrl->setText(produitText(record, u"nom"_s));
     _descCtrl->setPlainText(produitText(record, u"description"_s));
-    _prixCtrl->setText(digitsOf(record.value("prix"_L1)));
+    // Amounts as stored (centimes, a sign): saved unchanged, they stay.
+    if (const QJsonValue prix = record.value("prix"_L1); prix.isDouble())
+        showStoredAmount(_prixCtrl, prix.toDouble());
     _stockCtrl->setText(digitsOf(record.value("stock"_L1)));
-    const qint64 caution = wholeOf(record.value("caution"_L1)).value_or(0);
-    _cautionCtrl->setText(caution != 0 ? QString::number(caution) : QString());
+    if (const QJsonValue caution = record.value("caution"_L1); caution.isDouble() && caution.toDouble() != 0)
+        showStoredAmount(_cautionCtrl, caution.toDouble());
     const QJsonValue cat = record.value("categorie"_L1);
     _cat = cat.isUndefined() || cat.isNull() ? u"plat"_s : produitText(record, u"categorie"_s);
     _dispo = produitDisponible(record);
@@ -421,18 +423,18 @@ QJsonArray _ProduitForm::_optionsPayload() const {
 
 QJsonObject _ProduitForm::payload() const {
     // A refused amount is said under its field too.
-    const std::optional<qint64> prix = amountIn(_prixCtrl).value;
-    if (!prix)
+    const std::optional<double> prix = amountFigureIn(_prixCtrl);
+    if (!prix || !inputRefusal(_prixCtrl).isEmpty())
         throw FormatError(u"Prix illisible : "_s + _prixCtrl->text());
     const bool location = _typeArticle == "LOCATION"_L1;
-    if (location && !amountIn(_cautionCtrl).refusal.isEmpty())
+    if (location && !inputRefusal(_cautionCtrl).isEmpty())
         throw FormatError(u"Caution illisible : "_s + _cautionCtrl->text());
     if (!amountIn(_stockCtrl).refusal.isEmpty())
         throw FormatError(u"Stock illisible : "_s + _stockCtrl->text());
     const QString description = _descCtrl->toPlainText().trimmed();
     // Empty, the stock is none: no count is kept.
     const std::optional<qint64> stock = amountIn(_stockCtrl).value;
-    const qint64 caution = location ? amountIn(_cautionCtrl).value.value_or(0) : 0;
+    const double caution = location ? amountFigureIn(_cautionCtrl).value_or(0) : 0;
     return {
         {u"nom"_s, _nomCtrl->text().trimmed()},
         {u"description"_s, description.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(description)},

@@ -122,7 +122,9 @@ QCoro::Task<> MenuFideliteScreen::_load() {
         },
         [this](const QJsonObject& record) {
             m_active->setValue(record.value(u"active"_s) == QJsonValue(true));
-            m_seuilLu = reglages::wholeOr(record.value(u"seuil"_s), kDefaultSeuil);
+            // Stored as a number or as its text.
+            const std::optional<double> seuil = reglages::figure(record.value(u"seuil"_s));
+            m_seuilLu = seuil ? qint64(*seuil) : kDefaultSeuil;
             m_seuil->setText(QString::number(m_seuilLu));
             m_recompense->setValue(reglages::wholeOr(record.value(u"recompensePct"_s), 100));
             m_parrainage->setValue(record.value(u"parrainageActive"_s) == QJsonValue(true));

@@ -235,11 +235,12 @@ void MenuRetraitScreen::fill(const QJsonObject& record) {
     m_surPlace->setValue(record.value(u"surPlaceActive"_s) != QJsonValue(false));
     m_emporter->setValue(record.value(u"emporterActive"_s) != QJsonValue(false));
     m_livraison->setValue(record.value(u"livraisonActive"_s) == QJsonValue(true));
-    m_frais->setText(QString::number(reglages::wholeOr(record.value(u"fraisLivraison"_s), 0)));
+    // Fees as stored, centimes and all: saved unchanged, they stay.
+    showStoredAmount(m_frais, reglages::figure(record.value(u"fraisLivraison"_s)).value_or(0));
     m_zones.clear();
     for (const QJsonObject& zone : retraitEntries(record, u"zones"_s))
         m_zones.append(QJsonObject{{u"nom"_s, retraitText(zone, u"nom"_s)},
-                                   {u"frais"_s, reglages::wholeOr(zone.value(u"frais"_s), 0)}});
+                                   {u"frais"_s, reglages::figure(zone.value(u"frais"_s)).value_or(0)}});
     m_whatsapps.clear();
     for (const QJsonObject& recipient : retraitEntries(record, u"whatsapps"_s))
         m_whatsapps.append(QJsonObject{{u"nom"_s, retraitText(recipient, u"nom"_s)},
@@ -262,7 +263,7 @@ void MenuRetraitScreen::showZones() {
         nom->setObjectName(u"zoneNom"_s);
         nom->setProperty("reglages", u"title"_s);
         texts->addWidget(nom, 1);
-        QLabel* frais = plainLabel(fcfa(double(reglages::wholeOr(zone.value(u"frais"_s), 0))));
+        QLabel* frais = plainLabel(fcfa(reglages::figure(zone.value(u"frais"_s)).value_or(0)));
         frais->setObjectName(u"zoneFrais"_s);
         frais->setProperty("reglages", u"muted"_s);
         texts->addWidget(frais);
@@ -346,7 +347,7 @@ QCoro::Task<> MenuRetraitScreen::_addWhatsapp() {
 }
 
 QCoro::Task<bool> MenuRetraitScreen::_save() {
-    if (!amountIn(m_frais).refusal.isEmpty()) // said under the fee
+    if (!inputRefusal(m_frais).isEmpty()) // said under the fee
         return Submitter::refused();
     if (!m_surPlace->value() && !m_emporter->value() && !m_livraison->value()) {
         showSnackBar(u"Activez au moins un mode de retrait."_s, SnackKind::Warning);
@@ -356,7 +357,7 @@ QCoro::Task<bool> MenuRetraitScreen::_save() {
                                         .surPlaceActive = m_surPlace->value(),
                                         .emporterActive = m_emporter->value(),
                                         .livraisonActive = m_livraison->value(),
-                                        .fraisLivraison = amountIn(m_frais).value.value_or(0),
+                                        .fraisLivraison = amountFigureIn(m_frais).value_or(0),
                                         .zones = retraitKept(m_zones, u"nom"_s),
                                         .whatsapps = retraitKept(m_whatsapps, u"tel"_s)};
     return runSave(

@@ -53,6 +53,12 @@ std::optional<qint64> whole(const QJsonValue& value) {
     return static_cast<qint64>(cut);
 }
 
+std::optional<double> figure(const QJsonValue& value) {
+    bool ok = value.isDouble();
+    const double number = ok ? value.toDouble() : value.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
+
 std::optional<qint64> wholeText(const QString& text) {
     bool ok = false;
     const qint64 number = text.trimmed().toLongLong(&ok);

@@ -32,6 +32,9 @@ std::optional<qint64> whole(const QJsonValue& value);
 inline qint64 wholeOr(const QJsonValue& value, qint64 fallback) {
     return whole(value).value_or(fallback);
 }
+// A stored figure as it is: a JSON number, or a number written as text with
+// a decimal point ("2000", "750.5", as a decimal column is sent); none else.
+std::optional<double> figure(const QJsonValue& value);
 // A field's trimmed text as a whole number; none when blank or not one.
 std::optional<qint64> wholeText(const QString& text);
 

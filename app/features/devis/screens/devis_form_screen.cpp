@@ -159,10 +159,7 @@ bool _LigneEntry::isBlank() const {
 }
 
 std::optional<double> _LigneEntry::prixUnitaire() const {
-    if (const std::optional<double> stored = storedIn(m_prix))
-        return stored;
-    const std::optional<qint64> typed = amountIn(m_prix).value;
-    return typed ? std::optional<double>(double(*typed)) : std::nullopt;
+    return amountFigureIn(m_prix);
 }
 
 std::optional<double> _LigneEntry::montant() const {
@@ -404,7 +401,8 @@ QCoro::Task<> DevisFormScreen::_pickOptions() {
         removeEntry(m_entries.first());
     for (const OptionAdditionnelle& option : std::as_const(options))
         if (ids.contains(option.id))
-            addEntry(option.nom, u"1"_s, devis_display::entier(option.prixClient));
+            // The option's price as stored, as a stored line's is: never rounded in unseen.
+            addEntry()->showStored(LigneDevis{option.nom, 1, option.prixClient});
 }
 
 Devis DevisFormScreen::draft() const {

@@ -129,7 +129,9 @@ double _PaiementMixteSheet::_saisi() const {
 }
 
 bool _PaiementMixteSheet::_valid() const {
-    return std::none_of(m_champs.cbegin(), m_champs.cend(), refused) && std::abs(_saisi() - m_total) < 0.5;
+    // Amounts are typed in whole francs: a total holding centimes (1500.5) is
+    // settled by either whole franc around it, a whole total by itself alone.
+    return std::none_of(m_champs.cbegin(), m_champs.cend(), refused) && std::abs(_saisi() - m_total) < 1;
 }
 
 QList<PaiementLigne> _PaiementMixteSheet::lignes() const {
@@ -152,7 +154,7 @@ void _PaiementMixteSheet::redraw() {
     const bool valid = _valid();
     m_saisi->setText(fcfa.format(_saisi()));
     setStyleProperty(m_saisi, "tone", valid ? u"success"_s : u"text"_s);
-    const double reste = _reste();
+    const double reste = valid ? 0 : _reste();
     m_reste->setText(reste >= 0 ? fcfa.format(reste)
                                 : u"⚠️ Surplus de "_s + fcfa.format(_saisi() - m_total));
     setStyleProperty(m_reste, "tone", reste > 0 ? u"errorBold"_s : reste == 0 ? u"success"_s : u"warning"_s);

@@ -110,9 +110,8 @@ _PaiementsTab::_PaiementsTab(std::function<void()> refresh, QWidget* parent)
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     title->setFont(spaced);
     form->addWidget(title);
-    // A label needs a character; one of blanks is sent as typed, trimmed.
-    m_libelleField = new CaptionedField(
-        u"Libellé"_s, m_libelle, [this] { return m_libelle->text().isEmpty() ? u"Requis"_s : QString(); });
+    // A label needs a character: one of blanks alone is refused as an empty one.
+    m_libelleField = new CaptionedField(u"Libellé"_s, m_libelle, checks::required(m_libelle, u"Requis"_s));
     form->addWidget(m_libelleField);
     acceptAmount(m_montant);
     m_montantField = new CaptionedField(u"Montant (FCFA)"_s, m_montant, checks::amountAboveZero(m_montant));

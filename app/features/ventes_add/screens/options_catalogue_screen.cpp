@@ -157,9 +157,11 @@ _OptionForm::_OptionForm(std::optional<OptionAdditionnelle> existante, QWidget* 
     m_categorie->setCurrentIndex(m_categorie->findData(option_model::categorieOptionName(categorie)));
     if (m_existante) {
         m_nom->setText(m_existante->nom);
-        m_prix->setText(whole(m_existante->prixClient));
-        if (m_existante->cout > 0)
-            m_cout->setText(whole(m_existante->cout));
+        // As stored, centimes or a sign: saved unchanged, they stay; outside
+        // the rule, said under the field.
+        showStoredAmount(m_prix, m_existante->prixClient);
+        if (m_existante->cout != 0)
+            showStoredAmount(m_cout, m_existante->cout);
     }
     auto* save = new QPushButton(u"Enregistrer"_s);
     save->setObjectName(u"enregistrer"_s);
@@ -171,16 +173,16 @@ _OptionForm::_OptionForm(std::optional<OptionAdditionnelle> existante, QWidget* 
 
 void _OptionForm::_save() {
     // A refused price or cost is said under its field.
-    if (!amountIn(m_prix).refusal.isEmpty() || !amountIn(m_cout).refusal.isEmpty())
+    if (!inputRefusal(m_prix).isEmpty() || !inputRefusal(m_cout).isEmpty())
         return;
     const QString nom = m_nom->text().trimmed();
-    const double prix = double(amountIn(m_prix).value.value_or(0));
+    const double prix = amountFigureIn(m_prix).value_or(0);
     if (nom.isEmpty() || !(prix > 0)) {
         showSnackBar(u"Renseignez un nom et un prix client valides."_s, SnackKind::Neutral,
                      std::chrono::seconds(4));
         return;
     }
-    const double cout = double(amountIn(m_cout).value.value_or(0));
+    const double cout = amountFigureIn(m_cout).value_or(0);
     const CategorieOption categorie =
         option_model::categorieOptionFrom(m_categorie->currentData().toString());
     const OptionAdditionnelle option = m_existante

@@ -521,7 +521,7 @@ private slots:
         QVERIFY(form);
         QCOMPARE(form->title()->text(), "Modifier le produit");
         QCOMPARE(form->findChild<QPushButton*>("enregistrer")->text(), "Enregistrer");
-        QCOMPARE(form->findChild<QLineEdit*>("prix")->text(), "12");
+        QCOMPARE(form->findChild<QLineEdit*>("prix")->text(), "12,5"); // as stored, saved so
         QCOMPARE(form->findChild<QLineEdit*>("caution")->text(), "500");
         QCOMPARE(form->findChild<QLineEdit*>("stock")->text(), "4");
         QCOMPARE(shown<QWidget>(form, "photo").size(), 3);
@@ -545,7 +545,7 @@ private slots:
                  (QJsonObject{{"nom", "Garba"},
                               {"description", QJsonValue::Null},
                               {"categorie", "plat"},
-                              {"prix", 12},
+                              {"prix", 12.5},
                               {"images", photos},
                               {"disponible", true},
                               {"options", QJsonArray{QJsonObject{{"nom", "Sauce"},

@@ -221,7 +221,7 @@ private slots:
         const QPointer<QWidget> page(s);
         QVERIFY(!s->surPlaceSwitch()->value());
         QVERIFY(s->livraisonSwitch()->value());
-        QCOMPARE(s->fraisField()->text(), "1500");
+        QCOMPARE(s->fraisField()->text(), "1500,7"); // as stored, sent back so
         QCOMPARE(s->fraisLabel()->text(), "COÛT PAR DÉFAUT (SI HORS ZONE)");
         QCOMPARE(texts(s, "zoneNom"), (QStringList{"Cocody", "", "<b>Yop</b>"}));
         QCOMPARE(texts(s, "zoneFrais"), (QStringList{fcfa(1000), fcfa(500), fcfa(0)}));
@@ -241,7 +241,7 @@ private slots:
                               {"surPlaceActive", false},
                               {"emporterActive", true},
                               {"livraisonActive", false},
-                              {"fraisLivraison", 1500},
+                              {"fraisLivraison", 1500.7},
                               {"zones", QJsonArray{QJsonObject{{"nom", "Cocody"}, {"frais", 1000}},
                                                    QJsonObject{{"nom", "<b>Yop</b>"}, {"frais", 0}}}},
                               {"whatsapps", QJsonArray{QJsonObject{{"nom", "Cuisine"}, {"tel", "0707"}},

@@ -179,8 +179,10 @@ private slots:
         sheet->_nomCtrl->clear();
         QTest::keyClicks(sheet->_nomCtrl, u"  Jus de gingembre "_s);
         QVERIFY(valider->isEnabled());
-        QTest::keyClicks(sheet->_prixCtrl, u"abc"_s); // digits only
-        QCOMPARE(sheet->_prixCtrl->text(), u"2500"_s);
+        QTest::keyClicks(sheet->_prixCtrl, u"abc"_s); // refused, never joined
+        QCOMPARE(sheet->_prixCtrl->text(), u"2500abc"_s);
+        QVERIFY(!valider->isEnabled());
+        sheet->_prixCtrl->setText(u"2500"_s);
         QTest::mouseClick(sheet->findChild<QPushButton*>(u"cat_boisson"_s), Qt::LeftButton);
         QTest::keyClicks(sheet->_stockCtrl, u"12"_s);
         // The photo goes to the image host; the form keeps its address.

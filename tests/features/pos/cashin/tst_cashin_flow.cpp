@@ -321,10 +321,18 @@ private slots:
                                 << fcfa.format(1000) << u"errorBold"_s;
         QTest::newRow("surplus") << 5000.0 << QStringList{u"especes=6000"_s} << false
                                  << u"⚠️ Surplus de "_s + fcfa.format(1000) << u"warning"_s;
-        QTest::newRow("demi-franc") << 4999.6 << QStringList{u"especes=5000"_s} << true
-                                    << u"⚠️ Surplus de "_s + fcfa.format(0.4) << u"warning"_s;
-        QTest::newRow("zéro et lettres")
-            << 5000.0 << QStringList{u"carte=0"_s, u"wave=5a000"_s} << true << fcfa.format(0) << u"success"_s;
+        // Typed in whole francs, a total with centimes is settled by either franc around it.
+        QTest::newRow("demi-franc") << 4999.6 << QStringList{u"especes=5000"_s} << true << fcfa.format(0)
+                                    << u"success"_s;
+        QTest::newRow("centimes, franc below")
+            << 1500.5 << QStringList{u"especes=1500"_s} << true << fcfa.format(0) << u"success"_s;
+        QTest::newRow("centimes, short of a franc")
+            << 1500.5 << QStringList{u"especes=1499"_s} << false << fcfa.format(1.5) << u"errorBold"_s;
+        QTest::newRow("zéro") << 5000.0 << QStringList{u"carte=0"_s, u"wave=5000"_s} << true << fcfa.format(0)
+                              << u"success"_s;
+        // A letter is refused, never dropped for the digits around it to join.
+        QTest::newRow("lettres") << 5000.0 << QStringList{u"wave=5a000"_s} << false << fcfa.format(5000)
+                                 << u"errorBold"_s;
     }
     void mixedPaymentChecks() {
         QFETCH(double, total);
@@ -535,7 +543,10 @@ private slots:
         QTest::newRow("english thousands") << u"2,500"_s << 0.0 << u"Montant ambigu : écrivez 2\u202F500"_s;
         QTest::newRow("negative") << u"-500"_s << 0.0 << u"Un montant ne peut pas être négatif"_s;
         QTest::newRow("zero") << u"0"_s << 0.0 << u"Le montant doit être supérieur à 0"_s;
-        QTest::newRow("letters") << u"abc"_s << 0.0 << u"Requis"_s;
+        QTest::newRow("letters") << u"abc"_s << 0.0
+                                 << u"Montant illisible : des chiffres, groupés par des espaces"_s;
+        QTest::newRow("trailing comma")
+            << u"500,"_s << 0.0 << u"Montant illisible : des chiffres, groupés par des espaces"_s;
     }
     void discountAmountReadByTheRule() {
         QFETCH(QString, typed);
@@ -549,10 +560,7 @@ private slots:
         auto* line = child<QLabel>(sheet, u"montantFixeErreur"_s);
         QTest::mouseClick(montant, Qt::LeftButton);
         QTest::keyClicks(montant, typed);
-        if (typed == u"abc"_s) {
-            QCOMPARE(montant->text(), QString());
-            QCOMPARE(line->text(), u"Chiffres uniquement : un montant en FCFA"_s);
-        }
+        QCOMPARE(montant->text(), typed);
         click(child<QPushButton>(sheet, u"appliquerRemise"_s));
         if (valeur > 0) {
             QTRY_VERIFY(s->_t().remise.has_value());
