@@ -101,6 +101,28 @@ class TstPromotionsScreen : public QObject {
     }
 
 private slots:
+    // The preview shows a discount the form takes, and none while the field refuses it.
+    void previewLeavesOutARefusedDiscount_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("taken") << "15"
+                               << "−15 % · Offre week-end";
+        QTest::newRow("all of it") << "100"
+                                   << "−100 % · Offre week-end";
+        for (const char* refused : {"150", "-20", "+20", "0", "1 5"})
+            QTest::newRow(refused) << QString::fromLatin1(refused) << "Offre week-end";
+    }
+    void previewLeavesOutARefusedDiscount() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QLineEdit edit;
+        acceptWhole(&edit, {.minimum = 1, .maximum = 100});
+        edit.setText(typed);
+        QCOMPARE(promotion::preview(
+                     {u"annonce:1"_s, u"Offre week-end"_s, amountDigits(&edit), QString(), QDate()}),
+                 shown);
+    }
+
     void init() {
         f.start({.manualRetries = true});
         fake = std::make_unique<FakePromotions>(f.backend());

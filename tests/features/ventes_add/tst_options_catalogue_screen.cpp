@@ -3,6 +3,7 @@
 #include "features/devis/option_additionnelle.h"
 #include "features/pos/pos_storage.h"
 #include "features/ventes_add/screens/options_catalogue_screen.h"
+#include "support/posted_events.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
 
@@ -311,6 +312,43 @@ private slots:
         QTRY_VERIFY(sheet());
         QCOMPARE(sheet()->findChild<QLineEdit*>("nom")->text(), "Chaises");
         QCOMPARE(sheet()->findChild<QLineEdit*>("cout")->text(), "5000");
+    }
+
+    // Figures stored before the rule are shown as stored: within it, saved
+    // unchanged; outside it (a negative cost), said under the field, never saved as another.
+    void storedFiguresKeptOrSaid_data() {
+        QTest::addColumn<double>("prix");
+        QTest::addColumn<double>("cout");
+        QTest::addColumn<QString>("coutShown");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("centimes") << 1234.5 << 250.4 << "250,4"
+                                  << "";
+        QTest::newRow("negative cost") << 20000.0 << -500.0 << "-500"
+                                       << "Un montant ne peut pas être négatif";
+    }
+    void storedFiguresKeptOrSaid() {
+        QFETCH(double, prix);
+        QFETCH(double, cout);
+        QFETCH(QString, coutShown);
+        QFETCH(QString, refusal);
+        storeOptions({option("a", "Sono", prix, cout)});
+        OptionsCatalogueScreen* screen = open();
+        QTRY_VERIFY(loaded(screen));
+        menuAction(screen, 0, "modifier");
+        _OptionForm* form = sheet();
+        QVERIFY(form);
+        QCOMPARE(form->findChild<QLineEdit*>("cout")->text(), coutShown);
+        f.click(form, "enregistrer");
+        testenv::runPosted();
+        if (refusal.isEmpty())
+            QTRY_VERIFY(!sheet());
+        else
+            QCOMPARE(form->findChild<QLabel*>("coutErreur")->text(), refusal);
+        const OptionAdditionnelle saved = option_model::loadOptions().first();
+        QCOMPARE(saved.prixClient, prix);
+        QCOMPARE(saved.cout, cout);
+        if (!refusal.isEmpty())
+            QCOMPARE(sheet(), form);
     }
 
     void deleteAtOnce() {

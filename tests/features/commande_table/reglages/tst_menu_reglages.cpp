@@ -213,7 +213,7 @@ private slots:
              {"emporterActive", true},
              {"livraisonActive", true},
              {"fraisLivraison", 1500.7},
-             {"zones", QJsonArray{QJsonObject{{"nom", "Cocody"}, {"frais", 1000}},
+             {"zones", QJsonArray{QJsonObject{{"nom", "Cocody"}, {"frais", "1000"}}, // as its text
                                   QJsonObject{{"frais", 500}}, QJsonObject{{"nom", "<b>Yop</b>"}}}},
              {"whatsapps", QJsonArray{QJsonObject{{"nom", "Cuisine"}, {"tel", "0707"}},
                                       QJsonObject{{"nom", "Sans"}}, QJsonObject{{"tel", "0505"}}}}});
@@ -392,6 +392,16 @@ private slots:
     }
 
     // --- Loyalty ---
+
+    // A threshold stored as its text is that number, sent back unchanged.
+    void fideliteThresholdStoredAsText() {
+        f.menu->setConfig("fidelite", "e1", {{"active", true}, {"seuil", "25"}});
+        auto* s = openLoaded(new MenuFideliteScreen("e1"));
+        QCOMPARE(s->seuilField()->text(), "25");
+        click(s->saveButton());
+        QTRY_COMPARE(f.backend().count(kFidelite, "PUT"), 1);
+        QCOMPARE(lastPut(kFidelite).value("seuil"), QJsonValue(25));
+    }
 
     void fideliteWithoutKeys() {
         auto* s = openLoaded(new MenuFideliteScreen("e1"));
