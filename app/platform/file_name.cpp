@@ -74,7 +74,7 @@ QString notADevice(const QString& name) {
     while (base.endsWith(QLatin1Char(' ')))
         base.chop(1);
     static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|conin\\$|conout\\$|"
-                                                          "(com|lpt)[1-9\u00B9\u00B2\u00B3])$"),
+                                                          "(com|lpt)[0-9\u00B9\u00B2\u00B3])$"),
                                            QRegularExpression::CaseInsensitiveOption);
     if (!device.match(base).hasMatch())
         return name;
@@ -129,7 +129,10 @@ QString withinLongestFileName(const QString& given) {
     // followed by ".pdf". Two long names that differ past the cut stay apart:
     // a fingerprint of the whole name ends the part kept.
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot > 0 && name.size() - dot <= 10 ? name.mid(dot) : QString();
+    QString extension = dot > 0 && name.size() - dot <= 10 ? name.mid(dot) : QString();
+    // The name ends as the extension does: never in a point or a blank.
+    while (extension.endsWith(QLatin1Char('.')) || extension.endsWith(QLatin1Char(' ')))
+        extension.chop(1);
     const QString fingerprint =
         QLatin1Char('-') +
         QString::fromLatin1(
@@ -139,11 +142,16 @@ QString withinLongestFileName(const QString& given) {
     // accent and its letter, an emoji sequence). Each UTF-16 unit takes a
     // byte at least, so past room + 1 units nothing fits: the end of the text
     // looked at is never taken for a boundary.
-    const QString whole = name.left(std::min(name.size() - extension.size(), room + 1));
+    const QString whole = name.left(std::min(dot > 0 && !extension.isEmpty() ? dot : name.size(), room + 1));
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole);
     qsizetype kept = 0;
     qsizetype bytes = 0;
     for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+        // The finder may put a boundary between the two halves of a
+        // surrogate pair (after some Indic signs): never cut there, and count
+        // the pair's four bytes together, not each half as one "?".
+        if (whole.at(at - 1).isHighSurrogate())
+            continue;
         bytes += QStringView(whole).mid(kept, at - kept).toUtf8().size();
         if (bytes > room)
             break;

@@ -125,9 +125,12 @@ private slots:
         QTest::newRow("COM10 is a name") << "COM10.pdf"
                                          << "COM10.pdf"
                                          << "COM10.pdf";
-        QTest::newRow("COM0 is a name") << "com0"
-                                        << "com0"
-                                        << "com0";
+        QTest::newRow("com0") << "com0"
+                              << "com0_"
+                              << "com0_";
+        QTest::newRow("LPT0") << "LPT0.pdf"
+                              << "LPT0_.pdf"
+                              << "LPT0_.pdf";
         QTest::newRow("a device inside a name") << "console.pdf"
                                                 << "console.pdf"
                                                 << "console.pdf";
@@ -204,6 +207,26 @@ private slots:
         const QString composed = u"contrat_"_s + QString(150, QChar(0x00E9)) + u".pdf"_s;
         QCOMPARE(withinLongestFileName(composed.normalized(QString::NormalizationForm_D)),
                  withinLongestFileName(composed));
+    }
+
+    // A long name is cut to its bytes of UTF-8, whole characters kept, and
+    // ends neither in a point nor in a blank.
+    void longNameCutWhole_data() {
+        QTest::addColumn<QString>("name");
+        // The grapheme finder sets a boundary inside the emoji after a Tamil sign.
+        const QString tamilEmoji = QString::fromUcs4(U"\u0B95\u0BCD\U0001F600").repeated(40);
+        QTest::newRow("Tamil and emoji") << tamilEmoji + ".pdf";
+        QTest::newRow("Tamil and emoji, readable") << "reservation_" + readableFileName(tamilEmoji) + ".pdf";
+        QTest::newRow("final point") << QString(200, u'a') + ".";
+        QTest::newRow("extension and blank") << QString(200, u'a') + ".pdf ";
+        QTest::newRow("points and blanks") << QString(200, u'a') + ". . .";
+    }
+    void longNameCutWhole() {
+        QFETCH(QString, name);
+        const QString cut = withinLongestFileName(name);
+        QVERIFY2(cut.toUtf8().size() <= kLongestFileName, qPrintable(QString::number(cut.toUtf8().size())));
+        QVERIFY2(!cut.endsWith(u'.') && !cut.endsWith(u' '), qPrintable(cut));
+        QCOMPARE(QString::fromUtf8(cut.toUtf8()), cut); // no half of a surrogate pair
     }
 
     // A name shown as it is, built from a very long space name, is offered cut

@@ -163,3 +163,16 @@ QString endedWithEllipsis(const QString& kept) {
         return kept + kEllipsis + kLeftToRightMark;
     return kept + kEllipsis;
 }
+
+QString initialOf(const QString& name) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name.at(i).unicode();
+        if (name.at(i).isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
+            ++i;
+        }
+        if (QChar::isLetterOrNumber(c))
+            return QString::fromUcs4(&c, 1).toUpper();
+    }
+    return QStringLiteral("?");
+}

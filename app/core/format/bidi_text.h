@@ -30,3 +30,8 @@ QString balancedDirections(const QString& text);
 // direction that letter runs (on the left of a cut right-to-left name). Inside
 // an isolate whose end was cut off, the ellipsis stays inside it.
 QString endedWithEllipsis(const QString& kept);
+
+// The first letter or digit of `name`, capitalised, as a badge shows a
+// person: direction and other invisible marks before it skipped, a letter
+// past U+FFFF kept whole. "?" when the name has none.
+QString initialOf(const QString& name);

@@ -1,5 +1,7 @@
 #include "features/documents/document_data.h"
 
+#include "core/format/bidi_text.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -9,6 +11,12 @@ const QString kBlank = u"……………"_s;
 QString orBlank(const QString& text, const QString& blank = kBlank) {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() ? blank : trimmed;
+}
+
+// A name typed by someone, isolated so that its own direction marks stay in it.
+QString typed(const QString& text, const QString& blank = kBlank) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? blank : isolated(trimmed);
 }
 
 } // namespace
@@ -55,10 +63,10 @@ QString fill(const QString& texte, const QString& client, const QDateTime& date,
              const QString& objet, const QString& responsable) {
     const QString day = date.toString(u"dd/MM/yyyy"_s);
     QString out = texte;
-    out.replace(u"{client}"_s, orBlank(client));
+    out.replace(u"{client}"_s, typed(client));
     out.replace(u"{montant}"_s, orBlank(montant));
-    out.replace(u"{objet}"_s, orBlank(objet));
-    out.replace(u"{responsable}"_s, orBlank(responsable, u"le responsable"_s));
+    out.replace(u"{objet}"_s, typed(objet));
+    out.replace(u"{responsable}"_s, typed(responsable, u"le responsable"_s));
     out.replace(u"{date}"_s, day);
     return out;
 }

@@ -1,5 +1,6 @@
 #include "features/documents/tavik_document_pdf.h"
 
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/reservations/screens/resa_export_sheet.h"
 #include "platform/file_name.h"
@@ -115,12 +116,12 @@ QString TavikDocumentPdf::bodyText(const DocumentData& d) {
         return d.texte->trimmed();
     const std::optional<QString> amount = amountText(d);
     if (d.type == DocType::decharge)
-        return u"Je soussigné(e) "_s + d.nom +
+        return u"Je soussigné(e) "_s + isolated(d.nom) +
                u", reconnais par la présente avoir reçu / pris en charge ce qui est décrit ci-dessous"_s +
                (amount ? u", pour un montant de "_s + *amount : QString()) +
                u", et décharge Tavik Event de toute responsabilité à ce sujet."_s;
-    return u"Reçu de "_s + d.nom + u" la somme de "_s + amount.value_or(u"—"_s) +
-           (d.modePaiement ? u" ("_s + *d.modePaiement + u")"_s : QString()) +
+    return u"Reçu de "_s + isolated(d.nom) + u" la somme de "_s + amount.value_or(u"—"_s) +
+           (d.modePaiement ? u" ("_s + isolated(*d.modePaiement) + u")"_s : QString()) +
            u" au titre de l'objet précisé ci-dessous."_s;
 }
 
@@ -168,7 +169,7 @@ Document TavikDocumentPdf::document(const DocumentData& d) {
     }
 
     blocks << space(24)
-           << text(u"Fait à "_s + d.lieu + u", le "_s + dayText(d.date) + u"."_s,
+           << text(u"Fait à "_s + isolated(d.lieu) + u", le "_s + dayText(d.date) + u"."_s,
                    notoRegular(10, colors::ink))
            << space(40)
            << row({fixed(signatureBlock(d.type == DocType::decharge ? u"Le déclarant"_s : u"Le client"_s,

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -185,10 +186,14 @@ _ScanResult fromAnswer(const QJsonValue& answer) {
 _ScanResult fromTicketAnswer(const QJsonValue& answer) {
     const _ScanResult result = fromAnswer(answer);
     // A refusal with a reason of the backend's own (closed event, already
-    // used) says that reason: only a bare refusal means the code is unknown.
+    // used) says that reason. A bare refusal, or one that only says the code
+    // is unknown ("Badge inconnu"), means the backend never saw the ticket.
     const QJsonObject o = answer.toObject();
+    static const QRegularExpression unknown(u"^\\S+( \\S+)? inconnue?s?\\.?$"_s,
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QString reason = o.value(u"details"_s).toString().simplified();
     if (result.success || o.value(u"nom"_s).isString() ||
-        !o.value(u"details"_s).toString().trimmed().isEmpty())
+        !(reason.isEmpty() || unknown.match(reason).hasMatch()))
         return result;
     return failure(u"Ticket inconnu"_s,
                    u"Ticket inconnu sur cet appareil : il a pu être vendu sur un autre appareil"_s);

@@ -42,8 +42,9 @@ std::optional<CheckIn> ticket(const QString& code, const QDateTime& now);
 // The result of a backend answer to an online check ("succes" must be the boolean true).
 _ScanResult fromAnswer(const QJsonValue& answer);
 // The same for a ticket code ("TKT_…") no ticket office of the device sold: a
-// refusal that names nobody and gives no reason says so in a ticket's words (tickets live on the
-// device that sold them, so it may come from another one), not a badge's.
+// refusal that names nobody and gives no reason but the code being unknown
+// ("Badge inconnu") says so in a ticket's words (tickets live on the device
+// that sold them, so it may come from another one), not a badge's.
 _ScanResult fromTicketAnswer(const QJsonValue& answer);
 // The result of a failed online check.
 _ScanResult networkFailure(std::exception_ptr error);

@@ -1,13 +1,12 @@
 #include "features/reservations/reservation_export.h"
 
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/json/json_fields.h"
 #include "features/reservations/reservation_pdf_generator.h"
 #include "features/reservations/reservation_record.h"
 #include "platform/platform.h"
 #include "platform/url_launcher.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -44,20 +43,23 @@ namespace reservation_export {
 QString whatsAppMessage(const QJsonObject& resa, const QString& title) {
     const Facts facts = kFacts.read(resa);
     const MoneyFormatter money = moneyFormatter(QStringLiteral("FCFA"));
-    const double solde = std::max(0.0, facts.montantTotal - facts.acompteVerse);
-    const QStringList lines{
-        QStringLiteral("Bonjour ") + facts.clientNom + QLatin1Char(','),
+    const reservation_record::Balance left =
+        reservation_record::balance(facts.montantTotal, facts.acompteVerse);
+    QStringList lines{
+        QStringLiteral("Bonjour ") + isolated(facts.clientNom) + QLatin1Char(','),
         QStringLiteral("Veuillez trouver ci-joint votre ") + title.toLower() +
             QStringLiteral(" Tavik Event."),
         QString(),
         QStringLiteral("Référence : ") + facts.reference,
-        QStringLiteral("Événement : ") + facts.nomEvenement,
+        QStringLiteral("Événement : ") + isolated(facts.nomEvenement),
         QStringLiteral("Date : ") + reservation_pdf_generator::_fmtDateShort(facts.dateDebut),
         QStringLiteral("Montant total : ") + money.format(facts.montantTotal),
-        QStringLiteral("Solde restant : ") + money.format(solde),
-        QString(),
-        QStringLiteral("Pour toute question, n'hésitez pas à nous contacter."),
+        QStringLiteral("Solde restant : ") + money.format(left.due),
     };
+    // Paid beyond the total: said as the documents sent with it say it.
+    if (left.over > 0)
+        lines << reservation_record::kTropPercu + QStringLiteral(" : ") + money.format(left.over);
+    lines << QString() << QStringLiteral("Pour toute question, n'hésitez pas à nous contacter.");
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -59,6 +59,25 @@ class TstBidiText : public QObject {
     Q_OBJECT
 
 private slots:
+    // A badge's letter: the first one a reader sees, whole.
+    void initialOf_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("plain") << u"awa"_s << u"A"_s;
+        QTest::newRow("right-to-left mark first") << u"\u200Fawa"_s << u"A"_s;
+        QTest::newRow("isolated") << u"\u2068\u202Eawa\u202C\u2069"_s << u"A"_s;
+        QTest::newRow("blank and sign first") << u" (Koffi)"_s << u"K"_s;
+        QTest::newRow("Adlam, past U+FFFF")
+            << QString::fromUcs4(U"\U0001E922\U0001E923") << QString::fromUcs4(U"\U0001E900");
+        QTest::newRow("Arabic") << u"عائشة"_s << u"ع"_s;
+        QTest::newRow("nothing") << u"\u200F "_s << u"?"_s;
+        QTest::newRow("empty") << QString() << u"?"_s;
+    }
+    void initialOf() {
+        QFETCH(QString, name);
+        QTEST(::initialOf(name), "initial");
+    }
+
     // Each control, open and stray, in a value: the value keeps the marks that
     // pair up, loses those that close nothing of its own, and has those left
     // open closed at its end, all inside one isolate.

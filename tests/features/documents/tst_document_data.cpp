@@ -42,20 +42,33 @@ private slots:
             << "200000 FCFA"
             << "la salle Akwaba"
             << " M. Yao "
-            << "Je soussigné(e) Awa Koné reconnais avoir reçu la somme de 200000 FCFA correspondant à la "
+            << "Je soussigné(e) \u2068Awa Koné\u2069 reconnais avoir reçu la somme de 200000 FCFA "
+               "correspondant à la "
                "restitution "
-               "de la caution versée pour la salle Akwaba. Je déclare n'avoir plus aucune réclamation à ce "
+               "de la caution versée pour \u2068la salle Akwaba\u2069. Je déclare n'avoir plus aucune "
+               "réclamation à ce "
                "titre et "
-               "décharge M. Yao de toute obligation s'y rapportant. Fait le 05/03/2027.";
-        QTest::newRow("no responsible person") << 3 << "Awa"
-                                               << ""
-                                               << "Jardin"
-                                               << ""
-                                               << "Je soussigné(e) Awa reconnais avoir reçu ce jour les clés "
-                                                  "et l'accès à l'espace Jardin, en bon état. "
-                                                  "Je décharge le responsable de la garde de l'espace et des "
-                                                  "clés à compter de la présente remise. Fait "
-                                                  "le 05/03/2027.";
+               "décharge \u2068M. Yao\u2069 de toute obligation s'y rapportant. Fait le 05/03/2027.";
+        QTest::newRow("no responsible person")
+            << 3 << "Awa"
+            << ""
+            << "Jardin"
+            << ""
+            << "Je soussigné(e) \u2068Awa\u2069 reconnais avoir reçu ce jour les clés "
+               "et l'accès à l'espace \u2068Jardin\u2069, en bon état. "
+               "Je décharge le responsable de la garde de l'espace et des "
+               "clés à compter de la présente remise. Fait "
+               "le 05/03/2027.";
+        // A name's own override is closed inside its isolate, not left to run over the sentence.
+        QTest::newRow("override in the name") << 1 << "Awa \u202EDiop"
+                                              << "150000 FCFA"
+                                              << "Location"
+                                              << ""
+                                              << "Je soussigné(e) \u2068Awa \u202EDiop\u202C\u2069 reconnais "
+                                                 "avoir reçu la somme de 150000 FCFA au "
+                                                 "titre de : \u2068Location\u2069. La présente vaut décharge "
+                                                 "pour le versement effectué. Fait le "
+                                                 "05/03/2027.";
     }
     void fill() {
         QFETCH(int, modele);
@@ -140,20 +153,23 @@ private slots:
         QTest::newRow("receipt without mode")
             << int(DocType::recu) << 150000.0 << ""
             << ""
-            << "Reçu de Awa la somme de " + fcfa + " au titre de l'objet précisé ci-dessous.";
+            << "Reçu de \u2068Awa\u2069 la somme de " + fcfa + " au titre de l'objet précisé ci-dessous.";
         QTest::newRow("receipt with Wave")
             << int(DocType::recu) << 150000.0 << "Wave"
             << ""
-            << "Reçu de Awa la somme de " + fcfa + " (Wave) au titre de l'objet précisé ci-dessous.";
+            << "Reçu de \u2068Awa\u2069 la somme de " + fcfa +
+                   " (\u2068Wave\u2069) au titre de l'objet précisé ci-dessous.";
         QTest::newRow("discharge without amount")
             << int(DocType::decharge) << -1.0 << ""
             << ""
-            << "Je soussigné(e) Awa, reconnais par la présente avoir reçu / pris en charge ce qui est décrit "
+            << "Je soussigné(e) \u2068Awa\u2069, reconnais par la présente avoir reçu / pris en charge ce "
+               "qui est décrit "
                "ci-dessous, et décharge Tavik Event de toute responsabilité à ce sujet.";
         QTest::newRow("discharge with amount")
             << int(DocType::decharge) << 150000.0 << ""
             << "   "
-            << "Je soussigné(e) Awa, reconnais par la présente avoir reçu / pris en charge ce qui est décrit "
+            << "Je soussigné(e) \u2068Awa\u2069, reconnais par la présente avoir reçu / pris en charge ce "
+               "qui est décrit "
                "ci-dessous, pour un montant de " +
                    fcfa + ", et décharge Tavik Event de toute responsabilité à ce sujet.";
         QTest::newRow("a written text, trimmed") << int(DocType::decharge) << -1.0 << ""

@@ -272,7 +272,10 @@ private slots:
         QCOMPARE(body.value("guestName"), QJsonValue("Autre nom"));
         QCOMPARE(body.value("amount").toDouble(), 200000.0);
         const QString text = pdfOf(s).text().simplified();
-        QVERIFY2(text.contains(filled.simplified().left(60)), qPrintable(text));
+        // The names' isolates are drawn as nothing.
+        QString printed = filled.simplified();
+        printed.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+        QVERIFY2(text.contains(printed.left(60)), qPrintable(text));
         QVERIFY(text.contains("Le déclarant"));
         QVERIFY(text.contains("Objet la salle Akwaba"));
         QVERIFY(text.contains("Signé électroniquement"));

@@ -1,4 +1,5 @@
 #include "features/documents/tavik_document_pdf.h"
+#include "support/foreign_names.h"
 #include "support/pdf_probe.h"
 #include "support/test_env.h"
 
@@ -146,6 +147,28 @@ private slots:
         if (box)
             QCOMPARE(codes.first().text, url);
         QVERIFY(text.contains("Document généré par Tavik Event"));
+    }
+
+    // A name or a place carrying its own direction controls (an override left
+    // open, a stray closer) stays in its place: the sentence after it reads on.
+    void directionControlsStayInTheirName_data() {
+        foreign_names::addDirectionControlRows(u"عائشة بنت علي"_s);
+    }
+    void directionControlsStayInTheirName() {
+        QFETCH(QString, marked);
+        DocumentData d = receipt();
+        d.nom = marked;
+        d.lieu = marked;
+        const PdfProbe recu(TavikDocumentPdf::document(d).toPdf());
+        for (const QString& fault :
+             {foreign_names::placeFault(recu, {u"Reçu"_s, u"de"_s}, marked, {u"la"_s, u"somme"_s, u"150"_s}),
+              foreign_names::placeFault(recu, {u"Fait"_s, u"à"_s}, marked, {u"le"_s, u"05/03/2027"_s})})
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        d.type = DocType::decharge;
+        const PdfProbe decharge(TavikDocumentPdf::document(d).toPdf());
+        const QString fault =
+            foreign_names::placeFault(decharge, {u"soussigné(e)"_s}, marked, {u"reconnais"_s, u"par"_s});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void dischargeWithoutAmountNorSignatures() {

@@ -128,9 +128,11 @@ private slots:
             if (code == "TKT_65f0c2a1_VIP_1781234567890du")
                 return FakeResponse::json(
                     QJsonObject{{"succes", false}, {"details", "Déjà utilisé à 09:12"}});
-            // The backend's answer to a code it never gave.
-            if (code.startsWith("TKT_"))
+            // The backend's answers to a code it never gave: bare, or saying so in a badge's words.
+            if (code == "TKT_r1_bare")
                 return FakeResponse::json(QJsonObject{{"succes", false}});
+            if (code.startsWith("TKT_"))
+                return FakeResponse::json(QJsonObject{{"succes", false}, {"details", "Badge inconnu"}});
             return FakeResponse::json(
                 QJsonObject{{"succes", false}, {"nom", "Inconnu"}, {"details", "Badge révoqué"}});
         });
@@ -271,6 +273,8 @@ private slots:
                                                      << "Badge révoqué";
         QTest::newRow("ticket office code goes online")
             << "TKT_r1_1" << 0 << false << unknownTicket().name << *unknownTicket().details;
+        QTest::newRow("ticket refused bare")
+            << "TKT_r1_bare" << 0 << false << unknownTicket().name << *unknownTicket().details;
         // The backend's own reason for refusing a ticket is the one shown.
         QTest::newRow("ticket of a closed event") << "TKT_65f0c2a1_VIP_1781234567890cl" << 0 << false << "—"
                                                   << "Événement clôturé";

@@ -710,6 +710,29 @@ private slots:
         QCOMPARE(rows[0]->findChild<QLabel*>("etatMembre")->text(), QStringLiteral("Actif"));
     }
 
+    // The badge of a name pasted with a direction mark before it draws the
+    // name's first letter, as the plain name's badge does.
+    void teamBadgeDrawsTheFirstLetter() {
+        const auto badgeOf = [](const QString& nom) {
+            _TeamPreviewCard card;
+            Employee e;
+            e.nom = nom;
+            e.role = EmployeeRole::caissier;
+            card.showEmployees(AsyncValue<QList<Employee>>::fromData({e}));
+            card.resize(360, 300);
+            card.show();
+            const QWidget* row = card.findChild<QWidget*>(QStringLiteral("employeeRow"));
+            for (QWidget* w : row ? row->findChildren<QWidget*>() : QList<QWidget*>())
+                if (w->size() == QSize(34, 34))
+                    return w->grab().toImage();
+            return QImage();
+        };
+        const QImage plain = badgeOf(QStringLiteral("Awa"));
+        QVERIFY(!plain.isNull());
+        for (const QString& nom : {QStringLiteral("\u200FAwa"), QStringLiteral("\u2068Awa\u2069")})
+            QCOMPARE(badgeOf(nom), plain);
+    }
+
     void voirLandsOnTheSpacesTab() {
         ProfileScreen* screen = openProfile();
         QVERIFY(screen);

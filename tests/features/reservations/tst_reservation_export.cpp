@@ -27,18 +27,25 @@ QJsonObject without(QJsonObject o, const QString& key) {
     return o;
 }
 
+// A name as the message shows it: between its isolates.
+QString shown(const QString& name) {
+    return name.isEmpty() ? name : u'\u2068' + name + u'\u2069';
+}
+
 QString message(const QString& hello, const QString& document, const QString& reference, const QString& event,
-                const QString& date, double total, double solde) {
-    return QStringList{"Bonjour " + hello + ",",
-                       "Veuillez trouver ci-joint votre " + document + " Tavik Event.",
-                       "",
-                       "Référence : " + reference,
-                       "Événement : " + event,
-                       "Date : " + date,
-                       "Montant total : " + fcfa(total),
-                       "Solde restant : " + fcfa(solde),
-                       "",
-                       "Pour toute question, n'hésitez pas à nous contacter."}
+                const QString& date, double total, double solde, double over = 0) {
+    QStringList lines{"Bonjour " + shown(hello) + ",",
+                      "Veuillez trouver ci-joint votre " + document + " Tavik Event.",
+                      "",
+                      "Référence : " + reference,
+                      "Événement : " + shown(event),
+                      "Date : " + date,
+                      "Montant total : " + fcfa(total),
+                      "Solde restant : " + fcfa(solde)};
+    if (over > 0)
+        lines << "Trop-perçu : " + fcfa(over);
+    return (lines << ""
+                  << "Pour toute question, n'hésitez pas à nous contacter.")
         .join('\n');
 }
 
@@ -70,7 +77,13 @@ private slots:
         overpaid["acompteVerse"] = 2000000;
         QTest::newRow("deposit above the total")
             << overpaid << "Facture"
-            << message("Aïcha Koné", "facture", "KRV-2025-0042", "Mariage Koné", date, 1500000, 0);
+            << message("Aïcha Koné", "facture", "KRV-2025-0042", "Mariage Koné", date, 1500000, 0, 500000);
+        QJsonObject marked = resa();
+        marked["client"] = QJsonObject{{"nom", "Awa \u202EDiop"}};
+        QTest::newRow("override left open in the name")
+            << marked << "Facture"
+            << message("Awa \u202EDiop\u202C", "facture", "KRV-2025-0042", "Mariage Koné", date, 1500000,
+                       1000000);
         QTest::newRow("quote title lower-cased")
             << resa() << "Devis DV-2025-007"
             << message("Aïcha Koné", "devis dv-2025-007", "KRV-2025-0042", "Mariage Koné", date, 1500000,

@@ -1,6 +1,7 @@
 #include "features/employees/screens/team_screen.h"
 
 #include "core/api/api_client.h"
+#include "core/format/bidi_text.h"
 #include "core/models/team_providers.h"
 #include "features/employees/team_invite.h"
 #include "ui/kit/form_widgets.h"
@@ -135,7 +136,7 @@ void TeamRowPainter::paint(RowCanvas& canvas, const EquipeMembre& membre) const 
         const QRect avatar(box.left() + RowMetrics::kPadX, box.center().y() - RowMetrics::kAvatar / 2,
                            RowMetrics::kAvatar, RowMetrics::kAvatar);
         canvas.panel(avatar, RowMetrics::kAvatar / 2.0, tint(colour, 0.12));
-        canvas.text("initiale", avatar, nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(),
+        canvas.text("initiale", avatar, initialOf(nom),
                     RowCanvas::font(canvas.view().font(), 18, QFont::Bold), colour, Qt::AlignCenter);
         const QRect menu(box.right() - 6 - RowMetrics::kButton, box.center().y() - RowMetrics::kButton / 2,
                          RowMetrics::kButton, RowMetrics::kButton);

@@ -1,6 +1,7 @@
 #include "features/evenement/billetterie/ticket_office.h"
 
 #include "core/clock.h"
+#include "core/format/bidi_text.h"
 #include "core/json/json_fields.h"
 #include "features/evenement/event_lists.h"
 #include "platform/platform.h"
@@ -210,8 +211,8 @@ std::optional<Entree> entrer(const QString& typed) {
 }
 
 QString whatsAppText(const TicketVendu& ticket, const QString& nomEvenement) {
-    return QStringList{u"*🎫 Ticket "_s + ticket.typeNom + u'*',
-                       u"Événement : "_s + nomEvenement,
+    return QStringList{u"*🎫 Ticket "_s + isolated(ticket.typeNom) + u'*',
+                       u"Événement : "_s + isolated(nomEvenement),
                        u"Code : "_s + ticket.codeQr,
                        QString(),
                        u"_Présentez ce QR code à l'entrée_"_s,

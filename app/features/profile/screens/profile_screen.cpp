@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/format/bidi_text.h"
 #include "core/models/host_summaries.h"
 #include "core/models/org_branding.h"
 #include "core/models/team_providers.h"
@@ -134,7 +135,7 @@ QWidget* employeeRow(const _TeamPreviewCard::Member& e, bool fromBackend, QWidge
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(10);
-    const QString letter = e.nom.isEmpty() ? QStringLiteral("?") : e.nom.left(1).toUpper();
+    const QString letter = initialOf(e.nom);
     line->addWidget(new RoleBadge(letter, employee_role::color(e.role), row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);

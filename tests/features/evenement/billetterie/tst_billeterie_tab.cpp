@@ -141,8 +141,11 @@ private slots:
         QVERIFY(f.click(sheet, "whatsapp"));
         QCOMPARE(f.env.urls->opened.size(), 1);
         const QString sent = QUrlQuery(f.env.urls->opened[0]).queryItemValue("text", QUrl::FullyDecoded);
-        QCOMPARE(sent, "*🎫 Ticket Early Bird*\nÉvénement : Mariage Koné\nCode : " + ticket.codeQr +
-                           "\n\n_Présentez ce QR code à l'entrée_\n_Tavik Event_");
+        QCOMPARE(sent, "*🎫 Ticket \u2068Early Bird\u2069*\nÉvénement : \u2068Mariage Koné\u2069\nCode : " +
+                           ticket.codeQr + "\n\n_Présentez ce QR code à l'entrée_\n_Tavik Event_");
+        // An override left open in the event's name ends inside it.
+        QVERIFY(billetterie_tab::whatsAppText(ticket, "Awa \u202EDiop")
+                    .contains("Événement : \u2068Awa \u202EDiop\u202C\u2069\nCode"));
 
         // Stored: the ticket, and only the counter of the type sold (same names, other ids).
         const QJsonArray ventes = EventFixture::stored("billetterie_ventes_r1");
