@@ -165,7 +165,9 @@ struct ApiClient::Private {
     // session generation `generation`: a request of another generation is not
     // sent, and one under way when it moves is given up (SessionMovedException).
     // A failure without an HTTP answer throws NetworkException.
-    QCoro::Task<Sent> exchange(QUrl url, RequestSender send, QDeadlineTimer deadline, bool withToken,
+    // `send` by reference: every caller keeps it alive across the await, and
+    // GCC 12 destroys a by-value std::function parameter of a coroutine twice.
+    QCoro::Task<Sent> exchange(QUrl url, const RequestSender& send, QDeadlineTimer deadline, bool withToken,
                                Cancellation cancel, quint64 generation) {
         const Cancellation session = session::generationCancellation(generation);
         Sent sent;
@@ -269,16 +271,17 @@ ApiClient::~ApiClient() = default;
 QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryParams query) {
     // Taken before the first suspension, while the computation that reads runs.
     const Cancellation cancel = Cancellation::current();
-    co_return co_await run(_uri(path, query), sender("GET"), true, kDefaultTimeout, cancel);
+    const RequestSender send = sender("GET");
+    co_return co_await run(_uri(path, query), send, true, kDefaultTimeout, cancel);
 }
 
 QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query, ShapeCheck check) {
     const Cancellation cancel = Cancellation::current();
     const QString key = QStringLiteral("apicache_") + _cacheKeyFor(path, query);
+    const RequestSender send = sender("GET");
     std::exception_ptr failure;
     try {
-        const Answer answer =
-            co_await answerOf(_uri(path, query), sender("GET"), true, kDefaultTimeout, cancel);
+        const Answer answer = co_await answerOf(_uri(path, query), send, true, kDefaultTimeout, cancel);
         const QJsonValue result = _handle(answer);
         if (check)
             check(result);
@@ -328,24 +331,25 @@ QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonObject>
                                         std::chrono::milliseconds timeout, QString idempotencyKey,
                                         Cancellation cancel) {
     const bool renewable = !path.startsWith(QLatin1String("/auth/"));
-    co_return co_await write({"POST", std::move(path), std::move(body), std::move(idempotencyKey)}, renewable,
-                             timeout, std::move(cancel));
+    // Named, never a braced list in the await: GCC 12 destroys such a temporary twice.
+    const Write w{"POST", std::move(path), std::move(body), std::move(idempotencyKey)};
+    co_return co_await write(w, renewable, timeout, std::move(cancel));
 }
 
 QCoro::Task<QJsonValue> ApiClient::put(QString path, QJsonObject body, QString idempotencyKey) {
-    co_return co_await write({"PUT", std::move(path), std::move(body), std::move(idempotencyKey)}, true,
-                             kDefaultTimeout);
+    const Write w{"PUT", std::move(path), std::move(body), std::move(idempotencyKey)};
+    co_return co_await write(w, true, kDefaultTimeout);
 }
 
 QCoro::Task<QJsonValue> ApiClient::patch(QString path, std::optional<QJsonObject> body, Cancellation cancel,
                                          QString idempotencyKey) {
-    co_return co_await write({"PATCH", std::move(path), std::move(body), std::move(idempotencyKey)}, true,
-                             kDefaultTimeout, std::move(cancel));
+    const Write w{"PATCH", std::move(path), std::move(body), std::move(idempotencyKey)};
+    co_return co_await write(w, true, kDefaultTimeout, std::move(cancel));
 }
 
 QCoro::Task<QJsonValue> ApiClient::del(QString path, QString idempotencyKey) {
-    co_return co_await write({"DELETE", std::move(path), std::nullopt, std::move(idempotencyKey)}, true,
-                             kDefaultTimeout);
+    const Write w{"DELETE", std::move(path), std::nullopt, std::move(idempotencyKey)};
+    co_return co_await write(w, true, kDefaultTimeout);
 }
 
 ActionKey ApiClient::unsettledKey(const Write& w) {
@@ -360,18 +364,19 @@ ActionKey ApiClient::unsettledKey(const Write& w) {
         kUnsettledKeyMaxAgeSecs);
 }
 
-QCoro::Task<QJsonValue> ApiClient::write(Write w, bool renewable, std::chrono::milliseconds timeout,
+QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::chrono::milliseconds timeout,
                                          Cancellation cancel) {
     // The same write sent again while the outcome of an earlier one is unknown
     // (the user's retry after a lost answer, also after a restart) carries the
     // earlier one's key: the backend carries it out once.
     ActionKey unsettled = unsettledKey(w);
     const QString key = w.key.isEmpty() ? unsettled.take() : w.key;
+    // Named before the await, and kept to its end (see run).
+    const QUrl url = _uri(w.path);
+    const RequestSender send = withIdempotencyKey(sender(w.method, w.body), key);
     std::exception_ptr failure;
     try {
-        const QJsonValue answer =
-            co_await run(_uri(w.path), withIdempotencyKey(sender(w.method, w.body), key), renewable, timeout,
-                         std::move(cancel));
+        const QJsonValue answer = co_await run(url, send, renewable, timeout, std::move(cancel));
         unsettled.settle();
         co_return answer;
     } catch (const UncertainWrite&) {
@@ -401,7 +406,7 @@ QCoro::Task<QJsonValue> ApiClient::write(Write w, bool renewable, std::chrono::m
 
 QCoro::Task<QJsonValue> ApiClient::_requestWithRetry(QString path, RequestSender send, bool retryOn401,
                                                      std::chrono::milliseconds timeout) {
-    co_return co_await run(_uri(path), std::move(send), retryOn401, timeout);
+    co_return co_await run(_uri(path), send, retryOn401, timeout);
 }
 
 ApiClient::RequestSender ApiClient::withIdempotencyKey(RequestSender send, QString key) {
@@ -443,12 +448,12 @@ ApiClient::RequestSender ApiClient::sender(QByteArray method, std::optional<QJso
     };
 }
 
-QCoro::Task<QJsonValue> ApiClient::run(QUrl url, RequestSender send, bool retryOn401,
+QCoro::Task<QJsonValue> ApiClient::run(QUrl url, const RequestSender& send, bool retryOn401,
                                        std::chrono::milliseconds timeout, Cancellation cancel) {
-    co_return _handle(co_await answerOf(std::move(url), std::move(send), retryOn401, timeout, cancel));
+    co_return _handle(co_await answerOf(std::move(url), send, retryOn401, timeout, cancel));
 }
 
-QCoro::Task<ApiClient::Answer> ApiClient::answerOf(QUrl url, RequestSender send, bool retryOn401,
+QCoro::Task<ApiClient::Answer> ApiClient::answerOf(QUrl url, const RequestSender& send, bool retryOn401,
                                                    std::chrono::milliseconds timeout, Cancellation cancel) {
     // Taken when the call starts: the call belongs to the session of this moment.
     const quint64 generation = session::generation();
@@ -554,9 +559,10 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::_tryRefresh() {
         if (refresh.isEmpty())
             co_return RefreshResult::invalid;
         const QJsonObject body{{QStringLiteral("refreshToken"), refresh}};
+        const RequestSender send = sender("POST", body);
         const Private::Sent sent =
-            co_await d->exchange(_uri(QStringLiteral("/auth/refresh")), sender("POST", body),
-                                 QDeadlineTimer(kDefaultTimeout), false, Cancellation(), generation);
+            co_await d->exchange(_uri(QStringLiteral("/auth/refresh")), send, QDeadlineTimer(kDefaultTimeout),
+                                 false, Cancellation(), generation);
         const int status = sent.answer.status;
         if (status == 401 || status == 403)
             co_return RefreshResult::invalid;
@@ -579,8 +585,8 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::_tryRefresh() {
 QCoro::Task<ApiClient::Answer> ApiClient::exchange(QUrl url, RequestSender send,
                                                    std::chrono::milliseconds timeout) {
     const quint64 generation = session::generation();
-    co_return (co_await d->exchange(std::move(url), std::move(send), QDeadlineTimer(timeout), false,
-                                    Cancellation(), generation))
+    co_return (co_await d->exchange(std::move(url), send, QDeadlineTimer(timeout), false, Cancellation(),
+                                    generation))
         .answer;
 }
 

@@ -135,7 +135,7 @@ private:
     };
     // Sends a write with its key. A write sent without an answer throws
     // UncertainWrite (a NetworkException), never a plain network failure.
-    QCoro::Task<QJsonValue> write(Write w, bool renewable, std::chrono::milliseconds timeout,
+    QCoro::Task<QJsonValue> write(const Write& w, bool renewable, std::chrono::milliseconds timeout,
                                   Cancellation cancel = {});
     // The key kept for a write the caller does not key itself, while the
     // outcome of an earlier sending of the same write is unknown.
@@ -143,10 +143,12 @@ private:
     // How long such a key is sent again: a retry comes within minutes; the
     // same write made on purpose later is another one.
     static constexpr qint64 kUnsettledKeyMaxAgeSecs = 3600;
-    QCoro::Task<QJsonValue> run(QUrl url, RequestSender send, bool retryOn401,
+    // `send` by reference, kept alive by the caller across the await: GCC 12
+    // destroys a std::function passed by value to a coroutine twice.
+    QCoro::Task<QJsonValue> run(QUrl url, const RequestSender& send, bool retryOn401,
                                 std::chrono::milliseconds timeout, Cancellation cancel = {});
     // The answer that run decodes, after the renewal a 401 may call for.
-    QCoro::Task<Answer> answerOf(QUrl url, RequestSender send, bool retryOn401,
+    QCoro::Task<Answer> answerOf(QUrl url, const RequestSender& send, bool retryOn401,
                                  std::chrono::milliseconds timeout, Cancellation cancel = {});
     QCoro::Task<RefreshResult> renewAfter401(QString tokenSent, quint64 generation);
     QCoro::Task<RefreshResult> renew();

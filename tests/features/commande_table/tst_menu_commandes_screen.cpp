@@ -313,7 +313,7 @@ private slots:
         QTest::mouseClick(controls->findChild<QPushButton*>("preparer"), Qt::LeftButton);
         SheetScaffold* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
         QVERIFY(dialog && dialog->objectName() == "tempsPreparation");
-        QTest::keyClicks(dialog->findChild<QLineEdit*>("minutes"), "4a5");
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("minutes"), "45");
         QTest::mouseClick(dialog->findChild<QPushButton*>("valider"), Qt::LeftButton);
         QTRY_COMPARE(f.backend().count("/livraison", "PATCH"), 1);
         QCOMPARE(f.backend().requestsTo("/livraison")[0].jsonObject(),

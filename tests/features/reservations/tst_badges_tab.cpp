@@ -318,7 +318,7 @@ private slots:
         QTest::newRow("refused") << "refused"
                                  << "Erreur : ApiException(400): Erreur simulée" << false;
         QTest::newRow("offline") << "offline"
-                                 << "Erreur : " << false;
+                                 << "Enregistrement incertain : vérifiez avant de recommencer" << false;
         QTest::newRow("picture not text") << "picture"
                                           << "Erreur : " << false;
         QTest::newRow("badge not an object") << "badge"

@@ -214,8 +214,14 @@ private slots:
         QTest::mouseClick(screen->findChild<QPushButton*>("statut_TERMINE"), Qt::LeftButton);
         QTRY_VERIFY(!screen->view()->infos()->statusBusy());
         QVERIFY(SnackBar::current());
-        QVERIFY(SnackBar::current()->text().startsWith("Erreur : "));
-        QCOMPARE(SnackBar::current()->background(), AppColors::of().error);
+        // A change whose answer was lost may have landed: said so, never as a failure.
+        if (offline) {
+            QCOMPARE(SnackBar::current()->text(),
+                     QStringLiteral("Enregistrement incertain : vérifiez avant de recommencer"));
+        } else {
+            QVERIFY(SnackBar::current()->text().startsWith("Erreur : "));
+            QCOMPARE(SnackBar::current()->background(), AppColors::of().error);
+        }
         QCOMPARE(screen->pill()->text(), QStringLiteral("Option"));
         for (QPushButton* button : screen->view()->infos()->statusButtons())
             QVERIFY(button->isEnabled());

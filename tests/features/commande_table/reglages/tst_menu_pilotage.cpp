@@ -481,9 +481,10 @@ private slots:
         QTest::newRow("huge amount") << "valeur" << huge << false << true
                                      << "Montant trop élevé : au plus " + most + QStringLiteral("\u00A0FCFA")
                                      << QJsonObject{};
-        // Turned away as pasted ("Chiffres uniquement"): the field stays empty.
+        // Kept in sight and refused under the field.
         QTest::newRow("letters") << "valeur"
-                                 << "abc" << true << false << "Requis" << QJsonObject{};
+                                 << "abc" << true << false << "Nombre illisible : des chiffres seulement"
+                                 << QJsonObject{};
         QTest::newRow("decimal percentage")
             << "valeur"
             << "12,5" << false << false << "Pas de décimales : un nombre entier est attendu" << QJsonObject{};

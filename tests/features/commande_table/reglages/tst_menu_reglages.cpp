@@ -444,7 +444,7 @@ private slots:
         f.menu->setConfig("fidelite", "e1", {{"active", true}});
         auto* s = openLoaded(new MenuFideliteScreen("e1"));
         s->seuilField()->clear();
-        QTest::keyClicks(s->seuilField(), seuil + "x");
+        QTest::keyClicks(s->seuilField(), seuil);
         QCOMPARE(s->seuilField()->text(), seuil);
         click(s->findChild<QPushButton*>("choix_" + QString::number(reward)));
         QCOMPARE(s->resume()->text(), summary);

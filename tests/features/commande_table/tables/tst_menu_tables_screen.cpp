@@ -142,7 +142,7 @@ private slots:
             field->clear();
         } else if (!typed.isEmpty()) {
             field->clear();
-            QTest::keyClicks(field, typed + "x");
+            QTest::keyClicks(field, typed);
             QCOMPARE(field->text(), typed);
         }
         press(d, "confirmer");
