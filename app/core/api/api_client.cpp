@@ -18,6 +18,8 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QTimer>
@@ -352,15 +354,46 @@ QCoro::Task<QJsonValue> ApiClient::del(QString path, QString idempotencyKey) {
     co_return co_await write(w, true, kDefaultTimeout);
 }
 
+namespace {
+const QString kContentKeys = QStringLiteral("ecriture/");
+
+// The content keys held by a write in flight: a write of the same content
+// meanwhile is another action.
+QSet<QString>& keysInFlight() {
+    static QSet<QString> keys;
+    return keys;
+}
+
+// Whether two paths name the same resource, or one holds the other.
+bool sameResource(const QString& a, const QString& b) {
+    return a == b || a.startsWith(b + QLatin1Char('/')) || b.startsWith(a + QLatin1Char('/'));
+}
+
+// A write to `path` was answered: an earlier uncertain write of the resource
+// is behind the user now, so the same content written again is a new action.
+void dropContentKeysOf(const QString& path) {
+    PreferenceStore& store = platform::preferences();
+    for (const QString& name : store.keys()) {
+        if (!name.startsWith(QLatin1String(ActionKey::kPrefix) + kContentKeys) ||
+            !sameResource(name.section(QLatin1Char(' '), 1), path))
+            continue;
+        if (!keysInFlight().contains(
+                store.getString(name).value_or(QString()).section(QLatin1Char(' '), 0, 0)))
+            store.remove(name);
+    }
+}
+} // namespace
+
 ActionKey ApiClient::unsettledKey(const Write& w) {
     // Never for "/auth/" (a password in the body), nor when the caller keys its own action.
     if (!w.key.isEmpty() || w.path.startsWith(QLatin1String("/auth/")))
         return ActionKey();
     const QByteArray text = w.method + ' ' + w.path.toUtf8() + ' ' +
                             (w.body ? QJsonDocument(*w.body).toJson(QJsonDocument::Compact) : QByteArray());
+    // The path in the name: an answered write of the resource drops it.
     return ActionKey::kept(
-        QStringLiteral("ecriture/") +
-            QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex()),
+        kContentKeys + QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex()) +
+            QLatin1Char(' ') + w.path,
         kUnsettledKeyMaxAgeSecs);
 }
 
@@ -370,7 +403,18 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     // (the user's retry after a lost answer, also after a restart) carries the
     // earlier one's key: the backend carries it out once.
     ActionKey unsettled = unsettledKey(w);
-    const QString key = w.key.isEmpty() ? unsettled.take() : w.key;
+    QString key = w.key.isEmpty() ? unsettled.take() : w.key;
+    const bool ownKey = w.key.isEmpty();
+    if (ownKey && keysInFlight().contains(key)) {
+        unsettled = ActionKey();
+        key = newIdempotencyKey();
+    }
+    if (ownKey)
+        keysInFlight().insert(key);
+    auto release = qScopeGuard([key, ownKey] {
+        if (ownKey)
+            keysInFlight().remove(key);
+    });
     // Named before the await, and kept to its end (see run).
     const QUrl url = _uri(w.path);
     const RequestSender send = withIdempotencyKey(sender(w.method, w.body), key);
@@ -378,6 +422,7 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     try {
         const QJsonValue answer = co_await run(url, send, renewable, timeout, std::move(cancel));
         unsettled.settle();
+        dropContentKeysOf(w.path);
         co_return answer;
     } catch (const UncertainWrite&) {
         failure = std::current_exception();
@@ -388,6 +433,11 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     } catch (const NetworkException& e) {
         // Sent without an answer: it may have landed, and says so.
         failure = e.neverSent() ? std::current_exception() : std::make_exception_ptr(UncertainWrite(e));
+    } catch (const ApiException& e) {
+        // A gateway's 502 or 504: the backend behind it may have carried it out.
+        failure = mayHaveLanded(std::current_exception())
+                      ? std::make_exception_ptr(UncertainWrite(NetworkException(e.message(), false)))
+                      : std::current_exception();
     } catch (const AnswerTooLargeException&) {
         // An answer came and was refused unread for its size: that is what to
         // say, and retrying will not change it. The key stays (the write may

@@ -30,12 +30,24 @@ ActionKey ReservationDetailApi::paiementKey(const QString& id) {
     return ActionKey::kept(QStringLiteral("paiement/") + id);
 }
 
-QCoro::Task<> ReservationDetailApi::ajouterPaiement(QJsonObject transaction, ActionKey key) {
-    // The same payment typed again is the same action; its moment is not part of it.
+QCoro::Task<> ReservationDetailApi::ajouterPaiement(QJsonObject transaction, ActionKey key,
+                                                    QJsonArray listed) {
+    // The same payment typed again over the same list is the same action; its
+    // moment is not part of it.
+    QStringList shown;
+    for (const QJsonValue& t : listed) {
+        const QJsonObject paid = t.toObject();
+        shown << QStringList{paid.value(QStringLiteral("id")).toVariant().toString(),
+                             paid.value(QStringLiteral("datePaiement")).toVariant().toString(),
+                             QString::number(paid.value(QStringLiteral("montant")).toDouble(), 'f', 0)}
+                     .join(QLatin1Char(' '));
+    }
+    shown.sort();
     const QString what =
         QStringList{transaction.value(QStringLiteral("libelle")).toString(),
                     QString::number(transaction.value(QStringLiteral("montant")).toDouble(), 'f', 0),
-                    transaction.value(QStringLiteral("modePaiement")).toString()}
+                    transaction.value(QStringLiteral("modePaiement")).toString(),
+                    shown.join(QLatin1Char(','))}
             .join(QLatin1Char('\n'));
     const QString id = transaction.value(QStringLiteral("reservationId")).toString();
     ApiClient* client = &m_client;

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -26,7 +27,10 @@ public:
     // POST "/event/finance/transactions" with the payment's key (a retry of
     // the same payment sends the same). A lost answer is read back from the
     // reservation: the payment there says "Enregistré", else UncertainWrite.
-    QCoro::Task<> ajouterPaiement(QJsonObject transaction, ActionKey key);
+    // `listed`: the payments the reservation showed when the user confirmed
+    // (its "transactions"): once the payment is listed, the same payment typed
+    // again is another one, with a key of its own.
+    QCoro::Task<> ajouterPaiement(QJsonObject transaction, ActionKey key, QJsonArray listed = {});
     // The key of a payment of the reservation `id`, kept on the device.
     static ActionKey paiementKey(const QString& id);
     // Whether the reservation `id` holds the payment `transaction` (its moment and amount).

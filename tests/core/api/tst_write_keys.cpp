@@ -132,6 +132,75 @@ private slots:
         QCOMPARE(userMessage(failure), kUncertainWrite);
     }
 
+    // A write whose answer was lost, then another write of the resource
+    // answered, then the first one's content written again: the user has seen
+    // where the resource stands, so it is a new action, carried out.
+    void aLaterActionOfTheSameContentLands_data() {
+        QTest::addColumn<QByteArray>("between");
+        QTest::newRow("PATCH false, PATCH true, PATCH false") << QByteArray("PATCH");
+        QTest::newRow("POST, DELETE of it, POST") << QByteArray("DELETE");
+    }
+    void aLaterActionOfTheSameContentLands() {
+        QFETCH(QByteArray, between);
+        const bool toggle = between == "PATCH";
+        const QString path = toggle ? kEspaces + QStringLiteral("/1") : kEspaces;
+        const QJsonObject body = toggle ? QJsonObject{{"actif", false}} : QJsonObject{{"nom", "Salle B"}};
+        auto again = [&] { return toggle ? apiClient().patch(path, body) : apiClient().post(path, body); };
+        backend->loseAnswerNext(path);
+        std::exception_ptr lost;
+        try {
+            await(again());
+        } catch (...) {
+            lost = std::current_exception();
+        }
+        QVERIFY(uncertainWrite(lost));
+        if (toggle) {
+            await(apiClient().patch(path, QJsonObject{{"actif", true}}));
+        } else {
+            const QJsonArray all = backend->collection(kEspaces);
+            await(apiClient().del(kEspaces + QLatin1Char('/') +
+                                  all.last().toObject().value("id").toVariant().toString()));
+        }
+        await(again());
+        if (toggle)
+            QCOMPARE(backend->item(kEspaces, "1").value("actif").toBool(), false);
+        else
+            QCOMPARE(backend->collection(kEspaces).size(), 2);
+    }
+
+    // Two writes of the same content at once are two actions, each with its key.
+    void twoIdenticalWritesInFlightAreTwo() {
+        backend->delayNext(500, kEspaces);
+        QCoro::Task<QJsonValue> a = write("POST");
+        QCoro::Task<QJsonValue> b = write("POST");
+        await(std::move(a));
+        await(std::move(b));
+        QCOMPARE(backend->collection(kEspaces).size(), 3);
+    }
+
+    // A gateway's 502 or 504: the backend behind it may have carried the write
+    // out. Said as uncertain, its key kept for the retry.
+    void aGatewaysAnswerIsUncertain_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("502") << 502;
+        QTest::newRow("504") << 504;
+    }
+    void aGatewaysAnswerIsUncertain() {
+        QFETCH(int, status);
+        backend->answerNext(FakeResponse::error(status, QStringLiteral("Passerelle")), kEspaces);
+        std::exception_ptr failure;
+        try {
+            await(write("POST"));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QVERIFY(uncertainWrite(failure));
+        QCOMPARE(erreurMessage(failure), kUncertainWrite);
+        await(write("POST"));
+        const QList<FakeRequest> sent = backend->requestsTo(kEspaces, "POST");
+        QCOMPARE(sent.last().header("Idempotency-Key"), sent.first().header("Idempotency-Key"));
+    }
+
     // A key kept on the device: the same until the action is settled, kept
     // after a failure that may have landed, dropped after a refusal.
     void anActionKeyLivesUntilItsAnswerIsKnown() {

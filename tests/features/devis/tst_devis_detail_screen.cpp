@@ -1,11 +1,13 @@
 #include "core/api/api_config.h"
 #include "core/clock.h"
+#include "core/errors.h"
 #include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/notifications/notification_model.h"
 #include "devis_fixture.h"
 #include "features/devis/screens/devis_detail_screen.h"
 #include "features/devis/screens/devis_form_screen.h"
+#include "features/reservations/reservation_record.h"
 #include "features/reservations/reservations_provider.h"
 #include "features/reservations/screens/signature_screen.h"
 #include "features/reservations/screens/status_pill.h"
@@ -458,6 +460,42 @@ private slots:
         QVERIFY(!posts.last().header("Idempotency-Key").isEmpty());
         if (fault == "lost")
             QCOMPARE(posts.first().header("Idempotency-Key"), posts.last().header("Idempotency-Key"));
+    }
+
+    // A reservation of the same quote made before and since cancelled, and a
+    // conversion whose request never lands: the read-back never takes the
+    // older one for it, and nothing is said created.
+    void anOlderReservationOfTheQuoteIsNotTheLostOne_data() {
+        QTest::addColumn<QString>("statut");
+        QTest::newRow("annulée") << "ANNULEE";
+    }
+    void anOlderReservationOfTheQuoteIsNotTheLostOne() {
+        QFETCH(QString, statut);
+        const Devis d = sample(DevisStatut::signe);
+        f.backend().setCollection(
+            "/event/reservations",
+            QJsonArray{
+                QJsonObject{{"id", "r-old"},
+                            {"statut", statut},
+                            {"espaceId", *d.espaceId},
+                            {"clientNom", d.clientNom},
+                            {"dateDebut", d.dateDebut->toUTC().toString(Qt::ISODateWithMs)},
+                            {"dateFin", d.dateFin->toUTC().toString(Qt::ISODateWithMs)},
+                            {"notes", reservation_record::fromQuoteNotes(d.reference, d.acompteMontant())}}});
+        f.storeDevis({d});
+        DevisDetailScreen* screen = open();
+        QTRY_VERIFY(screen->devis());
+        // Broken off before it is carried out, Qt's own resend too.
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::Drop,
+                            .pathContains = "/event/reservations",
+                            .method = "POST",
+                            .count = 2});
+        f.tap(tile(screen, "convertir"));
+        QTRY_VERIFY(!testenv::shownSnack().isEmpty());
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(testenv::shownSnack(), QString(kUncertainWrite));
+        QCOMPARE(f.backend().collection("/event/reservations").size(), 1);
+        QCOMPARE(stored().statut, DevisStatut::signe);
     }
 
     // A reservation made from a quote records as paid only what "Paiements"

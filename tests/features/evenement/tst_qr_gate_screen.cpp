@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
@@ -307,6 +308,29 @@ private slots:
                 QTest::qWait(350); // the card slides in: for the picture only, nothing is checked
             EventFixture::grab(f.nav(), u"gate_guest"_s);
         }
+    }
+
+    // A scan whose answer was lost, then a copy of the same invitation scanned:
+    // a new scan, never taken for a retry of the first, gets the backend's refusal.
+    void aCopyScannedAfterALostAnswerIsRefused() {
+        auto used = std::make_shared<QSet<QString>>();
+        f.backend().route("POST", "/event/qr/scanner", [used](const FakeRequest& request) {
+            const QString code = request.json().toObject().value("codeQr").toString();
+            if (used->contains(code))
+                return FakeResponse::json(QJsonObject{{"succes", false}, {"details", "Déjà scanné"}});
+            used->insert(code);
+            return FakeResponse::json(QJsonObject{{"succes", true}, {"nom", "Awa"}});
+        });
+        f.backend().loseAnswerNext("/event/qr/scanner");
+        QrGateScreen* gate = openScanning();
+        QVERIFY(scan(gate, u"TAVIK-copie"_s));
+        QVERIFY(!gate->result()->success);
+        QCOMPARE(used->size(), 1);
+        clock->advance(3000ms);
+        QVERIFY(!gate->result());
+        QVERIFY(scan(gate, u"TAVIK-copie"_s));
+        QVERIFY(!gate->result()->success);
+        QCOMPARE(gate->result()->details, u"Déjà scanné"_s);
     }
 
     // After a theme change the badge chip takes the colour of the badge shown last, in the new theme.

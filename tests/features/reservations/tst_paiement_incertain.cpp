@@ -41,6 +41,7 @@ private slots:
         QVERIFY(tab);
         write_faults::arm(f.backend(), fault, "/event/finance/transactions", "/event/reservations/r1");
         const int before = recorded();
+        const int shownBefore = int(tab->transactions().size());
         pay(tab);
         QTRY_COMPARE(testenv::shownSnack(),
                      uncertain ? QString(write_faults::kUncertain) : QStringLiteral("Paiement enregistré"));
@@ -63,15 +64,20 @@ private slots:
         QVERIFY(tab);
         if (SnackBar* shown = SnackBar::current())
             delete shown;
+        // Read again, the tab lists the payment: the user has checked, and the
+        // same payment typed again is another one (the next instalment).
+        const bool seen = fault == "restart" || fault == "signout";
+        if (seen)
+            QTRY_COMPARE(int(tab->transactions().size()), shownBefore + 1);
         pay(tab);
         QTRY_COMPARE(testenv::shownSnack(), QStringLiteral("Paiement enregistré"));
-        QCOMPARE(recorded(), before + 1);
+        QCOMPARE(recorded(), before + (seen ? 2 : 1));
         const QList<FakeRequest> posts = f.backend().requestsTo("/event/finance/transactions", "POST");
-        QCOMPARE(posts.first().header("Idempotency-Key"), posts.last().header("Idempotency-Key"));
+        QCOMPARE(posts.first().header("Idempotency-Key") == posts.last().header("Idempotency-Key"), !seen);
         // Known now: the next payment is another one.
         QTRY_VERIFY(!tab->isBusy());
         pay(tab);
-        QTRY_COMPARE(recorded(), before + 2);
+        QTRY_COMPARE(recorded(), before + (seen ? 3 : 2));
     }
 };
 

@@ -105,7 +105,8 @@ QCoro::Task<bool> conversionPresent(QJsonObject body) {
     const std::optional<QDateTime> debut = json::LocalDateTime{}.read(body.value(u"dateDebut"_s));
     for (const QJsonValue& r : listed.toArray()) {
         const QJsonObject resa = r.toObject();
-        if (resa.value(u"notes"_s) == notes &&
+        // A cancelled one is an earlier conversion of the quote, never this one.
+        if (resa.value(u"statut"_s).toString() != u"ANNULEE"_s && resa.value(u"notes"_s) == notes &&
             json::LocalDateTime{}.read(resa.value(u"dateDebut"_s)) == debut)
             co_return true;
     }

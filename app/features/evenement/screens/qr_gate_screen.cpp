@@ -610,7 +610,10 @@ QCoro::Task<> QrGateScreen::check(QString code) {
         const QJsonObject body{{u"codeQr"_s, code}, {u"agentNom"_s, agentOnDuty()}};
         const bool ticket = code.startsWith(u"TKT_"_s, Qt::CaseInsensitive);
         try {
-            const QJsonValue answer = co_await apiClient().post(u"/event/qr/scanner"_s, body);
+            // Each scan is an action of its own, never taken for a retry of an
+            // earlier one: a copy of a code scanned again gets the backend's own answer.
+            const QJsonValue answer = co_await apiClient().post(
+                u"/event/qr/scanner"_s, body, ApiClient::kDefaultTimeout, ApiClient::newIdempotencyKey());
             result = ticket ? gate_checkin::fromTicketAnswer(answer) : gate_checkin::fromAnswer(answer);
         } catch (...) {
             result = gate_checkin::networkFailure(std::current_exception());

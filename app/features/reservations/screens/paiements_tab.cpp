@@ -196,7 +196,7 @@ namespace {
 
 QCoro::Task<> recordPaiement(Submitter::Guard guard, QString libelle, QString montant, QString mode,
                              QString reservationId, std::function<void()> refresh, QLineEdit* libelleField,
-                             QLineEdit* montantField, double excess, double due) {
+                             QLineEdit* montantField, double excess, double due, QJsonArray listed) {
     // A payment above what is still due is recorded only once the user says so.
     if (excess > 0) {
         // Made outside the co_await: GCC 12 destroys a temporary argument of an awaited call twice.
@@ -214,7 +214,7 @@ QCoro::Task<> recordPaiement(Submitter::Guard guard, QString libelle, QString mo
     const QString userId = co_await api.utilisateurId();
     const QJsonObject transaction =
         reservation_detail::paiement(libelle, montant, mode, reservationId, userId);
-    co_await api.ajouterPaiement(transaction, ReservationDetailApi::paiementKey(reservationId));
+    co_await api.ajouterPaiement(transaction, ReservationDetailApi::paiementKey(reservationId), listed);
     // Recorded (or read back): said even when the tab has closed meanwhile.
     showSnackBar(u"Paiement enregistré"_s, SnackKind::Success);
     guard.check();
@@ -240,7 +240,8 @@ QCoro::Task<bool> _PaiementsTab::_addPaiement() {
     const double excess = fiche.montantTotal > 0 ? double(*montant) - due : 0;
     return m_submit->run([guard = m_submit->guard(), libelle = m_libelle->text(),
                           montant = QString::number(*montant), mode = m_mode->currentData().toString(),
-                          id = fiche.id, refresh = m_refresh, l = m_libelle, mt = m_montant, excess, due] {
-        return recordPaiement(guard, libelle, montant, mode, id, refresh, l, mt, excess, due);
+                          id = fiche.id, refresh = m_refresh, l = m_libelle, mt = m_montant, excess, due,
+                          listed = m_record.value(u"transactions"_s).toArray()] {
+        return recordPaiement(guard, libelle, montant, mode, id, refresh, l, mt, excess, due, listed);
     });
 }
