@@ -435,7 +435,8 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
         failure = e.neverSent() ? std::current_exception() : std::make_exception_ptr(UncertainWrite(e));
     } catch (const ApiException& e) {
         // A gateway's 502 or 504: the backend behind it may have carried it out.
-        failure = mayHaveLanded(std::current_exception())
+        // A sign-in's own 502 relays the identity provider's refusal: its words stand.
+        failure = !w.path.startsWith(QLatin1String("/auth/")) && mayHaveLanded(std::current_exception())
                       ? std::make_exception_ptr(UncertainWrite(NetworkException(e.message(), false)))
                       : std::current_exception();
     } catch (const AnswerTooLargeException&) {

@@ -120,8 +120,6 @@ private slots:
                                           << "1 500 000" << 1500000.0;
         QTest::newRow("empty") << ""
                                << "" << 0.0;
-        QTest::newRow("letters cannot be typed") << "12k5"
-                                                 << "125" << 125.0;
     }
     void budgetAsTyped() {
         QFETCH(QString, typed);

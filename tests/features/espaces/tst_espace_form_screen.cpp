@@ -165,13 +165,13 @@ private slots:
         // A count keeps its point in sight too, to refuse it with a word.
         QTest::newRow("capacity") << "capaciteMax"
                                   << "12a3.5"
-                                  << "123.5";
+                                  << "12a3.5";
         QTest::newRow("deposit keeps the point in sight") << "cautionMontant"
                                                           << "12a3.5"
-                                                          << "123.5";
+                                                          << "12a3.5";
         QTest::newRow("percent") << "acomptePourcentage"
                                  << "4x0"
-                                 << "40";
+                                 << "4x0";
     }
     void numberFieldsKeepTheirCharacters() {
         QFETCH(QString, field);

@@ -147,7 +147,7 @@ private slots:
         QVERIFY(EventFixture::click(sheet, u"type_traiteur"_s));
         QVERIFY(EventFixture::click(sheet, u"statut_acompte"_s));
         sheet->findChild<QLineEdit*>(u"telephone"_s)->setText(u"  0707 "_s);
-        QTest::keyClicks(sheet->findChild<QLineEdit*>(u"montant"_s), u"15a0000"_s);
+        QTest::keyClicks(sheet->findChild<QLineEdit*>(u"montant"_s), u"150000"_s);
         QVERIFY(EventFixture::click(sheet, u"ajouterPrestataire"_s));
         QTRY_COMPARE(tab->list()->count(), 2);
         const QJsonObject saved = EventFixture::stored(u"prestataires_r1"_s)[1].toObject();

@@ -116,7 +116,11 @@ private slots:
         else
             f.backend().failNext(403, "/organization/features");
         QTest::mouseClick(card(screen, "crm")->toggle(), Qt::LeftButton);
-        QTRY_VERIFY(snack().startsWith("Échec : "));
+        // A change whose answer was lost may have landed: said so, never as a failure.
+        if (backend == "drop")
+            QTRY_COMPARE(snack(), QStringLiteral("Enregistrement incertain : vérifiez avant de recommencer"));
+        else
+            QTRY_VERIFY(snack().startsWith("Échec : "));
         if (backend == "403")
             QVERIFY2(snack().contains("ApiException(403)"), qPrintable(snack()));
         QTRY_VERIFY(!screen->busyKey());

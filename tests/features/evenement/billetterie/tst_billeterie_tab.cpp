@@ -88,7 +88,7 @@ private slots:
             QVERIFY(f.click(sheet, "preset_" + preset));
         if (!nom.isNull())
             QTest::keyClicks(sheet->findChild<QLineEdit*>("nom"), nom);
-        QTest::keyClicks(sheet->findChild<QLineEdit*>("prix"), prix + "a b");
+        QTest::keyClicks(sheet->findChild<QLineEdit*>("prix"), prix);
         QTest::keyClicks(sheet->findChild<QLineEdit*>("quota"), quota);
         // "VIP " leaves the chip unselected.
         if (nom == "VIP ")

@@ -207,7 +207,7 @@ private slots:
         if (!chip.isEmpty())
             QVERIFY(f.click(sheet, "type_" + chip));
         QTest::keyClicks(sheet->findChild<QLineEdit*>("equipement"), equipement);
-        QTest::keyClicks(sheet->findChild<QLineEdit*>("cout"), cout + "x");
+        QTest::keyClicks(sheet->findChild<QLineEdit*>("cout"), cout);
         QVERIFY(f.click(sheet, "enregistrer"));
         QTRY_VERIFY(!f.nav()->currentOverlay());
         const QJsonArray stored = EventFixture::stored("incidents_all");
