@@ -205,7 +205,8 @@ struct ApiClient::Private {
         }
         cancel.onCancel(raw, [stop] { stop(CutShort::Cancelled); });
         session.onCancel(raw, [stop] { stop(CutShort::SessionMoved); });
-        // Cut before the request was written out, it cannot have been carried out.
+        // Proof that it left, when it comes: Qt's own resend may then meet a
+        // refused connection after the first sending was carried out.
         auto written = std::make_shared<bool>(false);
         QObject::connect(raw, &QNetworkReply::requestSent, raw, [written] { *written = true; });
         const qint64 limit = answerLimit();
@@ -220,13 +221,19 @@ struct ApiClient::Private {
                          });
         co_await raw;
 
+        // Cut once the request was handed to the network layer, it may have left:
+        // the layer works on a thread of its own and tells of its progress
+        // (requestSent) through this thread's event queue, so the bytes can be
+        // out, even carried out, before any sign of it arrives here, and abort()
+        // reaches that thread late too. Only a request that was never handed
+        // over (above) or never got a connection (below) is known not to have left.
         switch (*cut) {
         case CutShort::Deadline:
-            throw timedOutError(!*written);
+            throw timedOutError();
         case CutShort::Cancelled:
-            throw cancelledError(!*written);
+            throw cancelledError();
         case CutShort::SessionMoved:
-            throw SessionMovedException(*written);
+            throw SessionMovedException(true);
         case CutShort::TooLarge:
             throw AnswerTooLargeException(limit);
         case CutShort::No:
@@ -239,9 +246,10 @@ struct ApiClient::Private {
         if (transport || !status.isValid()) {
             if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
                 throw timedOutError();
-            // No connection was made: the request went nowhere.
-            const bool neverSent =
-                error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError;
+            // No connection was made: the request went nowhere, unless an
+            // earlier sending of it did (the layer's signals come in order).
+            const bool neverSent = !*written && (error == QNetworkReply::ConnectionRefusedError ||
+                                                 error == QNetworkReply::HostNotFoundError);
             throw NetworkException(QStringLiteral("serveur injoignable (%1)").arg(reply->errorString()),
                                    false, neverSent);
         }
@@ -369,32 +377,83 @@ bool sameResource(const QString& a, const QString& b) {
     return a == b || a.startsWith(b + QLatin1Char('/')) || b.startsWith(a + QLatin1Char('/'));
 }
 
+QString contentKeyPrefix() {
+    return QLatin1String(ActionKey::kPrefix) + kContentKeys;
+}
+
+// The content keys on the device: listed once per store and session (another
+// account's keys come and go at a session boundary), then kept as this client
+// makes and drops them, so that an answered write looks at the store only when
+// one is pending, not at every preference key after every write.
+class ContentKeys {
+public:
+    static ContentKeys& current() {
+        static ContentKeys index;
+        PreferenceStore& store = platform::preferences();
+        if (index.m_store != &store || index.m_generation != session::generation()) {
+            index.m_store = &store;
+            index.m_generation = session::generation();
+            index.m_names.clear();
+            const QString prefix = contentKeyPrefix();
+            for (const QString& name : store.keys())
+                if (name.startsWith(prefix))
+                    index.m_names.insert(name);
+        }
+        return index;
+    }
+    const QSet<QString>& names() const { return m_names; }
+    // After a write's key was taken and its outcome is known: kept or not.
+    void record(const QString& name, bool kept) {
+        if (kept)
+            m_names.insert(name);
+        else
+            m_names.remove(name);
+    }
+
+private:
+    const PreferenceStore* m_store = nullptr;
+    quint64 m_generation = 0;
+    QSet<QString> m_names;
+};
+
 // A write to `path` was answered: an earlier uncertain write of the resource
 // is behind the user now, so the same content written again is a new action.
 void dropContentKeysOf(const QString& path) {
+    ContentKeys& index = ContentKeys::current();
+    if (index.names().isEmpty())
+        return;
     PreferenceStore& store = platform::preferences();
-    for (const QString& name : store.keys()) {
-        if (!name.startsWith(QLatin1String(ActionKey::kPrefix) + kContentKeys) ||
-            !sameResource(name.section(QLatin1Char(' '), 1), path))
+    const QSet<QString> names = index.names();
+    for (const QString& name : names) {
+        if (!sameResource(name.section(QLatin1Char(' '), 1), path))
             continue;
         if (!keysInFlight().contains(
-                store.getString(name).value_or(QString()).section(QLatin1Char(' '), 0, 0)))
+                store.getString(name).value_or(QString()).section(QLatin1Char(' '), 0, 0))) {
             store.remove(name);
+            index.record(name, false);
+        }
     }
+}
+
+// The name below ActionKey's prefix of the key kept for a write the caller
+// does not key itself; none for "/auth/" (a password in the body) or a write
+// whose caller keys its own action. The path in the name: an answered write
+// of the resource drops it.
+QString contentKeyName(const QByteArray& method, const QString& path, const std::optional<QJsonObject>& body,
+                       const QString& callerKey) {
+    if (!callerKey.isEmpty() || path.startsWith(QLatin1String("/auth/")))
+        return {};
+    const QByteArray text = method + ' ' + path.toUtf8() + ' ' +
+                            (body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray());
+    return kContentKeys +
+           QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex()) +
+           QLatin1Char(' ') + path;
 }
 } // namespace
 
 ActionKey ApiClient::unsettledKey(const Write& w) {
-    // Never for "/auth/" (a password in the body), nor when the caller keys its own action.
-    if (!w.key.isEmpty() || w.path.startsWith(QLatin1String("/auth/")))
-        return ActionKey();
-    const QByteArray text = w.method + ' ' + w.path.toUtf8() + ' ' +
-                            (w.body ? QJsonDocument(*w.body).toJson(QJsonDocument::Compact) : QByteArray());
-    // The path in the name: an answered write of the resource drops it.
-    return ActionKey::kept(
-        kContentKeys + QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex()) +
-            QLatin1Char(' ') + w.path,
-        kUnsettledKeyMaxAgeSecs);
+    const QString name = contentKeyName(w.method, w.path, w.body, w.key);
+    return name.isEmpty() ? ActionKey() : ActionKey::kept(name, kUnsettledKeyMaxAgeSecs);
 }
 
 QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::chrono::milliseconds timeout,
@@ -405,10 +464,16 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     ActionKey unsettled = unsettledKey(w);
     QString key = w.key.isEmpty() ? unsettled.take() : w.key;
     const bool ownKey = w.key.isEmpty();
+    QString contentKey;
+    if (const QString name = contentKeyName(w.method, w.path, w.body, w.key); !name.isEmpty())
+        contentKey = QLatin1String(ActionKey::kPrefix) + name;
     if (ownKey && keysInFlight().contains(key)) {
         unsettled = ActionKey();
+        contentKey.clear();
         key = newIdempotencyKey();
     }
+    if (!contentKey.isEmpty())
+        ContentKeys::current().record(contentKey, true);
     if (ownKey)
         keysInFlight().insert(key);
     auto release = qScopeGuard([key, ownKey] {
@@ -422,6 +487,8 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     try {
         const QJsonValue answer = co_await run(url, send, renewable, timeout, std::move(cancel));
         unsettled.settle();
+        if (!contentKey.isEmpty())
+            ContentKeys::current().record(contentKey, false);
         dropContentKeysOf(w.path);
         co_return answer;
     } catch (const UncertainWrite&) {
@@ -452,6 +519,8 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
         failure = std::current_exception();
     }
     unsettled.settleAfter(failure);
+    if (!contentKey.isEmpty())
+        ContentKeys::current().record(contentKey, unsettled.pending());
     std::rethrow_exception(failure);
 }
 

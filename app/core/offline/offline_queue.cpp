@@ -165,7 +165,16 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
     // Made first: its id goes with the first attempt too, so that a write that
     // reached the backend without an answer is not applied again on the replay.
     PendingWrite write = PendingWrite::create(QStringLiteral("POST"), path, body, label, kind);
+    // Kept on the device before its first byte leaves: a program stopped
+    // before the answer replays it with the same key (pending_queue::load).
+    std::optional<QString> inFlight;
+    auto release = qScopeGuard([&inFlight] {
+        if (inFlight)
+            pending_queue::releaseInFlight(*inFlight);
+    });
     if (!container.read(isOfflineProvider)) {
+        pending_queue::holdInFlight(write);
+        inFlight = write.id;
         try {
             const QJsonValue answer =
                 co_await apiClient().post(path, body, ApiClient::kDefaultTimeout, write.id);
@@ -180,6 +189,7 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
         }
     }
     auto queue = container.read(pendingWritesProvider.notifier());
+    // In the queue before it leaves the in-flight record (release, on return).
     co_await queue->enqueue(std::move(write));
     co_return SendResult{QJsonValue(QJsonValue::Undefined), true};
 }

@@ -130,11 +130,82 @@ void appendElement(const QString& key, const QJsonValue& element) {
     });
 }
 
+const QString& inFlightKey() {
+    static const QString key = QString::fromLatin1(kInFlightKey);
+    return key;
+}
+
+// The ids of the writes this process is sending at once: theirs to settle.
+QSet<QString>& sendingHere() {
+    static QSet<QString> ids;
+    return ids;
+}
+
+QString idOf(const QJsonValue& element) {
+    return element.toObject().value(QLatin1String("id")).toString();
+}
+
+// The writes left in flight by a program that stopped before their answer
+// join the queue, once each.
+void adoptLeftInFlight() {
+    PreferenceStore& store = platform::preferences();
+    if (!store.contains(inFlightKey()))
+        return;
+    QJsonArray left;
+    edit(inFlightKey(), [&left](QJsonArray& array) {
+        for (qsizetype i = array.size() - 1; i >= 0; --i) {
+            if (!sendingHere().contains(idOf(array.at(i)))) {
+                left.prepend(array.at(i));
+                array.removeAt(i);
+            }
+        }
+        return !left.isEmpty();
+    });
+    if (left.isEmpty())
+        return;
+    edit(queueKey(), [&left](QJsonArray& array) {
+        QSet<QString> queued;
+        for (const QJsonValue& element : std::as_const(array))
+            queued.insert(idOf(element));
+        bool added = false;
+        for (const QJsonValue& element : std::as_const(left)) {
+            if (!queued.contains(idOf(element))) {
+                array.append(element);
+                added = true;
+            }
+        }
+        return added;
+    });
+}
+
 } // namespace
 
 QList<PendingWrite> load() {
     settle();
+    adoptLeftInFlight();
     return readable(parse(platform::preferences().getString(queueKey())));
+}
+
+void holdInFlight(const PendingWrite& write) {
+    sendingHere().insert(write.id);
+    platform::preferences().updateDurably(inFlightKey(), [&write](const std::optional<QString>& stored) {
+        QJsonArray array = parse(stored);
+        array.append(write.toJson());
+        return serialise(array);
+    });
+}
+
+void releaseInFlight(const QString& id) {
+    sendingHere().remove(id);
+    edit(inFlightKey(), [&id](QJsonArray& array) {
+        for (qsizetype i = array.size() - 1; i >= 0; --i) {
+            if (idOf(array.at(i)) == id) {
+                array.removeAt(i);
+                return true;
+            }
+        }
+        return false;
+    });
 }
 
 void append(const PendingWrite& write) {
@@ -164,8 +235,10 @@ void settle() {
 }
 
 QList<stored_lists::Kind> storedLists() {
-    return {{queueKey(), false, [](const QJsonValue& v) { return PendingWrite::fromJson(v).has_value(); }},
-            {settledKey(), false, [](const QJsonValue& v) { return v.isString(); }}};
+    return {
+        {queueKey(), false, [](const QJsonValue& v) { return PendingWrite::fromJson(v).has_value(); }},
+        {settledKey(), false, [](const QJsonValue& v) { return v.isString(); }},
+        {inFlightKey(), false, [](const QJsonValue& v) { return PendingWrite::fromJson(v).has_value(); }}};
 }
 
 } // namespace pending_queue

@@ -51,7 +51,8 @@ QList<PendingWrite> readable(const QJsonArray& stored);
 // The stored text for `array`; none (the key goes) when it is empty.
 std::optional<QString> serialise(const QJsonArray& array);
 
-// The queue as stored, after the writes already dealt with have left it.
+// The queue as stored, after the writes already dealt with have left it and
+// those a stopped program left in flight have joined it.
 QList<PendingWrite> load();
 // Appends one write to the stored queue (one transaction).
 void append(const PendingWrite& write);
@@ -59,6 +60,16 @@ void append(const PendingWrite& write);
 void markSettled(const QString& id);
 // Removes the writes dealt with from the stored queue, then forgets them.
 void settle();
+
+// The writes sent at once rather than queued (sendOrQueue), each kept on the
+// device from before its first byte leaves until its answer is known: one
+// whose program stopped meanwhile joins the queue at the next load() and is
+// replayed with its key, never made again under another.
+inline constexpr auto kInFlightKey = "offline_write_queue_en_cours";
+// On disk for good once it returns.
+void holdInFlight(const PendingWrite& write);
+// Its answer is known, or it has joined the queue: the record goes.
+void releaseInFlight(const QString& id);
 
 // The queue's lists, for the check of the device's lists at start.
 QList<stored_lists::Kind> storedLists();

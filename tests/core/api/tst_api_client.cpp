@@ -7,8 +7,7 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "platform/sqlite_preference_store.h"
-#include "support/fake_backend.h"
-#include "support/test_env.h"
+#include "support/api_fixture.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -51,8 +50,9 @@ constexpr qint64 kBeforeTheDeadline = ApiClient::kDefaultTimeout.count() * 2 / 3
 class TstApiClient : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> backend;
-    testenv::Platform env;
+    testenv::ApiFixture api;
+    std::unique_ptr<FakeBackend>& backend = api.backend;
+    testenv::Platform& env = api.env;
     int expiredRuns = 0;
     bool tokenAtExpiry = false; // the handler runs after the session is cleared
 
@@ -60,10 +60,7 @@ class TstApiClient : public QObject {
 
 private slots:
     void init() {
-        env = testenv::installMemoryPlatform();
-        backend = std::make_unique<FakeBackend>();
-        QVERIFY(backend->isListening());
-        backend->configureApp();
+        QVERIFY(api.start());
         backend->setCollection(kEspaces, espaces());
         expiredRuns = 0;
         tokenAtExpiry = false;

@@ -1,20 +1,25 @@
 #include "core/api/action_key.h"
 #include "core/api/api_client.h"
+#include "core/api/api_config.h"
 #include "core/api/api_exception.h"
+#include "core/cancellation.h"
 #include "core/errors.h"
+#include "core/session/session_generation.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
-#include "support/fake_backend.h"
-#include "support/test_env.h"
+#include "support/api_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using testenv::await;
+using testenv::failureOf;
 
 namespace {
 const QString kEspaces = QStringLiteral("/event/espaces");
@@ -37,19 +42,16 @@ QCoro::Task<QJsonValue> write(const QByteArray& method) {
 class TstWriteKeys : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> backend;
-    testenv::Platform env;
+    testenv::ApiFixture api;
+    std::unique_ptr<FakeBackend>& backend = api.backend;
 
 private slots:
     void init() {
-        env = testenv::installMemoryPlatform();
-        backend = std::make_unique<FakeBackend>();
-        QVERIFY(backend->isListening());
-        backend->configureApp();
+        QVERIFY(api.start());
         backend->setCollection(kEspaces, {QJsonObject{{"id", "1"}, {"nom", "Salle A"}}});
     }
 
-    void cleanup() { backend.reset(); }
+    void cleanup() { api.stop(); }
 
     // The experiment: a bare QNetworkAccessManager's POST, without a key. Qt
     // sends it a second time by itself, and a backend records it twice.
@@ -120,12 +122,7 @@ private slots:
     // may have landed, and says so.
     void aLostAnswerIsUncertain() {
         backend->closeUnansweredNext(kEspaces, 2);
-        std::exception_ptr failure;
-        try {
-            await(write("POST"));
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const std::exception_ptr failure = failureOf(write("POST"));
         QVERIFY(failure);
         QVERIFY(mayHaveLanded(failure));
         QVERIFY(uncertainWrite(failure));
@@ -147,12 +144,7 @@ private slots:
         const QJsonObject body = toggle ? QJsonObject{{"actif", false}} : QJsonObject{{"nom", "Salle B"}};
         auto again = [&] { return toggle ? apiClient().patch(path, body) : apiClient().post(path, body); };
         backend->loseAnswerNext(path);
-        std::exception_ptr lost;
-        try {
-            await(again());
-        } catch (...) {
-            lost = std::current_exception();
-        }
+        const std::exception_ptr lost = failureOf(again());
         QVERIFY(uncertainWrite(lost));
         if (toggle) {
             await(apiClient().patch(path, QJsonObject{{"actif", true}}));
@@ -188,12 +180,7 @@ private slots:
     void aGatewaysAnswerIsUncertain() {
         QFETCH(int, status);
         backend->answerNext(FakeResponse::error(status, QStringLiteral("Passerelle")), kEspaces);
-        std::exception_ptr failure;
-        try {
-            await(write("POST"));
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const std::exception_ptr failure = failureOf(write("POST"));
         QVERIFY(uncertainWrite(failure));
         QCOMPARE(erreurMessage(failure), kUncertainWrite);
         await(write("POST"));
@@ -225,6 +212,96 @@ private slots:
         QCOMPARE(inMemory.take(), own);
         inMemory.settle();
         QVERIFY(!inMemory.pending());
+    }
+
+    // The backend has the request, carried out, when the client cuts it: Qt's
+    // network thread tells of the sending late (through the event queue), so a
+    // cut request is never taken for unsent once it was handed over; only one
+    // cut before (the token already cancelled) or never connected is.
+    void aCutWriteIsUnsentOnlyWhenItNeverLeft_data() {
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<bool>("mayHaveLanded");
+        QTest::newRow("session boundary once received") << "session" << true;
+        QTest::newRow("cancelled once received") << "cancel" << true;
+        QTest::newRow("deadline once received") << "deadline" << true;
+        QTest::newRow("cancelled before sending") << "before" << false;
+        QTest::newRow("refused connection") << "refused" << false;
+    }
+    void aCutWriteIsUnsentOnlyWhenItNeverLeft() {
+        QFETCH(QString, cut);
+        QFETCH(bool, mayHaveLanded);
+        const Cancellation cancel = Cancellation::create();
+        std::optional<session::BoundaryScope> boundary;
+        int carriedOut = 0;
+        // The cut comes as the backend reads the request, before any answer.
+        backend->route("POST", kEspaces, [&](const FakeRequest&) {
+            ++carriedOut;
+            if (cut == "session")
+                boundary.emplace(session::Boundary::SignIn);
+            if (cut == "cancel")
+                cancel.cancel();
+            return FakeResponse::json(QJsonObject{{"id", "2"}}, 201);
+        });
+        if (cut == "deadline")
+            backend->delayNext(3000, kEspaces);
+        if (cut == "before")
+            cancel.cancel();
+        if (cut == "refused") {
+            const QUrl url = backend->baseUrl();
+            backend.reset(); // nothing listens on that port any more
+            ApiConfig::setBaseUrl(url);
+        }
+        const std::chrono::milliseconds deadline =
+            cut == "deadline" ? std::chrono::milliseconds(300) : ApiClient::kDefaultTimeout;
+        const std::exception_ptr failure =
+            failureOf(apiClient().post(kEspaces, QJsonObject{{"nom", "Salle B"}}, deadline, {}, cancel));
+        boundary.reset();
+        QVERIFY(failure);
+        QCOMPARE(carriedOut, cut == "before" || cut == "refused" ? 0 : 1);
+        QCOMPARE(::mayHaveLanded(failure), mayHaveLanded);
+        if (cut != "session")
+            QCOMPARE(uncertainWrite(failure), mayHaveLanded);
+    }
+
+    // The server takes the request and goes, closing the connection
+    // unanswered: Qt's own resend then meets a refused connection. The first
+    // sending may have been carried out, and the write is said uncertain.
+    void aResendRefusedAfterTheFirstSendingMayHaveLanded() {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QByteArray received;
+        connect(&server, &QTcpServer::newConnection, &server, [&server, &received] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [&server, &received, socket] {
+                received += socket->readAll();
+                if (!received.contains("\r\n\r\n") || !received.endsWith('}'))
+                    return;
+                server.close(); // nothing listens any more: the resend is refused
+                socket->disconnectFromHost();
+            });
+        });
+        ApiConfig::setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(server.serverPort())));
+        const std::exception_ptr failure =
+            failureOf(apiClient().post(kEspaces, QJsonObject{{"nom", "Salle B"}}));
+        QVERIFY(received.startsWith("POST "));
+        QVERIFY(received.toLower().contains("idempotency-key: "));
+        QVERIFY(::mayHaveLanded(failure));
+        QVERIFY(uncertainWrite(failure));
+    }
+
+    // A key of a write whose outcome an earlier run never learnt, left on the
+    // device: an answered write of its resource drops it, so that the same
+    // content written again is a new action.
+    void aKeyLeftByAnEarlierRunGoesOnAnAnsweredWrite() {
+        const QString left = QStringLiteral("cle_action/ecriture/0123 ") + kEspaces;
+        platform::preferences().setString(
+            left, QStringLiteral("cle-laissee abc %1").arg(QDateTime::currentSecsSinceEpoch()));
+        const QString other = QStringLiteral("cle_action/ecriture/4567 /event/produits");
+        platform::preferences().setString(
+            other, QStringLiteral("cle-autre abc %1").arg(QDateTime::currentSecsSinceEpoch()));
+        await(write("PATCH"));
+        QVERIFY(!platform::preferences().contains(left));
+        QVERIFY(platform::preferences().contains(other));
     }
 };
 

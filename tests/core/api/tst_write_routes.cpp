@@ -4,8 +4,7 @@
 #include "core/providers/provider.h"
 #include "features/payout/payout_api.h"
 #include "features/reservations/reservation_detail.h"
-#include "support/fake_backend.h"
-#include "support/test_env.h"
+#include "support/api_fixture.h"
 
 #include <QJsonArray>
 #include <QScopeGuard>
@@ -134,32 +133,22 @@ Q_DECLARE_METATYPE(Fault)
 class TstWriteRoutes : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> backend;
-    testenv::Platform env;
+    testenv::ApiFixture api;
+    std::unique_ptr<FakeBackend>& backend = api.backend;
     int carriedOut = 0;
 
     // One attempt; its failure, none when it passed.
-    std::exception_ptr attempt(const Route& route) {
-        try {
-            await(route.call());
-        } catch (...) {
-            return std::current_exception();
-        }
-        return nullptr;
-    }
+    static std::exception_ptr attempt(const Route& route) { return testenv::failureOf(route.call()); }
 
 private slots:
     void init() {
-        env = testenv::installMemoryPlatform();
-        backend = std::make_unique<FakeBackend>();
-        QVERIFY(backend->isListening());
-        backend->configureApp();
+        QVERIFY(api.start());
         backend->setRequireAuth(true);
         backend->signIn();
         carriedOut = 0;
     }
     void cleanup() {
-        backend.reset();
+        api.stop();
         ProviderContainer::resetGlobal();
     }
 

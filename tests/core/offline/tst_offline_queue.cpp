@@ -1,14 +1,17 @@
 #include "core/api/api_client.h"
+#include "core/api/api_config.h"
 #include "core/api/api_exception.h"
 #include "core/api/token_storage.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
+#include "core/session/session_generation.h"
 #include "core/session/session_policy.h"
 #include "platform/connectivity.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "platform/sqlite_preference_store.h"
 #include "support/app_fixture.h"
+#include "support/write_faults.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -203,6 +206,140 @@ private slots:
                  (QStringList{"Mariage", "Baptême", "Séminaire"}));
         QVERIFY(!platform::preferences().contains(kKey));
         QCOMPARE(providers().read(pendingCountProvider), 0);
+    }
+
+    // The program stops while a write sent at once awaits its answer, the
+    // backend having carried it out: the write was on the device, with its
+    // key, before it left; the next start queues it and replays it with that
+    // key, and the backend makes one reservation.
+    void aWriteInFlightWhenTheProgramStopsIsReplayedWithItsKey() {
+        f.backend().delayNext(1500, "/event/reservations");
+        QCoro::Task<offline_queue::SendResult> sending =
+            offline_queue::sendOrQueue(providers(), "/event/reservations", reservationBody("Mariage"),
+                                       "Réservation Mariage", "reservation");
+        QTRY_COMPARE(f.backend().count("/event/reservations", "POST"), 1);
+        // The device as the stopped program leaves it.
+        const std::optional<QString> left =
+            platform::preferences().getString(QString::fromLatin1(pending_queue::kInFlightKey));
+        QVERIFY(left);
+        const QList<PendingWrite> inFlight = pending_queue::readable(pending_queue::parse(left));
+        QCOMPARE(inFlight.size(), 1);
+        QCOMPARE(inFlight[0].id.toUtf8(),
+                 f.backend().requestsTo("/event/reservations", "POST")[0].header("Idempotency-Key"));
+        QVERIFY(!await(std::move(sending)).queued);
+        QVERIFY(!platform::preferences().contains(QString::fromLatin1(pending_queue::kInFlightKey)));
+
+        platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
+        platform::preferences().setString(QString::fromLatin1(pending_queue::kInFlightKey), *left);
+        ProviderContainer::resetGlobal();
+        QCOMPARE(paths(await(queue()->future())), QStringList{"/event/reservations"});
+        QCOMPARE(await(queue()->synchroniser()), 1);
+        const QList<FakeRequest> posts = f.backend().requestsTo("/event/reservations", "POST");
+        QCOMPARE(posts.size(), 2);
+        QCOMPARE(posts[1].header("Idempotency-Key"), posts[0].header("Idempotency-Key"));
+        QCOMPARE(names(f.backend().collection("/event/reservations")), QStringList{"Mariage"});
+        QVERIFY(!platform::preferences().contains(QString::fromLatin1(pending_queue::kInFlightKey)));
+        QVERIFY(!platform::preferences().contains(kKey));
+    }
+
+    // A reservation created at once, each way its first sending fails ×
+    // what changes before the next try (the user's for a refusal, the
+    // queue's replay otherwise): the backend makes it once, every sending
+    // carried out under one key.
+    void aCreationSentAtOnceIsMadeOnce_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("between");
+        const QList<QPair<const char*, const char*>> faults{{"refusée (500)", "error"},
+                                                            {"connexion refusée", "refused"},
+                                                            {"réponse perdue", "lost"},
+                                                            {"renvoi de Qt", "resend"},
+                                                            {"arrêt après l'envoi", "kill"}};
+        const QList<QPair<const char*, const char*>> betweens{{"un autre appareil écrit", "device"},
+                                                              {"déconnexion et retour", "session"},
+                                                              {"renouvellement en cours", "renewal"},
+                                                              {"envoi coupé par la session", "cancel"}};
+        for (const auto& [faultName, fault] : faults)
+            for (const auto& [betweenName, between] : betweens)
+                QTest::addRow("%s / %s", faultName, betweenName) << QString(fault) << QString(between);
+    }
+    void aCreationSentAtOnceIsMadeOnce() {
+        QFETCH(QString, fault);
+        QFETCH(QString, between);
+        const QString path = QStringLiteral("/event/reservations");
+        const QString inFlightKey = QString::fromLatin1(pending_queue::kInFlightKey);
+        write_faults::begin(f.backend(), between == "session" ? "signout" : QString());
+        if (fault == "error")
+            f.backend().failNext(500, path);
+        if (fault == "refused")
+            ApiConfig::setBaseUrl(QUrl("http://127.0.0.1:1/api/v1")); // nothing listens there
+        if (fault == "lost")
+            f.backend().loseAnswerNext(path);
+        if (fault == "resend")
+            f.backend().closeUnansweredNext(path);
+        if (fault == "kill")
+            f.backend().delayNext(1000, path);
+        QCoro::Task<offline_queue::SendResult> sending = offline_queue::sendOrQueue(
+            providers(), path, reservationBody("Mariage"), "Réservation Mariage", "reservation");
+        std::optional<QString> left;
+        if (fault == "kill") {
+            // As the program leaves the device when it stops before the answer.
+            QTRY_COMPARE(f.backend().count(path, "POST"), 1);
+            left = platform::preferences().getString(inFlightKey);
+            QVERIFY(left);
+        }
+        std::optional<offline_queue::SendResult> result;
+        try {
+            result = await(std::move(sending));
+        } catch (const ApiException& e) {
+            QCOMPARE(e.statusCode(), 500);
+        }
+        QCOMPARE(result.has_value(), fault != "error");
+        if (result)
+            QCOMPARE(result->queued, fault == "refused" || fault == "lost");
+        if (left)
+            platform::preferences().setString(inFlightKey, *left);
+        f.backend().configureApp();
+
+        if (between == "device") {
+            QJsonArray items = f.backend().collection(path);
+            items.append(QJsonObject{{"id", "autre"}, {"nomEvenement", "Baptême"}});
+            f.backend().setCollection(path, items);
+        }
+        if (between == "session")
+            write_faults::between(f, "signout", [] {});
+        if (between == "renewal")
+            f.backend().expireAccessTokens();
+        std::optional<session::BoundaryScope> boundary;
+        auto* cut = new QObject(&f.backend());
+        if (between == "cancel")
+            connect(&f.backend(), &FakeBackend::requestReceived, cut, [&boundary, cut](const FakeRequest& r) {
+                if (r.method == "POST") {
+                    boundary.emplace(session::Boundary::SignIn);
+                    cut->deleteLater();
+                }
+            });
+        // The next try: the user's after a refusal, else the queue's.
+        if (fault == "error") {
+            try {
+                send(path, "Mariage");
+            } catch (...) {
+            }
+        } else {
+            await(queue()->synchroniser());
+        }
+        boundary.reset();
+        delete cut;
+        await(queue()->synchroniser()); // whatever a cut left waiting
+
+        QStringList made = names(f.backend().collection(path));
+        made.removeAll("Baptême");
+        QCOMPARE(made, QStringList{"Mariage"});
+        // The refused sending carried nothing out: the user's next one is another action.
+        const QList<FakeRequest> posts = f.backend().requestsTo(path, "POST").mid(fault == "error" ? 1 : 0);
+        for (const FakeRequest& post : posts)
+            QCOMPARE(post.header("Idempotency-Key"), posts.last().header("Idempotency-Key"));
+        QVERIFY(!platform::preferences().contains(kKey));
+        QVERIFY(!platform::preferences().contains(inFlightKey));
     }
 
     void replayOutcomes_data() {
