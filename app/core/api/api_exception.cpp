@@ -38,15 +38,11 @@ AnswerTooLargeException::AnswerTooLargeException(qint64 limitBytes)
               .toStdString()),
       m_limitBytes(limitBytes) {}
 
-bool mayHaveLanded(int status) {
-    return status == 500 || status == 502 || status == 504;
-}
-
 bool mayHaveLanded(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const ApiException& e) {
-        return mayHaveLanded(e.statusCode());
+        return e.statusCode() == 502 || e.statusCode() == 504;
     } catch (const NetworkException& e) {
         return !e.neverSent();
     } catch (...) {

@@ -74,15 +74,8 @@ public:
     UncertainWrite() : NetworkException(QStringLiteral("réponse perdue"), false, false) {}
 };
 
-// Whether a write answered `status` by the backend (or what stands in front of
-// it) may have been carried out all the same: a 500 (the backend failed while
-// carrying it out, perhaps after writing), a gateway's 502 or 504 (the backend
-// behind it failed or was slow, and may have written). Any other error status
-// (a refusal, a 503 turning it away, a 401) carried nothing out.
-bool mayHaveLanded(int status);
-
 // Whether a write that failed so may have been carried out by the backend: its
-// answer was lost or unreadable, or its status says so (above). A request that
-// never left the device carried nothing out. Every caller that decides whether to
-// keep a key, a mark or a retry goes by this one rule.
+// answer was lost or unreadable, or a gateway answered for it (502, 504), the
+// backend behind it having perhaps carried it out. Any other answer the backend
+// gave, or a request that never left the device, carried nothing out.
 bool mayHaveLanded(const std::exception_ptr& error);

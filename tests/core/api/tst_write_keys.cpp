@@ -178,16 +178,13 @@ private slots:
         QCOMPARE(backend->collection(kEspaces).size(), 3);
     }
 
-    // A 500 (the backend failed while carrying the write out, perhaps after
-    // writing) or a gateway's 502 or 504 (the backend behind it may have written):
-    // said as uncertain, its key kept for the retry, which lands once. A 503
-    // turned it away: a failure, and the retry is a new action.
+    // A gateway's 502 or 504 (the backend behind it may have written): said as
+    // uncertain, its key kept for the retry, which lands once. A 503 turned it
+    // away: a failure, and the retry is a new action.
     void anAnswerThatMayHideAWriteIsUncertain_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("carriedOut"); // the backend wrote before answering so
         QTest::addColumn<bool>("uncertain");
-        QTest::newRow("500 after writing") << 500 << true << true;
-        QTest::newRow("500 before writing") << 500 << false << true;
         QTest::newRow("502") << 502 << false << true;
         QTest::newRow("504 after writing") << 504 << true << true;
         QTest::newRow("503") << 503 << false << false;

@@ -115,9 +115,6 @@ private slots:
             << u"lose, sold"_s << incertaine << 11;
         QTest::newRow("carried out, answer lost, read back fails") << u"lose, read 503"_s << incertaine << 13;
         QTest::newRow("cut off before it was carried out") << u"drop"_s << incertaine << 10;
-        QTest::newRow("carried out, answered 500")
-            << u"500 after"_s << u"Réappro enregistrée : stock 13"_s << 13;
-        QTest::newRow("answered 500") << u"500"_s << incertaine << 10;
         QTest::newRow("gateway 502") << u"502"_s << incertaine << 10;
         QTest::newRow("gateway 504") << u"504"_s << incertaine << 10;
         QTest::newRow("refused 503") << u"503"_s << u"Réappro impossible (connexion ?)"_s << 10;
@@ -137,10 +134,8 @@ private slots:
             injected.kind = FakeBackend::Fault::Kind::LoseAnswer;
         else if (fault == u"drop"_s)
             injected.kind = FakeBackend::Fault::Kind::Drop;
-        else if (fault.endsWith(u"after"_s))
-            injected.kind = FakeBackend::Fault::Kind::LandThenFail;
-        if (!fault.startsWith(u"lose"_s) && fault != u"drop"_s)
-            injected.response = FakeResponse::error(fault.left(3).toInt(), u"Erreur simulée"_s);
+        else
+            injected.response = FakeResponse::error(fault.toInt(), u"Erreur simulée"_s);
         f.backend().inject(injected);
         // Once the write is in: another device sells 2, or the next read fails.
         const QObject hook;

@@ -421,10 +421,9 @@ private slots:
         QTest::addColumn<QString>("snack");
         QTest::newRow("read refused") << u"read 500"_s << u"Réappro impossible (connexion ?)"_s;
         QTest::newRow("read dropped") << u"read drop"_s << u"Réappro impossible (connexion ?)"_s;
-        // Answered 500 or cut off before it was carried out, which the device cannot tell from a
-        // write carried out: read back, the stock is not the one written.
-        QTest::newRow("write answered 500")
-            << u"write 500"_s << u"Réappro incertaine : vérifiez le stock avant de recommencer"_s;
+        QTest::newRow("write refused") << u"write 500"_s << u"Réappro impossible (connexion ?)"_s;
+        // Cut off before it was carried out, which the device cannot tell from a lost answer: read
+        // back, the stock is not the one written.
         QTest::newRow("write dropped")
             << u"write drop"_s << u"Réappro incertaine : vérifiez le stock avant de recommencer"_s;
         QTest::newRow("deleted meanwhile") << u"deleted"_s << u"Ce produit n'existe plus."_s;
