@@ -178,7 +178,8 @@ void FakeBackend::routeAbsolute(const QByteArray& method, const QString& pattern
 FakeHttpServer::Action FakeBackend::handle(FakeRequest& request) {
     FakeHttpServer::Action action;
     bool answered = false;
-    bool carriedOut = false; // a lost answer: the write is carried out, its answer never arrives
+    bool carriedOut = false;             // a lost answer: the write is carried out, its answer never arrives
+    std::optional<FakeResponse> failure; // LandThenFail: answered so once carried out
     if (m_cutOff) {
         action.drop = true;
         m_requests.append(request);
@@ -198,6 +199,8 @@ FakeHttpServer::Action FakeBackend::handle(FakeRequest& request) {
             action.response = it->response;
             answered = true;
         }
+        if (it->kind == Fault::Kind::LandThenFail)
+            failure = it->response;
         if (it->count > 0 && --it->count == 0)
             m_faults.erase(it);
         break;
@@ -218,6 +221,9 @@ FakeHttpServer::Action FakeBackend::handle(FakeRequest& request) {
             if (action.response.status >= 200 && action.response.status < 300)
                 m_idempotent.insert(key, action.response);
         }
+        // Carried out and kept (its key too), then failed before answering.
+        if (failure && action.response.status >= 200 && action.response.status < 300)
+            action.response = *failure;
     }
     m_requests.append(request);
     emit requestReceived(request);
@@ -498,6 +504,12 @@ void FakeBackend::loseAnswerNext(const QString& pathContains, int count) {
 
 void FakeBackend::closeUnansweredNext(const QString& pathContains, int count) {
     inject(faultOf(Fault::Kind::CloseUnanswered, pathContains, count));
+}
+
+void FakeBackend::landThenFailNext(int status, const QString& pathContains, int count) {
+    Fault fault = faultOf(Fault::Kind::LandThenFail, pathContains, count);
+    fault.response = FakeResponse::error(status, QStringLiteral("Erreur simulée"));
+    inject(fault);
 }
 
 void FakeBackend::delayNext(int ms, const QString& pathContains, int count) {

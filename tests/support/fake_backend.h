@@ -122,10 +122,12 @@ public:
         // Drop: the connection breaks off before the request is carried out;
         // LoseAnswer: it is carried out (and its key kept), then the connection breaks off;
         // CloseUnanswered: carried out, then the connection is closed before any byte of
-        // the answer, which makes Qt's network layer send the request again by itself.
-        enum class Kind { Respond, Drop, Delay, Drip, LoseAnswer, CloseUnanswered };
+        // the answer, which makes Qt's network layer send the request again by itself;
+        // LandThenFail: carried out (and its key kept with its normal answer, which the
+        // same key gets again), then answered `response` (a backend failing after it wrote).
+        enum class Kind { Respond, Drop, Delay, Drip, LoseAnswer, CloseUnanswered, LandThenFail };
         Kind kind = Kind::Respond;
-        FakeResponse response; // Respond: the answer given instead of the normal one
+        FakeResponse response; // Respond, LandThenFail: the answer given instead of the normal one
         int delayMs = 0;       // waited before answering (Delay: then the normal answer)
         QString pathContains;
         QByteArray method;
@@ -142,6 +144,8 @@ public:
     void loseAnswerNext(const QString& pathContains = {}, int count = 1);
     // Carries the next matching request out, then closes the connection without a byte.
     void closeUnansweredNext(const QString& pathContains = {}, int count = 1);
+    // Carries the next matching request out, then answers `status` with the error shape.
+    void landThenFailNext(int status, const QString& pathContains = {}, int count = 1);
     void delayNext(int ms, const QString& pathContains = {}, int count = 1);
     void dripNext(int msPerByte, const QString& pathContains = {}, int count = 1);
     void clearFaults();

@@ -146,6 +146,8 @@ const json::Table<StockMaj> kStockMaj{
         field(u"refuse"_s, &StockMaj::refuse).orDefault(false).omitDefault(),
         field(u"signale"_s, &StockMaj::signale).orDefault(false).omitDefault(),
         field(u"nonAbouti"_s, &StockMaj::nonAbouti).orDefault(false).omitDefault(),
+        field(u"cle"_s, &StockMaj::cle).orDefault(false).omitDefault(),
+        field(u"cleRendu"_s, &StockMaj::cleRendu).orDefault(false).omitDefault(),
     }};
 
 const json::Table<Vente> kVente{

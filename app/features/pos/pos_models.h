@@ -187,7 +187,9 @@ struct StockMaj {
     std::optional<int> luRendu; // the stock `rendu` was computed from
     bool refuse = false;        // refused for good by the backend: no longer tried
     bool signale = false;       // that refusal was told to the user
-    bool nonAbouti = false;     // the write sent was answered with a failure: it did not land
+    bool nonAbouti = false;     // no write sent for it may have landed (each was answered as not carried out)
+    bool cle = false;           // the sale's writes carry the change's own key (stock_sync::cleDe)
+    bool cleRendu = false;      // the cancellation's writes carry theirs
 
     // What is left to write: the sale's change, unless cancelled before any
     // of it may have landed, then the cancellation's.

@@ -521,15 +521,16 @@ QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit) {
     co_return produitFromAnswer(answer);
 }
 
-QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs, Cancellation cancel) {
+QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs, Cancellation cancel,
+                                          QString cle) {
     const QString path = produitPath(produitId);
-    const QJsonValue answer = co_await apiClient().patch(path, champs, std::move(cancel));
+    const QJsonValue answer = co_await apiClient().patch(path, champs, std::move(cancel), std::move(cle));
     co_return produitFromAnswer(answer);
 }
 
-QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock, Cancellation cancel) {
+QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock, Cancellation cancel, QString cle) {
     const QJsonObject champs{{QStringLiteral("stock"), int(std::clamp<qint64>(stock, 0, kStockMax))}};
-    Produit produit = co_await updateProduitBackend(produitId, champs, std::move(cancel));
+    Produit produit = co_await updateProduitBackend(produitId, champs, std::move(cancel), std::move(cle));
     co_return produit;
 }
 

@@ -89,12 +89,15 @@ QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId);
 // The same from the backend only (the device copy is then replaced); throws when it does not answer.
 QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId);
 QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit);
-// A `cancel` token, when given, gives the write up once it is cancelled.
-QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs, Cancellation cancel = {});
+// A `cancel` token, when given, gives the write up once it is cancelled; a `cle`
+// is its "Idempotency-Key" (else the client makes one).
+QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs, Cancellation cancel = {},
+                                          QString cle = {});
 // Sets a product's stock through updateProduitBackend, kept between 0 and 999999.
 // The most a product's stock holds; a write past it is clamped.
 inline constexpr int kStockMax = 999'999;
-QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock, Cancellation cancel = {});
+QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock, Cancellation cancel = {},
+                                        QString cle = {});
 QCoro::Task<void> deleteProduitBackend(QString produitId);
 
 } // namespace pos_models

@@ -561,7 +561,7 @@ QCoro::Task<int> PosSyncService::_run(Cancellation session) {
                 } catch (const std::exception&) {
                     // Only a request sent whose answer was cut may have landed; a 401 or
                     // a request that never left carried nothing out.
-                    if (tentative && mayHaveLanded(std::current_exception()))
+                    if (tentative && stock_sync::peutEtreArrive(std::current_exception()))
                         parties[v.id].append(e.part);
                     else if (tentative && !session.isCancelled())
                         m_unsent[caisseId][v.id].append(e.part);

@@ -42,11 +42,11 @@ enum class Echec {
     Refuse,   // refused for good: sending it again would never pass
     Repondu,  // answered otherwise (503, 401, 408, 429…): nothing was carried out
     NonParti, // the request never left the device
-    Perdu,    // sent, its answer lost (or a gateway's 502, 504): it may have landed
+    Perdu,    // sent, its answer lost, or answered 500, 502, 504: it may have landed
 };
 
 Echec echecDe(const std::exception_ptr& error) {
-    if (mayHaveLanded(error))
+    if (peutEtreArrive(error))
         return Echec::Perdu;
     try {
         std::rethrow_exception(error);
@@ -101,6 +101,23 @@ void marquerNonAbouti(const QString& caisseId, const QString& venteId, QList<Sto
 
 } // namespace
 
+bool peutEtreArrive(const std::exception_ptr& error) {
+    if (mayHaveLanded(error))
+        return true;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        return e.statusCode() == 500;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString cleDe(const QString& venteId, qsizetype index, bool retour) {
+    return u"stock-" + pos_models::installationId() + u'-' + venteId + u'-' + QString::number(index) +
+           (retour ? u"-retour" : u"-vente");
+}
+
 QString produitCle(const StockMaj& m) {
     if (m.produitId)
         return u"id:" + *m.produitId;
@@ -115,7 +132,8 @@ Reprise apresReponsePerdue(int lu, int envoye, std::optional<int> depart) {
     // Another device wrote since: the stock read holds its change on top of ours
     // or on top of the value we started from, and nothing tells which. Taken as
     // landed, at worst this change is lost; written again, it would be counted
-    // twice if it had landed (see DEVELOPING.md, "A stock write whose answer was lost").
+    // twice if it had landed. Only tries sent without the change's own key get
+    // here (see DEVELOPING.md, "A stock write whose answer was lost").
     return Reprise::Faite;
 }
 
@@ -190,30 +208,38 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             m.produitId = produit->id;
             const int actuel = *produit->stock;
             const std::optional<int> envoye = retour ? m.rendu : m.ecrit;
-            if (envoye && !m.nonAbouti &&
+            const bool avecCle = retour ? m.cleRendu : m.cle;
+            // A try sent before changes had keys of their own: what landed is told from the stock read.
+            if (envoye && !m.nonAbouti && !avecCle &&
                 apresReponsePerdue(actuel, *envoye, retour ? m.luRendu : m.lu) == Reprise::Faite) {
                 terminer(m, retour, m.quantite);
                 stocker(caisseId, vente.id, maj);
                 continue;
             }
+            // An earlier try under the change's key may have landed: sent again under
+            // that key, computed from the stock read now, the backend carries it out
+            // only if that one did not, whatever other devices wrote meanwhile.
+            const bool incertain = envoye && !m.nonAbouti && avecCle;
             const qint64 ecart = retour ? qint64(*m.retire) : -qint64(m.quantite);
             const int valeur = borne(qint64(actuel) + ecart);
             (retour ? m.rendu : m.ecrit) = valeur;
             (retour ? m.luRendu : m.lu) = actuel;
+            (retour ? m.cleRendu : m.cle) = true;
             m.nonAbouti = false;
-            // Kept before it is sent: after a lost answer, the next try checks what landed.
+            // Kept before it is sent: a try that may have landed is never forgotten.
             stocker(caisseId, vente.id, maj);
             const QString produitId = *m.produitId;
+            const QString cle = cleDe(vente.id, i, retour);
             std::exception_ptr echec;
             try {
-                co_await pos_models::updateStockBackend(produitId, valeur, session);
+                co_await pos_models::updateStockBackend(produitId, valeur, session, cle);
             } catch (...) {
                 echec = std::current_exception();
             }
             if (session.isCancelled()) {
-                // What was sent is checked when its account is back, unless the failure
-                // tells already that nothing landed.
-                if (echec && pasArrive(echecDe(echec)))
+                // What was sent goes again under its key when its account is back; only
+                // a change none of whose tries may have landed is marked as not sent.
+                if (echec && pasArrive(echecDe(echec)) && !incertain)
                     marquerNonAbouti(caisseId, vente.id, maj, i, retour);
                 co_return issue;
             }
@@ -236,8 +262,8 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
                 break;
             case Echec::Repondu:
             case Echec::NonParti:
-                // Nothing landed: the next try computes afresh.
-                fait.nonAbouti = true;
+                // This try did not land; an earlier one may have, and stays so.
+                fait.nonAbouti = !incertain;
                 [[fallthrough]];
             case Echec::Perdu:
                 // Waits for the next run with the product's later changes; the other

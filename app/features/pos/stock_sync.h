@@ -12,9 +12,11 @@
 // Writes the stock changes kept with a till's sale (its own, then its
 // cancellation's) onto the backend's products, which take a stock only as a
 // full value. Each write starts from the product as read just before it, and
-// no value read before a wait is used after it. The value sent and the value
-// it started from are stored before it goes: after a lost answer, the next try
-// reads again and tells from the stock it finds whether that write landed.
+// no value read before a wait is used after it. Every try of one change carries
+// the change's own "Idempotency-Key" (cleDe), marked on the sale before it goes:
+// after a try that may have landed, the next one reads again and sends the value
+// computed from it under that key, which the backend carries out only if no
+// earlier try landed.
 namespace stock_sync {
 
 struct Issue {
@@ -40,7 +42,18 @@ QString produitCle(const StockMaj& m);
 // Throws only when the store fails.
 QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session, QSet<QString> retenus = {});
 
-// What a lost answer leaves to do, from the stock read now: `envoye` the value
+// Whether a till's write (a stock change, a ledger entry) that failed so may
+// have been carried out: what mayHaveLanded says, and a 500 too (the backend
+// failed while carrying it out, perhaps after writing). Its mark then stays,
+// and the next try goes under the same key.
+bool peutEtreArrive(const std::exception_ptr& error);
+
+// The key of every try of the sale's change at `index` (or of its cancellation's):
+// the installation's, the sale's and the change's, the same across runs and restarts.
+QString cleDe(const QString& venteId, qsizetype index, bool retour);
+
+// What a lost answer of a try sent without the change's key (stored by an
+// earlier version) leaves to do, from the stock read now: `envoye` the value
 // that write sent, `depart` the stock it was computed from (none in sales stored
 // before it was kept).
 enum class Reprise {

@@ -170,22 +170,34 @@ private slots:
         QCOMPARE(backend->collection(kEspaces).size(), 3);
     }
 
-    // A gateway's 502 or 504: the backend behind it may have carried the write
-    // out. Said as uncertain, its key kept for the retry.
-    void aGatewaysAnswerIsUncertain_data() {
+    // A gateway's 502 or 504 (the backend behind it may have written): said as
+    // uncertain, its key kept for the retry, which lands once. A 503 turned it
+    // away: a failure, and the retry is a new action.
+    void anAnswerThatMayHideAWriteIsUncertain_data() {
         QTest::addColumn<int>("status");
-        QTest::newRow("502") << 502;
-        QTest::newRow("504") << 504;
+        QTest::addColumn<bool>("carriedOut"); // the backend wrote before answering so
+        QTest::addColumn<bool>("uncertain");
+        QTest::newRow("502") << 502 << false << true;
+        QTest::newRow("504 after writing") << 504 << true << true;
+        QTest::newRow("503") << 503 << false << false;
     }
-    void aGatewaysAnswerIsUncertain() {
+    void anAnswerThatMayHideAWriteIsUncertain() {
         QFETCH(int, status);
-        backend->answerNext(FakeResponse::error(status, QStringLiteral("Passerelle")), kEspaces);
+        QFETCH(bool, carriedOut);
+        QFETCH(bool, uncertain);
+        const qsizetype before = backend->collection(kEspaces).size();
+        if (carriedOut)
+            backend->landThenFailNext(status, kEspaces);
+        else
+            backend->failNext(status, kEspaces);
         const std::exception_ptr failure = failureOf(write("POST"));
-        QVERIFY(uncertainWrite(failure));
-        QCOMPARE(erreurMessage(failure), kUncertainWrite);
+        QCOMPARE(mayHaveLanded(failure), uncertain);
+        QCOMPARE(uncertainWrite(failure), uncertain);
+        QCOMPARE(erreurMessage(failure) == kUncertainWrite, uncertain);
         await(write("POST"));
         const QList<FakeRequest> sent = backend->requestsTo(kEspaces, "POST");
-        QCOMPARE(sent.last().header("Idempotency-Key"), sent.first().header("Idempotency-Key"));
+        QCOMPARE(sent.last().header("Idempotency-Key") == sent.first().header("Idempotency-Key"), uncertain);
+        QCOMPARE(backend->collection(kEspaces).size(), before + 1);
     }
 
     // A key kept on the device: the same until the action is settled, kept

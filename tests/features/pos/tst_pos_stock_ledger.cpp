@@ -13,6 +13,7 @@
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
 #include "features/pos/pos_waits.h"
+#include "features/pos/stock_sync.h"
 #include "platform/connectivity.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
@@ -230,44 +231,69 @@ private slots:
         QTRY_COMPARE(s->produits().first().stock, std::optional(stock));
     }
 
-    // Each way a stock write fails, with another device's sale of Bière made
-    // between the failure and the next try: once nothing waits, the backend's
-    // stock holds both sales (6 - 3 - 2 = 1) unless the backend refused ours for
-    // good, or a lost answer cannot be told apart (DEVELOPING.md: taken as
-    // landed); the ledger holds each sale once, ours sent whatever became of its stock.
+    // Each way a stock write fails × what changes before the next try (another
+    // device sells 2 Bière, the sale is cancelled, the access token expires so
+    // that the next try goes through a renewal). Once nothing waits, the
+    // backend's stock holds each standing sale once (6 - 3 - 2 = 1), whatever
+    // became of the failed try, unless the backend refused ours for good; the
+    // ledger holds each standing sale once, ours sent whatever became of its stock.
     void stockWriteFailures_data() {
         QTest::addColumn<QString>("panne");
-        QTest::addColumn<bool>("autreVente");   // another device sells 2 Bière before the next try
+        QTest::addColumn<QString>("ensuite");   // "autreVente", "annulation", "renouvellement" or ""
         QTest::addColumn<bool>("argentDAbord"); // the sale's entry reached the ledger at the failed try
         QTest::addColumn<int>("stock");
-        QTest::newRow("503 répondu") << u"503"_s << true << true << 1;
-        QTest::newRow("403 refusé") << u"403"_s << true << true << 4;
-        QTest::newRow("connexion refusée") << u"connexion"_s << true << false << 1;
-        QTest::newRow("réponse perdue, écriture arrivée") << u"perdueApres"_s << true << true << 1;
-        QTest::newRow("réponse perdue, écriture arrivée, seul") << u"perdueApres"_s << false << true << 3;
-        // Neither our value nor the one we started from: taken as landed, this change is lost.
-        QTest::newRow("réponse perdue, écriture pas arrivée") << u"perdueAvant"_s << true << true << 4;
-        QTest::newRow("réponse perdue, écriture pas arrivée, seul") << u"perdueAvant"_s << false << true << 3;
-        QTest::newRow("arrêt après envoi, écriture arrivée") << u"arretApres"_s << true << false << 1;
-        QTest::newRow("arrêt après envoi, écriture pas arrivée") << u"arretAvant"_s << true << false << 4;
-        QTest::newRow("arrêt après envoi, écriture pas arrivée, seul")
-            << u"arretAvant"_s << false << false << 3;
+        const struct {
+            const char* nom;
+            QString panne;
+            bool argentDAbord;
+        } pannes[] = {
+            {"503 répondu", u"503"_s, true},
+            {"500, écriture arrivée", u"500apres"_s, true},
+            {"500, écriture pas arrivée", u"500avant"_s, true},
+            {"connexion refusée", u"connexion"_s, false},
+            {"réponse perdue, écriture arrivée", u"perdueApres"_s, true},
+            {"réponse perdue, écriture pas arrivée", u"perdueAvant"_s, true},
+            {"renvoi du réseau, écriture arrivée", u"renvoi"_s, true},
+            {"arrêt après envoi, écriture arrivée", u"arretApres"_s, false},
+            {"arrêt après envoi, écriture pas arrivée", u"arretAvant"_s, false},
+        };
+        for (const auto& p : pannes) {
+            QTest::addRow("%s, autre appareil", p.nom) << p.panne << u"autreVente"_s << p.argentDAbord << 1;
+            QTest::addRow("%s, annulée", p.nom) << p.panne << u"annulation"_s << p.argentDAbord << 6;
+            QTest::addRow("%s, renouvellement", p.nom)
+                << p.panne << u"renouvellement"_s << p.argentDAbord << 3;
+        }
+        QTest::newRow("403 refusé, autre appareil") << u"403"_s << u"autreVente"_s << true << 4;
+        QTest::newRow("403 refusé, annulée") << u"403"_s << u"annulation"_s << true << 6;
+        // A try stored by the earlier version, sent under a key of its own: told from
+        // the stock read, neither value read taken as landed (this change is lost).
+        QTest::newRow("ancien envoi, arrivé, autre appareil")
+            << u"ancienApres"_s << u"autreVente"_s << false << 1;
+        QTest::newRow("ancien envoi, pas arrivé, autre appareil")
+            << u"ancienAvant"_s << u"autreVente"_s << false << 4;
+        QTest::newRow("ancien envoi, pas arrivé") << u"ancienAvant"_s << QString() << false << 3;
     }
     void stockWriteFailures() {
         QFETCH(QString, panne);
-        QFETCH(bool, autreVente);
+        QFETCH(QString, ensuite);
         QFETCH(bool, argentDAbord);
         QFETCH(int, stock);
         Vente v = vendre(3);
         const QString patch = kProduits + u"/b1"_s;
         bool coupure = false;
-        if (panne.startsWith(u"arret"_s)) {
+        const bool arret = panne.startsWith(u"arret"_s) || panne.startsWith(u"ancien"_s);
+        if (arret) {
             // As the device left it when stopped right after sending: the value
             // sent and the one it started from stored, the answer never read.
-            (*v.stock)[0].produitId = u"b1"_s;
-            (*v.stock)[0].lu = 6;
-            (*v.stock)[0].ecrit = 3;
+            StockMaj& m = (*v.stock)[0];
+            m.produitId = u"b1"_s;
+            m.lu = 6;
+            m.ecrit = 3;
+            m.cle = panne.startsWith(u"arret"_s);
             if (panne == u"arretApres"_s)
+                testenv::await(
+                    pos_models::updateStockBackend(u"b1"_s, 3, {}, stock_sync::cleDe(v.id, 0, false)));
+            else if (panne == u"ancienApres"_s)
                 changerProduit(f.backend(), u"b1"_s, u"stock"_s, 3);
         } else if (panne == u"connexion"_s) {
             // The backend stops answering between the read and the write.
@@ -286,42 +312,54 @@ private slots:
             f.backend().loseAnswerNext(patch);
         } else if (panne == u"perdueAvant"_s) {
             f.backend().dropNext(patch);
+        } else if (panne == u"renvoi"_s) {
+            f.backend().closeUnansweredNext(patch);
+        } else if (panne == u"500apres"_s) {
+            f.backend().landThenFailNext(500, patch);
+        } else if (panne == u"500avant"_s) {
+            f.backend().failNext(500, patch);
         } else {
             f.backend().failNext(panne.toInt(), patch);
         }
         pos_models::ajouterVente(kCaisse, v);
-        if (!panne.startsWith(u"arret"_s)) {
+        if (!arret) {
             drain();
-            QCOMPARE(f.backend().count(patch, "PATCH"), panne == u"connexion"_s ? 0 : 1);
+            QCOMPARE(f.backend().count(patch, "PATCH"), panne == u"connexion"_s ? 0
+                                                        : panne == u"renvoi"_s  ? 2
+                                                                                : 1);
             f.backend().configureApp();
         }
         QCOMPARE(f.backend().collection(kLedger).size(), argentDAbord ? 1 : 0);
-        if (autreVente)
+        const bool annulee = ensuite == u"annulation"_s;
+        if (ensuite == u"autreVente"_s)
             venteAutreAppareil(2);
+        else if (annulee)
+            QCOMPARE(historique::annulerVente(kCaisse, v.id, MotifAnnulation::doublon),
+                     historique::Annulation::Faite);
+        else if (ensuite == u"renouvellement"_s)
+            f.backend().expireAccessTokens();
         drain();
         drain(); // a second run finds nothing left to do
         QCOMPARE(stockOf(f.backend(), u"b1"_s), stock);
+        // Every try of one change went under one key.
+        QSet<QByteArray> cles;
+        for (const FakeRequest& r : f.backend().requestsTo(patch, "PATCH"))
+            cles.insert(r.header("Idempotency-Key"));
+        QVERIFY(cles.size() <= 2); // the sale's change, and its cancellation's
+        double solde = 0;
         QStringList references;
-        double total = 0;
         for (const QJsonValue& t : f.backend().collection(kLedger)) {
             references << t[u"reference"_s].toString();
-            total += t[u"montant"_s].toDouble();
+            solde += (t[u"type"_s].toString() == u"ENTREE"_s ? 1 : -1) * t[u"montant"_s].toDouble();
         }
-        references.sort();
-        QStringList expected{v.id};
-        if (autreVente)
-            expected << u"autre-appareil"_s;
-        expected.sort();
-        QCOMPARE(references, expected);
-        QCOMPARE(total, autreVente ? 5000.0 : 3000.0);
+        QVERIFY(references.contains(v.id) || annulee);
+        QCOMPARE(solde, (annulee ? 0.0 : 3000.0) + (ensuite == u"autreVente"_s ? 2000.0 : 0.0));
         const PosSyncService::EnAttente reste = providers().read(posSyncServiceProvider)->enAttenteParSorte();
         QCOMPARE(reste.ventes + reste.annulations + reste.stocks, 0);
         QCOMPARE(PosSyncService::stockNonMisAJour(kCaisse),
                  panne == u"403"_s
                      ? u"Stock non mis à jour : "_s + isolated(u"Bière"_s) + u" (refusé par le serveur)"_s
                      : QString());
-        // Refused for good: never tried again.
-        QVERIFY(f.backend().count(patch, "PATCH") <= 2);
     }
 
     // A stock write the backend refuses for good holds nothing back: that sale
@@ -379,6 +417,57 @@ private slots:
         QCOMPARE(seen, (QStringList{u"ENTREE especes"_s, u"SORTIE especes"_s}));
         QCOMPARE(solde, 0.0);
         QCOMPARE(providers().read(ventesNonSyncProvider).value(), 0);
+    }
+
+    // A sale's entry (or a mixed payment's second part) whose post failed, then
+    // the sale cancelled before the next run: once nothing waits, the ledger
+    // holds nothing of it (an entry that may have landed is sent again under its
+    // key, then reversed), and every post of one entry went under one key.
+    void entryFailedThenCancelled_data() {
+        QTest::addColumn<QString>("panne");
+        QTest::addColumn<bool>("mixte");
+        QTest::addColumn<int>("entrees"); // entries in the ledger before the cancellation
+        QTest::newRow("500, arrivée") << u"500apres"_s << false << 1;
+        QTest::newRow("500, arrivée, paiement mixte") << u"500apres"_s << true << 2;
+        QTest::newRow("500, pas arrivée") << u"500avant"_s << false << 0;
+        QTest::newRow("502, arrivée") << u"502apres"_s << false << 1;
+        QTest::newRow("503") << u"503"_s << false << 0;
+        QTest::newRow("réponse perdue, arrivée") << u"perdue"_s << false << 1;
+        QTest::newRow("renvoi du réseau") << u"renvoi"_s << false << 1;
+    }
+    void entryFailedThenCancelled() {
+        QFETCH(QString, panne);
+        QFETCH(bool, mixte);
+        QFETCH(int, entrees);
+        const Vente v = mixte ? venteMixte() : vendre(2);
+        // The mixed payment's first part goes through; its second one fails.
+        if (mixte)
+            f.backend().delayNext(0, kLedger);
+        if (panne.endsWith(u"apres"_s))
+            f.backend().landThenFailNext(panne.left(3).toInt(), kLedger);
+        else if (panne == u"perdue"_s)
+            f.backend().loseAnswerNext(kLedger);
+        else if (panne == u"renvoi"_s)
+            f.backend().closeUnansweredNext(kLedger);
+        else
+            f.backend().failNext(panne.left(3).toInt(), kLedger);
+        pos_models::ajouterVente(kCaisse, v);
+        drain();
+        QCOMPARE(f.backend().collection(kLedger).size(), entrees);
+        QCOMPARE(historique::annulerVente(kCaisse, v.id, MotifAnnulation::doublon),
+                 historique::Annulation::Faite);
+        drain();
+        drain();
+        double solde = 0;
+        for (const QJsonValue& t : f.backend().collection(kLedger))
+            solde += (t[u"type"_s].toString() == u"ENTREE"_s ? 1 : -1) * t[u"montant"_s].toDouble();
+        QCOMPARE(solde, 0.0);
+        QCOMPARE(providers().read(ventesNonSyncProvider).value(), 0);
+        QHash<QString, QSet<QByteArray>> cles; // entry's body -> keys it was posted under
+        for (const FakeRequest& r : f.backend().requestsTo(kLedger, "POST"))
+            cles[QString::fromUtf8(r.body)].insert(r.header("Idempotency-Key"));
+        for (const QSet<QByteArray>& k : std::as_const(cles))
+            QCOMPARE(k.size(), 1);
     }
 
     // Two installations of one organisation confirming a sale in the same

@@ -469,38 +469,25 @@ private slots:
         QCOMPARE(solde(f.backend()), 0.0);
         QCOMPARE(providers().read(ventesNonSyncProvider).value(), 0);
     }
-    // A gateway in front of the backend answers 502 or 504 after the backend
-    // carried the write (its own answer came too late): the stock holds our
-    // value. The next try must not take the units off a second time.
+    // The backend carried the write out, then failed (500) or the gateway in
+    // front of it answered for it (502, 504): the stock holds our value. The next
+    // try must not take the units off a second time.
     void gatewayAnswerAfterTheWriteLanded_data() {
         QTest::addColumn<int>("statut");
+        QTest::newRow("500") << 500;
         QTest::newRow("502") << 502;
         QTest::newRow("504") << 504;
     }
     void gatewayAnswerAfterTheWriteLanded() {
         QFETCH(int, statut);
-        bool first = true;
-        f.backend().route("PATCH", kProduits + u"/:id"_s, [this, &first, statut](const FakeRequest& r) {
-            QJsonArray all = f.backend().collection(kProduits);
-            QJsonObject changed;
-            for (qsizetype i = 0; i < all.size(); ++i) {
-                QJsonObject p = all[i].toObject();
-                if (p.value(u"id"_s).toString() == r.params.value(u"id"_s)) {
-                    p.insert(u"stock"_s, r.jsonObject().value(u"stock"_s));
-                    all[i] = changed = p;
-                }
-            }
-            f.backend().setCollection(kProduits, all);
-            if (std::exchange(first, false))
-                return FakeResponse::error(statut, u"Passerelle"_s);
-            return FakeResponse::json(changed);
-        });
+        f.backend().landThenFailNext(statut, kProduits + u"/b1"_s);
         pos_models::ajouterVente(kCaisse, vendre(2));
         drain();
         QCOMPARE(stockOf(f.backend(), u"b1"_s), 4);
         drain();
         drain();
         QCOMPARE(stockOf(f.backend(), u"b1"_s), 4);
+        QCOMPARE(f.backend().count(kProduits + u"/b1"_s, "PATCH"), 2);
         QCOMPARE(f.backend().collection(kLedger).size(), 1);
     }
 

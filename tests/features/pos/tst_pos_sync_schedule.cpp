@@ -674,8 +674,13 @@ private slots:
         const int extra = qEnvironmentVariableIntValue("TAVIK_SCHEDULE_SEEDS");
         for (quint32 seed = 1; seed <= 12; ++seed)
             QTest::addRow("graine %u", seed) << seed;
+        // Schedules where a stock write answered after another device moved the stock was miscounted.
+        const QList<quint32> kept{1024, 1037, 1152, 2071};
+        for (const quint32 seed : kept)
+            QTest::addRow("graine %u", seed) << seed;
         for (int i = 0; i < extra; ++i)
-            QTest::addRow("graine %u", 1000 + i) << quint32(1000 + i);
+            if (!kept.contains(quint32(1000 + i)))
+                QTest::addRow("graine %u", 1000 + i) << quint32(1000 + i);
     }
     void schedules() {
         QFETCH(quint32, seed);
