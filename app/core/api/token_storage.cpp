@@ -44,12 +44,28 @@ QCoro::Task<> TokenStorage::save(QString access, QString refresh) {
 }
 
 QCoro::Task<bool> TokenStorage::saveFor(quint64 generation, QString access, QString refresh) {
+    AsyncGate& gate = jobs();
+    co_await gate.acquire();
+    auto release = qScopeGuard([&gate] { gate.release(); });
+    // Resolved once the jobs before have ended: the keychain then holds what the boundaries before
+    // asked for, and a boundary's jobs asked after this come after it (same gate).
+    bool stashed = false;
+    if (session::slotOf(generation) == session::Slot::Stash)
+        stashed = (co_await credentials().read(ImpersonationService::kStashAccessKey)).has_value();
+    const session::Slot slot = session::slotOf(generation);
+    if (slot == session::Slot::Gone)
+        co_return false;
     // Named: GCC 12 mishandles a braced list across the suspension.
     QList<std::pair<QString, QString>> entries;
-    entries.append({kAccessKey, access});
-    entries.append({kRefreshKey, refresh});
-    const bool written = co_await writeFor(generation, std::move(entries));
-    co_return written;
+    entries.append(
+        {stashed && slot == session::Slot::Stash ? ImpersonationService::kStashAccessKey : kAccessKey,
+         access});
+    entries.append(
+        {stashed && slot == session::Slot::Stash ? ImpersonationService::kStashRefreshKey : kRefreshKey,
+         refresh});
+    co_await writeHeld(std::move(entries));
+    // A boundary that came during the writes has won; its removals come after them (same gate).
+    co_return session::slotOf(generation) != session::Slot::Gone;
 }
 
 QCoro::Task<bool> TokenStorage::writeFor(quint64 generation, QList<std::pair<QString, QString>> entries) {

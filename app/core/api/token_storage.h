@@ -30,11 +30,13 @@ public:
     // Both tokens are always written together, for the session generation of the
     // call (session::generation()): see saveFor.
     static QCoro::Task<> save(QString access, QString refresh);
-    // Writes both tokens only while `generation` is the current one: a renewal
-    // answered after a sign-out or a switch stores nothing. Gives whether they
-    // were written. The keychain jobs of this class run one at a time, in the
+    // Writes both tokens to the slot of the session that was current at
+    // `generation` (session::slotOf): the session tokens, or the administrator's
+    // stash while "Voir comme" has them set aside; nothing once that session is
+    // over, so a renewal answered after a sign-out stores nothing. Gives whether
+    // they were written. The keychain jobs of this class run one at a time, in the
     // order asked, so a boundary's removals always come after a write begun
-    // before it, and a write asked after a boundary is checked after it.
+    // before it, and a write asked after a boundary is placed after it.
     static QCoro::Task<bool> saveFor(quint64 generation, QString access, QString refresh);
     // Entries written in order under the same rule (the stash of "Voir comme").
     static QCoro::Task<bool> writeFor(quint64 generation, QList<std::pair<QString, QString>> entries);

@@ -1,5 +1,6 @@
 #include "core/session/session_generation.h"
 
+#include <QHash>
 #include <coroutine>
 
 namespace session {
@@ -8,6 +9,13 @@ namespace {
 
 struct State {
     quint64 generation = 1;
+    // The sessions: the one of each generation, the current one, the one set
+    // aside by "Voir comme" (0: none). The session of the run's start is 1.
+    QHash<quint64, quint64> sessionOf{{1, 1}};
+    quint64 sessions = 1;
+    quint64 session = 1;
+    quint64 setAside = 0;
+    quint64 viewAdmin = 0; // the session the latest "Voir comme" set aside, until a session ends
     bool viewing = false;
     std::optional<Boundary> boundary;
     bool settled = true;
@@ -70,6 +78,17 @@ QCoro::Task<> untilSettled() {
         co_await NextSettlement{};
 }
 
+Slot slotOf(quint64 generation) {
+    const State& s = state();
+    const quint64 owner = s.sessionOf.value(generation);
+    // Tokens stored without a sign-in (signed out, then stored as they are) are the current generation's.
+    if (owner == 0)
+        return generation == s.generation ? Slot::Tokens : Slot::Gone;
+    if (owner != s.session && owner != s.setAside)
+        return Slot::Gone;
+    return owner == s.viewAdmin ? Slot::Stash : Slot::Tokens;
+}
+
 Cancellation generationCancellation(quint64 generation) {
     return generation == state().generation ? state().current : cancelled();
 }
@@ -80,6 +99,27 @@ BoundaryScope::BoundaryScope(Boundary boundary) {
     s.settled = false;
     s.viewing = boundary == Boundary::ViewStart;
     s.boundary = boundary;
+    switch (boundary) {
+    case Boundary::SignIn:
+        s.session = ++s.sessions;
+        s.setAside = s.viewAdmin = 0;
+        break;
+    case Boundary::SignOut:
+    case Boundary::Ended:
+        s.session = 0;
+        s.setAside = s.viewAdmin = 0;
+        break;
+    case Boundary::ViewStart:
+        s.setAside = s.viewAdmin = s.session;
+        s.session = ++s.sessions;
+        break;
+    case Boundary::ViewStop:
+        // An impersonation left by an earlier run gives back a session this run never saw.
+        s.session = s.setAside != 0 ? s.setAside : ++s.sessions;
+        s.setAside = 0;
+        break;
+    }
+    s.sessionOf.insert(m_generation, s.session);
     // The new token first: whatever the old one's cancellation runs sees the new generation.
     const Cancellation previous = std::exchange(s.current, Cancellation::create());
     previous.cancel();

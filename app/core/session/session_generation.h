@@ -48,6 +48,22 @@ bool generationSettled();
 // Resumes once the current generation is settled (at once when it is).
 QCoro::Task<> untilSettled();
 
+// Where the tokens of the session that was current at `generation` are kept
+// now. "Voir comme" opens a session of the viewed user and sets the
+// administrator's aside until it stops; a sign-in, a sign-out and an ended
+// session leave no earlier session. What a session asked for (a renewal's new
+// pair) goes to its slot, wherever that is when it lands.
+enum class Slot {
+    // The session tokens: the session is the current one, in its own generation or a later one.
+    Tokens,
+    // The administrator of this run's "Voir comme", set aside or given back: the stash while the
+    // keychain holds one (the start has written it, the stop not yet read it), else the session tokens.
+    Stash,
+    // The session is over: nothing of it is stored any more.
+    Gone,
+};
+Slot slotOf(quint64 generation);
+
 // A token cancelled synchronously the moment the generation moves past
 // `generation` (already cancelled when it has). One token per generation:
 // taking it costs nothing.

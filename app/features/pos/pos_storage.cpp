@@ -1,8 +1,11 @@
 #include "features/pos/pos_storage.h"
 
+#include "core/api/action_key.h"
 #include "core/api/api_client.h"
 #include "core/device_data/device_data_events.h"
 #include "core/device_data/stored_lists.h"
+#include "core/session/impersonation_notifier.h"
+#include "core/session/session_generation.h"
 #include "core/session/session_policy.h"
 #include "features/pos/pos_stored_lists.h"
 #include "platform/platform.h"
@@ -483,25 +486,61 @@ QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId) {
     co_return produitsLocaux(caisseId);
 }
 
+namespace {
+
+// Sends the till's device products once, under the session generation the read
+// started in, with a key kept on the device until the answer is known: a resend
+// (a lost answer, a sign-out and back, a restart) is carried out once. Returns
+// once the backend holds them (or there were none); throws otherwise, the device
+// copy untouched. Nothing is written to the store once the generation has moved:
+// it may be another account's by then.
+QCoro::Task<> importerProduitsLocaux(QString caisseId, quint64 generation, Cancellation cancel) {
+    const QList<Produit> locaux = produitsLocaux(caisseId);
+    if (locaux.isEmpty()) {
+        platform::preferences().setBool(migratedKey(caisseId), true); // nothing to move
+        co_return;
+    }
+    if (!session::isCurrent(generation))
+        throw SessionMovedException(false);
+    ActionKey key = ActionKey::kept(QStringLiteral("import_produits/") + caisseId);
+    const QString path = kProduitsPath + QStringLiteral("/bulk-import");
+    const QJsonObject body = bulkImportBody(caisseId, locaux);
+    const QString idempotencyKey = key.take();
+    std::exception_ptr failure;
+    try {
+        co_await apiClient().post(path, body, ApiClient::kDefaultTimeout, idempotencyKey, cancel);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!session::isCurrent(generation))
+        throw SessionMovedException(!failure || mayHaveLanded(failure));
+    if (failure) {
+        key.settleAfter(failure);
+        std::rethrow_exception(failure);
+    }
+    // The flag before the key goes: a crash between them keeps a key that is never sent again,
+    // never a settled key with the import still to do.
+    platform::preferences().setBool(migratedKey(caisseId), true);
+    key.settle();
+}
+
+} // namespace
+
 QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId) {
     // Taken before the first suspension, as the read itself does.
     const Cancellation cancel = Cancellation::current();
-    if (!platform::preferences().getBool(migratedKey(caisseId)).value_or(false)) {
-        const QList<Produit> locaux = produitsLocaux(caisseId);
-        if (!locaux.isEmpty()) {
-            const QString path = kProduitsPath + QStringLiteral("/bulk-import");
-            const QJsonObject body = bulkImportBody(caisseId, locaux);
-            try {
-                // The run's or the read's own session: an import never crosses to another account.
-                co_await apiClient().post(path, body, ApiClient::kDefaultTimeout, {}, cancel);
-                // Once the backend holds them, sending them again would duplicate them.
-                platform::preferences().setBool(migratedKey(caisseId), true);
-            } catch (const SessionMovedException&) {
-                throw; // the session that asked is over: nothing more is read for it
-            } catch (const std::exception&) {
-            }
-        }
-    }
+    const quint64 generation = session::generation();
+    // Signed out, the store is no account's: nothing is read into it.
+    session::requireAccount();
+    // The device's copy and its import are the signed-in account's, never a
+    // viewed user's: that user's products are read and shown, nothing stored.
+    bool viewing = session::viewingAs();
+    if (!viewing)
+        viewing = co_await ImpersonationService::active();
+    if (!session::isCurrent(generation))
+        throw SessionMovedException(false);
+    if (!viewing && !platform::preferences().getBool(migratedKey(caisseId)).value_or(false))
+        co_await importerProduitsLocaux(caisseId, generation, cancel);
     const QueryParams query = caisseQuery(caisseId);
     std::optional<QCoro::Task<QJsonValue>> read;
     {
@@ -510,8 +549,9 @@ QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId) {
     }
     const QJsonValue answer = co_await std::move(*read);
     QList<Produit> produits = produitsFromAnswer(answer);
+    if (viewing || !session::isCurrent(generation))
+        co_return produits;
     saveList(produitsKey(caisseId), produits);
-    platform::preferences().setBool(migratedKey(caisseId), true);
     co_return produits;
 }
 

@@ -399,6 +399,9 @@ int PosSyncService::nombreNonSynchronisees() {
 }
 
 PosSyncService::EnAttente PosSyncService::enAttenteParSorte() {
+    // Signed out, no account's sales wait here; counting them would write the store's defaults.
+    if (session::noAccount())
+        return {};
     migrerHistoriqueSiNecessaire();
     EnAttente counts;
     for (const QString& id : caissesASynchroniser())
@@ -468,6 +471,9 @@ QCoro::Task<int> PosSyncService::synchroniser() {
     auto release = qScopeGuard([this] { m_gate.release(); });
     // The lists of an ended session wait for their account to sign in again.
     if (session::deviceListsHeld())
+        co_return 0;
+    // Signed out, the store is no account's: nothing to send, nothing written.
+    if (session::noAccount())
         co_return 0;
     // Everything this run sends belongs to the session generation of this
     // moment: a sign-out, a sign-in or a switch of "Voir comme" moves it, which

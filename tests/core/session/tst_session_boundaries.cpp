@@ -140,15 +140,33 @@ class TstSessionBoundaries : public QObject {
         return held;
     }
 
-    // The keychain becomes a held one, with what the memory one held.
-    HeldKeychain* holdKeychain() {
+    // The keychain becomes a held one, with what the memory one held; `async`:
+    // every job ends on a later turn, as over D-Bus.
+    HeldKeychain* holdKeychain(bool async = false) {
         auto keychain = std::make_unique<HeldKeychain>();
         HeldKeychain* held = keychain.get();
+        held->alwaysAsync = async;
         for (const QString& key : TokenStorage::credentialNames())
             if (const std::optional<QString> value = f.env.credentials->peek(key))
                 held->values[key] = *value;
         platform::setCredentials(std::move(keychain));
         return held;
+    }
+    // Signed out, then Moussa's sign-in under way on a held, slow keychain: its
+    // first job waits until the test lets `keychain->hold` go.
+    struct SignInUnderWay {
+        HeldKeychain* keychain = nullptr;
+        FakeBackend::Tokens tokens;
+        std::shared_ptr<Outcome> in = std::make_shared<Outcome>();
+    };
+    SignInUnderWay signInOnHeldKeychain() {
+        await(TokenStorage::clear(session::ClearMode::SetAside));
+        SignInUnderWay s{holdKeychain(true), backend().issueTokens()};
+        s.keychain->hold = true;
+        follow(session::openSession(u"moussa@tavik.ci"_s, s.tokens.access, s.tokens.refresh, u"M1"_s,
+                                    u"Moussa"_s),
+               s.in);
+        return s;
     }
     static QStringList tokensIn(const HeldKeychain& keychain) {
         QStringList held;
@@ -216,6 +234,8 @@ private slots:
             QSKIP("a viewed session is never renewed");
         if (boundary == u"view stop"_s && work == u"replay"_s)
             QSKIP("the device's queue is never replayed under a viewed user");
+        if (boundary == u"view stop"_s && work == u"import"_s)
+            QSKIP("the device's products are never imported under a viewed user");
 
         if (boundary == u"view stop"_s) {
             const FakeBackend::Tokens viewed = backend().issueTokens();
@@ -461,15 +481,9 @@ private slots:
     }
     void signOutDuringSignIn() {
         QFETCH(bool, pastTheStash);
-        await(TokenStorage::clear(session::ClearMode::SetAside));
-        HeldKeychain* keychain = holdKeychain();
-        keychain->alwaysAsync = true;
-        keychain->hold = true;
-        const FakeBackend::Tokens moussa = backend().issueTokens();
-        auto in = std::make_shared<Outcome>();
-        follow(
-            session::openSession(u"moussa@tavik.ci"_s, moussa.access, moussa.refresh, u"M1"_s, u"Moussa"_s),
-            in);
+        const SignInUnderWay signIn = signInOnHeldKeychain();
+        HeldKeychain* keychain = signIn.keychain;
+        const std::shared_ptr<Outcome> in = signIn.in;
         QVERIFY(testenv::waitFor([&] { return keychain->waiting > 0; }));
         if (pastTheStash) {
             keychain->hold = false;
@@ -489,15 +503,9 @@ private slots:
     // A POST issued while the sign-in still writes waits for it; a sign-out
     // cuts it before it is written out: not carried out, never sent.
     void postWaitingForTheSignInCutBySignOut() {
-        await(TokenStorage::clear(session::ClearMode::SetAside));
-        HeldKeychain* keychain = holdKeychain();
-        keychain->alwaysAsync = true;
-        keychain->hold = true;
-        const FakeBackend::Tokens moussa = backend().issueTokens();
-        auto in = std::make_shared<Outcome>();
-        follow(
-            session::openSession(u"moussa@tavik.ci"_s, moussa.access, moussa.refresh, u"M1"_s, u"Moussa"_s),
-            in);
+        const SignInUnderWay signIn = signInOnHeldKeychain();
+        HeldKeychain* keychain = signIn.keychain;
+        const std::shared_ptr<Outcome> in = signIn.in;
         QVERIFY(testenv::waitFor([&] { return keychain->waiting > 0; }));
         auto post = std::make_shared<Outcome>();
         follow(apiClient().post(kReservations, QJsonObject{{u"nomEvenement"_s, u"Noces"_s}}), post);
@@ -513,8 +521,7 @@ private slots:
     // still writes: the stop comes after the start's jobs, and the device ends
     // with the administrator's own tokens and no view.
     void viewStopWhileStartStillWriting() {
-        HeldKeychain* keychain = holdKeychain();
-        keychain->alwaysAsync = true;
+        HeldKeychain* keychain = holdKeychain(true);
         keychain->hold = true;
         const FakeBackend::Tokens viewed = backend().issueTokens();
         auto start = std::make_shared<Outcome>();
@@ -536,8 +543,7 @@ private slots:
     // "Voir comme" starts: the start sets aside that new pair, not the one the
     // backend has just spent.
     void viewStartsWhileRenewalWrites() {
-        HeldKeychain* keychain = holdKeychain();
-        keychain->alwaysAsync = true;
+        HeldKeychain* keychain = holdKeychain(true);
         backend().expireAccessTokens();
         keychain->hold = true;
         auto read = std::make_shared<Outcome>();
@@ -572,6 +578,142 @@ private slots:
         QVERIFY(testenv::waitFor([&] { return replayed->done; }));
         QCOMPARE(f.issuedCount(kReservations, "POST"), 0);
     }
+    // A renewal's new pair lands (TokenStorage::saveFor with the generation that
+    // asked) somewhere along a schedule of boundaries, before one, after all of
+    // them, or while one's keychain jobs run. At rest the pair is where its
+    // session's tokens are (the session tokens, or the stash while "Voir
+    // comme" sets it aside), or nowhere once that session is over, and every
+    // other session keeps its own tokens.
+    void renewedPairFollowsItsSession_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("landing");   // how many steps come before the pair lands
+        QTest::addColumn<bool>("overlaps"); // it lands while the next step's keychain jobs run
+        const QStringList kinds{u"sign-out"_s, u"sign-in other"_s, u"sign-in again"_s, u"view start"_s,
+                                u"view stop"_s};
+        // Every schedule of up to three steps a user can make from Awa's session.
+        QList<QStringList> schedules{{}};
+        for (qsizetype at = 0; at < schedules.size(); ++at) {
+            const QStringList steps = schedules[at];
+            if (steps.size() == 3)
+                continue;
+            bool signedIn = true;
+            bool viewing = false;
+            for (const QString& step : steps) {
+                signedIn = step != u"sign-out"_s;
+                viewing = step == u"view start"_s; // every other step ends the view or has none
+            }
+            for (const QString& kind : kinds) {
+                const bool possible = kind.startsWith(u"sign-in"_s) ? !signedIn
+                                      : kind == u"view start"_s     ? signedIn && !viewing
+                                      : kind == u"view stop"_s      ? viewing
+                                                                    : signedIn;
+                if (possible)
+                    schedules.append(steps + QStringList{kind});
+            }
+        }
+        for (const QStringList& steps : schedules)
+            for (int landing = 0; landing <= steps.size(); ++landing)
+                for (const bool overlaps : {false, true}) {
+                    if (overlaps && landing == steps.size())
+                        continue;
+                    const QString name =
+                        (steps.isEmpty() ? u"nothing"_s : steps.join(u", "_s)) +
+                        u" / lands after %1%2"_s.arg(landing).arg(overlaps ? u", overlapping"_s : QString());
+                    QTest::newRow(qPrintable(name)) << steps << landing << overlaps;
+                }
+    }
+    void renewedPairFollowsItsSession() {
+        QFETCH(QStringList, steps);
+        QFETCH(int, landing);
+        QFETCH(bool, overlaps);
+        HeldKeychain* keychain = holdKeychain(true);
+        const quint64 asked = session::generation();
+        const FakeBackend::Tokens pair = backend().issueTokens();
+
+        // The keychain as it should end: the session tokens and the stash, and whose they are.
+        using Pair = std::pair<QString, QString>;
+        std::optional<Pair> tokens{{awa.access, awa.refresh}};
+        std::optional<Pair> stash;
+        int current = 0; // the session whose tokens those are: 0 is Awa's that asked, -1 none
+        int setAside = -1;
+        int sessions = 0;
+        const auto land = [&] {
+            if (current == 0)
+                tokens = Pair{pair.access, pair.refresh};
+            else if (setAside == 0)
+                stash = Pair{pair.access, pair.refresh};
+        };
+        // The model moves at once; the boundary's jobs are awaited.
+        const auto step = [&](const QString& kind) -> QCoro::Task<> {
+            if (kind == u"sign-out"_s) {
+                tokens = stash = std::nullopt;
+                current = setAside = -1;
+                co_await TokenStorage::clear(session::ClearMode::SetAside);
+                co_return;
+            }
+            if (kind.startsWith(u"sign-in"_s)) {
+                const FakeBackend::Tokens next = backend().issueTokens();
+                tokens = Pair{next.access, next.refresh};
+                stash = std::nullopt;
+                current = ++sessions;
+                setAside = -1;
+                const QString login = kind == u"sign-in other"_s ? u"moussa@tavik.ci"_s : u"awa@tavik.ci"_s;
+                co_await session::openSession(login, next.access, next.refresh);
+                co_return;
+            }
+            if (kind == u"view start"_s) {
+                const FakeBackend::Tokens viewed = backend().issueTokens();
+                stash = tokens;
+                tokens = Pair{viewed.access, QString()};
+                setAside = current;
+                current = ++sessions;
+                co_await ImpersonationNotifier::instance().start(viewed.access, u"Koffi"_s);
+                co_return;
+            }
+            tokens = stash;
+            stash = std::nullopt;
+            current = setAside;
+            setAside = -1;
+            co_await ImpersonationNotifier::instance().stop();
+        };
+
+        for (int at = 0; at <= steps.size(); ++at) {
+            if (at == landing && overlaps) {
+                // The save takes the keychain first; the boundary comes while it writes.
+                keychain->hold = true;
+                auto saved = std::make_shared<Outcome>();
+                follow(TokenStorage::saveFor(asked, pair.access, pair.refresh), saved);
+                // An ended session's save writes nothing, and ends at once.
+                QVERIFY(testenv::waitFor([&] { return keychain->waiting > 0 || saved->done; }));
+                land();
+                auto boundary = std::make_shared<Outcome>();
+                follow(step(steps.at(at)), boundary);
+                keychain->hold = false;
+                QVERIFY(testenv::waitFor([&] { return saved->done && boundary->done; }));
+                QVERIFY(!boundary->failure);
+                continue;
+            }
+            if (at == landing) {
+                await(TokenStorage::saveFor(asked, pair.access, pair.refresh));
+                land();
+            }
+            if (at < steps.size())
+                await(step(steps.at(at)));
+        }
+        QVERIFY(testenv::waitFor([&] { return !TokenStorage::jobs().busy() && keychain->waiting == 0; }));
+
+        const auto held = [&](const QString& access, const QString& refresh) -> std::optional<Pair> {
+            if (!keychain->values.count(access))
+                return std::nullopt;
+            return Pair{keychain->values[access], keychain->values[refresh]};
+        };
+        QCOMPARE(held(TokenStorage::kAccessKey, TokenStorage::kRefreshKey), tokens);
+        QCOMPARE(held(ImpersonationService::kStashAccessKey, ImpersonationService::kStashRefreshKey), stash);
+        if (current != 0 && setAside != 0)
+            QVERIFY2(!tokensIn(*keychain).contains(pair.access),
+                     "an ended session's renewed pair was stored");
+    }
+
     // An answer cached for the administrator is not served to the viewed user
     // when the network fails.
     void cachedCopyCrossesTheView() {

@@ -8,3 +8,5 @@ add_custom_target(pos_sync_schedule_long
             $<TARGET_FILE:features_pos_tst_pos_sync_schedule>
     DEPENDS features_pos_tst_pos_sync_schedule
     USES_TERMINAL)
+# features_pos_tst_pos_account_scope is a program of its own, so that adding it
+# leaves the other programs' batches as they were.

@@ -1,0 +1,217 @@
+// What the till writes belongs to the account that started it: the first read
+// of a till not yet on the backend sends the device's products once, under the
+// session it began in, whatever fails and whatever changes before the next try;
+// signed out or viewing another user, nothing of the device is sent or written.
+#include "core/api/api_config.h"
+#include "core/api/token_storage.h"
+#include "core/cancellation.h"
+#include "core/session/impersonation_notifier.h"
+#include "core/session/session_generation.h"
+#include "core/session/session_policy.h"
+#include "core/session/session_start.h"
+#include "features/pos/pos_storage.h"
+#include "features/pos/pos_sync_service.h"
+#include "platform/preference_store.h"
+#include "support/app_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using testenv::await;
+
+namespace {
+
+const QString kProduits = u"/event/pos/produits"_s;
+const QString kBulk = u"/event/pos/produits/bulk-import"_s;
+const QString kOurs = u"Attiéké poisson"_s;
+const QString kLogin = u"awa@tavik.ci"_s;
+
+} // namespace
+
+class TstPosAccountScope : public QObject {
+    Q_OBJECT
+
+    testenv::AppFixture f;
+    std::function<void()> onImport; // run as the backend carries an import out
+
+    int onBackend(const QString& nom) const {
+        int n = 0;
+        for (const QJsonValue& p : f.backend().collection(kProduits))
+            n += p[u"nom"_s].toString() == nom ? 1 : 0;
+        return n;
+    }
+    QStringList deviceCopy() const {
+        QStringList noms;
+        const QString text = f.env.preferences->getString(u"pos_produits_default"_s).value_or(u"[]"_s);
+        for (const QJsonValue& p : QJsonDocument::fromJson(text.toUtf8()).array())
+            noms << p[u"nom"_s].toString();
+        return noms;
+    }
+    static QStringList noms(const QList<Produit>& produits) {
+        QStringList out;
+        for (const Produit& p : produits)
+            out << p.nom;
+        return out;
+    }
+    QStringList read() { return noms(await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId))); }
+    void signIn() {
+        const FakeBackend::Tokens tokens = f.backend().issueTokens(u"awa"_s);
+        await(session::openSession(kLogin, tokens.access, tokens.refresh));
+    }
+
+private slots:
+    void init() {
+        f.start({.role = u"gerant"_s});
+        signIn();
+        f.backend().setCollection(kProduits, {});
+        // The import files each product under the till, as the backend does; the fake keeps a key's
+        // first answer, so a resend under the same key changes nothing.
+        f.backend().route("POST", kBulk, [this](const FakeRequest& r) {
+            const QJsonObject body = r.jsonObject();
+            for (const QJsonValue& p : body.value(u"produits"_s).toArray()) {
+                QJsonObject item = p.toObject();
+                item.remove(u"id"_s);
+                item.insert(u"caisseId"_s, body.value(u"caisseId"_s));
+                f.backend().add(kProduits, item);
+            }
+            if (const std::function<void()> run = std::exchange(onImport, nullptr))
+                run();
+            return FakeResponse::json(QJsonObject{{u"ok"_s, true}});
+        });
+        pos_models::saveProduitsCaisse({{u"x"_s, kOurs, CategorieProduit::autre, 2500, 40, std::nullopt}});
+    }
+    void cleanup() {
+        onImport = nullptr;
+        f.stop();
+    }
+
+    // Each way the import fails × what changes before the next read: the
+    // device keeps its products until the backend has taken them, and the
+    // backend takes them once.
+    void importOnceWhateverFails_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("between");
+        const QStringList failures{u"answered 503"_s, u"refused connection"_s, u"answer lost"_s,
+                                   u"network layer resend"_s, u"killed after sending"_s};
+        const QStringList betweens{u"nothing"_s, u"another device"_s, u"sign-out and back"_s,
+                                   u"renewal in flight"_s, u"cancelled retry"_s};
+        for (const QString& failure : failures)
+            for (const QString& between : betweens)
+                QTest::newRow(qPrintable(failure + u" / "_s + between)) << failure << between;
+    }
+    void importOnceWhateverFails() {
+        QFETCH(QString, failure);
+        QFETCH(QString, between);
+        const QUrl backend = ApiConfig::baseUrl();
+        if (failure == u"answered 503"_s)
+            f.backend().failNext(503, kBulk);
+        else if (failure == u"refused connection"_s)
+            ApiConfig::setBaseUrl(QUrl(u"http://127.0.0.1:1"_s));
+        else if (failure == u"network layer resend"_s)
+            f.backend().closeUnansweredNext(kBulk);
+        else
+            f.backend().loseAnswerNext(kBulk);
+        const QStringList first = read();
+        ApiConfig::setBaseUrl(backend);
+        if (failure == u"killed after sending"_s)
+            f.restartProviders(); // the key was on disk before the import left
+        // Never lost meanwhile: on the backend, or still the device's.
+        QVERIFY(onBackend(kOurs) == 1 || (deviceCopy().contains(kOurs) && first.contains(kOurs)));
+
+        if (between == u"another device"_s)
+            f.backend().add(kProduits, QJsonObject{{u"nom"_s, u"Jus"_s},
+                                                   {u"categorie"_s, u"boisson"_s},
+                                                   {u"prix"_s, 500},
+                                                   {u"caisseId"_s, pos_models::kCaisseDefautId}});
+        if (between == u"sign-out and back"_s) {
+            await(TokenStorage::clear(session::ClearMode::SetAside));
+            signIn();
+        }
+        if (between == u"renewal in flight"_s)
+            f.backend().expireAccessTokens();
+        const bool pending = !f.env.preferences->getBool(u"pos_migrated_default"_s).value_or(false);
+        if (between == u"cancelled retry"_s && pending) {
+            f.backend().delayNext(60'000, kBulk);
+            const Cancellation cancel = Cancellation::create();
+            std::optional<QCoro::Task<QList<Produit>>> held;
+            {
+                const CancellationScope scope(cancel);
+                held = pos_models::loadProduitsBackend(pos_models::kCaisseDefautId);
+            }
+            const int before = f.backend().count(kBulk, "POST");
+            QVERIFY(testenv::waitFor([&] { return f.backend().count(kBulk, "POST") > before; }));
+            cancel.cancel();
+            try {
+                await(std::move(*held));
+            } catch (const std::exception&) {
+            }
+        }
+        const QStringList next = read();
+        QCOMPARE(onBackend(kOurs), 1);
+        QVERIFY(next.contains(kOurs));
+        QVERIFY(deviceCopy().contains(kOurs));
+        if (between == u"another device"_s)
+            QCOMPARE(onBackend(u"Jus"_s), 1);
+        // Read again: nothing more is sent.
+        const int imports = f.backend().count(kBulk, "POST");
+        read();
+        QCOMPARE(f.backend().count(kBulk, "POST"), imports);
+    }
+
+    // The import belongs to the account whose device it is: not sent while
+    // another user is viewed or nobody is signed in, and given up when the
+    // session ends as it lands, sent once when the account comes back.
+    void importStaysWithItsAccount_data() {
+        QTest::addColumn<QString>("boundary");
+        QTest::newRow("viewing another user") << u"view"_s;
+        QTest::newRow("signed out") << u"signed out"_s;
+        QTest::newRow("session ends as it lands") << u"ends as it lands"_s;
+    }
+    void importStaysWithItsAccount() {
+        QFETCH(QString, boundary);
+        const FakeBackend::Tokens carol = f.backend().issueTokens(u"carol"_s);
+        if (boundary == u"view"_s)
+            await(ImpersonationNotifier::instance().start(carol.access, u"Carol"_s));
+        if (boundary == u"signed out"_s)
+            await(TokenStorage::clear(session::ClearMode::SetAside));
+        if (boundary == u"ends as it lands"_s)
+            onImport = [] { TokenStorage::clear(session::ClearMode::SetAside); };
+        QStringList keysBefore = f.env.preferences->keys();
+        keysBefore.sort();
+
+        read();
+        for (const IssuedRequest& r : f.issued().to(kBulk, "POST"))
+            QVERIFY2(r.bearer() != carol.access, "the device's products went to the viewed user");
+        if (boundary != u"ends as it lands"_s) {
+            QCOMPARE(f.issuedCount(kBulk, "POST"), 0);
+            QStringList keys = f.env.preferences->keys();
+            keys.sort();
+            QCOMPARE(keys, keysBefore);
+            if (boundary == u"signed out"_s)
+                signIn(); // the device's copy is set aside with the account
+            QCOMPARE(deviceCopy(), QStringList{kOurs});
+            return;
+        }
+        QVERIFY(testenv::waitFor([] { return session::generationSettled(); }));
+        QVERIFY(session::noAccount());
+        signIn();
+        QVERIFY(read().contains(kOurs));
+        QCOMPARE(onBackend(kOurs), 1);
+    }
+
+    // Signed out, a run of the till's sync (a timer, the history's refresh)
+    // sends nothing and writes nothing: the store is no account's.
+    void syncUnderNoAccountWritesNothing() {
+        await(TokenStorage::clear(session::ClearMode::SetAside));
+        QVERIFY(session::noAccount());
+        const QStringList before = f.env.preferences->keys();
+        QCOMPARE(await(providers().read(ventesNonSyncProvider.notifier())->synchroniser()), 0);
+        QCOMPARE(providers().read(ventesNonSyncProvider).value(), 0);
+        QCOMPARE(f.env.preferences->keys(), before);
+    }
+};
+
+QTEST_MAIN(TstPosAccountScope)
+#include "tst_pos_account_scope.moc"
