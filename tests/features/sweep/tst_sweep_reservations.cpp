@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 using sweep::absent;
 using sweep::refused;
 
-// The reservation form's figures and a Tavikplace promotion's discount, tried
+// The reservation form's figures and phone and a Tavikplace promotion's discount, tried
 // with the sweep's rows: read exactly or refused under the field, nothing sent
 // while refused.
 class TstSweepReservations : public QObject {
@@ -43,6 +43,7 @@ private slots:
         // Empty is no deposit paid: left out.
         sweep::rows(u"acompteVerse"_s, {absent, absent, refused, refused, refused, QJsonValue(0), refused,
                                         QJsonValue(1000), QJsonValue(12)});
+        sweep::phoneRows(u"clientTelephone"_s);
     }
     void reservation() {
         QFETCH(QString, field);

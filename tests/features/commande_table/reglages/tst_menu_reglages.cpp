@@ -393,14 +393,48 @@ private slots:
 
     // --- Loyalty ---
 
-    // A threshold stored as its text is that number, sent back unchanged.
-    void fideliteThresholdStoredAsText() {
-        f.menu->setConfig("fidelite", "e1", {{"active", true}, {"seuil", "25"}});
+    // A stored threshold is shown as it is and sent back unchanged when the
+    // form is saved as it opened, its text or its decimals included; one
+    // outside the rule is said under the field as the form opens, and the
+    // card switched on does not save it.
+    void fideliteThresholdStored_data() {
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QJsonValue>("sent");
+        QTest::newRow("whole") << QJsonValue(12) << "12" << QString() << QJsonValue(12);
+        QTest::newRow("as its text") << QJsonValue("25") << "25" << QString() << QJsonValue(25);
+        QTest::newRow("decimals") << QJsonValue(7.9) << "7,9" << QString() << QJsonValue(7.9);
+        QTest::newRow("decimals as text") << QJsonValue("7.9") << "7,9" << QString() << QJsonValue(7.9);
+        QTest::newRow("zero") << QJsonValue(0) << "0"
+                              << "Nombre trop petit : au moins 1" << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("negative") << QJsonValue(-3) << "-3"
+                                  << "Une valeur négative n'est pas possible"
+                                  << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("over the bound")
+            << QJsonValue(2500) << "2500"
+            << "Nombre trop grand : au plus 1 000" << QJsonValue(QJsonValue::Undefined);
+    }
+    void fideliteThresholdStored() {
+        QFETCH(QJsonValue, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+        QFETCH(QJsonValue, sent);
+        f.menu->setConfig("fidelite", "e1", {{"active", true}, {"seuil", stored}});
         auto* s = openLoaded(new MenuFideliteScreen("e1"));
-        QCOMPARE(s->seuilField()->text(), "25");
+        QCOMPARE(s->seuilField()->text(), shown);
+        auto* error = s->findChild<QLabel*>("seuilErreur");
+        QCOMPARE(error->isVisibleTo(s) ? error->text().replace(QChar(0x202F), u' ').replace(QChar(0xA0), u' ')
+                                       : QString(),
+                 message);
         click(s->saveButton());
+        if (sent.isUndefined()) {
+            testenv::runPosted();
+            QCOMPARE(f.issuedCount(kFidelite, "PUT"), 0);
+            return;
+        }
         QTRY_COMPARE(f.backend().count(kFidelite, "PUT"), 1);
-        QCOMPARE(lastPut(kFidelite).value("seuil"), QJsonValue(25));
+        QCOMPARE(lastPut(kFidelite).value("seuil"), sent);
     }
 
     void fideliteWithoutKeys() {
@@ -460,7 +494,8 @@ private slots:
         QCOMPARE(lastPut(kFidelite).value("recompensePct"), QJsonValue(reward));
     }
 
-    // A percent outside the choices is held, shown and sent back; a switch
+    // A percent outside the choices and a threshold stored with decimals are
+    // held, shown and sent back; a switch
     // turned off sends the values of its hidden block as they stand.
     void fideliteSendsWhatIsHeld() {
         f.menu->setConfig("fidelite", "e1",
@@ -471,10 +506,10 @@ private slots:
                            {"parrainageBonusPct", 15}});
         auto* s = openLoaded(new MenuFideliteScreen("e1"));
         const QPointer<QWidget> page(s);
-        QCOMPARE(s->seuilField()->text(), "7");
+        QCOMPARE(s->seuilField()->text(), "7,9");
         QVERIFY(!s->recompenseChips()->selected());
         QCOMPARE(s->resume()->text(),
-                 "La 7ᵉ commande sera \u221230%. La carte s'affiche sur le lien de commande.");
+                 "La 7,9ᵉ commande sera \u221230%. La carte s'affiche sur le lien de commande.");
         QCOMPARE(s->bonusChips()->selected()->text(), "\u221215%");
         toggle(s->fideliteSwitch());
         toggle(s->parrainageSwitch());
@@ -482,7 +517,7 @@ private slots:
         QTRY_COMPARE(f.backend().count(kFidelite, "PUT"), 1);
         QCOMPARE(lastPut(kFidelite), (QJsonObject{{"espaceId", "e1"},
                                                   {"active", false},
-                                                  {"seuil", 7},
+                                                  {"seuil", 7.9},
                                                   {"recompensePct", 30},
                                                   {"parrainageActive", false},
                                                   {"parrainageBonusPct", 15}}));
