@@ -5,6 +5,7 @@
 #include "features/payout/screens/compte_reception_screen.h"
 #include "support/fake_payout.h"
 #include "support/form_sweep.h"
+#include "support/screen_grab.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -124,6 +125,18 @@ private slots:
         }
         QTRY_COMPARE(f.backend().count(path, "PUT"), 1);
         QCOMPARE(f.backend().requestsTo(path, "PUT").last().jsonObject().value(u"payoutNumber"_s), expected);
+    }
+
+    // A look by eye: a hostile holder's name and a refused number, narrow.
+    void payoutGrabs() {
+        const FakePayout payout(f.backend());
+        auto* screen = f.open(new CompteReceptionScreen);
+        QTRY_VERIFY(!screen->isLoading());
+        QTest::mouseClick(screen->findChild<QAbstractButton*>(u"methode_MOOV_MONEY"_s), Qt::LeftButton);
+        screen->findChild<QLineEdit*>(u"nom"_s)->setText(testenv::hostileName());
+        sweep::enter(screen->findChild<QLineEdit*>(u"numero"_s), u"07 07-a9"_s);
+        QVERIFY(!sweep::messageUnder(screen, u"numero"_s).isEmpty());
+        testenv::grabNarrow(screen, u"compte_reception_hostile"_s);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "features/commande_table/reglages/menu_vitrine_screen.h"
 #include "reglages_fixture.h"
 #include "support/posted_events.h"
+#include "support/screen_grab.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -534,6 +535,30 @@ private slots:
         QVERIFY(f.isOpen(s));
         QVERIFY(s->saveButton()->isEnabled());
         QVERIFY(s->fideliteSwitch()->value());
+    }
+
+    // A look by eye, narrow: a threshold stored with decimals, and the
+    // delivery settings with a long list of zones and recipients of hostile names.
+    void grabs() {
+        f.menu->setConfig("fidelite", "e1", {{"active", true}, {"seuil", 7.9}, {"parrainageActive", true}});
+        auto* fidelite = openLoaded(new MenuFideliteScreen("e1"));
+        testenv::grabNarrow(fidelite, "fidelite_stored");
+        QJsonArray zones;
+        QJsonArray recipients;
+        for (int i = 0; i < 30; ++i) {
+            zones.append(QJsonObject{{"nom", i % 3 ? "Zone " + QString::number(i) : testenv::hostileName()},
+                                     {"frais", 500 * i}});
+            recipients.append(
+                QJsonObject{{"nom", i % 3 ? "Cuisine " + QString::number(i) : testenv::hostileName()},
+                            {"tel", "07 07 07 07 " + QString::number(10 + i)}});
+        }
+        f.menu->setConfig("retrait", "e1",
+                          {{"livraisonActive", true},
+                           {"fraisLivraison", 1500},
+                           {"zones", zones},
+                           {"whatsapps", recipients}});
+        auto* retrait = openLoaded(new MenuRetraitScreen("e1"));
+        testenv::grabNarrow(retrait, "retrait_long_list");
     }
 };
 
