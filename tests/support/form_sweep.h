@@ -87,6 +87,44 @@ inline Outcomes countFromOne() {
     return {refused, refused, refused, refused, refused, refused, refused, QJsonValue(1000), QJsonValue(12)};
 }
 
+// The rows a phone field that needs a number is tried with (empty and blanks
+// refused, under the field or by the button staying off): a number written with spaces, no-break spaces or a
+// leading "+" reads as it is sent, its spaces dropped and its "+" kept; any
+// other character, a "+" anywhere else, digits of another script and more
+// than 15 digits are refused under the field.
+inline void phoneRows(const QString& field) {
+    struct Row {
+        const char* name;
+        QString text;
+        QJsonValue expected;
+    };
+    const std::array<Row, 21> all{{
+        {"empty", QString(), refused},
+        {"blanks", u"   "_s, refused},
+        {"spaced", u"07 07 07 07 07"_s, u"0707070707"_s},
+        {"international", u"+225 07 07 07 07 07"_s, u"+2250707070707"_s},
+        {"no-break spaces", u"07\u00A007\u202F07\u200907 07"_s, u"0707070707"_s},
+        {"pasted with blanks", u"  0707070707 \n"_s, u"0707070707"_s},
+        {"fifteen digits", u"+123 456 789 012 345"_s, u"+123456789012345"_s},
+        {"letters", u"07 07-a9"_s, refused},
+        {"unit word", u"0707070707 (bureau)"_s, refused},
+        {"dashes", u"07-07-07-07-07"_s, refused},
+        {"dots", u"07.07.07.07.07"_s, refused},
+        {"brackets", u"(07) 07 07 07 07"_s, refused},
+        {"plus inside", u"07 07+07 07 07"_s, refused},
+        {"two plus", u"++225 0707070707"_s, refused},
+        {"plus alone", u"+"_s, refused},
+        {"line break inside", u"0707\n070707"_s, refused},
+        {"tab inside", u"0707\t070707"_s, refused},
+        {"arabic-indic digits", u"\u0660\u0667\u0660\u0667\u0660\u0667\u0660\u0667"_s, refused},
+        {"fullwidth digits", u"\uFF10\uFF17\uFF10\uFF17\uFF10\uFF17\uFF10\uFF17"_s, refused},
+        {"sixteen digits", u"1234 5678 9012 3456"_s, refused},
+        {"refused paste over an earlier value", u"sept"_s, refused},
+    }};
+    for (const Row& row : all)
+        QTest::addRow("%s/%s", qPrintable(field), row.name) << field << row.text << row.expected;
+}
+
 // Replaces the field's text as a paste would, through its validator, over
 // an earlier value the field reads: what the field refuses never leaves that
 // value to be saved.

@@ -53,6 +53,30 @@ inline void grabAtScreenSizes(QWidget* window, const QString& name) {
     QCoreApplication::processEvents();
 }
 
+// Saves `widget`'s window below 900 px wide, short and tall (860 x 560,
+// 760 x 900), in both themes, as <name>-<w>x<h>-dark.png and -light.png,
+// when TAVIK_GRAB_DIR is set; the window's size is back afterwards.
+inline void grabNarrow(QWidget* widget, const QString& name) {
+    if (grabDir().isEmpty())
+        return;
+    QWidget* window = widget->window();
+    const QSize before = window->size();
+    for (const QSize size : {QSize(860, 560), QSize(760, 900)}) {
+        window->resize(size);
+        QCoreApplication::processEvents();
+        grabBothThemes(window, name + QStringLiteral("-%1x%2").arg(size.width()).arg(size.height()));
+    }
+    window->resize(before);
+    QCoreApplication::processEvents();
+}
+
+// A name that tries a screen's layout: Arabic with direction marks left open,
+// then 300 letters without a break.
+inline QString hostileName() {
+    return QStringLiteral("\u202B\u0639\u0627\u0626\u0634\u0629 \u200F\u0643\u0648\u0646\u064A ") +
+           QString(300, QLatin1Char('m'));
+}
+
 // Saves a picture of `widget` as grabDir()/<name> (a file name ending in
 // ".png"), only when TAVIK_GRAB_DIR is set; the layouts and restyling already
 // asked for are done first.

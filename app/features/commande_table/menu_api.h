@@ -92,7 +92,7 @@ public:
     struct FideliteConfig {
         QString espaceId = {};
         bool active = false;
-        qint64 seuil = 0;
+        double seuil = 0; // as stored: a threshold saved before the whole-number rule keeps its decimals
         qint64 recompensePct = 0;
         bool parrainageActive = false;
         qint64 parrainageBonusPct = 0;

@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -520,6 +519,82 @@ QStringList PercentValidator::continuations(const QString& text) const {
     return {text.trimmed() + u'0'};
 }
 
+qsizetype phoneDigitCount(const QString& text) {
+    return std::count_if(text.begin(), text.end(), isDigit);
+}
+
+PhoneReading readPhone(const QString& text, const PhoneRule& rule) {
+    const QString body = bodyOf(text);
+    if (body.isEmpty())
+        return {};
+    const QStringView number = body.startsWith(u'+') ? QStringView(body).mid(1) : QStringView(body);
+    QString compact = body.startsWith(u'+') ? u"+"_s : QString();
+    for (const QChar c : number) {
+        if (isDigit(c))
+            compact += c;
+        else if (!isGroupSpace(c))
+            return {.value = std::nullopt,
+                    .refusal = u"Numéro illisible : des chiffres et des espaces, un + au début au besoin"_s};
+    }
+    const qsizetype digits = phoneDigitCount(compact);
+    if (digits == 0)
+        return {.value = std::nullopt, .refusal = u"Numéro illisible : aucun chiffre"_s};
+    if (digits > rule.maxDigits)
+        return {.value = std::nullopt,
+                .refusal =
+                    u"Numéro trop long : "_s + QString::number(rule.maxDigits) + u" chiffres au maximum"_s};
+    return {.value = compact, .refusal = {}};
+}
+
+PhoneValidator::PhoneValidator(const PhoneRule& rule, QObject* parent)
+    : ReadingValidator(parent), m_rule(rule) {}
+
+QString PhoneValidator::readingRefusal(const QString& text) const {
+    if (!showsStored(text))
+        return readPhone(text, m_rule).refusal;
+    // Kept as the backend holds it; only a length beyond the rule is said.
+    return phoneDigitCount(text) > m_rule.maxDigits
+               ? readPhone(QString(m_rule.maxDigits + 1, u'0'), m_rule).refusal
+               : QString();
+}
+
+QStringList PhoneValidator::continuations(const QString& text) const {
+    // "+" on its way to "+225".
+    return {bodyOf(text) + u'0'};
+}
+
+PhoneValidator* acceptPhone(QLineEdit* edit, const PhoneRule& rule) {
+    edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    auto* validator = new PhoneValidator(rule, edit);
+    edit->setValidator(validator);
+    return validator;
+}
+
+void showStoredPhone(QLineEdit* edit, const QString& text) {
+    if (auto* validator = edit->findChild<PhoneValidator*>(QString(), Qt::FindDirectChildrenOnly))
+        validator->keepStoredText(text);
+    edit->setText(text);
+}
+
+PhoneReading phoneIn(const QLineEdit* edit) {
+    const auto* validator = qobject_cast<const PhoneValidator*>(readingValidatorOf(edit));
+    if (!validator)
+        return {};
+    const QString text = edit->text();
+    if (validator->showsStored(text)) {
+        const QString refusal = validator->refusalOf(text);
+        const QString kept = text.trimmed();
+        if (!refusal.isEmpty() || kept.isEmpty())
+            return {.value = std::nullopt, .refusal = refusal};
+        return {.value = kept, .refusal = {}};
+    }
+    return readPhone(text, validator->rule());
+}
+
+QString phoneToSend(const QLineEdit* edit) {
+    return phoneIn(edit).value.value_or(edit->text());
+}
+
 AmountValidator* acceptAmount(QLineEdit* edit, const AmountRule& rule) {
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
     auto* validator = new AmountValidator(rule, edit);
@@ -707,12 +782,6 @@ NumberField::NumberField(QWidget* parent) : QSpinBox(parent) {
 void keepWheelForPage(QAbstractSpinBox* box) {
     box->setFocusPolicy(Qt::StrongFocus);
     box->installEventFilter(new WheelGuard(box));
-}
-
-void acceptDigitsOnly(QLineEdit* edit, bool decimal) {
-    edit->setInputMethodHints(decimal ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
-    edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(decimal ? QStringLiteral("[0-9.]*") : QStringLiteral("[0-9]*")), edit));
 }
 
 void setVisibleLines(QPlainTextEdit* edit, int minLines, int maxLines) {

@@ -51,9 +51,6 @@ public:
 // The same wheel rule for any spin box (dates, times, decimals).
 void keepWheelForPage(QAbstractSpinBox* box);
 
-// A text field that accepts digits only, and "." too when `decimal`.
-void acceptDigitsOnly(QLineEdit* edit, bool decimal = false);
-
 // Amounts are whole FCFA and never negative. The plain, no-break, narrow
 // no-break and thin spaces (the money format's and copied documents') group
 // digits; any other blank inside (a line break, a tab) is refused. So do
@@ -192,6 +189,63 @@ protected:
     QString storedRefusal(double value) const override;
     QStringList continuations(const QString& text) const override;
 };
+
+// Telephone numbers: digits (0 to 9), grouped by spaces as they are written
+// ("07 07 07 07 07"), with a "+" before the country code at the start
+// ("+225 07 07 07 07 07"). Any other character (a letter, a dash, a dot, a
+// line break inside) is refused, and so are more than `maxDigits` digits
+// (the international numbering's limit). Blanks and line breaks around the
+// text are dropped; a blank text reads as nothing, for the form to say
+// whether a number is required. The number reads as it is sent: its spaces
+// dropped, its "+" kept ("+2250707070707").
+struct PhoneRule {
+    static constexpr qsizetype kMaxDigits = 15;
+    qsizetype maxDigits = kMaxDigits;
+};
+
+struct PhoneReading {
+    std::optional<QString> value; // empty when the text is blank or refused
+    QString refusal;
+};
+
+PhoneReading readPhone(const QString& text, const PhoneRule& rule = {});
+// The digits a text holds, whatever else is around them.
+qsizetype phoneDigitCount(const QString& text);
+
+class PhoneValidator : public ReadingValidator {
+    Q_OBJECT
+public:
+    PhoneValidator(const PhoneRule& rule, QObject* parent);
+
+    const PhoneRule& rule() const { return m_rule; }
+    // A number the backend holds, shown as `text`: sent back as it is while
+    // the field shows it (its own spaces or dashes kept), refused only when
+    // longer than the rule allows.
+    void keepStoredText(const QString& text) { m_storedText = text; }
+    bool showsStored(const QString& text) const { return m_storedText && *m_storedText == text; }
+
+protected:
+    QString readingRefusal(const QString& text) const override;
+    // A phone keeps no figure: its stored text is checked by readingRefusal.
+    QString storedRefusal(double) const override { return {}; }
+    QStringList continuations(const QString& text) const override;
+
+private:
+    PhoneRule m_rule;
+    std::optional<QString> m_storedText;
+};
+
+// Makes `edit` a phone field, in the same way as the amount fields: what is
+// typed or pasted stays in sight, and a refusal shows under it.
+PhoneValidator* acceptPhone(QLineEdit* edit, const PhoneRule& rule = {});
+// Shows a number the backend holds in a phone field as it is (showsStored).
+void showStoredPhone(QLineEdit* edit, const QString& text);
+// What a phone field holds: the stored number trimmed while shown, else the
+// number typed; none while blank or refused (any other field reads as blank).
+PhoneReading phoneIn(const QLineEdit* edit);
+// The number to send: what phoneIn reads, or the text as it stands when
+// blank or refused (the form stops on it before sending).
+QString phoneToSend(const QLineEdit* edit);
 
 // Makes `edit` an amount field. Its CaptionedField says a refusal under it as
 // soon as it is typed or pasted, and fails its check while it stands.

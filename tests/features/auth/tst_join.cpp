@@ -45,14 +45,17 @@ private slots:
         QTRY_COMPARE(f.tabsShown(), QStringList({"Caisse", "Commande", "Profil"}));
     }
 
-    void fieldKeepsEightCharacters() {
+    // A longer code stays in sight whole (upper-cased), to be refused as it is
+    // rather than cut to one that may belong to someone else.
+    void fieldKeepsWhatIsTyped() {
         f.type(screen, "Code d'invitation", "tav-ab12xyz");
-        QCOMPARE(code()->text(), QStringLiteral("TAV-AB12"));
+        QCOMPARE(code()->text(), QStringLiteral("TAV-AB12XYZ"));
     }
 
     void malformedCodes_data() {
         QTest::addColumn<QString>("typed");
         QTest::newRow("seven characters") << "TAV-AB1";
+        QTest::newRow("eleven characters") << "TAV-AB12XYZ";
         QTest::newRow("no hyphen") << "TAVXAB12";
         QTest::newRow("other prefix") << "TAB-AB12";
         QTest::newRow("four spaces") << "TAV-    ";

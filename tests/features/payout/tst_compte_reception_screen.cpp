@@ -68,9 +68,12 @@ private slots:
         QTest::newRow("8 digits") << "methode_MTN_MOMO"
                                   << "07000000"
                                   << "07000000" << true;
-        QTest::newRow("letters dropped") << "methode_WAVE"
-                                         << "07ab00c0000"
-                                         << "07000000" << true;
+        QTest::newRow("letters kept in sight, refused") << "methode_WAVE"
+                                                        << "07ab00c0000"
+                                                        << "07ab00c0000" << false;
+        QTest::newRow("spaces and a plus") << "methode_WAVE"
+                                           << "+225 07 00 00"
+                                           << "+225 07 00 00" << true;
         QTest::newRow("cash needs none") << "methode_CASH"
                                          << ""
                                          << "" << true;

@@ -346,6 +346,26 @@ private slots:
         QCOMPARE(f.nav()->currentOverlay(), form);
         QVERIFY(form->findChild<QPushButton*>("publier")->isEnabled());
     }
+
+    // Conditions past 120 characters stay whole in sight, counted, and are
+    // refused under the field: never cut where a paste went past the limit.
+    void longConditionsAreRefusedNotCut() {
+        f.backend().setCollection(FakePromotions::kTargets, {kTarget});
+        auto* s = openScreen();
+        QTest::mouseClick(s->findChild<QPushButton*>("nouvellePromotion"), Qt::LeftButton);
+        auto* form = testenv::overlayOf<_PromotionForm>(f.nav());
+        QVERIFY(form);
+        auto* conditions = form->findChild<QLineEdit*>("conditions");
+        const QString pasted = QString(150, u'a');
+        conditions->insert(pasted);
+        QCOMPARE(conditions->text(), pasted);
+        QCOMPARE(form->findChild<QLabel*>("compteur")->text(), "150/120");
+        QTest::mouseClick(form->findChild<QPushButton*>("publier"), Qt::LeftButton);
+        QCOMPARE(form->findChild<QLabel*>("conditionsErreur")->text(),
+                 "Conditions trop longues : 120 caractères au plus");
+        QCOMPARE(f.issuedCount(kItems, "POST"), 0);
+        QCOMPARE(f.nav()->currentOverlay(), form);
+    }
 };
 
 QTEST_MAIN(TstPromotionsScreen)

@@ -218,7 +218,10 @@ private slots:
         type(form, "clientTelephone", "07 07-a9");
         type(form, "nbInvites", "2.5x");
         type(form, "montantTotal", "1500.5x");
-        QCOMPARE(field<QLineEdit>(form, "clientTelephone")->text(), QStringLiteral("07079"));
+        // A phone keeps what is typed in sight too, to refuse it with a word.
+        QCOMPARE(field<QLineEdit>(form, "clientTelephone")->text(), QStringLiteral("07 07-a9"));
+        QCOMPARE(message(form, "clientTelephone"),
+                 QStringLiteral("Numéro illisible : des chiffres et des espaces, un + au début au besoin"));
         // A count keeps what is typed in sight, to refuse it with a word.
         QCOMPARE(field<QLineEdit>(form, "nbInvites")->text(), QStringLiteral("2.5x"));
         QCOMPARE(message(form, "nbInvites"), QStringLiteral("Nombre illisible : des chiffres seulement"));

@@ -2,7 +2,10 @@
 #include "features/evenement/screens/prestataires_tab.h"
 #include "features/evenement/screens/rentabilite_tab.h"
 #include "features/finance/screens/add_transaction_sheet.h"
+#include "features/payout/screens/compte_reception_screen.h"
+#include "support/fake_payout.h"
 #include "support/form_sweep.h"
+#include "support/screen_grab.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -11,7 +14,7 @@ using namespace Qt::StringLiterals;
 using sweep::refused;
 
 // The money typed into the ledger, an event's expenses and its providers'
-// quotes, tried with the sweep's rows: read exactly or refused under the
+// quotes, and the payout account's number, tried with the sweep's rows: read exactly or refused under the
 // field, nothing sent or stored while refused.
 class TstSweepFinance : public QObject {
     Q_OBJECT
@@ -95,6 +98,45 @@ private slots:
         }
         QVERIFY(added);
         QCOMPARE(QJsonValue(added->montantDevis), expected);
+    }
+
+    void payoutNumber_data() {
+        sweep::columns();
+        sweep::phoneRows(u"numero"_s);
+    }
+    void payoutNumber() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QJsonValue, expected);
+        const QString path = u"/organization/payout"_s;
+        const FakePayout payout(f.backend());
+        auto* screen = f.open(new CompteReceptionScreen);
+        QTRY_VERIFY(!screen->isLoading());
+        QTest::mouseClick(screen->findChild<QAbstractButton*>(u"methode_WAVE"_s), Qt::LeftButton);
+        sweep::enter(screen->findChild<QLineEdit*>(field), text);
+        auto* save = screen->findChild<QAbstractButton*>(u"enregistrer"_s);
+        QTest::mouseClick(save, Qt::LeftButton);
+        if (expected.isUndefined()) {
+            testenv::runPosted();
+            QVERIFY(!save->isEnabled());
+            QCOMPARE(sweep::messageUnder(screen, field).isEmpty(), text.trimmed().isEmpty());
+            QCOMPARE(f.issuedCount(path, "PUT"), 0);
+            return;
+        }
+        QTRY_COMPARE(f.backend().count(path, "PUT"), 1);
+        QCOMPARE(f.backend().requestsTo(path, "PUT").last().jsonObject().value(u"payoutNumber"_s), expected);
+    }
+
+    // A look by eye: a hostile holder's name and a refused number, narrow.
+    void payoutGrabs() {
+        const FakePayout payout(f.backend());
+        auto* screen = f.open(new CompteReceptionScreen);
+        QTRY_VERIFY(!screen->isLoading());
+        QTest::mouseClick(screen->findChild<QAbstractButton*>(u"methode_MOOV_MONEY"_s), Qt::LeftButton);
+        screen->findChild<QLineEdit*>(u"nom"_s)->setText(testenv::hostileName());
+        sweep::enter(screen->findChild<QLineEdit*>(u"numero"_s), u"07 07-a9"_s);
+        QVERIFY(!sweep::messageUnder(screen, u"numero"_s).isEmpty());
+        testenv::grabNarrow(screen, u"compte_reception_hostile"_s);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "features/reservations/screens/reservation_form_screen.h"
 #include "support/app_fixture.h"
 #include "support/form_sweep.h"
+#include "support/screen_grab.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -13,7 +14,7 @@ using namespace Qt::StringLiterals;
 using sweep::absent;
 using sweep::refused;
 
-// The reservation form's figures and a Tavikplace promotion's discount, tried
+// The reservation form's figures and phone and a Tavikplace promotion's discount, tried
 // with the sweep's rows: read exactly or refused under the field, nothing sent
 // while refused.
 class TstSweepReservations : public QObject {
@@ -43,6 +44,7 @@ private slots:
         // Empty is no deposit paid: left out.
         sweep::rows(u"acompteVerse"_s, {absent, absent, refused, refused, refused, QJsonValue(0), refused,
                                         QJsonValue(1000), QJsonValue(12)});
+        sweep::phoneRows(u"clientTelephone"_s);
     }
     void reservation() {
         QFETCH(QString, field);
@@ -71,6 +73,19 @@ private slots:
         }
         QTRY_COMPARE(f.backend().count(path, "POST"), 1);
         QCOMPARE(orAbsent(f.backend().requestsTo(path, "POST").last().jsonObject(), field), expected);
+    }
+
+    // A look by eye: a hostile name, a refused phone and the form's messages, narrow.
+    void grabs() {
+        auto* form = f.open(new ReservationFormScreen);
+        QTRY_VERIFY(!form->isLoadingEspaces());
+        form->findChild<QLineEdit*>(u"clientNom"_s)->setText(testenv::hostileName());
+        form->findChild<QLineEdit*>(u"nomEvenement"_s)->setText(testenv::hostileName());
+        sweep::enter(form->findChild<QLineEdit*>(u"clientTelephone"_s), u"07 07-a9"_s);
+        QTest::mouseClick(form->findChild<QAbstractButton*>(u"creerReservation"_s), Qt::LeftButton);
+        testenv::runPosted();
+        QCOMPARE(f.issuedCount(u"/event/reservations"_s, "POST"), 0);
+        testenv::grabNarrow(form, u"reservation_form_hostile"_s);
     }
 
     void promotion_data() {

@@ -4,6 +4,7 @@
 #include "features/pos/pos_storage.h"
 #include "features/ventes_add/screens/options_catalogue_screen.h"
 #include "support/posted_events.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
 
@@ -285,6 +286,22 @@ private slots:
         QTEST(added.prixClient, "prixSaved");
         QTEST(added.cout, "coutSaved");
         QCOMPARE(shown(screen).last(), "Photobooth");
+    }
+
+    // A look by eye, narrow: a long catalogue with hostile names, and the sheet of one.
+    void grabs() {
+        QList<OptionAdditionnelle> options;
+        for (int i = 0; i < 40; ++i)
+            options << option(QString::number(i),
+                              i % 4 ? "Option " + QString::number(i) : testenv::hostileName(),
+                              25000 + 1000 * i, 10000 * (i % 5));
+        storeOptions(options);
+        OptionsCatalogueScreen* screen = open();
+        QTRY_VERIFY(loaded(screen));
+        testenv::grabNarrow(screen, "options_catalogue_long");
+        menuAction(screen, 0, "modifier");
+        QVERIFY(sheet());
+        testenv::grabNarrow(sheet(), "options_catalogue_sheet");
     }
 
     void editKeepsThePlace() {

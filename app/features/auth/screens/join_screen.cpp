@@ -68,7 +68,6 @@ InvitationScreen::InvitationScreen(QWidget* parent)
     m_code->setAccessibleName(QStringLiteral("Code d'invitation"));
     m_code->setInputMethodHints(Qt::ImhUppercaseOnly);
     m_code->setValidator(new UpperCaseFormatter(m_code));
-    m_code->setMaxLength(kCodeLength);
     m_code->setAlignment(Qt::AlignCenter);
     QFont codeFont = m_code->font();
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 4);

@@ -123,9 +123,14 @@ QCoro::Task<> MenuFideliteScreen::_load() {
         [this](const QJsonObject& record) {
             m_active->setValue(record.value(u"active"_s) == QJsonValue(true));
             // Stored as a number or as its text.
+            // A stored threshold is shown and kept as it is (7,9 stays 7,9);
+            // one outside the rule is said under the field.
             const std::optional<double> seuil = reglages::figure(record.value(u"seuil"_s));
-            m_seuilLu = seuil ? qint64(*seuil) : kDefaultSeuil;
-            m_seuil->setText(QString::number(m_seuilLu));
+            m_seuilLu = seuil.value_or(double(kDefaultSeuil));
+            if (seuil)
+                showStoredAmount(m_seuil, *seuil);
+            else
+                m_seuil->setText(QString::number(kDefaultSeuil));
             m_recompense->setValue(reglages::wholeOr(record.value(u"recompensePct"_s), 100));
             m_parrainage->setValue(record.value(u"parrainageActive"_s) == QJsonValue(true));
             m_bonus->setValue(reglages::wholeOr(record.value(u"parrainageBonusPct"_s), 10));
@@ -140,13 +145,13 @@ void MenuFideliteScreen::showBlocks() {
 }
 
 void MenuFideliteScreen::showResume() {
-    const std::optional<qint64> seuil = amountIn(m_seuil).value;
+    const std::optional<double> seuil = amountFigureIn(m_seuil);
     const qint64 pct = m_recompense->value();
-    if (!seuil || *seuil < 1) {
+    if (!seuil || *seuil < 1 || !inputRefusal(m_seuil).isEmpty()) {
         m_resume->setText(u"Indiquez après combien de commandes la récompense tombe."_s);
         return;
     }
-    m_resume->setText(u"La "_s + QString::number(*seuil) + u"ᵉ commande sera "_s +
+    m_resume->setText(u"La "_s + quantityText(*seuil) + u"ᵉ commande sera "_s +
                       (pct == 100 ? u"offerte"_s : fidelitePercent(pct)) +
                       u". La carte s'affiche sur le lien de commande."_s);
 }
@@ -156,10 +161,11 @@ QCoro::Task<bool> MenuFideliteScreen::_save() {
     // field is hidden and an unreadable one keeps the value loaded.
     if (m_active->value() && !m_seuilField->validate())
         return Submitter::refused();
-    const std::optional<qint64> seuil = amountIn(m_seuil).value;
+    const std::optional<double> seuil = amountFigureIn(m_seuil);
+    const bool read = seuil && inputRefusal(m_seuil).isEmpty();
     const MenuApi::FideliteConfig config{.espaceId = espaceId(),
                                          .active = m_active->value(),
-                                         .seuil = seuil && *seuil >= 1 ? *seuil : m_seuilLu,
+                                         .seuil = read ? *seuil : m_seuilLu,
                                          .recompensePct = m_recompense->value(),
                                          .parrainageActive = m_parrainage->value(),
                                          .parrainageBonusPct = m_bonus->value()};

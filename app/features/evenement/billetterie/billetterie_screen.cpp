@@ -227,10 +227,11 @@ _TypeRow::_TypeRow(QWidget* parent)
     prix->setObjectName(u"prix"_s);
     prix->setPlaceholderText(u"Prix *"_s);
     acceptAmount(prix);
-    // An empty quota is sent as none (0): the field says so.
+    // An empty quota is sent as none (0), and 0 is none too: the field and the
+    // sheet's note say so.
     quota->setObjectName(u"quota"_s);
     quota->setPlaceholderText(u"Sans quota"_s);
-    quota->setToolTip(u"Vide : aucun quota"_s);
+    quota->setToolTip(u"Vide ou 0 : aucun quota"_s);
     acceptWhole(quota, {.maximum = 1'000'000});
     // What the price or the quota refuses shows under it as it is typed.
     m_fields = {new CaptionedField(QString(), nom, checks::required(nom, u"Nommez ce type"_s), this),
@@ -283,6 +284,12 @@ _CreateSheet::_CreateSheet(QWidget* parent)
     connect(m_dateTile, &QPushButton::clicked, this, [this] { _pickDate(); });
     column()->addWidget(m_dateTile);
     column()->addWidget(colourLabel(u"Types de tickets"_s, role(&AppColorsData::textPrimary), 15, true));
+    // A quota of 0 is no quota, as an empty one is: said once for every row.
+    QLabel* quotaNote =
+        colourLabel(u"Quota vide ou 0 : places sans limite"_s, role(&AppColorsData::textMuted), 12);
+    quotaNote->setObjectName(u"quotaNote"_s);
+    quotaNote->setWordWrap(true);
+    column()->addWidget(quotaNote);
     m_rowsLayout->setSpacing(8);
     column()->addLayout(m_rowsLayout);
     auto* add =

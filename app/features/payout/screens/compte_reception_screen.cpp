@@ -98,8 +98,7 @@ CompteReceptionScreen::CompteReceptionScreen(QWidget* parent)
     numberColumn->addWidget(textLabel(u"NUMÉRO MOBILE MONEY"_s, TextStyle::SectionTitle));
     m_number = iconLineEdit(u"numero"_s, payout_icons::kPhone);
     m_number->setPlaceholderText(u"Ex : 0700000000"_s);
-    m_number->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    acceptDigitsOnly(m_number);
+    acceptPhone(m_number);
     connect(m_number, &QLineEdit::textChanged, this, &CompteReceptionScreen::refresh);
     m_numberField = new CaptionedField(QString(), m_number);
     numberColumn->addWidget(m_numberField);
@@ -149,7 +148,7 @@ QCoro::Task<> CompteReceptionScreen::_load() {
         const QJsonObject account = answer.toObject();
         const QJsonValue method = account.value("payoutMethod"_L1);
         m_payoutMethod = method.isString() ? std::optional(method.toString()) : std::nullopt;
-        m_number->setText(account.value("payoutNumber"_L1).toString());
+        showStoredPhone(m_number, account.value("payoutNumber"_L1).toString());
         m_name->setText(account.value("payoutName"_L1).toString());
     } catch (...) {
         failure = payout_dialogs::failureText(std::current_exception());
@@ -167,16 +166,13 @@ QCoro::Task<> CompteReceptionScreen::_load() {
 }
 
 namespace {
-constexpr qsizetype kNumberMaxDigits = 15;
+constexpr qsizetype kNumberMinDigits = 8;
 } // namespace
 
-bool CompteReceptionScreen::numberTooLong() const {
-    return m_number->text().trimmed().size() > kNumberMaxDigits;
-}
-
 bool CompteReceptionScreen::_canSave() const {
-    const qsizetype digits = m_number->text().trimmed().size();
-    return m_payoutMethod && !m_submit->isBusy() && (_estCash() || (digits >= 8 && !numberTooLong()));
+    // A number refused is said under its field; one too short only keeps the button off.
+    const bool number = phoneIn(m_number).value && phoneDigitCount(m_number->text()) >= kNumberMinDigits;
+    return m_payoutMethod && !m_submit->isBusy() && (_estCash() || number);
 }
 
 void CompteReceptionScreen::choose(const QString& method) {
@@ -189,7 +185,6 @@ void CompteReceptionScreen::refresh() {
         setStyleProperty(chip, "selected",
                          m_payoutMethod && chip->objectName() == u"methode_"_s + *m_payoutMethod);
     m_numberBlock->setVisible(!_estCash());
-    m_numberField->setError(numberTooLong() ? u"Numéro trop long : 15 chiffres au maximum"_s : QString());
     if (!m_submit->isBusy())
         m_button->setEnabled(_canSave());
 }
@@ -197,8 +192,7 @@ void CompteReceptionScreen::refresh() {
 QCoro::Task<bool> CompteReceptionScreen::_save() {
     if (!_canSave())
         return Submitter::refused();
-    const std::optional<QString> number =
-        _estCash() ? std::nullopt : std::optional(m_number->text().trimmed());
+    const std::optional<QString> number = _estCash() ? std::nullopt : phoneIn(m_number).value;
     const QString name = m_name->text().trimmed();
     return m_submit->run([guard = m_submit->guard(), method = *m_payoutMethod,
                           name = name.isEmpty() ? std::nullopt : std::optional(name),

@@ -29,7 +29,6 @@ private:
     bool _estCash() const { return m_payoutMethod == QLatin1String("CASH"); }
     bool _canSave() const;
     // Longer than a number can be (15 digits, the international numbering's limit).
-    bool numberTooLong() const;
     void choose(const QString& method);
     void refresh();
     QCoro::Task<bool> _save();

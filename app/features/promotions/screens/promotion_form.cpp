@@ -22,6 +22,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kFormConnection = u"Connexion impossible. Réessayez."_s;
+constexpr qsizetype kConditionsMaximum = 120;
 
 QLabel* formCaption(const QString& text) {
     return textLabel(text, TextStyle::BodySmall);
@@ -61,7 +62,6 @@ _PromotionForm::_PromotionForm(QList<QJsonObject> targets, QStringList titles, Q
     m_conditions->setObjectName(u"conditions"_s);
     m_conditions->setPlaceholderText(u"en semaine"_s);
     m_conditions->setAccessibleName(u"Conditions"_s);
-    m_conditions->setMaxLength(120);
     m_counter->setObjectName(u"compteur"_s);
     m_counter->setAlignment(Qt::AlignRight);
     setTextStyle(m_counter, TextStyle::BodySmall);
@@ -73,7 +73,15 @@ _PromotionForm::_PromotionForm(QList<QJsonObject> targets, QStringList titles, Q
     discountColumn->addStretch();
     auto* conditionsColumn = new QVBoxLayout;
     conditionsColumn->addWidget(formCaption(u"Conditions"_s));
-    conditionsColumn->addWidget(m_conditions);
+    // A longer text stays in sight, counted over 120, and is refused under the
+    // field rather than cut where the paste went past it.
+    m_conditionsField = new CaptionedField({}, m_conditions, [this] {
+        return m_conditions->text().size() > kConditionsMaximum
+                   ? u"Conditions trop longues : "_s + QString::number(kConditionsMaximum) +
+                         u" caractères au plus"_s
+                   : QString();
+    });
+    conditionsColumn->addWidget(m_conditionsField);
     conditionsColumn->addWidget(m_counter);
     fields->addLayout(discountColumn);
     fields->addLayout(conditionsColumn, 1);
@@ -123,7 +131,8 @@ QString _PromotionForm::errorText() const {
 
 void _PromotionForm::refreshPreview() {
     m_preview->setText(u"🏷️ "_s + promotion::preview(draft()));
-    m_counter->setText(QString::number(m_conditions->text().size()) + u"/120"_s);
+    m_counter->setText(QString::number(m_conditions->text().size()) + u"/"_s +
+                       QString::number(kConditionsMaximum));
 }
 
 void _PromotionForm::setEnd(const QDate& day) {
@@ -144,7 +153,8 @@ QCoro::Task<> _PromotionForm::_pickEnd() {
 }
 
 QCoro::Task<> _PromotionForm::_submit() {
-    if (m_busy || !m_discountField->validate())
+    const bool conditionsRead = m_conditionsField->validate();
+    if (m_busy || !m_discountField->validate() || !conditionsRead)
         co_return;
     const QJsonObject body = promotion::body(draft());
     m_busy = true;

@@ -43,6 +43,7 @@ private:
     QLineEdit* m_discount;
     CaptionedField* m_discountField;
     QLineEdit* m_conditions;
+    CaptionedField* m_conditionsField = nullptr;
     QLabel* m_counter;
     QPushButton* m_endButton;
     QLabel* m_preview;

@@ -83,7 +83,7 @@ ReservationFormScreen::ReservationFormScreen(QWidget* parent)
     QVBoxLayout* column = m_page->column();
     const QString champRequis = u"Champ requis"_s;
     const QString requis = u"Requis"_s;
-    acceptDigitsOnly(m_telephone);
+    acceptPhone(m_telephone);
     acceptWhole(m_nbInvites, {.minimum = 1, .maximum = kInvitesMaximum});
     acceptAmount(m_montant);
     acceptAmount(m_acompte);
@@ -175,7 +175,7 @@ ReservationDraft ReservationFormScreen::draft() const {
     // A refused amount stays as typed: the form stops on it before sending.
     return {m_espace->currentData().toString(),
             m_clientNom->text(),
-            m_telephone->text(),
+            phoneToSend(m_telephone),
             m_email->text(),
             m_type->currentData().toString(),
             m_nomEvenement->text(),

@@ -4,6 +4,7 @@
 #include "features/commande_table/reglages/menu_vitrine_screen.h"
 #include "reglages_fixture.h"
 #include "support/posted_events.h"
+#include "support/screen_grab.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -393,14 +394,48 @@ private slots:
 
     // --- Loyalty ---
 
-    // A threshold stored as its text is that number, sent back unchanged.
-    void fideliteThresholdStoredAsText() {
-        f.menu->setConfig("fidelite", "e1", {{"active", true}, {"seuil", "25"}});
+    // A stored threshold is shown as it is and sent back unchanged when the
+    // form is saved as it opened, its text or its decimals included; one
+    // outside the rule is said under the field as the form opens, and the
+    // card switched on does not save it.
+    void fideliteThresholdStored_data() {
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QJsonValue>("sent");
+        QTest::newRow("whole") << QJsonValue(12) << "12" << QString() << QJsonValue(12);
+        QTest::newRow("as its text") << QJsonValue("25") << "25" << QString() << QJsonValue(25);
+        QTest::newRow("decimals") << QJsonValue(7.9) << "7,9" << QString() << QJsonValue(7.9);
+        QTest::newRow("decimals as text") << QJsonValue("7.9") << "7,9" << QString() << QJsonValue(7.9);
+        QTest::newRow("zero") << QJsonValue(0) << "0"
+                              << "Nombre trop petit : au moins 1" << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("negative") << QJsonValue(-3) << "-3"
+                                  << "Une valeur négative n'est pas possible"
+                                  << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("over the bound")
+            << QJsonValue(2500) << "2500"
+            << "Nombre trop grand : au plus 1 000" << QJsonValue(QJsonValue::Undefined);
+    }
+    void fideliteThresholdStored() {
+        QFETCH(QJsonValue, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+        QFETCH(QJsonValue, sent);
+        f.menu->setConfig("fidelite", "e1", {{"active", true}, {"seuil", stored}});
         auto* s = openLoaded(new MenuFideliteScreen("e1"));
-        QCOMPARE(s->seuilField()->text(), "25");
+        QCOMPARE(s->seuilField()->text(), shown);
+        auto* error = s->findChild<QLabel*>("seuilErreur");
+        QCOMPARE(error->isVisibleTo(s) ? error->text().replace(QChar(0x202F), u' ').replace(QChar(0xA0), u' ')
+                                       : QString(),
+                 message);
         click(s->saveButton());
+        if (sent.isUndefined()) {
+            testenv::runPosted();
+            QCOMPARE(f.issuedCount(kFidelite, "PUT"), 0);
+            return;
+        }
         QTRY_COMPARE(f.backend().count(kFidelite, "PUT"), 1);
-        QCOMPARE(lastPut(kFidelite).value("seuil"), QJsonValue(25));
+        QCOMPARE(lastPut(kFidelite).value("seuil"), sent);
     }
 
     void fideliteWithoutKeys() {
@@ -460,7 +495,8 @@ private slots:
         QCOMPARE(lastPut(kFidelite).value("recompensePct"), QJsonValue(reward));
     }
 
-    // A percent outside the choices is held, shown and sent back; a switch
+    // A percent outside the choices and a threshold stored with decimals are
+    // held, shown and sent back; a switch
     // turned off sends the values of its hidden block as they stand.
     void fideliteSendsWhatIsHeld() {
         f.menu->setConfig("fidelite", "e1",
@@ -471,10 +507,10 @@ private slots:
                            {"parrainageBonusPct", 15}});
         auto* s = openLoaded(new MenuFideliteScreen("e1"));
         const QPointer<QWidget> page(s);
-        QCOMPARE(s->seuilField()->text(), "7");
+        QCOMPARE(s->seuilField()->text(), "7,9");
         QVERIFY(!s->recompenseChips()->selected());
         QCOMPARE(s->resume()->text(),
-                 "La 7ᵉ commande sera \u221230%. La carte s'affiche sur le lien de commande.");
+                 "La 7,9ᵉ commande sera \u221230%. La carte s'affiche sur le lien de commande.");
         QCOMPARE(s->bonusChips()->selected()->text(), "\u221215%");
         toggle(s->fideliteSwitch());
         toggle(s->parrainageSwitch());
@@ -482,7 +518,7 @@ private slots:
         QTRY_COMPARE(f.backend().count(kFidelite, "PUT"), 1);
         QCOMPARE(lastPut(kFidelite), (QJsonObject{{"espaceId", "e1"},
                                                   {"active", false},
-                                                  {"seuil", 7},
+                                                  {"seuil", 7.9},
                                                   {"recompensePct", 30},
                                                   {"parrainageActive", false},
                                                   {"parrainageBonusPct", 15}}));
@@ -499,6 +535,30 @@ private slots:
         QVERIFY(f.isOpen(s));
         QVERIFY(s->saveButton()->isEnabled());
         QVERIFY(s->fideliteSwitch()->value());
+    }
+
+    // A look by eye, narrow: a threshold stored with decimals, and the
+    // delivery settings with a long list of zones and recipients of hostile names.
+    void grabs() {
+        f.menu->setConfig("fidelite", "e1", {{"active", true}, {"seuil", 7.9}, {"parrainageActive", true}});
+        auto* fidelite = openLoaded(new MenuFideliteScreen("e1"));
+        testenv::grabNarrow(fidelite, "fidelite_stored");
+        QJsonArray zones;
+        QJsonArray recipients;
+        for (int i = 0; i < 30; ++i) {
+            zones.append(QJsonObject{{"nom", i % 3 ? "Zone " + QString::number(i) : testenv::hostileName()},
+                                     {"frais", 500 * i}});
+            recipients.append(
+                QJsonObject{{"nom", i % 3 ? "Cuisine " + QString::number(i) : testenv::hostileName()},
+                            {"tel", "07 07 07 07 " + QString::number(10 + i)}});
+        }
+        f.menu->setConfig("retrait", "e1",
+                          {{"livraisonActive", true},
+                           {"fraisLivraison", 1500},
+                           {"zones", zones},
+                           {"whatsapps", recipients}});
+        auto* retrait = openLoaded(new MenuRetraitScreen("e1"));
+        testenv::grabNarrow(retrait, "retrait_long_list");
     }
 };
 
