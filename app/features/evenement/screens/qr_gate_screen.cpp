@@ -565,8 +565,9 @@ void QrGateScreen::_editAgent() {
 void QrGateScreen::_onDetect(const QStringList& codes) {
     if (m_busy || m_paused || codes.isEmpty())
         return;
-    // Blanks a keyboard scanner or a typing hand puts around the code are no part of it.
-    const QString value = codes.first().trimmed();
+    // Blanks a keyboard scanner or a typing hand puts around the code are no
+    // part of it; an accent it sends decomposed is the same letter.
+    const QString value = codes.first().trimmed().normalized(QString::NormalizationForm_C);
     if (value.isEmpty() || m_lastCode == value)
         return;
     m_lastCode = value;
@@ -593,9 +594,10 @@ template <class Check> std::optional<gate_checkin::CheckIn> offlineCheck(Check c
 QCoro::Task<> QrGateScreen::check(QString code) {
     QPointer<QrGateScreen> self(this);
     _ScanResult result;
-    const bool staff = code.startsWith(u"PERS_"_s);
+    // The prefixes in any case, as the rest of the code (a scanner with Caps Lock on).
+    const bool staff = code.startsWith(u"PERS_"_s, Qt::CaseInsensitive);
     std::optional<gate_checkin::CheckIn> local;
-    if (staff || code.startsWith(u"PREST_"_s))
+    if (staff || code.startsWith(u"PREST_"_s, Qt::CaseInsensitive))
         local = offlineCheck([&](const QDateTime& now) {
             return staff ? gate_checkin::personnel(code, now) : gate_checkin::prestataire(code, now);
         });
