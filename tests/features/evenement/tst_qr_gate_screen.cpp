@@ -27,6 +27,10 @@ using Counts = QrGateScreen::Counts;
 namespace {
 
 const QDateTime kTen(QDate(2026, 6, 14), QTime(10, 0));
+// A name pasted from a chat: Arabic, stray direction marks, 300 letters.
+const QString kArabicName =
+    QStringLiteral("\u202E\u0639\u0627\u0626\u0634\u0629 \u2067\u0645\u062D\u0645\u062F\u2069 ") +
+    QStringLiteral("\u0632\u064A\u0646\u0628 ").repeated(58) + QStringLiteral("\u2069");
 
 // What the gate says of a ticket code no ticket office of the device sold.
 _ScanResult unknownTicket() {
@@ -116,6 +120,9 @@ private slots:
             if (code == "TAVIK-ok")
                 return FakeResponse::json(QJsonObject{
                     {"succes", true}, {"nom", "Awa"}, {"typeBadge", "VIP"}, {"details", "Table 4"}});
+            if (code == "TAVIK-long")
+                return FakeResponse::json(QJsonObject{
+                    {"succes", true}, {"nom", kArabicName}, {"typeBadge", "VIP"}, {"details", kArabicName}});
             if (code == "TAVIK-presse")
                 return FakeResponse::json(
                     QJsonObject{{"succes", true}, {"nom", "Kofi"}, {"typeBadge", "PRESSE"}});
@@ -405,6 +412,19 @@ private slots:
                     arrived << key + u'/' + v.toObject().value("id").toString();
         QCOMPARE(arrived, checkedIn.isEmpty() ? QStringList() : QStringList{checkedIn});
         QVERIFY(scannerBodies.isEmpty());
+    }
+
+    // A guest's hostile name on the result card, narrow and at two heights; with the backend out of reach.
+    void resultCardGrabs() {
+        if (testenv::grabDir().isEmpty())
+            return;
+        QrGateScreen* gate = openScanning();
+        QVERIFY(scan(gate, u"TAVIK-long"_s));
+        grabSizes(u"guest_hostile_name"_s);
+        clock->advance(3000ms);
+        f.backend().dropNext("/event/qr/scanner");
+        QVERIFY(scan(gate, u"TAVIK-ok"_s));
+        grabSizes(u"offline"_s);
     }
 
     // A scan whose answer was lost, then a copy of the same invitation scanned:
