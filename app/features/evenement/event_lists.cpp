@@ -28,6 +28,34 @@ std::optional<ParsedCode> parseCode(const QString& code) {
     return ParsedCode{pieces.mid(1, pieces.size() - 2).join(u'_'), pieces.last()};
 }
 
+namespace {
+
+// Case folded, accents taken off.
+QString folded(const QString& text) {
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_Enclosing)
+            out += c;
+    return out.toCaseFolded();
+}
+
+} // namespace
+
+QString asciiOnly(const QString& text) {
+    QString out;
+    for (const QChar c : text)
+        if (c.unicode() < 0x80)
+            out += c;
+    return out;
+}
+
+bool typedAs(const QString& scanned, const QString& stored) {
+    const QString typed = folded(scanned);
+    return typed == folded(stored) || typed == folded(asciiOnly(stored));
+}
+
 std::optional<QDateTime> readTime(const QString& iso) {
     return local_time_ids::readIso(iso);
 }

@@ -30,6 +30,34 @@ struct ParsedCode {
 };
 std::optional<ParsedCode> parseCode(const QString& code);
 
+// The characters of `text` a keyboard of any layout types: plain ASCII.
+QString asciiOnly(const QString& text);
+
+// What a scanner hands the gate for a code is not always what was printed: a
+// keyboard scanner with Caps Lock on inverts the case, one set to a layout
+// without accented letters types "E" or nothing for "É", another sends it
+// decomposed. `scanned` is read as `stored` when both are the same but for
+// that: their case, their accents, or the letters outside ASCII dropped.
+bool typedAs(const QString& scanned, const QString& stored);
+
+// The one of `candidates` a scanned code names: the one it names exactly,
+// else the only one it names loosely (`typedAs`); none when two or more could
+// be meant, so a loose match never picks the wrong one.
+template <class T, class Exact, class Loose>
+std::optional<T> pickScanned(const QList<T>& candidates, Exact exact, Loose loose) {
+    std::optional<T> found;
+    int loosely = 0;
+    for (const T& c : candidates) {
+        if (exact(c))
+            return c;
+        if (loose(c)) {
+            found = c;
+            ++loosely;
+        }
+    }
+    return loosely == 1 ? found : std::nullopt;
+}
+
 // An ISO-8601 text as local time; none when it is not one.
 std::optional<QDateTime> readTime(const QString& iso);
 // "HH:mm" of an ISO-8601 text in local time; empty when it is not one.

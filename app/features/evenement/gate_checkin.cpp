@@ -42,46 +42,77 @@ struct Names {
     QString noMatch; // no such member in the list
 };
 
+// The key of the stored list the code's reservation names: the one it
+// names exactly, else the only one it names loosely. None when there is none.
+std::optional<QString> listKey(const QString& keyPrefix, const QString& reservationId) {
+    QStringList keys;
+    for (const QString& key : platform::preferences().keys())
+        if (key.startsWith(keyPrefix))
+            keys << key;
+    return event_lists::pickScanned(
+        keys, [&](const QString& key) { return key.mid(keyPrefix.size()) == reservationId; },
+        [&](const QString& key) { return event_lists::typedAs(reservationId, key.mid(keyPrefix.size())); });
+}
+
 // Finds the scanned object in the stored list and lets `visit` change it; the
 // whole list is written back (also when nothing changed). A list that cannot
-// be read gives a failure and is left as it is.
+// be read gives a failure and is left as it is. The list and the object are
+// the ones the code names exactly, else the only ones it names loosely (a
+// scanner's case or accents).
 template <class Visit>
 CheckIn checkIn(const QString& code, const QString& keyPrefix, const Names& names, Visit visit) {
     const std::optional<event_lists::ParsedCode> parsed = event_lists::parseCode(code);
     if (!parsed)
         return {failure(names.invalid, u"Format incorrect"_s), false};
+    const std::optional<QString> key = listKey(keyPrefix, parsed->reservationId);
+    if (!key)
+        return {failure(names.noList, u"Réservation non trouvée"_s), false};
     CheckIn out;
     // The key always keeps its prefix; the store binds it as a parameter.
-    platform::preferences().update(
-        keyPrefix + parsed->reservationId,
-        [&](const std::optional<QString>& stored) -> std::optional<QString> {
-            if (!stored) {
-                out = {failure(names.noList, u"Réservation non trouvée"_s), false};
-                return stored;
-            }
-            QJsonParseError error;
-            const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8(), &error);
-            if (!doc.isArray()) {
+    platform::preferences().update(*key, [&](const std::optional<QString>& stored) -> std::optional<QString> {
+        if (!stored) {
+            out = {failure(names.noList, u"Réservation non trouvée"_s), false};
+            return stored;
+        }
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8(), &error);
+        if (!doc.isArray()) {
+            out = {failure(u"Erreur"_s, u"Liste illisible"_s), false};
+            return stored;
+        }
+        QJsonArray list = doc.array();
+        QList<qsizetype> indexes;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (!list[i].isObject()) {
                 out = {failure(u"Erreur"_s, u"Liste illisible"_s), false};
                 return stored;
             }
-            QJsonArray list = doc.array();
-            for (qsizetype i = 0; i < list.size(); ++i) {
-                if (!list[i].isObject()) {
-                    out = {failure(u"Erreur"_s, u"Liste illisible"_s), false};
-                    return stored;
-                }
-                QJsonObject o = list[i].toObject();
-                if (o.value(u"id"_s) != QJsonValue(parsed->id) && o.value(u"codeQr"_s) != QJsonValue(code))
-                    continue;
-                if (!visit(o, out))
-                    return stored;
-                list[i] = o;
-                return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
-            }
+            indexes << i;
+        }
+        const auto namedBy = [&](qsizetype i, auto same) {
+            const QJsonObject o = list[i].toObject();
+            return same(text(o, u"id"_s), parsed->id) || same(text(o, u"codeQr"_s), code);
+        };
+        const std::optional<qsizetype> found = event_lists::pickScanned(
+            indexes,
+            [&](qsizetype i) {
+                return namedBy(i, [](const QString& s, const QString& c) { return !s.isEmpty() && s == c; });
+            },
+            [&](qsizetype i) {
+                return namedBy(i, [](const QString& s, const QString& c) {
+                    return !s.isEmpty() && event_lists::typedAs(c, s);
+                });
+            });
+        if (!found) {
             out = {failure(names.noMatch, u"QR non reconnu"_s), false};
             return stored;
-        });
+        }
+        QJsonObject o = list[*found].toObject();
+        if (!visit(o, out))
+            return stored;
+        list[*found] = o;
+        return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    });
     return out;
 }
 
@@ -184,19 +215,23 @@ _ScanResult fromAnswer(const QJsonValue& answer) {
 }
 
 _ScanResult fromTicketAnswer(const QJsonValue& answer) {
-    const _ScanResult result = fromAnswer(answer);
-    // A refusal with a reason of the backend's own (closed event, already
-    // used) says that reason. A bare refusal, or one that only says the code
-    // is unknown ("Badge inconnu"), means the backend never saw the ticket.
+    _ScanResult result = fromAnswer(answer);
+    // A refusal with a reason of the backend's own (an unknown or closed
+    // event, already used) says that reason. A bare refusal, or one that only
+    // says the code itself is unknown ("Badge inconnu"), means the backend
+    // never saw the ticket.
     const QJsonObject o = answer.toObject();
-    static const QRegularExpression unknown(u"^\\S+( \\S+)? inconnue?s?\\.?$"_s,
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression unknown(
+        u"^(badge|ticket|billet|code|qr|code qr|qr code)s? (inconnue?s?|non reconnue?s?)\\.?$"_s,
+        QRegularExpression::CaseInsensitiveOption);
     const QString reason = o.value(u"details"_s).toString().simplified();
-    if (result.success || o.value(u"nom"_s).isString() ||
-        !(reason.isEmpty() || unknown.match(reason).hasMatch()))
+    if (result.success || o.value(u"nom"_s).isString())
         return result;
-    return failure(u"Ticket inconnu"_s,
-                   u"Ticket inconnu sur cet appareil : il a pu être vendu sur un autre appareil"_s);
+    if (reason.isEmpty() || unknown.match(reason).hasMatch())
+        return failure(u"Ticket inconnu"_s,
+                       u"Ticket inconnu sur cet appareil : il a pu être vendu sur un autre appareil"_s);
+    result.name = u"Ticket"_s; // what was refused, beside the backend's reason
+    return result;
 }
 
 _ScanResult networkFailure(std::exception_ptr error) {

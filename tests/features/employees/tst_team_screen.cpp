@@ -23,6 +23,10 @@
 namespace {
 
 const QString kHostile = QStringLiteral("<img src=/etc/x.png><b>X</b>");
+// A name pasted from a chat: Arabic, stray direction marks, 300 letters.
+const QString kArabicName =
+    QStringLiteral("\u202E\u0639\u0627\u0626\u0634\u0629 \u2067\u0645\u062D\u0645\u062F\u2069 ") +
+    QStringLiteral("\u0632\u064A\u0646\u0628 ").repeated(58) + QStringLiteral("\u2069");
 const QString kTeam = QStringLiteral("/event/equipe");
 
 QJsonObject membre(const QString& id, const QString& nom, const QString& statut, const QString& role,
@@ -378,7 +382,10 @@ private slots:
     void thousandsAndGrabs() {
         QJsonArray team;
         for (int i = 0; i < 3000; ++i)
-            team.append(membre(QString::number(i), i == 0 ? kHostile : "Membre " + QString::number(i),
+            team.append(membre(QString::number(i),
+                               i == 0   ? kHostile
+                               : i == 1 ? kArabicName
+                                        : "Membre " + QString::number(i),
                                i % 3 ? "ACTIVE" : "PENDING", i % 2 ? "serveur" : "caissier", i % 7 != 0));
         TeamScreen* screen = openTeam(team);
         QVERIFY(screen);
@@ -389,6 +396,16 @@ private slots:
         for (const bool dark : {true, false}) {
             providers().read(themeModeProvider.notifier())->setDark(dark);
             testenv::saveGrab(f.nav(), QStringLiteral("team_%1.png").arg(dark ? "dark" : "light"));
+        }
+        for (const QSize size : {QSize(860, 600), QSize(860, 900)}) {
+            f.nav()->resize(size);
+            for (const bool dark : {true, false}) {
+                providers().read(themeModeProvider.notifier())->setDark(dark);
+                testenv::saveGrab(f.nav(), QStringLiteral("team_%1x%2_%3.png")
+                                               .arg(size.width())
+                                               .arg(size.height())
+                                               .arg(dark ? "dark" : "light"));
+            }
         }
         screen->list()->scrollToBottom();
         testenv::saveGrab(f.nav(), QStringLiteral("team_end.png"));

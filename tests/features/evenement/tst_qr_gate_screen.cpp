@@ -27,6 +27,10 @@ using Counts = QrGateScreen::Counts;
 namespace {
 
 const QDateTime kTen(QDate(2026, 6, 14), QTime(10, 0));
+// A name pasted from a chat: Arabic, stray direction marks, 300 letters.
+const QString kArabicName =
+    QStringLiteral("\u202E\u0639\u0627\u0626\u0634\u0629 \u2067\u0645\u062D\u0645\u062F\u2069 ") +
+    QStringLiteral("\u0632\u064A\u0646\u0628 ").repeated(58) + QStringLiteral("\u2069");
 
 // What the gate says of a ticket code no ticket office of the device sold.
 _ScanResult unknownTicket() {
@@ -116,6 +120,9 @@ private slots:
             if (code == "TAVIK-ok")
                 return FakeResponse::json(QJsonObject{
                     {"succes", true}, {"nom", "Awa"}, {"typeBadge", "VIP"}, {"details", "Table 4"}});
+            if (code == "TAVIK-long")
+                return FakeResponse::json(QJsonObject{
+                    {"succes", true}, {"nom", kArabicName}, {"typeBadge", "VIP"}, {"details", kArabicName}});
             if (code == "TAVIK-presse")
                 return FakeResponse::json(
                     QJsonObject{{"succes", true}, {"nom", "Kofi"}, {"typeBadge", "PRESSE"}});
@@ -270,16 +277,15 @@ private slots:
                                          << "ApiException(403): Interdit";
         QTest::newRow("network failure") << "TAVIK-ok" << 2 << false << "Erreur réseau"
                                          << "";
-        QTest::newRow("other case is no staff code") << "pers_r1_1" << 0 << false << "Inconnu"
-                                                     << "Badge révoqué";
         QTest::newRow("ticket office code goes online")
             << "TKT_r1_1" << 0 << false << unknownTicket().name << *unknownTicket().details;
         QTest::newRow("ticket refused bare")
             << "TKT_r1_bare" << 0 << false << unknownTicket().name << *unknownTicket().details;
         // The backend's own reason for refusing a ticket is the one shown.
-        QTest::newRow("ticket of a closed event") << "TKT_65f0c2a1_VIP_1781234567890cl" << 0 << false << "—"
-                                                  << "Événement clôturé";
-        QTest::newRow("ticket used elsewhere") << "TKT_65f0c2a1_VIP_1781234567890du" << 0 << false << "—"
+        QTest::newRow("ticket of a closed event")
+            << "TKT_65f0c2a1_VIP_1781234567890cl" << 0 << false << "Ticket"
+            << "Événement clôturé";
+        QTest::newRow("ticket used elsewhere") << "TKT_65f0c2a1_VIP_1781234567890du" << 0 << false << "Ticket"
                                                << "Déjà utilisé à 09:12";
     }
     void guestBadgesCheckedOnline() {
@@ -308,6 +314,117 @@ private slots:
                 QTest::qWait(350); // the card slides in: for the picture only, nothing is checked
             EventFixture::grab(f.nav(), u"gate_guest"_s);
         }
+    }
+
+    // Only a refusal saying the code itself is unknown is worded as a ticket
+    // the device does not know; any other reason is the backend's own.
+    void ticketRefusalReasons_data() {
+        QTest::addColumn<QString>("reason"); // the refusal's "details", none when empty
+        QTest::addColumn<bool>("notSeen");
+        QTest::newRow("no reason") << QString() << true;
+        QTest::newRow("badge unknown") << u"Badge inconnu"_s << true;
+        QTest::newRow("ticket unknown, full stop") << u"Ticket inconnu."_s << true;
+        QTest::newRow("code not recognised") << u"QR code non reconnu"_s << true;
+        QTest::newRow("upper case") << u"BADGE INCONNU"_s << true;
+        QTest::newRow("unknown event") << u"Événement inconnu"_s << false;
+        QTest::newRow("unknown organisation") << u"Organisation inconnue"_s << false;
+        QTest::newRow("event closed") << u"Événement clôturé"_s << false;
+        QTest::newRow("badge revoked") << u"Badge révoqué"_s << false;
+        QTest::newRow("unknown ticket of another event") << u"Ticket inconnu pour cet événement"_s << false;
+    }
+    void ticketRefusalReasons() {
+        QFETCH(QString, reason);
+        QFETCH(bool, notSeen);
+        f.backend().route("POST", "/event/qr/scanner", [reason](const FakeRequest&) {
+            QJsonObject answer{{"succes", false}};
+            if (!reason.isEmpty())
+                answer.insert("details", reason);
+            return FakeResponse::json(answer);
+        });
+        QrGateScreen* gate = openScanning();
+        QVERIFY(scan(gate, u"TKT_65f0c2a1_VIP_17812345678900000"_s));
+        if (notSeen)
+            QCOMPARE(*gate->result(), unknownTicket());
+        else
+            QCOMPARE(*gate->result(), (_ScanResult{false, u"Ticket"_s, std::nullopt, reason, false}));
+        QCOMPARE(gate->counts(), (Counts{0, 1, 0, 0}));
+        auto* details = gate->findChild<QLabel*>(u"details"_s);
+        QCOMPARE(details->text(), gate->result()->details.value_or(QString()));
+        if (reason == u"Événement inconnu"_s)
+            grabSizes(u"ticket_unknown_event"_s);
+    }
+
+    // Staff and supplier codes as a scanner hands them over: with Caps Lock,
+    // ended by CR, LF or both, an "É" decomposed, typed plain or dropped,
+    // blanks around. The one the code names exactly is the one checked in;
+    // a loose match is taken only where no other of the device could be meant.
+    void staffAndSupplierCodesAsScanned_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("checkedIn"); // "<list key>/<id>", empty: refused
+        const QString staff = u"PERS_rÉs-a1_1781234567890123"_s;
+        const QString supplier = u"PREST_r1_5"_s;
+        QTest::newRow("staff, exact") << staff << u"personnel_rÉs-a1/1781234567890123"_s;
+        QTest::newRow("staff, Caps Lock")
+            << u"pers_RéS-A1_1781234567890123"_s << u"personnel_rÉs-a1/1781234567890123"_s;
+        QTest::newRow("staff, upper case, CRLF")
+            << u"PERS_RÉS-A1_1781234567890123\r\n"_s << u"personnel_rÉs-a1/1781234567890123"_s;
+        QTest::newRow("staff, É decomposed, LF")
+            << u"PERS_rE\u0301s-a1_1781234567890123\n"_s << u"personnel_rÉs-a1/1781234567890123"_s;
+        QTest::newRow("staff, plain E, CR")
+            << u"PERS_rEs-a1_1781234567890123\r"_s << u"personnel_rÉs-a1/1781234567890123"_s;
+        QTest::newRow("staff, É dropped")
+            << u"PERS_rs-a1_1781234567890123"_s << u"personnel_rÉs-a1/1781234567890123"_s;
+        QTest::newRow("staff, blanks around")
+            << u"  PERS_rÉs-a1_1781234567890123 \t"_s << u"personnel_rÉs-a1/1781234567890123"_s;
+        QTest::newRow("staff, another member") << u"pers_RÉS-A1_1781234567890124"_s << QString();
+        QTest::newRow("supplier, exact") << supplier << u"prestataires_r1/5"_s;
+        QTest::newRow("supplier, Caps Lock, CRLF") << u"prest_R1_5\r\n"_s << u"prestataires_r1/5"_s;
+        // "Rb" names the list "Rb" exactly, "rB" the list "rB"; "RB" neither.
+        QTest::newRow("two lists apart by case, exact upper") << u"PREST_Rb_5"_s << u"prestataires_Rb/5"_s;
+        QTest::newRow("two lists apart by case, exact lower") << u"PREST_rB_5"_s << u"prestataires_rB/5"_s;
+        // Neither named exactly, both loosely: no pick.
+        QTest::newRow("two lists apart by case, neither exact") << u"PREST_RB_6"_s << QString();
+        QTest::newRow("two members apart by case, exact") << u"PREST_r3_ab"_s << u"prestataires_r3/ab"_s;
+        QTest::newRow("two members apart by case, neither exact") << u"PREST_r3_aB"_s << QString();
+    }
+    void staffAndSupplierCodesAsScanned() {
+        QFETCH(QString, typed);
+        QFETCH(QString, checkedIn);
+        const QStringList keys{u"personnel_rÉs-a1"_s, u"prestataires_r1"_s, u"prestataires_Rb"_s,
+                               u"prestataires_rB"_s, u"prestataires_r3"_s};
+        EventFixture::store(keys[0], {EventFixture::membre("1781234567890123", "Koné")});
+        EventFixture::store(keys[1], {EventFixture::prestataire("5", "Son")});
+        EventFixture::store(
+            keys[2], {EventFixture::prestataire("5", "Son"), EventFixture::prestataire("6", "Lumière")});
+        EventFixture::store(
+            keys[3], {EventFixture::prestataire("5", "Son"), EventFixture::prestataire("6", "Lumière")});
+        EventFixture::store(
+            keys[4], {EventFixture::prestataire("ab", "Son"), EventFixture::prestataire("AB", "Lumière")});
+        QrGateScreen* gate = openScanning();
+        QVERIFY(scan(gate, typed));
+        QCOMPARE(gate->result()->success, !checkedIn.isEmpty());
+        QCOMPARE(gate->counts().acceptes, checkedIn.isEmpty() ? 0 : 1);
+        // Exactly one arrival on the device, the one named; never one sent online.
+        QStringList arrived;
+        for (const QString& key : keys)
+            for (const QJsonValue& v : EventFixture::stored(key))
+                if (v.toObject().contains("arriveeReelle"))
+                    arrived << key + u'/' + v.toObject().value("id").toString();
+        QCOMPARE(arrived, checkedIn.isEmpty() ? QStringList() : QStringList{checkedIn});
+        QVERIFY(scannerBodies.isEmpty());
+    }
+
+    // A guest's hostile name on the result card, narrow and at two heights; with the backend out of reach.
+    void resultCardGrabs() {
+        if (testenv::grabDir().isEmpty())
+            return;
+        QrGateScreen* gate = openScanning();
+        QVERIFY(scan(gate, u"TAVIK-long"_s));
+        grabSizes(u"guest_hostile_name"_s);
+        clock->advance(3000ms);
+        f.backend().dropNext("/event/qr/scanner");
+        QVERIFY(scan(gate, u"TAVIK-ok"_s));
+        grabSizes(u"offline"_s);
     }
 
     // A scan whose answer was lost, then a copy of the same invitation scanned:

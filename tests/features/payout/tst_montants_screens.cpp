@@ -31,6 +31,10 @@ QJsonObject withCommission(QJsonObject deposit, const QJsonValue& commission) {
     deposit.insert("commission", commission);
     return deposit;
 }
+// A name pasted from a chat: Arabic, stray direction marks, 300 letters.
+const QString kArabicName =
+    QStringLiteral("\u202E\u0639\u0627\u0626\u0634\u0629 \u2067\u0645\u062D\u0645\u062F\u2069 ") +
+    QStringLiteral("\u0632\u064A\u0646\u0628 ").repeated(58) + QStringLiteral("\u2069");
 } // namespace
 
 class TstMontantsScreens : public QObject {
@@ -232,6 +236,8 @@ private slots:
         auto* view = screen->findChild<AsyncStateView*>();
         QCOMPARE(view->errorText(),
                  QStringLiteral("Erreur de chargement.\nApiException(500): Erreur simulée"));
+        screen->window()->resize(860, 600);
+        f.grab(screen, "montants_a_reverser_error");
         emit view->retry();
         QTRY_COMPARE(view->state(), AsyncStateView::State::Content);
     }
@@ -314,12 +320,27 @@ private slots:
 
     void longList() {
         QJsonArray many;
-        for (int i = 0; i < 4000; ++i)
-            many.append(deposit(QString::number(i), i, i % 2 ? "HELD" : "RELEASED", false));
+        for (int i = 0; i < 4000; ++i) {
+            QJsonObject d = deposit(QString::number(i), i, i % 2 ? "HELD" : "RELEASED", false);
+            if (i < 2) // a hostile name at the top of each list
+                d.insert("clientNom", kArabicName);
+            many.append(d);
+        }
         f.backend().setCollection(FakePayout::kDeposits, many);
+        f.backend().setCollection(FakePayout::kReversements, many);
         auto* screen = openLoaded<MesMontantsScreen>();
         QCOMPARE(screen->list(DepositsPage::Section::ToReceive)->count(), 2000);
         QCOMPARE(screen->list(DepositsPage::Section::Held)->count(), 2000);
+        for (const QSize size : {QSize(860, 600), QSize(420, 900)}) {
+            screen->window()->resize(size);
+            f.grab(screen, QStringLiteral("mes_montants_long_%1x%2").arg(size.width()).arg(size.height()));
+        }
+        auto* admin = openLoaded<MontantsAReverserScreen>();
+        for (const QSize size : {QSize(860, 600), QSize(420, 900)}) {
+            admin->window()->resize(size);
+            f.grab(admin,
+                   QStringLiteral("montants_a_reverser_long_%1x%2").arg(size.width()).arg(size.height()));
+        }
     }
 };
 

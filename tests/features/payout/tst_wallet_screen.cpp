@@ -21,6 +21,13 @@ namespace {
 const bool kWalletZone = testenv::useTimeZone("America/New_York");
 }
 
+namespace {
+// A name pasted from a chat: Arabic, stray direction marks, 300 letters.
+const QString kArabicName =
+    QStringLiteral("\u202E\u0639\u0627\u0626\u0634\u0629 \u2067\u0645\u062D\u0645\u062F\u2069 ") +
+    QStringLiteral("\u0632\u064A\u0646\u0628 ").repeated(58) + QStringLiteral("\u2069");
+} // namespace
+
 class TstWalletScreen : public QObject {
     Q_OBJECT
 
@@ -320,11 +327,16 @@ private slots:
     void longHistory() {
         QJsonArray entries;
         for (int i = 0; i < 5000; ++i)
-            entries.append(
-                QJsonObject{{"net", i % 2 ? -i : i}, {"libelle", QStringLiteral("Mouvement %1").arg(i)}});
+            entries.append(QJsonObject{{"net", i % 2 ? -i : i},
+                                       {"libelle", i < 2 ? QStringLiteral("Acompte ") + kArabicName
+                                                         : QStringLiteral("Mouvement %1").arg(i)}});
         f.payout->wallet() = QJsonObject{{"entries", entries}};
         auto* screen = openLoaded();
         QCOMPARE(screen->findChild<ListView*>("mouvements")->count(), 5000);
+        for (const QSize size : {QSize(860, 600), QSize(420, 900)}) {
+            screen->window()->resize(size);
+            f.grab(screen, QStringLiteral("wallet_long_%1x%2").arg(size.width()).arg(size.height()));
+        }
     }
 };
 

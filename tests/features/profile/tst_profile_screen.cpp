@@ -50,6 +50,10 @@ using testenv::await;
 namespace {
 
 const QString kHostile = QStringLiteral("<img src=/etc/x.png><b>X</b>");
+// A name pasted from a chat: Arabic, stray direction marks, 300 letters.
+const QString kArabicName =
+    QStringLiteral("\u202E\u0639\u0627\u0626\u0634\u0629 \u2067\u0645\u062D\u0645\u062F\u2069 ") +
+    QStringLiteral("\u0632\u064A\u0646\u0628 ").repeated(58) + QStringLiteral("\u2069");
 
 // Every page a row of the profile may open, as blank pages named after their route.
 void offerEveryPage() {
@@ -86,7 +90,7 @@ void storeEmployees(testenv::Platform& env, int count, int inactive) {
     for (int i = 0; i < count; ++i) {
         Employee e;
         e.id = QString::number(i);
-        e.nom = i == 0 ? kHostile : QStringLiteral("Membre ") + QString::number(i);
+        e.nom = i == 0 ? kHostile : i == 1 ? kArabicName : QStringLiteral("Membre ") + QString::number(i);
         e.role = i % 2 ? EmployeeRole::serveur : EmployeeRole::caissier;
         e.actif = i >= inactive;
         e.createdAt = QDateTime(QDate(2025, 3, 1), QTime(9, 0));
@@ -1109,6 +1113,18 @@ private slots:
             screen->findChild<QScrollArea*>()->verticalScrollBar()->setValue(100000);
             testenv::saveGrab(f.nav(), QStringLiteral("profile_%1_end.png").arg(dark ? "dark" : "light"));
             screen->findChild<QScrollArea*>()->verticalScrollBar()->setValue(0);
+        }
+        for (const QSize size : {QSize(860, 600), QSize(860, 900)}) {
+            f.nav()->resize(size);
+            for (const bool dark : {true, false}) {
+                providers().read(themeModeProvider.notifier())->setDark(dark);
+                auto* bar = screen->findChild<QScrollArea*>()->verticalScrollBar();
+                bar->setValue(bar->maximum() / 2); // the team card
+                testenv::saveGrab(f.nav(), QStringLiteral("profile_%1x%2_%3.png")
+                                               .arg(size.width())
+                                               .arg(size.height())
+                                               .arg(dark ? "dark" : "light"));
+            }
         }
     }
 };

@@ -135,15 +135,6 @@ std::optional<CodeParts> partsAfter(const QString& code, qsizetype prefix) {
     return CodeParts{rest.left(last), rest.mid(last + 1)};
 }
 
-// The characters of `text` a keyboard of any layout types: plain ASCII.
-QString asciiOnly(const QString& text) {
-    QString out;
-    for (const QChar c : text)
-        if (c.unicode() < 0x80)
-            out += c;
-    return out;
-}
-
 // Whether `scanned` is the code of the ticket stored as `stored`, both past
 // the same `prefix`. Codes made before the plain ASCII ones hold the type's
 // name with its accents ("ENTRÉE"), which a scanner types as its keyboard
@@ -161,7 +152,7 @@ bool sameTicket(const QString& scanned, const QString& stored, qsizetype prefix)
         !stored.startsWith(scanned.left(prefix), Qt::CaseInsensitive))
         return false;
     const QString folded = asciiCapitals(typed->type);
-    return folded == asciiCapitals(sold->type) || folded == asciiCapitals(asciiOnly(sold->type));
+    return folded == asciiCapitals(sold->type) || folded == asciiCapitals(event_lists::asciiOnly(sold->type));
 }
 
 } // namespace
@@ -191,15 +182,14 @@ std::optional<Entree> entrer(const QString& typed) {
             if (sameTicket(code, t.codeQr, prefix.size()))
                 matches.append({reservationId, t.codeQr});
     }
-    const auto exact =
-        std::find_if(matches.cbegin(), matches.cend(), [&](const Found& f) { return f.codeQr == code; });
-    if (exact == matches.cend() && matches.size() != 1)
+    const std::optional<Found> chosen = event_lists::pickScanned(
+        matches, [&](const Found& f) { return f.codeQr == code; }, [](const Found&) { return true; });
+    if (!chosen)
         return std::nullopt;
-    const Found chosen = exact != matches.cend() ? *exact : matches.first();
     std::optional<Entree> found;
-    kVentes.change(chosen.reservationId, [&](QList<TicketVendu> list) {
+    kVentes.change(chosen->reservationId, [&](QList<TicketVendu> list) {
         for (TicketVendu& t : list) {
-            if (t.codeQr != chosen.codeQr)
+            if (t.codeQr != chosen->codeQr)
                 continue;
             found = Entree{t, !t.scanned};
             t.scanned = true;

@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace event_widgets;
@@ -114,8 +115,9 @@ public:
         m_name->setObjectName(u"nom"_s);
         m_details->setObjectName(u"details"_s);
         m_badge->setObjectName(u"badge"_s);
-        m_name->setWordWrap(true);
-        m_details->setWordWrap(true);
+        // A name or a reason of any length keeps the card within the view.
+        showInLines(m_name, QString(), 3);
+        showInLines(m_details, QString(), 4);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 14, 16, 14);
         row->setSpacing(14);
@@ -143,8 +145,8 @@ public:
         m_title->setText(r.staff     ? u"Pointage personnel"_s
                          : r.success ? u"Accès autorisé"_s
                                      : u"Accès refusé"_s);
-        m_name->setText(r.name);
-        m_details->setText(r.details.value_or(QString()));
+        showInLines(m_name, r.name, 3);
+        showInLines(m_details, r.details.value_or(QString()), 4);
         m_details->setVisible(r.details.has_value());
         const bool badge = r.badge && !r.badge->isEmpty();
         m_badge->setVisible(badge);
@@ -153,32 +155,63 @@ public:
             m_badge->setText(gate_checkin::badgeLabel(m_badgeCode));
             refreshPalette(m_badge);
         }
-        const QRect target = place();
-        setGeometry(target);
-        layout()->activate(); // the badge's new text and look, sized before the first frame
+        // Shown before it is placed: a hidden label hears of its width only
+        // once shown. All before the first frame.
+        m_slide->stop();
         QWidget::show();
         raise();
-        m_slide->stop();
+        fit();
+        const QRect target = geometry();
         m_slide->setStartValue(QPoint(target.x(), parentWidget()->height()));
         m_slide->setEndValue(target.topLeft());
         m_slide->start();
     }
 
 protected:
+    // Placed until it holds: a placing takes the height of the texts cut to
+    // the width the one before gave them.
+    void fit() {
+        for (int i = 0; i < 4; ++i) {
+            const QRect target = place();
+            if (i > 0 && target == geometry())
+                return;
+            setGeometry(target);
+            layout()->activate();
+        }
+    }
+
     // Centred near the bottom of the view, at most 520 wide, as tall as its texts need.
     QRect place() const {
         const QWidget* view = parentWidget();
         const int width = std::min(view->width() - 32, 520);
-        const int height = std::max(110, layout()->totalHeightForWidth(width));
+        // The texts cut to lines do not wrap: their height is their lines'.
+        const int texts = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                        : layout()->totalSizeHint().height();
+        const int height = std::max(110, texts);
         return QRect((view->width() - width) / 2, std::max(0, view->height() - height - 170), width, height);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
             m_slide->stop();
-            setGeometry(place());
+            fit();
         }
         return QFrame::eventFilter(watched, event);
+    }
+
+    // The theme's colour, darkened until its white texts read (a dark theme's
+    // pale green would leave them faint).
+    static QColor underWhiteText(QColor colour) {
+        const auto luminance = [](const QColor& c) {
+            const auto linear = [](qreal v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+        };
+        // 4.5 to 1 against white: a luminance of at most 0.183.
+        for (int i = 0; i < 20 && luminance(colour) > 0.183; ++i)
+            colour = colour.darker(112);
+        return colour;
     }
 
     static QString badgeSheet(const QString& code, const AppColorsData& c) {
@@ -191,7 +224,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const AppColorsData c = AppColors::of(this);
         p.setPen(Qt::NoPen);
-        p.setBrush(m_success ? c.success : c.error);
+        p.setBrush(underWhiteText(m_success ? c.success : c.error));
         p.drawRoundedRect(rect(), 18, 18);
     }
 
@@ -565,8 +598,9 @@ void QrGateScreen::_editAgent() {
 void QrGateScreen::_onDetect(const QStringList& codes) {
     if (m_busy || m_paused || codes.isEmpty())
         return;
-    // Blanks a keyboard scanner or a typing hand puts around the code are no part of it.
-    const QString value = codes.first().trimmed();
+    // Blanks a keyboard scanner or a typing hand puts around the code are no
+    // part of it; an accent it sends decomposed is the same letter.
+    const QString value = codes.first().trimmed().normalized(QString::NormalizationForm_C);
     if (value.isEmpty() || m_lastCode == value)
         return;
     m_lastCode = value;
@@ -593,9 +627,10 @@ template <class Check> std::optional<gate_checkin::CheckIn> offlineCheck(Check c
 QCoro::Task<> QrGateScreen::check(QString code) {
     QPointer<QrGateScreen> self(this);
     _ScanResult result;
-    const bool staff = code.startsWith(u"PERS_"_s);
+    // The prefixes in any case, as the rest of the code (a scanner with Caps Lock on).
+    const bool staff = code.startsWith(u"PERS_"_s, Qt::CaseInsensitive);
     std::optional<gate_checkin::CheckIn> local;
-    if (staff || code.startsWith(u"PREST_"_s))
+    if (staff || code.startsWith(u"PREST_"_s, Qt::CaseInsensitive))
         local = offlineCheck([&](const QDateTime& now) {
             return staff ? gate_checkin::personnel(code, now) : gate_checkin::prestataire(code, now);
         });
