@@ -169,9 +169,12 @@ struct ApiClient::Private {
     // A failure without an HTTP answer throws NetworkException.
     // `send` by reference: every caller keeps it alive across the await, and
     // GCC 12 destroys a by-value std::function parameter of a coroutine twice.
+    // `untilSessionEnds`: cut only when the session itself is over, not when
+    // "Voir comme" sets it aside (a renewal of its own tokens).
     QCoro::Task<Sent> exchange(QUrl url, const RequestSender& send, QDeadlineTimer deadline, bool withToken,
-                               Cancellation cancel, quint64 generation) {
-        const Cancellation session = session::generationCancellation(generation);
+                               Cancellation cancel, quint64 generation, bool untilSessionEnds = false) {
+        const Cancellation session = untilSessionEnds ? session::sessionCancellation(generation)
+                                                      : session::generationCancellation(generation);
         Sent sent;
         if (withToken)
             sent.token = co_await tokenOf(generation);
@@ -682,7 +685,7 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::_tryRefresh() {
         const RequestSender send = sender("POST", body);
         const Private::Sent sent =
             co_await d->exchange(_uri(QStringLiteral("/auth/refresh")), send, QDeadlineTimer(kDefaultTimeout),
-                                 false, Cancellation(), generation);
+                                 false, Cancellation(), generation, true);
         const int status = sent.answer.status;
         if (status == 401 || status == 403)
             co_return RefreshResult::invalid;

@@ -20,6 +20,8 @@ struct State {
     std::optional<Boundary> boundary;
     bool settled = true;
     Cancellation current = Cancellation::create();
+    // Per session still held (current or set aside): cancelled when it is over.
+    QHash<quint64, Cancellation> endOf;
 };
 
 State& state() {
@@ -93,6 +95,19 @@ Cancellation generationCancellation(quint64 generation) {
     return generation == state().generation ? state().current : cancelled();
 }
 
+Cancellation sessionCancellation(quint64 generation) {
+    State& s = state();
+    const quint64 owner = s.sessionOf.value(generation);
+    if (owner == 0)
+        return generationCancellation(generation);
+    if (slotOf(generation) == Slot::Gone)
+        return cancelled();
+    auto it = s.endOf.find(owner);
+    if (it == s.endOf.end())
+        it = s.endOf.insert(owner, Cancellation::create());
+    return it.value();
+}
+
 BoundaryScope::BoundaryScope(Boundary boundary) {
     State& s = state();
     m_generation = ++s.generation;
@@ -120,6 +135,14 @@ BoundaryScope::BoundaryScope(Boundary boundary) {
         break;
     }
     s.sessionOf.insert(m_generation, s.session);
+    for (auto it = s.endOf.begin(); it != s.endOf.end();) {
+        if (it.key() == s.session || it.key() == s.setAside) {
+            ++it;
+            continue;
+        }
+        it.value().cancel();
+        it = s.endOf.erase(it);
+    }
     // The new token first: whatever the old one's cancellation runs sees the new generation.
     const Cancellation previous = std::exchange(s.current, Cancellation::create());
     previous.cancel();

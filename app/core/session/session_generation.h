@@ -69,6 +69,12 @@ Slot slotOf(quint64 generation);
 // taking it costs nothing.
 Cancellation generationCancellation(quint64 generation = session::generation());
 
+// A token cancelled the moment the session that was current at `generation`
+// is over (its slot Gone): "Voir comme" starting or stopping does not cancel
+// it. For what a session asks on its own behalf whichever slot it is in (a
+// renewal of its tokens).
+Cancellation sessionCancellation(quint64 generation);
+
 // Moves the generation for one boundary; the new generation is settled when the
 // object goes (whatever became of the keychain jobs), unless another boundary
 // has moved it since. Make one first, before anything of the boundary runs.

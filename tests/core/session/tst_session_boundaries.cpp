@@ -559,6 +559,38 @@ private slots:
         QCOMPARE(keychain->values[ImpersonationService::kStashRefreshKey], renewed.at(1));
         QCOMPARE(keychain->values[TokenStorage::kAccessKey], viewed.access);
     }
+    // The backend carries a renewal out (spending the old refresh token) as
+    // "Voir comme" starts: the renewal is the administrator's and is not cut by
+    // the view; its pair waits in the stash, and the administrator's session
+    // goes on once the view stops.
+    void renewalAnsweredAsTheViewStarts() {
+        auto valid = std::make_shared<QSet<QString>>(QSet<QString>{awa.refresh});
+        auto started = std::make_shared<bool>(false);
+        const FakeBackend::Tokens viewed = backend().issueTokens();
+        backend().route("POST", kRefresh, [this, valid, started, viewed](const FakeRequest& r) {
+            if (!valid->remove(r.jsonObject().value(u"refreshToken"_s).toString()))
+                return FakeResponse::error(401, u"Session invalide"_s);
+            const FakeBackend::Tokens pair = backend().issueTokens();
+            valid->insert(pair.refresh);
+            renewed << pair.access << pair.refresh;
+            if (!std::exchange(*started, true))
+                ImpersonationNotifier::instance().start(viewed.access, u"Koffi"_s);
+            return FakeResponse::json(
+                QJsonObject{{u"accessToken"_s, pair.access}, {u"refreshToken"_s, pair.refresh}});
+        });
+        backend().expireAccessTokens();
+        auto read = std::make_shared<Outcome>();
+        follow(apiClient().get(kSpaces), read);
+        QVERIFY(testenv::waitFor([&] { return read->done && session::generationSettled(); }));
+        QVERIFY(*started);
+        QVERIFY(session::viewingAs());
+        await(ImpersonationNotifier::instance().stop());
+        QVERIFY(testenv::waitFor([] { return session::generationSettled(); }));
+        QVERIFY(!session::viewingAs());
+        QCOMPARE(await(TokenStorage::getAccess()).value_or(QString()), renewed.value(0));
+        await(apiClient().get(kSpaces));
+        QVERIFY(session::lastBoundary() != session::Boundary::Ended);
+    }
     // A replay reads the keychain (slow) when a refused renewal ends the
     // session: it stops there, and nothing is sent, with or without a token.
     void replayCrossesARefusal() {

@@ -294,22 +294,32 @@ private slots:
 
     void addAndDeleteServers() {
         auto* screen = openHome();
-        for (const auto& [nom, pin, ok] : {std::tuple{QStringLiteral(" Awa "), QStringLiteral("123"), false},
-                                           std::tuple{QStringLiteral("  "), QStringLiteral("1234"), false},
-                                           std::tuple{QStringLiteral(" Awa "), QStringLiteral("1234"), true},
-                                           std::tuple{kHostile, QStringLiteral("9876"), true}}) {
+        // What is typed is kept whole: a code with a letter, a blank or a fifth
+        // digit is refused under its field, never filtered into another code.
+        for (const auto& [nom, pin, refusal] :
+             {std::tuple{QStringLiteral(" Awa "), QStringLiteral("123"), QStringLiteral("pinServeurErreur")},
+              std::tuple{QStringLiteral(" Awa "), QStringLiteral("a1234"),
+                         QStringLiteral("pinServeurErreur")},
+              std::tuple{QStringLiteral(" Awa "), QStringLiteral("12345"),
+                         QStringLiteral("pinServeurErreur")},
+              std::tuple{QStringLiteral(" Awa "), QStringLiteral("12 34"),
+                         QStringLiteral("pinServeurErreur")},
+              std::tuple{QStringLiteral("  "), QStringLiteral("1234"), QStringLiteral("nomServeurErreur")},
+              std::tuple{QStringLiteral(" Awa "), QStringLiteral("1234"), QString()},
+              std::tuple{kHostile, QStringLiteral("9876"), QString()}}) {
             click(screen->findChild<QPushButton*>(QStringLiteral("ajouterServeur")));
             auto* sheet = testenv::overlayOf<SheetScaffold>(f.nav());
             QVERIFY(sheet);
             auto* pinField = sheet->findChild<QLineEdit*>(QStringLiteral("pinServeur"));
             QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("nomServeur")), nom);
-            QTest::keyClicks(pinField, QStringLiteral("a") + pin + QStringLiteral("5"));
-            QCOMPARE(pinField->text(), pin.size() == 4 ? pin : pin + QStringLiteral("5"));
-            if (pin.size() < 4)
-                pinField->setText(pin);
+            QTest::keyClicks(pinField, pin);
+            QCOMPARE(pinField->text(), pin);
             click(sheet->findChild<QPushButton*>(QStringLiteral("ajouter")));
-            if (!ok) {
+            if (!refusal.isEmpty()) {
                 QVERIFY(testenv::overlayOf<SheetScaffold>(f.nav()));
+                auto* line = sheet->findChild<QLabel*>(refusal);
+                QVERIFY2(line && line->isVisibleTo(sheet) && !line->text().isEmpty(), qPrintable(pin));
+                QCOMPARE(pos_models::loadServeurs().size(), 0);
                 sheet->close();
             }
             QTRY_VERIFY(!shownSheet());

@@ -38,7 +38,7 @@
 #include <QMouseEvent>
 #include <QPromise>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
 #include <QStackedLayout>
 #include <QThreadPool>
 #include <QTimer>
@@ -693,27 +693,38 @@ void PosHomeScreen::_showAddServeur() {
     nom->setObjectName(QStringLiteral("nomServeur"));
     nom->setPlaceholderText(QStringLiteral("Nom du serveur"));
     nom->addAction(materialQIcon(pos_icons::person, AppColors::textMuted(), 18), QLineEdit::LeadingPosition);
-    sheet->column()->addWidget(nom);
+    auto* nomField =
+        new CaptionedField(QString(), nom, checks::required(nom, QStringLiteral("Le nom est requis")), sheet);
+    sheet->column()->addWidget(nomField);
+    // Hidden as typed: what was typed is kept whole and refused under the
+    // field, never cut or filtered into another code than the one meant.
     auto* pin = new QLineEdit(sheet);
     pin->setObjectName(QStringLiteral("pinServeur"));
     pin->setPlaceholderText(QStringLiteral("Code PIN (4 chiffres)"));
     pin->addAction(materialQIcon(kLock, AppColors::textMuted(), 18), QLineEdit::LeadingPosition);
     pin->setEchoMode(QLineEdit::Password);
-    pin->setMaxLength(4);
     pin->setInputMethodHints(Qt::ImhDigitsOnly);
-    pin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), pin));
-    sheet->column()->addWidget(pin);
+    auto* pinField = new CaptionedField(
+        QString(), pin,
+        [pin] {
+            static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+            return fourDigits.match(pin->text()).hasMatch()
+                       ? QString()
+                       : QStringLiteral("Le code PIN : exactement 4 chiffres, sans espace ni lettre");
+        },
+        sheet);
+    sheet->column()->addWidget(pinField);
     auto* add =
         new QPushButton(materialQIcon(pos_icons::check, Qt::white, 18), QStringLiteral("Ajouter"), sheet);
     add->setObjectName(QStringLiteral("ajouter"));
     add->setMinimumHeight(48);
     sheet->column()->addWidget(add);
     const QPointer<PosHomeScreen> self(this);
-    connect(add, &QPushButton::clicked, sheet, [self, sheet, nom, pin] {
-        const QString texte = nom->text().trimmed();
-        static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
-        if (texte.isEmpty() || !fourDigits.match(pin->text()).hasMatch())
+    connect(add, &QPushButton::clicked, sheet, [self, sheet, nom, pin, nomField, pinField] {
+        const bool nomLu = nomField->validate();
+        if (!pinField->validate() || !nomLu)
             return;
+        const QString texte = nom->text().trimmed();
         try {
             QList<Serveur> serveurs = pos_models::loadServeurs();
             Serveur serveur;
