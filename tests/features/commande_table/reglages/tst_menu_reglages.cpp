@@ -242,7 +242,7 @@ private slots:
                               {"emporterActive", true},
                               {"livraisonActive", false},
                               {"fraisLivraison", 1500.7},
-                              {"zones", QJsonArray{QJsonObject{{"nom", "Cocody"}, {"frais", 1000}},
+                              {"zones", QJsonArray{QJsonObject{{"nom", "Cocody"}, {"frais", "1000"}},
                                                    QJsonObject{{"nom", "<b>Yop</b>"}, {"frais", 0}}}},
                               {"whatsapps", QJsonArray{QJsonObject{{"nom", "Cuisine"}, {"tel", "0707"}},
                                                        QJsonObject{{"nom", ""}, {"tel", "0505"}}}}}));
@@ -393,14 +393,14 @@ private slots:
 
     // --- Loyalty ---
 
-    // A threshold stored as its text is that number, sent back unchanged.
+    // A threshold stored as its text is that number, sent back as stored.
     void fideliteThresholdStoredAsText() {
         f.menu->setConfig("fidelite", "e1", {{"active", true}, {"seuil", "25"}});
         auto* s = openLoaded(new MenuFideliteScreen("e1"));
         QCOMPARE(s->seuilField()->text(), "25");
         click(s->saveButton());
         QTRY_COMPARE(f.backend().count(kFidelite, "PUT"), 1);
-        QCOMPARE(lastPut(kFidelite).value("seuil"), QJsonValue(25));
+        QCOMPARE(lastPut(kFidelite).value("seuil"), QJsonValue("25"));
     }
 
     void fideliteWithoutKeys() {
@@ -471,10 +471,10 @@ private slots:
                            {"parrainageBonusPct", 15}});
         auto* s = openLoaded(new MenuFideliteScreen("e1"));
         const QPointer<QWidget> page(s);
-        QCOMPARE(s->seuilField()->text(), "7");
+        QCOMPARE(s->seuilField()->text(), "7,9");
         QVERIFY(!s->recompenseChips()->selected());
         QCOMPARE(s->resume()->text(),
-                 "La 7ᵉ commande sera \u221230%. La carte s'affiche sur le lien de commande.");
+                 "La 7,9ᵉ commande sera \u221230%. La carte s'affiche sur le lien de commande.");
         QCOMPARE(s->bonusChips()->selected()->text(), "\u221215%");
         toggle(s->fideliteSwitch());
         toggle(s->parrainageSwitch());
@@ -482,7 +482,7 @@ private slots:
         QTRY_COMPARE(f.backend().count(kFidelite, "PUT"), 1);
         QCOMPARE(lastPut(kFidelite), (QJsonObject{{"espaceId", "e1"},
                                                   {"active", false},
-                                                  {"seuil", 7},
+                                                  {"seuil", 7.9},
                                                   {"recompensePct", 30},
                                                   {"parrainageActive", false},
                                                   {"parrainageBonusPct", 15}}));
