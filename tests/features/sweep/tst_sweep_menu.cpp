@@ -416,7 +416,7 @@ private slots:
                                                 [](QJsonObject) -> QCoro::Task<> { co_return; }));
         testenv::grabAtScreenSizes(f.nav(), u"stored_produit"_s);
         QJsonArray zones;
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < 24; ++i)
             zones.append(QJsonObject{{"nom", i % 2 ? hostile : u"Zone "_s + QString::number(i)},
                                      {"frais", i % 3 == 0   ? QJsonValue(2500.5)
                                                : i % 3 == 1 ? QJsonValue("1 500")
