@@ -92,10 +92,11 @@ public:
     struct FideliteConfig {
         QString espaceId = {};
         bool active = false;
-        double seuil = 0; // as stored: a threshold saved before the whole-number rule keeps its decimals
-        qint64 recompensePct = 0;
+        // As typed, or as stored when left unchanged (a text, decimals).
+        QJsonValue seuil = 0;
+        QJsonValue recompensePct = 0;
         bool parrainageActive = false;
-        qint64 parrainageBonusPct = 0;
+        QJsonValue parrainageBonusPct = 0;
     };
     QCoro::Task<QJsonObject> fideliteConfig(QString espaceId);
     QCoro::Task<QJsonObject> setFideliteConfig(FideliteConfig config);
@@ -104,7 +105,7 @@ public:
         bool surPlaceActive = false;
         bool emporterActive = false;
         bool livraisonActive = false;
-        double fraisLivraison = 0;
+        QJsonValue fraisLivraison = 0; // as typed, or as stored when left unchanged
         QJsonArray zones = {};
         QJsonArray whatsapps = {};
     };

@@ -85,10 +85,20 @@ QString bodyOf(const QString& text) {
 }
 
 // The spaces that group digits: the plain one, and the no-break, narrow
-// no-break and thin ones the money format and copied documents print. Any
-// other blank inside a figure (a line break, a tab) parts two figures.
+// no-break, thin and figure ones the money format and copied documents print.
+// Any other blank inside a figure (a line break, a tab) parts two figures.
 bool isGroupSpace(QChar c) {
-    return c == u' ' || c == u'\u00A0' || c == u'\u202F' || c == u'\u2009';
+    return c == u' ' || c == u'\u00A0' || c == u'\u202F' || c == u'\u2009' || c == u'\u2007';
+}
+
+// A mark that prints nothing (a direction mark, a byte order mark), pasted
+// along with a figure: refused by its name, as the user cannot see it.
+bool hasInvisibleMark(QStringView body) {
+    return std::any_of(body.begin(), body.end(), [](QChar c) { return c.category() == QChar::Other_Format; });
+}
+
+QString invisibleRefusal(const QString& what) {
+    return what + u" illisible : un caractère invisible s'y trouve, retapez-le"_s;
 }
 
 bool hasBreakInside(QStringView body) {
@@ -288,6 +298,9 @@ AmountReading readAmount(const QString& text, const AmountRule& rule) {
         return {.value = std::nullopt, .refusal = unreadable};
     const QString decimalsRefused = refusedAs(rule, u"Pas de décimales : les montants sont en FCFA entiers"_s,
                                               u"Pas de décimales : un nombre entier est attendu"_s);
+    if (hasInvisibleMark(body))
+        return {.value = std::nullopt,
+                .refusal = invisibleRefusal(refusedAs(rule, u"Montant"_s, u"Nombre"_s))};
     if (isDash(body.front()))
         return {.value = std::nullopt,
                 .refusal = refusedAs(rule, u"Un montant ne peut pas être négatif"_s,
@@ -431,6 +444,8 @@ QuantityReading readQuantity(const QString& text) {
     const QString body = bodyOf(text);
     if (body.isEmpty())
         return {};
+    if (hasInvisibleMark(body))
+        return {.value = std::nullopt, .refusal = invisibleRefusal(u"Quantité"_s)};
     if (isDash(body.front()))
         return {.value = std::nullopt, .refusal = u"Une quantité ne peut pas être négative"_s};
     const QString unreadable = u"Quantité illisible : un nombre comme 2 ou 1,5"_s;
@@ -493,6 +508,8 @@ QuantityReading readPercent(const QString& text) {
     const QString body = bodyOf(text);
     if (body.isEmpty())
         return {};
+    if (hasInvisibleMark(body))
+        return {.value = std::nullopt, .refusal = invisibleRefusal(u"Pourcentage"_s)};
     if (isDash(body.front()))
         return {.value = std::nullopt, .refusal = u"Une valeur négative n'est pas possible"_s};
     const qsizetype mark = firstMarkIn(body);

@@ -52,8 +52,8 @@ public:
 void keepWheelForPage(QAbstractSpinBox* box);
 
 // Amounts are whole FCFA and never negative. The plain, no-break, narrow
-// no-break and thin spaces (the money format's and copied documents') group
-// digits; any other blank inside (a line break, a tab) is refused. So do
+// no-break, thin and figure spaces (the money format's and copied documents')
+// group digits; any other blank inside (a line break, a tab) is refused. So do
 // dots before groups of exactly three digits ("25.000", as prices are
 // often written here): both are dropped. A comma, or a dot before anything
 // but three digits, starts a decimal part: all zeros ("25 000,00") reads as
@@ -65,7 +65,8 @@ void keepWheelForPage(QAbstractSpinBox* box);
 // the amount to write ("Montant ambigu : écrivez 25 000"): a comma before
 // exactly three digits ("25,000", "1,000,000"), and a dot before three digits
 // beside spaces or a comma ("25 000.000"). The money format's own symbol at
-// the end ("25 000 FCFA", "25 000 F") is read without it.
+// the end ("25 000 FCFA", "25 000 F") is read without it. A mark that prints
+// nothing (a direction mark), pasted with a figure, is refused by its name.
 struct AmountRule {
     static constexpr qint64 kMaximum = 999'999'999'999;
     qint64 maximum = kMaximum;

@@ -2,6 +2,7 @@
 #include "features/commande_table/catalogue/produit_form.h"
 #include "features/commande_table/reglages/menu_fidelite_screen.h"
 #include "features/commande_table/reglages/menu_promos_screen.h"
+#include "features/commande_table/reglages/menu_retrait_screen.h"
 #include "features/commande_table/reglages/reglages_fixture.h"
 #include "support/form_sweep.h"
 #include "support/screen_grab.h"
@@ -213,6 +214,166 @@ private slots:
         QTRY_VERIFY(!f.nav()->currentOverlay());
     }
 
+    // Each form opened on a stored record and saved unchanged: every figure
+    // goes back as it was stored (decimals, a text, past the field's bounds
+    // while its field is hidden); one a shown field refuses is said under it
+    // as the form opens, and nothing is sent.
+    void storedFiguresSavedUnchanged_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QJsonObject>("record");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("shown"); // the field's text as it opens; empty: not looked at
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("sent"); // undefined: refused under the field, nothing sent
+        const QJsonObject sale{{"id", "p1"}, {"nom", "Garba"}, {"prix", 1500}, {"typeArticle", "VENTE"}};
+        const QJsonObject rental{{"id", "p1"}, {"nom", "Chaise"}, {"prix", 500}, {"typeArticle", "LOCATION"}};
+        const auto with = [](QJsonObject record, const QJsonObject& extra) {
+            for (auto it = extra.begin(); it != extra.end(); ++it)
+                record.insert(it.key(), it.value());
+            return record;
+        };
+        const auto options = [](const QJsonValue& prix) {
+            return QJsonArray{
+                QJsonObject{{"nom", "Sauce"},
+                            {"type", "single"},
+                            {"min", 0},
+                            {"max", 1},
+                            {"choix", QJsonArray{QJsonObject{{"nom", "Piment"}, {"prix", prix}}}}}};
+        };
+        const QJsonValue refusedHere = refused;
+        QTest::newRow("price with centimes") << "produit" << with(sale, {{"prix", 2500.5}}) << "prix"
+                                             << "2500,5"
+                                             << "prix" << QJsonValue(2500.5);
+        QTest::newRow("price as grouped text") << "produit" << with(sale, {{"prix", "1 500"}}) << "prix"
+                                               << "1 500"
+                                               << "prix" << QJsonValue("1 500");
+        QTest::newRow("option price with centimes")
+            << "produit" << with(sale, {{"options", options(250.5)}}) << "prixChoix"
+            << "250,5"
+            << "options" << QJsonValue(options(250.5));
+        QTest::newRow("option price as text")
+            << "produit" << with(sale, {{"options", options("500")}}) << "prixChoix"
+            << "500"
+            << "options" << QJsonValue(options("500"));
+        QTest::newRow("option price that reads no figure")
+            << "produit" << with(sale, {{"options", options("gratuit")}}) << "prixChoix"
+            << "gratuit"
+            << "options" << refusedHere;
+        QTest::newRow("sale: stock with decimals") << "produit" << with(sale, {{"stock", 2.5}}) << "stock"
+                                                   << "2,5"
+                                                   << "stock" << QJsonValue(2.5);
+        QTest::newRow("sale: stock as text") << "produit" << with(sale, {{"stock", "12"}}) << "stock"
+                                             << "12"
+                                             << "stock" << QJsonValue("12");
+        QTest::newRow("sale: caution") << "produit" << with(sale, {{"caution", 5000}}) << "caution"
+                                       << "5000"
+                                       << "caution" << QJsonValue(5000);
+        QTest::newRow("sale: stock past the field's bound")
+            << "produit" << with(sale, {{"stock", 2'000'000}}) << "stock"
+            << "2000000"
+            << "stock" << QJsonValue(2'000'000);
+        QTest::newRow("rental: stock past the field's bound")
+            << "produit" << with(rental, {{"stock", 2'000'000}}) << "stock"
+            << "2000000"
+            << "stock" << refusedHere;
+        QTest::newRow("rental: caution as grouped text")
+            << "produit" << with(rental, {{"caution", "5 000"}}) << "caution"
+            << "5 000"
+            << "caution" << QJsonValue("5 000");
+        QTest::newRow("threshold with decimals")
+            << "fidelite" << QJsonObject{{"active", true}, {"seuil", 7.5}} << "seuil"
+            << "7,5"
+            << "seuil" << QJsonValue(7.5);
+        QTest::newRow("threshold as a word, card off")
+            << "fidelite" << QJsonObject{{"active", false}, {"seuil", "dix"}} << "seuil"
+            << "dix"
+            << "seuil" << QJsonValue("dix");
+        QTest::newRow("threshold as a word, card on")
+            << "fidelite" << QJsonObject{{"active", true}, {"seuil", "dix"}} << "seuil"
+            << "dix"
+            << "seuil" << refusedHere;
+        QTest::newRow("huge threshold, card off")
+            << "fidelite" << QJsonObject{{"active", false}, {"seuil", 1e20}} << "seuil"
+            << "100000000000000000000"
+            << "seuil" << QJsonValue(1e20);
+        QTest::newRow("huge threshold, card on")
+            << "fidelite" << QJsonObject{{"active", true}, {"seuil", 1e20}} << "seuil"
+            << "100000000000000000000"
+            << "seuil" << refusedHere;
+        QTest::newRow("reward percentage with decimals")
+            << "fidelite" << QJsonObject{{"active", true}, {"seuil", 5}, {"recompensePct", 12.5}} << "seuil"
+            << "5"
+            << "recompensePct" << QJsonValue(12.5);
+        const QJsonObject delivery{{"surPlaceActive", true}, {"livraisonActive", true}};
+        QTest::newRow("fee as grouped text")
+            << "retrait" << with(delivery, {{"fraisLivraison", "1 500"}}) << "fraisLivraison"
+            << "1 500"
+            << "fraisLivraison" << QJsonValue("1 500");
+        const QJsonArray zones{QJsonObject{{"nom", "Cocody"}, {"frais", "1 500"}},
+                               QJsonObject{{"nom", "Yopougon"}, {"frais", 2500.5}}};
+        QTest::newRow("zone fees as text and with centimes")
+            << "retrait" << with(delivery, {{"fraisLivraison", 1000}, {"zones", zones}}) << "fraisLivraison"
+            << "1000"
+            << "zones" << QJsonValue(zones);
+        QTest::newRow("negative fee, delivery off")
+            << "retrait" << with(delivery, {{"livraisonActive", false}, {"fraisLivraison", -500}})
+            << "fraisLivraison"
+            << ""
+            << "fraisLivraison" << QJsonValue(-500);
+        QTest::newRow("negative fee, delivery on")
+            << "retrait" << with(delivery, {{"fraisLivraison", -500}}) << "fraisLivraison"
+            << "-500"
+            << "fraisLivraison" << refusedHere;
+    }
+    void storedFiguresSavedUnchanged() {
+        QFETCH(QString, form);
+        QFETCH(QJsonObject, record);
+        QFETCH(QString, field);
+        QFETCH(QString, shown);
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, sent);
+        QWidget* screen = nullptr;
+        QString path;
+        std::optional<QJsonObject> saved;
+        if (form == "produit"_L1) {
+            screen = f.open(
+                new menu_catalogue::_ProduitForm(record, [&saved](QJsonObject payload) -> QCoro::Task<> {
+                    saved = payload;
+                    co_return;
+                }));
+        } else {
+            path = u"/event/menu/"_s + form + u"-config"_s;
+            f.menu->setConfig(form, u"e1"_s, record);
+            ReglagesPage* page = form == "fidelite"_L1
+                                     ? static_cast<ReglagesPage*>(new MenuFideliteScreen(u"e1"_s))
+                                     : new MenuRetraitScreen(u"e1"_s);
+            screen = f.openShown(page);
+            QTRY_COMPARE(page->states()->state(), AsyncStateView::State::Content);
+        }
+        testenv::runPosted();
+        if (!shown.isEmpty())
+            QCOMPARE(screen->findChild<QLineEdit*>(field)->text(), shown);
+        // A shown field says its refusal as the form opens, before any click.
+        if (screen->findChild<QLineEdit*>(field)->isVisibleTo(screen))
+            QCOMPARE(sweep::messageUnder(screen, field).isEmpty(), !sent.isUndefined());
+        QTest::mouseClick(screen->findChild<QAbstractButton*>(u"enregistrer"_s), Qt::LeftButton);
+        if (sent.isUndefined()) {
+            testenv::runPosted();
+            QVERIFY(!sweep::messageUnder(screen, field).isEmpty());
+            QVERIFY(!saved);
+            if (!path.isEmpty())
+                QCOMPARE(f.issuedCount(path, "PUT"), 0);
+            return;
+        }
+        if (path.isEmpty()) {
+            QTRY_VERIFY(saved);
+        } else {
+            QTRY_COMPARE(f.backend().count(path, "PUT"), 1);
+            saved = f.backend().requestsTo(path, "PUT").last().jsonObject();
+        }
+        QCOMPARE(saved->value(key), sent);
+    }
+
     // A look by eye: the loyalty threshold refused, under 900 px.
     void grabs() {
         f.menu->setConfig(u"fidelite"_s, u"e1"_s, {{"active", true}, {"seuil", 7}});
@@ -235,6 +396,41 @@ private slots:
         sweep::enter(produit->findChild<QLineEdit*>(u"prixChoix"_s), u"500"_s);
         QTest::mouseClick(produit->findChild<QAbstractButton*>(u"enregistrer"_s), Qt::LeftButton);
         testenv::grabBothThemes(produit, u"sweep_produit_options"_s);
+        produit->close();
+        testenv::runPosted();
+
+        // Stored figures as they open: decimals, texts, refusals said, a hostile name, a long list.
+        const QString hostile = u"\u200F"_s + QString(300, QChar(0x0628)) + u"\u202B"_s;
+        const QJsonArray sauce{
+            QJsonObject{{"nom", hostile},
+                        {"type", "single"},
+                        {"choix", QJsonArray{QJsonObject{{"nom", hostile}, {"prix", "gratuit"}},
+                                             QJsonObject{{"nom", "Piment"}, {"prix", 250.5}}}}}};
+        f.open(new menu_catalogue::_ProduitForm(QJsonObject{{"id", "p1"},
+                                                            {"nom", hostile},
+                                                            {"prix", 2500.5},
+                                                            {"typeArticle", "LOCATION"},
+                                                            {"stock", 2'000'000},
+                                                            {"caution", "5 000"},
+                                                            {"options", sauce}},
+                                                [](QJsonObject) -> QCoro::Task<> { co_return; }));
+        testenv::grabAtScreenSizes(f.nav(), u"stored_produit"_s);
+        QJsonArray zones;
+        for (int i = 0; i < 24; ++i)
+            zones.append(QJsonObject{{"nom", i % 2 ? hostile : u"Zone "_s + QString::number(i)},
+                                     {"frais", i % 3 == 0   ? QJsonValue(2500.5)
+                                               : i % 3 == 1 ? QJsonValue("1 500")
+                                                            : QJsonValue("abc")}});
+        f.menu->setConfig(u"retrait"_s, u"e1"_s,
+                          {{"livraisonActive", true}, {"fraisLivraison", -500}, {"zones", zones}});
+        auto* retrait = f.openShown(new MenuRetraitScreen(u"e1"_s));
+        QTRY_COMPARE(retrait->states()->state(), AsyncStateView::State::Content);
+        testenv::grabAtScreenSizes(f.nav(), u"stored_retrait"_s);
+        f.menu->setConfig(u"fidelite"_s, u"e1"_s,
+                          {{"active", true}, {"seuil", "dix"}, {"recompensePct", 12.5}});
+        auto* fidelite = f.openShown(new MenuFideliteScreen(u"e1"_s));
+        QTRY_COMPARE(fidelite->states()->state(), AsyncStateView::State::Content);
+        testenv::grabAtScreenSizes(f.nav(), u"stored_fidelite"_s);
     }
 };
 

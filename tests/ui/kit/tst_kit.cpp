@@ -322,6 +322,7 @@ private slots:
         const QString zeroGroup = u"Montant illisible : pas de groupe de zéros en tête"_s;
         const QString oneLine = u"Montant illisible : un seul montant, sans retour à la ligne"_s;
         const QString onlySpaces = u"Montant illisible : entre les chiffres, seulement des espaces"_s;
+        const QString invisible = u"Montant illisible : un caractère invisible s'y trouve, retapez-le"_s;
         const auto write = [](const char* amount) {
             return u"Montant ambigu : écrivez "_s + QString::fromUtf8(amount).replace(u' ', QChar(0x202F));
         };
@@ -380,7 +381,9 @@ private slots:
             // Only the spaces group: another blank inside parts two amounts.
             {"line break inside", u"150\n200"_s, -1, oneLine},
             {"tab inside", u"150\t200"_s, -1, onlySpaces},
-            {"figure space inside", u"150\u2007200"_s, -1, onlySpaces},
+            {"figure space inside", u"150\u2007200"_s, 150200, {}},
+            {"direction mark after", u"1500\u200E"_s, -1, invisible},
+            {"byte order mark before", u"\uFEFF1500"_s, -1, invisible},
             {"line separator inside", u"150\u2028200"_s, -1, oneLine},
             {"paragraph separator inside", u"1\u2029500"_s, -1, oneLine},
             {"line break before the symbol", u"25 000\nFCFA"_s, -1, oneLine},
@@ -754,6 +757,7 @@ private slots:
         const QString tooHigh = u"Nombre trop grand : au plus "_s + QLocale(u"fr_FR"_s).toString(5000);
         const QString oneLine = u"Nombre illisible : un seul nombre, sans retour à la ligne"_s;
         const QString onlySpaces = u"Nombre illisible : entre les chiffres, seulement des espaces"_s;
+        const QString invisible = u"Nombre illisible : un caractère invisible s'y trouve, retapez-le"_s;
         struct Case {
             const char* name;
             QString input;
@@ -795,7 +799,8 @@ private slots:
             {"currency symbol", u"20 FCFA"_s, -1, unreadable},
             {"line break inside", u"150\n200"_s, -1, oneLine},
             {"tab inside", u"150\t200"_s, -1, onlySpaces},
-            {"figure space inside", u"150\u2007200"_s, -1, onlySpaces},
+            {"figure space", u"1\u2007000"_s, 1000, {}},
+            {"direction mark before", u"\u200F12"_s, -1, invisible},
             {"line separator inside", u"150\u2028200"_s, -1, oneLine},
             {"thin space", u"1\u2009000"_s, 1000, {}},
             {"arabic decimal separator", u"15\u066B5"_s, -1, unreadable},

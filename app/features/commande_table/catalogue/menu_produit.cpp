@@ -108,7 +108,7 @@ EditedGroups loadOptions(const QJsonValue& stored) {
         for (const QJsonValue& c : g.value("choix"_L1).toArray()) {
             const QJsonObject choice = c.toObject();
             group->choix.append(std::make_shared<EditedChoice>(EditedChoice{
-                textForm(choice.value("nom"_L1)), wholeOf(choice.value("prix"_L1)).value_or(0)}));
+                textForm(choice.value("nom"_L1)), choice.contains("prix"_L1) ? choice.value("prix"_L1) : 0}));
         }
         groups.append(group);
     }

@@ -46,7 +46,7 @@ std::optional<qint64> wholeOf(const QString& text);
 
 struct EditedChoice {
     QString nom;
-    qint64 prix = 0;
+    QJsonValue prix = 0; // as stored until its field is edited, then the whole FCFA typed
 };
 
 // A group as the editor holds it: "obligatoire" stands for the stored "min"

@@ -4,6 +4,7 @@
 #include "core/services/image_upload_service.h"
 #include "features/commande_table/catalogue/catalogue_icons.h"
 #include "features/commande_table/commande.h"
+#include "features/commande_table/stored_figure.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/grab_bar.h"
@@ -113,11 +114,6 @@ bool takenOut(const QWidget* widget, const QWidget* within) {
         if (w->property("takenOut").toBool())
             return true;
     return false;
-}
-
-QString digitsOf(const QJsonValue& value) {
-    const std::optional<qint64> whole = wholeOf(value);
-    return whole ? QString::number(*whole) : QString();
 }
 
 QLineEdit* countField(const QString& objectName, char32_t icon) {
@@ -292,12 +288,14 @@ _ProduitForm::_ProduitForm(std::optional<QJsonObject> produit, Save onSave, QWid
     const QJsonObject record = m_produit.value_or(QJsonObject());
     _nomCtrl->setText(produitText(record, u"nom"_s));
     _descCtrl->setPlainText(produitText(record, u"description"_s));
-    // Amounts as stored (centimes, a sign): saved unchanged, they stay.
-    if (const QJsonValue prix = record.value("prix"_L1); prix.isDouble())
-        showStoredAmount(_prixCtrl, prix.toDouble());
-    _stockCtrl->setText(digitsOf(record.value("stock"_L1)));
-    if (const QJsonValue caution = record.value("caution"_L1); caution.isDouble() && caution.toDouble() != 0)
-        showStoredAmount(_cautionCtrl, caution.toDouble());
+    // Figures as stored (centimes, a sign, a text): saved unchanged, they stay.
+    if (m_produit) {
+        stored::show(_prixCtrl, record.value("prix"_L1));
+        stored::show(_stockCtrl, record.value("stock"_L1));
+        // No caution shows blank.
+        if (const QJsonValue caution = record.value("caution"_L1); caution != QJsonValue(0))
+            stored::show(_cautionCtrl, caution);
+    }
     const QJsonValue cat = record.value("categorie"_L1);
     _cat = cat.isUndefined() || cat.isNull() ? u"plat"_s : produitText(record, u"categorie"_s);
     _dispo = produitDisponible(record);
@@ -423,18 +421,29 @@ QJsonArray _ProduitForm::_optionsPayload() const {
 
 QJsonObject _ProduitForm::payload() const {
     // A refused amount is said under its field too.
-    const std::optional<double> prix = amountFigureIn(_prixCtrl);
+    const std::optional<QJsonValue> prix = stored::held(_prixCtrl, {});
     if (!prix || !inputRefusal(_prixCtrl).isEmpty())
         throw FormatError(u"Prix illisible : "_s + _prixCtrl->text());
+    // Empty, the caution is none and the stock is not counted. Any type but a
+    // rental hides them: the caution stays as loaded (0 once a rental is made
+    // a sale), the stock as typed, or as loaded when that does not read.
     const bool location = _typeArticle == "LOCATION"_L1;
-    if (location && !inputRefusal(_cautionCtrl).isEmpty())
-        throw FormatError(u"Caution illisible : "_s + _cautionCtrl->text());
-    if (!amountIn(_stockCtrl).refusal.isEmpty())
-        throw FormatError(u"Stock illisible : "_s + _stockCtrl->text());
+    const QJsonValue noStock(QJsonValue::Null);
+    const bool wasLocation =
+        produitText(m_produit.value_or(QJsonObject()), u"typeArticle"_s) == "LOCATION"_L1;
+    std::optional<QJsonValue> caution = wasLocation ? QJsonValue(0) : stored::loaded(_cautionCtrl, 0);
+    std::optional<QJsonValue> stock = stored::loaded(_stockCtrl, noStock);
+    if (inputRefusal(_stockCtrl).isEmpty())
+        stock = stored::held(_stockCtrl, noStock).value_or(*stock);
+    if (location) {
+        caution = stored::held(_cautionCtrl, 0);
+        if (!caution || !inputRefusal(_cautionCtrl).isEmpty())
+            throw FormatError(u"Caution illisible : "_s + _cautionCtrl->text());
+        stock = stored::held(_stockCtrl, noStock);
+        if (!stock || !inputRefusal(_stockCtrl).isEmpty())
+            throw FormatError(u"Stock illisible : "_s + _stockCtrl->text());
+    }
     const QString description = _descCtrl->toPlainText().trimmed();
-    // Empty, the stock is none: no count is kept.
-    const std::optional<qint64> stock = amountIn(_stockCtrl).value;
-    const double caution = location ? amountFigureIn(_cautionCtrl).value_or(0) : 0;
     return {
         {u"nom"_s, _nomCtrl->text().trimmed()},
         {u"description"_s, description.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(description)},
@@ -444,8 +453,8 @@ QJsonObject _ProduitForm::payload() const {
         {u"disponible"_s, _dispo},
         {u"options"_s, _optionsPayload()},
         {u"typeArticle"_s, _typeArticle},
-        {u"caution"_s, caution},
-        {u"stock"_s, stock ? QJsonValue(*stock) : QJsonValue(QJsonValue::Null)}};
+        {u"caution"_s, *caution},
+        {u"stock"_s, *stock}};
 }
 
 bool _ProduitForm::fieldsRead() {
@@ -624,7 +633,9 @@ QWidget* _ProduitForm::_groupCard(const std::shared_ptr<EditedGroup>& group) {
         prix->setObjectName(u"prixChoix"_s);
         prix->setPlaceholderText(u"+ FCFA"_s);
         acceptAmount(prix);
-        prix->setText(choice->prix != 0 ? QString::number(choice->prix) : QString());
+        // A new choice shows blank; a stored price shows as stored.
+        if (choice->prix != QJsonValue(0))
+            stored::show(prix, choice->prix);
         auto* prixField = new CaptionedField(QString(), prix, row);
         prixField->setObjectName(u"prixChoixChamp"_s);
         prixField->setFixedWidth(110);
@@ -638,7 +649,7 @@ QWidget* _ProduitForm::_groupCard(const std::shared_ptr<EditedGroup>& group) {
             row);
         choiceNomField->setObjectName(u"nomChoixChamp"_s);
         QObject::connect(prix, &QLineEdit::textEdited, row, [choice, prix, choiceNomField, nomField] {
-            choice->prix = amountIn(prix).value.value_or(0);
+            choice->prix = stored::held(prix, 0).value_or(0);
             choiceNomField->recheck();
             nomField->recheck();
         });

@@ -1,7 +1,9 @@
 #include "features/commande_table/reglages/menu_fidelite_screen.h"
 
+#include "core/json/json_text.h"
 #include "features/commande_table/menu_providers.h"
 #include "features/commande_table/reglages/reglages_icons.h"
+#include "features/commande_table/stored_figure.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
@@ -26,6 +28,16 @@ constexpr qint64 kSeuilMaximum = 1'000;
 // "−<percent>%" with the typographic minus.
 QString fidelitePercent(qint64 percent) {
     return u"\u2212"_s + QString::number(percent) + u"%"_s;
+}
+
+// A stored figure as the summary says it: its own decimals, or its text.
+QString shownFigure(const QJsonValue& value) {
+    const std::optional<double> number = stored::figure(value);
+    return number ? quantityText(*number) : json_text::plain(value);
+}
+
+bool absent(const QJsonValue& value) {
+    return value.isUndefined() || value.isNull();
 }
 
 } // namespace
@@ -66,7 +78,6 @@ MenuFideliteScreen::MenuFideliteScreen(QString espaceId, QWidget* parent)
     m_seuil->setObjectName(u"seuil"_s);
     m_seuil->setAlignment(Qt::AlignCenter);
 
-    m_seuilLu = kDefaultSeuil;
     m_seuil->setText(QString::number(kDefaultSeuil));
     acceptWhole(m_seuil, {.minimum = 1, .maximum = kSeuilMaximum});
     m_seuilField = new CaptionedField({}, m_seuil, checks::required(m_seuil, u"Requis"_s));
@@ -122,18 +133,21 @@ QCoro::Task<> MenuFideliteScreen::_load() {
         },
         [this](const QJsonObject& record) {
             m_active->setValue(record.value(u"active"_s) == QJsonValue(true));
-            // Stored as a number or as its text.
-            // A stored threshold is shown and kept as it is (7,9 stays 7,9);
-            // one outside the rule is said under the field.
-            const std::optional<double> seuil = reglages::figure(record.value(u"seuil"_s));
-            m_seuilLu = seuil.value_or(double(kDefaultSeuil));
-            if (seuil)
-                showStoredAmount(m_seuil, *seuil);
-            else
+            // As stored (a number, its text, decimals): saved unchanged, it stays;
+            // one that reads no threshold is said under its field.
+            const QJsonValue seuil = record.value(u"seuil"_s);
+            stored::show(m_seuil, seuil);
+            if (absent(seuil))
                 m_seuil->setText(QString::number(kDefaultSeuil));
-            m_recompense->setValue(reglages::wholeOr(record.value(u"recompensePct"_s), 100));
+            const auto choose = [](reglages::ChoiceChips* chips, const QJsonValue& pct, qint64 none) {
+                if (absent(pct))
+                    chips->setValue(none);
+                else
+                    chips->setStored(pct);
+            };
+            choose(m_recompense, record.value(u"recompensePct"_s), 100);
             m_parrainage->setValue(record.value(u"parrainageActive"_s) == QJsonValue(true));
-            m_bonus->setValue(reglages::wholeOr(record.value(u"parrainageBonusPct"_s), 10));
+            choose(m_bonus, record.value(u"parrainageBonusPct"_s), 10);
             showBlocks();
             showResume();
         });
@@ -145,14 +159,14 @@ void MenuFideliteScreen::showBlocks() {
 }
 
 void MenuFideliteScreen::showResume() {
-    const std::optional<double> seuil = amountFigureIn(m_seuil);
-    const qint64 pct = m_recompense->value();
-    if (!seuil || *seuil < 1 || !inputRefusal(m_seuil).isEmpty()) {
+    const std::optional<QJsonValue> seuil = stored::held(m_seuil, {});
+    const QJsonValue pct = m_recompense->held();
+    if (!seuil || !inputRefusal(m_seuil).isEmpty() || seuil->isNull()) {
         m_resume->setText(u"Indiquez après combien de commandes la récompense tombe."_s);
         return;
     }
-    m_resume->setText(u"La "_s + quantityText(*seuil) + u"ᵉ commande sera "_s +
-                      (pct == 100 ? u"offerte"_s : fidelitePercent(pct)) +
+    m_resume->setText(u"La "_s + shownFigure(*seuil) + u"ᵉ commande sera "_s +
+                      (pct == QJsonValue(100) ? u"offerte"_s : u"\u2212"_s + shownFigure(pct) + u"%"_s) +
                       u". La carte s'affiche sur le lien de commande."_s);
 }
 
@@ -161,14 +175,14 @@ QCoro::Task<bool> MenuFideliteScreen::_save() {
     // field is hidden and an unreadable one keeps the value loaded.
     if (m_active->value() && !m_seuilField->validate())
         return Submitter::refused();
-    const std::optional<double> seuil = amountFigureIn(m_seuil);
-    const bool read = seuil && inputRefusal(m_seuil).isEmpty();
+    const QJsonValue kept = stored::loaded(m_seuil, kDefaultSeuil);
+    const QJsonValue seuil = m_active->value() ? stored::held(m_seuil, kept).value_or(kept) : kept;
     const MenuApi::FideliteConfig config{.espaceId = espaceId(),
                                          .active = m_active->value(),
-                                         .seuil = read ? *seuil : m_seuilLu,
-                                         .recompensePct = m_recompense->value(),
+                                         .seuil = seuil,
+                                         .recompensePct = m_recompense->held(),
                                          .parrainageActive = m_parrainage->value(),
-                                         .parrainageBonusPct = m_bonus->value()};
+                                         .parrainageBonusPct = m_bonus->held()};
     return runSave(
         [config]() -> QCoro::Task<> {
             MenuApi api = providers().read(menuApiProvider);

@@ -39,7 +39,6 @@ private:
     QWidget* m_parrainageBlock;
     QLineEdit* m_seuil;
     CaptionedField* m_seuilField;
-    double m_seuilLu = 0; // as loaded: what a hidden, unreadable field keeps
     reglages::ChoiceChips* m_recompense;
     reglages::ChoiceChips* m_bonus;
     QLabel* m_resume;

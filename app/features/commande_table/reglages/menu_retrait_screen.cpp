@@ -6,6 +6,7 @@
 #include "features/commande_table/commande.h"
 #include "features/commande_table/menu_providers.h"
 #include "features/commande_table/reglages/reglages_icons.h"
+#include "features/commande_table/stored_figure.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
@@ -236,11 +237,15 @@ void MenuRetraitScreen::fill(const QJsonObject& record) {
     m_emporter->setValue(record.value(u"emporterActive"_s) != QJsonValue(false));
     m_livraison->setValue(record.value(u"livraisonActive"_s) == QJsonValue(true));
     // Fees as stored, centimes and all: saved unchanged, they stay.
-    showStoredAmount(m_frais, reglages::figure(record.value(u"fraisLivraison"_s)).value_or(0));
+    // No fee stored is none.
+    const QJsonValue frais = record.value(u"fraisLivraison"_s);
+    stored::show(m_frais, frais.isUndefined() || frais.isNull() ? QJsonValue(0) : frais);
     m_zones.clear();
-    for (const QJsonObject& zone : retraitEntries(record, u"zones"_s))
+    for (const QJsonObject& zone : retraitEntries(record, u"zones"_s)) {
+        const QJsonValue zoneFrais = zone.value(u"frais"_s);
         m_zones.append(QJsonObject{{u"nom"_s, retraitText(zone, u"nom"_s)},
-                                   {u"frais"_s, reglages::figure(zone.value(u"frais"_s)).value_or(0)}});
+                                   {u"frais"_s, zoneFrais.isUndefined() ? QJsonValue(0) : zoneFrais}});
+    }
     m_whatsapps.clear();
     for (const QJsonObject& recipient : retraitEntries(record, u"whatsapps"_s))
         m_whatsapps.append(QJsonObject{{u"nom"_s, retraitText(recipient, u"nom"_s)},
@@ -263,7 +268,10 @@ void MenuRetraitScreen::showZones() {
         nom->setObjectName(u"zoneNom"_s);
         nom->setProperty("reglages", u"title"_s);
         texts->addWidget(nom, 1);
-        QLabel* frais = plainLabel(fcfa(reglages::figure(zone.value(u"frais"_s)).value_or(0)));
+        // As stored; one that reads no amount says so, and is sent back as it is.
+        const QJsonValue fee = zone.value(u"frais"_s);
+        QLabel* frais =
+            plainLabel(stored::fcfaText(fee) + (stored::figure(fee) ? QString() : u" (montant illisible)"_s));
         frais->setObjectName(u"zoneFrais"_s);
         frais->setProperty("reglages", u"muted"_s);
         texts->addWidget(frais);
@@ -347,7 +355,10 @@ QCoro::Task<> MenuRetraitScreen::_addWhatsapp() {
 }
 
 QCoro::Task<bool> MenuRetraitScreen::_save() {
-    if (!inputRefusal(m_frais).isEmpty()) // said under the fee
+    // The fee is read or refused under it while delivery is on; off, its field
+    // is hidden and keeps the fee loaded.
+    const bool livraison = m_livraison->value();
+    if (livraison && !inputRefusal(m_frais).isEmpty())
         return Submitter::refused();
     if (!m_surPlace->value() && !m_emporter->value() && !m_livraison->value()) {
         showSnackBar(u"Activez au moins un mode de retrait."_s, SnackKind::Warning);
@@ -356,8 +367,9 @@ QCoro::Task<bool> MenuRetraitScreen::_save() {
     const MenuApi::RetraitConfig config{.espaceId = espaceId(),
                                         .surPlaceActive = m_surPlace->value(),
                                         .emporterActive = m_emporter->value(),
-                                        .livraisonActive = m_livraison->value(),
-                                        .fraisLivraison = amountFigureIn(m_frais).value_or(0),
+                                        .livraisonActive = livraison,
+                                        .fraisLivraison = livraison ? stored::held(m_frais, 0).value_or(0)
+                                                                    : stored::loaded(m_frais, 0),
                                         .zones = retraitKept(m_zones, u"nom"_s),
                                         .whatsapps = retraitKept(m_whatsapps, u"tel"_s)};
     return runSave(

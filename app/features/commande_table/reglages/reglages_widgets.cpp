@@ -2,6 +2,7 @@
 
 #include "features/commande_table/commande.h"
 #include "features/commande_table/reglages/reglages_icons.h"
+#include "features/commande_table/stored_figure.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
@@ -26,7 +27,9 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -51,12 +54,6 @@ std::optional<qint64> whole(const QJsonValue& value) {
     if (!std::isfinite(cut) || cut >= 9223372036854775808.0 || cut < -9223372036854775808.0)
         return std::nullopt;
     return static_cast<qint64>(cut);
-}
-
-std::optional<double> figure(const QJsonValue& value) {
-    bool ok = value.isDouble();
-    const double number = ok ? value.toDouble() : value.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
 }
 
 std::optional<qint64> wholeText(const QString& text) {
@@ -160,9 +157,23 @@ ChoiceChips::ChoiceChips(const QList<std::pair<qint64, QString>>& choices, const
 }
 
 void ChoiceChips::setValue(qint64 value) {
+    m_stored = QJsonValue::Undefined;
     m_value = value;
     for (qsizetype i = 0; i < m_chips.size(); ++i)
         setStyleProperty(m_chips[i], "selected", m_values[i] == value);
+}
+
+void ChoiceChips::setStored(const QJsonValue& value) {
+    const std::optional<double> number = stored::figure(value);
+    const auto chip = std::find_if(m_values.begin(), m_values.end(),
+                                   [number](qint64 v) { return number && double(v) == *number; });
+    // No chip's value: none selected.
+    setValue(chip != m_values.end() ? *chip : std::numeric_limits<qint64>::min());
+    m_stored = value;
+}
+
+QJsonValue ChoiceChips::held() const {
+    return m_stored.isUndefined() ? QJsonValue(m_value) : m_stored;
 }
 
 QPushButton* ChoiceChips::selected() const {

@@ -32,9 +32,6 @@ std::optional<qint64> whole(const QJsonValue& value);
 inline qint64 wholeOr(const QJsonValue& value, qint64 fallback) {
     return whole(value).value_or(fallback);
 }
-// A stored figure as it is: a JSON number, or a number written as text with
-// a decimal point ("2000", "750.5", as a decimal column is sent); none else.
-std::optional<double> figure(const QJsonValue& value);
 // A field's trimmed text as a whole number; none when blank or not one.
 std::optional<qint64> wholeText(const QString& text);
 
@@ -88,6 +85,11 @@ public:
     qint64 value() const { return m_value; }
     // Selects the chip of `value`; none when no chip has it.
     void setValue(qint64 value);
+    // Holds a stored value (decimals, a text) until a chip is chosen; its chip
+    // is selected when one has it.
+    void setStored(const QJsonValue& value);
+    // The stored value while no chip was chosen since, else the chosen one.
+    QJsonValue held() const;
     QList<QPushButton*> chips() const { return m_chips; }
     // The selected chip, or null.
     QPushButton* selected() const;
@@ -99,6 +101,7 @@ private:
     QList<qint64> m_values;
     QList<QPushButton*> m_chips;
     qint64 m_value = 0;
+    QJsonValue m_stored = QJsonValue::Undefined;
 };
 
 } // namespace reglages

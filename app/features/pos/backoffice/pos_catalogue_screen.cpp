@@ -287,7 +287,8 @@ _ProduitForm::_ProduitForm(std::optional<Produit> produit, Save save, QWidget* p
     if (m_produit) {
         _nomCtrl->setText(m_produit->nom);
         m_nomShown = _nomCtrl->text();
-        _prixCtrl->setText(QString::number(static_cast<qint64>(m_produit->prix)));
+        // As stored, centimes and all: saved unchanged, it is not sent.
+        showStoredAmount(_prixCtrl, m_produit->prix);
         if (m_produit->stock)
             _stockCtrl->setText(QString::number(*m_produit->stock));
         m_stockShown = _stockCtrl->text();
@@ -313,8 +314,7 @@ _ProduitForm::Champs _ProduitForm::changes() const {
     // alone is not sent back cut.
     changed.setFlag(Champ::Nom, _nomCtrl->text().trimmed() != m_nomShown.trimmed());
     changed.setFlag(Champ::Categorie, _cat != m_produit->categorie);
-    // Compared as shown: a price the form showed rounded is not sent back rounded.
-    changed.setFlag(Champ::Prix, amountIn(_prixCtrl).value != static_cast<qint64>(m_produit->prix));
+    changed.setFlag(Champ::Prix, amountFigureIn(_prixCtrl) != m_produit->prix);
     changed.setFlag(Champ::Stock, stockTyped());
     changed.setFlag(Champ::Photo, m_photo != m_produit->imageUrl);
     return changed;
@@ -323,8 +323,8 @@ _ProduitForm::Champs _ProduitForm::changes() const {
 bool _ProduitForm::canSave() const {
     // A price refused by the amount rule is said under it and saves nothing.
     // So is a stock past what a product holds (blank: not tracked).
-    return !_nomCtrl->text().trimmed().isEmpty() && amountIn(_prixCtrl).value.has_value() &&
-           amountIn(_stockCtrl).refusal.isEmpty();
+    return !_nomCtrl->text().trimmed().isEmpty() && amountFigureIn(_prixCtrl).has_value() &&
+           inputRefusal(_prixCtrl).isEmpty() && amountIn(_stockCtrl).refusal.isEmpty();
 }
 
 void _ProduitForm::choisirCategorie(CategorieProduit categorie) {
@@ -414,7 +414,7 @@ void _ProduitForm::_save() {
         p.id = m_produit->id;
     p.nom = _nomCtrl->text().trimmed();
     p.categorie = _cat;
-    p.prix = double(amountIn(_prixCtrl).value.value_or(0));
+    p.prix = amountFigureIn(_prixCtrl).value_or(0);
     if (const std::optional<qint64> stock = amountIn(_stockCtrl).value)
         p.stock = int(*stock);
     p.imageUrl = m_photo;

@@ -577,7 +577,7 @@ private slots:
         const QJsonObject body = f.backend().requestsTo(kProduits, "PATCH")[0].jsonObject();
         QCOMPARE(body["categorie"].toString(), "sushi");
         QCOMPARE(body["typeArticle"].toString(), "SERVICE");
-        QCOMPARE(body["caution"], QJsonValue(0));
+        QCOMPARE(body["caution"], QJsonValue(900));
         QVERIFY(body["stock"].isNull());
         QCOMPARE(body["options"], QJsonValue(QJsonArray()));
     }

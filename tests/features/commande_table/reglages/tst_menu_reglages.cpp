@@ -243,7 +243,7 @@ private slots:
                               {"emporterActive", true},
                               {"livraisonActive", false},
                               {"fraisLivraison", 1500.7},
-                              {"zones", QJsonArray{QJsonObject{{"nom", "Cocody"}, {"frais", 1000}},
+                              {"zones", QJsonArray{QJsonObject{{"nom", "Cocody"}, {"frais", "1000"}},
                                                    QJsonObject{{"nom", "<b>Yop</b>"}, {"frais", 0}}}},
                               {"whatsapps", QJsonArray{QJsonObject{{"nom", "Cuisine"}, {"tel", "0707"}},
                                                        QJsonObject{{"nom", ""}, {"tel", "0505"}}}}}));
@@ -404,9 +404,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QJsonValue>("sent");
         QTest::newRow("whole") << QJsonValue(12) << "12" << QString() << QJsonValue(12);
-        QTest::newRow("as its text") << QJsonValue("25") << "25" << QString() << QJsonValue(25);
+        QTest::newRow("as its text") << QJsonValue("25") << "25" << QString() << QJsonValue("25");
         QTest::newRow("decimals") << QJsonValue(7.9) << "7,9" << QString() << QJsonValue(7.9);
-        QTest::newRow("decimals as text") << QJsonValue("7.9") << "7,9" << QString() << QJsonValue(7.9);
+        QTest::newRow("decimals as text") << QJsonValue("7.9") << "7,9" << QString() << QJsonValue("7.9");
         QTest::newRow("zero") << QJsonValue(0) << "0"
                               << "Nombre trop petit : au moins 1" << QJsonValue(QJsonValue::Undefined);
         QTest::newRow("negative") << QJsonValue(-3) << "-3"

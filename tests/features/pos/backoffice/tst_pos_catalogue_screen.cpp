@@ -295,6 +295,39 @@ private slots:
         QTRY_COMPARE(screen->list()->paintedRow(0).value(u"stock"_s).text, QString());
     }
 
+    // A price stored with centimes shows them; saved unchanged it is not
+    // sent, and the whole price typed over it is.
+    void editKeepsAPriceWithCentimes_data() {
+        QTest::addColumn<QString>("typed");   // "=": the field left as it opened
+        QTest::addColumn<QJsonValue>("sent"); // undefined: nothing sent
+        QTest::newRow("unchanged") << u"="_s << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("its whole part typed") << u"2500"_s << QJsonValue(2500);
+        QTest::newRow("the next one typed") << u"2501"_s << QJsonValue(2501);
+    }
+    void editKeepsAPriceWithCentimes() {
+        QFETCH(QString, typed);
+        QFETCH(QJsonValue, sent);
+        const QString path = u"/event/pos/produits/p1"_s;
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 7, 2500.75)});
+        trigger(menuOf(open(f), 0), u"Modifier"_s);
+        _ProduitForm* sheet = form();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->_prixCtrl->text(), u"2500,75"_s);
+        if (typed != u"="_s) {
+            sheet->_prixCtrl->clear();
+            QTest::keyClicks(sheet->_prixCtrl, typed);
+        }
+        QTest::mouseClick(sheet->findChild<BusyButton*>(u"valider"_s), Qt::LeftButton);
+        QTRY_VERIFY(!qobject_cast<_ProduitForm*>(f.nav()->currentOverlay()));
+        QVERIFY(pos_waits::roundTrip(f.backend()));
+        QCOMPARE(f.issuedCount(path, "PATCH"), sent.isUndefined() ? 0 : 1);
+        if (!sent.isUndefined())
+            QCOMPARE(f.backend().requestsTo(path, "PATCH").last().jsonObject(),
+                     (QJsonObject{{u"prix"_s, sent}}));
+        QCOMPARE(f.backend().item(kProduits, u"p1"_s).value(u"prix"_s),
+                 sent.isUndefined() ? QJsonValue(2500.75) : sent);
+    }
+
     // A name the field cannot hold as it is (past a line edit's length, a line break, a tab):
     // the user changes only the price, and only the price is sent, never the name cut.
     void editOnlyThePriceOfAnOddName_data() {
@@ -690,7 +723,8 @@ private slots:
         QJsonArray produits;
         for (int i = 0; i < 2000; ++i) {
             QJsonObject p = produit(QString::number(i), i % 2 ? kHostile : u"Produit "_s + QString::number(i),
-                                    i % 4 ? QJsonValue(i % 15) : QJsonValue(QJsonValue::Undefined), 500 + i);
+                                    i % 4 ? QJsonValue(i % 15) : QJsonValue(QJsonValue::Undefined),
+                                    500 + i + (i % 2 ? 0.75 : 0));
             p.insert(u"categorie"_s, pos_models::enumName(pos_models::enumValues<CategorieProduit>()[i % 5]));
             produits.append(p);
         }
