@@ -274,19 +274,24 @@ QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryParams query) {
     // Taken before the first suspension, while the computation that reads runs.
     const Cancellation cancel = Cancellation::current();
     const RequestSender send = sender("GET");
-    co_return co_await run(_uri(path, query), send, true, kDefaultTimeout, cancel);
+    const quint64 started = ActionKey::exchangeStarting();
+    QJsonValue answer = co_await run(_uri(path, query), send, true, kDefaultTimeout, cancel);
+    ActionKey::outcomeSeen(path, started);
+    co_return answer;
 }
 
 QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query, ShapeCheck check) {
     const Cancellation cancel = Cancellation::current();
     const QString key = QStringLiteral("apicache_") + _cacheKeyFor(path, query);
     const RequestSender send = sender("GET");
+    const quint64 started = ActionKey::exchangeStarting();
     std::exception_ptr failure;
     try {
         const Answer answer = co_await answerOf(_uri(path, query), send, true, kDefaultTimeout, cancel);
         const QJsonValue result = _handle(answer);
         if (check)
             check(result);
+        ActionKey::outcomeSeen(path, started);
         try {
             // The answer's own text: writing the value out again would cost more
             // than reading it did; UTF-8 goes to the store as it came, after
@@ -394,7 +399,7 @@ ActionKey ApiClient::unsettledKey(const Write& w) {
     return ActionKey::kept(
         kContentKeys + QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex()) +
             QLatin1Char(' ') + w.path,
-        kUnsettledKeyMaxAgeSecs);
+        kUnsettledKeyMaxAgeSecs, {w.path});
 }
 
 QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::chrono::milliseconds timeout,
@@ -418,11 +423,13 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     // Named before the await, and kept to its end (see run).
     const QUrl url = _uri(w.path);
     const RequestSender send = withIdempotencyKey(sender(w.method, w.body), key);
+    const quint64 started = ActionKey::exchangeStarting();
     std::exception_ptr failure;
     try {
         const QJsonValue answer = co_await run(url, send, renewable, timeout, std::move(cancel));
         unsettled.settle();
         dropContentKeysOf(w.path);
+        ActionKey::outcomeSeen(w.path, started);
         co_return answer;
     } catch (const UncertainWrite&) {
         failure = std::current_exception();
