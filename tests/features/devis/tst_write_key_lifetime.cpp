@@ -10,6 +10,7 @@
 #include "features/pos/pos_storage.h"
 #include "support/fake_menu.h"
 #include "support/fake_menu_tables.h"
+#include "support/screen_grab.h"
 #include "ui/widgets/action_tile.h"
 
 #include <QJsonArray>
@@ -249,6 +250,10 @@ private slots:
                                             "annulée : convertissez de nouveau.");
         QVERIFY(stored(d.id).statut != DevisStatut::converti);
         QTRY_VERIFY(!screen->isBusy());
+        if (!cancel) {
+            f.nav()->resize(860, 600);
+            testenv::grabBothThemes(f.nav(), "conversion-disparue");
+        }
 
         f.tap(screen->findChild<ActionTile*>("convertir"));
         QTRY_COMPARE(testenv::shownSnack(), "Réservation créée depuis le devis ✓");
