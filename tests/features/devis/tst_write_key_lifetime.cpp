@@ -28,10 +28,13 @@ class TstWriteKeyLifetime : public QObject {
     static constexpr auto kPromo = "/host/promotions/p1";
 
     void setPromotion(bool active) {
-        f.backend().setCollection("/host/promotions",
-                                  QJsonArray{QJsonObject{{"id", "p1"}, {"titre", "Happy hour"}, {"active", active}}});
+        f.backend().setCollection(
+            "/host/promotions",
+            QJsonArray{QJsonObject{{"id", "p1"}, {"titre", "Happy hour"}, {"active", active}}});
     }
-    bool promotionActive() { return f.backend().collection("/host/promotions")[0].toObject()["active"].toBool(); }
+    bool promotionActive() {
+        return f.backend().collection("/host/promotions")[0].toObject()["active"].toBool();
+    }
     static QJsonObject off() { return {{"active", false}}; }
     static std::exception_ptr attempt(QCoro::Task<QJsonValue> task) {
         try {
@@ -81,19 +84,31 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("sameKey");
         QTest::addColumn<bool>("activeAfter");
-        QTest::newRow("refusée / rien") << "refused" << "none" << false << false;
-        QTest::newRow("injoignable / rien") << "unreachable" << "none" << false << false;
-        QTest::newRow("renvoyée par Qt / rien") << "resent" << "none" << false << false;
-        QTest::newRow("réponse perdue / rien") << "lost" << "none" << true << false;
-        QTest::newRow("réponse perdue / redémarrage") << "lost" << "restart" << true << false;
-        QTest::newRow("réponse perdue / renouvellement") << "lost" << "renewal" << true << false;
+        QTest::newRow("refusée / rien") << "refused"
+                                        << "none" << false << false;
+        QTest::newRow("injoignable / rien") << "unreachable"
+                                            << "none" << false << false;
+        QTest::newRow("renvoyée par Qt / rien") << "resent"
+                                                << "none" << false << false;
+        QTest::newRow("réponse perdue / rien") << "lost"
+                                               << "none" << true << false;
+        QTest::newRow("réponse perdue / redémarrage") << "lost"
+                                                      << "restart" << true << false;
+        QTest::newRow("réponse perdue / renouvellement") << "lost"
+                                                         << "renewal" << true << false;
         // Nothing seen on this device: still the same action, replayed.
-        QTest::newRow("réponse perdue / autre appareil") << "lost" << "otherDevice" << true << true;
-        QTest::newRow("réponse perdue / autre appareil, relu") << "lost" << "otherDeviceRead" << false << false;
-        QTest::newRow("réponse perdue / relu après redémarrage") << "lost" << "restartRead" << false << false;
-        QTest::newRow("réponse perdue / lecture partie avant") << "lost" << "readStartedBefore" << true << false;
-        QTest::newRow("réponse perdue / écrite autrement") << "lost" << "otherWrite" << false << false;
-        QTest::newRow("réponse perdue / Voir comme arrêté") << "lost" << "viewStopped" << false << false;
+        QTest::newRow("réponse perdue / autre appareil") << "lost"
+                                                         << "otherDevice" << true << true;
+        QTest::newRow("réponse perdue / autre appareil, relu") << "lost"
+                                                               << "otherDeviceRead" << false << false;
+        QTest::newRow("réponse perdue / relu après redémarrage") << "lost"
+                                                                 << "restartRead" << false << false;
+        QTest::newRow("réponse perdue / lecture partie avant") << "lost"
+                                                               << "readStartedBefore" << true << false;
+        QTest::newRow("réponse perdue / écrite autrement") << "lost"
+                                                           << "otherWrite" << false << false;
+        QTest::newRow("réponse perdue / Voir comme arrêté") << "lost"
+                                                            << "viewStopped" << false << false;
     }
     void keyOfTheNextTry() {
         QFETCH(QString, failure);
@@ -158,9 +173,10 @@ private slots:
     // the till elsewhere sells 2; after a restart this device reads the
     // products and sets 10 again.
     void stockSetAgainAfterARestartAndARead() {
-        f.backend().setCollection("/event/pos/produits",
-                                  QJsonArray{QJsonObject{{"id", "x1"}, {"nom", "Coca"}, {"prix", 500},
-                                                         {"caisseId", "c1"}, {"stock", 4}}});
+        f.backend().setCollection(
+            "/event/pos/produits",
+            QJsonArray{
+                QJsonObject{{"id", "x1"}, {"nom", "Coca"}, {"prix", 500}, {"caisseId", "c1"}, {"stock", 4}}});
         f.backend().loseAnswerNext("/event/pos/produits/x1");
         QVERIFY_THROWS_EXCEPTION(UncertainWrite, testenv::await(pos_models::updateStockBackend(u"x1"_s, 10)));
         QJsonArray sold = f.backend().collection("/event/pos/produits");
@@ -180,14 +196,20 @@ private slots:
         fake_menu_tables::install(f.backend());
         fake_menu_tables::addTable(f.backend(), "esp-1", 3, "tok3", QJsonObject{{"id", "t3"}});
         f.backend().setCollection(FakeMenu::kOrders,
-                                  QJsonArray{QJsonObject{{"id", "c1"}, {"table", QJsonObject{{"id", "t3"}}},
-                                                         {"statut", "SERVIE"}, {"payee", false}, {"total", 12000}}});
+                                  QJsonArray{QJsonObject{{"id", "c1"},
+                                                         {"table", QJsonObject{{"id", "t3"}}},
+                                                         {"statut", "SERVIE"},
+                                                         {"payee", false},
+                                                         {"total", 12000}}});
         MenuApi api(apiClient());
         f.backend().loseAnswerNext("/cloturer");
         QVERIFY_THROWS_EXCEPTION(UncertainWrite, testenv::await(api.cloturerTable(u"t3"_s)));
         QJsonArray orders = f.backend().collection(FakeMenu::kOrders);
-        orders.append(QJsonObject{{"id", "c2"}, {"table", QJsonObject{{"id", "t3"}}},
-                                  {"statut", "SERVIE"}, {"payee", false}, {"total", 30000}});
+        orders.append(QJsonObject{{"id", "c2"},
+                                  {"table", QJsonObject{{"id", "t3"}}},
+                                  {"statut", "SERVIE"},
+                                  {"payee", false},
+                                  {"total", 30000}});
         f.backend().setCollection(FakeMenu::kOrders, orders);
         // A retry with nothing seen meanwhile is the same closing.
         testenv::await(api.cloturerTable(u"t3"_s));
@@ -274,17 +296,19 @@ private slots:
         QFETCH(bool, enteredBefore);
         QFETCH(QList<bool>, admitted);
         const QString code = enteredBefore ? u"BDG_r1_0002"_s : u"BDG_r1_0001"_s;
-        f.backend().setCollection("/event/qr/badges",
-                                  QJsonArray{QJsonObject{{"id", "b1"}, {"codeQr", code}, {"nomInvite", "Awa Koné"},
-                                                         {"typeBadge", "VIP"}, {"statut", "ACTIF"},
-                                                         {"checkedIn", false}}});
+        f.backend().setCollection("/event/qr/badges", QJsonArray{QJsonObject{{"id", "b1"},
+                                                                             {"codeQr", code},
+                                                                             {"nomInvite", "Awa Koné"},
+                                                                             {"typeBadge", "VIP"},
+                                                                             {"statut", "ACTIF"},
+                                                                             {"checkedIn", false}}});
         auto scan = [&]() -> _ScanResult {
             const QJsonObject body{{u"codeQr"_s, code}, {u"agentNom"_s, u"Agent"_s}};
             try {
                 return gate_checkin::scanAnswered(
-                    code, gate_checkin::fromAnswer(testenv::await(apiClient().post(
-                              u"/event/qr/scanner"_s, body, ApiClient::kDefaultTimeout,
-                              ApiClient::newIdempotencyKey()))));
+                    code, gate_checkin::fromAnswer(testenv::await(
+                              apiClient().post(u"/event/qr/scanner"_s, body, ApiClient::kDefaultTimeout,
+                                               ApiClient::newIdempotencyKey()))));
             } catch (...) {
                 gate_checkin::scanFailed(code, std::current_exception());
                 return gate_checkin::networkFailure(std::current_exception());
