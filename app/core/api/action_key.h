@@ -3,15 +3,19 @@
 #include <QCoroTask>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 
 // The "Idempotency-Key" of one action of the user (a payment recorded, a quote
 // converted): made when the user confirms, sent again unchanged by every retry
 // of that action (a second tap after a failure), and replaced only once the
-// action's answer is known. A key kept (`kept(name)`) lives in the preference
-// store, which is the account's own: a restart or a sign-out and back sends it
-// again. One in memory lives as long as the form that holds it.
+// action's outcome is known: its answer, or a read of what it wrote answered
+// after its sending (`seenIn`), which shows the user the backend's state. A key
+// belongs to the account, and the viewed account, it was made under: taken
+// under another, it is another action's. A key kept (`kept(name)`) lives in
+// the preference store, which is the account's own: a restart or a sign-out
+// and back sends it again. One in memory lives as long as the form that holds it.
 //
 //   ActionKey key = ActionKey::kept(u"paiement/"_s + reservationId);
 //   try {
@@ -27,7 +31,11 @@ public:
     // A key kept on the device under "cle_action/<name>". With `maxAgeSecs`,
     // a key pending for longer is taken as another action's (a later write of
     // the same content, made on purpose): the next take() makes a new one.
-    static ActionKey kept(QString name, qint64 maxAgeSecs = 0);
+    // With `seenIn`, the paths whose read shows the action's outcome: once
+    // such a read (or an answered write of such a path, or of one inside
+    // it or holding it) is answered after the action was sent without an
+    // answer, the key is dropped, and the same action made again is a new one.
+    static ActionKey kept(QString name, qint64 maxAgeSecs = 0, QStringList seenIn = {});
 
     // The key of the action under way, made at the first call. `what` names
     // what the action writes (an amount and its label, not the moment): a key
@@ -55,9 +63,15 @@ public:
 
     static constexpr auto kPrefix = "cle_action/";
 
+    // The client's part in `seenIn`: a read or write of `path` is starting
+    // (the number it gives), then is answered (outcomeSeen with that number).
+    static quint64 exchangeStarting();
+    static void outcomeSeen(const QString& path, quint64 started);
+
 private:
     QString m_name; // empty: in memory
     QString m_key;
     QString m_what;
     qint64 m_maxAge = 0;
+    QStringList m_seenIn;
 };

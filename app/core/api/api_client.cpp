@@ -285,19 +285,24 @@ QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryParams query) {
     // Taken before the first suspension, while the computation that reads runs.
     const Cancellation cancel = Cancellation::current();
     const RequestSender send = sender("GET");
-    co_return co_await run(_uri(path, query), send, true, kDefaultTimeout, cancel);
+    const quint64 started = ActionKey::exchangeStarting();
+    QJsonValue answer = co_await run(_uri(path, query), send, true, kDefaultTimeout, cancel);
+    ActionKey::outcomeSeen(path, started);
+    co_return answer;
 }
 
 QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query, ShapeCheck check) {
     const Cancellation cancel = Cancellation::current();
     const QString key = QStringLiteral("apicache_") + _cacheKeyFor(path, query);
     const RequestSender send = sender("GET");
+    const quint64 started = ActionKey::exchangeStarting();
     std::exception_ptr failure;
     try {
         const Answer answer = co_await answerOf(_uri(path, query), send, true, kDefaultTimeout, cancel);
         const QJsonValue result = _handle(answer);
         if (check)
             check(result);
+        ActionKey::outcomeSeen(path, started);
         try {
             // The answer's own text: writing the value out again would cost more
             // than reading it did; UTF-8 goes to the store as it came, after
@@ -456,7 +461,8 @@ QString contentKeyName(const QByteArray& method, const QString& path, const std:
 
 ActionKey ApiClient::unsettledKey(const Write& w) {
     const QString name = contentKeyName(w.method, w.path, w.body, w.key);
-    return name.isEmpty() ? ActionKey() : ActionKey::kept(name, kUnsettledKeyMaxAgeSecs);
+    // A read of the resource answered after a lost answer settles it too.
+    return name.isEmpty() ? ActionKey() : ActionKey::kept(name, kUnsettledKeyMaxAgeSecs, {w.path});
 }
 
 QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::chrono::milliseconds timeout,
@@ -486,6 +492,7 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     // Named before the await, and kept to its end (see run).
     const QUrl url = _uri(w.path);
     const RequestSender send = withIdempotencyKey(sender(w.method, w.body), key);
+    const quint64 started = ActionKey::exchangeStarting();
     std::exception_ptr failure;
     try {
         const QJsonValue answer = co_await run(url, send, renewable, timeout, std::move(cancel));
@@ -493,6 +500,7 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
         if (!contentKey.isEmpty())
             ContentKeys::current().record(contentKey, false);
         dropContentKeysOf(w.path);
+        ActionKey::outcomeSeen(w.path, started);
         co_return answer;
     } catch (const UncertainWrite&) {
         failure = std::current_exception();

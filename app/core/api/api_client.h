@@ -140,7 +140,8 @@ private:
     // The key kept for a write the caller does not key itself, while the
     // outcome of an earlier sending of the same write is unknown: until an
     // answered write of the same resource (its path, or one holding it or held
-    // by it) shows the user where it stands. A key a write in flight holds is
+    // by it), or a read of it answered after that sending, shows the user
+    // where it stands. A key a write in flight holds is
     // its own: the same write sent meanwhile gets another.
     static ActionKey unsettledKey(const Write& w);
     // How long such a key is sent again: a retry comes within minutes; the

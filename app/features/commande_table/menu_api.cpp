@@ -136,7 +136,14 @@ QCoro::Task<QJsonObject> MenuApi::cloturerTable(QString id) {
 }
 
 QCoro::Task<QJsonObject> MenuApi::scan(QString token) {
-    co_return object(co_await m_client->get(itemPath(u"scan"_s, token)));
+    const quint64 started = ActionKey::exchangeStarting();
+    const QJsonObject answer = object(co_await m_client->get(itemPath(u"scan"_s, token)));
+    // The scan reads the table and its orders: a closing of it whose answer was
+    // lost is behind the waiter now, and the next closing is another one.
+    const QString table = answer.value(u"table"_s).toObject().value(u"id"_s).toVariant().toString();
+    if (!table.isEmpty())
+        ActionKey::outcomeSeen(itemPath(u"tables"_s, table), started);
+    co_return answer;
 }
 
 QCoro::Task<QList<QJsonObject>> MenuApi::promos() {

@@ -71,6 +71,8 @@ public:
     QCoro::Task<QJsonValue> deleteTable(QString id);
     // A PATCH with no body at all.
     QCoro::Task<QJsonObject> cloturerTable(QString id);
+    // The table of `token` and its orders; its answer shows the outcome of an
+    // earlier closing of that table (see ActionKey's `seenIn`).
     QCoro::Task<QJsonObject> scan(QString token);
 
     // --- Promo codes (the organisation's, no space) ---

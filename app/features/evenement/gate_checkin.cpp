@@ -1,5 +1,6 @@
 #include "features/evenement/gate_checkin.h"
 
+#include "core/api/api_exception.h"
 #include "core/errors.h"
 #include "core/permissions/role_personnel.h"
 #include "features/evenement/billetterie/ticket_office.h"
@@ -14,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -237,6 +239,34 @@ _ScanResult fromTicketAnswer(const QJsonValue& answer) {
 _ScanResult networkFailure(std::exception_ptr error) {
     return {false, u"Erreur réseau"_s, std::nullopt,
             userMessage(error, {.refusal = FailureTexts::Refusal::TextForm}), false};
+}
+
+namespace {
+struct ScansSeen {
+    QSet<QString> admitted; // answered "entered" on this device
+    QSet<QString> lost;     // sent, answer lost, not admitted before
+};
+ScansSeen& scansSeen() {
+    static ScansSeen seen;
+    return seen;
+}
+} // namespace
+
+void scanFailed(const QString& code, const std::exception_ptr& error) {
+    if (mayHaveLanded(error) && !scansSeen().admitted.contains(code))
+        scansSeen().lost.insert(code);
+}
+
+_ScanResult scanAnswered(const QString& code, _ScanResult answered) {
+    ScansSeen& seen = scansSeen();
+    const bool lost = seen.lost.remove(code);
+    if (lost && !answered.success && answered.details == u"Déjà entré"_s) {
+        answered.success = true;
+        answered.details = u"Entrée enregistrée au scan précédent"_s;
+    }
+    if (answered.success)
+        seen.admitted.insert(code);
+    return answered;
 }
 
 QString badgeLabel(const QString& badge) {

@@ -50,6 +50,13 @@ _ScanResult fromTicketAnswer(const QJsonValue& answer);
 // The result of a failed online check.
 _ScanResult networkFailure(std::exception_ptr error);
 
+// A rescan after a lost answer: the scan of `code` that failed may have let
+// the guest in (it left the device), so the backend's "Déjà entré" to the next
+// scan of that code on this device is that entry, and says so (admitted). A
+// code this device saw admitted before, or a second "Déjà entré", stays refused.
+void scanFailed(const QString& code, const std::exception_ptr& error);
+_ScanResult scanAnswered(const QString& code, _ScanResult answered);
+
 // The chip of a result's badge: its label and colour.
 QString badgeLabel(const QString& badge);
 QColor badgeColour(const QString& badge, const AppColorsData& colors);

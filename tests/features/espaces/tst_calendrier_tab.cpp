@@ -202,6 +202,25 @@ private slots:
         QCOMPARE(SnackBar::current()->background(), AppColors::of().error);
     }
 
+    // A second tap while a blocking is under way (its form open, its write in
+    // flight) opens nothing and sends nothing.
+    void aSecondTapWhileBlockingSendsNothing() {
+        CalendrierTab* tab = openTab();
+        QTRY_COMPARE(tab->bodyState(), QStringLiteral("data"));
+        const QDate today = QDate::currentDate();
+        auto* button = tab->findChild<QPushButton*>("bloquerDates");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
+        f.backend().delayNext(300, "/blocages");
+        block(today, today, "x");
+        QTRY_COMPARE(f.issuedCount("/blocages", "POST"), 1);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(!tab->blocking());
+        testenv::runPosted();
+        QVERIFY(!f.nav()->currentOverlay());
+        QCOMPARE(f.issuedCount("/blocages", "POST"), 1);
+    }
+
     void failedMonthOffersRetry() {
         f.backend().failNext(503, "/calendrier");
         CalendrierTab* tab = openTab();

@@ -272,6 +272,21 @@ private slots:
         QTRY_VERIFY(s->findChild<QWidget*>("aucunePromotion")->isVisible());
     }
 
+    // A double tap: the second action while the first is sent is not sent.
+    void aSecondActionWhileOneIsSentIsNotSent() {
+        f.backend().setCollection(FakePromotions::kTargets, {kTarget});
+        f.backend().setCollection(kItems,
+                                  {promo("p1", {{"live", true}, {"active", true}, {"editable", true}})});
+        auto* s = openScreen();
+        f.backend().delayNext(300, "/host/promotions/p1");
+        choose(rowMenu(s, 0), "Suspendre");
+        QVERIFY(s->acting());
+        choose(rowMenu(s, 0), "Suspendre");
+        QTRY_COMPARE(testenv::shownSnack(), "Promotion suspendue.");
+        QTRY_VERIFY(!s->acting());
+        QCOMPARE(f.issuedCount("/host/promotions/p1", "PATCH"), 1);
+    }
+
     void aRefusedChangeKeepsTheRow() {
         f.backend().setCollection(FakePromotions::kTargets, {kTarget});
         f.backend().setCollection(kItems,

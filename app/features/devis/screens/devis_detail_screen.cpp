@@ -113,6 +113,30 @@ QCoro::Task<bool> conversionPresent(QJsonObject body) {
     co_return false;
 }
 
+// Whether the reservation a conversion's answer names still stands. A
+// conversion sent again under an earlier attempt's key is answered with that
+// attempt's reservation, which may have been deleted or cancelled since.
+// Not readable: UncertainWrite.
+QCoro::Task<bool> conversionStands(QJsonValue answer) {
+    const QString id = answer.toObject().value(u"id"_s).toVariant().toString();
+    if (id.isEmpty())
+        co_return true;
+    QJsonValue resa;
+    try {
+        resa = co_await apiClient().get(u"/event/reservations/"_s + pathSegment(id));
+    } catch (const ApiException& e) {
+        if (e.statusCode() == 404)
+            co_return false;
+        throw UncertainWrite();
+    } catch (...) {
+        throw UncertainWrite();
+    }
+    co_return resa.toObject().value(u"statut"_s).toString() != u"ANNULEE"_s;
+}
+
+const QString kConversionGone = u"La réservation de la conversion précédente a été supprimée ou annulée : "
+                                u"convertissez de nouveau."_s;
+
 } // namespace
 
 DevisDetailScreen::DevisDetailScreen(QString id, QWidget* parent)
@@ -473,11 +497,15 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
 
     std::exception_ptr failure;
     bool created = false;
+    bool gone = false;
     ActionKey key = conversionKey(d.id);
     try {
         std::exception_ptr lost;
+        const bool again = key.pending();
+        QJsonValue answer;
         try {
-            co_await apiClient().post(u"/event/reservations"_s, body, ApiClient::kDefaultTimeout, key.take());
+            answer = co_await apiClient().post(u"/event/reservations"_s, body, ApiClient::kDefaultTimeout,
+                                               key.take());
         } catch (...) {
             key.settleAfter(std::current_exception());
             if (!mayHaveLanded(std::current_exception()))
@@ -487,6 +515,12 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
         // A lost answer: the reservation is looked for before anything is said.
         if (lost && !(co_await conversionPresent(body)))
             throw UncertainWrite();
+        // Its outcome is known now: the next conversion is another action.
+        if (!lost && again && !(co_await conversionStands(answer))) {
+            key.settle();
+            gone = true;
+            throw ApiException(410, kConversionGone);
+        }
         created = true;
         const std::shared_ptr<DevisNotifier> notifier = providers().read(devisProvider.notifier());
         co_await notifier->enregistrer(d.copyWith({.statut = DevisStatut::converti}));
@@ -515,6 +549,10 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
         // makes it at most once. Told even when the page has closed.
         providers().invalidate(reservationsProvider(std::nullopt));
         showSnackBar(kUncertainWrite, SnackKind::Warning);
+    } else if (gone) {
+        providers().invalidate(reservationsProvider(std::nullopt));
+        if (self)
+            self->_snack(kConversionGone);
     } else if (self) {
         self->_snack(u"Échec de la conversion : "_s +
                      userMessage(failure, {.refusal = FailureTexts::Refusal::TextForm}));

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -285,7 +286,14 @@ void CalendrierTab::_show(const AsyncValue<CalendrierMois>& value) {
 }
 
 QCoro::Task<> CalendrierTab::_showBlocageForm() {
+    if (m_blocking)
+        co_return;
+    m_blocking = true;
     QPointer<CalendrierTab> self(this);
+    auto done = qScopeGuard([self] {
+        if (self)
+            self->m_blocking = false;
+    });
     const QDate today = QDate::currentDate();
     const QDate last = QDateTime::currentDateTime().addSecs(365 * 24 * 3600).date();
 

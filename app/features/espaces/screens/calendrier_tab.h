@@ -66,6 +66,7 @@ public:
     void _prev();
     void _next();
     QCoro::Task<> _showBlocageForm();
+    bool blocking() const { return m_blocking; }
 
 private:
     void _watch();
@@ -80,4 +81,7 @@ private:
     QWidget* m_loading;
     QWidget* m_error;
     CalendarGrid* m_grid;
+    // A blocking under way, from its form to the backend's answer: a second
+    // tap meanwhile opens nothing and sends nothing.
+    bool m_blocking = false;
 };

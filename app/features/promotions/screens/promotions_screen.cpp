@@ -206,12 +206,21 @@ void PromotionsScreen::_toast(const QString& message, bool error) {
 }
 
 QCoro::Task<> PromotionsScreen::_act(std::function<QCoro::Task<>()> call, QString success) {
+    if (m_acting)
+        co_return;
+    m_acting = true;
     QPointer<PromotionsScreen> self(this);
+    std::exception_ptr failure;
     try {
         co_await call();
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        m_acting = false;
+    if (failure) {
         if (self)
-            _toast(promotionFailure(std::current_exception()), true);
+            _toast(promotionFailure(failure), true);
         co_return;
     }
     providers().invalidate(hostPromotionsProvider);

@@ -26,6 +26,7 @@ public:
     explicit PromotionsScreen(QWidget* parent = nullptr);
 
     bool loading() const { return m_loading; }
+    bool acting() const { return m_acting; }
     const std::optional<QString>& error() const { return m_error; }
     const QList<QJsonObject>& items() const { return m_items; }
     const QList<QJsonObject>& targets() const { return m_targets; }
@@ -44,6 +45,8 @@ private:
     void openMenu(int row);
 
     bool m_loading = true;
+    // A write under way: another action meanwhile is not sent (a double tap).
+    bool m_acting = false;
     std::optional<QString> m_error;
     std::exception_ptr m_failure;
     QList<QJsonObject> m_items;
