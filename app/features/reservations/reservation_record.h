@@ -44,6 +44,8 @@ struct StatutStyle {
 };
 // Label and palette colour of a status; an unknown status shows its own text, muted.
 StatutStyle statutStyle(const QString& statut);
+// A reservation's "statut" once cancelled.
+inline const QString kStatutAnnule = QStringLiteral("ANNULE");
 
 // The list's filter chips, in order; a chip without status shows every status.
 struct StatutFilter {

@@ -467,7 +467,7 @@ private slots:
     // older one for it, and nothing is said created.
     void anOlderReservationOfTheQuoteIsNotTheLostOne_data() {
         QTest::addColumn<QString>("statut");
-        QTest::newRow("annulée") << "ANNULEE";
+        QTest::newRow("annulée") << "ANNULE";
     }
     void anOlderReservationOfTheQuoteIsNotTheLostOne() {
         QFETCH(QString, statut);

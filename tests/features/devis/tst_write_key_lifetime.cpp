@@ -52,7 +52,7 @@ class TstWriteKeyLifetime : public QObject {
         QJsonArray out;
         for (const QJsonValue& v : f.backend().collection("/event/reservations")) {
             const QJsonObject r = v.toObject();
-            if (r.value("notes").toString().contains(reference) && r.value("statut").toString() != "ANNULEE")
+            if (r.value("notes").toString().contains(reference) && r.value("statut").toString() != "ANNULE")
                 out.append(r);
         }
         return out;
@@ -253,7 +253,7 @@ private slots:
                 for (qsizetype i = 0; i < all.size(); ++i)
                     if (all[i].toObject().value("id").toString() == rid) {
                         QJsonObject r = all[i].toObject();
-                        r["statut"] = "ANNULEE";
+                        r["statut"] = "ANNULE";
                         all[i] = r;
                     }
                 return all;

@@ -106,7 +106,8 @@ QCoro::Task<bool> conversionPresent(QJsonObject body) {
     for (const QJsonValue& r : listed.toArray()) {
         const QJsonObject resa = r.toObject();
         // A cancelled one is an earlier conversion of the quote, never this one.
-        if (resa.value(u"statut"_s).toString() != u"ANNULEE"_s && resa.value(u"notes"_s) == notes &&
+        if (resa.value(u"statut"_s).toString() != reservation_record::kStatutAnnule &&
+            resa.value(u"notes"_s) == notes &&
             json::LocalDateTime{}.read(resa.value(u"dateDebut"_s)) == debut)
             co_return true;
     }
@@ -131,7 +132,7 @@ QCoro::Task<bool> conversionStands(QJsonValue answer) {
     } catch (...) {
         throw UncertainWrite();
     }
-    co_return resa.toObject().value(u"statut"_s).toString() != u"ANNULEE"_s;
+    co_return resa.toObject().value(u"statut"_s).toString() != reservation_record::kStatutAnnule;
 }
 
 const QString kConversionGone = u"La réservation de la conversion précédente a été supprimée ou annulée : "
