@@ -1,4 +1,5 @@
 #include "features/reservations/online/booking_link.h"
+#include "core/format/bidi_text.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -93,7 +94,8 @@ QString spaceName(const QJsonObject& link, const QString& fallback) {
 }
 
 QString invitationText(const QJsonObject& link) {
-    return u"Bonjour, réservez "_s + spaceName(link, u"notre espace"_s) + u" en ligne 👉 "_s + url(link) +
+    return u"Bonjour, réservez "_s + isolated(spaceName(link, u"notre espace"_s)) + u" en ligne 👉 "_s +
+           url(link) +
            u"\n\nChoisissez votre date, vérifiez la disponibilité et confirmez en quelques secondes."_s;
 }
 
