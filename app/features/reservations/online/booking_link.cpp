@@ -1,5 +1,4 @@
 #include "features/reservations/online/booking_link.h"
-#include "core/format/bidi_text.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -94,8 +93,7 @@ QString spaceName(const QJsonObject& link, const QString& fallback) {
 }
 
 QString invitationText(const QJsonObject& link) {
-    return u"Bonjour, réservez "_s + isolated(spaceName(link, u"notre espace"_s)) + u" en ligne 👉 "_s +
-           url(link) +
+    return u"Bonjour, réservez "_s + spaceName(link, u"notre espace"_s) + u" en ligne 👉 "_s + url(link) +
            u"\n\nChoisissez votre date, vérifiez la disponibilité et confirmez en quelques secondes."_s;
 }
 
