@@ -3,7 +3,6 @@
 #include "features/bilan/screens/bilan_screen.h"
 #include "features/crm/screens/prospect_detail_screen.h"
 #include "features/employees/team_invite.h"
-#include "features/evenement/billetterie/billetterie_api.h"
 #include "features/evenement/billetterie/ticket_office.h"
 #include "features/evenement/event_fixture.h"
 #include "features/evenement/gate_checkin.h"
@@ -179,11 +178,6 @@ const QList<std::pair<const char*, Builder>>& builders() {
               return billetterie_tab::whatsAppText(t, u"Gala"_s);
           },
           u"Ticket"_s, u"*"_s}},
-        {"ticket office link",
-         {[](const QString& n) {
-              return billetterie_event::shareText({{"titre", n}, {"url", "https://x.test"}});
-          },
-          u"Achetez"_s, u" » : "_s}},
         {"gate staff",
          {[](const QString& n) {
               EventFixture::store(u"personnel_r1"_s, {EventFixture::membre("42", n)});

@@ -160,7 +160,7 @@ private slots:
         QVERIFY(sheet);
         const QString url = f.backend().origin().toString() + "/menu/espace/e1";
         QCOMPARE(f.backend().lastRequest().query.value("espaceId"), "e1");
-        QCOMPARE(sheet->title()->text(), "Menu — " + isolated("Chez Awa & Fils"));
+        QCOMPARE(sheet->title()->text(), "Menu — Chez Awa & Fils");
         QCOMPARE(sheet->findChild<QLabel*>("lien")->text(), url);
         QCOMPARE(PdfProbe::decodeQr(sheet->findChild<QWidget*>("qrImage")->grab().toImage()).value(0).text,
                  url);

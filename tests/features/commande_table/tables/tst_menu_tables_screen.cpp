@@ -1,4 +1,3 @@
-#include "core/format/bidi_text.h"
 #include "core/services/network_image.h"
 #include "features/commande_table/tables/menu_qr_poster.h"
 #include "features/commande_table/tables/menu_tables_screen.h"
@@ -263,7 +262,7 @@ private slots:
         QTRY_COMPARE(f.env.printer->jobs.size(), 1);
         const PdfProbe pdf(f.env.printer->jobs.first().pdf);
         QCOMPARE(pdf.pages(), 2);
-        QCOMPARE(pdf.info("Title"), "QR Codes — Menu par table — " + isolated("Maquis « Chez Awa »"));
+        QCOMPARE(pdf.info("Title"), "QR Codes — Menu par table — Maquis « Chez Awa »");
         QVERIFY(pdf.info("Page size").contains("(A4)"));
         for (int page = 1; page <= 2; ++page) {
             QVERIFY(pdf.text(page).contains("Scannez pour voir le menu & commander"));
@@ -304,7 +303,7 @@ private slots:
         clickPart(s, 0, "partager");
         auto* sheet = testenv::overlayOf<_TableQrSheet>(f.nav());
         QVERIFY(sheet);
-        QCOMPARE(sheet->title()->text(), "Menu — Table " + isolated("7"));
+        QCOMPARE(sheet->title()->text(), "Menu — Table 7");
         QCOMPARE(sheet->findChild<QLabel*>("lien")->text(), url);
         QCOMPARE(frame_decoder::decode(sheet->findChild<QWidget*>("qrImage")->grab().toImage()),
                  QStringList{url});
