@@ -21,9 +21,20 @@ bool separatesWords(char32_t c) {
     }
 }
 
+// Unicode's default-ignorable code points: shown as nothing whatever their
+// category (the combining grapheme joiner, variation selectors, the Hangul
+// fillers, which are letters, and the tags).
+bool defaultIgnorable(char32_t c) {
+    return c == 0x00AD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 ||
+           (c >= 0x17B4 && c <= 0x17B5) || (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0x3164 ||
+           (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) ||
+           (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
 // Nothing a reader sees: controls (C0, C1), format characters (zero-width
-// ones, the byte order mark, direction controls, the soft hyphen) and a code
-// point that is no character.
+// ones, the byte order mark, direction controls), the default-ignorable code
+// points and a code point that is no character.
 bool invisible(char32_t c) {
     switch (QChar::category(c)) {
     case QChar::Other_Control:
@@ -32,7 +43,7 @@ bool invisible(char32_t c) {
     case QChar::Other_NotAssigned:
         return true;
     default:
-        return QChar::isNonCharacter(c);
+        return defaultIgnorable(c) || QChar::isNonCharacter(c);
     }
 }
 
@@ -89,6 +100,8 @@ QString windowsFileName(QString name) {
     return notADevice(name);
 }
 
+QString cutWithin(const QString& name, const QString& whole);
+
 } // namespace
 
 QString safeFileName(const QString& name) {
@@ -115,13 +128,24 @@ QString safeFileName(const QString& name) {
     static const QRegularExpression edges(QStringLiteral("^[._]+|[._]+$"));
     out.replace(dots, QStringLiteral("."));
     out.remove(edges);
-    out = withinLongestFileName(out);
+    // Fingerprinted as given: two names that differ only in the signs
+    // replaced above ("A/1", "A:1") stay apart when cut.
+    out = cutWithin(out.normalized(QString::NormalizationForm_C),
+                    name.normalized(QString::NormalizationForm_C));
     return out.isEmpty() ? QStringLiteral("fichier") : windowsFileName(out);
 }
 
 QString withinLongestFileName(const QString& given) {
     // Composed first: a name typed with combining accents gives the same name.
     const QString name = given.normalized(QString::NormalizationForm_C);
+    return cutWithin(name, name);
+}
+
+namespace {
+
+// `name` cut as withinLongestFileName says, with the fingerprint of `whole`,
+// the name it was made from.
+QString cutWithin(const QString& name, const QString& whole) {
     if (name.toUtf8().size() <= kLongestFileName)
         return windowsFileName(name);
     // The start of the name is kept, and its extension: "contrat_<a reference
@@ -136,33 +160,35 @@ QString withinLongestFileName(const QString& given) {
     const QString fingerprint =
         QLatin1Char('-') +
         QString::fromLatin1(
-            QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+            QCryptographicHash::hash(whole.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
     const qsizetype room = kLongestFileName - extension.toUtf8().size() - fingerprint.size();
     // Cut between two graphemes, never inside one (a flag's two letters, an
     // accent and its letter, an emoji sequence). Each UTF-16 unit takes a
     // byte at least, so past room + 1 units nothing fits: the end of the text
     // looked at is never taken for a boundary.
-    const QString whole = name.left(std::min(dot > 0 && !extension.isEmpty() ? dot : name.size(), room + 1));
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole);
+    const QString start = name.left(std::min(dot > 0 && !extension.isEmpty() ? dot : name.size(), room + 1));
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, start);
     qsizetype kept = 0;
     qsizetype bytes = 0;
     for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
         // The finder may put a boundary between the two halves of a
         // surrogate pair (after some Indic signs): never cut there, and count
         // the pair's four bytes together, not each half as one "?".
-        if (whole.at(at - 1).isHighSurrogate())
+        if (start.at(at - 1).isHighSurrogate())
             continue;
-        bytes += QStringView(whole).mid(kept, at - kept).toUtf8().size();
+        bytes += QStringView(start).mid(kept, at - kept).toUtf8().size();
         if (bytes > room)
             break;
         kept = at;
     }
-    QString stem = whole.left(kept);
+    QString stem = start.left(kept);
     // Nor a name that ends in a point or a blank, which Windows refuses.
     static const QRegularExpression end(QStringLiteral("[._ ]+$"));
     stem.remove(end);
     return (stem.isEmpty() ? QStringLiteral("fichier") : stem) + fingerprint + extension;
 }
+
+} // namespace
 
 QString readableFileName(const QString& name) {
     // Direction controls dropped with the other invisible characters: one

@@ -9,16 +9,16 @@ inline constexpr qsizetype kLongestFileName = 120;
 
 // Both kinds of name below compose accents first (NFC), drop every invisible
 // character (controls, zero-width and direction characters, the byte order
-// mark) and read each run of blanks, line and paragraph separators as one
-// space. None is a name Windows keeps for a device ("CON", "nul.pdf",
-// "COM1.txt", any case: a "_" follows its first part) or ends in a point or
-// a blank (taken away).
+// mark, every default-ignorable code point such as the Hangul fillers) and read each run of blanks, line and
+// paragraph separators as one space. None is a name Windows keeps for a device ("CON", "nul.pdf", "COM1.txt",
+// any case: a "_" follows its first part) or ends in a point or a blank (taken away).
 
 // A file name built from outside data, made safe to create inside a folder:
 // only letters (with their marks), digits, "-", "_" and "." remain (any other
 // run becomes one "_"), dots never follow one another, and the name neither
 // starts nor ends with "." or "_". An empty result gives "fichier". It is cut
-// to withinLongestFileName.
+// as withinLongestFileName cuts, the fingerprint taken of the name as given
+// (two names that differ only in the signs replaced stay apart).
 QString safeFileName(const QString& name);
 // `name` cut to kLongestFileName bytes of UTF-8 when longer: the start of its
 // stem (never half a grapheme), "-" and eight hexadecimal digits of a hash of

@@ -80,10 +80,9 @@ private slots:
         QTest::newRow("hostile and long")
             << "devis_../../Fête:*?" + QString(300, u'é') + ".pdf"
             << "devis_._._Fête_" + QString(45, u'é') +
-                   fingerprint("devis_._._Fête_" + QString(300, u'é') + ".pdf") + ".pdf";
-        const QString separated = QString(150, u'a') + "_" + QString(150, u'b');
-        QTest::newRow("cut before a separator")
-            << QString(150, u'a') + "/" + QString(150, u'b') << QString(111, u'a') + fingerprint(separated);
+                   fingerprint("devis_../../Fête:*?" + QString(300, u'é') + ".pdf") + ".pdf";
+        const QString separated = QString(150, u'a') + "/" + QString(150, u'b');
+        QTest::newRow("cut before a separator") << separated << QString(111, u'a') + fingerprint(separated);
         const QString sign = QString(106, u'a') + "_." + QString(100, u'b') + ".pdf";
         QTest::newRow("cut after a sign") << sign << QString(106, u'a') + fingerprint(sign) + ".pdf";
         // Adlam, written in West Africa, lies past U+FFFF: its letters are letters.
@@ -179,6 +178,10 @@ private slots:
         QTest::newRow("separators and refused signs") << u"../a/b:c"_s << "._a_b_c";
         QTest::newRow("Arabic") << u"قاعة النور"_s << u"قاعة النور"_s;
         QTest::newRow("a mark with no letter") << u"\u0301Salle \u0301A"_s << "Salle A";
+        // Default-ignorable: shown as nothing, a letter (the Hangul fillers) or not.
+        for (const char16_t hidden : {0x034F, 0x180B, 0x3164, 0x115F, 0xFFA0, 0x00AD, 0xFE0F})
+            QTest::addRow("invisible U+%04X", unsigned(hidden))
+                << u"Salle"_s + QChar(hidden) + u" Akwaba"_s + QChar(hidden) << "Salle Akwaba";
         // "." is the folder itself, "" no name at all.
         const QStringList none{u"."_s, u".."_s, u"...."_s, u" . "_s, u"\u0001\u0002"_s, u"\u200B\u202E"_s};
         for (qsizetype i = 0; i < none.size(); ++i)
@@ -196,6 +199,10 @@ private slots:
         const QString a = withinLongestFileName(readableFileName(start + u"1.pdf"_s));
         const QString b = withinLongestFileName(readableFileName(start + u"2.pdf"_s));
         QVERIFY(a != b);
+        // Nor do two that differ only in signs a safe name replaces.
+        const QString stem = u"decharge_"_s + QString(150, u'A');
+        QVERIFY(safeFileName(stem + u"/1.pdf"_s) != safeFileName(stem + u":1.pdf"_s));
+        QCOMPARE(safeFileName(u"contrat_RES\u3164-1\u034F.pdf"_s), u"contrat_RES-1.pdf"_s);
         for (const QString& name : {a, b}) {
             QCOMPARE(name.toUtf8().size(), kLongestFileName);
             QVERIFY(name.startsWith(u"contrat_RES-999"_s));

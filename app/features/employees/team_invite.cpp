@@ -1,5 +1,6 @@
 #include "features/employees/team_invite.h"
 
+#include "core/format/bidi_text.h"
 #include "platform/clipboard.h"
 #include "platform/platform.h"
 #include "platform/share_service.h"
@@ -30,7 +31,7 @@ std::optional<QString> _waNumber(const std::optional<QString>& telephone) {
 QString message(const Invitation& invitation) {
     const QString label = employee_role::label(invitation.role);
     return QStringList{
-        QStringLiteral("Bonjour ") + invitation.nom + QLatin1Char(','),
+        QStringLiteral("Bonjour ") + isolated(invitation.nom) + QLatin1Char(','),
         QString(),
         QStringLiteral("Vous êtes invité(e) comme *") + label + QStringLiteral("* sur *Tavik Event*."),
         QString(),

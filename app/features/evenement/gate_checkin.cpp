@@ -2,6 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/permissions/role_personnel.h"
 #include "features/evenement/billetterie/ticket_office.h"
 #include "features/evenement/event_lists.h"
@@ -163,10 +164,13 @@ CheckIn personnel(const QString& code, const QDateTime& now) {
                        out.arrival = stamp(o, u"arriveeReelle"_s, now, u"Arrivée à "_s, details);
                        if (!out.arrival && !stamp(o, u"departReelle"_s, now, u"Départ à "_s, details))
                            details = u"Déjà pointé (arrivée + départ)"_s;
-                       QString name = QString(text(o, u"prenom"_s) + u' ' + text(o, u"nom"_s)).trimmed();
-                       if (name.isEmpty())
-                           name = u"Personnel"_s;
-                       out.result = {true, name, text(o, u"poste"_s), details, true};
+                       // One isolate, each part balanced: a first name's own
+                       // marks cannot reach the last name nor past it.
+                       const QString name = QString(balancedDirections(text(o, u"prenom"_s)) + u' ' +
+                                                    balancedDirections(text(o, u"nom"_s)))
+                                                .trimmed();
+                       out.result = {true, name.isEmpty() ? u"Personnel"_s : isolated(name),
+                                     text(o, u"poste"_s), details, true};
                        return true;
                    });
 }
@@ -188,8 +192,9 @@ CheckIn prestataire(const QString& code, const QDateTime& now) {
             const TypePrestataire t = PH::typeFrom(typeName);
             // A known type by its label, any other as stored.
             const QString badge = PH::typeName(t) == typeName ? PH::typeLabel(t) : typeName;
-            out.result = {true, u"PRESTATAIRE — "_s + (nom.isString() ? nom.toString() : u"Prestataire"_s),
-                          badge, details, false};
+            out.result = {
+                true, u"PRESTATAIRE — "_s + (nom.isString() ? isolated(nom.toString()) : u"Prestataire"_s),
+                badge, details, false};
             return true;
         });
 }
@@ -198,7 +203,7 @@ std::optional<CheckIn> ticket(const QString& code, const QDateTime& now) {
     const std::optional<billetterie_tab::Entree> entree = billetterie_tab::entrer(code);
     if (!entree)
         return std::nullopt;
-    const QString name = u"TICKET — "_s + entree->ticket.typeNom;
+    const QString name = u"TICKET — "_s + isolated(entree->ticket.typeNom);
     if (!entree->first)
         return CheckIn{failure(name, u"Déjà entré"_s), false};
     return CheckIn{{true, name, std::nullopt, u"Entrée à "_s + hhmm(now), false}, false};

@@ -221,7 +221,8 @@ Document BadgePdfGenerator::single(const QJsonObject& badge, const QJsonObject& 
     const BlockPtr card = _badge(badge, resa, kSingleWidth, kSingleHeight);
     const QJsonValue nom = badge.value(u"nomInvite"_s);
     const QString title =
-        u"Badge — "_s + (nom.isUndefined() || nom.isNull() ? QString() : kBadge.read(badge).nomInvite);
+        u"Badge — "_s +
+        (nom.isUndefined() || nom.isNull() ? QString() : isolated(kBadge.read(badge).nomInvite));
     return Document::fixedPages(PageSpec::a4(kSingleMargin), title, 1,
                                 [card](QPainter& painter, const Ctx& ctx, const QRectF& page, int) {
                                     const QSizeF size(ctx.px(kSingleWidth), ctx.px(kSingleHeight));
@@ -238,7 +239,7 @@ Document BadgePdfGenerator::all(const QList<QJsonObject>& badges, const QJsonObj
     for (const QJsonObject& badge : badges)
         cards << _badge(badge, resa, gridWidth(), gridHeight());
     const int pages = static_cast<int>((std::max<qsizetype>(cards.size(), 1) - 1) / 6 + 1);
-    const QString title = u"Badges — "_s + kResa.read(resa).nomEvenement;
+    const QString title = u"Badges — "_s + isolated(kResa.read(resa).nomEvenement);
     return Document::fixedPages(
         PageSpec::a4(kGridInset), title, pages,
         [cards](QPainter& painter, const Ctx& ctx, const QRectF& page, int index) {

@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/json/json_fields.h"
 #include "core/json/json_text.h"
 #include "features/reservations/reservation_record.h"
@@ -150,7 +151,7 @@ QJsonObject paiement(const QString& libelle, const QString& montant, const QStri
     bool ok = false;
     const double value = montant.toDouble(&ok);
     if (!ok)
-        throw FormatError(QStringLiteral("Montant invalide : « %1 »").arg(montant));
+        throw FormatError(QStringLiteral("Montant invalide : « %1 »").arg(isolated(montant)));
     return QJsonObject{
         {QStringLiteral("libelle"), libelle.trimmed()},
         {QStringLiteral("type"), QStringLiteral("ENTREE")},
@@ -188,9 +189,9 @@ QString staffInvitation(const QJsonObject& resa, const QString& login, const QSt
         QString(),
         QStringLiteral("Vous êtes invité(e) à rejoindre l'équipe pour :"),
         QStringLiteral("*Événement :* ") +
-            textOf(resa, QStringLiteral("nomEvenement"), QStringLiteral("l'événement")),
-        QStringLiteral("*Lieu :* ") + textOf(resa.value(QStringLiteral("espace")).toObject(),
-                                             QStringLiteral("nom"), reservation_record::kNone),
+            isolated(textOf(resa, QStringLiteral("nomEvenement"), QStringLiteral("l'événement"))),
+        QStringLiteral("*Lieu :* ") + isolated(textOf(resa.value(QStringLiteral("espace")).toObject(),
+                                                      QStringLiteral("nom"), reservation_record::kNone)),
     };
     if (const std::optional<QDateTime> debut =
             json::LocalDateTime{}.read(resa.value(QStringLiteral("dateDebut"))))

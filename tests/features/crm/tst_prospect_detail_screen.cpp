@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/notifications/notification_model.h"
 #include "crm_fixture.h"
@@ -220,12 +221,13 @@ private slots:
             << "+225 07 07-07 07 07"
             << "Mariage Koné"
             << "/2250707070707"
-            << "Bonjour Awa, concernant votre projet « Mariage Koné », je reviens vers vous.";
+            << "Bonjour " + isolated("Awa") + ", concernant votre projet « " + isolated("Mariage Koné") +
+                   " », je reviens vers vous.";
         QTest::newRow("no event name")
             << "0707070707"
             << ""
             << "/0707070707"
-            << "Bonjour Awa, concernant votre projet d'événement, je reviens vers vous.";
+            << "Bonjour " + isolated("Awa") + ", concernant votre projet d'événement, je reviens vers vous.";
     }
     void whatsAppText() {
         QFETCH(QString, telephone);

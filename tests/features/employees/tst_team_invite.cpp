@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "features/employees/team_invite.h"
 #include "platform/clipboard.h"
 #include "platform/url_launcher.h"
@@ -53,11 +54,12 @@ private slots:
     }
 
     void messageLines() {
-        QCOMPARE(team_invite::message(invitation("07")),
-                 QStringLiteral(
-                     "Bonjour Awa & Co,\n\nVous êtes invité(e) comme *Réceptionniste* sur *Tavik Event*.\n\n"
-                     "📱 Téléchargez l'app, ouvrez « Rejoindre une équipe » et entrez le code :\n"
-                     "*TAV-AB12*\n\n_Tavik Event_"));
+        QCOMPARE(
+            team_invite::message(invitation("07")),
+            QStringLiteral("Bonjour ") + isolated(QStringLiteral("Awa & Co")) +
+                QStringLiteral(",\n\nVous êtes invité(e) comme *Réceptionniste* sur *Tavik Event*.\n\n"
+                               "📱 Téléchargez l'app, ouvrez « Rejoindre une équipe » et entrez le code :\n"
+                               "*TAV-AB12*\n\n_Tavik Event_"));
     }
 
     void opensWhatsAppWithTheCodeCopied() {

@@ -94,8 +94,13 @@ private slots:
         QTest::newRow("both") << QJsonArray{membre("1", "Inès", "PENDING", "serveur"),
                                             membre("2", "Awa", "ACTIVE", "caissier"),
                                             membre("3", "Koffi", "ACTIVE", "gerant", false)}
-                              << QStringList{"Membres actifs · 2", "En attente d'activation · 1"}
+                              << QStringList{"Membres actifs · 1", "Désactivés · 1",
+                                             "En attente d'activation · 1"}
                               << QStringList{"Awa", "Koffi", "Inès"};
+        QTest::newRow("switched off before active")
+            << QJsonArray{membre("3", "Koffi", "ACTIVE", "gerant", false),
+                          membre("2", "Awa", "ACTIVE", "caissier")}
+            << QStringList{"Membres actifs · 1", "Désactivés · 1"} << QStringList{"Awa", "Koffi"};
         QTest::newRow("pending only")
             << QJsonArray{membre("1", "Inès", "PENDING", "serveur"),
                           membre("2", kHostile, "EXPIRED", "comptable")}
@@ -122,10 +127,12 @@ private slots:
         TeamScreen* screen = openTeam({membre("3", "Koffi", "ACTIVE", "serveur", false),
                                        membre("4", "Awa", "ACTIVE", "serveur", true)});
         QVERIFY(screen);
-        const RowCanvas::Recording off = screen->list()->paintedRow(0);
+        // Filed after the active member, under its own header.
+        const RowCanvas::Recording off = screen->list()->paintedRow(1);
+        QCOMPARE(off.value("nom").text, QStringLiteral("Koffi"));
         QCOMPARE(off.value("desactive").text, QStringLiteral("Désactivé"));
         QCOMPARE(off.value("role").text, QStringLiteral("🍽️ Serveur"));
-        QVERIFY(!screen->list()->paintedRow(1).contains("desactive"));
+        QVERIFY(!screen->list()->paintedRow(0).contains("desactive"));
     }
 
     void emptyAndFailedStates() {
@@ -390,7 +397,8 @@ private slots:
         TeamScreen* screen = openTeam(team);
         QVERIFY(screen);
         QCOMPARE(screen->list()->count(), 3000);
-        QCOMPARE(screen->headers(), (QStringList{"Membres actifs · 2000", "En attente d'activation · 1000"}));
+        QCOMPARE(screen->headers(), (QStringList{"Membres actifs · 1714", "Désactivés · 286",
+                                                 "En attente d'activation · 1000"}));
         QVERIFY(screen->findChildren<QLabel*>().size() < 60);
         f.nav()->resize(420, 800);
         for (const bool dark : {true, false}) {

@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "event_fixture.h"
 #include "features/evenement/screens/event_widgets.h"
 #include "features/evenement/screens/prestataires_tab.h"
@@ -192,8 +193,9 @@ private slots:
         QVERIFY(EventFixture::click(sheet, u"whatsapp"_s));
         const QString text = QUrlQuery(f.env.urls->opened.last()).queryItemValue("text", QUrl::FullyDecoded);
         QCOMPARE(text,
-                 u"*Prestataire — Tavik Event*\n\nBonjour Son Et Lumière,\n\nVous êtes prestataire pour :\n"
-                 "Événement : \nVotre rôle : DJ\n\nVotre code d'accès : PREST_r1_1\n\n_Tavik Event_"_s);
+                 u"*Prestataire — Tavik Event*\n\nBonjour "_s + isolated(u"Son Et Lumière"_s) +
+                     u",\n\nVous êtes prestataire pour :\n"
+                     "Événement : \nVotre rôle : DJ\n\nVotre code d'accès : PREST_r1_1\n\n_Tavik Event_"_s);
         EventFixture::grab(f.nav(), u"prestataire_detail"_s);
         QVERIFY(EventFixture::click(sheet, u"marquerSolde"_s));
         QTRY_COMPARE(

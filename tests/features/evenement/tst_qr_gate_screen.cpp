@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/format/bidi_text.h"
 #include "core/session/session_events.h"
 #include "event_fixture.h"
 #include "features/evenement/billetterie/ticket_office.h"
@@ -165,7 +166,8 @@ private slots:
         QCOMPARE(scanner(gate)->starts, 1);
 
         QVERIFY(scan(gate, u"PERS_r_1_2_42"_s));
-        QCOMPARE(*gate->result(), (_ScanResult{true, "Awa Koné", u"securite"_s, u"Arrivée à 10:00"_s, true}));
+        QCOMPARE(*gate->result(),
+                 (_ScanResult{true, isolated(u"Awa Koné"_s), u"securite"_s, u"Arrivée à 10:00"_s, true}));
         QCOMPARE(gate->counts(), (Counts{1, 0, 1, 0}));
         QJsonObject stored = EventFixture::stored(u"personnel_r_1_2"_s)[1].toObject();
         QCOMPARE(stored.value("arriveeReelle").toString(), u"2026-06-14T10:00:00.000"_s);
@@ -199,8 +201,8 @@ private slots:
                             {EventFixture::prestataire("5", "Son Et Lumière", {{"type", "dj"}})});
         QrGateScreen* gate = openScanning();
         QVERIFY(scan(gate, u"PREST_r1_5"_s));
-        QCOMPARE(*gate->result(), (_ScanResult{true, "PRESTATAIRE — Son Et Lumière", u"DJ"_s,
-                                               u"Arrivée enregistrée à 10:00"_s, false}));
+        QCOMPARE(*gate->result(), (_ScanResult{true, "PRESTATAIRE — " + isolated(u"Son Et Lumière"_s),
+                                               u"DJ"_s, u"Arrivée enregistrée à 10:00"_s, false}));
         clock->advance(3000ms);
         clock->setNow(kTen.addSecs(600));
         QVERIFY(scan(gate, u"PREST_r1_5"_s));
@@ -477,7 +479,7 @@ private slots:
         QCOMPARE(gate->result()->details, u"Arrivée à 10:00"_s);
         clock->advance(1500ms); // the first result's time runs out
         QVERIFY(gate->result().has_value());
-        QCOMPARE(gate->result()->name, u"A"_s);
+        QCOMPARE(gate->result()->name, isolated(u"A"_s));
         // The staff badge still held up records no departure meanwhile.
         scanner(gate)->detect({u"PERS_r1_1"_s});
         QCOMPARE(gate->counts().acceptes, 1);
@@ -698,8 +700,8 @@ private slots:
         EventFixture::store(u"billetterie_ventes_65f0c2a1-77"_s, {});
         QrGateScreen* gate = openScanning();
         QVERIFY(scan(gate, code));
-        QCOMPARE(*gate->result(),
-                 (_ScanResult{true, u"TICKET — Early Bird"_s, std::nullopt, u"Entrée à 10:00"_s, false}));
+        QCOMPARE(*gate->result(), (_ScanResult{true, u"TICKET — "_s + isolated(u"Early Bird"_s), std::nullopt,
+                                               u"Entrée à 10:00"_s, false}));
         QCOMPARE(gate->counts(), (Counts{1, 0, 0, 0}));
         QVERIFY(EventFixture::stored(u"billetterie_ventes_65f0c2a1-9d"_s)[0]
                     .toObject()
@@ -709,8 +711,8 @@ private slots:
 
         clock->advance(3000ms);
         QVERIFY(scan(gate, code));
-        QCOMPARE(*gate->result(),
-                 (_ScanResult{false, u"TICKET — Early Bird"_s, std::nullopt, u"Déjà entré"_s, false}));
+        QCOMPARE(*gate->result(), (_ScanResult{false, u"TICKET — "_s + isolated(u"Early Bird"_s),
+                                               std::nullopt, u"Déjà entré"_s, false}));
         QCOMPARE(gate->counts(), (Counts{1, 1, 0, 0}));
         grabSizes(u"ticket_already_used"_s);
 
@@ -789,8 +791,8 @@ private slots:
                                  .value("scanned")
                                  .toBool();
         if (admitted) {
-            QCOMPARE(*gate->result(),
-                     (_ScanResult{true, u"TICKET — Entrée VIP"_s, std::nullopt, u"Entrée à 10:00"_s, false}));
+            QCOMPARE(*gate->result(), (_ScanResult{true, u"TICKET — "_s + isolated(u"Entrée VIP"_s),
+                                                   std::nullopt, u"Entrée à 10:00"_s, false}));
             QVERIFY(scannerBodies.isEmpty());
             QVERIFY(scanned);
             return;
@@ -888,7 +890,7 @@ private slots:
         QVERIFY(gate);
         typeKeys(u"  "_s + second->codeQr + u"\n"_s, 1000);
         QVERIFY(testenv::waitFor([gate] { return !gate->isBusy() && gate->result().has_value(); }));
-        QCOMPARE(gate->result()->name, u"TICKET — VIP"_s);
+        QCOMPARE(gate->result()->name, u"TICKET — "_s + isolated(u"VIP"_s));
         QVERIFY(gate->result()->success);
         QVERIFY(scannerBodies.isEmpty());
     }
@@ -905,7 +907,7 @@ private slots:
         typeKeys(u"ok"_s);
         typeKeys(u"PREST_r1_5\n"_s, 6000);
         QVERIFY(testenv::waitFor([gate] { return gate->result().has_value() && !gate->isBusy(); }));
-        QCOMPARE(gate->result()->name, u"PRESTATAIRE — Son Et Lumière"_s);
+        QCOMPARE(gate->result()->name, u"PRESTATAIRE — "_s + isolated(u"Son Et Lumière"_s));
         QCOMPARE(gate->counts(), (Counts{1, 0, 0, 1}));
         QVERIFY(scannerBodies.isEmpty());
 

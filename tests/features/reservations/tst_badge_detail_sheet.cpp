@@ -1,4 +1,5 @@
 #include "badges_fixture.h"
+#include "core/format/bidi_text.h"
 #include "support/pdf_probe.h"
 
 // The badge sheet on its own: what it shows, its WhatsApp message and its QR code.
@@ -138,23 +139,23 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString date = localDate("dd MMM yyyy à HH:mm");
         const QString end = "\n\nPrésentez ce badge à l'entrée.\n\n_Tavik Event_";
-        QTest::newRow("every line")
-            << fullBadge() << resa()
-            << "*Badge Tavik Event*\n\nNom : Awa Koné\nType : VIP\nÉvénement : Mariage "
-               "Koné\nDate : " +
-                   date + "\nTable : 12\nTéléphone : 0707070707\n\nCode QR : TAVIK-b1" + end;
+        QTest::newRow("every line") << fullBadge() << resa()
+                                    << "*Badge Tavik Event*\n\nNom : " + isolated("Awa Koné") +
+                                           "\nType : VIP\nÉvénement : " + isolated("Mariage Koné") +
+                                           "\nDate : " + date + "\nTable : " + isolated("12") +
+                                           "\nTéléphone : 0707070707\n\nCode QR : TAVIK-b1" + end;
         QJsonObject bare = BadgesFixture::badge("b2", "", "PRESTATAIRE");
         bare.remove("nomInvite");
         bare.remove("codeQr");
         bare["telephone"] = "";
         QTest::newRow("no name, code, phone, event or date")
             << bare << QJsonObject{{"dateDebut", "pas une date"}}
-            << "*Badge Tavik Event*\n\nNom : —\nType : PRESTATAIRE\nÉvénement : " + end;
+            << "*Badge Tavik Event*\n\nNom : " + isolated("—") + "\nType : PRESTATAIRE\nÉvénement : " + end;
         QJsonObject plus = BadgesFixture::badge("b3", "A & B + C", "PRESSE");
-        QTest::newRow("signs kept through the link") << plus << QJsonObject{{"nomEvenement", "50% off?"}}
-                                                     << "*Badge Tavik Event*\n\nNom : A & B + C\nType : "
-                                                        "Presse\nÉvénement : 50% off?\n\nCode QR : TAVIK-b3" +
-                                                            end;
+        QTest::newRow("signs kept through the link")
+            << plus << QJsonObject{{"nomEvenement", "50% off?"}}
+            << "*Badge Tavik Event*\n\nNom : " + isolated("A & B + C") +
+                   "\nType : Presse\nÉvénement : " + isolated("50% off?") + "\n\nCode QR : TAVIK-b3" + end;
     }
     void whatsAppMessage() {
         QFETCH(QJsonObject, badge);

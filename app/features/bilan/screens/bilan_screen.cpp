@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/offline/connectivity_providers.h"
 #include "features/pos/screens/painted_box.h"
@@ -161,11 +162,11 @@ QString textePartage(const BilanData& d, const QString& label) {
     if (!d.parServeur.isEmpty()) {
         t += u"\n👤 *Par serveur :*\n"_s;
         for (const ServeurStat& s : d.parServeur)
-            t += u"• "_s + s.nom + u" : "_s + bilanMontant(s.total) + u" ("_s + QString::number(s.nb) +
-                 u")\n"_s;
+            t += u"• "_s + isolated(s.nom) + u" : "_s + bilanMontant(s.total) + u" ("_s +
+                 QString::number(s.nb) + u")\n"_s;
     }
     if (!d.topProduits.isEmpty())
-        t += u"\n🏆 Top produit : "_s + d.topProduits.first().nom + u" ("_s +
+        t += u"\n🏆 Top produit : "_s + isolated(d.topProduits.first().nom) + u" ("_s +
              QString::number(d.topProduits.first().quantite) + u")\n"_s;
     t += u"\n— via Tavik Event\n"_s;
     return t;

@@ -1,6 +1,7 @@
 #include "features/commande_table/catalogue/menu_catalogue_screen.h"
 
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/commande_table/catalogue/catalogue_icons.h"
 #include "features/commande_table/catalogue/menu_produit.h"
@@ -167,7 +168,7 @@ MenuCatalogueScreen::MenuCatalogueScreen(QString espaceId, QString nom, QWidget*
       m_list(
           new RecordList<QJsonObject>(std::make_unique<_ProduitTile>(std::make_shared<RemotePictures>()))) {
     setObjectName(u"MenuCatalogueScreen"_s);
-    const QString title = u"Menu — "_s + m_nom;
+    const QString title = u"Menu — "_s + isolated(m_nom);
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

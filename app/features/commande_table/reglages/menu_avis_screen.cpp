@@ -1,5 +1,6 @@
 #include "features/commande_table/reglages/menu_avis_screen.h"
 
+#include "core/format/bidi_text.h"
 #include "core/json/json_text.h"
 #include "features/commande_table/menu_providers.h"
 #include "features/commande_table/reglages/reglages_icons.h"
@@ -117,8 +118,8 @@ public:
             y += 2 * line;
         }
         if (!nom.isEmpty())
-            canvas.text("client", QRect(inner.left(), y + 4, inner.width(), authorLine), u"— "_s + nom,
-                        author, c.textMuted);
+            canvas.text("client", QRect(inner.left(), y + 4, inner.width(), authorLine),
+                        u"— "_s + isolated(nom), author, c.textMuted);
     }
 };
 

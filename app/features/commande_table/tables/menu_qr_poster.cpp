@@ -1,5 +1,6 @@
 #include "features/commande_table/tables/menu_qr_poster.h"
 
+#include "core/format/bidi_text.h"
 #include "platform/file_name.h"
 #include "ui/documents/document_blocks.h"
 #include "ui/documents/document_fonts.h"
@@ -84,9 +85,9 @@ doc::BlockPtr footerBlock(bool table) {
 
 Document layout(const QString& espaceNom, const QImage& logo, const QString& menuUrl,
                 const std::optional<QString>& tableLabel) {
-    QString title = u"Menu — "_s + espaceNom;
+    QString title = u"Menu — "_s + isolated(espaceNom);
     if (tableLabel)
-        title += u" — "_s + *tableLabel;
+        title += u" — "_s + isolated(*tableLabel);
     return qr_poster::framedPage(title,
                                  {headerBlock(espaceNom, logo, tableLabel), qrBlock(menuUrl), stepsBlock(),
                                   footerBlock(tableLabel.has_value())},

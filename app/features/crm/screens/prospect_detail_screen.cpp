@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/notifications/notification_model.h"
 #include "features/crm/crm_icons.h"
@@ -336,9 +337,10 @@ QString ProspectDetailScreen::_whatsappNumber(const Prospect& prospect) {
 }
 
 QString ProspectDetailScreen::_whatsappText(const Prospect& prospect) {
-    const QString projet =
-        prospect.nomEvenement.isEmpty() ? u"d'événement"_s : u"« "_s + prospect.nomEvenement + u" »"_s;
-    return u"Bonjour "_s + prospect.nom + u", concernant votre projet "_s + projet +
+    const QString projet = prospect.nomEvenement.isEmpty()
+                               ? u"d'événement"_s
+                               : u"« "_s + isolated(prospect.nomEvenement) + u" »"_s;
+    return u"Bonjour "_s + isolated(prospect.nom) + u", concernant votre projet "_s + projet +
            u", je reviens vers vous."_s;
 }
 

@@ -28,6 +28,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -404,17 +406,21 @@ void TeamScreen::showTeam(const AsyncValue<QList<EquipeMembre>>& team) {
         m_body->setCurrentWidget(m_empty);
         return;
     }
-    // The active members first, then the pending ones, each in the backend's order.
+    // The active members first, then the switched-off ones (their account
+    // exists but may not work: not active, as the profile's team card counts
+    // them), then the pending ones, each in the backend's order.
+    const auto rank = [](const EquipeMembre& m) { return !m.estActif() ? 2 : m.actif ? 0 : 1; };
     QList<EquipeMembre> rows = team.value();
-    std::stable_partition(rows.begin(), rows.end(), [](const EquipeMembre& m) { return m.estActif(); });
-    const auto actifs =
-        std::count_if(rows.cbegin(), rows.cend(), [](const EquipeMembre& m) { return m.estActif(); });
-    const QString activeTitle = QStringLiteral("Membres actifs · ") + QString::number(actifs);
-    const QString pendingTitle =
-        QStringLiteral("En attente d'activation · ") + QString::number(rows.size() - actifs);
-    m_list->model().setSections([activeTitle, pendingTitle](const EquipeMembre& m) {
-        return m.estActif() ? activeTitle : pendingTitle;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&rank](const EquipeMembre& a, const EquipeMembre& b) { return rank(a) < rank(b); });
+    std::array<qsizetype, 3> counts{};
+    for (const EquipeMembre& m : rows)
+        ++counts[rank(m)];
+    const std::array<QString, 3> titles{QStringLiteral("Membres actifs · ") + QString::number(counts[0]),
+                                        QStringLiteral("Désactivés · ") + QString::number(counts[1]),
+                                        QStringLiteral("En attente d'activation · ") +
+                                            QString::number(counts[2])};
+    m_list->model().setSections([titles, rank](const EquipeMembre& m) { return titles[rank(m)]; });
     m_list->model().setRecords(std::move(rows));
     m_state = State::List;
     m_body->setCurrentWidget(m_content);

@@ -1,5 +1,6 @@
 #include "features/evenement/screens/inviter_membre_sheet.h"
 
+#include "core/format/bidi_text.h"
 #include "core/models/team_providers.h"
 #include "core/providers/provider_container.h"
 #include "features/evenement/event_icons.h"
@@ -217,7 +218,7 @@ void _InviterMembreSheet::_copierCode() {
 QString _InviterMembreSheet::whatsAppText(const Invitation& inv) {
     const QString role = u"%1 *%2*"_s.arg(employee_role::emoji(inv.role), employee_role::label(inv.role));
     const QStringList lines{
-        u"Bonjour "_s + inv.nom + u" 👋"_s,
+        u"Bonjour "_s + isolated(inv.nom) + u" 👋"_s,
         QString(),
         u"Tu es invité(e) à rejoindre l'équipe Tavik Event en tant que "_s + role + u'.',
         QString(),

@@ -1,6 +1,7 @@
 #include "features/evenement/screens/prestataires_tab.h"
 
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/evenement/event_icons.h"
 #include "features/evenement/event_lists.h"
@@ -503,10 +504,10 @@ QString _PrestataireDetailSheet::whatsAppText(const Prestataire& p, const QJsonO
     return QStringList{
         u"*Prestataire — Tavik Event*"_s,
         QString(),
-        u"Bonjour "_s + p.nom + u',',
+        u"Bonjour "_s + isolated(p.nom) + u',',
         QString(),
         u"Vous êtes prestataire pour :"_s,
-        u"Événement : "_s + (event.isString() ? event.toString() : QString()),
+        u"Événement : "_s + isolated(event.isString() ? event.toString() : QString()),
         u"Votre rôle : "_s + PH::typeLabel(p.type),
         QString(),
         u"Votre code d'accès : "_s + p.codeQr,

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/session/session_providers.h"
 #include "features/finance/finance_api.h"
 #include "features/finance/screens/finance_icons.h"
@@ -121,7 +122,7 @@ QJsonObject TransactionEntry::body() const {
     bool ok = false;
     const double amount = montant.toDouble(&ok);
     if (!ok)
-        throw FormatError(u"Montant invalide : « %1 »"_s.arg(montant));
+        throw FormatError(u"Montant invalide : « %1 »"_s.arg(isolated(montant)));
     QJsonObject body{
         {u"libelle"_s, libelle.trimmed()},
         {u"type"_s, type},

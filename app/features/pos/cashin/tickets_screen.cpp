@@ -1,6 +1,7 @@
 #include "features/pos/cashin/tickets_screen.h"
 #include "features/pos/pos_icons.h"
 
+#include "core/format/bidi_text.h"
 #include "features/pos/cashin/cashin_style.h"
 #include "features/pos/cashin/pos_recu_generator.h"
 #include "platform/platform.h"
@@ -97,8 +98,8 @@ QList<_TicketItem> _TicketsScreen::items(const Vente& vente, const QList<LigneVe
 QString _TicketsScreen::message(const QList<_TicketItem>& items) {
     QStringList lines{u"*Vos tickets Tavik Event*"_s, QString()};
     for (const _TicketItem& t : items)
-        lines << u"🎫 *Ticket "_s + QString::number(t.numero) + u"* — "_s + t.nom << u"Code : "_s + t.code
-              << QString();
+        lines << u"🎫 *Ticket "_s + QString::number(t.numero) + u"* — "_s + isolated(t.nom)
+              << u"Code : "_s + t.code << QString();
     lines << u"_Présentez ce code à l'entrée_"_s;
     return lines.join(u'\n');
 }

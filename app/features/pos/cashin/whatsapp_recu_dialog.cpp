@@ -2,6 +2,7 @@
 #include "features/pos/pos_icons.h"
 
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/pos/cashin/cashin_style.h"
 #include "features/pos/cashin/pos_recu_generator.h"
@@ -70,7 +71,7 @@ QString _WhatsAppRecuDialog::texteRecu(const Vente& v) {
     const MoneyFormatter fcfa = moneyFormatter(u"FCFA"_s);
     QStringList lines{u"*🧾 Reçu Tavik Event*"_s, QString()};
     for (const LigneVente& l : v.lignes)
-        lines << QString::number(l.quantite) + u"× "_s + l.nomProduit + u" — "_s +
+        lines << QString::number(l.quantite) + u"× "_s + isolated(l.nomProduit) + u" — "_s +
                      fcfa.format(l.prixUnitaire * l.quantite);
     if (v.remise)
         lines << u"Remise ("_s + pos_models::enumLabel(v.remise->motif) + u") : -"_s +

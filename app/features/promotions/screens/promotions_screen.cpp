@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/models/host_summaries.h"
 #include "features/promotions/promotion.h"
 #include "features/promotions/screens/promotion_form.h"
@@ -261,9 +262,9 @@ QCoro::Task<> PromotionsScreen::_confirmDelete(QJsonObject p) {
     QPointer<PromotionsScreen> self(this);
     auto* dialog = new SheetScaffold(u"Supprimer la promotion ?"_s);
     dialog->setObjectName(u"supprimerDialogue"_s);
-    dialog->column()->addWidget(
-        textLabel(u"« "_s + promotion::text(p, "preview") + u" » ne s’affichera plus sur Tavikplace."_s,
-                  TextStyle::BodyMedium));
+    dialog->column()->addWidget(textLabel(u"« "_s + isolated(promotion::text(p, "preview")) +
+                                              u" » ne s’affichera plus sur Tavikplace."_s,
+                                          TextStyle::BodyMedium));
     QPushButton* cancel = dialog->addAction(u"Annuler"_s);
     cancel->setObjectName(u"annuler"_s);
     QPushButton* confirm = dialog->addAction(u"Supprimer"_s, u"danger"_s);

@@ -1,5 +1,6 @@
 #include "features/reservations/screens/badge_detail_sheet.h"
 
+#include "core/format/bidi_text.h"
 #include "features/reservations/badge_pdf_generator.h"
 #include "features/reservations/badges_api.h"
 #include "features/reservations/screens/badge_look.h"
@@ -379,15 +380,16 @@ QColor _BadgeDetailSheet::_headerColors(const QString& code) {
 
 QString _BadgeDetailSheet::_whatsAppMessage(const QJsonObject& badge, const QJsonObject& resa) {
     const QString code = badges::typeCode(badge);
-    QStringList lines{u"*Badge Tavik Event*"_s, QString(), u"Nom : "_s + badges::guestName(badge),
+    QStringList lines{u"*Badge Tavik Event*"_s, QString(), u"Nom : "_s + isolated(badges::guestName(badge)),
                       u"Type : "_s + _typeLabels().value(code, code),
-                      u"Événement : "_s + badges::text(resa, "nomEvenement"_L1).value_or(QString())};
+                      u"Événement : "_s +
+                          isolated(badges::text(resa, "nomEvenement"_L1).value_or(QString()))};
     if (const QString date = badges::formatDate(badges::text(resa, "dateDebut"_L1).value_or(QString()),
                                                 u"dd MMM yyyy à HH:mm"_s);
         !date.isEmpty())
         lines << u"Date : "_s + date;
     if (const auto table = badges::text(badge, "tableAssignee"_L1))
-        lines << u"Table : "_s + *table;
+        lines << u"Table : "_s + isolated(*table);
     if (const QString phone = badges::text(badge, "telephone"_L1).value_or(QString()); !phone.isEmpty())
         lines << u"Téléphone : "_s + phone;
     if (const QString qr = badges::text(badge, "codeQr"_L1).value_or(QString()); !qr.isEmpty())

@@ -1,6 +1,7 @@
 #include "features/ventes_add/screens/options_catalogue_screen.h"
 
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/devis/devis_icons.h"
 #include "features/ventes_add/option_to_pos.h"
@@ -321,5 +322,5 @@ QCoro::Task<> OptionsCatalogueScreen::_addToPos(OptionAdditionnelle option) {
         co_return;
     }
     if (self)
-        showSnackBar(u"« "_s + option.nom + u" » ajouté au catalogue POS ✓"_s, SnackKind::Success);
+        showSnackBar(u"« "_s + isolated(option.nom) + u" » ajouté au catalogue POS ✓"_s, SnackKind::Success);
 }

@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/services/network_image.h"
 #include "features/commande_table/catalogue/menu_catalogue_screen.h"
@@ -355,7 +356,7 @@ private slots:
             texts << l->text();
         QCOMPARE(texts, (QStringList{"Aucun produit.", "Appuyez sur + pour créer votre carte."}));
         QVERIFY(s->findChild<QPushButton*>("ajouter")->isVisible());
-        QCOMPARE(s->windowTitle(), "Menu — Maquis Chez Tantie");
+        QCOMPARE(s->windowTitle(), "Menu — " + isolated("Maquis Chez Tantie"));
 
         // Offline: the network's own failure under the same heading, then back.
         f.backend().dropNext(kProduits);
@@ -802,7 +803,7 @@ private slots:
         QWidget* page = routes::create(route::menuCatalogue, {{"espaceId", "e1"}, {"espaceNom", "Terrasse"}});
         auto* s = qobject_cast<MenuCatalogueScreen*>(page);
         QVERIFY(s);
-        QCOMPARE(s->windowTitle(), "Menu — Terrasse");
+        QCOMPARE(s->windowTitle(), "Menu — " + isolated("Terrasse"));
         QTRY_COMPARE(s->list()->count(), 1);
         delete page;
     }

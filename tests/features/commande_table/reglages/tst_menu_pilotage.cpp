@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/commande_table/reglages/menu_analytics_screen.h"
 #include "features/commande_table/reglages/menu_avis_screen.h"
@@ -290,7 +291,7 @@ private slots:
         QCOMPARE(painted(list, 0, "date"), at.toLocalTime().toString("dd/MM/yyyy"));
         QVERIFY(longText.startsWith(painted(list, 0, "texte")));
         QVERIFY(!painted(list, 0, "texteSuite").isEmpty());
-        QCOMPARE(painted(list, 0, "client"), "— <b>Awa</b>");
+        QCOMPARE(painted(list, 0, "client"), "— " + isolated("<b>Awa</b>"));
         QCOMPARE(starsOf(1), 5);
         QVERIFY(!list->paintedRow(1).contains("date"));
         QVERIFY(!list->paintedRow(1).contains("texte"));

@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/pos/cashin/cashin_flow.h"
 #include "features/pos/cashin/encaisser_sheet.h"
@@ -336,7 +337,8 @@ private slots:
         v.paiementsMixtes = mixtes;
         const MoneyFormatter m = moneyFormatter(u"FCFA"_s);
         QCOMPARE(_WhatsAppRecuDialog::texteRecu(v),
-                 (QStringList{u"*🧾 Reçu Tavik Event*"_s, u""_s, u"2× Eau — "_s + m.format(600),
+                 (QStringList{u"*🧾 Reçu Tavik Event*"_s, u""_s,
+                              u"2× "_s + isolated(u"Eau"_s) + u" — "_s + m.format(600),
                               u"Remise (Fidélité) : -"_s + m.format(60), u""_s,
                               u"*Total : "_s + m.format(540) + u"*"_s} +
                   paiement + QStringList{u""_s, u"_Tavik Event_"_s})
@@ -486,8 +488,8 @@ private slots:
         const QString message =
             QUrlQuery(f.env.urls->opened.first()).queryItemValue(u"text"_s, QUrl::FullyDecoded);
         QCOMPARE(message, _TicketsScreen::message(items));
-        QVERIFY(message.startsWith(
-            u"*Vos tickets Tavik Event*\n\n🎫 *Ticket 1* — Ticket VIP\nCode : TKT_1_0812_0\n\n"_s));
+        QVERIFY(message.startsWith(u"*Vos tickets Tavik Event*\n\n🎫 *Ticket 1* — "_s +
+                                   isolated(u"Ticket VIP"_s) + u"\nCode : TKT_1_0812_0\n\n"_s));
         QVERIFY(message.endsWith(u"_Présentez ce code à l'entrée_"_s));
         QCOMPARE(f.nav()->currentPage(), page);
 

@@ -1,0 +1,277 @@
+#include "core/format/bidi_text.h"
+#include "core/models/invitation.h"
+#include "features/bilan/screens/bilan_screen.h"
+#include "features/crm/screens/prospect_detail_screen.h"
+#include "features/employees/team_invite.h"
+#include "features/evenement/billetterie/ticket_office.h"
+#include "features/evenement/event_fixture.h"
+#include "features/evenement/gate_checkin.h"
+#include "features/evenement/screens/inviter_membre_sheet.h"
+#include "features/evenement/screens/prestataires_tab.h"
+#include "features/pos/cashin/tickets_screen.h"
+#include "features/pos/cashin/whatsapp_recu_dialog.h"
+#include "features/reservations/badge_pdf_generator.h"
+#include "features/reservations/reservation_detail.h"
+#include "features/reservations/reservation_export.h"
+#include "features/reservations/screens/badge_detail_sheet.h"
+
+#include <QTest>
+#include <algorithm>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How many embeddings, overrides and isolates opened in `line` before `at`
+// are still open there, read as the Unicode bidi algorithm reads them.
+int openAt(const QString& line, qsizetype at) {
+    QList<bool> open; // true: an isolate
+    for (qsizetype i = 0; i < at; ++i) {
+        const char16_t u = line.at(i).unicode();
+        if (u >= 0x202A && u <= 0x202E && u != 0x202C) {
+            open << false;
+        } else if (u >= 0x2066 && u <= 0x2068) {
+            open << true;
+        } else if (u == 0x202C) {
+            if (!open.isEmpty() && !open.last())
+                open.removeLast();
+        } else if (u == 0x2069 && open.contains(true)) {
+            while (!open.last())
+                open.removeLast();
+            open.removeLast();
+        }
+    }
+    return int(open.size());
+}
+
+// A text built around one outside name: the line of it that holds `key`,
+// and what follows the name on that line (empty: the name ends the line).
+struct Builder {
+    std::function<QString(const QString& name)> text;
+    QString key;
+    QString after;
+};
+
+QJsonObject resaNamed(const QString& name) {
+    return {{"nomEvenement", name}, {"reference", "RES-1"}, {"dateDebut", "2026-12-26T18:00:00"}};
+}
+
+const QList<std::pair<const char*, Builder>>& builders() {
+    static const QList<std::pair<const char*, Builder>> all{
+        {"till receipt",
+         {[](const QString& n) {
+              Vente v;
+              v.id = u"1"_s;
+              v.lignes = {{n, CategorieProduit::boisson, 750, 2, std::nullopt}};
+              v.totalBrut = 1500;
+              v.total = 1500;
+              return _WhatsAppRecuDialog::texteRecu(v);
+          },
+          u"2×"_s, u" — 1"_s}},
+        {"till tickets",
+         {[](const QString& n) {
+              return _TicketsScreen::message({{n, u"TKT_1_0"_s, 1}});
+          },
+          u"Ticket 1"_s, QString()}},
+        {"takings by waiter",
+         {[](const QString& n) {
+              BilanData d;
+              d.parServeur = {{n, 1000, 2}};
+              return bilan_screen::textePartage(d, u"Aujourd'hui"_s);
+          },
+          u"(2)"_s, u" : 1"_s}},
+        {"takings top product",
+         {[](const QString& n) {
+              BilanData d;
+              d.topProduits = {{n, 4, 1000}};
+              return bilan_screen::textePartage(d, u"Aujourd'hui"_s);
+          },
+          u"Top produit"_s, u" (4)"_s}},
+        {"supplier name",
+         {[](const QString& n) {
+              Prestataire p;
+              p.nom = n;
+              return _PrestataireDetailSheet::whatsAppText(p, resaNamed(u"Gala"_s));
+          },
+          u"Bonjour"_s, u","_s}},
+        {"supplier event",
+         {[](const QString& n) {
+              Prestataire p;
+              p.nom = u"Awa"_s;
+              return _PrestataireDetailSheet::whatsAppText(p, resaNamed(n));
+          },
+          u"Événement"_s, QString()}},
+        {"member invitation",
+         {[](const QString& n) {
+              Invitation inv;
+              inv.nom = n;
+              inv.code = u"TAV-1234"_s;
+              inv.expiresAt = QDateTime(QDate(2026, 12, 31), QTime(12, 0));
+              return _InviterMembreSheet::whatsAppText(inv);
+          },
+          u"Bonjour"_s, u" 👋"_s}},
+        {"team invitation",
+         {[](const QString& n) {
+              Invitation inv;
+              inv.nom = n;
+              inv.code = u"TAV-1234"_s;
+              return team_invite::message(inv);
+          },
+          u"Bonjour"_s, u","_s}},
+        {"badge guest",
+         {[](const QString& n) {
+              return _BadgeDetailSheet::_whatsAppMessage({{"nomInvite", n}}, resaNamed(u"Gala"_s));
+          },
+          u"Nom :"_s, QString()}},
+        {"badge table",
+         {[](const QString& n) {
+              return _BadgeDetailSheet::_whatsAppMessage({{"nomInvite", "Awa"}, {"tableAssignee", n}},
+                                                         resaNamed(u"Gala"_s));
+          },
+          u"Table :"_s, QString()}},
+        {"badge event",
+         {[](const QString& n) {
+              return _BadgeDetailSheet::_whatsAppMessage({{"nomInvite", "Awa"}}, resaNamed(n));
+          },
+          u"Événement :"_s, QString()}},
+        {"prospect name",
+         {[](const QString& n) {
+              Prospect p;
+              p.nom = n;
+              p.nomEvenement = u"Gala"_s;
+              return ProspectDetailScreen::_whatsappText(p);
+          },
+          u"Bonjour"_s, u", concernant"_s}},
+        {"prospect event",
+         {[](const QString& n) {
+              Prospect p;
+              p.nom = u"Awa"_s;
+              p.nomEvenement = n;
+              return ProspectDetailScreen::_whatsappText(p);
+          },
+          u"Bonjour"_s, u" », je"_s}},
+        {"staff invitation event",
+         {[](const QString& n) {
+              return reservation_detail::staffInvitation(resaNamed(n), u"awa"_s, u"123456"_s);
+          },
+          u"*Événement :*"_s, QString()}},
+        {"staff invitation place",
+         {[](const QString& n) {
+              QJsonObject r = resaNamed(u"Gala"_s);
+              r.insert("espace", QJsonObject{{"nom", n}});
+              return reservation_detail::staffInvitation(r, u"awa"_s, u"123456"_s);
+          },
+          u"*Lieu :*"_s, QString()}},
+        {"reservation message",
+         {[](const QString& n) {
+              QJsonObject r = resaNamed(n);
+              r.insert("client", QJsonObject{{"nom", n}});
+              return reservation_export::whatsAppMessage(r, u"Contrat"_s);
+          },
+          u"Bonjour"_s, u","_s}},
+        {"ticket office ticket",
+         {[](const QString& n) {
+              TicketVendu t;
+              t.typeNom = n;
+              t.codeQr = u"TKT_1"_s;
+              return billetterie_tab::whatsAppText(t, u"Gala"_s);
+          },
+          u"Ticket"_s, u"*"_s}},
+        {"gate staff",
+         {[](const QString& n) {
+              EventFixture::store(u"personnel_r1"_s, {EventFixture::membre("42", n)});
+              return gate_checkin::personnel(u"PERS_r1_42"_s, QDateTime(QDate(2026, 12, 26), {})).result.name;
+          },
+          QString(), QString()}},
+        {"gate supplier",
+         {[](const QString& n) {
+              EventFixture::store(u"prestataires_r1"_s, {EventFixture::prestataire("8", n)});
+              return gate_checkin::prestataire(u"PREST_r1_8"_s, QDateTime(QDate(2026, 12, 26), {}))
+                  .result.name;
+          },
+          QString(), QString()}},
+        {"gate ticket",
+         {[](const QString& n) {
+              const QString code = u"TKT_65f0c2a1_VIP_1781234567890"_s;
+              EventFixture::store(u"billetterie_ventes_65f0c2a1-9d"_s,
+                                  {QJsonObject{{"id", "1781234567890"},
+                                               {"typeId", "t1"},
+                                               {"typeNom", n},
+                                               {"prix", 5000.0},
+                                               {"codeQr", code},
+                                               {"createdAt", "2026-06-13T18:00:00"},
+                                               {"scanned", false}}});
+              const auto in = gate_checkin::ticket(code, QDateTime(QDate(2026, 12, 26), {}));
+              return in ? in->result.name : QString();
+          },
+          QString(), QString()}},
+        {"one badge file",
+         {[](const QString& n) {
+              return BadgePdfGenerator::single({{"nomInvite", n}}, resaNamed(u"Gala"_s)).title();
+          },
+          QString(), QString()}},
+        {"all badges file",
+         {[](const QString& n) {
+              return BadgePdfGenerator::all({{{"nomInvite", "Awa"}}}, resaNamed(n)).title();
+          },
+          QString(), QString()}},
+    };
+    return all;
+}
+
+} // namespace
+
+class TstNamesInMessages : public QObject {
+    Q_OBJECT
+
+    EventFixture f;
+
+private slots:
+    void initTestCase() { f.start(); }
+    void cleanupTestCase() { f.stop(); }
+
+    // Every text built around an outside name holds the name isolated, its
+    // own direction controls balanced: what follows the name on its line is
+    // under nothing the name opened, and a stray closer in the name cannot
+    // end the isolate around it early.
+    void namesStayInsideTheirIsolate_data() {
+        QTest::addColumn<QString>("builder");
+        QTest::addColumn<QString>("name");
+        const QList<std::pair<const char*, QString>> names{
+            {"override left open", u"Jus \u202Egingembre"_s},
+            {"embedding left open", u"Jus \u202Bgingembre"_s},
+            {"isolate left open", u"عصير \u2067زنجبيل"_s},
+            {"stray isolate end", u"Awa\u2069 Koné"_s},
+            {"stray embedding end", u"Awa\u202C Koné"_s},
+            {"arabic", u"حفل زفاف عائشة"_s},
+            {"300 letters", QString(300, u'A')},
+        };
+        for (const auto& builder : builders())
+            for (const auto& [label, name] : names)
+                QTest::addRow("%s, %s", builder.first, label) << QString::fromLatin1(builder.first) << name;
+    }
+    void namesStayInsideTheirIsolate() {
+        QFETCH(QString, builder);
+        QFETCH(QString, name);
+        const auto it = std::find_if(builders().cbegin(), builders().cend(),
+                                     [&](const auto& b) { return QString::fromLatin1(b.first) == builder; });
+        QVERIFY(it != builders().cend());
+        const Builder& b = it->second;
+        const QString text = b.text(name);
+        // The first line holding the key (the name has no line of its own).
+        QString line = text;
+        for (const QString& l : text.split(u'\n'))
+            if (l.contains(b.key)) {
+                line = l;
+                break;
+            }
+        QVERIFY2(line.contains(isolated(name)), qPrintable(u"name not isolated in: "_s + text));
+        const qsizetype at = b.after.isEmpty() ? line.size() : line.lastIndexOf(b.after);
+        QVERIFY2(at >= 0, qPrintable(u"« "_s + b.after + u" » missing from: "_s + line));
+        QVERIFY2(openAt(line, at) == 0, qPrintable(u"left open past the name: "_s + line));
+    }
+};
+
+QTEST_MAIN(TstNamesInMessages)
+#include "tst_names_in_messages.moc"
