@@ -8,6 +8,7 @@
 #include "core/session/session_generation.h"
 #include "core/session/session_policy.h"
 #include "features/pos/pos_stored_lists.h"
+#include "features/pos/stock_sync.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
@@ -512,10 +513,12 @@ QCoro::Task<> importerProduitsLocaux(QString caisseId, quint64 generation, Cance
     } catch (...) {
         failure = std::current_exception();
     }
+    // A 500 may hide an import carried out, as for the sync's other writes: its key stays.
     if (!session::isCurrent(generation))
-        throw SessionMovedException(!failure || mayHaveLanded(failure));
+        throw SessionMovedException(!failure || stock_sync::peutEtreArrive(failure));
     if (failure) {
-        key.settleAfter(failure);
+        if (!stock_sync::peutEtreArrive(failure))
+            key.settle();
         std::rethrow_exception(failure);
     }
     // The flag before the key goes: a crash between them keeps a key that is never sent again,

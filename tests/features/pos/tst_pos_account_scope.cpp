@@ -93,8 +93,9 @@ private slots:
     void importOnceWhateverFails_data() {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("between");
-        const QStringList failures{u"answered 503"_s, u"refused connection"_s, u"answer lost"_s,
-                                   u"network layer resend"_s, u"killed after sending"_s};
+        const QStringList failures{u"answered 503"_s,         u"refused connection"_s,
+                                   u"answer lost"_s,          u"network layer resend"_s,
+                                   u"killed after sending"_s, u"answered 500 after importing"_s};
         const QStringList betweens{u"nothing"_s, u"another device"_s, u"sign-out and back"_s,
                                    u"renewal in flight"_s, u"cancelled retry"_s};
         for (const QString& failure : failures)
@@ -107,6 +108,8 @@ private slots:
         const QUrl backend = ApiConfig::baseUrl();
         if (failure == u"answered 503"_s)
             f.backend().failNext(503, kBulk);
+        else if (failure == u"answered 500 after importing"_s)
+            f.backend().landThenFailNext(500, kBulk);
         else if (failure == u"refused connection"_s)
             ApiConfig::setBaseUrl(QUrl(u"http://127.0.0.1:1"_s));
         else if (failure == u"network layer resend"_s)

@@ -9,6 +9,7 @@
 #include "features/pos/backoffice/backoffice_page.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/selling/pos_screen.h"
+#include "features/pos/stock_sync.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
@@ -723,7 +724,7 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
         const bool disparu = ecrit && refus && refus->statusCode() == 404; // deleted since the read
         if (disparu)
             frais.reset();
-        perdue = ecrit && mayHaveLanded(std::current_exception());
+        perdue = ecrit && stock_sync::peutEtreArrive(std::current_exception()); // a 500 too, as the sync
         if (!perdue && !disparu) {
             // Nothing landed: trying again adds the quantity once.
             echec(self, u"Réappro impossible (connexion ?)"_s, std::current_exception());

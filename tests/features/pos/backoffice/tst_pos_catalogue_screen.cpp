@@ -454,7 +454,12 @@ private slots:
         QTest::addColumn<QString>("snack");
         QTest::newRow("read refused") << u"read 500"_s << u"Réappro impossible (connexion ?)"_s;
         QTest::newRow("read dropped") << u"read drop"_s << u"Réappro impossible (connexion ?)"_s;
-        QTest::newRow("write refused") << u"write 500"_s << u"Réappro impossible (connexion ?)"_s;
+        // A 500 may hide a write carried out: read back, and said as what the read shows.
+        QTest::newRow("write 500, not written")
+            << u"write 500"_s << u"Réappro incertaine : vérifiez le stock avant de recommencer"_s;
+        QTest::newRow("write 500 after writing")
+            << u"write landed 500"_s << u"Réappro enregistrée : stock 13"_s;
+        QTest::newRow("write refused") << u"write 409"_s << u"Réappro impossible (connexion ?)"_s;
         // Cut off before it was carried out, which the device cannot tell from a lost answer: read
         // back, the stock is not the one written.
         QTest::newRow("write dropped")
@@ -473,9 +478,11 @@ private slots:
         injected.method = fault.startsWith(u"read"_s) ? "GET" : "PATCH";
         injected.kind =
             fault.endsWith(u"drop"_s) ? FakeBackend::Fault::Kind::Drop : FakeBackend::Fault::Kind::Respond;
-        injected.response = FakeResponse::error(500, u"Erreur simulée"_s);
+        injected.response = FakeResponse::error(fault.endsWith(u"409"_s) ? 409 : 500, u"Erreur simulée"_s);
         if (fault == u"deleted"_s)
             f.backend().setCollection(kProduits, {});
+        else if (fault == u"write landed 500"_s)
+            f.backend().landThenFailNext(500, u"/event/pos/produits/p1"_s);
         else
             f.backend().inject(injected);
         ajouter(dialog, u"3"_s);
@@ -483,7 +490,7 @@ private slots:
         QCOMPARE(f.backend().count(u"/event/pos/produits/p1"_s, "PATCH"),
                  fault.startsWith(u"write"_s) ? 1 : 0);
         if (fault != u"deleted"_s)
-            QCOMPARE(stockOnBackend(u"p1"_s), QJsonValue(10));
+            QCOMPARE(stockOnBackend(u"p1"_s), QJsonValue(fault == u"write landed 500"_s ? 13 : 10));
     }
 
     // The dialog opens with its quantity field focused (typing goes straight in); a quantity
