@@ -1,8 +1,10 @@
 #include "core/format/bidi_text.h"
 #include "core/models/invitation.h"
 #include "features/bilan/screens/bilan_screen.h"
+#include "features/commande_table/tables/tables_qr_pdf.h"
 #include "features/crm/screens/prospect_detail_screen.h"
 #include "features/employees/team_invite.h"
+#include "features/evenement/billetterie/billetterie_api.h"
 #include "features/evenement/billetterie/ticket_office.h"
 #include "features/evenement/event_fixture.h"
 #include "features/evenement/gate_checkin.h"
@@ -11,6 +13,7 @@
 #include "features/pos/cashin/tickets_screen.h"
 #include "features/pos/cashin/whatsapp_recu_dialog.h"
 #include "features/reservations/badge_pdf_generator.h"
+#include "features/reservations/online/booking_qr_poster.h"
 #include "features/reservations/reservation_detail.h"
 #include "features/reservations/reservation_export.h"
 #include "features/reservations/screens/badge_detail_sheet.h"
@@ -178,6 +181,11 @@ const QList<std::pair<const char*, Builder>>& builders() {
               return billetterie_tab::whatsAppText(t, u"Gala"_s);
           },
           u"Ticket"_s, u"*"_s}},
+        {"ticket office link",
+         {[](const QString& n) {
+              return billetterie_event::shareText({{"titre", n}, {"url", "https://x.test"}});
+          },
+          u"Achetez"_s, u" » : "_s}},
         {"gate staff",
          {[](const QString& n) {
               EventFixture::store(u"personnel_r1"_s, {EventFixture::membre("42", n)});
@@ -214,6 +222,17 @@ const QList<std::pair<const char*, Builder>>& builders() {
         {"all badges file",
          {[](const QString& n) {
               return BadgePdfGenerator::all({{{"nomInvite", "Awa"}}}, resaNamed(n)).title();
+          },
+          QString(), QString()}},
+        {"booking poster file",
+         {[](const QString& n) {
+              return booking_qr_poster::layout({.espaceNom = n, .url = u"https://x.test/r"_s}, QImage())
+                  .title();
+          },
+          QString(), QString()}},
+        {"table QR file",
+         {[](const QString& n) {
+              return tables_qr_pdf::build({{{"numero", "7"}}}, n).title();
           },
           QString(), QString()}},
     };

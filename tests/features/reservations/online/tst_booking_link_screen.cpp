@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "core/notifications/notification_model.h"
 #include "features/reservations/online/screens/booking_link_form_screen.h"
 #include "features/reservations/online/screens/booking_link_screen.h"
@@ -309,7 +310,7 @@ private slots:
         shareSheet()->findChild<ActionTile*>("qr")->trigger();
         _BookingQrSheet* qr = nullptr;
         QTRY_VERIFY((qr = qobject_cast<_BookingQrSheet*>(f.nav()->currentOverlay())));
-        QCOMPARE(qr->title()->text(), "QR de réservation — Salle Émeraude");
+        QCOMPARE(qr->title()->text(), "QR de réservation — " + isolated("Salle Émeraude"));
     }
 };
 
