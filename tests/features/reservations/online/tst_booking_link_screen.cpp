@@ -287,7 +287,7 @@ private slots:
         QVERIFY(listed(s));
         const QString url = "https://tavik.ci/r/l9";
         const QString text =
-            "Bonjour, réservez Salle Émeraude en ligne 👉 " + url +
+            "Bonjour, réservez " + isolated("Salle Émeraude") + " en ligne 👉 " + url +
             "\n\nChoisissez votre date, vérifiez la disponibilité et confirmez en quelques secondes.";
 
         OnlineFixture::clickPart(s->list(), 0, "partager");
