@@ -1,8 +1,11 @@
 #include "core/format/bidi_text.h"
 #include "core/models/invitation.h"
 #include "features/bilan/screens/bilan_screen.h"
+#include "features/commande_table/tables/tables_qr_pdf.h"
 #include "features/crm/screens/prospect_detail_screen.h"
+#include "features/documents/tavik_document_pdf.h"
 #include "features/employees/team_invite.h"
+#include "features/evenement/billetterie/billetterie_api.h"
 #include "features/evenement/billetterie/ticket_office.h"
 #include "features/evenement/event_fixture.h"
 #include "features/evenement/gate_checkin.h"
@@ -10,7 +13,11 @@
 #include "features/evenement/screens/prestataires_tab.h"
 #include "features/pos/cashin/tickets_screen.h"
 #include "features/pos/cashin/whatsapp_recu_dialog.h"
+#include "features/pos/screens/pos_dashboard_pos_screen.h"
+#include "features/promotions/promotion.h"
 #include "features/reservations/badge_pdf_generator.h"
+#include "features/reservations/online/booking_link.h"
+#include "features/reservations/online/booking_qr_poster.h"
 #include "features/reservations/reservation_detail.h"
 #include "features/reservations/reservation_export.h"
 #include "features/reservations/screens/badge_detail_sheet.h"
@@ -74,6 +81,21 @@ const QList<std::pair<const char*, Builder>>& builders() {
               return _TicketsScreen::message({{n, u"TKT_1_0"_s, 1}});
           },
           u"Ticket 1"_s, QString()}},
+        {"till report",
+         {[](const QString& n) {
+              _PosDashData d;
+              d.caParCaisse = {{u"1"_s, n, 1000}, {u"2"_s, u"Bar"_s, 500}};
+              d.topProduits = {{n, 3}};
+              return pos_dashboard_pos_screen::_rapport(d, QDateTime(QDate(2026, 12, 26), {}));
+          },
+          u" ×"_s, u" ×3"_s}},
+        {"till report per till",
+         {[](const QString& n) {
+              _PosDashData d;
+              d.caParCaisse = {{u"1"_s, n, 1000}, {u"2"_s, u"Bar"_s, 500}};
+              return pos_dashboard_pos_screen::_rapport(d, QDateTime(QDate(2026, 12, 26), {}));
+          },
+          u"  • "_s, u" : 1"_s}},
         {"takings by waiter",
          {[](const QString& n) {
               BilanData d;
@@ -151,6 +173,11 @@ const QList<std::pair<const char*, Builder>>& builders() {
               return ProspectDetailScreen::_whatsappText(p);
           },
           u"Bonjour"_s, u" », je"_s}},
+        {"booking link",
+         {[](const QString& n) {
+              return booking_link::invitationText({{"espaceNom", n}, {"url", "https://x.test/r"}});
+          },
+          u"réservez"_s, u" en ligne"_s}},
         {"staff invitation event",
          {[](const QString& n) {
               return reservation_detail::staffInvitation(resaNamed(n), u"awa"_s, u"123456"_s);
@@ -178,6 +205,16 @@ const QList<std::pair<const char*, Builder>>& builders() {
               return billetterie_tab::whatsAppText(t, u"Gala"_s);
           },
           u"Ticket"_s, u"*"_s}},
+        {"ticket office link",
+         {[](const QString& n) {
+              return billetterie_event::shareText({{"titre", n}, {"url", "https://x.test"}});
+          },
+          u"Achetez"_s, u" » : "_s}},
+        {"promotion target",
+         {[](const QString& n) {
+              return promotion::targetLabel({{"label", n}, {"zone", "Terrasse"}});
+          },
+          u"Terrasse"_s, u" — "_s}},
         {"gate staff",
          {[](const QString& n) {
               EventFixture::store(u"personnel_r1"_s, {EventFixture::membre("42", n)});
@@ -214,6 +251,24 @@ const QList<std::pair<const char*, Builder>>& builders() {
         {"all badges file",
          {[](const QString& n) {
               return BadgePdfGenerator::all({{{"nomInvite", "Awa"}}}, resaNamed(n)).title();
+          },
+          QString(), QString()}},
+        {"booking poster file",
+         {[](const QString& n) {
+              return booking_qr_poster::layout({.espaceNom = n, .url = u"https://x.test/r"_s}, QImage())
+                  .title();
+          },
+          QString(), QString()}},
+        {"document file",
+         {[](const QString& n) {
+              DocumentData d;
+              d.numero = n;
+              return TavikDocumentPdf::document(d).title();
+          },
+          QString(), QString()}},
+        {"table QR file",
+         {[](const QString& n) {
+              return tables_qr_pdf::build({{{"numero", "7"}}}, n).title();
           },
           QString(), QString()}},
     };

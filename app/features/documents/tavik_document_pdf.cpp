@@ -183,7 +183,8 @@ Document TavikDocumentPdf::document(const DocumentData& d) {
     blocks << rule(colors::rule, 0.5) << space(6)
            << text(u"Document généré par Tavik Event · Tavikplace — Côte d'Ivoire"_s,
                    notoRegular(8, colors::muted), Qt::AlignHCenter);
-    return Document(PageSpec::a4(kMargin), docTypeLabel(d.type) + u" — "_s + d.numero, column(blocks));
+    return Document(PageSpec::a4(kMargin), docTypeLabel(d.type) + u" — "_s + isolated(d.numero),
+                    column(blocks));
 }
 
 QCoro::Task<QByteArray> TavikDocumentPdf::generate(DocumentData data) {

@@ -1,6 +1,7 @@
 #include "features/promotions/promotion.h"
 
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -100,9 +101,9 @@ Lists lists(const QJsonObject& answer) {
 }
 
 QString targetLabel(const QJsonObject& target) {
-    QString label = text(target, "label");
+    QString label = isolated(text(target, "label"));
     if (const QString zone = text(target, "zone"); !zone.isEmpty())
-        label += u" — "_s + zone;
+        label += u" — "_s + isolated(zone);
     if (target.value("online"_L1) != QJsonValue(true))
         label += u" (masqué sur Tavikplace)"_s;
     return label;

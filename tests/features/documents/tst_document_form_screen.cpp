@@ -1,5 +1,6 @@
 #include "core/api/api_config.h"
 #include "core/clock.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/documents/documents_routes.h"
 #include "features/documents/screens/document_form_screen.h"
@@ -214,7 +215,7 @@ private slots:
         const PdfProbe pdf = pdfOf(s);
         QVERIFY(!s->findChild<QLabel*>("note"));
         QCOMPARE(s->document()->fileName(), "reçu_REC-270305-1430.pdf");
-        QCOMPARE(pdf.info("Title"), "Reçu — REC-270305-1430");
+        QCOMPARE(pdf.info("Title"), "Reçu — " + isolated("REC-270305-1430"));
         const QString text = pdf.text().simplified();
         QVERIFY(text.contains("Mode de paiement Orange Money"));
         QVERIFY(text.contains("Code : DOC-00001"));

@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "features/documents/tavik_document_pdf.h"
 #include "support/foreign_names.h"
 #include "support/pdf_probe.h"
@@ -73,7 +74,7 @@ private slots:
         const QByteArray bytes = testenv::await(TavikDocumentPdf::generate(receipt()));
         const PdfProbe pdf(bytes);
         QCOMPARE(pdf.pages(), 1);
-        QCOMPARE(pdf.info("Title"), "Reçu — REC-270305-1430");
+        QCOMPARE(pdf.info("Title"), "Reçu — " + isolated("REC-270305-1430"));
         QVERIFY2(pdf.info("Page size").contains("(A4)"), qPrintable(pdf.info("Page size")));
         for (const PdfProbe::Font& font : pdf.fonts()) {
             QVERIFY2(font.name.startsWith("NotoSans"), qPrintable(font.name));
@@ -181,7 +182,7 @@ private slots:
         d.objet = "Clés de la salle";
         d.pieceVerso = jpeg({800, 500}, QColor(30, 120, 200));
         const PdfProbe pdf(TavikDocumentPdf::document(d).toPdf());
-        QCOMPARE(pdf.info("Title"), "Décharge — DEC-270305-1430");
+        QCOMPARE(pdf.info("Title"), "Décharge — " + isolated("DEC-270305-1430"));
         const QString text = flat(pdf.text());
         for (const QString& part :
              {u"DÉCHARGE"_s,

@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/providers/provider_container.h"
 #include "features/pos/pos_fixtures.h"
@@ -153,19 +154,19 @@ private slots:
         QTest::addColumn<QStringList>("headline");
         QTest::addColumn<QString>("report");
         const QString head = u"*📊 Rapport POS — vendredi 14 mars 2025*\n\n"_s;
-        QTest::newRow("one till")
-            << QStringList{u"Espèces = "_s + m(3000)} << QStringList{u"Caisse principale = "_s + m(3000)}
-            << QStringList{u"Bière = ×3"_s}
-            << QStringList{u"Bière / Caisse principale = Stock: 9"_s,
-                           u"Ticket VIP / Caisse principale = Rupture"_s}
-            << QStringList{m(3000), u"1 transaction(s) valides"_s, u"1 annulée(s)"_s}
-            << head + u"*CA Total : "_s + m(3000) +
-                   u"*\nTransactions : 1 (+1 annulée(s))\n\n"
-                   u"*Par mode de paiement :*\n  • Espèces : "_s +
-                   m(3000) +
-                   u"\n\n*Top ventes :*\n  1. Bière ×3\n\n⚠️ *Stock critique :*\n  • "
-                   u"Bière — Stock: 9\n"
-                   u"  • Ticket VIP — RUPTURE\n\n_Tavik Event_"_s;
+        QTest::newRow("one till") << QStringList{u"Espèces = "_s + m(3000)}
+                                  << QStringList{u"Caisse principale = "_s + m(3000)}
+                                  << QStringList{u"Bière = ×3"_s}
+                                  << QStringList{u"Bière / Caisse principale = Stock: 9"_s,
+                                                 u"Ticket VIP / Caisse principale = Rupture"_s}
+                                  << QStringList{m(3000), u"1 transaction(s) valides"_s, u"1 annulée(s)"_s}
+                                  << head + u"*CA Total : "_s + m(3000) +
+                                         u"*\nTransactions : 1 (+1 annulée(s))\n\n"
+                                         u"*Par mode de paiement :*\n  • Espèces : "_s +
+                                         m(3000) + u"\n\n*Top ventes :*\n  1. "_s + isolated(u"Bière"_s) +
+                                         u" ×3\n\n⚠️ *Stock critique :*\n  • "_s +
+                                         isolated(u"Bière"_s) + u" — Stock: 9\n  • "_s +
+                                         isolated(u"Ticket VIP"_s) + u" — RUPTURE\n\n_Tavik Event_"_s;
         QTest::newRow("same name, mixed payment, tickets")
             << QStringList{u"Wave = "_s + m(2000), u"Espèces = "_s + m(1500)}
             << QStringList{u"Bar = "_s + m(1000), u"Bar = "_s + m(2500)}
@@ -173,10 +174,12 @@ private slots:
             << QStringList{m(3500), u"🎫 3 ticket(s) vendus"_s, u"2 transaction(s) valides"_s}
             << head + u"*CA Total : "_s + m(3500) +
                    u"*\nTransactions : 2\n🎫 Tickets vendus : 3\n\n"
-                   u"*Par caisse :*\n  • Bar : "_s +
-                   m(1000) + u"\n  • Bar : "_s + m(2500) + u"\n\n*Par mode de paiement :*\n  • Wave : "_s +
-                   m(2000) + u"\n  • Espèces : "_s + m(1500) +
-                   u"\n\n*Top ventes :*\n  1. Ticket Standard ×3\n  2. Eau ×2\n  3. Bière ×2\n\n_Tavik Event_"_s;
+                   u"*Par caisse :*\n  • "_s +
+                   isolated(u"Bar"_s) + u" : "_s + m(1000) + u"\n  • "_s + isolated(u"Bar"_s) + u" : "_s +
+                   m(2500) + u"\n\n*Par mode de paiement :*\n  • Wave : "_s + m(2000) +
+                   u"\n  • Espèces : "_s + m(1500) + u"\n\n*Top ventes :*\n  1. "_s +
+                   isolated(u"Ticket Standard"_s) + u" ×3\n  2. "_s + isolated(u"Eau"_s) + u" ×2\n  3. "_s +
+                   isolated(u"Bière"_s) + u" ×2\n\n_Tavik Event_"_s;
         QTest::newRow("six products")
             << QStringList{u"Carte bancaire = "_s + m(21000)}
             << QStringList{u"Caisse principale = "_s + m(21000)}
@@ -185,9 +188,9 @@ private slots:
             << head + u"*CA Total : "_s + m(21000) +
                    u"*\nTransactions : 1\n\n*Par mode de paiement :*\n"
                    u"  • Carte bancaire : "_s +
-                   m(21000) +
-                   u"\n\n*Top ventes :*\n  1. P6 ×6\n  2. P5 ×5\n  3. P4 ×4\n  4. P3 ×3\n  5. P2 ×2\n\n"
-                   u"_Tavik Event_"_s;
+                   m(21000) + u"\n\n*Top ventes :*\n  1. "_s + isolated(u"P6"_s) + u" ×6\n  2. "_s +
+                   isolated(u"P5"_s) + u" ×5\n  3. "_s + isolated(u"P4"_s) + u" ×4\n  4. "_s +
+                   isolated(u"P3"_s) + u" ×3\n  5. "_s + isolated(u"P2"_s) + u" ×2\n\n_Tavik Event_"_s;
         QTest::newRow("no sale") << QStringList{} << QStringList{u"Caisse principale = "_s + m(0)}
                                  << QStringList{} << QStringList{} << QStringList{m(0)}
                                  << head + u"*CA Total : "_s + m(0) +

@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/format/bidi_text.h"
 #include "core/providers/provider_container.h"
 #include "features/pos/pin_pad.h"
 #include "features/pos/pos_fixtures.h"
@@ -241,10 +242,10 @@ private slots:
             QStringLiteral(" » sera supprimée avec son catalogue et ne figurera plus dans les "
                            "résumés.");
         if (nom.size() < 40) {
-            QCOMPARE(texte->text(), QStringLiteral("« ") + nom + after);
+            QCOMPARE(texte->text(), QStringLiteral("« ") + isolated(nom) + after);
         } else {
-            QVERIFY(texte->text().startsWith(QStringLiteral("« ") + nom.left(20)));
-            QVERIFY(texte->text().endsWith(QChar(0x2026) + after));
+            QVERIFY(texte->text().startsWith(QStringLiteral("« ") + kFirstStrongIsolate + nom.left(20)));
+            QVERIFY(texte->text().endsWith(QString(QChar(0x2026)) + kPopDirectionalIsolate + after));
             QVERIFY(texte->text().size() < after.size() + 80);
         }
         QCOMPARE(pos_models::loadCaisses().size(), 2);

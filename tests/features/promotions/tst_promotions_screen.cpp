@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/format/bidi_text.h"
 #include "features/promotions/promotion.h"
 #include "features/promotions/screens/promotion_form.h"
 #include "features/promotions/screens/promotions_screen.h"
@@ -312,7 +313,8 @@ private slots:
         auto* form = testenv::overlayOf<_PromotionForm>(f.nav());
         QVERIFY(form);
         auto* target = form->findChild<DropDown*>("espace");
-        QCOMPARE(target->itemText(1), "Jardin — Cocody (masqué sur Tavikplace)");
+        QCOMPARE(target->itemText(1),
+                 isolated("Jardin") + " — " + isolated("Cocody") + " (masqué sur Tavikplace)");
         QCOMPARE(form->findChild<DropDown*>("typeOffre")->currentText(), "Offre week-end");
         QCOMPARE(form->end(), QDate(2027, 3, 15));
         QCOMPARE(form->findChild<QPushButton*>("finOffre")->text(), "lundi 15 mars 2027");

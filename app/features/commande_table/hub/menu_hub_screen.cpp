@@ -1,5 +1,6 @@
 #include "features/commande_table/hub/menu_hub_screen.h"
 
+#include "core/format/bidi_text.h"
 #include "core/models/org_branding.h"
 #include "features/commande_table/commande.h"
 #include "features/commande_table/menu_providers.h"
@@ -169,11 +170,11 @@ void _MenuLinkBanner::openSheet() {
 
 _MenuCarteSheet::_MenuCarteSheet(QString url, QString nom, std::optional<QString> logoUrl, QWidget* parent)
     : MenuLinkSheet(
-          {.title = u"Menu — "_s + nom,
+          {.title = u"Menu — "_s + isolated(nom),
            .hint = u"Un seul lien pour tout l'espace. Le client choisit sa table (ou « À emporter ») en "
                    u"commandant."_s,
            .url = url,
-           .shareText = u"Voici notre menu "_s + nom + u". Commandez en ligne : "_s + url,
+           .shareText = u"Voici notre menu "_s + isolated(nom) + u". Commandez en ligne : "_s + url,
            .fileName = menu_qr_poster::fileName(nom)},
           parent),
       m_nom(std::move(nom)), m_logoUrl(std::move(logoUrl)) {

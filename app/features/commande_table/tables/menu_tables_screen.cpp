@@ -1,5 +1,6 @@
 #include "features/commande_table/tables/menu_tables_screen.h"
 
+#include "core/format/bidi_text.h"
 #include "core/models/org_branding.h"
 #include "features/commande_table/commande.h"
 #include "features/commande_table/menu_providers.h"
@@ -307,10 +308,10 @@ QCoro::Task<> MenuTablesScreen::_print(QList<QJsonObject> tables) {
 }
 
 _TableQrSheet::_TableQrSheet(QJsonObject table, QString nom, std::optional<QString> logoUrl, QWidget* parent)
-    : MenuLinkSheet({.title = u"Menu — Table "_s + table_record::numero(table),
+    : MenuLinkSheet({.title = u"Menu — Table "_s + isolated(table_record::numero(table)),
                      .hint = u"Le client scanne ce QR (ou ouvre le lien) pour voir le menu et commander."_s,
                      .url = table_record::menuUrl(table),
-                     .shareText = u"Voici notre menu (Table "_s + table_record::numero(table) +
+                     .shareText = u"Voici notre menu (Table "_s + isolated(table_record::numero(table)) +
                                   u"). Commandez en ligne : "_s + table_record::menuUrl(table),
                      .fileName = menu_qr_poster::tableFileName(table_record::numero(table))},
                     parent),

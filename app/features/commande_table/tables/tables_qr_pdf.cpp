@@ -1,5 +1,6 @@
 #include "features/commande_table/tables/tables_qr_pdf.h"
 
+#include "core/format/bidi_text.h"
 #include "features/commande_table/tables/table_record.h"
 #include "ui/documents/document_blocks.h"
 #include "ui/documents/document_colors.h"
@@ -67,7 +68,7 @@ Document build(const QList<QJsonObject>& tables, const QString& espaceNom) {
     const int perPage = across * down;
     const int pages = std::max(1, int((blocks.size() + perPage - 1) / perPage));
     return Document::fixedPages(
-        page, u"QR Codes — Menu par table — "_s + espaceNom, pages,
+        page, u"QR Codes — Menu par table — "_s + isolated(espaceNom), pages,
         [header, blocks, across, perPage](QPainter& painter, const doc::Ctx& ctx, const QRectF& rect,
                                           int index) {
             const qreal top = header->height(ctx, rect.width());

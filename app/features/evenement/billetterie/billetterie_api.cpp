@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/session/session_providers.h"
 #include "platform/platform.h"
@@ -101,7 +102,7 @@ QString titre(const QJsonObject& event) {
 }
 
 QString shareText(const QJsonObject& event) {
-    return u"Achetez votre ticket pour « "_s + titre(event) + u" » : "_s + publicLink(event);
+    return u"Achetez votre ticket pour « "_s + isolated(titre(event)) + u" » : "_s + publicLink(event);
 }
 
 QString montant(double amount) {

@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/services/network_image.h"
 #include "features/pos/backoffice/backoffice_icons.h"
@@ -449,7 +450,7 @@ QCoro::Task<> _ProduitForm::send(Produit produit, Champs changes) {
 PosCatalogueScreen::PosCatalogueScreen(Caisse caisse, QWidget* parent)
     : QWidget(parent), m_caisse(std::move(caisse)) {
     setObjectName(u"PosCatalogueScreen"_s);
-    AppBar* bar = backoffice_page::addBar(this, u"Catalogue — "_s + m_caisse.nom);
+    AppBar* bar = backoffice_page::addBar(this, u"Catalogue — "_s + isolated(m_caisse.nom));
     QToolButton* import = iconToolButton(icons::download, u"Importer depuis un menu"_s, u"importer"_s, bar);
     connect(import, &QToolButton::clicked, this, &PosCatalogueScreen::_importFromMenu);
     bar->addAction(import);

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/pos/backoffice/backoffice_icons.h"
 #include "features/pos/backoffice/backoffice_page.h"
@@ -482,7 +483,7 @@ void _AnnulationSheet::refresh() {
 PosHistoriqueScreen::PosHistoriqueScreen(Caisse caisse, QWidget* parent)
     : QWidget(parent), m_caisse(std::move(caisse)) {
     setObjectName(u"PosHistoriqueScreen"_s);
-    AppBar* bar = backoffice_page::addBar(this, u"Historique — "_s + m_caisse.nom);
+    AppBar* bar = backoffice_page::addBar(this, u"Historique — "_s + isolated(m_caisse.nom));
     QToolButton* refreshButton = iconToolButton(icons::refresh, u"Actualiser"_s, u"actualiser"_s, bar);
     connect(refreshButton, &QToolButton::clicked, this, &PosHistoriqueScreen::refresh);
     bar->addAction(refreshButton);

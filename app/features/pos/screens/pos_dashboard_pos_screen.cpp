@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/screens/painted_box.h"
@@ -127,7 +128,7 @@ QString _rapport(const _PosDashData& data, const QDateTime& now) {
     if (data.caParCaisse.size() > 1) {
         lines << QString() << QStringLiteral("*Par caisse :*");
         for (const auto& c : data.caParCaisse)
-            lines << QStringLiteral("  • ") + c.nom + QStringLiteral(" : ") + fcfa(c.montant);
+            lines << QStringLiteral("  • ") + isolated(c.nom) + QStringLiteral(" : ") + fcfa(c.montant);
     }
     if (auMoinsUnMode(data)) {
         lines << QString() << QStringLiteral("*Par mode de paiement :*");
@@ -140,13 +141,13 @@ QString _rapport(const _PosDashData& data, const QDateTime& now) {
         lines << QString() << QStringLiteral("*Top ventes :*");
         for (qsizetype i = 0; i < data.topProduits.size(); ++i)
             lines << QStringLiteral("  ") + QString::number(i + 1) + QStringLiteral(". ") +
-                         data.topProduits[i].first + QStringLiteral(" ×") +
+                         isolated(data.topProduits[i].first) + QStringLiteral(" ×") +
                          QString::number(data.topProduits[i].second);
     }
     if (!data.stockCritique.isEmpty()) {
         lines << QString() << QStringLiteral("⚠️ *Stock critique :*");
         for (const auto& s : data.stockCritique)
-            lines << QStringLiteral("  • ") + s.produit.nom + QStringLiteral(" — ") +
+            lines << QStringLiteral("  • ") + isolated(s.produit.nom) + QStringLiteral(" — ") +
                          stockTexte(s.produit, QStringLiteral("RUPTURE"));
     }
     lines << QString() << QStringLiteral("_Tavik Event_");

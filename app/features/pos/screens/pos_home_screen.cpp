@@ -3,6 +3,7 @@
 #include "features/pos/screens/screen_texts.h"
 
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/json/local_stamps.h"
 #include "core/providers/provider_container.h"
@@ -774,7 +775,7 @@ QCoro::Task<> PosHomeScreen::supprimerCaisse(Caisse caisse) {
     const bool sure = co_await confirmDialog(
         QStringLiteral("Supprimer la caisse ?"),
         QStringLiteral("« %1 » sera supprimée avec son catalogue et ne figurera plus dans les résumés.")
-            .arg(nomCourt(caisse.nom)),
+            .arg(isolated(nomCourt(caisse.nom))),
         QStringLiteral("Supprimer"));
     if (!self)
         co_return;
@@ -808,7 +809,7 @@ QCoro::Task<> PosHomeScreen::supprimerCaisse(Caisse caisse) {
                 QStringLiteral(
                     " vente(s) de « %1 » n'ont pas pu être envoyées. Elles restent enregistrées sur "
                     "cet appareil et partiront à la prochaine synchronisation.")
-                    .arg(nomCourt(caisse.nom)),
+                    .arg(isolated(nomCourt(caisse.nom))),
             TextStyle::BodyMedium, dialog);
         text->setObjectName(QStringLiteral("message"));
         dialog->column()->addWidget(text);

@@ -1,4 +1,5 @@
 #include "features/reservations/online/booking_link.h"
+#include "core/format/bidi_text.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -93,7 +94,10 @@ QString spaceName(const QJsonObject& link, const QString& fallback) {
 }
 
 QString invitationText(const QJsonObject& link) {
-    return u"Bonjour, réservez "_s + spaceName(link, u"notre espace"_s) + u" en ligne 👉 "_s + url(link) +
+    // Only an outside name is isolated; our own "notre espace" runs with the sentence.
+    const QString name = isolated(spaceName(link, QString()));
+    return u"Bonjour, réservez "_s + (name.isEmpty() ? u"notre espace"_s : name) + u" en ligne 👉 "_s +
+           url(link) +
            u"\n\nChoisissez votre date, vérifiez la disponibilité et confirmez en quelques secondes."_s;
 }
 

@@ -1,5 +1,6 @@
 #include "features/reservations/online/booking_qr_poster.h"
 
+#include "core/format/bidi_text.h"
 #include "platform/file_name.h"
 #include "ui/documents/document_blocks.h"
 #include "ui/documents/document_fonts.h"
@@ -57,7 +58,7 @@ doc::BlockPtr bottomBlock(const Content& content) {
 } // namespace
 
 Document layout(const Content& content, const QImage& logo) {
-    return qr_poster::framedPage(u"Réservation — "_s + content.espaceNom,
+    return qr_poster::framedPage(u"Réservation — "_s + isolated(content.espaceNom),
                                  {topBlock(content, logo), middleBlock(content), bottomBlock(content)},
                                  QMarginsF(22, 22, 22, 22));
 }

@@ -160,7 +160,7 @@ private slots:
         QVERIFY(sheet);
         const QString url = f.backend().origin().toString() + "/menu/espace/e1";
         QCOMPARE(f.backend().lastRequest().query.value("espaceId"), "e1");
-        QCOMPARE(sheet->title()->text(), "Menu — Chez Awa & Fils");
+        QCOMPARE(sheet->title()->text(), "Menu — " + isolated("Chez Awa & Fils"));
         QCOMPARE(sheet->findChild<QLabel*>("lien")->text(), url);
         QCOMPARE(PdfProbe::decodeQr(sheet->findChild<QWidget*>("qrImage")->grab().toImage()).value(0).text,
                  url);
@@ -171,7 +171,7 @@ private slots:
         QTest::mouseClick(sheet->findChild<QPushButton*>("partager"), Qt::LeftButton);
         QCOMPARE(f.env.urls->opened.size(), 1);
         QCOMPARE(QUrlQuery(f.env.urls->opened.first()).queryItemValue("text", QUrl::FullyDecoded),
-                 "Voici notre menu Chez Awa & Fils. Commandez en ligne : " + url);
+                 "Voici notre menu " + isolated("Chez Awa & Fils") + ". Commandez en ligne : " + url);
         QCOMPARE(f.env.urls->opened.first().path(), "/");
         QCOMPARE(f.nav()->currentOverlay(), sheet);
         // The link is loaded once for the space.

@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "core/services/network_image.h"
 #include "features/commande_table/tables/menu_qr_poster.h"
 #include "features/commande_table/tables/menu_tables_screen.h"
@@ -262,7 +263,7 @@ private slots:
         QTRY_COMPARE(f.env.printer->jobs.size(), 1);
         const PdfProbe pdf(f.env.printer->jobs.first().pdf);
         QCOMPARE(pdf.pages(), 2);
-        QCOMPARE(pdf.info("Title"), "QR Codes — Menu par table — Maquis « Chez Awa »");
+        QCOMPARE(pdf.info("Title"), "QR Codes — Menu par table — " + isolated("Maquis « Chez Awa »"));
         QVERIFY(pdf.info("Page size").contains("(A4)"));
         for (int page = 1; page <= 2; ++page) {
             QVERIFY(pdf.text(page).contains("Scannez pour voir le menu & commander"));
@@ -303,7 +304,7 @@ private slots:
         clickPart(s, 0, "partager");
         auto* sheet = testenv::overlayOf<_TableQrSheet>(f.nav());
         QVERIFY(sheet);
-        QCOMPARE(sheet->title()->text(), "Menu — Table 7");
+        QCOMPARE(sheet->title()->text(), "Menu — Table " + isolated("7"));
         QCOMPARE(sheet->findChild<QLabel*>("lien")->text(), url);
         QCOMPARE(frame_decoder::decode(sheet->findChild<QWidget*>("qrImage")->grab().toImage()),
                  QStringList{url});
@@ -317,7 +318,7 @@ private slots:
         const QUrl chat = f.env.urls->opened.first();
         QCOMPARE(chat.host(), "wa.me");
         QCOMPARE(QUrlQuery(chat).queryItemValue("text", QUrl::FullyDecoded),
-                 "Voici notre menu (Table 7). Commandez en ligne : " + url);
+                 "Voici notre menu (Table " + isolated("7") + "). Commandez en ligne : " + url);
         f.env.urls->unavailable = true;
         press(sheet, "partager");
         QCOMPARE(testenv::shownSnack(), "Lien copié");

@@ -1,4 +1,5 @@
 #include "../event_fixture.h"
+#include "core/format/bidi_text.h"
 #include "features/evenement/billetterie/billetterie_screen.h"
 #include "support/fake_billetterie.h"
 #include "ui/kit/async_state_view.h"
@@ -74,12 +75,12 @@ private slots:
 
         // Shared: the link built from the token, or the event's own "url".
         clickPart(list, 0, "partager");
-        QCOMPARE(f.env.clipboard->text(), "Achetez votre ticket pour « Concert <b>Live</b> » : " +
-                                              f.backend().origin().toString() + "/billet/tk1");
+        QCOMPARE(f.env.clipboard->text(), "Achetez votre ticket pour « " + isolated("Concert <b>Live</b>") +
+                                              " » : " + f.backend().origin().toString() + "/billet/tk1");
         QCOMPARE(testenv::shownSnack(), "Lien copié dans le presse-papiers");
         clickPart(list, 1, "partager");
         QCOMPARE(f.env.clipboard->text(),
-                 "Achetez votre ticket pour « Gala » : https://billets.example/gala");
+                 "Achetez votre ticket pour « " + isolated("Gala") + " » : https://billets.example/gala");
 
         clickPart(list, 1, "details");
         BilletterieEventScreen* detail = nullptr;
@@ -263,8 +264,8 @@ private slots:
         QCOMPARE(list->paintedRow(1)["code"].text, "B-2 · valide");
         QCOMPARE(list->paintedRow(2)["code"].text, "B-3 · valide");
         QVERIFY(f.click(screen, "partager"));
-        QCOMPARE(f.env.clipboard->text(), "Achetez votre ticket pour « Concert » : " +
-                                              f.backend().origin().toString() + "/billet/tk9");
+        QCOMPARE(f.env.clipboard->text(), "Achetez votre ticket pour « " + isolated("Concert") +
+                                              " » : " + f.backend().origin().toString() + "/billet/tk9");
     }
 
     void closingAndReopening() {

@@ -1,4 +1,5 @@
 #include "core/api/token_storage.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation_notifier.h"
@@ -113,7 +114,7 @@ private slots:
         f.backend().setCollection(kProduits, {produit(u"1"_s, u"Libre"_s), produit(u"2"_s, u"Vide"_s, 0),
                                               produit(u"3"_s, u"Bas"_s, 9), produit(u"4"_s, u"Plein"_s, 10)});
         auto* screen = open(f);
-        QCOMPARE(screen->windowTitle(), u"Catalogue — Bar"_s);
+        QCOMPARE(screen->windowTitle(), u"Catalogue — "_s + isolated(u"Bar"_s));
         const QString prix = moneyFormatter(u"FCFA"_s).format(1500);
         QCOMPARE(tiles(screen),
                  (QStringList{u"Libre | Boisson |  | "_s + prix, u"Vide | Boisson | Rupture | "_s + prix,

@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/providers/provider_container.h"
 #include "features/pos/backoffice/pos_historique_screen.h"
@@ -173,7 +174,7 @@ private slots:
                                             {CategorieProduit::boisson}),
                                       annulee, remisee});
         auto* screen = open();
-        QCOMPARE(screen->windowTitle(), u"Historique — Bar"_s);
+        QCOMPARE(screen->windowTitle(), u"Historique — "_s + isolated(u"Bar"_s));
         QCOMPARE(screen->states()->state(), AsyncStateView::State::Content);
         auto* list = screen->ventesList()->list();
         QCOMPARE(entetes(list),

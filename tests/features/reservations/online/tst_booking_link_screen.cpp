@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "core/notifications/notification_model.h"
 #include "features/reservations/online/screens/booking_link_form_screen.h"
 #include "features/reservations/online/screens/booking_link_screen.h"
@@ -286,7 +287,7 @@ private slots:
         QVERIFY(listed(s));
         const QString url = "https://tavik.ci/r/l9";
         const QString text =
-            "Bonjour, réservez Salle Émeraude en ligne 👉 " + url +
+            "Bonjour, réservez " + isolated("Salle Émeraude") + " en ligne 👉 " + url +
             "\n\nChoisissez votre date, vérifiez la disponibilité et confirmez en quelques secondes.";
 
         OnlineFixture::clickPart(s->list(), 0, "partager");
@@ -309,7 +310,7 @@ private slots:
         shareSheet()->findChild<ActionTile*>("qr")->trigger();
         _BookingQrSheet* qr = nullptr;
         QTRY_VERIFY((qr = qobject_cast<_BookingQrSheet*>(f.nav()->currentOverlay())));
-        QCOMPARE(qr->title()->text(), "QR de réservation — Salle Émeraude");
+        QCOMPARE(qr->title()->text(), "QR de réservation — " + isolated("Salle Émeraude"));
     }
 };
 

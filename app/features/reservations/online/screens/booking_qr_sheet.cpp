@@ -1,6 +1,7 @@
 #include "features/reservations/online/screens/booking_qr_sheet.h"
 
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/models/org_branding.h"
 #include "core/providers/provider_container.h"
 #include "core/services/network_image.h"
@@ -25,7 +26,7 @@
 using namespace Qt::StringLiterals;
 
 _BookingQrSheet::_BookingQrSheet(QString url, QString espaceNom, QWidget* parent)
-    : SheetScaffold(u"QR de réservation — "_s + espaceNom, parent), m_url(std::move(url)),
+    : SheetScaffold(u"QR de réservation — "_s + isolated(espaceNom), parent), m_url(std::move(url)),
       m_espaceNom(std::move(espaceNom)), m_title(iconLineEdit(u"titreAffiche"_s, online_icons::qrCode)),
       m_phone(iconLineEdit(u"numero"_s, online_icons::phone)),
       m_share(new QPushButton(materialQIcon(online_icons::share, AppColors::gold(), 18), u"Partager"_s)),
