@@ -232,6 +232,9 @@ private slots:
             QSKIP("the refused renewal is the renewal under way");
         if (boundary == u"view stop"_s && work == u"renewal"_s)
             QSKIP("a viewed session is never renewed");
+        if (boundary == u"view start"_s && work == u"renewal"_s)
+            QSKIP(
+                "the administrator's renewal goes on through a view's start: renewalAnsweredAsTheViewStarts");
         if (boundary == u"view stop"_s && work == u"replay"_s)
             QSKIP("the device's queue is never replayed under a viewed user");
         if (boundary == u"view stop"_s && work == u"import"_s)

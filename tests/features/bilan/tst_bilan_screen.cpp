@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/providers/provider_container.h"
 #include "features/bilan/bilan_provider.h"
@@ -269,9 +270,10 @@ private slots:
                     {}};
         QCOMPARE(bilan_screen::textePartage(d, u"7 jours"_s),
                  u"🌙 *Bilan — 7 jours*\n💰 Total encaissé : "_s + fcfa(3000) +
-                     u"\n🧾 2 ventes · panier moyen "_s + fcfa(1500) +
-                     u"\n\n👤 *Par serveur :*\n• A+B & Co : "_s + fcfa(2000) + u" (1)\n• Comptoir : "_s +
-                     fcfa(1000) + u" (1)\n\n🏆 Top produit : Bière (3)\n\n— via Tavik Event\n"_s);
+                     u"\n🧾 2 ventes · panier moyen "_s + fcfa(1500) + u"\n\n👤 *Par serveur :*\n• "_s +
+                     isolated(u"A+B & Co"_s) + u" : "_s + fcfa(2000) + u" (1)\n• "_s +
+                     isolated(u"Comptoir"_s) + u" : "_s + fcfa(1000) + u" (1)\n\n🏆 Top produit : "_s +
+                     isolated(u"Bière"_s) + u" (3)\n\n— via Tavik Event\n"_s);
         pos_models::saveVentesCaisse(u"default"_s,
                                      {vente(u"a"_s, kNow.addSecs(-60), 1500, u"A+B & Co?#="_s)});
         auto* screen = open();
@@ -287,8 +289,8 @@ private slots:
         const QString text = sharedText(url);
         QVERIFY(text.startsWith(u"🌙 *Bilan — Aujourd'hui*\n"_s));
         QVERIFY(text.contains(u"🧾 1 vente · panier moyen "_s));
-        QVERIFY(text.contains(u"• A+B & Co?#= : "_s));
-        QVERIFY(text.contains(u"🏆 Top produit : Eau minérale (2)\n"_s));
+        QVERIFY(text.contains(u"• "_s + isolated(u"A+B & Co?#="_s) + u" : "_s));
+        QVERIFY(text.contains(u"🏆 Top produit : "_s + isolated(u"Eau minérale"_s) + u" (2)\n"_s));
         // The backend source has no top product line.
         click(screen, u"toutesMesCaisses"_s);
         QTRY_COMPARE(screen->shown()->nbVentes, 3);

@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "features/reservations/badge_pdf_generator.h"
 #include "features/reservations/sample_reservation.h"
 #include "support/foreign_names.h"
@@ -89,7 +90,7 @@ private slots:
             testenv::wait(BadgePdfGenerator::generateAll(guests(badges), sampleReservation())));
         QCOMPARE(pdf.pages(), pages);
         QVERIFY2(pdf.info("Page size").endsWith(QStringLiteral("(A4)")), qPrintable(pdf.info("Page size")));
-        QCOMPARE(pdf.info("Title"), QStringLiteral("Badges — Mariage Koné"));
+        QCOMPARE(pdf.info("Title"), "Badges — " + isolated("Mariage Koné"));
     }
 
     // Six codes decode from the first page, the seventh alone from the second,
@@ -124,32 +125,33 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("absent");
         const QJsonObject resa = sampleReservation();
-        QTest::newRow("VIP at a table")
-            << QJsonObject{{"nomInvite", "Awa Traoré"},
-                           {"typeBadge", "VIP"},
-                           {"tableAssignee", "3"},
-                           {"codeQr", "BDG-VIP-1"}}
-            << resa << "Badge — Awa Traoré"
-            << "BDG-VIP-1" << QStringList{"Awa Traoré",   "VIP",          "Table 3",
-                                          "Mariage Koné", "Salle Akwaba", "14 juin 2025 · 18:00"}
-            << QStringList{};
+        QTest::newRow("VIP at a table") << QJsonObject{{"nomInvite", "Awa Traoré"},
+                                                       {"typeBadge", "VIP"},
+                                                       {"tableAssignee", "3"},
+                                                       {"codeQr", "BDG-VIP-1"}}
+                                        << resa << "Badge — " + isolated("Awa Traoré") << "BDG-VIP-1"
+                                        << QStringList{"Awa Traoré",   "VIP",          "Table 3",
+                                                       "Mariage Koné", "Salle Akwaba", "14 juin 2025 · 18:00"}
+                                        << QStringList{};
         QTest::newRow("a vendor: its type in the band, its label at the table")
             << QJsonObject{{"nomInvite", "Traiteur Délices"},
                            {"typeBadge", "PRESTATAIRE"},
                            {"tableAssignee", "Traiteur"},
                            {"codeQr", "PRS-9"}}
-            << resa << "Badge — Traiteur Délices"
-            << "PRS-9" << QStringList{"PRESTATAIRE", "Table Traiteur"} << QStringList{};
+            << resa << "Badge — " + isolated("Traiteur Délices") << "PRS-9"
+            << QStringList{"PRESTATAIRE", "Table Traiteur"} << QStringList{};
         QTest::newRow("no code: the code of INVALID, no name: a dash")
             << QJsonObject{{"typeBadge", "PRESSE"}} << resa << "Badge —"
             << "INVALID" << QStringList{"—", "PRESSE"} << QStringList{"Table"};
         QTest::newRow("no space, no event, a date that does not read")
-            << badge("Koffi", "K-1") << QJsonObject{{"dateDebut", "demain soir"}} << "Badge — Koffi"
-            << "K-1" << QStringList{"Koffi", "Présentez ce badge à l'entrée"}
+            << badge("Koffi", "K-1") << QJsonObject{{"dateDebut", "demain soir"}}
+            << "Badge — " + isolated("Koffi") << "K-1"
+            << QStringList{"Koffi", "Présentez ce badge à l'entrée"}
             << QStringList{"Salle", "Mariage", "demain", "·"};
         QTest::newRow("a hostile name prints as it is")
-            << badge("<b>Yao</b> & <img src=x>", "Y-1") << resa << "Badge — <b>Yao</b> & <img src=x>"
-            << "Y-1" << QStringList{"<b>Yao</b> & <img src=x>"} << QStringList{};
+            << badge("<b>Yao</b> & <img src=x>", "Y-1") << resa
+            << "Badge — " + isolated("<b>Yao</b> & <img src=x>") << "Y-1"
+            << QStringList{"<b>Yao</b> & <img src=x>"} << QStringList{};
     }
     void singleCard() {
         QFETCH(QJsonObject, badge);

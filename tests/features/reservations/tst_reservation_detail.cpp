@@ -1,6 +1,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/providers/provider_container.h"
 #include "features/reservations/reservation_detail.h"
 #include "support/app_fixture.h"
@@ -247,12 +248,14 @@ private slots:
                                "_Tavik Event_"};
         QTest::newRow("with a date") << record("r1")
                                      << head +
-                                            QStringList{"*Événement :* Mariage Koné", "*Lieu :* Salle Akwaba",
+                                            QStringList{"*Événement :* " + isolated("Mariage Koné"),
+                                                        "*Lieu :* " + isolated("Salle Akwaba"),
                                                         "*Date :* " + date} +
                                             tail;
         QTest::newRow("no date, no event, no space")
             << QJsonObject{{"id", "r2"}}
-            << head + QStringList{"*Événement :* l'événement", "*Lieu :* —"} + tail;
+            << head + QStringList{"*Événement :* " + isolated("l'événement"), "*Lieu :* " + isolated("—")} +
+                   tail;
     }
     void staffInvitation() {
         QFETCH(QJsonObject, resa);

@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "detail_fixture.h"
 #include "features/reservations/reservation_pdf_generator.h"
@@ -411,7 +412,7 @@ private slots:
         f.tap(screen->findChild<ActionTile*>("inviterPersonnel"));
         const QString first = f.lastWhatsAppText();
         QVERIFY(first.contains("Login : staff_krv20250042"));
-        QVERIFY(first.contains("*Lieu :* Salle Akwaba"));
+        QVERIFY(first.contains("*Lieu :* " + isolated("Salle Akwaba")));
         f.tap(screen->findChild<ActionTile*>("inviterPersonnel"));
         QCOMPARE(f.env.urls->opened.size(), 2);
         QCOMPARE(f.env.urls->opened.last().host(), f.env.urls->opened.first().host());

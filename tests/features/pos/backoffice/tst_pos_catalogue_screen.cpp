@@ -562,7 +562,8 @@ private slots:
         f.backend().failNext(500, u"/event/pos/produits/p1"_s);
         trigger(menuOf(screen, 0), u"Supprimer"_s);
         QTRY_COMPARE(testenv::shownSnack(), u"Suppression impossible (connexion ?)"_s);
-        f.backend().failNext(500, u"/event/pos/produits/p1"_s);
+        // Refused (a 500 may have landed and is read back: restockFailures).
+        f.backend().failNext(409, u"/event/pos/produits/p1"_s);
         trigger(menuOf(screen, 0), u"Réapprovisionner"_s);
         auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
         QTest::keyClicks(dialog->findChild<QLineEdit*>(u"quantite"_s), u"2"_s);
