@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/devis/devis_fixture.h"
 #include "features/devis/option_additionnelle.h"
@@ -387,7 +388,7 @@ private slots:
         OptionsCatalogueScreen* screen = open();
         QTRY_VERIFY(loaded(screen));
         menuAction(screen, 0, "ajouterPos");
-        QTRY_COMPARE(testenv::shownSnack(), "« Photobooth » ajouté au catalogue POS ✓");
+        QTRY_COMPARE(testenv::shownSnack(), "« " + isolated("Photobooth") + " » ajouté au catalogue POS ✓");
         QJsonObject created = f.backend().item(kProduits, "opt_42");
         QCOMPARE(created.value("nom"), QJsonValue("Photobooth"));
         QCOMPARE(created.value("prix").toDouble(), 150000.0);
@@ -400,7 +401,8 @@ private slots:
         testenv::await(notifier->enregistrer(option("42", "Photobooth XL", 175000, 90000)));
         QTRY_COMPARE(shown(screen), QStringList{"Photobooth XL"});
         menuAction(screen, 0, "ajouterPos");
-        QTRY_COMPARE(testenv::shownSnack(), "« Photobooth XL » ajouté au catalogue POS ✓");
+        QTRY_COMPARE(testenv::shownSnack(),
+                     "« " + isolated("Photobooth XL") + " » ajouté au catalogue POS ✓");
         QCOMPARE(f.backend().count(kProduits, "POST"), 1);
         QCOMPARE(f.backend().count(kProduits + "/opt_42", "PATCH"), 1);
         const QJsonArray onBackend = f.backend().collection(kProduits);
