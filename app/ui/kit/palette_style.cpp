@@ -1,5 +1,7 @@
 #include "ui/kit/palette_style.h"
 
+#include <cmath>
+
 #include <QEvent>
 #include <QWidget>
 
@@ -84,4 +86,17 @@ void followSurface(QWidget* frame, const QString& name, const QString& border) {
         return QStringLiteral("QFrame#%1 { background: %2; %3 }")
             .arg(name, cssColor(c.surface), border.arg(cssColor(c.border)));
     });
+}
+
+QColor underWhiteText(QColor colour) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](qreal v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    // 4.5 to 1 against white: a luminance of at most 0.183.
+    for (int i = 0; i < 20 && luminance(colour) > 0.183; ++i)
+        colour = colour.darker(112);
+    return colour;
 }

@@ -24,3 +24,6 @@ void followSurface(QWidget* frame, const QString& name, const QString& border);
 // A colour as a style sheet value.
 QString cssColor(const QColor& color);
 QColor withAlpha(QColor color, double opacity);
+// `colour` darkened until white text on it reads (4.5 to 1): a dark theme's
+// pale green or orange would leave a button's white label faint.
+QColor underWhiteText(QColor colour);

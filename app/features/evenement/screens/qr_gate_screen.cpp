@@ -199,21 +199,6 @@ protected:
         return QFrame::eventFilter(watched, event);
     }
 
-    // The theme's colour, darkened until its white texts read (a dark theme's
-    // pale green would leave them faint).
-    static QColor underWhiteText(QColor colour) {
-        const auto luminance = [](const QColor& c) {
-            const auto linear = [](qreal v) {
-                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-            };
-            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-        };
-        // 4.5 to 1 against white: a luminance of at most 0.183.
-        for (int i = 0; i < 20 && luminance(colour) > 0.183; ++i)
-            colour = colour.darker(112);
-        return colour;
-    }
-
     static QString badgeSheet(const QString& code, const AppColorsData& c) {
         return u"color: #ffffff; background: %1; border-radius: 8px; padding: 2px 8px; font-size: 12px; "
                u"font-weight: 700;"_s.arg(cssColor(gate_checkin::badgeColour(code, c)));

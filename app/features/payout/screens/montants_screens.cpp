@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/page_scaffold.h"
+#include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
 #include "ui/list/list_view.h"
 #include "ui/theme/app_theme.h"
@@ -140,7 +141,7 @@ public:
             canvas.panel(copy, 10, QColor(), c.border);
             canvas.text("copier", copy, u"Copier le n°"_s, small, c.textPrimary, Qt::AlignCenter);
             const bool busy = m_marking->contains(d.value("id"_L1).toVariant().toString());
-            QColor fill = c.success;
+            QColor fill = underWhiteText(c.success);
             if (busy)
                 fill.setAlphaF(0.5f);
             canvas.panel(paid, 10, fill);
