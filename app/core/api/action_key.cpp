@@ -63,10 +63,6 @@ Watched& watched() {
     return w;
 }
 
-bool sameResource(const QString& a, const QString& b) {
-    return a == b || a.startsWith(b + QLatin1Char('/')) || b.startsWith(a + QLatin1Char('/'));
-}
-
 // The store is the account's: read again once a session boundary has passed,
 // so the keys left by an earlier run or session are watched too.
 void loadWatched() {
@@ -97,6 +93,10 @@ void unanswered(const QString& name, const QString& key, const QStringList& seen
     }
 }
 } // namespace
+
+bool ActionKey::sameResource(const QString& a, const QString& b) {
+    return a == b || a.startsWith(b + QLatin1Char('/')) || b.startsWith(a + QLatin1Char('/'));
+}
 
 quint64 ActionKey::exchangeStarting() {
     return ++watched().count;

@@ -36,6 +36,9 @@ public:
     // it or holding it) is answered after the action was sent without an
     // answer, the key is dropped, and the same action made again is a new one.
     static ActionKey kept(QString name, qint64 maxAgeSecs = 0, QStringList seenIn = {});
+    // Whether two paths name the same resource, or one holds the other: what a
+    // read or write of `a` tells of a write of `b`.
+    static bool sameResource(const QString& a, const QString& b);
 
     // The key of the action under way, made at the first call. `what` names
     // what the action writes (an amount and its label, not the moment): a key

@@ -380,11 +380,6 @@ QSet<QString>& keysInFlight() {
     return keys;
 }
 
-// Whether two paths name the same resource, or one holds the other.
-bool sameResource(const QString& a, const QString& b) {
-    return a == b || a.startsWith(b + QLatin1Char('/')) || b.startsWith(a + QLatin1Char('/'));
-}
-
 QString contentKeyPrefix() {
     return QLatin1String(ActionKey::kPrefix) + kContentKeys;
 }
@@ -433,7 +428,7 @@ void dropContentKeysOf(const QString& path) {
     PreferenceStore& store = platform::preferences();
     const QSet<QString> names = index.names();
     for (const QString& name : names) {
-        if (!sameResource(name.section(QLatin1Char(' '), 1), path))
+        if (!ActionKey::sameResource(name.section(QLatin1Char(' '), 1), path))
             continue;
         if (!keysInFlight().contains(
                 store.getString(name).value_or(QString()).section(QLatin1Char(' '), 0, 0))) {
