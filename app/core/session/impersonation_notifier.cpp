@@ -140,10 +140,13 @@ QCoro::Task<> ImpersonationNotifier::stop() {
 
 QCoro::Task<> ImpersonationNotifier::restore() {
     const quint64 before = m_changes;
+    const quint64 generation = session::generation();
     std::optional<QString> name;
     try {
         if (!(co_await ImpersonationService::active()))
             co_return;
+        // Whatever reads or records for the session knows it is a view from here.
+        session::viewFoundAtStart(generation);
         name = co_await ImpersonationService::stashedName();
     } catch (const std::exception&) {
         co_return; // an unreadable store shows no banner

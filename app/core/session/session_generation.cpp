@@ -48,6 +48,11 @@ bool viewingAs() {
     return state().viewing;
 }
 
+void viewFoundAtStart(quint64 generation) {
+    if (isCurrent(generation))
+        state().viewing = true;
+}
+
 std::optional<Boundary> lastBoundary() {
     return state().boundary;
 }

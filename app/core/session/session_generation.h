@@ -32,11 +32,14 @@ inline bool isCurrent(quint64 generation) {
     return generation == session::generation();
 }
 
-// Whether the current generation is a "Voir comme" of this run (started and
-// not stopped). Known in memory from the moment the start begins, before the
-// keychain holds anything of it; an impersonation left by an earlier run is
-// known from the keychain only (ImpersonationService::active).
+// Whether the current generation is a "Voir comme" (started and not stopped).
+// One of this run is known in memory from the moment the start begins, before
+// the keychain holds anything of it; one left by an earlier run, once found in
+// the keychain (viewFoundAtStart; ImpersonationService::active reads it).
 bool viewingAs();
+// The keychain holds a "Voir comme" left by an earlier run, read at
+// `generation`: that generation is a view too, unless it has moved since.
+void viewFoundAtStart(quint64 generation);
 
 // The boundary that opened the current generation; none before the first of the run.
 std::optional<Boundary> lastBoundary();

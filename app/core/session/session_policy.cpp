@@ -2,6 +2,7 @@
 
 #include "core/api/token_storage.h"
 #include "core/session/session_events.h"
+#include "core/session/session_generation.h"
 #include "platform/fallback_credential_store.h"
 #include "platform/key_changes.h"
 #include "platform/platform.h"
@@ -226,9 +227,15 @@ NoAccountError::NoAccountError()
     : std::runtime_error(
           QStringLiteral("aucun compte connecté : rien n'est enregistré, reconnectez-vous").toStdString()) {}
 
+ViewingError::ViewingError()
+    : std::runtime_error(
+          QStringLiteral("lecture seule pendant « Voir comme » : rien n'est enregistré").toStdString()) {}
+
 void requireAccount() {
     if (noAccount())
         throw NoAccountError();
+    if (viewingAs())
+        throw ViewingError();
 }
 
 bool deviceListsHeld() {

@@ -78,7 +78,16 @@ class NoAccountError : public std::runtime_error {
 public:
     NoAccountError();
 };
-// Throws NoAccountError while no account is signed in.
+// What refuses to record while "Voir comme" shows another user's account: the
+// values on the device are the administrator's, and what is recorded there would
+// be sent under the administrator's session once the view stops. The view reads.
+class ViewingError : public std::runtime_error {
+public:
+    ViewingError();
+};
+// Throws NoAccountError while no account is signed in, ViewingError while
+// another user is viewed: what the user records is the signed-in account's
+// alone, and is only ever sent under that account's own session.
 void requireAccount();
 
 // Whether the device holds the lists of an ended session, waiting for its next start.

@@ -4,6 +4,8 @@
 #include "core/api/api_client.h"
 #include "core/device_data/device_data_events.h"
 #include "core/device_data/stored_lists.h"
+#include "core/errors.h"
+#include "core/json/json_fields.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_generation.h"
 #include "core/session/session_policy.h"
@@ -39,6 +41,9 @@ QString produitsKey(const QString& caisseId) {
 }
 QString migratedKey(const QString& caisseId) {
     return QStringLiteral("pos_migrated_") + caisseId;
+}
+QString importRefuseKey(const QString& caisseId) {
+    return QStringLiteral("pos_import_refuse_") + caisseId;
 }
 
 template <typename T> QList<T> loadList(const QString& key, const char* record) {
@@ -77,6 +82,18 @@ QList<Produit> produitsLocaux(const QString& caisseId) {
     if (!text)
         return caisseId == kCaisseDefautId ? produitsDemo() : QList<Produit>();
     return Produit::listFromStored(*text);
+}
+
+QString compactObject(const QJsonObject& object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// A stored record's text; FormatError when it holds no object.
+QJsonObject storedObject(const QString& text) {
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isObject())
+        throw FormatError("ImportRefuse : le texte stocké n'est pas un objet");
+    return document.object();
 }
 
 QString clientKey(const PosClient& c) {
@@ -492,10 +509,14 @@ namespace {
 // Sends the till's device products once, under the session generation the read
 // started in, with a key kept on the device until the answer is known: a resend
 // (a lost answer, a sign-out and back, a restart) is carried out once. Returns
-// once the backend holds them (or there were none); throws otherwise, the device
-// copy untouched. Nothing is written to the store once the generation has moved:
-// it may be another account's by then.
+// once the backend holds them (or there were none), or once it has refused them
+// for good (importRefuse, never sent again); throws otherwise, the device copy
+// untouched. Nothing is written to the store once the generation has moved: it
+// may be another account's by then.
 QCoro::Task<> importerProduitsLocaux(QString caisseId, quint64 generation, Cancellation cancel) {
+    // Refused for good: sent again it would be refused again.
+    if (importRefuse(caisseId))
+        co_return;
     const QList<Produit> locaux = produitsLocaux(caisseId);
     if (locaux.isEmpty()) {
         platform::preferences().setBool(migratedKey(caisseId), true); // nothing to move
@@ -516,6 +537,15 @@ QCoro::Task<> importerProduitsLocaux(QString caisseId, quint64 generation, Cance
     // A 500 may hide an import carried out, as for the sync's other writes: its key stays.
     if (!session::isCurrent(generation))
         throw SessionMovedException(!failure || stock_sync::peutEtreArrive(failure));
+    if (failure && stock_sync::refusDefinitif(failure)) {
+        // Answered, and carried nothing out: kept with the products it carried, and the read goes
+        // on with the backend's products, so that the till's stock writes do not wait behind it.
+        // The refusal before the key goes: a crash between them keeps a key never sent again.
+        const ImportRefuse refus{userMessage(failure), locaux, false};
+        platform::preferences().setString(importRefuseKey(caisseId), compactObject(refus.toJson()));
+        key.settle();
+        co_return;
+    }
     if (failure) {
         if (!stock_sync::peutEtreArrive(failure))
             key.settle();
@@ -529,12 +559,41 @@ QCoro::Task<> importerProduitsLocaux(QString caisseId, quint64 generation, Cance
 
 } // namespace
 
+namespace {
+const json::Table<ImportRefuse> kImportRefuse{"ImportRefuse",
+                                              {TAVIK_FIELDS(ImportRefuse, raison, produits, signale)}};
+} // namespace
+TAVIK_JSON_IO(ImportRefuse, kImportRefuse)
+
+std::optional<ImportRefuse> importRefuse(const QString& caisseId) {
+    const std::optional<QString> text = platform::preferences().getString(importRefuseKey(caisseId));
+    if (!text)
+        return std::nullopt;
+    return ImportRefuse::fromJson(storedObject(*text));
+}
+
+void importRefusSignale(const QString& caisseId) {
+    platform::preferences().update(importRefuseKey(caisseId),
+                                   [](const std::optional<QString>& current) -> std::optional<QString> {
+                                       if (!current)
+                                           return current;
+                                       ImportRefuse refus = ImportRefuse::fromJson(storedObject(*current));
+                                       refus.signale = true;
+                                       return compactObject(refus.toJson());
+                                   });
+}
+
+QString texteImportRefuse(const ImportRefuse& refus) {
+    return QStringLiteral("Import des produits de l'appareil refusé par le serveur : ") + refus.raison;
+}
+
 QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId) {
     // Taken before the first suspension, as the read itself does.
     const Cancellation cancel = Cancellation::current();
     const quint64 generation = session::generation();
     // Signed out, the store is no account's: nothing is read into it.
-    session::requireAccount();
+    if (session::noAccount())
+        throw session::NoAccountError();
     // The device's copy and its import are the signed-in account's, never a
     // viewed user's: that user's products are read and shown, nothing stored.
     bool viewing = session::viewingAs();

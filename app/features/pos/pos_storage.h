@@ -18,7 +18,9 @@
 // damaged list and StorageException when the store fails; nothing is repaired.
 // While no account is signed in (session::noAccount()), what the user records
 // (a sale, a till, a server, a customer, the tables) is refused with
-// session::NoAccountError: it would be lost at the next sign-in.
+// session::NoAccountError: it would be lost at the next sign-in; while another
+// user is viewed ("Voir comme"), with session::ViewingError: it would be sent
+// under the administrator's session once the view stops.
 namespace pos_models {
 
 inline const QString kCaisseDefautId = QStringLiteral("default");
@@ -88,6 +90,25 @@ void saveProduitsCaisse(const QList<Produit>& produits);
 QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId);
 // The same from the backend only (the device copy is then replaced); throws when it does not answer.
 QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId);
+
+// A till's first import of its device products that the backend refused for good
+// (stock_sync::refusDefinitif): sent again it would be refused again, so it is not.
+// The products it carried are kept with it (the device copy then follows the
+// backend, as after an import taken), and the till says the backend's reason once.
+struct ImportRefuse {
+    QString raison;          // the backend's own words
+    QList<Produit> produits; // what the import carried
+    bool signale = false;    // the till has said it
+
+    static ImportRefuse fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+};
+std::optional<ImportRefuse> importRefuse(const QString& caisseId);
+// The till has said the refusal: it is not said again.
+void importRefusSignale(const QString& caisseId);
+// How the till says it.
+QString texteImportRefuse(const ImportRefuse& refus);
+
 QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit);
 // A `cancel` token, when given, gives the write up once it is cancelled; a `cle`
 // is its "Idempotency-Key" (else the client makes one).

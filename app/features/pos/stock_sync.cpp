@@ -51,12 +51,9 @@ Echec echecDe(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const ApiException& e) {
-        const int status = e.statusCode();
-        if (status == 404)
+        if (e.statusCode() == 404)
             return Echec::Disparu;
-        if (status >= 400 && status < 500 && status != 401 && status != 408 && status != 429)
-            return Echec::Refuse;
-        return Echec::Repondu;
+        return refusDefinitif(error) ? Echec::Refuse : Echec::Repondu;
     } catch (...) {
         return Echec::NonParti; // a request that never left the device
     }
@@ -108,6 +105,17 @@ bool peutEtreArrive(const std::exception_ptr& error) {
         std::rethrow_exception(error);
     } catch (const ApiException& e) {
         return e.statusCode() == 500;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool refusDefinitif(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        const int status = e.statusCode();
+        return status >= 400 && status < 500 && status != 401 && status != 408 && status != 429;
     } catch (...) {
         return false;
     }

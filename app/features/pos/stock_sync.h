@@ -48,6 +48,11 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
 // and the next try goes under the same key.
 bool peutEtreArrive(const std::exception_ptr& error);
 
+// Whether a till's write that failed so was refused for good: answered with a
+// 4xx other than 401, 408 and 429, which the same request sent again would get
+// again. Nothing was carried out, and nothing is gained by sending it again.
+bool refusDefinitif(const std::exception_ptr& error);
+
 // The key of every try of the sale's change at `index` (or of its cancellation's):
 // the installation's, the sale's and the change's, the same across runs and restarts.
 QString cleDe(const QString& venteId, qsizetype index, bool retour);

@@ -470,8 +470,8 @@ QPushButton[fab="true"] { border-radius: 16px; padding: 12px 18px; }
 *[sellingStyle="true"] QLabel[sellingTitle="sub"] { font-size: 12px; color: @muted; }
 *[sellingStyle="true"] QFrame#offlineStrip { background: @error; }
 *[sellingStyle="true"] QFrame#offlineStrip QLabel { color: #ffffff; font-size: 13px; }
-*[sellingStyle="true"] QFrame#stockStrip { background: @sellWarningTint; border-bottom: 1px solid @sellWarningLine; }
-*[sellingStyle="true"] QLabel#stockNonMisAJour { color: @warning; font-size: 13px; font-weight: 600; }
+*[sellingStyle="true"] QFrame#stockStrip, *[sellingStyle="true"] QFrame#importStrip { background: @sellWarningTint; border-bottom: 1px solid @sellWarningLine; }
+*[sellingStyle="true"] QLabel#stockNonMisAJour, *[sellingStyle="true"] QLabel#importProduitsRefuse { color: @warning; font-size: 13px; font-weight: 600; }
 *[sellingStyle="true"] QFrame#prixStrip { background: @sellGoldTint; border-bottom: 1px solid @sellGoldLine; }
 *[sellingStyle="true"] QLabel#prixMisAJour { color: @text; font-size: 13px; font-weight: 600; }
 *[sellingStyle="true"] QFrame#stockFaible { background: @sellWarningTint; border: 1px solid @sellWarningLine; border-radius: 8px; }

@@ -9,10 +9,13 @@
 #include "core/session/session_generation.h"
 #include "core/session/session_policy.h"
 #include "core/session/session_start.h"
+#include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
+#include "features/pos/selling/pos_screen.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
+#include "support/screen_grab.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,6 +59,28 @@ class TstPosAccountScope : public QObject {
         return out;
     }
     QStringList read() { return noms(await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId))); }
+    // What changes between two reads, as the tables name it.
+    void change(const QString& between) {
+        if (between == u"another device"_s)
+            f.backend().add(kProduits, QJsonObject{{u"nom"_s, u"Jus"_s},
+                                                   {u"categorie"_s, u"boisson"_s},
+                                                   {u"prix"_s, 500},
+                                                   {u"caisseId"_s, pos_models::kCaisseDefautId}});
+        if (between == u"sign-out and back"_s) {
+            await(TokenStorage::clear(session::ClearMode::SetAside));
+            signIn();
+        }
+        if (between == u"renewal in flight"_s)
+            f.backend().expireAccessTokens();
+        if (between == u"view start and stop"_s)
+            viewAndBack();
+    }
+    // "Voir comme" another user, then back: two session boundaries.
+    void viewAndBack() {
+        const FakeBackend::Tokens carol = f.backend().issueTokens(u"carol"_s);
+        await(ImpersonationNotifier::instance().start(carol.access, u"Carol"_s));
+        await(ImpersonationNotifier::instance().stop());
+    }
     void signIn() {
         const FakeBackend::Tokens tokens = f.backend().issueTokens(u"awa"_s);
         await(session::openSession(kLogin, tokens.access, tokens.refresh));
@@ -96,8 +121,8 @@ private slots:
         const QStringList failures{u"answered 503"_s,         u"refused connection"_s,
                                    u"answer lost"_s,          u"network layer resend"_s,
                                    u"killed after sending"_s, u"answered 500 after importing"_s};
-        const QStringList betweens{u"nothing"_s, u"another device"_s, u"sign-out and back"_s,
-                                   u"renewal in flight"_s, u"cancelled retry"_s};
+        const QStringList betweens{u"nothing"_s,           u"another device"_s,      u"sign-out and back"_s,
+                                   u"renewal in flight"_s, u"view start and stop"_s, u"cancelled retry"_s};
         for (const QString& failure : failures)
             for (const QString& between : betweens)
                 QTest::newRow(qPrintable(failure + u" / "_s + between)) << failure << between;
@@ -123,17 +148,7 @@ private slots:
         // Never lost meanwhile: on the backend, or still the device's.
         QVERIFY(onBackend(kOurs) == 1 || (deviceCopy().contains(kOurs) && first.contains(kOurs)));
 
-        if (between == u"another device"_s)
-            f.backend().add(kProduits, QJsonObject{{u"nom"_s, u"Jus"_s},
-                                                   {u"categorie"_s, u"boisson"_s},
-                                                   {u"prix"_s, 500},
-                                                   {u"caisseId"_s, pos_models::kCaisseDefautId}});
-        if (between == u"sign-out and back"_s) {
-            await(TokenStorage::clear(session::ClearMode::SetAside));
-            signIn();
-        }
-        if (between == u"renewal in flight"_s)
-            f.backend().expireAccessTokens();
+        change(between);
         const bool pending = !f.env.preferences->getBool(u"pos_migrated_default"_s).value_or(false);
         if (between == u"cancelled retry"_s && pending) {
             f.backend().delayNext(60'000, kBulk);
@@ -161,6 +176,110 @@ private slots:
         const int imports = f.backend().count(kBulk, "POST");
         read();
         QCOMPARE(f.backend().count(kBulk, "POST"), imports);
+    }
+
+    // The backend answers the import with a refusal (a product it will not
+    // take): sent again, it would be refused again. Whatever changes before the
+    // next read, it is sent once, the device's products are kept with the
+    // backend's reason, and the reads go on with the backend's products, so
+    // that the till's stock writes do not wait behind it.
+    //
+    // | first sending          | then                                   | next read                       |
+    // |------------------------|----------------------------------------|---------------------------------|
+    // | 422, 400 or 403        | nothing, another device, sign-out and  | no import sent, the backend's   |
+    // |                        | back, renewal in flight, "Voir comme"  | products, ours kept with the    |
+    // |                        | start and stop, a cancelled read       | reason                          |
+    void importRefusedForGood_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("between");
+        const QStringList betweens{u"nothing"_s,           u"another device"_s,      u"sign-out and back"_s,
+                                   u"renewal in flight"_s, u"view start and stop"_s, u"cancelled read"_s};
+        for (const int status : {422, 400, 403})
+            for (const QString& between : betweens)
+                QTest::newRow(qPrintable(QString::number(status) + u" / "_s + between)) << status << between;
+    }
+    void importRefusedForGood() {
+        QFETCH(int, status);
+        QFETCH(QString, between);
+        const QString raison = u"Produit « Attiéké poisson » : catégorie inconnue"_s;
+        const QJsonObject theirs{{u"nom"_s, u"Bissap"_s},
+                                 {u"categorie"_s, u"boisson"_s},
+                                 {u"prix"_s, 500},
+                                 {u"stock"_s, 30},
+                                 {u"caisseId"_s, pos_models::kCaisseDefautId}};
+        f.backend().add(kProduits, theirs);
+        f.backend().answerNext(FakeResponse::error(status, raison), kBulk);
+        QCOMPARE(read(), QStringList{u"Bissap"_s});
+        QCOMPARE(f.issuedCount(kBulk, "POST"), 1);
+        QCOMPARE(onBackend(kOurs), 0);
+        // Nothing lost: what the import carried is kept with the backend's words.
+        const auto kept = [] { return pos_models::importRefuse(pos_models::kCaisseDefautId); };
+        QVERIFY(kept());
+        QCOMPARE(kept()->raison, raison);
+        QCOMPARE(noms(kept()->produits), QStringList{kOurs});
+        QVERIFY(!kept()->signale);
+        QCOMPARE(deviceCopy(), QStringList{u"Bissap"_s});
+
+        change(between);
+        if (between == u"cancelled read"_s) {
+            f.backend().delayNext(60'000, kProduits);
+            const Cancellation cancel = Cancellation::create();
+            std::optional<QCoro::Task<QList<Produit>>> held;
+            {
+                const CancellationScope scope(cancel);
+                held = pos_models::loadProduitsBackend(pos_models::kCaisseDefautId);
+            }
+            QVERIFY(testenv::waitFor([&] { return f.issuedCount(kProduits, "GET") > 1; }));
+            cancel.cancel();
+            try {
+                await(std::move(*held));
+            } catch (const std::exception&) {
+            }
+        }
+        const QStringList next = read();
+        QVERIFY(next.contains(u"Bissap"_s));
+        QCOMPARE(next.contains(u"Jus"_s), between == u"another device"_s);
+        QCOMPARE(f.issuedCount(kBulk, "POST"), 1);
+        QCOMPARE(onBackend(kOurs), 0);
+        QVERIFY(kept());
+        QCOMPARE(noms(kept()->produits), QStringList{kOurs});
+    }
+
+    // A refused import holds back none of the till's stock writes: the sale's
+    // change is written onto the backend's product. The till says the
+    // backend's reason once: the screen that said it keeps it, the next does not.
+    void refusedImportHoldsNoStockBack() {
+        const QString raison = u"Produit « Attiéké poisson » : catégorie inconnue"_s;
+        const QString id = f.backend()
+                               .add(kProduits, QJsonObject{{u"nom"_s, u"Bissap"_s},
+                                                           {u"categorie"_s, u"boisson"_s},
+                                                           {u"prix"_s, 500},
+                                                           {u"stock"_s, 30},
+                                                           {u"caisseId"_s, pos_models::kCaisseDefautId}})
+                               .value(u"id"_s)
+                               .toString();
+        f.backend().answerNext(FakeResponse::error(422, raison), kBulk);
+        const Produit bissap{id, u"Bissap"_s, CategorieProduit::boisson, 500, 30, std::nullopt};
+        // As the till does: the one-time marking of older sales never takes this one for one.
+        providers().read(posSyncServiceProvider)->migrerHistoriqueSiNecessaire();
+        pos_models::ajouterVente(pos_models::kCaisseDefautId,
+                                 pos_fixtures::venteDe({{bissap, 2}}, pos_models::kCaisseDefautId));
+        QCOMPARE(await(providers().read(ventesNonSyncProvider.notifier())->synchroniser()), 1);
+        QCOMPARE(f.backend().item(kProduits, id).value(u"stock"_s).toInt(), 28);
+        QCOMPARE(providers().read(posSyncServiceProvider)->enAttenteParSorte().stocks, 0);
+        QCOMPARE(f.issuedCount(kBulk, "POST"), 1);
+
+        const Caisse caisse{pos_models::kCaisseDefautId, u"Caisse principale"_s, {}};
+        const QString said = u"Import des produits de l'appareil refusé par le serveur : "_s + raison;
+        auto* till = f.open(new PosScreen(caisse));
+        QTRY_COMPARE(till->importRefuseShown(), said);
+        QCOMPARE(noms(till->produits()), QStringList{u"Bissap"_s});
+        testenv::grabBothThemes(till, u"caisse-import-refuse"_s);
+        auto* next = f.open(new PosScreen(caisse));
+        QTRY_COMPARE(noms(next->produits()), QStringList{u"Bissap"_s});
+        QCOMPARE(next->importRefuseShown(), QString());
+        QCOMPARE(till->importRefuseShown(), said);
+        QCOMPARE(f.issuedCount(kBulk, "POST"), 1);
     }
 
     // The import belongs to the account whose device it is: not sent while

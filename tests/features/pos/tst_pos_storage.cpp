@@ -1,5 +1,7 @@
 #include "core/device_data/device_data_events.h"
+#include "core/session/session_generation.h"
 #include "core/session/session_policy.h"
+#include "features/pos/backoffice/historique_data.h"
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
 #include "platform/preference_store.h"
@@ -58,16 +60,23 @@ private slots:
     }
 
     // Signed out, the account's values set aside: whatever the till records
-    // would belong to no account and be overwritten at the next sign-in. Each
-    // write is refused and stores nothing; the account signing in again records.
+    // would belong to no account and be overwritten at the next sign-in.
+    // Viewing another user ("Voir comme"), it would be the administrator's and
+    // be sent under the administrator's session once the view stops. Each write
+    // is refused and stores nothing; the account's own session records.
     void refusedWhileNoAccount_data() {
         QTest::addColumn<QString>("write");
-        for (const char* write :
-             {"sale", "sales", "till", "server", "customer", "customers", "tables", "table"})
-            QTest::newRow(write) << QString::fromLatin1(write);
+        QTest::addColumn<bool>("viewing"); // else signed out
+        for (const bool viewing : {false, true})
+            for (const char* write : {"sale", "sales", "till", "server", "customer", "customers", "tables",
+                                      "table", "cancellation"})
+                QTest::newRow(
+                    qPrintable(QString::fromLatin1(write) + (viewing ? u" / viewing"_s : u" / signed out"_s)))
+                    << QString::fromLatin1(write) << viewing;
     }
     void refusedWhileNoAccount() {
         QFETCH(QString, write);
+        QFETCH(bool, viewing);
         const QHash<QString, std::function<void()>> writes{
             {u"sale"_s, [] { pos_models::ajouterVente(u"c1"_s, vente(u"1"_s)); }},
             {u"sales"_s, [] { pos_models::saveVentesCaisse(u"c1"_s, {vente(u"1"_s)}); }},
@@ -86,14 +95,34 @@ private slots:
              }},
             {u"tables"_s, [] { pos_models::saveTables(pos_models::loadTables()); }},
             {u"table"_s, [] { pos_models::modifierTables([](QList<TableResto>& t) { t.removeLast(); }); }},
+            {u"cancellation"_s,
+             [] {
+                 QCOMPARE(historique::annulerVente(u"c1"_s, u"0"_s, MotifAnnulation::doublon),
+                          historique::Annulation::Faite);
+             }},
         };
         prefs->setString(u"session_account"_s, u"awa"_s);
-        session::clearPreferences(session::ClearMode::SetAside);
-        const QStringList before = prefs->keys();
-        QVERIFY_THROWS_EXCEPTION(session::NoAccountError, writes.value(write)());
+        pos_models::ajouterVente(u"c1"_s, vente(u"0"_s)); // recorded before, in the account's own session
+        std::optional<session::BoundaryScope> view;
+        if (viewing)
+            view.emplace(session::Boundary::ViewStart);
+        else
+            session::clearPreferences(session::ClearMode::SetAside);
+        QStringList before = prefs->keys();
+        const std::optional<QString> ventes = prefs->getString(u"pos_ventes_c1"_s);
+        if (viewing)
+            QVERIFY_THROWS_EXCEPTION(session::ViewingError, writes.value(write)());
+        else
+            QVERIFY_THROWS_EXCEPTION(session::NoAccountError, writes.value(write)());
         QCOMPARE(prefs->keys(), before);
+        QCOMPARE(prefs->getString(u"pos_ventes_c1"_s), ventes);
 
-        session::beginSession(u"awa"_s);
+        if (viewing) {
+            view.reset();
+            const session::BoundaryScope stop(session::Boundary::ViewStop);
+        } else {
+            session::beginSession(u"awa"_s);
+        }
         writes.value(write)();
     }
 

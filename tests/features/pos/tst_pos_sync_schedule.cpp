@@ -1,6 +1,7 @@
 #include "core/api/token_storage.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_generation.h"
+#include "core/session/session_policy.h"
 #include "core/session/session_start.h"
 #include "features/pos/backoffice/historique_data.h"
 #include "features/pos/cashin/cashin_flow.h"
@@ -271,6 +272,16 @@ void Schedule::sell(bool mixed) {
     if (mixed)
         parts = QList<PaiementLigne>{{ModePaiement::especes, 800}, {ModePaiement::wave, total - 800}};
     const Vente v = pos_fixtures::venteDe(cart, kTill, parts);
+    if (session::viewingAs()) {
+        // The view reads: a sale recorded there would go under the administrator's session later.
+        try {
+            pos_models::ajouterVente(kTill, v);
+            fail(u"vente enregistrée pendant « Voir comme » "_s + v.id);
+        } catch (const session::ViewingError&) {
+        }
+        note(u"vente refusée pendant « Voir comme »"_s);
+        return;
+    }
     pos_models::ajouterVente(kTill, v);
     if (m_sales.count(v.id))
         fail(u"deux ventes sous l'id "_s + v.id);
@@ -292,6 +303,15 @@ void Schedule::cancel() {
     if (ids.isEmpty())
         return;
     const QString id = ids[draw(int(ids.size()))];
+    if (session::viewingAs()) {
+        try {
+            historique::annulerVente(kTill, id, MotifAnnulation::doublon);
+            fail(u"annulation enregistrée pendant « Voir comme » "_s + id);
+        } catch (const session::ViewingError&) {
+        }
+        note(u"annulation refusée pendant « Voir comme »"_s);
+        return;
+    }
     if (historique::annulerVente(kTill, id, MotifAnnulation::doublon) == historique::Annulation::Faite)
         m_sales[id].cancelled = true;
     note(u"annulation "_s + id);

@@ -1,6 +1,7 @@
 #include "features/pos/backoffice/historique_data.h"
 
 #include "core/json/local_stamps.h"
+#include "core/session/session_policy.h"
 #include "features/pos/pos_storage.h"
 
 #include <QHash>
@@ -52,6 +53,9 @@ bool filtre(const Vente& vente, std::optional<CategorieProduit> categorie) {
 }
 
 Annulation annulerVente(const QString& caisseId, const QString& venteId, MotifAnnulation motif) {
+    // Recorded here, sent by the sync under the session of the device's account: refused under no
+    // account or while another user is viewed, as a sale is.
+    session::requireAccount();
     const QHash<QString, Vente::Changes> changes{{venteId,
                                                   {.annule = true,
                                                    .annuleLe = pos_models::maintenant(),

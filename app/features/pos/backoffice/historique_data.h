@@ -40,7 +40,7 @@ enum class Annulation { Faite, DejaAnnulee, Absente };
 // through: a sale recorded or marked sent meanwhile is kept. A sale no longer
 // stored, or cancelled already (from another page), leaves the list unchanged.
 // The stock the sale took off is given back by the sales sync, once. Throws
-// when the store fails.
+// when the store fails, and as session::requireAccount does.
 Annulation annulerVente(const QString& caisseId, const QString& venteId, MotifAnnulation motif);
 
 // What the cancellation of a sale has not given back to stock (yet).

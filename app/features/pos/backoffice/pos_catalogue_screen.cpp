@@ -6,6 +6,7 @@
 #include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/services/network_image.h"
+#include "core/session/session_generation.h"
 #include "features/pos/backoffice/backoffice_icons.h"
 #include "features/pos/backoffice/backoffice_page.h"
 #include "features/pos/pos_storage.h"
@@ -604,19 +605,54 @@ void PosCatalogueScreen::_showReappro(const Produit& produit) {
 
 namespace {
 
+const QString kReapproIncertaine = u"Réappro incertaine : vérifiez le stock avant de recommencer"_s;
+
+// The till's products read under `session` alone: given up, never sent under another, once it is set
+// aside ("Voir comme" starting or stopping, a sign-out, a sign-in).
+QCoro::Task<QList<Produit>> lireSous(Cancellation session, QString caisseId) {
+    std::optional<QCoro::Task<QList<Produit>>> lecture;
+    {
+        // The read takes the token as it starts; the scope must not span the wait.
+        const CancellationScope scope(session);
+        lecture = pos_models::loadProduitsBackend(caisseId);
+    }
+    QList<Produit> produits = co_await std::move(*lecture);
+    if (session.isCancelled())
+        throw SessionMovedException(false);
+    co_return produits;
+}
+
+// A restock whose session was set aside before its outcome was known: uncertain after a switch;
+// once that session has ended nothing is said, as for any request given up so.
+void direIncertaine(const QPointer<PosCatalogueScreen>& self) {
+    if (!userMessage(std::make_exception_ptr(SessionMovedException(true))).isEmpty())
+        echec(self, kReapproIncertaine);
+}
+
 // Says what became of a restock whose write may have landed, its answer lost.
-QCoro::Task<> direReapproPerdue(QPointer<PosCatalogueScreen> self, QString caisseId, QString produitId,
-                                qint64 ecrit) {
+QCoro::Task<> direReapproPerdue(QPointer<PosCatalogueScreen> self, Cancellation session, QString caisseId,
+                                QString produitId, qint64 ecrit) {
+    // Read back under the session that sent the write, or not at all: another's products would
+    // not hold it, and would say a restock that landed is gone. Nor is this session's catalogue
+    // read again under another.
+    if (session.isCancelled()) {
+        direIncertaine(self);
+        co_return;
+    }
     // The write's answer was lost: the backend is read again, so that a restock that landed is not
     // added twice by a second try. Holding the value written, it landed; anything else (another
     // device's sale since, the read failing too) leaves it unknown, and the user is asked to look.
     std::optional<Produit> relu;
     bool lu = false;
     try {
-        const QList<Produit> produits = co_await pos_models::loadProduitsBackend(caisseId);
+        const QList<Produit> produits = co_await lireSous(session, caisseId);
         relu = produitOf(produits, produitId);
         lu = true;
     } catch (const std::exception&) {
+    }
+    if (session.isCancelled()) {
+        direIncertaine(self);
+        co_return;
     }
     providers().invalidate(produitsCaisseProvider(caisseId));
     if (lu && !relu)
@@ -626,7 +662,7 @@ QCoro::Task<> direReapproPerdue(QPointer<PosCatalogueScreen> self, QString caiss
             showSnackBar(u"Réappro enregistrée : stock "_s + QString::number(ecrit), SnackKind::Success,
                          kSnackDuration, self);
     } else
-        echec(self, u"Réappro incertaine : vérifiez le stock avant de recommencer"_s);
+        echec(self, kReapproIncertaine);
 }
 
 // The restocks of one product on this device run one after another: each adds onto the stock it
@@ -700,6 +736,9 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
     const qint64 n = result.isValid() ? result.toLongLong() : 0;
     if (n == 0)
         co_return;
+    // The restock belongs to the session it was confirmed in: its read, its write and its read-back
+    // go under it or not at all.
+    const Cancellation session = session::generationCancellation();
     ReapproEnCours tour(produit.id);
     co_await tour.attendreSonTour();
     // The stock shown may be old by now (other devices sell meanwhile): the
@@ -708,7 +747,7 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
     std::optional<qint64> ecrit; // the stock the write sends, once it is sent
     bool perdue = false;         // the write failed in a way that may have landed
     try {
-        const QList<Produit> produits = co_await pos_models::loadProduitsBackend(caisseId);
+        const QList<Produit> produits = co_await lireSous(session, caisseId);
         frais = produitOf(produits, produit.id);
         if (frais) {
             const qint64 apres = qint64(frais->stock.value_or(0)) + n;
@@ -718,7 +757,7 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
                 co_return;
             }
             ecrit = apres;
-            co_await pos_models::updateStockBackend(produit.id, apres);
+            co_await pos_models::updateStockBackend(produit.id, apres, session);
         }
     } catch (const std::exception& e) {
         const auto* refus = dynamic_cast<const ApiException*>(&e);
@@ -728,18 +767,24 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
         perdue = ecrit && stock_sync::peutEtreArrive(std::current_exception()); // a 500 too, as the sync
         if (!perdue && !disparu) {
             // Nothing landed: trying again adds the quantity once.
+            if (session.isCancelled()) {
+                // Given up as its session was set aside: said as such, never as a failed connection.
+                echec(self, userMessage(std::make_exception_ptr(SessionMovedException(false))));
+                co_return;
+            }
             echec(self, u"Réappro impossible (connexion ?)"_s, std::current_exception());
             providers().invalidate(produitsCaisseProvider(caisseId));
             co_return;
         }
     }
     if (perdue) {
-        co_await direReapproPerdue(self, caisseId, produit.id, *ecrit);
+        co_await direReapproPerdue(self, session, caisseId, produit.id, *ecrit);
         co_return;
     }
     if (!frais)
         echec(self, u"Ce produit n'existe plus."_s);
-    providers().invalidate(produitsCaisseProvider(caisseId));
+    if (!session.isCancelled())
+        providers().invalidate(produitsCaisseProvider(caisseId));
 }
 
 void PosCatalogueScreen::_supprimer(const Produit& produit) {

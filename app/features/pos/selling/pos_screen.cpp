@@ -6,6 +6,8 @@
 #include "core/format/money_formatter.h"
 #include "core/modules/features_providers.h"
 #include "core/providers/provider_container.h"
+#include "core/session/session_generation.h"
+#include "core/session/session_policy.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
 #include "features/pos/selling/client_selector_sheet.h"
@@ -194,6 +196,12 @@ PosScreen::PosScreen(Caisse caisse, std::optional<Serveur> serveur, QWidget* par
     m_stockStrip = stock.strip;
     m_stockText = stock.text;
     left->addWidget(m_stockStrip);
+    // The device's products the backend refused to take: the till sells the backend's.
+    const NoteStrip import = noteStrip(u"importStrip"_s, pos_icons::warning, &AppColorsData::warning,
+                                       u"importProduitsRefuse"_s, area);
+    m_importStrip = import.strip;
+    m_importText = import.text;
+    left->addWidget(m_importStrip);
     // Prices another device changed since the products in the open orders were picked.
     const NoteStrip prix =
         noteStrip(u"prixStrip"_s, pos_icons::info, &AppColorsData::gold, u"prixMisAJour"_s, area);
@@ -509,6 +517,7 @@ void PosScreen::showProduits() {
         break;
     }
     m_all = value.value();
+    showImportRefuse();
     prendreNouveauxPrix();
     QStringList faibles;
     for (const Produit& p : std::as_const(m_all))
@@ -838,6 +847,28 @@ void PosScreen::showStockNonMisAJour() {
     const QString text = PosSyncService::texteStockNonEcrit(stock);
     m_stockText->setText(text);
     m_stockStrip->setVisible(!text.isEmpty());
+}
+
+void PosScreen::showImportRefuse() {
+    // The device's values are the signed-in account's: nothing of them is said, or marked, while
+    // another user is viewed or nobody is signed in.
+    if (!m_importText->text().isEmpty() || session::viewingAs() || session::noAccount())
+        return;
+    try {
+        const std::optional<pos_models::ImportRefuse> refus = pos_models::importRefuse(m_caisse.id);
+        if (!refus || refus->signale)
+            return;
+        // Said once: this screen keeps saying it, the next one no longer will.
+        pos_models::importRefusSignale(m_caisse.id);
+        m_importText->setText(pos_models::texteImportRefuse(*refus));
+        m_importStrip->show();
+    } catch (const std::exception&) {
+        // An unreadable mark says nothing; the products shown are the backend's all the same.
+    }
+}
+
+QString PosScreen::importRefuseShown() const {
+    return m_importStrip->isHidden() ? QString() : m_importText->text();
 }
 
 QString PosScreen::stockNonMisAJourShown() const {

@@ -61,6 +61,8 @@ public:
     bool offline() const { return m_offline; }
     // The stock changes not written as the screen says them; empty when hidden.
     QString stockNonMisAJourShown() const;
+    // The refused import as the till says it; empty while hidden.
+    QString importRefuseShown() const;
     // The prices the open orders took from the catalogue read again, as the screen says them
     // ("Prix mis à jour : Bière 500 → 600 FCFA"); empty when hidden.
     QString prixMisAJourShown() const;
@@ -108,6 +110,8 @@ private:
     void setOffline(bool offline);
     // Says the stock changes of the till not written, as stored now; empty: hidden.
     void showStockNonMisAJour();
+    // Says, once, that the backend refused for good the till's first import of its device products.
+    void showImportRefuse();
     // The catalogue read again: the lines of the open orders take their product as it is now,
     // and a price that changed is said.
     void prendreNouveauxPrix();
@@ -142,6 +146,8 @@ private:
     QWidget* m_stockStrip;
     QLabel* m_stockText;
     QStringList m_refusesDits; // the refusals this screen has said
+    QWidget* m_importStrip;
+    QLabel* m_importText;
     QWidget* m_prixStrip;
     QLabel* m_prixText;
     // The price changes the open note says, until it is closed: product, price before, price now.

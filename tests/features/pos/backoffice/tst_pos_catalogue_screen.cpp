@@ -621,6 +621,104 @@ private slots:
         QCOMPARE(f.issuedCount(u"/event/pos/produits/p1"_s, "DELETE"), 1);
     }
 
+    // A restock under way as the session changes belongs to the session that
+    // sent it: set aside, nothing more of it is read under another session
+    // (whose products would not hold it: "Ce produit n'existe plus." for a
+    // restock that landed), the catalogue is not read again under that one, and
+    // the restock is said uncertain; once its session has ended, nothing is said.
+    // The backend here shows the bar's products to the session that confirmed
+    // the restock alone, as another organisation's user would see none of them.
+    //
+    // | the restock                    | then                | said                 | products read after |
+    // |--------------------------------|---------------------|----------------------|---------------------|
+    // | write landed, answer held      | "Voir comme" starts | Réappro incertaine   | none                |
+    // | write landed, answer held      | "Voir comme" stops  | Réappro incertaine   | none                |
+    // | write landed, answer held      | sign-out            | nothing              | none                |
+    // | answer lost, read-back held    | "Voir comme" starts | Réappro incertaine   | none                |
+    // | answer lost, read-back held    | sign-out            | nothing              | none                |
+    // | its first read held (no write) | "Voir comme" starts | session changed,     | none, no write      |
+    // |                                |                     | nothing recorded     |                     |
+    void restockBelongsToItsSession_data() {
+        QTest::addColumn<QString>("held");     // "write", "read-back" or "read"
+        QTest::addColumn<QString>("boundary"); // "view start", "view stop" or "sign-out"
+        QTest::addColumn<QString>("said");     // how the snack bar's text starts; empty: nothing
+        const QString incertaine = u"Réappro incertaine : vérifiez le stock avant de recommencer"_s;
+        QTest::newRow("write held / view start") << u"write"_s << u"view start"_s << incertaine;
+        QTest::newRow("write held / view stop") << u"write"_s << u"view stop"_s << incertaine;
+        QTest::newRow("write held / sign-out") << u"write"_s << u"sign-out"_s << QString();
+        QTest::newRow("read-back held / view start") << u"read-back"_s << u"view start"_s << incertaine;
+        QTest::newRow("read-back held / sign-out") << u"read-back"_s << u"sign-out"_s << QString();
+        QTest::newRow("read held / view start")
+            << u"read"_s << u"view start"_s
+            << u"La session a changé : demande abandonnée, rien n'a été enregistré"_s;
+    }
+    void restockBelongsToItsSession() {
+        QFETCH(QString, held);
+        QFETCH(QString, boundary);
+        QFETCH(QString, said);
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
+        const FakeBackend::Tokens viewed = f.backend().issueTokens();
+        if (boundary == u"view stop"_s)
+            testenv::await(ImpersonationNotifier::instance().start(viewed.access, u"Awa"_s));
+        const QString owner = testenv::await(TokenStorage::getAccess()).value_or(QString());
+        f.backend().route("GET", kProduits, [this, owner](const FakeRequest& r) {
+            return FakeResponse::json(r.bearer() == owner ? f.backend().collection(kProduits) : QJsonArray());
+        });
+        auto* screen = open(f);
+        SheetScaffold* dialog = openReappro(f, screen);
+        QVERIFY(dialog);
+        const QString p1 = u"/event/pos/produits/p1"_s;
+        if (held == u"write"_s)
+            f.backend().delayNext(60'000, p1); // carried out, its answer held
+        if (held == u"read"_s)
+            f.backend().inject({.kind = FakeBackend::Fault::Kind::Delay,
+                                .delayMs = 60'000,
+                                .pathContains = kProduits,
+                                .method = "GET"});
+        QObject guard;
+        if (held == u"read-back"_s) {
+            f.backend().loseAnswerNext(p1);
+            // The read-back is held from the moment the write is carried out, before it can be sent.
+            connect(&f.backend(), &FakeBackend::requestReceived, &guard, [this](const FakeRequest& r) {
+                if (r.method == "PATCH")
+                    f.backend().inject({.kind = FakeBackend::Fault::Kind::Delay,
+                                        .delayMs = 60'000,
+                                        .pathContains = kProduits,
+                                        .method = "GET"});
+            });
+        }
+        const int readsBefore = f.issuedCount(kProduits, "GET");
+        ajouter(dialog, u"3"_s);
+        // What is held has left: the write, its read-back (the read before it, then the one after).
+        const int sent = held == u"read"_s ? 1 : held == u"write"_s ? 1 : 2;
+        QVERIFY(testenv::waitFor([&] { return f.issuedCount(kProduits, "GET") >= readsBefore + sent; }));
+        if (held != u"read"_s)
+            QVERIFY(testenv::waitFor([&] { return f.backend().count(p1, "PATCH") == 1; }));
+        QTest::qWait(20);
+        const int reads = f.issuedCount(kProduits, "GET");
+        if (boundary == u"view start"_s) {
+            testenv::await(ImpersonationNotifier::instance().start(viewed.access, u"Awa"_s));
+        } else if (boundary == u"view stop"_s) {
+            testenv::await(ImpersonationNotifier::instance().stop());
+        } else {
+            f.env.preferences->setString(u"session_account"_s, u"awa"_s);
+            testenv::await(TokenStorage::clear(session::ClearMode::SetAside));
+        }
+        testenv::runPosted();
+        if (said.isEmpty()) {
+            QVERIFY(pos_waits::roundTrip(f.backend()));
+            QCOMPARE(testenv::shownSnack(), QString());
+        } else {
+            QTRY_VERIFY2(testenv::shownSnack().startsWith(said), qPrintable(testenv::shownSnack()));
+        }
+        // Nothing of the restock was read, or written, under another session.
+        QCOMPARE(f.issuedCount(kProduits, "GET"), reads);
+        for (const IssuedRequest& r : f.issued().to(kProduits))
+            QVERIFY2(r.bearer() == owner, qPrintable(QString::fromLatin1(r.method) + u' ' + r.path));
+        QCOMPARE(f.issuedCount(p1, "PATCH"), held == u"read"_s ? 0 : 1);
+        QCOMPARE(stockOnBackend(u"p1"_s), QJsonValue(held == u"read"_s ? 10 : 13));
+    }
+
     void importFromMenu_data() {
         QTest::addColumn<QJsonArray>("espaces");
         QTest::addColumn<int>("choice"); // the row chosen in the sheet, -1: no sheet

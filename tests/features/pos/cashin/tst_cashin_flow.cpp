@@ -1,6 +1,7 @@
 #include "core/api/token_storage.h"
 #include "core/clock.h"
 #include "core/format/money_formatter.h"
+#include "core/session/impersonation_notifier.h"
 #include "core/session/session_policy.h"
 #include "features/pos/cashin/cashin_flow.h"
 #include "features/pos/cashin/encaisser_sheet.h"
@@ -136,6 +137,19 @@ class TstCashinFlow : public QObject {
             click(key(pad, d));
     }
     static QList<Vente> ventes() { return pos_models::loadVentesCaisse(u"c1"_s); }
+    // A sale of one p3 confirmed on `s` and refused, `said`: the cart stays, nothing is stored or sent.
+    void saleRefused(PosScreen* s, const QString& said, const QString& grab) {
+        tap(s, u"p3"_s);
+        auto* sheet = openEncaisser(s);
+        QVERIFY(sheet);
+        click(child<QPushButton>(sheet, u"confirmerEncaissement"_s));
+        QTRY_COMPARE(testenv::shownSnack(), said);
+        testenv::grabBothThemes(s, grab);
+        QCOMPARE(s->_t().panier.size(), 1);
+        QVERIFY(!f.env.preferences->contains(u"pos_ventes_c1"_s));
+        QVERIFY(pos_waits::roundTrip(f.backend()));
+        QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
+    }
     // The window as shown, saved under TAVIK_GRAB_DIR when it is set (to look at by eye).
     void grab(const QString& name) {
         const QString dir = qEnvironmentVariable("TAVIK_GRAB_DIR");
@@ -749,17 +763,36 @@ private slots:
         PosScreen* s = openScreen();
         f.env.preferences->setString(u"session_account"_s, u"awa"_s);
         testenv::await(TokenStorage::clear(session::ClearMode::SetAside));
-        tap(s, u"p3"_s);
+        saleRefused(s, u"Erreur : aucun compte connecté : rien n'est enregistré, reconnectez-vous"_s,
+                    u"vente-sans-compte"_s);
+    }
+
+    // "Voir comme" reads what the viewed user sees: a sale confirmed on a
+    // till left open under it is refused and said so, the cart stays, nothing
+    // is stored (the device's sales are the administrator's, and would be sent
+    // under the administrator's session once the view stops). Back in the
+    // administrator's own session, the same sale is recorded and sent once,
+    // under that session's token.
+    void saleRefusedWhileViewing() {
+        PosScreen* s = openScreen();
+        const QString admin = testenv::await(TokenStorage::getAccess()).value_or(QString());
+        const FakeBackend::Tokens viewed = f.backend().issueTokens();
+        testenv::await(ImpersonationNotifier::instance().start(viewed.access, u"Awa"_s));
+        saleRefused(s, u"Erreur : lecture seule pendant « Voir comme » : rien n'est enregistré"_s,
+                    u"vente-voir-comme"_s);
+
+        testenv::await(ImpersonationNotifier::instance().stop());
+        testenv::await(providers().read(ventesNonSyncProvider.notifier())->synchroniser());
+        QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
         auto* sheet = openEncaisser(s);
         QVERIFY(sheet);
         click(child<QPushButton>(sheet, u"confirmerEncaissement"_s));
-        QTRY_COMPARE(testenv::shownSnack(),
-                     u"Erreur : aucun compte connecté : rien n'est enregistré, reconnectez-vous"_s);
-        testenv::grabBothThemes(s, u"vente-sans-compte"_s);
-        QCOMPARE(s->_t().panier.size(), 1);
-        QVERIFY(!f.env.preferences->contains(u"pos_ventes_c1"_s));
+        QTRY_COMPARE(f.backend().count(kLedger, "POST"), 1);
         QVERIFY(pos_waits::roundTrip(f.backend()));
-        QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
+        QCOMPARE(f.issuedCount(kLedger, "POST"), 1);
+        for (const IssuedRequest& r : f.issued().to(kLedger))
+            QCOMPARE(r.bearer(), admin);
+        QCOMPARE(ventes().size(), 1);
     }
 
     // The cashier switches to another order while the stock requests wait:
