@@ -314,7 +314,6 @@ private slots:
         QObject holder;
         watched.bind(&holder, reservationsProvider(std::nullopt), [](const auto&) {});
         QTRY_VERIFY(watched.value().hasValue());
-        const int reads = f.backend().count("/event/reservations", "GET");
         DevisDetailScreen* screen = open();
         QTRY_VERIFY(screen->devis());
         f.tap(tile(screen, "convertir"));
@@ -339,7 +338,16 @@ private slots:
         QVERIFY(body.value("dateDebut").toString().endsWith("Z"));
         QTRY_COMPARE(stored().statut, DevisStatut::converti);
         QTRY_COMPARE(testenv::shownSnack(), "Réservation créée depuis le devis ✓");
-        QTRY_VERIFY(f.backend().count("/event/reservations", "GET") > reads);
+        // Read again after the conversion's write (the read before it keeps what was there).
+        QTRY_VERIFY([this] {
+            bool written = false;
+            for (const FakeRequest& r : f.backend().requests()) {
+                written = written || (r.method == "POST" && r.apiPath == "/event/reservations");
+                if (written && r.method == "GET" && r.apiPath == "/event/reservations")
+                    return true;
+            }
+            return false;
+        }());
         const AppNotification n = notifications().first();
         QCOMPARE(n.titre, "Devis converti en réservation");
         QCOMPARE(n.message, "Le devis DEV-20261201-482 est devenu une réservation.");
