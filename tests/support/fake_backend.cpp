@@ -195,6 +195,7 @@ FakeHttpServer::Action FakeBackend::handle(FakeRequest& request) {
         action.close = it->kind == Fault::Kind::CloseUnanswered;
         carriedOut = it->kind == Fault::Kind::LoseAnswer || action.close;
         action.dripMs = it->kind == Fault::Kind::Drip ? it->dripMs : 0;
+        action.held = it->kind == Fault::Kind::Hold;
         if (it->kind == Fault::Kind::Respond) {
             action.response = it->response;
             answered = true;
@@ -522,6 +523,34 @@ void FakeBackend::dripNext(int msPerByte, const QString& pathContains, int count
     Fault fault = faultOf(Fault::Kind::Drip, pathContains, count);
     fault.dripMs = msPerByte;
     inject(fault);
+}
+
+void FakeBackend::failReadAfterWrite(const QString& writePath, const QString& readPath, int status) {
+    auto* once = new QObject(this);
+    connect(this, &FakeBackend::requestReceived, once,
+            [this, writePath, readPath, status, once](const FakeRequest& request) {
+                if (request.method == "GET" || !request.path.contains(writePath))
+                    return;
+                inject({.kind = Fault::Kind::Respond,
+                        .response = FakeResponse::error(status, QStringLiteral("Erreur simulée")),
+                        .pathContains = readPath,
+                        .method = "GET"});
+                once->deleteLater();
+            });
+}
+
+void FakeBackend::holdNext(const QString& pathContains, const QByteArray& method, int count) {
+    Fault fault = faultOf(Fault::Kind::Hold, pathContains, count);
+    fault.method = method;
+    inject(fault);
+}
+
+void FakeBackend::releaseHeld() {
+    m_server->releaseHeld();
+}
+
+int FakeBackend::heldCount() const {
+    return m_server->heldCount();
 }
 
 void FakeBackend::clearFaults() {

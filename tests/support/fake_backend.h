@@ -124,8 +124,10 @@ public:
         // CloseUnanswered: carried out, then the connection is closed before any byte of
         // the answer, which makes Qt's network layer send the request again by itself;
         // LandThenFail: carried out (and its key kept with its normal answer, which the
-        // same key gets again), then answered `response` (a backend failing after it wrote).
-        enum class Kind { Respond, Drop, Delay, Drip, LoseAnswer, CloseUnanswered, LandThenFail };
+        // same key gets again), then answered `response` (a backend failing after it wrote);
+        // Hold: carried out, its answer kept back until releaseHeld() (a read whose
+        // answer comes after what the test does next).
+        enum class Kind { Respond, Drop, Delay, Drip, LoseAnswer, CloseUnanswered, LandThenFail, Hold };
         Kind kind = Kind::Respond;
         FakeResponse response; // Respond, LandThenFail: the answer given instead of the normal one
         int delayMs = 0;       // waited before answering (Delay: then the normal answer)
@@ -148,6 +150,15 @@ public:
     void landThenFailNext(int status, const QString& pathContains = {}, int count = 1);
     void delayNext(int ms, const QString& pathContains = {}, int count = 1);
     void dripNext(int msPerByte, const QString& pathContains = {}, int count = 1);
+    // Once the next write (not a GET) to `writePath` has arrived, the next read of
+    // `readPath` answers `status` with the error shape: a read-back after it that fails
+    // (a read before it, the screen's own, is answered).
+    void failReadAfterWrite(const QString& writePath, const QString& readPath, int status = 500);
+    // Carries the next matching request out and keeps its answer back until releaseHeld().
+    void holdNext(const QString& pathContains, const QByteArray& method = {}, int count = 1);
+    void releaseHeld();
+    // Answers kept back and not released yet.
+    int heldCount() const;
     void clearFaults();
     // The client is gone (its program stopped): from now on every request breaks
     // off before it is carried out, ahead of any fault still waiting.

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <memory>
+#include <utility>
 
 QString FakeRequest::bearer() const {
     const QByteArray value = header("authorization");
@@ -171,6 +172,12 @@ void FakeHttpServer::accept() {
     }
 }
 
+void FakeHttpServer::releaseHeld() {
+    const QList<std::function<void()>> held = std::exchange(m_held, {});
+    for (const std::function<void()>& finish : held)
+        finish();
+}
+
 void FakeHttpServer::serve(Connection* connection) {
     // One answer at a time per connection, in the order of the requests.
     while (!connection->busy && connection->socket) {
@@ -180,7 +187,7 @@ void FakeHttpServer::serve(Connection* connection) {
             return;
         const Action action = m_handler(request);
         QTcpSocket* socket = connection->socket;
-        if (action.delayMs <= 0) {
+        if (action.delayMs <= 0 && !action.held) {
             if (action.drop || action.close) {
                 drop(socket, connection, action.close);
                 return;
@@ -189,8 +196,9 @@ void FakeHttpServer::serve(Connection* connection) {
             continue;
         }
         connection->busy = true;
-        // The socket is the timer's context: a client that gives up cancels the answer.
-        QTimer::singleShot(action.delayMs, socket, [this, socket, connection, action, keepAlive] {
+        auto finish = [this, socket = QPointer<QTcpSocket>(socket), connection, action, keepAlive] {
+            if (!socket)
+                return; // the client gave up: the connection is gone with its socket
             connection->busy = false;
             if (action.drop || action.close) {
                 drop(socket, connection, action.close);
@@ -198,7 +206,12 @@ void FakeHttpServer::serve(Connection* connection) {
             }
             answer(socket, connection, action.response, keepAlive, action.dripMs);
             serve(connection);
-        });
+        };
+        if (action.held)
+            m_held.append(finish);
+        else
+            // The socket is the timer's context: a client that gives up cancels the answer.
+            QTimer::singleShot(action.delayMs, socket, finish);
         return;
     }
 }

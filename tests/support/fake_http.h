@@ -78,6 +78,7 @@ public:
         bool drop = false;  // break the connection off in the middle of the answer
         bool close = false; // close the connection before any byte of the answer
         int dripMs = 0;     // when set, the body goes out one byte every dripMs
+        bool held = false;  // answered only once releaseHeld() is called
     };
     using Handler = std::function<Action(FakeRequest&)>;
 
@@ -88,6 +89,9 @@ public:
     quint16 port() const;
     // Connections that have ended so far, whichever side closed them.
     int closedConnections() const { return m_closed; }
+    // Answers every request held so far (Action::held), in the order they came.
+    void releaseHeld();
+    int heldCount() const { return int(m_held.size()); }
 
 signals:
     void connectionClosed();
@@ -102,5 +106,6 @@ private:
 
     Handler m_handler;
     QTcpServer* m_server;
+    QList<std::function<void()>> m_held;
     int m_closed = 0;
 };

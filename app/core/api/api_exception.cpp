@@ -49,3 +49,15 @@ bool mayHaveLanded(const std::exception_ptr& error) {
         return true;
     }
 }
+
+bool mayHaveWritten(const std::exception_ptr& error) {
+    if (mayHaveLanded(error))
+        return true;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException& e) {
+        return e.statusCode() == 500;
+    } catch (...) {
+        return false;
+    }
+}

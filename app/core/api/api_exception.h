@@ -79,3 +79,7 @@ public:
 // backend behind it having perhaps carried it out. Any other answer the backend
 // gave, or a request that never left the device, carried nothing out.
 bool mayHaveLanded(const std::exception_ptr& error);
+// What mayHaveLanded says, and a 500 too: the backend failed while carrying the
+// write out, perhaps after writing. Writes that move money count it so (the
+// till's, a reservation's payment): their key stays, and the retry goes under it.
+bool mayHaveWritten(const std::exception_ptr& error);

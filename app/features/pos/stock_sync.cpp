@@ -99,15 +99,7 @@ void marquerNonAbouti(const QString& caisseId, const QString& venteId, QList<Sto
 } // namespace
 
 bool peutEtreArrive(const std::exception_ptr& error) {
-    if (mayHaveLanded(error))
-        return true;
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException& e) {
-        return e.statusCode() == 500;
-    } catch (...) {
-        return false;
-    }
+    return mayHaveWritten(error);
 }
 
 bool refusDefinitif(const std::exception_ptr& error) {

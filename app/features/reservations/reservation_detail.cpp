@@ -28,27 +28,17 @@ QCoro::Task<> ReservationDetailApi::changerStatut(QString id, QString statut) {
 }
 
 ActionKey ReservationDetailApi::paiementKey(const QString& id) {
-    return ActionKey::kept(QStringLiteral("paiement/") + id);
+    return ActionKey::kept(QStringLiteral("paiement/") + id, 0,
+                           {QStringLiteral("/event/reservations/") + pathSegment(id)});
 }
 
-QCoro::Task<> ReservationDetailApi::ajouterPaiement(QJsonObject transaction, ActionKey key,
-                                                    QJsonArray listed) {
-    // The same payment typed again over the same list is the same action; its
-    // moment is not part of it.
-    QStringList shown;
-    for (const QJsonValue& t : listed) {
-        const QJsonObject paid = t.toObject();
-        shown << QStringList{paid.value(QStringLiteral("id")).toVariant().toString(),
-                             paid.value(QStringLiteral("datePaiement")).toVariant().toString(),
-                             QString::number(paid.value(QStringLiteral("montant")).toDouble(), 'f', 0)}
-                     .join(QLatin1Char(' '));
-    }
-    shown.sort();
+QCoro::Task<> ReservationDetailApi::ajouterPaiement(QJsonObject transaction, ActionKey key) {
+    // The same payment typed again is the same action until its outcome is
+    // known; its moment is not part of it.
     const QString what =
         QStringList{transaction.value(QStringLiteral("libelle")).toString(),
                     QString::number(transaction.value(QStringLiteral("montant")).toDouble(), 'f', 0),
-                    transaction.value(QStringLiteral("modePaiement")).toString(),
-                    shown.join(QLatin1Char(','))}
+                    transaction.value(QStringLiteral("modePaiement")).toString()}
             .join(QLatin1Char('\n'));
     const QString id = transaction.value(QStringLiteral("reservationId")).toString();
     ApiClient* client = &m_client;
@@ -60,22 +50,28 @@ QCoro::Task<> ReservationDetailApi::ajouterPaiement(QJsonObject transaction, Act
         what,
         [this, id, transaction]() -> QCoro::Task<bool> {
             co_return co_await paiementPresent(id, transaction);
-        });
+        },
+        &mayHaveWritten);
 }
 
 QCoro::Task<bool> ReservationDetailApi::paiementPresent(QString id, QJsonObject transaction) {
     const QJsonValue resa = co_await m_client.get(QStringLiteral("/event/reservations/") + pathSegment(id));
-    const QJsonValue moment = transaction.value(QStringLiteral("datePaiement"));
-    const QJsonValue montant = transaction.value(QStringLiteral("montant"));
-    for (const QJsonValue& t : resa.toObject().value(QStringLiteral("transactions")).toArray()) {
+    co_return listePaiement(resa.toObject(), transaction);
+}
+
+bool ReservationDetailApi::listePaiement(const QJsonObject& reservation, const QJsonObject& transaction) {
+    const std::optional<QDateTime> moment =
+        json::LocalDateTime{}.read(transaction.value(QStringLiteral("datePaiement")));
+    const double montant = transaction.value(QStringLiteral("montant")).toDouble();
+    if (!moment)
+        return false;
+    for (const QJsonValue& t : reservation.value(QStringLiteral("transactions")).toArray()) {
         const QJsonObject paid = t.toObject();
-        const std::optional<QDateTime> at =
-            json::LocalDateTime{}.read(paid.value(QStringLiteral("datePaiement")));
-        if (at && *at == json::LocalDateTime{}.read(moment) &&
-            paid.value(QStringLiteral("montant")).toDouble() == montant.toDouble())
-            co_return true;
+        if (json::LocalDateTime{}.read(paid.value(QStringLiteral("datePaiement"))) == moment &&
+            paid.value(QStringLiteral("montant")).toDouble() == montant)
+            return true;
     }
-    co_return false;
+    return false;
 }
 
 namespace {

@@ -25,16 +25,21 @@ public:
     // PATCH "/event/reservations/<id>/statut" {"statut": code}; the answer is not read.
     QCoro::Task<> changerStatut(QString id, QString statut);
     // POST "/event/finance/transactions" with the payment's key (a retry of
-    // the same payment sends the same). A lost answer is read back from the
-    // reservation: the payment there says "Enregistré", else UncertainWrite.
-    // `listed`: the payments the reservation showed when the user confirmed
-    // (its "transactions"): once the payment is listed, the same payment typed
-    // again is another one, with a key of its own.
-    QCoro::Task<> ajouterPaiement(QJsonObject transaction, ActionKey key, QJsonArray listed = {});
-    // The key of a payment of the reservation `id`, kept on the device.
+    // the same payment sends the same). A lost answer, or a 500 (the backend
+    // may have written before failing), is read back from the reservation:
+    // the payment there says "Enregistré", else UncertainWrite.
+    QCoro::Task<> ajouterPaiement(QJsonObject transaction, ActionKey key);
+    // The key of a payment of the reservation `id`, kept on the device: its
+    // label, amount and mode name the action. It lives until the payment's
+    // outcome is known: its answer, or a read of the reservation by this device
+    // answered after the answer was lost (the payments it lists show whether it
+    // is there); the same payment typed after that is another action.
     static ActionKey paiementKey(const QString& id);
     // Whether the reservation `id` holds the payment `transaction` (its moment and amount).
     QCoro::Task<bool> paiementPresent(QString id, QJsonObject transaction);
+    // Whether the reservation record lists the payment `transaction`: one of
+    // its "transactions" has its moment and amount.
+    static bool listePaiement(const QJsonObject& reservation, const QJsonObject& transaction);
     // The signed-in user's "id" from "/auth/me" (its "user" object, or the
     // answer itself without one); FormatError when it has no text id.
     QCoro::Task<QString> utilisateurId();

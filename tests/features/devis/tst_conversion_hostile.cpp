@@ -205,11 +205,11 @@ private slots:
         const qsizetype before = f.backend().collection("/event/reservations").size();
         DevisDetailScreen* screen = openQuote();
         QTRY_VERIFY(screen->devis());
-        f.backend().loseAnswerNext("/event/reservations");
-        f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
-                            .response = FakeResponse::error(500, "Erreur simulée"),
+        // The conversion's answer is lost, and the read back after it fails.
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::LoseAnswer,
                             .pathContains = "/event/reservations",
-                            .method = "GET"});
+                            .method = "POST"});
+        f.backend().failReadAfterWrite("/event/reservations", "/event/reservations");
         f.tap(screen->findChild<ActionTile*>("convertir"));
         QTRY_COMPARE(testenv::shownSnack(), "Enregistrement incertain : vérifiez avant de recommencer");
         QTRY_VERIFY(!screen->isBusy());
@@ -408,7 +408,10 @@ private slots:
         DevisDetailScreen* first = openQuote();
         DevisDetailScreen* second = openQuote();
         QTRY_VERIFY(first->devis() && second->devis());
-        f.backend().delayNext(400, "/event/reservations");
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::Delay,
+                            .delayMs = 400,
+                            .pathContains = "/event/reservations",
+                            .method = "POST"});
         first->_convertir();
         second->_convertir();
         QTRY_COMPARE(stored().statut, DevisStatut::converti);

@@ -314,7 +314,6 @@ private slots:
         QObject holder;
         watched.bind(&holder, reservationsProvider(std::nullopt), [](const auto&) {});
         QTRY_VERIFY(watched.value().hasValue());
-        const int reads = f.backend().count("/event/reservations", "GET");
         DevisDetailScreen* screen = open();
         QTRY_VERIFY(screen->devis());
         f.tap(tile(screen, "convertir"));
@@ -339,7 +338,16 @@ private slots:
         QVERIFY(body.value("dateDebut").toString().endsWith("Z"));
         QTRY_COMPARE(stored().statut, DevisStatut::converti);
         QTRY_COMPARE(testenv::shownSnack(), "Réservation créée depuis le devis ✓");
-        QTRY_VERIFY(f.backend().count("/event/reservations", "GET") > reads);
+        // Read again after the conversion's write (the read before it keeps what was there).
+        QTRY_VERIFY([this] {
+            bool written = false;
+            for (const FakeRequest& r : f.backend().requests()) {
+                written = written || (r.method == "POST" && r.apiPath == "/event/reservations");
+                if (written && r.method == "GET" && r.apiPath == "/event/reservations")
+                    return true;
+            }
+            return false;
+        }());
         const AppNotification n = notifications().first();
         QCOMPARE(n.titre, "Devis converti en réservation");
         QCOMPARE(n.message, "Le devis DEV-20261201-482 est devenu une réservation.");
@@ -381,10 +389,15 @@ private slots:
         f.storeDevis({d});
         DevisDetailScreen* screen = open();
         QTRY_VERIFY(screen->devis());
+        // The conversion's own request fails (the quote's reservations read before it are answered).
         if (fault == "400")
-            f.backend().failNext(400, "/event/reservations");
+            f.backend().inject({.response = FakeResponse::error(400, "Erreur simulée"),
+                                .pathContains = "/event/reservations",
+                                .method = "POST"});
         if (fault == "drop")
-            f.backend().dropNext("/event/reservations");
+            f.backend().inject({.kind = FakeBackend::Fault::Kind::Drop,
+                                .pathContains = "/event/reservations",
+                                .method = "POST"});
         f.tap(tile(screen, "convertir"));
         QTRY_VERIFY(testenv::shownSnack().startsWith(message));
         if (fault == "drop")
@@ -430,14 +443,16 @@ private slots:
         const qsizetype before = f.backend().collection("/event/reservations").size();
         DevisDetailScreen* screen = open();
         QTRY_VERIFY(screen->devis());
+        // The conversion's own request fails (the quote's reservations read before it are answered).
         if (fault == "500")
-            f.backend().failNext(500, "/event/reservations");
-        if (fault == "lost") {
-            f.backend().loseAnswerNext("/event/reservations");
-            f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
-                                .response = FakeResponse::error(500, "Erreur simulée"),
+            f.backend().inject({.response = FakeResponse::error(500, "Erreur simulée"),
                                 .pathContains = "/event/reservations",
-                                .method = "GET"});
+                                .method = "POST"});
+        if (fault == "lost") {
+            f.backend().inject({.kind = FakeBackend::Fault::Kind::LoseAnswer,
+                                .pathContains = "/event/reservations",
+                                .method = "POST"});
+            f.backend().failReadAfterWrite("/event/reservations", "/event/reservations");
         }
         if (fault == "refused")
             ApiConfig::setBaseUrl(QUrl("http://127.0.0.1:1/api/v1")); // nothing listens there
@@ -462,15 +477,25 @@ private slots:
             QCOMPARE(posts.first().header("Idempotency-Key"), posts.last().header("Idempotency-Key"));
     }
 
-    // A reservation of the same quote made before and since cancelled, and a
-    // conversion whose request never lands: the read-back never takes the
-    // older one for it, and nothing is said created.
+    // A reservation of the same quote made before this conversion (an earlier
+    // conversion, put back out of "Converti"), cancelled or not, and a
+    // conversion whose answer is lost: the read-back never takes the older one
+    // for it. Not landed, nothing is said created; landed, the new one is found.
     void anOlderReservationOfTheQuoteIsNotTheLostOne_data() {
         QTest::addColumn<QString>("statut");
-        QTest::newRow("annulée") << "ANNULE";
+        QTest::addColumn<bool>("landed");  // the lost conversion was carried out
+        QTest::addColumn<bool>("restart"); // then converted again after a restart, lost likewise
+        QTest::newRow("annulée, pas arrivée") << "ANNULE" << false << false;
+        QTest::newRow("en option, pas arrivée") << "OPTION" << false << false;
+        QTest::newRow("confirmée, pas arrivée") << "CONFIRME" << false << false;
+        QTest::newRow("confirmée, arrivée") << "CONFIRME" << true << false;
+        QTest::newRow("annulée, arrivée") << "ANNULE" << true << false;
+        QTest::newRow("confirmée, pas arrivée, redémarrage") << "CONFIRME" << false << true;
     }
     void anOlderReservationOfTheQuoteIsNotTheLostOne() {
         QFETCH(QString, statut);
+        QFETCH(bool, landed);
+        QFETCH(bool, restart);
         const Devis d = sample(DevisStatut::signe);
         f.backend().setCollection(
             "/event/reservations",
@@ -485,17 +510,48 @@ private slots:
         f.storeDevis({d});
         DevisDetailScreen* screen = open();
         QTRY_VERIFY(screen->devis());
-        // Broken off before it is carried out, Qt's own resend too.
+        // Broken off before it is carried out, Qt's own resend too; or carried
+        // out and its answer lost.
+        if (landed)
+            f.backend().inject({.kind = FakeBackend::Fault::Kind::LoseAnswer,
+                                .pathContains = "/event/reservations",
+                                .method = "POST"});
+        else
+            f.backend().inject({.kind = FakeBackend::Fault::Kind::Drop,
+                                .pathContains = "/event/reservations",
+                                .method = "POST",
+                                .count = 2});
+        f.tap(tile(screen, "convertir"));
+        QTRY_VERIFY(!testenv::shownSnack().isEmpty());
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(testenv::shownSnack(),
+                 landed ? QStringLiteral("Réservation créée depuis le devis ✓") : QString(kUncertainWrite));
+        QCOMPARE(f.backend().collection("/event/reservations").size(), landed ? 2 : 1);
+        QTRY_COMPARE(stored().statut, landed ? DevisStatut::converti : DevisStatut::signe);
+        // Read before the first sending only: the read-back is the other read.
+        QCOMPARE(f.backend().count("/event/reservations", "GET"), 2);
+        if (!restart)
+            return;
+        // What the backend held before the first sending is kept with the action.
+        f.closeWindow();
+        f.restartProviders();
+        screen = open();
+        QTRY_VERIFY(screen->devis());
         f.backend().inject({.kind = FakeBackend::Fault::Kind::Drop,
                             .pathContains = "/event/reservations",
                             .method = "POST",
                             .count = 2});
+        if (SnackBar* shown = SnackBar::current())
+            delete shown;
         f.tap(tile(screen, "convertir"));
         QTRY_VERIFY(!testenv::shownSnack().isEmpty());
         QTRY_VERIFY(!screen->isBusy());
         QCOMPARE(testenv::shownSnack(), QString(kUncertainWrite));
         QCOMPARE(f.backend().collection("/event/reservations").size(), 1);
         QCOMPARE(stored().statut, DevisStatut::signe);
+        QCOMPARE(f.backend().count("/event/reservations", "GET"), 3);
+        const QList<FakeRequest> posts = f.backend().requestsTo("/event/reservations", "POST");
+        QCOMPARE(posts.first().header("Idempotency-Key"), posts.last().header("Idempotency-Key"));
     }
 
     // A reservation made from a quote records as paid only what "Paiements"
@@ -620,7 +676,10 @@ private slots:
         f.storeDevis({sample(DevisStatut::signe)});
         DevisDetailScreen* screen = open();
         QTRY_VERIFY(screen->devis());
-        f.backend().delayNext(400, "/event/reservations");
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::Delay,
+                            .delayMs = 400,
+                            .pathContains = "/event/reservations",
+                            .method = "POST"});
         f.tap(tile(screen, "convertir"));
         QTRY_VERIFY(screen->isBusy());
         QVERIFY(tile(screen, "exporter")->isBusy());

@@ -237,11 +237,11 @@ private slots:
         f.nav()->push(new QWidget);
         f.nav()->push(screen);
         QTRY_VERIFY(screen->devis());
-        f.backend().loseAnswerNext("/event/reservations");
-        f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
-                            .response = FakeResponse::error(500, "Erreur simulée"),
+        // The conversion's answer is lost, and the read back after it fails.
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::LoseAnswer,
                             .pathContains = "/event/reservations",
-                            .method = "GET"});
+                            .method = "POST"});
+        f.backend().failReadAfterWrite("/event/reservations", "/event/reservations");
         f.tap(screen->findChild<ActionTile*>("convertir"));
         QTRY_COMPARE(testenv::shownSnack(), "Enregistrement incertain : vérifiez avant de recommencer");
         QTRY_VERIFY(!screen->isBusy());

@@ -19,6 +19,8 @@
 #include "features/reservations/reservations_provider.h"
 #include "features/reservations/screens/signature_screen.h"
 #include "features/reservations/screens/status_pill.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/palette_style.h"
@@ -36,12 +38,14 @@
 
 #include <QHBoxLayout>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -92,9 +96,37 @@ ActionKey conversionKey(const QString& quoteId) {
     return ActionKey::kept(u"conversion/"_s + quoteId);
 }
 
+// The reservations of the quote `reference` the backend held before a
+// conversion's first sending, by id, kept on the device with the conversion
+// ("conversion_avant/<quote>"): never the one it makes, whatever is retried
+// or restarted until its outcome is known.
+QString knownName(const QString& quoteId) {
+    return u"conversion_avant/"_s + quoteId;
+}
+
+QCoro::Task<> rememberKnown(QString quoteId, QString reference) {
+    const QJsonValue listed = co_await apiClient().get(u"/event/reservations"_s);
+    const QString head = reservation_record::fromQuoteNotes(reference, 0);
+    QJsonArray ids;
+    for (const QJsonValue& r : listed.toArray()) {
+        const QString notes = r.toObject().value(u"notes"_s).toString();
+        if (notes == head || notes.startsWith(head + u" · "_s))
+            ids.append(r.toObject().value(u"id"_s).toVariant().toString());
+    }
+    platform::preferences().setString(knownName(quoteId),
+                                      QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
+}
+
 // Whether the backend holds the reservation this conversion writes: a lost
-// answer is read back before anything is said.
-QCoro::Task<bool> conversionPresent(QJsonObject body) {
+// answer is read back before anything is said. A reservation of the quote it
+// held before the first sending is an earlier conversion's, never this one.
+QCoro::Task<bool> conversionPresent(QString quoteId, QJsonObject body) {
+    const std::optional<QString> stored = platform::preferences().getString(knownName(quoteId));
+    if (!stored)
+        co_return false; // what was there before is unknown: the outcome stays unknown
+    QSet<QString> known;
+    for (const QJsonValue& id : QJsonDocument::fromJson(stored->toUtf8()).array())
+        known.insert(id.toString());
     QJsonValue listed;
     try {
         listed = co_await apiClient().get(u"/event/reservations"_s);
@@ -106,7 +138,8 @@ QCoro::Task<bool> conversionPresent(QJsonObject body) {
     for (const QJsonValue& r : listed.toArray()) {
         const QJsonObject resa = r.toObject();
         // A cancelled one is an earlier conversion of the quote, never this one.
-        if (resa.value(u"statut"_s).toString() != reservation_record::kStatutAnnule &&
+        if (!known.contains(resa.value(u"id"_s).toVariant().toString()) &&
+            resa.value(u"statut"_s).toString() != reservation_record::kStatutAnnule &&
             resa.value(u"notes"_s) == notes &&
             json::LocalDateTime{}.read(resa.value(u"dateDebut"_s)) == debut)
             co_return true;
@@ -503,6 +536,10 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
     try {
         std::exception_ptr lost;
         const bool again = key.pending();
+        // Read before the first sending only: a retry reads back against what
+        // was there when the action began.
+        if (!again)
+            co_await rememberKnown(d.id, d.reference);
         QJsonValue answer;
         try {
             answer = co_await apiClient().post(u"/event/reservations"_s, body, ApiClient::kDefaultTimeout,
@@ -514,7 +551,7 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
             lost = std::current_exception();
         }
         // A lost answer: the reservation is looked for before anything is said.
-        if (lost && !(co_await conversionPresent(body)))
+        if (lost && !(co_await conversionPresent(d.id, body)))
             throw UncertainWrite();
         // Its outcome is known now: the next conversion is another action.
         if (!lost && again && !(co_await conversionStands(answer))) {
@@ -526,6 +563,7 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
         const std::shared_ptr<DevisNotifier> notifier = providers().read(devisProvider.notifier());
         co_await notifier->enregistrer(d.copyWith({.statut = DevisStatut::converti}));
         key.settle();
+        platform::preferences().remove(knownName(d.id));
     } catch (...) {
         failure = std::current_exception();
     }

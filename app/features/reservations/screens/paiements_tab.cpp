@@ -41,6 +41,20 @@ struct RowMetrics {
     int height() const { return 2 * kPadY + std::max(kTile, titleHeight + 2 + smallHeight); }
 };
 
+// A payment typed in the form: what names the action.
+struct Saisie {
+    QString libelle;
+    QString montant;
+    QString mode;
+
+    // Whether `transaction` is this payment as it was sent.
+    bool sentAs(const QJsonObject& transaction) const {
+        return transaction.value(u"libelle"_s).toString() == libelle.trimmed() &&
+               QString::number(transaction.value(u"montant"_s).toDouble(), 'f', 0) == montant &&
+               transaction.value(u"modePaiement"_s).toString() == mode;
+    }
+};
+
 } // namespace
 
 QSize TransactionRow::size(const QFont& font) const {
@@ -179,6 +193,25 @@ void _PaiementsTab::setRecord(const QJsonObject& record) {
     m_list->model().setRecords(std::move(rows));
     m_historique->setVisible(!none);
     m_body->setCurrentWidget(none ? static_cast<QWidget*>(m_empty) : m_list);
+    _settleListed();
+}
+
+void _PaiementsTab::_settleListed() {
+    // A payment whose outcome was unknown, listed now: it is recorded, as the
+    // list shows, and the form typed for it is done with. Left to the run
+    // under way, if any, which says its own outcome.
+    if (!*m_pending || m_submit->isBusy() || !ReservationDetailApi::listePaiement(m_record, **m_pending))
+        return;
+    const QJsonObject recorded = **m_pending;
+    m_pending->reset();
+    ReservationDetailApi::paiementKey(recorded.value(u"reservationId"_s).toString()).settle();
+    if (Saisie{m_libelle->text(), QString::number(amountIn(m_montant).value.value_or(-1)),
+               m_mode->currentData().toString()}
+            .sentAs(recorded)) {
+        m_libelle->clear();
+        m_montant->clear();
+    }
+    showSnackBar(u"Paiement enregistré"_s, SnackKind::Success);
 }
 
 QList<Paiement> _PaiementsTab::transactions() const {
@@ -194,9 +227,9 @@ bool _PaiementsTab::isBusy() const {
 
 namespace {
 
-QCoro::Task<> recordPaiement(Submitter::Guard guard, QString libelle, QString montant, QString mode,
-                             QString reservationId, std::function<void()> refresh, QLineEdit* libelleField,
-                             QLineEdit* montantField, double excess, double due, QJsonArray listed) {
+QCoro::Task<> recordPaiement(Submitter::Guard guard, Saisie saisie, QString reservationId,
+                             std::function<void()> refresh, QLineEdit* libelleField, QLineEdit* montantField,
+                             double excess, double due, std::shared_ptr<std::optional<QJsonObject>> pending) {
     // A payment above what is still due is recorded only once the user says so.
     if (excess > 0) {
         // Made outside the co_await: GCC 12 destroys a temporary argument of an awaited call twice.
@@ -211,10 +244,43 @@ QCoro::Task<> recordPaiement(Submitter::Guard guard, QString libelle, QString mo
             co_return;
     }
     ReservationDetailApi api(apiClient());
-    const QString userId = co_await api.utilisateurId();
-    const QJsonObject transaction =
-        reservation_detail::paiement(libelle, montant, mode, reservationId, userId);
-    co_await api.ajouterPaiement(transaction, ReservationDetailApi::paiementKey(reservationId), listed);
+    ActionKey key = ReservationDetailApi::paiementKey(reservationId);
+    // The payment whose outcome is unknown, typed again: sent again as it was,
+    // under its key. Once a read has shown its outcome (the key is gone), what
+    // the backend holds decides: there, it is recorded, and nothing is sent;
+    // not there, the payment typed now is a new one.
+    std::optional<QJsonObject> again;
+    if (*pending && saisie.sentAs(**pending))
+        again = *pending;
+    bool there = false;
+    if (again && !key.pending()) {
+        try {
+            there = co_await api.paiementPresent(reservationId, *again);
+        } catch (...) {
+            throw UncertainWrite(); // not readable now: the outcome stays unknown
+        }
+        if (!there)
+            again.reset();
+    }
+    if (!there) {
+        QJsonObject transaction;
+        if (again) {
+            transaction = *again;
+        } else {
+            const QString userId = co_await api.utilisateurId();
+            transaction = reservation_detail::paiement(saisie.libelle, saisie.montant, saisie.mode,
+                                                       reservationId, userId);
+        }
+        pending->reset();
+        try {
+            co_await api.ajouterPaiement(transaction, key);
+        } catch (...) {
+            if (uncertainWrite(std::current_exception()))
+                *pending = transaction;
+            throw;
+        }
+    }
+    pending->reset();
     // Recorded (or read back): said even when the tab has closed meanwhile.
     showSnackBar(u"Paiement enregistré"_s, SnackKind::Success);
     guard.check();
@@ -238,10 +304,11 @@ QCoro::Task<bool> _PaiementsTab::_addPaiement() {
     // Without a total there is nothing a payment could go past.
     const double due = std::max(0.0, fiche.montantTotal - fiche.acompteVerse);
     const double excess = fiche.montantTotal > 0 ? double(*montant) - due : 0;
-    return m_submit->run([guard = m_submit->guard(), libelle = m_libelle->text(),
-                          montant = QString::number(*montant), mode = m_mode->currentData().toString(),
-                          id = fiche.id, refresh = m_refresh, l = m_libelle, mt = m_montant, excess, due,
-                          listed = m_record.value(u"transactions"_s).toArray()] {
-        return recordPaiement(guard, libelle, montant, mode, id, refresh, l, mt, excess, due, listed);
-    });
+    return m_submit->run(
+        [guard = m_submit->guard(),
+         saisie = Saisie{m_libelle->text(), QString::number(*montant), m_mode->currentData().toString()},
+         id = fiche.id, refresh = m_refresh, l = m_libelle, mt = m_montant, excess, due,
+         pending = m_pending] {
+            return recordPaiement(guard, saisie, id, refresh, l, mt, excess, due, pending);
+        });
 }
