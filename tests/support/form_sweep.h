@@ -45,10 +45,12 @@ inline const std::array<Kind, 9>& kinds() {
 }
 
 // Figures broken by what no figure holds: a blank other than a space inside,
-// a mark of another script, a sign, a mark with no digit after it, and a paste
-// whose every character the field's rule refuses.
-inline const std::array<Kind, 8>& refusedKinds() {
-    static const std::array<Kind, 8> all{{
+// a mark of another script, a sign, a mark with no digit after it, a number
+// written the way a program writes it, digits of another script, a figure no
+// field holds, an invisible mark, and a paste whose every character the
+// field's rule refuses.
+inline const std::array<Kind, 15>& refusedKinds() {
+    static const std::array<Kind, 15> all{{
         {"line break inside", u"150\n200"_s},
         {"tab inside", u"150\t200"_s},
         {"line separator inside", u"150\u2028200"_s},
@@ -56,6 +58,13 @@ inline const std::array<Kind, 8>& refusedKinds() {
         {"leading plus", u"+12"_s},
         {"trailing comma", u"12,"_s},
         {"trailing dot", u"12."_s},
+        {"exponent", u"1e3"_s},
+        {"hexadecimal", u"0x10"_s},
+        {"digits then letters", u"12abc"_s},
+        {"arabic-indic digits", u"\u0661\u0662\u0663"_s},
+        {"forty digits", QString(40, u'7')},
+        {"zero-width space inside", u"1\u200B500"_s},
+        {"right-to-left override", u"\u202E1500"_s},
         {"refused paste over an earlier value", u"douze"_s},
     }};
     return all;
@@ -87,20 +96,25 @@ inline Outcomes countFromOne() {
     return {refused, refused, refused, refused, refused, refused, refused, QJsonValue(1000), QJsonValue(12)};
 }
 
-// The rows a phone field that needs a number is tried with (empty and blanks
-// refused, under the field or by the button staying off): a number written with spaces, no-break spaces or a
+enum class Need { required, optional };
+
+// The rows a phone field is tried with; one that needs a number refuses empty
+// and blanks (under the field or by the button staying off), an optional one
+// keeps none (`absent`). A number written with spaces, no-break spaces or a
 // leading "+" reads as it is sent, its spaces dropped and its "+" kept; any
-// other character, a "+" anywhere else, digits of another script and more
-// than 15 digits are refused under the field.
-inline void phoneRows(const QString& field) {
+// other character (a letter, a sign, a decimal mark, an invisible mark), a
+// "+" anywhere else, digits of another script and more than 15 digits are
+// refused under the field.
+inline void phoneRows(const QString& field, Need need = Need::required) {
     struct Row {
         const char* name;
         QString text;
         QJsonValue expected;
     };
-    const std::array<Row, 21> all{{
-        {"empty", QString(), refused},
-        {"blanks", u"   "_s, refused},
+    const QJsonValue blank = need == Need::required ? refused : absent;
+    const std::array<Row, 31> all{{
+        {"empty", QString(), blank},
+        {"blanks", u"   "_s, blank},
         {"spaced", u"07 07 07 07 07"_s, u"0707070707"_s},
         {"international", u"+225 07 07 07 07 07"_s, u"+2250707070707"_s},
         {"no-break spaces", u"07\u00A007\u202F07\u200907 07"_s, u"0707070707"_s},
@@ -109,6 +123,7 @@ inline void phoneRows(const QString& field) {
         {"letters", u"07 07-a9"_s, refused},
         {"unit word", u"0707070707 (bureau)"_s, refused},
         {"dashes", u"07-07-07-07-07"_s, refused},
+        {"dashes alone", u" - - "_s, refused},
         {"dots", u"07.07.07.07.07"_s, refused},
         {"brackets", u"(07) 07 07 07 07"_s, refused},
         {"plus inside", u"07 07+07 07 07"_s, refused},
@@ -119,6 +134,15 @@ inline void phoneRows(const QString& field) {
         {"arabic-indic digits", u"\u0660\u0667\u0660\u0667\u0660\u0667\u0660\u0667"_s, refused},
         {"fullwidth digits", u"\uFF10\uFF17\uFF10\uFF17\uFF10\uFF17\uFF10\uFF17"_s, refused},
         {"sixteen digits", u"1234 5678 9012 3456"_s, refused},
+        {"forty digits", QString(40, u'7'), refused},
+        {"digits then letters", u"12abc"_s, refused},
+        {"exponent", u"1e3"_s, refused},
+        {"hexadecimal", u"0x10"_s, refused},
+        {"negative", u"-5"_s, refused},
+        {"decimal comma", u"12,5"_s, refused},
+        {"arabic-indic 123", u"\u0661\u0662\u0663"_s, refused},
+        {"zero-width space inside", u"07 07\u200B07 07 07"_s, refused},
+        {"right-to-left override", u"\u202E07 07 07 07 07"_s, refused},
         {"refused paste over an earlier value", u"sept"_s, refused},
     }};
     for (const Row& row : all)

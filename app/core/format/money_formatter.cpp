@@ -1,4 +1,5 @@
 #include "core/format/money_formatter.h"
+#include "core/format/stored_amount.h"
 
 #include <cmath>
 
@@ -30,6 +31,22 @@ QString MoneyFormatter::format(double amount) const {
     return number + kSymbolSeparator + m_symbol;
 }
 
+QString moneyAsStored(double amount, const QString& symbol) {
+    const MoneyFormatter money(symbol);
+    if (!std::isfinite(amount) || std::trunc(amount) == amount)
+        return money.format(amount);
+    // Its own decimals, as many as it holds (ten at most, as a stored quantity is shown).
+    QString decimals = QString::number(std::fabs(amount), 'f', 10).section(QLatin1Char('.'), 1);
+    while (decimals.endsWith(QLatin1Char('0')))
+        decimals.chop(1);
+    if (decimals.isEmpty()) // closer to a whole amount than ten decimals tell
+        return money.format(amount);
+    const QString whole = money.format(std::trunc(std::fabs(amount)));
+    const qsizetype end = whole.indexOf(kSymbolSeparator);
+    const QString sign = amount < 0 ? QStringLiteral("-") : QString();
+    return sign + whole.left(end) + QLatin1Char(',') + decimals + whole.mid(end);
+}
+
 MoneyFormatter moneyFormatter(const QString& symbol) {
     return MoneyFormatter(symbol);
 }
@@ -37,4 +54,8 @@ MoneyFormatter moneyFormatter(const QString& symbol) {
 QString fcfa(double amount) {
     static const MoneyFormatter formatter(QStringLiteral("FCFA"));
     return formatter.format(amount);
+}
+
+QString fcfaAsStored(double amount) {
+    return moneyAsStored(amount, QStringLiteral("FCFA"));
 }

@@ -1,6 +1,7 @@
 #include "features/commande_table/stored_figure.h"
 
 #include "core/format/money_formatter.h"
+#include "core/format/stored_amount.h"
 #include "core/json/json_text.h"
 #include "ui/kit/inputs.h"
 
@@ -79,15 +80,7 @@ QString fcfaText(const QJsonValue& value) {
     const std::optional<double> number = figure(value);
     if (!number)
         return absent(value) ? fcfa(0) : json_text::plain(value);
-    if (std::nearbyint(*number) == *number)
-        return fcfa(*number);
-    // The whole part grouped as amounts are, then its own decimals.
-    const QString own = quantityText(std::fabs(*number));
-    if (!own.contains(u','))
-        return fcfa(*number);
-    const QString sign = *number < 0 ? u"-"_s : QString();
-    return sign + moneyFormatter(QString()).format(std::trunc(std::fabs(*number))).trimmed() +
-           own.mid(own.indexOf(u',')) + u"\u00A0FCFA"_s;
+    return fcfaAsStored(*number);
 }
 
 } // namespace stored

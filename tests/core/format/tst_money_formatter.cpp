@@ -1,4 +1,5 @@
 #include "core/format/money_formatter.h"
+#include "core/format/stored_amount.h"
 
 #include <QTest>
 #include <limits>
@@ -44,6 +45,31 @@ private slots:
         QFETCH(QString, symbol);
         QFETCH(QString, expected);
         QCOMPARE(moneyFormatter(symbol).format(amount), expected);
+    }
+
+    // A stored amount as it is held: whole ones as format() writes them, one
+    // with decimals keeps its own after a comma, never shown as another figure.
+    void asStored_data() {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("whole") << 2500.0 << QStringLiteral("2\u202F500\u00A0FCFA");
+        QTest::newRow("two decimals") << 2500.75 << QStringLiteral("2\u202F500,75\u00A0FCFA");
+        QTest::newRow("one decimal") << 1234567.5 << QStringLiteral("1\u202F234\u202F567,5\u00A0FCFA");
+        QTest::newRow("three decimals") << 1.333 << QStringLiteral("1,333\u00A0FCFA");
+        QTest::newRow("below one") << 0.5 << QStringLiteral("0,5\u00A0FCFA");
+        QTest::newRow("negative") << -750.25 << QStringLiteral("-750,25\u00A0FCFA");
+        QTest::newRow("a sum's binary remainder") << 0.1 + 0.2 << QStringLiteral("0,3\u00A0FCFA");
+        QTest::newRow("closer to whole than ten decimals")
+            << 2500.00000000001 << QStringLiteral("2\u202F500\u00A0FCFA");
+        QTest::newRow("huge whole")
+            << 1e18 << QStringLiteral("1\u202F000\u202F000\u202F000\u202F000\u202F000\u202F000\u00A0FCFA");
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << QStringLiteral("∞\u00A0FCFA");
+    }
+    void asStored() {
+        QFETCH(double, amount);
+        QFETCH(QString, expected);
+        QCOMPARE(fcfaAsStored(amount), expected);
+        QVERIFY(!fcfaAsStored(amount).contains(u'e'));
     }
 
     // No amount is ever written with an exponent, the largest double included.

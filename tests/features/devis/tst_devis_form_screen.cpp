@@ -6,6 +6,7 @@
 #include "features/devis/screens/devis_form_screen.h"
 #include "features/devis/screens/options_picker_sheet.h"
 #include "features/reservations/screens/date_time_picker.h"
+#include "support/form_sweep.h"
 #include "support/pdf_probe.h"
 #include "support/screen_grab.h"
 #include "ui/kit/captioned_field.h"
@@ -622,6 +623,67 @@ private slots:
                               : name == "validiteJours" ? d.validiteJours
                                                         : d.acomptePct;
         QCOMPARE(stored, saved);
+    }
+
+    // The client's phone follows the phone rule: what is no number is refused
+    // under it and the quote is not kept; a number read is kept as written.
+    void clientPhoneIsReadOrRefused_data() {
+        sweep::columns();
+        sweep::phoneRows(u"clientTel"_s);
+    }
+    void clientPhoneIsReadOrRefused() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QJsonValue, expected);
+        DevisFormScreen* form = openForm();
+        QTRY_VERIFY(form->isVisible());
+        fillRequired(form);
+        f.type(form->entries()[0], "designation", "Location salle");
+        f.type(form->entries()[0], "prixUnitaire", "300 000");
+        sweep::enter(form->findChild<QLineEdit*>(field), text);
+        f.click(form, "enregistrer");
+        if (expected.isUndefined()) {
+            QVERIFY(!sweep::messageUnder(form, field).isEmpty());
+            QVERIFY(!closed);
+            QCOMPARE(f.storedText(), std::nullopt);
+            return;
+        }
+        QTRY_VERIFY(closed);
+        QCOMPARE(f.storedDevis().value(0).clientTel, text.trimmed());
+    }
+
+    // A number kept before the rule is shown and kept as it is while
+    // untouched; typed over, it is read by the rule.
+    void aStoredPhoneIsKeptWhileUntouched_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("dashes") << u"07-07-07-07-07"_s;
+        QTest::newRow("a word") << u"07 07 07 07 07 (bureau)"_s;
+        QTest::newRow("dots") << u"07.07.07.07.07"_s;
+    }
+    void aStoredPhoneIsKeptWhileUntouched() {
+        QFETCH(QString, stored);
+        Devis d = f.quote("1800", QDateTime(QDate(2026, 5, 1), QTime(8, 0)));
+        d.clientTel = stored;
+        f.storeDevis({d});
+        const std::optional<QString> before = f.storedText();
+        DevisFormScreen* form = openForm(d);
+        QTRY_VERIFY(form->isVisible());
+        QCOMPARE(form->findChild<QLineEdit*>("clientTel")->text(), stored);
+        QCOMPARE(sweep::messageUnder(form, u"clientTel"_s), QString());
+        f.click(form, "enregistrer");
+        QTRY_VERIFY(closed);
+        QCOMPARE(f.storedDevis().value(0), d);
+        QCOMPARE(f.storedText(), before);
+
+        form = openForm(d);
+        QTRY_VERIFY(form->isVisible());
+        f.type(form, "clientTel", stored + u"1"_s);
+        f.click(form, "enregistrer");
+        QVERIFY(!sweep::messageUnder(form, u"clientTel"_s).isEmpty());
+        QVERIFY(!closed);
+        // Typed back as stored, it is kept again.
+        f.type(form, "clientTel", stored);
+        QCOMPARE(sweep::messageUnder(form, u"clientTel"_s), QString());
     }
 
     // A line is complete or refused under the field that lacks; the total

@@ -4,6 +4,7 @@
 #include "platform/clipboard.h"
 #include "platform/url_launcher.h"
 #include "support/app_fixture.h"
+#include "support/form_sweep.h"
 #include "support/posted_events.h"
 #include "support/screen_grab.h"
 #include "support/screen_probe.h"
@@ -172,10 +173,6 @@ private slots:
                                      << "070700000"
                                      << ""
                                      << "/225070700000";
-        QTest::newRow("no digit") << "Awa"
-                                  << " - - "
-                                  << ""
-                                  << "/";
         QTest::newRow("no phone") << "Awa"
                                   << ""
                                   << ""
@@ -213,6 +210,45 @@ private slots:
                     .contains("*" + code + "*"));
         // The new member is listed as pending.
         QTRY_COMPARE(screen->headers(), QStringList{"En attente d'activation · 1"});
+    }
+
+    // The WhatsApp number is read by the phone rule: what is no number (the
+    // link would keep its digits alone, another number) is refused under the
+    // field and nothing is sent; a number read goes as written, trimmed, and
+    // the link to its digits.
+    void invitePhoneIsReadOrRefused_data() {
+        sweep::columns();
+        sweep::phoneRows(QStringLiteral("telephoneInvite"), sweep::Need::optional);
+    }
+    void invitePhoneIsReadOrRefused() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QJsonValue, expected);
+        TeamScreen* screen = openTeam({});
+        QVERIFY(screen);
+        click(screen->findChild<QToolButton*>("inviter"));
+        auto* sheet = overlay<_InviteSheet>(f);
+        QVERIFY(sheet);
+        sheet->findChild<QLineEdit*>("nomInvite")->setText("Awa");
+        sweep::enter(sheet->findChild<QLineEdit*>(field), text);
+        click(sheet->findChild<QPushButton*>("genererCode"));
+        if (expected.isUndefined()) {
+            testenv::runPosted();
+            QVERIFY(!sweep::messageUnder(sheet, field).isEmpty());
+            QCOMPARE(f.issuedCount("/event/equipe/invitations", "POST"), 0);
+            QCOMPARE(f.nav()->currentOverlay(), sheet);
+            QVERIFY(env.urls->opened.isEmpty());
+            return;
+        }
+        QTRY_VERIFY(snack().startsWith("Code "));
+        const QJsonObject sent =
+            f.backend().requestsTo("/event/equipe/invitations", "POST").value(0).jsonObject();
+        QCOMPARE(sent.contains("telephone") ? sent.value("telephone") : sweep::absent,
+                 expected.isString() ? QJsonValue(text.trimmed()) : expected);
+        QCOMPARE(env.urls->opened.size(), 1);
+        const QString digits = expected.isString() ? expected.toString().remove('+') : QString();
+        QVERIFY2(digits.isEmpty() || env.urls->opened[0].path().endsWith(digits.mid(1)),
+                 qPrintable(env.urls->opened[0].path()));
     }
 
     void blankNameDoesNothing() {

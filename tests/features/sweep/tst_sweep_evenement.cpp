@@ -1,9 +1,13 @@
 #include "features/evenement/billetterie/billeterie_tab.h"
 #include "features/evenement/billetterie/billetterie_screen.h"
 #include "features/evenement/event_fixture.h"
+#include "features/evenement/screens/personnel_tab.h"
+#include "features/evenement/screens/prestataires_tab.h"
 #include "features/evenement/terrain/terrain_sheets.h"
 #include "support/form_sweep.h"
 #include "support/screen_grab.h"
+
+#include <QAbstractButton>
 
 using namespace Qt::StringLiterals;
 using sweep::refused;
@@ -15,6 +19,26 @@ class TstSweepEvenement : public QObject {
     Q_OBJECT
 
     EventFixture f;
+
+    // Pastes the row's text into the sheet's phone field, saves, and checks what the sheet kept.
+    void checkPhone(SheetScaffold* sheet, const QString& submit,
+                    const std::optional<std::optional<QString>>& kept) {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QJsonValue, expected);
+        sheet->findChild<QLineEdit*>(u"nom"_s)->setText(u"Koné"_s);
+        sweep::enter(sheet->findChild<QLineEdit*>(field), text);
+        QTest::mouseClick(sheet->findChild<QAbstractButton*>(submit), Qt::LeftButton);
+        if (expected.isUndefined()) {
+            QVERIFY(!sweep::messageUnder(sheet, field).isEmpty());
+            QVERIFY(!kept);
+            return;
+        }
+        QVERIFY(kept);
+        // Read, the number is kept as the user wrote it, trimmed.
+        QCOMPARE(kept->has_value() ? QJsonValue(**kept) : sweep::absent,
+                 expected.isString() ? QJsonValue(text.trimmed()) : expected);
+    }
 
 private slots:
     void init() {
@@ -112,6 +136,27 @@ private slots:
         }
         QVERIFY(saved);
         QCOMPARE(QJsonValue(saved->quantite), expected);
+    }
+
+    // The phone of a staff member or a provider, kept on the device: an
+    // optional number, refused under its field when it is no number (its
+    // digits alone would make another number), kept as written when it reads.
+    void staffPhone_data() {
+        sweep::columns();
+        sweep::phoneRows(u"telephone"_s, sweep::Need::optional);
+    }
+    void staffPhone() {
+        std::optional<std::optional<QString>> kept; // the phone saved, once the sheet saves
+        auto* sheet = f.open(
+            new _AddPersonnelSheet(u"r1"_s, [&kept](const PersonnelMembre& m) { kept = m.telephone; }));
+        checkPhone(sheet, u"ajouterMembre"_s, kept);
+    }
+    void providerPhone_data() { staffPhone_data(); }
+    void providerPhone() {
+        std::optional<std::optional<QString>> kept;
+        auto* sheet =
+            f.open(new _AddPrestataireSheet(u"r1"_s, [&kept](const Prestataire& p) { kept = p.telephone; }));
+        checkPhone(sheet, u"ajouterPrestataire"_s, kept);
     }
 
     // A look by eye: an online event's rows refused, under 900 px.

@@ -8,6 +8,7 @@
 #include "features/commande_table/catalogue/produit_form.h"
 #include "features/commande_table/commande.h"
 #include "features/commande_table/menu_providers.h"
+#include "features/commande_table/stored_figure.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/palette_style.h"
@@ -128,7 +129,8 @@ void _ProduitTile::paint(RowCanvas& canvas, const QJsonObject& produit) const {
     const QRect menu(box.right() - kTilePad - 28, box.center().y() - 14, 28, 28);
     canvas.icon("menu", menu, icons::moreVert, 20, c.textMuted);
     const QFont priceFont = RowCanvas::font(base, 14, QFont::Bold);
-    const QString prix = fcfa(produitPrix(produit));
+    // As stored: a price with decimals or written as text is not shown as another figure.
+    const QString prix = stored::fcfaText(produit.value("prix"_L1));
     const int priceWidth = std::min(RowCanvas::textWidth(priceFont, prix), box.width() / 3);
     const QRect price(menu.left() - 8 - priceWidth, box.top(), priceWidth, box.height());
     canvas.text("prix", price, prix, priceFont, c.textPrimary, Qt::AlignRight | Qt::AlignVCenter);

@@ -46,10 +46,6 @@ QString produitCategorie(const QJsonObject& produit) {
     return absent(value) ? u"autre"_s : textForm(value);
 }
 
-double produitPrix(const QJsonObject& produit) {
-    return produit.value("prix"_L1).toDouble(0);
-}
-
 QStringList produitImages(const QJsonObject& produit) {
     QStringList images;
     for (const QJsonValue& image : produit.value("images"_L1).toArray())

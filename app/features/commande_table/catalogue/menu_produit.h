@@ -29,7 +29,6 @@ const MenuCategorie* categorieOf(const QString& key);
 // The value of `key` in text form (a number by its digits); empty when absent or null.
 QString produitText(const QJsonObject& produit, const QString& key);
 QString produitCategorie(const QJsonObject& produit); // "autre"
-double produitPrix(const QJsonObject& produit);       // 0
 QStringList produitImages(const QJsonObject& produit);
 bool produitDisponible(const QJsonObject& produit); // true unless false
 // The record's "id" when it is a text, else none.

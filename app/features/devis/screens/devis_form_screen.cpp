@@ -219,7 +219,10 @@ DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
       m_conditions(new QPlainTextEdit(m_base.conditions)),
       m_saveButton(new QPushButton(u"Enregistrer le devis"_s)) {
     QVBoxLayout* column = m_page->column();
-    m_clientTel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    // A number kept before the rule is shown and kept as it is while untouched.
+    acceptPhone(m_clientTel);
+    if (!m_base.clientTel.isEmpty())
+        showStoredPhone(m_clientTel, m_base.clientTel);
     m_clientEmail->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     acceptWhole(m_nbInvites, kInvites);
     acceptWhole(m_validite, kValidite);

@@ -4,6 +4,7 @@
 #include "core/format/bidi_text.h"
 #include "core/models/team_providers.h"
 #include "features/employees/team_invite.h"
+#include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
@@ -240,8 +241,10 @@ _InviteSheet::_InviteSheet(AfterCreation afterCreation, QWidget* parent)
     m_phone->setParent(this);
     m_phone->setAccessibleName(QStringLiteral("Numéro WhatsApp"));
     m_phone->setPlaceholderText(QStringLiteral("Ex: 07 07 00 00 00"));
-    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    column()->addWidget(m_phone);
+    // The link keeps the digits alone: what is no number is refused, never sent to other digits.
+    acceptPhone(m_phone);
+    m_phoneField = new CaptionedField(QString(), m_phone, this);
+    column()->addWidget(m_phoneField);
     column()->addWidget(textLabel(QStringLiteral("Le code sera envoyé directement à ce numéro sur WhatsApp."),
                                   TextStyle::BodySmall, this));
     column()->addWidget(textLabel(QStringLiteral("Poste / rôle"), TextStyle::TitleMedium, this));
@@ -285,7 +288,7 @@ void _InviteSheet::setBusy(bool busy) {
 
 QCoro::Task<> _InviteSheet::_creer() {
     const QString nom = m_name->text().trimmed();
-    if (nom.isEmpty() || m_busy)
+    if (nom.isEmpty() || m_busy || !m_phoneField->validate())
         co_return;
     setBusy(true);
     QPointer<_InviteSheet> self(this);

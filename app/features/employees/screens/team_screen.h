@@ -15,6 +15,7 @@
 #include <optional>
 
 class BusyButton;
+class CaptionedField;
 class QLineEdit;
 
 class QPushButton;
@@ -66,6 +67,7 @@ private:
     AfterCreation m_afterCreation;
     QLineEdit* m_name;
     QLineEdit* m_phone;
+    CaptionedField* m_phoneField; // says under the number why it is no phone number
     QList<QPushButton*> m_chips;
     BusyButton* m_create;
     EmployeeRole m_role = EmployeeRole::caissier;

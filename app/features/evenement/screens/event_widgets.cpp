@@ -4,6 +4,8 @@
 #include "core/json/json_text.h"
 #include "features/evenement/event_icons.h"
 #include "ui/documents/qr_code.h"
+#include "ui/kit/captioned_field.h"
+#include "ui/kit/inputs.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -388,6 +390,12 @@ QLineEdit* iconField(QLineEdit* edit, const QString& name, const QString& captio
     edit->setPlaceholderText(caption);
     edit->addAction(materialQIcon(icon, AppColors::textMuted(), 18), QLineEdit::LeadingPosition);
     return edit;
+}
+
+CaptionedField* phoneField(QLineEdit* edit, const QString& name, const QString& caption) {
+    iconField(edit, name, caption, event_icons::phone);
+    acceptPhone(edit);
+    return new CaptionedField(QString(), edit);
 }
 
 QWidget* chipFlow(qsizetype count, const std::function<Chip*(qsizetype)>& make,

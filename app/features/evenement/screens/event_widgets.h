@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class CaptionedField;
 class QLabel;
 class QLayout;
 class QLineEdit;
@@ -175,6 +176,10 @@ std::optional<QString> optionalText(const QString& raw);
 // The pieces of the staff's and suppliers' add sheets.
 // A line edit named `name`, its caption as placeholder, `icon` at its start.
 QLineEdit* iconField(QLineEdit* edit, const QString& name, const QString& caption, char32_t icon);
+// An optional phone number in an iconField under the phone rule: what is no
+// number (letters, dashes, digits of another script, an invisible mark) is
+// refused under it, and validate() says so before the sheet keeps it.
+CaptionedField* phoneField(QLineEdit* edit, const QString& name, const QString& caption);
 // Chips side by side, wrapping: make(i) builds the i-th of `count`, which joins
 // `chips`; a click on it calls choose(i).
 QWidget* chipFlow(qsizetype count, const std::function<Chip*(qsizetype)>& make,

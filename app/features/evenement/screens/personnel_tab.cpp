@@ -208,8 +208,8 @@ _AddPersonnelSheet::_AddPersonnelSheet(QString reservationId, Save save, QWidget
     names->addWidget(iconField(m_prenom, u"prenom"_s, u"Prénom"_s, event_icons::person), 1);
     names->addWidget(iconField(m_nom, u"nom"_s, u"Nom *"_s, event_icons::person), 1);
     body->addLayout(names);
-    body->addWidget(iconField(m_telephone, u"telephone"_s, u"Téléphone"_s, event_icons::phone));
-    m_telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_telephoneField = phoneField(m_telephone, u"telephone"_s, u"Téléphone"_s);
+    body->addWidget(m_telephoneField);
 
     body->addWidget(textLabel(u"Poste"_s, TextStyle::TitleSmall));
     const QList<RolePersonnel>& roles = RolePermissions::all();
@@ -257,7 +257,7 @@ void _AddPersonnelSheet::_pickTime(QLineEdit* field) {
 
 void _AddPersonnelSheet::_submit() {
     const QString nom = m_nom->text().trimmed();
-    if (nom.isEmpty())
+    if (nom.isEmpty() || !m_telephoneField->validate()) // a refused number is said under it
         return;
     PersonnelMembre m = personnel_tab::nouveauMembre(m_reservationId);
     m.nom = nom;

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class CaptionedField;
 class QLineEdit;
 class QPushButton;
 
@@ -81,6 +82,7 @@ private:
     QLineEdit* m_prenom;
     QLineEdit* m_nom;
     QLineEdit* m_telephone;
+    CaptionedField* m_telephoneField;
     QLineEdit* m_arrivee;
     QLineEdit* m_depart;
     QList<QAbstractButton*> m_chips;

@@ -303,8 +303,10 @@ _AddPrestataireSheet::_AddPrestataireSheet(QString reservationId, Add add, QWidg
         },
         [this](qsizetype i) { chooseType(PH::types()[i]); }, m_typeChips));
     auto* contact = new QHBoxLayout;
-    contact->addWidget(field(m_telephone, u"telephone"_s, u"Téléphone"_s, event_icons::phone), 1);
-    contact->addWidget(field(m_email, u"email"_s, u"Email"_s, event_icons::email), 1);
+    m_telephone->setToolTip(u"Téléphone"_s);
+    m_telephoneField = phoneField(m_telephone, u"telephone"_s, u"Téléphone"_s);
+    contact->addWidget(m_telephoneField, 1, Qt::AlignTop);
+    contact->addWidget(field(m_email, u"email"_s, u"Email"_s, event_icons::email), 1, Qt::AlignTop);
     body->addLayout(contact);
     auto* money = new QHBoxLayout;
     acceptAmount(m_montant);
@@ -362,7 +364,8 @@ void _AddPrestataireSheet::_pickTime() {
 void _AddPrestataireSheet::_submit() {
     const QString nom = m_nom->text().trimmed();
     const AmountReading montant = amountIn(m_montant);
-    if (nom.isEmpty() || !montant.refusal.isEmpty()) // the refusal stands under the amount
+    // A refused number is said under it; the amount's refusal stands under the amount.
+    if (nom.isEmpty() || !m_telephoneField->validate() || !montant.refusal.isEmpty())
         return;
     Prestataire p = prestataires_tab::nouveau(m_reservationId);
     p.nom = nom;

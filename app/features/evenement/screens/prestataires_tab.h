@@ -9,6 +9,7 @@
 #include <QHash>
 #include <functional>
 
+class CaptionedField;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -82,6 +83,7 @@ private:
     StatutPaiement m_statut = StatutPaiement::nonPaye;
     QLineEdit* m_nom;
     QLineEdit* m_telephone;
+    CaptionedField* m_telephoneField;
     QLineEdit* m_email;
     QLineEdit* m_montant;
     QLineEdit* m_arrivee;

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
+#include "core/format/stored_amount.h"
 #include "core/services/network_image.h"
 #include "core/session/session_generation.h"
 #include "features/pos/backoffice/backoffice_icons.h"
@@ -190,7 +191,7 @@ void ProduitTilePainter::paint(RowCanvas& canvas, const Produit& p) const {
     const QRect menu(box.right() - 12 - 28, box.center().y() - 14, 28, 28);
     canvas.icon("menu", menu, icons::moreVert, 20, c.textMuted);
     const QFont priceFont = RowCanvas::font(base, 14, QFont::Bold);
-    const QString prix = fcfa(p.prix);
+    const QString prix = fcfaAsStored(p.prix);
     const int pw = RowCanvas::textWidth(priceFont, prix);
     const QRect price(menu.left() - 8 - pw, box.top(), pw, box.height());
     canvas.text("prix", price, prix, priceFont, c.gold, Qt::AlignRight | Qt::AlignVCenter);

@@ -1,6 +1,7 @@
 #include "features/pos/selling/produit_grid.h"
 
 #include "core/format/money_formatter.h"
+#include "core/format/stored_amount.h"
 #include "features/pos/selling/emoji_pictures.h"
 
 #include <QFontMetrics>
@@ -249,7 +250,7 @@ void _ProduitCard::paint(RowCanvas& canvas, const Produit& produit) const {
     const QRect name(box.left() + pad, header.bottom() + pad, box.width() - 2 * pad, f.nameHeight);
     canvas.text("nom", name, produit.nom, f.name, rupture ? c.textMuted : c.textPrimary);
     const QRect price(name.left(), name.bottom() + 3, name.width(), f.priceHeight);
-    canvas.text("prix", price, moneyFormatter(QString()).format(produit.prix).trimmed() + u" F"_s, f.price,
+    canvas.text("prix", price, moneyAsStored(produit.prix, QString()).trimmed() + u" F"_s, f.price,
                 auPanier ? c.gold : c.textPrimary);
 }
 

@@ -289,6 +289,23 @@ private slots:
             << "\U0001F37D\uFE0F Plat"
             << "\U0001F37D\uFE0F"
             << "1 500 FCFA" << false;
+        // A stored price is shown as it is stored, never as another figure.
+        QTest::newRow("price with decimals") << produit("g", {{"prix", 2500.75}}) << "Garba"
+                                             << "\U0001F37D\uFE0F Plat"
+                                             << "\U0001F37D\uFE0F"
+                                             << "2 500,75 FCFA" << false;
+        QTest::newRow("price written as text") << produit("h", {{"prix", "2500"}}) << "Garba"
+                                               << "\U0001F37D\uFE0F Plat"
+                                               << "\U0001F37D\uFE0F"
+                                               << "2 500 FCFA" << false;
+        QTest::newRow("price no figure holds") << produit("i", {{"prix", "sur demande"}}) << "Garba"
+                                               << "\U0001F37D\uFE0F Plat"
+                                               << "\U0001F37D\uFE0F"
+                                               << "sur demande" << false;
+        QTest::newRow("null price") << produit("j", {{"prix", QJsonValue::Null}}) << "Garba"
+                                    << "\U0001F37D\uFE0F Plat"
+                                    << "\U0001F37D\uFE0F"
+                                    << "0 FCFA" << false;
         QTest::newRow("hostile name stays plain")
             << produit("f", {{"nom", "<img src=/etc/x.png><b>X</b>"}}) << "<img src=/etc/x.png><b>X</b>"
             << "\U0001F37D\uFE0F Plat"

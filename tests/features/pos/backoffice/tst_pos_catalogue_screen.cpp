@@ -126,6 +126,16 @@ private slots:
         QCOMPARE(screen->list()->paintedRow(3).value(u"stock"_s).color, c.textMuted);
     }
 
+    // A price held with decimals is shown with them, never as a whole amount it is not.
+    void tilesShowThePriceAsHeld() {
+        QJsonObject decimal = produit(u"1"_s, u"Libre"_s);
+        decimal.insert(u"prix"_s, 2500.75);
+        f.backend().setCollection(kProduits, {decimal, produit(u"2"_s, u"Plein"_s, 10)});
+        auto* screen = open(f);
+        QCOMPARE(tiles(screen), (QStringList{u"Libre | Boisson |  | 2\u202F500,75\u00A0FCFA"_s,
+                                             u"Plein | Boisson | Stock: 10 | 1\u202F500\u00A0FCFA"_s}));
+    }
+
     // A product's photo fills its thumbnail once read; without one, or when it
     // cannot be read, the category's emoji stays.
     void photosFillTheirThumbnails() {

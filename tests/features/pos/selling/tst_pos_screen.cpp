@@ -1,5 +1,6 @@
 #include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
+#include "core/format/stored_amount.h"
 #include "features/pos/cashin/cashin_flow.h"
 #include "features/pos/cashin/encaisser_sheet.h"
 #include "features/pos/pos_routes.h"
@@ -560,6 +561,9 @@ private slots:
                                             << prixChange(u"Bière"_s, 1000, 600);
         QTest::newRow("price of a product in no order")
             << u"sync"_s << u"p5"_s << u"prix"_s << QJsonValue(350) << 2500.0 << QString();
+        // Shown as the catalogue holds it ("350,5 F"), not as the whole amount it is not.
+        QTest::newRow("price with decimals of a product in no order")
+            << u"sync"_s << u"p5"_s << u"prix"_s << QJsonValue(350.5) << 2500.0 << QString();
         QTest::newRow("stock only") << u"sync"_s << u"p2"_s << u"stock"_s << QJsonValue(3) << 2500.0
                                     << QString();
         QTest::newRow("name only") << u"back"_s << u"p2"_s << u"nom"_s << QJsonValue(u"Bière blonde"_s)
@@ -603,7 +607,7 @@ private slots:
         QTRY_VERIFY(s->produits() == held);
         if (id == u"p5"_s || field == u"prix"_s)
             QTRY_COMPARE(s->grid()->paintedRow(indexOf(s, id)).value(u"prix"_s).text,
-                         moneyFormatter(QString()).format(value.toDouble()).trimmed() + u" F"_s);
+                         moneyAsStored(value.toDouble(), QString()).trimmed() + u" F"_s);
         QTRY_COMPARE(s->_totalBrut(), total);
         QCOMPARE(panelLabel(s, u"totalNet"_s)->text(), moneyFormatter(u"FCFA"_s).format(total));
         QCOMPARE(s->prixMisAJourShown(), note.isEmpty() ? QString() : u"Prix mis à jour : "_s + note);
