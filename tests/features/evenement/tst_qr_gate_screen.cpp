@@ -923,6 +923,11 @@ private slots:
         EventFixture::store(reservation, {ticket(u"TKT_65f0c2a1_ENTRÉEVIP_17812345678901234"_s)});
         if (twin)
             EventFixture::store(other, {ticket(u"TKT_65F0C2A1_ENTREEVIP_17812345678901234"_s)});
+        // The backend never saw these tickets, whatever their case.
+        f.backend().route("POST", "/event/qr/scanner", [this](const FakeRequest& request) {
+            scannerBodies << request.json().toObject();
+            return FakeResponse::json(QJsonObject{{"succes", false}, {"details", "Badge inconnu"}});
+        });
         platform::setScannerFactory(nullptr);
         QrGateScreen* gate = openScanning();
         QVERIFY(gate);
@@ -935,6 +940,12 @@ private slots:
         QCOMPARE(scanned(reservation), admitted);
         if (twin)
             QVERIFY(!scanned(other));
+        // Refused online: unknown on the device only when no ticket of the
+        // device matches it; two it cannot tell apart keep the backend's words.
+        const _ScanResult refused =
+            twin ? _ScanResult{false, u"Ticket"_s, std::nullopt, u"Badge inconnu"_s, false} : unknownTicket();
+        if (!admitted)
+            QCOMPARE(*gate->result(), refused);
         QCOMPARE(scannerBodies.isEmpty(), admitted);
     }
 

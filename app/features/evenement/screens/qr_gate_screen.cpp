@@ -651,7 +651,7 @@ QCoro::Task<> QrGateScreen::check(QString code) {
             // earlier one: a copy of a code scanned again gets the backend's own answer.
             const QJsonValue answer = co_await apiClient().post(
                 u"/event/qr/scanner"_s, body, ApiClient::kDefaultTimeout, ApiClient::newIdempotencyKey());
-            result = gate_checkin::scanAnswered(code, ticket ? gate_checkin::fromTicketAnswer(answer)
+            result = gate_checkin::scanAnswered(code, ticket ? gate_checkin::fromTicketAnswer(code, answer)
                                                              : gate_checkin::fromAnswer(answer));
         } catch (...) {
             gate_checkin::scanFailed(code, std::current_exception());
