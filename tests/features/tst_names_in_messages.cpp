@@ -3,6 +3,7 @@
 #include "features/bilan/screens/bilan_screen.h"
 #include "features/commande_table/tables/tables_qr_pdf.h"
 #include "features/crm/screens/prospect_detail_screen.h"
+#include "features/devis/devis_pdf_generator.h"
 #include "features/documents/tavik_document_pdf.h"
 #include "features/employees/team_invite.h"
 #include "features/evenement/billetterie/billetterie_api.h"
@@ -11,15 +12,18 @@
 #include "features/evenement/gate_checkin.h"
 #include "features/evenement/screens/inviter_membre_sheet.h"
 #include "features/evenement/screens/prestataires_tab.h"
+#include "features/pos/backoffice/historique_data.h"
 #include "features/pos/cashin/tickets_screen.h"
 #include "features/pos/cashin/whatsapp_recu_dialog.h"
 #include "features/pos/screens/pos_dashboard_pos_screen.h"
+#include "features/pos/screens/pos_home_screen.h"
 #include "features/promotions/promotion.h"
 #include "features/reservations/badge_pdf_generator.h"
 #include "features/reservations/online/booking_link.h"
 #include "features/reservations/online/booking_qr_poster.h"
 #include "features/reservations/reservation_detail.h"
 #include "features/reservations/reservation_export.h"
+#include "features/reservations/reservation_pdf_generator.h"
 #include "features/reservations/screens/badge_detail_sheet.h"
 
 #include <QTest>
@@ -54,14 +58,22 @@ int openAt(const QString& line, qsizetype at) {
 
 // A text built around one outside name: the line of it that holds `key`,
 // and what follows the name on that line (empty: the name ends the line).
+// A builder that cuts a long name short shows its start isolated.
 struct Builder {
     std::function<QString(const QString& name)> text;
     QString key;
     QString after;
+    bool cut = false;
 };
 
 QJsonObject resaNamed(const QString& name) {
     return {{"nomEvenement", name}, {"reference", "RES-1"}, {"dateDebut", "2026-12-26T18:00:00"}};
+}
+
+QJsonObject resaReferenced(const QString& reference) {
+    QJsonObject r = resaNamed(u"Gala"_s);
+    r.insert("reference", reference);
+    return r;
 }
 
 const QList<std::pair<const char*, Builder>>& builders() {
@@ -215,6 +227,38 @@ const QList<std::pair<const char*, Builder>>& builders() {
               return promotion::targetLabel({{"label", n}, {"zone", "Terrasse"}});
           },
           u"Terrasse"_s, u" — "_s}},
+        {"till deletion question",
+         {[](const QString& n) { return pos_home::questionSuppression(n); }, u"sera supprimée"_s,
+          u" » sera"_s, true}},
+        {"till unsent sales",
+         {[](const QString& n) { return pos_home::ventesNonEnvoyees(3, n); }, u"vente(s)"_s, u" » n'ont"_s,
+          true}},
+        {"cancelled sale, stock not given back",
+         {[](const QString& n) {
+              return historique::messageStockNonRendu({n, u"Bière"_s}, false, {});
+          },
+          u"stock non remis"_s, u", "_s, true}},
+        {"cancelled sale, stock not given back yet",
+         {[](const QString& n) {
+              return historique::messageStockNonRendu({u"Eau"_s, n}, true, u"Erreur simulée"_s);
+          },
+          u"stock n'a pas"_s, u") : "_s, true}},
+        {"team invitation sent again",
+         {[](const QString& n) {
+              Invitation inv;
+              inv.nom = n;
+              return team_invite::renvoyee(inv);
+          },
+          u"renvoyé"_s, QString()}},
+        {"team role sheet",
+         {[](const QString& n) {
+              EquipeMembre m;
+              m.nom = n;
+              return team_invite::titreRole(m);
+          },
+          u"Modifier le rôle"_s, QString()}},
+        {"team removal question",
+         {[](const QString& n) { return team_invite::titreRetrait(n); }, u"Retirer"_s, u" ?"_s}},
         {"gate staff",
          {[](const QString& n) {
               EventFixture::store(u"personnel_r1"_s, {EventFixture::membre("42", n)});
@@ -265,6 +309,21 @@ const QList<std::pair<const char*, Builder>>& builders() {
               d.numero = n;
               return TavikDocumentPdf::document(d).title();
           },
+          QString(), QString()}},
+        {"quote file",
+         {[](const QString& n) {
+              Devis d;
+              d.reference = n;
+              return DevisPdfGenerator::devis(d, u"Awa"_s).title();
+          },
+          QString(), QString()}},
+        {"contract file",
+         {[](const QString& n) {
+              return ReservationPdfGenerator::contrat(resaReferenced(n), u"Awa"_s).title();
+          },
+          QString(), QString()}},
+        {"invoice file",
+         {[](const QString& n) { return ReservationPdfGenerator::facture(resaReferenced(n)).title(); },
           QString(), QString()}},
         {"table QR file",
          {[](const QString& n) {
@@ -321,7 +380,10 @@ private slots:
                 line = l;
                 break;
             }
-        QVERIFY2(line.contains(isolated(name)), qPrintable(u"name not isolated in: "_s + text));
+        const QString shown = b.cut && !line.contains(isolated(name))
+                                  ? QString(kFirstStrongIsolate + balancedDirections(name).left(12))
+                                  : isolated(name);
+        QVERIFY2(line.contains(shown), qPrintable(u"name not isolated in: "_s + text));
         const qsizetype at = b.after.isEmpty() ? line.size() : line.lastIndexOf(b.after);
         QVERIFY2(at >= 0, qPrintable(u"« "_s + b.after + u" » missing from: "_s + line));
         QVERIFY2(openAt(line, at) == 0, qPrintable(u"left open past the name: "_s + line));

@@ -182,6 +182,11 @@ private slots:
         for (const char16_t hidden : {0x034F, 0x180B, 0x3164, 0x115F, 0xFFA0, 0x00AD, 0xFE0F})
             QTest::addRow("invisible U+%04X", unsigned(hidden))
                 << u"Salle"_s + QChar(hidden) + u" Akwaba"_s + QChar(hidden) << "Salle Akwaba";
+        // Past U+FFFF: a tag letter and its end, a variation selector, a shorthand format control.
+        for (const char32_t hidden : {U'\U000E0041', U'\U000E007F', U'\U000E0100', U'\U0001BCA0'})
+            QTest::addRow("invisible U+%05X", unsigned(hidden))
+                << u"Salle"_s + QString::fromUcs4(&hidden, 1) + u" Akwaba"_s + QString::fromUcs4(&hidden, 1)
+                << "Salle Akwaba";
         // "." is the folder itself, "" no name at all.
         const QStringList none{u"."_s, u".."_s, u"...."_s, u" . "_s, u"\u0001\u0002"_s, u"\u200B\u202E"_s};
         for (qsizetype i = 0; i < none.size(); ++i)

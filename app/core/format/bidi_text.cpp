@@ -176,3 +176,11 @@ QString initialOf(const QString& name) {
     }
     return QStringLiteral("?");
 }
+
+QString isolatedEach(const QStringList& texts, const QString& separator) {
+    QStringList out;
+    out.reserve(texts.size());
+    for (const QString& text : texts)
+        out << isolated(text);
+    return out.join(separator);
+}

@@ -3,6 +3,7 @@
 #include "platform/direction_control.h"
 
 #include <QString>
+#include <QStringList>
 
 // Text of both directions on one line. A name, a title or any text from the
 // data set among French words or figures is put between the Unicode isolates
@@ -21,6 +22,9 @@ inline constexpr QChar kPopDirectionalIsolate(0x2069);
 // would swallow what follows), and a text of several paragraphs has each
 // isolated on its own. A name pasted with its marks keeps the look they give it.
 QString isolated(const QString& text);
+// `texts` each isolated, joined by `separator`: outside names listed in a
+// sentence, where one name's marks would otherwise reach the next.
+QString isolatedEach(const QStringList& texts, const QString& separator);
 // `text` with its embeddings, overrides and isolates balanced as isolated()
 // balances them, without the isolate around it.
 QString balancedDirections(const QString& text);

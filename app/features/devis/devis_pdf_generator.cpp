@@ -175,7 +175,7 @@ Document DevisPdfGenerator::devis(const Devis& d, const QString& nomPrestataire)
     blocks << flexible() << keptWithNext(std::make_shared<Rule>(colors::rule, 0.5)) << space(4)
            << text(u"Merci de votre confiance — TAVIK EVENT"_s, notoItalic(8, colors::muted),
                    Qt::AlignHCenter);
-    return Document(PageSpec::a4(kMargin), u"Devis — "_s + d.reference, column(blocks));
+    return Document(PageSpec::a4(kMargin), u"Devis — "_s + isolated(d.reference), column(blocks));
 }
 
 QCoro::Task<QByteArray> DevisPdfGenerator::generateDevis(Devis d, QString nomPrestataire) {

@@ -28,6 +28,18 @@ std::optional<QString> _waNumber(const std::optional<QString>& telephone) {
     return QStringLiteral("225") + digits;
 }
 
+QString renvoyee(const Invitation& invitation) {
+    return QStringLiteral("Message renvoyé à ") + isolated(invitation.nom);
+}
+
+QString titreRole(const EquipeMembre& membre) {
+    return QStringLiteral("Modifier le rôle de ") + isolated(membre.nom);
+}
+
+QString titreRetrait(const QString& nom) {
+    return QStringLiteral("Retirer ") + isolated(nom) + QStringLiteral(" ?");
+}
+
 QString message(const Invitation& invitation) {
     const QString label = employee_role::label(invitation.role);
     return QStringList{

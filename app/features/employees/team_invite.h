@@ -17,6 +17,11 @@ std::optional<QString> _waNumber(const std::optional<QString>& telephone);
 
 // The invitation's WhatsApp message (bold and italic in WhatsApp's marks).
 QString message(const Invitation& invitation);
+// The snack once the invitation went again, and the title of the sheet changing a member's role.
+QString renvoyee(const Invitation& invitation);
+QString titreRole(const EquipeMembre& membre);
+// The title of the question asked before the member named `nom` is removed.
+QString titreRetrait(const QString& nom);
 
 enum class Sent { whatsApp, clipboard };
 // Copies the code to the clipboard, then opens WhatsApp's click-to-chat link

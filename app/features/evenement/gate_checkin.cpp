@@ -221,7 +221,7 @@ _ScanResult fromAnswer(const QJsonValue& answer) {
             optText(u"typeBadge"_s), optText(u"details"_s), false};
 }
 
-_ScanResult fromTicketAnswer(const QJsonValue& answer) {
+_ScanResult fromTicketAnswer(const QString& code, const QJsonValue& answer) {
     _ScanResult result = fromAnswer(answer);
     // A refusal with a reason of the backend's own (an unknown or closed
     // event, already used) says that reason. A bare refusal, or one that only
@@ -234,7 +234,7 @@ _ScanResult fromTicketAnswer(const QJsonValue& answer) {
     const QString reason = o.value(u"details"_s).toString().simplified();
     if (result.success || o.value(u"nom"_s).isString())
         return result;
-    if (reason.isEmpty() || unknown.match(reason).hasMatch())
+    if ((reason.isEmpty() || unknown.match(reason).hasMatch()) && !billetterie_tab::venduIci(code))
         return failure(u"Ticket inconnu"_s,
                        u"Ticket inconnu sur cet appareil : il a pu être vendu sur un autre appareil"_s);
     result.name = u"Ticket"_s; // what was refused, beside the backend's reason

@@ -41,12 +41,14 @@ std::optional<CheckIn> ticket(const QString& code, const QDateTime& now);
 
 // The result of a backend answer to an online check ("succes" must be the boolean true).
 _ScanResult fromAnswer(const QJsonValue& answer);
-// The same for a ticket code ("TKT_…") no ticket office of the device sold: a
-// refusal that names nobody and gives no reason but the code being unknown
-// ("Badge inconnu") says so in a ticket's words (tickets live on the device
-// that sold them, so it may come from another one), not a badge's; any other
-// reason ("Événement inconnu") is the backend's own, shown as it is.
-_ScanResult fromTicketAnswer(const QJsonValue& answer);
+// The same for a ticket code ("TKT_…") not checked on the device: a refusal
+// that names nobody and gives no reason but the code being unknown ("Badge
+// inconnu") says so in a ticket's words (tickets live on the device that sold
+// them, so it may come from another one), not a badge's, unless a ticket
+// office of the device did sell tickets the code may name (two it cannot tell
+// apart); any other reason ("Événement inconnu") is the backend's own, shown
+// as it is.
+_ScanResult fromTicketAnswer(const QString& code, const QJsonValue& answer);
 // The result of a failed online check.
 _ScanResult networkFailure(std::exception_ptr error);
 

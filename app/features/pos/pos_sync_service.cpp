@@ -433,12 +433,7 @@ PosSyncService::StockNonEcrit PosSyncService::stockNonEcrit(const QString& caiss
 
 QString PosSyncService::texteStockNonEcrit(const StockNonEcrit& stock) {
     // Each name isolated: an Arabic name would otherwise pull the words around it out of place.
-    const auto names = [](const QStringList& noms) {
-        QStringList out;
-        for (const QString& nom : noms)
-            out << isolated(nom);
-        return out.join(QStringLiteral(", "));
-    };
+    const auto names = [](const QStringList& noms) { return isolatedEach(noms, QStringLiteral(", ")); };
     QStringList parts;
     if (!stock.enAttente.isEmpty())
         parts << names(stock.enAttente) + QStringLiteral(" (en attente d'envoi)");

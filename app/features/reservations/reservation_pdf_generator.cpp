@@ -435,8 +435,8 @@ Document ReservationPdfGenerator::contrat(const QJsonObject& resa, const QString
         space(10),
         signatures(f, ownerName, signatureBytes),
     });
-    return Document(PageSpec::a4(kMargin).shrinkingTo(kMinScale), QStringLiteral("Contrat — ") + f.reference,
-                    body);
+    return Document(PageSpec::a4(kMargin).shrinkingTo(kMinScale),
+                    QStringLiteral("Contrat — ") + isolated(f.reference), body);
 }
 
 Document ReservationPdfGenerator::facture(const QJsonObject& resa) {
@@ -458,8 +458,8 @@ Document ReservationPdfGenerator::facture(const QJsonObject& resa) {
         centred(QStringLiteral("TAVIK EVENT — Gestion d'espaces événementiels en Côte d'Ivoire"),
                 italic(8, colors::muted)),
     });
-    return Document(PageSpec::a4(kMargin).shrinkingTo(kMinScale), QStringLiteral("Facture — ") + f.reference,
-                    body);
+    return Document(PageSpec::a4(kMargin).shrinkingTo(kMinScale),
+                    QStringLiteral("Facture — ") + isolated(f.reference), body);
 }
 
 QCoro::Task<QByteArray> ReservationPdfGenerator::generateContrat(QJsonObject resa, QString ownerName,

@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/devis/devis_pdf_generator.h"
 #include "support/foreign_names.h"
@@ -78,7 +79,7 @@ private slots:
             pdf.render(1, 80).save(dir + "/devis-pdf.png");
         QCOMPARE(pdf.pages(), 1);
         QVERIFY2(pdf.info("Page size").contains("(A4)"), qPrintable(pdf.info("Page size")));
-        QCOMPARE(pdf.info("Title"), "Devis — DEV-20261201-482");
+        QCOMPARE(pdf.info("Title"), "Devis — " + isolated("DEV-20261201-482"));
         const QString text = flat(pdf.text());
         for (const QString expected : {"TAVIKEVENT",
                                        "Gestiond'espacesévénementiels",

@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "core/providers/provider_container.h"
 #include "features/employees/screens/team_screen.h"
 #include "features/employees/team_invite.h"
@@ -320,7 +321,7 @@ private slots:
         TeamScreen* screen = openTeam({membre("1", "Inès", "PENDING", "serveur", true, "0707070707")});
         QVERIFY(screen);
         clickRow(screen->list(), 0, "renvoyer");
-        QTRY_COMPARE(snack(), QStringLiteral("Message renvoyé à Inès"));
+        QTRY_COMPARE(snack(), QStringLiteral("Message renvoyé à ") + isolated(QStringLiteral("Inès")));
         QCOMPARE(env.urls->opened.value(0).path(), QStringLiteral("/2250707070707"));
         QCOMPARE(env.clipboard->text(), QStringLiteral("TAV-1"));
     }
@@ -354,7 +355,8 @@ private slots:
         SheetScaffold* sheet = overlay<SheetScaffold>(f);
         QVERIFY(sheet);
         QCOMPARE(sheet->objectName(), QStringLiteral("roleSheet"));
-        QCOMPARE(sheet->title()->text(), QStringLiteral("Modifier le rôle de Awa"));
+        QCOMPARE(sheet->title()->text(),
+                 QStringLiteral("Modifier le rôle de ") + isolated(QStringLiteral("Awa")));
         if (fails)
             f.backend().failNext(403, "/event/equipe/2");
         click(sheet->findChild<QPushButton*>(chosen));
@@ -401,7 +403,9 @@ private slots:
         SheetScaffold* dialog = overlay<SheetScaffold>(f);
         QVERIFY(dialog);
         QCOMPARE(dialog->title()->text(),
-                 pending ? QStringLiteral("Retirer Inès ?") : QStringLiteral("Retirer Awa ?"));
+                 QStringLiteral("Retirer ") +
+                     isolated(pending ? QStringLiteral("Inès") : QStringLiteral("Awa")) +
+                     QStringLiteral(" ?"));
         if (fails)
             f.backend().failNext(500, "/event/equipe/" + id);
         click(dialog->findChild<QPushButton*>(answer));

@@ -33,6 +33,12 @@ const QString kArabicName =
     QStringLiteral("\u202E\u0639\u0627\u0626\u0634\u0629 \u2067\u0645\u062D\u0645\u062F\u2069 ") +
     QStringLiteral("\u0632\u064A\u0646\u0628 ").repeated(58) + QStringLiteral("\u2069");
 
+// A refusal's reason in Arabic, long enough to be cut on the card.
+const QString kArabicReason =
+    QStringLiteral("\u0627\u0644\u062A\u0630\u0643\u0631\u0629 \u0645\u0644\u063A\u0627\u0629 "
+                   "\u0648\u0644\u0627 \u064A\u0645\u0643\u0646 \u0627\u0644\u062F\u062E\u0648\u0644 ")
+        .repeated(20);
+
 // What the gate says of a ticket code no ticket office of the device sold.
 _ScanResult unknownTicket() {
     return {false, u"Ticket inconnu"_s, std::nullopt,
@@ -124,6 +130,9 @@ private slots:
             if (code == "TAVIK-long")
                 return FakeResponse::json(QJsonObject{
                     {"succes", true}, {"nom", kArabicName}, {"typeBadge", "VIP"}, {"details", kArabicName}});
+            if (code == "TAVIK-refus-long")
+                return FakeResponse::json(
+                    QJsonObject{{"succes", false}, {"nom", kArabicName}, {"details", kArabicReason}});
             if (code == "TAVIK-presse")
                 return FakeResponse::json(
                     QJsonObject{{"succes", true}, {"nom", "Kofi"}, {"typeBadge", "PRESSE"}});
@@ -388,12 +397,20 @@ private slots:
         QTest::newRow("two lists apart by case, neither exact") << u"PREST_RB_6"_s << QString();
         QTest::newRow("two members apart by case, exact") << u"PREST_r3_ab"_s << u"prestataires_r3/ab"_s;
         QTest::newRow("two members apart by case, neither exact") << u"PREST_r3_aB"_s << QString();
+        // Reservations "r1" and "r-1" differ by a sign, which no scanner's form drops.
+        QTest::newRow("a sign apart, exact") << u"PREST_r-1_7"_s << u"prestataires_r-1/7"_s;
+        QTest::newRow("a sign apart, upper case") << u"PREST_R-1_7\r\n"_s << u"prestataires_r-1/7"_s;
+        QTest::newRow("a sign apart, sign left out") << u"PREST_r1_7"_s << QString();
+        QTest::newRow("a sign apart, another sign") << u"PREST_r+1_7"_s << QString();
+        QTest::newRow("staff, no-break space and CRLF")
+            << u"PERS_rÉs-a1_1781234567890123\u00A0\r\n"_s << u"personnel_rÉs-a1/1781234567890123"_s;
+        QTest::newRow("staff, a sign before the member") << u"PERS_rÉs-a1_-1781234567890123"_s << QString();
     }
     void staffAndSupplierCodesAsScanned() {
         QFETCH(QString, typed);
         QFETCH(QString, checkedIn);
         const QStringList keys{u"personnel_rÉs-a1"_s, u"prestataires_r1"_s, u"prestataires_Rb"_s,
-                               u"prestataires_rB"_s, u"prestataires_r3"_s};
+                               u"prestataires_rB"_s,  u"prestataires_r3"_s, u"prestataires_r-1"_s};
         EventFixture::store(keys[0], {EventFixture::membre("1781234567890123", "Koné")});
         EventFixture::store(keys[1], {EventFixture::prestataire("5", "Son")});
         EventFixture::store(
@@ -402,6 +419,7 @@ private slots:
             keys[3], {EventFixture::prestataire("5", "Son"), EventFixture::prestataire("6", "Lumière")});
         EventFixture::store(
             keys[4], {EventFixture::prestataire("ab", "Son"), EventFixture::prestataire("AB", "Lumière")});
+        EventFixture::store(keys[5], {EventFixture::prestataire("7", "Traiteur")});
         QrGateScreen* gate = openScanning();
         QVERIFY(scan(gate, typed));
         QCOMPARE(gate->result()->success, !checkedIn.isEmpty());
@@ -427,6 +445,49 @@ private slots:
         f.backend().dropNext("/event/qr/scanner");
         QVERIFY(scan(gate, u"TAVIK-ok"_s));
         grabSizes(u"offline"_s);
+    }
+
+    // A long Arabic name and refusal reason, each cut to its lines (three and
+    // four), at a short, a tall and a narrow window, in the theme it was shown
+    // in and after a change of theme: every line they keep is given the height
+    // it needs, inside the card.
+    void resultCardHoldsEveryLine_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("860x600") << QSize(860, 600);
+        QTest::newRow("860x900") << QSize(860, 900);
+        QTest::newRow("420x900") << QSize(420, 900);
+    }
+    void resultCardHoldsEveryLine() {
+        QFETCH(QSize, size);
+        f.nav()->window()->resize(size);
+        QrGateScreen* gate = openScanning();
+        QVERIFY(scan(gate, u"TAVIK-refus-long"_s));
+        auto* card = gate->findChild<QWidget*>(u"resultat"_s);
+        QVERIFY(card && card->isVisible());
+        const QString dir = testenv::grabDir();
+        for (const bool dark : {false, true, false}) {
+            AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+            QTest::qWait(350); // the card slides in
+            for (const auto& [name, lines] : {std::pair(u"nom"_s, 3), std::pair(u"details"_s, 4)}) {
+                const auto* label = card->findChild<QLabel*>(name);
+                QCOMPARE(label->text().count(u'\n') + 1, lines);
+                // The lines as the label lays them out, each as tall as its fonts make it.
+                const QRect box = label->contentsRect();
+                const int needed =
+                    label->fontMetrics()
+                        .boundingRect(QRect(0, 0, box.width(), 10000), int(label->alignment()), label->text())
+                        .height();
+                QVERIFY2(box.height() >= needed,
+                         qPrintable(u"%1: %2 px given, %3 needed"_s.arg(name).arg(box.height()).arg(needed)));
+                QVERIFY(card->rect().contains(QRect(label->mapTo(card, QPoint()), label->size())));
+            }
+            QVERIFY(card->parentWidget()->rect().contains(card->geometry()));
+            if (!dir.isEmpty())
+                card->grab().save(u"%1/gate_card_%2x%3_%4.png"_s.arg(dir)
+                                      .arg(size.width())
+                                      .arg(size.height())
+                                      .arg(dark ? "dark" : "light"));
+        }
     }
 
     // A scan whose answer was lost, then a copy of the same invitation scanned:
@@ -862,6 +923,11 @@ private slots:
         EventFixture::store(reservation, {ticket(u"TKT_65f0c2a1_ENTRÉEVIP_17812345678901234"_s)});
         if (twin)
             EventFixture::store(other, {ticket(u"TKT_65F0C2A1_ENTREEVIP_17812345678901234"_s)});
+        // The backend never saw these tickets, whatever their case.
+        f.backend().route("POST", "/event/qr/scanner", [this](const FakeRequest& request) {
+            scannerBodies << request.json().toObject();
+            return FakeResponse::json(QJsonObject{{"succes", false}, {"details", "Badge inconnu"}});
+        });
         platform::setScannerFactory(nullptr);
         QrGateScreen* gate = openScanning();
         QVERIFY(gate);
@@ -874,6 +940,12 @@ private slots:
         QCOMPARE(scanned(reservation), admitted);
         if (twin)
             QVERIFY(!scanned(other));
+        // Refused online: unknown on the device only when no ticket of the
+        // device matches it; two it cannot tell apart keep the backend's words.
+        const _ScanResult refused =
+            twin ? _ScanResult{false, u"Ticket"_s, std::nullopt, u"Badge inconnu"_s, false} : unknownTicket();
+        if (!admitted)
+            QCOMPARE(*gate->result(), refused);
         QCOMPARE(scannerBodies.isEmpty(), admitted);
     }
 

@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/reservations/reservation_pdf_generator.h"
 #include "features/reservations/sample_reservation.h"
@@ -99,7 +100,8 @@ private slots:
         QCOMPARE(pdf.pages(), 1);
         QVERIFY2(pdf.info(QStringLiteral("Page size")).contains(QStringLiteral("(A4)")),
                  qPrintable(pdf.info(QStringLiteral("Page size"))));
-        QCOMPARE(pdf.info(QStringLiteral("Title")), QStringLiteral("Contrat — KRV-2025-0042"));
+        QCOMPARE(pdf.info(QStringLiteral("Title")),
+                 QStringLiteral("Contrat — ") + isolated(QStringLiteral("KRV-2025-0042")));
         const QString text = flat(pdf.text());
         const QStringList expected{
             "TAVIK EVENT",
@@ -158,7 +160,8 @@ private slots:
         const PdfProbe pdf(bytes);
         QCOMPARE(pdf.pages(), 1);
         QVERIFY(pdf.info(QStringLiteral("Page size")).contains(QStringLiteral("(A4)")));
-        QCOMPARE(pdf.info(QStringLiteral("Title")), QStringLiteral("Facture — KRV-2025-0042"));
+        QCOMPARE(pdf.info(QStringLiteral("Title")),
+                 QStringLiteral("Facture — ") + isolated(QStringLiteral("KRV-2025-0042")));
         const QString text = flat(pdf.text());
         const QStringList expected{
             "FACTURE",

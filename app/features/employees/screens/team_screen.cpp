@@ -68,7 +68,7 @@ QColor tint(QColor colour, double alpha) {
 
 // A yes-or-no question in a dialog; dismissing it counts as no.
 QCoro::Task<bool> confirmRemoval(QString name) {
-    auto* dialog = new SheetScaffold(QStringLiteral("Retirer ") + name + QStringLiteral(" ?"));
+    auto* dialog = new SheetScaffold(team_invite::titreRetrait(name));
     dialog->setObjectName(QStringLiteral("retirerDialog"));
     dialog->column()->addWidget(textLabel(QStringLiteral("Ce membre n'aura plus accès à votre espace."),
                                           TextStyle::BodyMedium, dialog));
@@ -526,7 +526,7 @@ bool TeamScreen::_envoyerWhatsApp(const Invitation& invitation) {
 QCoro::Task<> TeamScreen::_renvoyerInvitation(Invitation invitation) {
     const bool sent = _envoyerWhatsApp(invitation);
     if (sent && isOpen(QPointer<QWidget>(this)))
-        showSnackBar(QStringLiteral("Message renvoyé à ") + invitation.nom, SnackKind::Info);
+        showSnackBar(team_invite::renvoyee(invitation), SnackKind::Info);
     co_return;
 }
 
@@ -549,7 +549,7 @@ QCoro::Task<> TeamScreen::_retirer(EquipeMembre membre) {
 
 QCoro::Task<> TeamScreen::_showRoleSheet(EquipeMembre membre) {
     QPointer<QWidget> self(this);
-    auto* sheet = new SheetScaffold(QStringLiteral("Modifier le rôle de ") + membre.nom);
+    auto* sheet = new SheetScaffold(team_invite::titreRole(membre));
     sheet->setObjectName(QStringLiteral("roleSheet"));
     for (EmployeeRole role : employee_role::all()) {
         auto* row = new QPushButton(sheet);

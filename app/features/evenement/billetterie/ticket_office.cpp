@@ -155,22 +155,16 @@ bool sameTicket(const QString& scanned, const QString& stored, qsizetype prefix)
     return folded == asciiCapitals(sold->type) || folded == asciiCapitals(event_lists::asciiOnly(sold->type));
 }
 
-} // namespace
+struct Found {
+    QString reservationId;
+    QString codeQr;
+};
 
-std::optional<Entree> entrer(const QString& typed) {
-    const QString code = typed.trimmed();
-    if (!code.startsWith(u"TKT_"_s, Qt::CaseInsensitive))
-        return std::nullopt;
-    // The code names its reservation by the id's first 8 characters only, the
-    // case of their letters lost when a scanner types with Caps Lock on. A
-    // ticket matched that way is admitted only when no other ticket of the
-    // device matches: an id whose letters differ only in case is another
-    // reservation's.
-    struct Found {
-        QString reservationId;
-        QString codeQr;
-    };
+// The tickets of the device `code` (trimmed) may name.
+QList<Found> ticketsNamed(const QString& code) {
     QList<Found> matches;
+    if (!code.startsWith(u"TKT_"_s, Qt::CaseInsensitive))
+        return matches;
     for (const QString& key : platform::preferences().keys()) {
         if (!key.startsWith(kVentes.prefix()))
             continue;
@@ -182,6 +176,23 @@ std::optional<Entree> entrer(const QString& typed) {
             if (sameTicket(code, t.codeQr, prefix.size()))
                 matches.append({reservationId, t.codeQr});
     }
+    return matches;
+}
+
+} // namespace
+
+bool venduIci(const QString& code) {
+    return !ticketsNamed(code.trimmed()).isEmpty();
+}
+
+std::optional<Entree> entrer(const QString& typed) {
+    const QString code = typed.trimmed();
+    // The code names its reservation by the id's first 8 characters only, the
+    // case of their letters lost when a scanner types with Caps Lock on. A
+    // ticket matched that way is admitted only when no other ticket of the
+    // device matches: an id whose letters differ only in case is another
+    // reservation's.
+    const QList<Found> matches = ticketsNamed(code);
     const std::optional<Found> chosen = event_lists::pickScanned(
         matches, [&](const Found& f) { return f.codeQr == code; }, [](const Found&) { return true; });
     if (!chosen)

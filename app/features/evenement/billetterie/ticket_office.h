@@ -78,6 +78,9 @@ struct Entree {
     bool first = false;
 };
 std::optional<Entree> entrer(const QString& code);
+// Whether a ticket office of the device sold a ticket `code` may name: one
+// entrer finds, or two or more it cannot tell apart.
+bool venduIci(const QString& code);
 
 // The ticket's WhatsApp text.
 QString whatsAppText(const TicketVendu& ticket, const QString& nomEvenement);

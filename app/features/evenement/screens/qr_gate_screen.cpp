@@ -199,6 +199,23 @@ protected:
         return QFrame::eventFilter(watched, event);
     }
 
+    // Its texts need another height once placed (a theme's font, a style
+    // polished late): placed again, a slide going on ending where it now
+    // stands, so that no line is cut at its edge.
+    bool event(QEvent* event) override {
+        const bool done = QFrame::event(event);
+        if (event->type() == QEvent::LayoutRequest && isVisible()) {
+            const QPoint at = pos();
+            const bool sliding = m_slide->state() == QAbstractAnimation::Running;
+            fit();
+            if (sliding) {
+                m_slide->setEndValue(pos());
+                move(at);
+            }
+        }
+        return done;
+    }
+
     static QString badgeSheet(const QString& code, const AppColorsData& c) {
         return u"color: #ffffff; background: %1; border-radius: 8px; padding: 2px 8px; font-size: 12px; "
                u"font-weight: 700;"_s.arg(cssColor(gate_checkin::badgeColour(code, c)));
@@ -634,7 +651,7 @@ QCoro::Task<> QrGateScreen::check(QString code) {
             // earlier one: a copy of a code scanned again gets the backend's own answer.
             const QJsonValue answer = co_await apiClient().post(
                 u"/event/qr/scanner"_s, body, ApiClient::kDefaultTimeout, ApiClient::newIdempotencyKey());
-            result = gate_checkin::scanAnswered(code, ticket ? gate_checkin::fromTicketAnswer(answer)
+            result = gate_checkin::scanAnswered(code, ticket ? gate_checkin::fromTicketAnswer(code, answer)
                                                              : gate_checkin::fromAnswer(answer));
         } catch (...) {
             gate_checkin::scanFailed(code, std::current_exception());

@@ -1,8 +1,10 @@
 #include "features/pos/backoffice/historique_data.h"
 
+#include "core/format/bidi_text.h"
 #include "core/json/local_stamps.h"
 #include "core/session/session_policy.h"
 #include "features/pos/pos_storage.h"
+#include "ui/kit/shown_part.h"
 
 #include <QHash>
 #include <algorithm>
@@ -95,6 +97,31 @@ bool pinDeServeur(const QList<Serveur>& serveurs, const QString& pin) {
     for (const Serveur& s : serveurs)
         match = s.verifierPin(pin) || match; // no short cut: each server's hash is computed
     return match;
+}
+
+namespace {
+
+// The products named in a snack, each cut short (one name typed without a
+// space would otherwise run the message out of its bar) and isolated.
+QString nomsProduits(const QStringList& noms) {
+    constexpr qsizetype kLongest = 40;
+    QStringList courts;
+    for (const QString& nom : noms)
+        courts << (nom.size() > kLongest ? shownPart(nom, kLongest - 1) : nom);
+    return isolatedEach(courts, QStringLiteral(", "));
+}
+
+} // namespace
+
+QString messageStockNonRendu(const QStringList& noms, bool enAttente, const QString& erreur) {
+    if (!enAttente)
+        return QStringLiteral("Vente annulée ; stock non remis pour : ") + nomsProduits(noms);
+    QString text = QStringLiteral("Vente annulée, mais le stock n'a pas été remis");
+    if (!noms.isEmpty())
+        text += QStringLiteral(" (") + nomsProduits(noms) + QStringLiteral(")");
+    if (!erreur.isEmpty())
+        text += QStringLiteral(" : ") + erreur;
+    return text;
 }
 
 } // namespace historique

@@ -208,16 +208,6 @@ void HistoriqueRowPainter::paint(RowCanvas& canvas, const HistoriqueRow& row) co
 
 namespace {
 
-// The products named in a snack, each cut short: one name typed without a
-// space would otherwise run the message out of its bar.
-QString nomsProduits(const QStringList& noms) {
-    constexpr qsizetype kLongest = 40;
-    QStringList courts;
-    for (const QString& nom : noms)
-        courts << (nom.size() > kLongest ? RowCanvas::shownPart(nom, kLongest - 1) : nom);
-    return courts.join(u", "_s);
-}
-
 // The cancellation is stored, its stock change with it: the sync started here
 // gives the stock back (now, or on a later run), and its reversal goes to the
 // ledger. What it could not give back is told, only when there was some.
@@ -247,17 +237,16 @@ QCoro::Task<> synchroniserApresAnnulation(QString caisseId, QString venteId, boo
             noms << nom;
     if (!reste.enAttente) {
         if (!noms.isEmpty())
-            showSnackBar(u"Vente annulée ; stock non remis pour : "_s + nomsProduits(noms),
-                         SnackKind::Warning);
+            showSnackBar(historique::messageStockNonRendu(noms, false, {}), SnackKind::Warning);
         co_return;
     }
-    QString text = u"Vente annulée, mais le stock n'a pas été remis"_s;
-    if (!noms.isEmpty())
-        text += u" ("_s + nomsProduits(noms) + u")"_s;
     const std::exception_ptr erreur = providers().read(posSyncServiceProvider)->derniereErreur();
-    if (erreur)
-        text += u" : "_s + userMessage(erreur, {.network = u"connexion impossible, vérifiez votre réseau"_s});
-    showSnackBar(text, SnackKind::Error);
+    showSnackBar(historique::messageStockNonRendu(
+                     noms, true,
+                     erreur
+                         ? userMessage(erreur, {.network = u"connexion impossible, vérifiez votre réseau"_s})
+                         : QString()),
+                 SnackKind::Error);
 }
 
 } // namespace

@@ -386,6 +386,18 @@ int ventesEnAttente(const QString& caisseId) {
     return int(std::count_if(ventes.cbegin(), ventes.cend(), &PosSyncService::_enAttente));
 }
 
+QString questionSuppression(const QString& nomCaisse) {
+    return QStringLiteral("« %1 » sera supprimée avec son catalogue et ne figurera plus dans les résumés.")
+        .arg(isolated(nomCourt(nomCaisse)));
+}
+
+QString ventesNonEnvoyees(int count, const QString& nomCaisse) {
+    return QString::number(count) +
+           QStringLiteral(" vente(s) de « %1 » n'ont pas pu être envoyées. Elles restent enregistrées sur "
+                          "cet appareil et partiront à la prochaine synchronisation.")
+               .arg(isolated(nomCourt(nomCaisse)));
+}
+
 } // namespace pos_home
 
 QSize CaisseTilePainter::size(const QFont& font) const {
@@ -772,11 +784,9 @@ QCoro::Task<> PosHomeScreen::supprimerCaisse(Caisse caisse) {
             self->m_deleting = false;
     };
     // The till goes with its catalogue and its place in the summaries: asked first.
-    const bool sure = co_await confirmDialog(
-        QStringLiteral("Supprimer la caisse ?"),
-        QStringLiteral("« %1 » sera supprimée avec son catalogue et ne figurera plus dans les résumés.")
-            .arg(isolated(nomCourt(caisse.nom))),
-        QStringLiteral("Supprimer"));
+    const bool sure =
+        co_await confirmDialog(QStringLiteral("Supprimer la caisse ?"),
+                               pos_home::questionSuppression(caisse.nom), QStringLiteral("Supprimer"));
     if (!self)
         co_return;
     if (!sure) {
@@ -804,13 +814,8 @@ QCoro::Task<> PosHomeScreen::supprimerCaisse(Caisse caisse) {
     if (enAttente > 0) {
         auto* dialog = new SheetScaffold(QStringLiteral("Ventes non envoyées"));
         dialog->setObjectName(QStringLiteral("ventesNonEnvoyeesDialog"));
-        QLabel* text = textLabel(
-            QString::number(enAttente) +
-                QStringLiteral(
-                    " vente(s) de « %1 » n'ont pas pu être envoyées. Elles restent enregistrées sur "
-                    "cet appareil et partiront à la prochaine synchronisation.")
-                    .arg(isolated(nomCourt(caisse.nom))),
-            TextStyle::BodyMedium, dialog);
+        QLabel* text =
+            textLabel(pos_home::ventesNonEnvoyees(enAttente, caisse.nom), TextStyle::BodyMedium, dialog);
         text->setObjectName(QStringLiteral("message"));
         dialog->column()->addWidget(text);
         QPushButton* keep = dialog->addAction(QStringLiteral("Garder la caisse"));

@@ -64,6 +64,11 @@ QCoro::Task<ResumeJour> calculerResumeJour(QDateTime now, std::function<bool()> 
 int ventesEnAttente(const QString& caisseId);
 // The sale was recorded on `day` (local time), cancelled or not.
 bool venteDuJour(const Vente& vente, const QDate& day);
+// The question asked before the till named `nomCaisse` is deleted.
+QString questionSuppression(const QString& nomCaisse);
+// What the user is told when `count` sales of the till named `nomCaisse`
+// could not be sent before its deletion.
+QString ventesNonEnvoyees(int count, const QString& nomCaisse);
 } // namespace pos_home
 
 // The entry of the point of sale: today's figures, the restaurant and dashboard

@@ -394,8 +394,8 @@ private slots:
                     {u"Supprimé"_s, CategorieProduit::autre, 100, 1, std::nullopt}};
         QVERIFY(cancelFirst({v}));
         // The lines sold as no product of this till are named once the rest is given back.
-        QTRY_COMPARE(testenv::shownSnack(),
-                     u"Vente annulée ; stock non remis pour : Autre caisse, Supprimé"_s);
+        QTRY_COMPARE(testenv::shownSnack(), u"Vente annulée ; stock non remis pour : "_s +
+                                                isolatedEach({u"Autre caisse"_s, u"Supprimé"_s}, u", "_s));
         QCOMPARE(f.backend().count(kProduits + u"/"_s, "PATCH"), 2);
         QCOMPARE(f.backend().item(kProduits, u"b1"_s).value(u"stock"_s).toInt(), 7);
         QCOMPARE(f.backend().item(kProduits, u"t1"_s).value(u"stock"_s).toInt(), 2);
@@ -434,7 +434,8 @@ private slots:
                     {u"Eau"_s, CategorieProduit::boisson, 500, 2, std::nullopt}};
         QVERIFY(cancelFirst({v}));
         QTRY_COMPARE(testenv::shownSnack(),
-                     u"Vente annulée ; stock non remis pour : "_s + nonRemis + u"Supprimé"_s);
+                     u"Vente annulée ; stock non remis pour : "_s +
+                         isolatedEach((nonRemis + u"Supprimé"_s).split(u", "_s), u", "_s));
         for (auto it = stocks.cbegin(); it != stocks.cend(); ++it)
             QCOMPARE(f.backend().item(kProduits, it.key()).value(u"stock"_s).toInt(), it.value());
         QVERIFY(pos_models::loadVentesCaisse(kBar.id).first().annule);
@@ -457,7 +458,7 @@ private slots:
         Vente v = vente(u"v1"_s, kNow.addSecs(-60), 1000);
         v.lignes = {{nom, CategorieProduit::boisson, 1000, 1, std::nullopt}};
         QVERIFY(cancelFirst({v}));
-        QTRY_COMPARE(testenv::shownSnack(), u"Vente annulée ; stock non remis pour : "_s + montre);
+        QTRY_COMPARE(testenv::shownSnack(), u"Vente annulée ; stock non remis pour : "_s + isolated(montre));
         QVERIFY(testenv::shownSnack().isValidUtf16());
         testenv::grabAtScreenSizes(f.nav(),
                                    u"annulation-%1"_s.arg(QString::fromUtf8(QTest::currentDataTag())));
@@ -531,9 +532,10 @@ private slots:
         QTest::addColumn<QString>("panne"); // "refus": the update of b1 refused; "horsLigne": no backend
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("t1");
-        QTest::newRow("mise à jour refusée")
-            << u"refus"_s << u"Vente annulée, mais le stock n'a pas été remis (Bière) : Erreur simulée"_s
-            << 2;
+        QTest::newRow("mise à jour refusée") << u"refus"_s
+                                             << u"Vente annulée, mais le stock n'a pas été remis ("_s +
+                                                    isolated(u"Bière"_s) + u") : Erreur simulée"_s
+                                             << 2;
         QTest::newRow("hors ligne")
             << u"horsLigne"_s
             << u"Vente annulée, mais le stock n'a pas été remis : connexion impossible, vérifiez "
