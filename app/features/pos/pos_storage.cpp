@@ -2,13 +2,13 @@
 
 #include "core/api/action_key.h"
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/device_data/device_data_events.h"
 #include "core/device_data/stored_lists.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_generation.h"
 #include "core/session/session_policy.h"
 #include "features/pos/pos_stored_lists.h"
-#include "features/pos/stock_sync.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
@@ -513,11 +513,11 @@ QCoro::Task<> importerProduitsLocaux(QString caisseId, quint64 generation, Cance
     } catch (...) {
         failure = std::current_exception();
     }
-    // A 500 may hide an import carried out, as for the sync's other writes: its key stays.
+    // A 500 may hide an import carried out (mayHaveLanded): its key stays.
     if (!session::isCurrent(generation))
-        throw SessionMovedException(!failure || stock_sync::peutEtreArrive(failure));
+        throw SessionMovedException(!failure || mayHaveLanded(failure));
     if (failure) {
-        if (!stock_sync::peutEtreArrive(failure))
+        if (!mayHaveLanded(failure))
             key.settle();
         std::rethrow_exception(failure);
     }

@@ -46,7 +46,7 @@ enum class Echec {
 };
 
 Echec echecDe(const std::exception_ptr& error) {
-    if (peutEtreArrive(error))
+    if (mayHaveLanded(error))
         return Echec::Perdu;
     try {
         std::rethrow_exception(error);
@@ -100,18 +100,6 @@ void marquerNonAbouti(const QString& caisseId, const QString& venteId, QList<Sto
 }
 
 } // namespace
-
-bool peutEtreArrive(const std::exception_ptr& error) {
-    if (mayHaveLanded(error))
-        return true;
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException& e) {
-        return e.statusCode() == 500;
-    } catch (...) {
-        return false;
-    }
-}
 
 QString cleDe(const QString& venteId, qsizetype index, bool retour) {
     return u"stock-" + pos_models::installationId() + u'-' + venteId + u'-' + QString::number(index) +

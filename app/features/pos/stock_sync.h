@@ -42,12 +42,6 @@ QString produitCle(const StockMaj& m);
 // Throws only when the store fails.
 QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session, QSet<QString> retenus = {});
 
-// Whether a till's write (a stock change, a ledger entry) that failed so may
-// have been carried out: what mayHaveLanded says, and a 500 too (the backend
-// failed while carrying it out, perhaps after writing). Its mark then stays,
-// and the next try goes under the same key.
-bool peutEtreArrive(const std::exception_ptr& error);
-
 // The key of every try of the sale's change at `index` (or of its cancellation's):
 // the installation's, the sale's and the change's, the same across runs and restarts.
 QString cleDe(const QString& venteId, qsizetype index, bool retour);

@@ -251,13 +251,19 @@ QCoro::Task<> synchroniserApresAnnulation(QString caisseId, QString venteId, boo
                          SnackKind::Warning);
         co_return;
     }
-    QString text = u"Vente annulée, mais le stock n'a pas été remis"_s;
+    const std::exception_ptr erreur = providers().read(posSyncServiceProvider)->derniereErreur();
+    // A give-back that may have landed (its answer lost, a 500) goes again
+    // under its key: uncertain, never said as not given back.
+    const bool incertaine = uncertainWrite(erreur);
+    QString text = incertaine ? u"Vente annulée, remise du stock incertaine"_s
+                              : u"Vente annulée, mais le stock n'a pas été remis"_s;
     if (!noms.isEmpty())
         text += u" ("_s + nomsProduits(noms) + u")"_s;
-    const std::exception_ptr erreur = providers().read(posSyncServiceProvider)->derniereErreur();
-    if (erreur)
+    if (incertaine)
+        text += u" : vérifiez le stock"_s;
+    else if (erreur)
         text += u" : "_s + userMessage(erreur, {.network = u"connexion impossible, vérifiez votre réseau"_s});
-    showSnackBar(text, SnackKind::Error);
+    showSnackBar(text, incertaine ? SnackKind::Warning : SnackKind::Error);
 }
 
 } // namespace
