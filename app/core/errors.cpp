@@ -109,19 +109,15 @@ QString userMessage(std::exception_ptr error, const FailureTexts& texts) {
     }
 }
 
-namespace {
-// Neither a write whose outcome is unknown nor a request given up at a session
-// boundary failed: neither is said with the word of a failure.
-bool failed(const std::exception_ptr& error) {
+bool failedOutright(const std::exception_ptr& error) {
     return !uncertainWrite(error) && !sessionMovedText(error);
 }
-} // namespace
 
 QString failureLine(const QString& word, std::exception_ptr error, const FailureTexts& texts) {
     const QString text = userMessage(error, texts);
-    return failed(error) ? word + QStringLiteral(" : ") + text : text;
+    return failedOutright(error) ? word + QStringLiteral(" : ") + text : text;
 }
 
 QString erreurMessage(std::exception_ptr error) {
-    return failed(error) ? QStringLiteral("Erreur : ") + errorMessage(error) : userMessage(error);
+    return failedOutright(error) ? QStringLiteral("Erreur : ") + errorMessage(error) : userMessage(error);
 }

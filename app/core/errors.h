@@ -47,6 +47,10 @@ struct FailureTexts {
     std::optional<QString> uncertain = {};
 };
 
+// The texts of the screens that show a refusal in its text form,
+// "ApiException(<status>): <message>", and any other failure in its own text.
+inline const FailureTexts kRefusalTextForm{.refusal = FailureTexts::Refusal::TextForm};
+
 // What a write whose answer is unknown says, unless a screen words it its own way.
 inline const QString kUncertainWrite =
     QStringLiteral("Enregistrement incertain : vérifiez avant de recommencer");
@@ -75,6 +79,10 @@ QString userMessage(std::exception_ptr error, const FailureTexts& texts = {});
 // given up at a session boundary did not fail: their text stands without the
 // word. Empty when nothing is to be shown.
 QString failureLine(const QString& word, std::exception_ptr error, const FailureTexts& texts = {});
+// Whether `error` failed, as failureLine() words it: neither a write whose
+// outcome is unknown nor a request given up at a session boundary did. A screen
+// that says a failure in a sentence of its own says the others with userMessage().
+bool failedOutright(const std::exception_ptr& error);
 
 // "Erreur : " and the failure's own text, as the snack bars of most actions say
 // it; as failureLine() for what did not fail.

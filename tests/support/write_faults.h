@@ -117,6 +117,59 @@ inline QString queuedSaid(const QString& fault, const QString& queued) {
     return fault == "once" ? QString() : queued;
 }
 
+// A write the backend answered with a failure: a 500 may come after the write
+// was carried out (said uncertain, the retry under the same key); a 503 or a
+// 400 carried nothing out (said as failed, the retry a new action).
+struct Answered {
+    const char* name;
+    int status;
+    bool landed; // carried out before the failure was answered
+    bool uncertain;
+};
+inline const QList<Answered>& answeredFailures() {
+    static const QList<Answered> all{{"500 avant d'écrire", 500, false, true},
+                                     {"500 après avoir écrit", 500, true, true},
+                                     {"503", 503, false, false},
+                                     {"400", 400, false, false}};
+    return all;
+}
+
+// The rows of answeredFailures(): "status", "landed" and what the screen says
+// ("said"): kUncertain, or `failed` with the status in place of "%1".
+inline void answeredRows(const QString& failed) {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("landed");
+    QTest::addColumn<QString>("said");
+    for (const Answered& a : answeredFailures())
+        QTest::newRow(a.name) << a.status << a.landed
+                              << (a.uncertain ? QString::fromUtf8(kUncertain) : failed.arg(a.status));
+}
+
+// Answers the next `method` request to `path` with `status` ("Erreur simulée"),
+// after carrying it out when `landed`.
+inline void answerNext(FakeBackend& backend, int status, bool landed, const QString& path,
+                       const QByteArray& method) {
+    backend.inject(
+        {.kind = landed ? FakeBackend::Fault::Kind::LandThenFail : FakeBackend::Fault::Kind::Respond,
+         .response = FakeResponse::error(status, QStringLiteral("Erreur simulée")),
+         .pathContains = path,
+         .method = method});
+}
+
+// The key of a retry, the second of two `method` sendings to `path`: "same" as
+// the first one's, or "new"; empty when there were not two keyed sendings.
+inline QString retryKey(const FakeBackend& backend, const QString& path, const QByteArray& method) {
+    const QList<FakeRequest> sent = backend.requestsTo(path, method);
+    if (sent.size() != 2 || sent[0].header("Idempotency-Key").isEmpty())
+        return {};
+    return sent[1].header("Idempotency-Key") == sent[0].header("Idempotency-Key") ? QStringLiteral("same")
+                                                                                  : QStringLiteral("new");
+}
+// What retryKey() is after a first sending that said `said`.
+inline QString retryKeyAfter(const QString& said) {
+    return said == QString::fromUtf8(kUncertain) ? QStringLiteral("same") : QStringLiteral("new");
+}
+
 // Every sending of the write to `path` carried the same key.
 inline bool oneKey(const FakeBackend& backend, const QString& path) {
     const QList<FakeRequest> posts = backend.requestsTo(path, "POST");

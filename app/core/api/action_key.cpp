@@ -177,7 +177,7 @@ void ActionKey::settleAfter(const std::exception_ptr& failure) {
     unanswered(m_name, m_key, m_seenIn);
 }
 
-QCoro::Task<QJsonValue> ActionKey::send(Write write, QString what, ReadBack readBack, Landed landed) {
+QCoro::Task<QJsonValue> ActionKey::send(Write write, QString what, ReadBack readBack) {
     std::exception_ptr failure;
     try {
         const QJsonValue answer = co_await write(take(what));
@@ -186,7 +186,7 @@ QCoro::Task<QJsonValue> ActionKey::send(Write write, QString what, ReadBack read
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!landed(failure)) {
+    if (!mayHaveLanded(failure)) {
         settle();
         std::rethrow_exception(failure);
     }

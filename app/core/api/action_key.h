@@ -61,13 +61,10 @@ public:
     // write is there: it is (an undefined value is returned, the key settled),
     // or, when it is not seen or cannot be read, UncertainWrite is thrown and the
     // key kept, so that a retry sends it again. A failure that cannot have
-    // landed is thrown as it is, the key settled. `landed` tells which
-    // failures may have landed (mayHaveWritten for a write that moves money).
+    // landed (mayHaveLanded) is thrown as it is, the key settled.
     using Write = std::function<QCoro::Task<QJsonValue>(QString key)>;
     using ReadBack = std::function<QCoro::Task<bool>()>;
-    using Landed = bool (*)(const std::exception_ptr&);
-    QCoro::Task<QJsonValue> send(Write write, QString what = {}, ReadBack readBack = {},
-                                 Landed landed = &mayHaveLanded);
+    QCoro::Task<QJsonValue> send(Write write, QString what = {}, ReadBack readBack = {});
 
     static constexpr auto kPrefix = "cle_action/";
 

@@ -123,10 +123,10 @@ qint64& answerLimit() {
 // Why a reply was cut short by the client itself.
 enum class CutShort { No, Deadline, Cancelled, SessionMoved, TooLarge };
 
-// Whether a request answered `status` may have been carried out: any answer
-// but a refusal says it was; a gateway's 502 or 504 tells nothing.
-bool answerMayHaveLanded(int status) {
-    return status < 400 || status == 502 || status == 504;
+// Whether a request answered `status` may have been carried out: a success
+// says it was, and so may a failure of the backend (answerMayHaveLanded).
+bool landedOrMay(int status) {
+    return status < 400 || answerMayHaveLanded(status);
 }
 
 NetworkException timedOutError(bool neverSent = false) {
@@ -263,7 +263,7 @@ struct ApiClient::Private {
         sent.answer.contentType = reply->rawHeader("Content-Type");
         // Answered, but under another session: given up all the same.
         if (session.isCancelled())
-            throw SessionMovedException(answerMayHaveLanded(sent.answer.status));
+            throw SessionMovedException(landedOrMay(sent.answer.status));
         co_return sent;
     }
 
@@ -507,7 +507,7 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
         // Sent without an answer: it may have landed, and says so.
         failure = e.neverSent() ? std::current_exception() : std::make_exception_ptr(UncertainWrite(e));
     } catch (const ApiException& e) {
-        // A gateway's 502 or 504: the backend behind it may have carried it out.
+        // A 500, or a gateway's 502 or 504: the backend may have carried it out.
         // A sign-in's own 502 relays the identity provider's refusal: its words stand.
         failure = !w.path.startsWith(QLatin1String("/auth/")) && mayHaveLanded(std::current_exception())
                       ? std::make_exception_ptr(UncertainWrite(NetworkException(e.message(), false)))

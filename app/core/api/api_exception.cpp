@@ -38,11 +38,15 @@ AnswerTooLargeException::AnswerTooLargeException(qint64 limitBytes)
               .toStdString()),
       m_limitBytes(limitBytes) {}
 
+bool answerMayHaveLanded(int status) {
+    return status >= 500 && status < 600 && status != 503;
+}
+
 bool mayHaveLanded(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const ApiException& e) {
-        return e.statusCode() == 502 || e.statusCode() == 504;
+        return answerMayHaveLanded(e.statusCode());
     } catch (const NetworkException& e) {
         return !e.neverSent();
     } catch (...) {
@@ -50,14 +54,3 @@ bool mayHaveLanded(const std::exception_ptr& error) {
     }
 }
 
-bool mayHaveWritten(const std::exception_ptr& error) {
-    if (mayHaveLanded(error))
-        return true;
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException& e) {
-        return e.statusCode() == 500;
-    } catch (...) {
-        return false;
-    }
-}

@@ -74,12 +74,13 @@ public:
     UncertainWrite() : NetworkException(QStringLiteral("réponse perdue"), false, false) {}
 };
 
+// Whether a write answered `status` may have been carried out: a 5xx but 503,
+// the backend (or the one behind a gateway) having failed while it carried the
+// write out, perhaps after writing. A 503 turned it away before any work.
+bool answerMayHaveLanded(int status);
+
 // Whether a write that failed so may have been carried out by the backend: its
-// answer was lost or unreadable, or a gateway answered for it (502, 504), the
-// backend behind it having perhaps carried it out. Any other answer the backend
-// gave, or a request that never left the device, carried nothing out.
+// answer was lost or unreadable, or answered by a failure that may follow a
+// write (answerMayHaveLanded). Any other answer the backend gave, or a request
+// that never left the device, carried nothing out.
 bool mayHaveLanded(const std::exception_ptr& error);
-// What mayHaveLanded says, and a 500 too: the backend failed while carrying the
-// write out, perhaps after writing. Writes that move money count it so (the
-// till's, a reservation's payment): their key stays, and the retry goes under it.
-bool mayHaveWritten(const std::exception_ptr& error);

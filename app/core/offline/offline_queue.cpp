@@ -180,8 +180,8 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
                 co_await apiClient().post(path, body, ApiClient::kDefaultTimeout, write.id);
             co_return SendResult{answer, false};
         } catch (const ApiException&) {
-            // A gateway's 502 or 504 may hide a write carried out: it waits
-            // with its key, like a lost answer. Any other refusal is the answer.
+            // A 500, or a gateway's 502 or 504, may hide a write carried out: it
+            // waits with its key, like a lost answer. Any other refusal is the answer.
             if (!mayHaveLanded(std::current_exception()))
                 throw;
         } catch (...) {

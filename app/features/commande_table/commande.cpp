@@ -169,7 +169,11 @@ std::optional<QString> nextLocation(const QString& statut) {
 }
 
 QString failureText(std::exception_ptr error) {
-    return userMessage(error, {.refusal = FailureTexts::Refusal::TextForm});
+    return userMessage(std::move(error), kRefusalTextForm);
+}
+
+QString failureLine(const QString& word, std::exception_ptr error) {
+    return ::failureLine(word, std::move(error), kRefusalTextForm);
 }
 
 QCoro::Task<std::optional<QString>> sendStep(std::shared_ptr<QJsonObject> order, QString key,
@@ -181,7 +185,7 @@ QCoro::Task<std::optional<QString>> sendStep(std::shared_ptr<QJsonObject> order,
         if (changed)
             changed();
     } catch (...) {
-        co_return failureText(std::current_exception());
+        co_return commande::failureLine(u"Échec"_s, std::current_exception());
     }
     co_return std::nullopt;
 }

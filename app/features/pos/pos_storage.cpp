@@ -2,6 +2,7 @@
 
 #include "core/api/action_key.h"
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/device_data/device_data_events.h"
 #include "core/device_data/stored_lists.h"
 #include "core/errors.h"
@@ -10,7 +11,6 @@
 #include "core/session/session_generation.h"
 #include "core/session/session_policy.h"
 #include "features/pos/pos_stored_lists.h"
-#include "features/pos/stock_sync.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
@@ -534,9 +534,9 @@ QCoro::Task<> importerProduitsLocaux(QString caisseId, quint64 generation, Cance
     } catch (...) {
         failure = std::current_exception();
     }
-    // A 500 may hide an import carried out, as for the sync's other writes: its key stays.
+    // A 500 may hide an import carried out (mayHaveLanded): its key stays.
     if (!session::isCurrent(generation))
-        throw SessionMovedException(!failure || stock_sync::peutEtreArrive(failure));
+        throw SessionMovedException(!failure || mayHaveLanded(failure));
     if (failure && stock_sync::refusDefinitif(failure)) {
         // Answered, and carried nothing out: kept with the products it carried, and the read goes
         // on with the backend's products, so that the till's stock writes do not wait behind it.
@@ -547,7 +547,7 @@ QCoro::Task<> importerProduitsLocaux(QString caisseId, quint64 generation, Cance
         co_return;
     }
     if (failure) {
-        if (!stock_sync::peutEtreArrive(failure))
+        if (!mayHaveLanded(failure))
             key.settle();
         std::rethrow_exception(failure);
     }

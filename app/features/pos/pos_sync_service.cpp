@@ -1,6 +1,7 @@
 #include "features/pos/pos_sync_service.h"
 
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/format/bidi_text.h"
 #include "core/json/json_reader.h"
 #include "core/session/impersonation_notifier.h"
@@ -562,7 +563,7 @@ QCoro::Task<int> PosSyncService::_run(Cancellation session) {
                 } catch (const std::exception&) {
                     // Only a request sent whose answer was cut may have landed; a 401 or
                     // a request that never left carried nothing out.
-                    if (tentative && stock_sync::peutEtreArrive(std::current_exception()))
+                    if (tentative && mayHaveLanded(std::current_exception()))
                         parties[v.id].append(e.part);
                     else if (tentative && !session.isCancelled())
                         m_unsent[caisseId][v.id].append(e.part);

@@ -46,7 +46,7 @@ enum class Echec {
 };
 
 Echec echecDe(const std::exception_ptr& error) {
-    if (peutEtreArrive(error))
+    if (mayHaveLanded(error))
         return Echec::Perdu;
     try {
         std::rethrow_exception(error);
@@ -97,10 +97,6 @@ void marquerNonAbouti(const QString& caisseId, const QString& venteId, QList<Sto
 }
 
 } // namespace
-
-bool peutEtreArrive(const std::exception_ptr& error) {
-    return mayHaveWritten(error);
-}
 
 bool refusDefinitif(const std::exception_ptr& error) {
     try {

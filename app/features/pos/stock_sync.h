@@ -42,12 +42,6 @@ QString produitCle(const StockMaj& m);
 // Throws only when the store fails.
 QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session, QSet<QString> retenus = {});
 
-// Whether a till's write (a stock change, a ledger entry) that failed so may
-// have been carried out: what mayHaveLanded says, and a 500 too (the backend
-// failed while carrying it out, perhaps after writing). Its mark then stays,
-// and the next try goes under the same key.
-bool peutEtreArrive(const std::exception_ptr& error);
-
 // Whether a till's write that failed so was refused for good: answered with a
 // 4xx other than 401, 408 and 429, which the same request sent again would get
 // again. Nothing was carried out, and nothing is gained by sending it again.

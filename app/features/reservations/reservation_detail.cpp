@@ -50,8 +50,7 @@ QCoro::Task<> ReservationDetailApi::ajouterPaiement(QJsonObject transaction, Act
         what,
         [this, id, transaction]() -> QCoro::Task<bool> {
             co_return co_await paiementPresent(id, transaction);
-        },
-        &mayHaveWritten);
+        });
 }
 
 QCoro::Task<bool> ReservationDetailApi::paiementPresent(QString id, QJsonObject transaction) {

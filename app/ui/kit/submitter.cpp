@@ -67,7 +67,8 @@ QCoro::Task<bool> Submitter::run(Work work) {
     setBusy(false);
     if (!failure)
         co_return true;
-    const QString text = userMessage(failure, m_texts);
+    const QString text =
+        m_word.isEmpty() ? userMessage(failure, m_texts) : failureLine(m_word, failure, m_texts);
     if (m_onFailure)
         m_onFailure(text, failure);
     else

@@ -19,8 +19,9 @@ class InlineError;
 // - one run at a time: a press while busy does nothing; the buttons show busy;
 // - the form's fields are checked first, then the page's own check, whose text
 //   shows in the inline error; nothing runs while either answers;
-// - a failure becomes the user's text through userMessage() and the page's
-//   FailureTexts, shown in the inline error (or handed to onFailure);
+// - a failure becomes the user's text through userMessage() (failureLine()
+//   after a word) and the page's FailureTexts, shown in the inline error (or
+//   handed to onFailure);
 // - after the page is gone nothing of it is touched. The work is a coroutine
 //   that takes its values by value (the page may be gone after any await);
 //   after an await, guard.check() stops it there when the page has closed.
@@ -46,6 +47,9 @@ public:
     void setCheck(Check check) { m_check = std::move(check); }
     void setErrorView(InlineError* view) { m_errorView = view; }
     void setFailureTexts(FailureTexts texts) { m_texts = std::move(texts); }
+    // The word the text of a failure follows ("Erreur"): failureLine(), so that
+    // a write whose outcome is unknown is said so, never as failed.
+    void setFailureWord(QString word) { m_word = std::move(word); }
     // Takes the failure instead of the inline error (e.g. a snack bar).
     void setOnFailure(std::function<void(const QString&, std::exception_ptr)> handler) {
         m_onFailure = std::move(handler);
@@ -106,6 +110,7 @@ private:
     Check m_check;
     QPointer<InlineError> m_errorView;
     FailureTexts m_texts;
+    QString m_word;
     std::function<void(const QString&, std::exception_ptr)> m_onFailure;
     bool m_busy = false;
 };

@@ -170,16 +170,19 @@ private slots:
         QCOMPARE(backend->collection(kEspaces).size(), 3);
     }
 
-    // A gateway's 502 or 504 (the backend behind it may have written): said as
+    // A 500, or a gateway's 502 or 504 (the backend may have written): said as
     // uncertain, its key kept for the retry, which lands once. A 503 turned it
-    // away: a failure, and the retry is a new action.
+    // away, a 400 refused it: a failure, and the retry is a new action.
     void anAnswerThatMayHideAWriteIsUncertain_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("carriedOut"); // the backend wrote before answering so
         QTest::addColumn<bool>("uncertain");
+        QTest::newRow("500") << 500 << false << true;
+        QTest::newRow("500 after writing") << 500 << true << true;
         QTest::newRow("502") << 502 << false << true;
         QTest::newRow("504 after writing") << 504 << true << true;
         QTest::newRow("503") << 503 << false << false;
+        QTest::newRow("400") << 400 << false << false;
     }
     void anAnswerThatMayHideAWriteIsUncertain() {
         QFETCH(int, status);

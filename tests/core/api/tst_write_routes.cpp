@@ -5,6 +5,7 @@
 #include "features/payout/payout_api.h"
 #include "features/reservations/reservation_detail.h"
 #include "support/api_fixture.h"
+#include "support/write_faults.h"
 
 #include <QJsonArray>
 #include <QScopeGuard>
@@ -140,6 +141,26 @@ class TstWriteRoutes : public QObject {
     // One attempt; its failure, none when it passed.
     static std::exception_ptr attempt(const Route& route) { return testenv::failureOf(route.call()); }
 
+    // The route at `index`, which the backend now carries out: one record per write.
+    Route served(int index) {
+        const Route route = routes().at(index);
+        backend->route(route.method, route.path, [this](const FakeRequest&) {
+            ++carriedOut;
+            return FakeResponse::json(QJsonObject{{"id", QString::number(carriedOut)}}, 201);
+        });
+        // The payment is read back from its reservation, which does not list it here.
+        backend->route("GET", "/event/reservations/r1", [](const FakeRequest&) {
+            return FakeResponse::json(QJsonObject{{"id", "r1"}});
+        });
+        return route;
+    }
+    // The name of the row of `route` under `fault`.
+    static QByteArray rowName(const Route& route, const char* fault) {
+        return (QString::fromLatin1(route.method) + QLatin1Char(' ') + route.path + QStringLiteral(" / ") +
+                QString::fromUtf8(fault))
+            .toUtf8();
+    }
+
 private slots:
     void init() {
         QVERIFY(api.start());
@@ -163,23 +184,12 @@ private slots:
                                                       {"redémarrage puis essai", Fault::RestartThenRetry}};
         for (int i = 0; i < all.size(); ++i)
             for (const auto& [name, fault] : faults)
-                QTest::newRow(qPrintable(QString::fromLatin1(all[i].method) + QLatin1Char(' ') + all[i].path +
-                                         QStringLiteral(" / ") + QString::fromUtf8(name)))
-                    << i << fault;
+                QTest::newRow(rowName(all[i], name).constData()) << i << fault;
     }
     void onceWhateverIsLost() {
         QFETCH(int, index);
         QFETCH(Fault, fault);
-        const Route route = routes().at(index);
-        // What the backend carries out for this route: one record per write.
-        backend->route(route.method, route.path, [this](const FakeRequest&) {
-            ++carriedOut;
-            return FakeResponse::json(QJsonObject{{"id", QString::number(carriedOut)}}, 201);
-        });
-        // The payment is read back from its reservation, which does not list it here.
-        backend->route("GET", "/event/reservations/r1", [](const FakeRequest&) {
-            return FakeResponse::json(QJsonObject{{"id", "r1"}});
-        });
+        const Route route = served(index);
 
         switch (fault) {
         case Fault::LostOnce: {
@@ -220,6 +230,44 @@ private slots:
         QCOMPARE(carriedOut, 1);
         for (const FakeRequest& request : backend->requestsTo(route.path, route.method))
             QVERIFY(!request.header("Idempotency-Key").isEmpty());
+    }
+
+    // Every write route × a failure the backend answered, then the user's retry:
+    // a 500 may come after the write was carried out, so it is said uncertain
+    // and the retry goes under the same key; a 503 or a 400 carried nothing out,
+    // is said as the failure it is, and the retry is a new action. Each ends with
+    // one record.
+    void answeredFailureThenRetry_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("landed"); // the backend wrote before answering so
+        QTest::addColumn<bool>("uncertain");
+        const QList<Route> all = routes();
+        for (int i = 0; i < all.size(); ++i)
+            for (const write_faults::Answered& a : write_faults::answeredFailures())
+                QTest::newRow(rowName(all[i], a.name).constData())
+                    << i << a.status << a.landed << a.uncertain;
+    }
+    void answeredFailureThenRetry() {
+        QFETCH(int, index);
+        QFETCH(int, status);
+        QFETCH(bool, landed);
+        QFETCH(bool, uncertain);
+        const Route route = served(index);
+        write_faults::answerNext(*backend, status, landed, route.path, route.method);
+        const std::exception_ptr failure = attempt(route);
+        QVERIFY(failure);
+        QCOMPARE(mayHaveLanded(failure), uncertain);
+        QCOMPARE(uncertainWrite(failure), uncertain);
+        QCOMPARE(failureLine(QStringLiteral("Échec"), failure),
+                 uncertain ? kUncertainWrite : QStringLiteral("Échec : Erreur simulée"));
+        QCOMPARE(carriedOut, landed ? 1 : 0);
+        QVERIFY(!attempt(route));
+        QCOMPARE(carriedOut, 1);
+        const QList<FakeRequest> sent = backend->requestsTo(route.path, route.method);
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(!sent[0].header("Idempotency-Key").isEmpty());
+        QCOMPARE(sent[1].header("Idempotency-Key") == sent[0].header("Idempotency-Key"), uncertain);
     }
 
     // A write answered with what cannot be read may have landed: uncertain, its

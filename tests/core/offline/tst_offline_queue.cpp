@@ -249,7 +249,9 @@ private slots:
     void aCreationSentAtOnceIsMadeOnce_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("between");
-        const QList<QPair<const char*, const char*>> faults{{"refusée (500)", "error"},
+        const QList<QPair<const char*, const char*>> faults{{"refusée (400)", "error"},
+                                                            {"échec du serveur (500)", "failed"},
+                                                            {"échec après écriture (500)", "landed"},
                                                             {"connexion refusée", "refused"},
                                                             {"réponse perdue", "lost"},
                                                             {"renvoi de Qt", "resend"},
@@ -269,7 +271,12 @@ private slots:
         const QString inFlightKey = QString::fromLatin1(pending_queue::kInFlightKey);
         write_faults::begin(f.backend(), between == "session" ? "signout" : QString());
         if (fault == "error")
+            f.backend().failNext(400, path);
+        // A 500 may come after the write was carried out: it waits with its key.
+        if (fault == "failed")
             f.backend().failNext(500, path);
+        if (fault == "landed")
+            f.backend().landThenFailNext(500, path);
         if (fault == "refused")
             ApiConfig::setBaseUrl(QUrl("http://127.0.0.1:1/api/v1")); // nothing listens there
         if (fault == "lost")
@@ -291,11 +298,12 @@ private slots:
         try {
             result = await(std::move(sending));
         } catch (const ApiException& e) {
-            QCOMPARE(e.statusCode(), 500);
+            QCOMPARE(e.statusCode(), 400);
         }
         QCOMPARE(result.has_value(), fault != "error");
         if (result)
-            QCOMPARE(result->queued, fault == "refused" || fault == "lost");
+            QCOMPARE(result->queued,
+                     fault == "refused" || fault == "lost" || fault == "failed" || fault == "landed");
         if (left)
             platform::preferences().setString(inFlightKey, *left);
         f.backend().configureApp();

@@ -1,5 +1,6 @@
 #include "app_root.h"
 #include "core/api/token_storage.h"
+#include "core/errors.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_events.h"
 #include "features/admin/admin_routes.h"
@@ -20,6 +21,7 @@
 #include "support/posted_events.h"
 #include "support/screen_grab.h"
 #include "support/screen_probe.h"
+#include "support/write_faults.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -758,11 +760,12 @@ private slots:
         QCOMPARE(drawnText(screen->list(), 0, "badgeEtat"), "SUSPENDU");
         QCOMPARE(f.backend().count("/admin/users", "GET"), 1);
 
+        // A 500 may come after the account was switched: never said as failed.
         f.backend().failNext(500, "/active");
         QVERIFY(clickPart(screen->list(), 0, "basculer"));
         QCOMPARE(dialog()->title()->text(), "Réactiver ce compte ?");
         QVERIFY(answer(true));
-        QTRY_COMPARE(shownSnack(), "ApiException(500): Erreur simulée");
+        QTRY_COMPARE(shownSnack(), kUncertainWrite);
         QCOMPARE(drawnText(screen->list(), 0, "badgeEtat"), "SUSPENDU");
     }
 
@@ -1026,10 +1029,37 @@ private slots:
         QCOMPARE(body->toPlainText(), "  ligne 1\nligne 2  ");
         QCOMPARE(title->placeholderText(), "Défaut");
 
-        f.backend().failNext(500, "/admin/landing");
+        f.backend().failNext(503, "/admin/landing");
         QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(shownSnack(), "Échec : ApiException(500): Erreur simulée");
+        QTRY_COMPARE(shownSnack(), "Échec : ApiException(503): Erreur simulée");
         QCOMPARE(f.backend().count("/admin/landing", "GET"), 2);
+    }
+
+    // A save the backend answered with a failure always says something: a 500
+    // may come after the texts were written, so it is uncertain and the retry
+    // goes under its key; a 503 or a 400 wrote nothing and says it failed.
+    void landingSaveAnswered_data() {
+        write_faults::answeredRows("Échec : ApiException(%1): Erreur simulée");
+    }
+    void landingSaveAnswered() {
+        QFETCH(int, status);
+        QFETCH(bool, landed);
+        QFETCH(QString, said);
+        state().landing = QJsonArray{QJsonObject{{"key", "title"}, {"label", "Titre"}, {"value", "Bonjour"}}};
+        auto* screen = openRoute<AdminLandingScreen>(route::adminLanding);
+        QVERIFY(screen && settled(screen->states()));
+        qobject_cast<QLineEdit*>(screen->field("title"))->setText("Bienvenue");
+        write_faults::answerNext(f.backend(), status, landed, "/admin/landing", "PUT");
+        QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(shownSnack(), said);
+        QTRY_VERIFY(!screen->saveButton()->isBusy());
+        QCOMPARE(state().landing[0].toObject().value("value").toString(), landed ? "Bienvenue" : "Bonjour");
+
+        QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(shownSnack(), "Textes enregistrés — visibles au prochain chargement de la page.");
+        QCOMPARE(state().landing[0].toObject().value("value").toString(), "Bienvenue");
+        QCOMPARE(write_faults::retryKey(f.backend(), "/admin/landing", "PUT"),
+                 write_faults::retryKeyAfter(said));
     }
 
     void landingLoadFails() {
@@ -1109,10 +1139,10 @@ private slots:
         QTRY_COMPARE(list->count(), 2);
 
         // A failed action says so; the list stays as it was.
-        f.backend().failNext(500, "/admin/beta-access/b2");
+        f.backend().failNext(503, "/admin/beta-access/b2");
         QTRY_VERIFY(!screen->isBusy());
         screen->_menuFor(state().betaItems[1].toObject())->findChild<QAction*>("rejected")->trigger();
-        QTRY_COMPARE(shownSnack(), "Erreur : ApiException(500): Erreur simulée");
+        QTRY_COMPARE(shownSnack(), "Erreur : ApiException(503): Erreur simulée");
         QCOMPARE(drawnText(list, 1, "statut"), "À traiter");
     }
 

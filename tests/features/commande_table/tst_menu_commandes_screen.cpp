@@ -1,3 +1,4 @@
+#include "core/errors.h"
 #include "features/commande_table/presentation/livraison_controls.h"
 #include "features/commande_table/presentation/location_controls.h"
 #include "features/commande_table/presentation/menu_commandes_screen.h"
@@ -438,9 +439,10 @@ private slots:
                     rental->_statut() == "LIVRE");
         QCOMPARE(rental->findChild<QPushButton*>("locationSuivant")->text(), "→ Récupéré");
 
+        // A 500 may come after the step was recorded: never said as failed.
         f.backend().failNext(500, "/location");
         QTest::mouseClick(rental->findChild<QPushButton*>("locationSuivant"), Qt::LeftButton);
-        QTRY_COMPARE(testenv::shownSnack(), "Échec : ApiException(500): Erreur simulée");
+        QTRY_COMPARE(testenv::shownSnack(), kUncertainWrite);
         QCOMPARE(rental->_statut(), "LIVRE");
         QVERIFY(!rental->isBusy());
     }

@@ -430,7 +430,10 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("leftByTheFailure"); // reservations the backend made of the failed try
         QTest::addColumn<QString>("said");
-        QTest::newRow("answered error") << "500" << 0 << "Échec de la conversion : ";
+        QTest::newRow("answered unavailable") << "503" << 0 << "Échec de la conversion : ";
+        // A 500 may come after the reservation was made: read back, not there yet.
+        QTest::newRow("answered error, not read back")
+            << "500" << 0 << "Enregistrement incertain : vérifiez avant de recommencer";
         QTest::newRow("refused connection") << "refused" << 0 << "Échec de la conversion : ";
         QTest::newRow("lost answer, not read back")
             << "lost" << 1 << "Enregistrement incertain : vérifiez avant de recommencer";
@@ -444,8 +447,8 @@ private slots:
         DevisDetailScreen* screen = open();
         QTRY_VERIFY(screen->devis());
         // The conversion's own request fails (the quote's reservations read before it are answered).
-        if (fault == "500")
-            f.backend().inject({.response = FakeResponse::error(500, "Erreur simulée"),
+        if (fault == "500" || fault == "503")
+            f.backend().inject({.response = FakeResponse::error(fault.toInt(), "Erreur simulée"),
                                 .pathContains = "/event/reservations",
                                 .method = "POST"});
         if (fault == "lost") {
@@ -473,7 +476,7 @@ private slots:
         QCOMPARE(f.backend().collection("/event/reservations").size(), before + 1);
         const QList<FakeRequest> posts = f.backend().requestsTo("/event/reservations", "POST");
         QVERIFY(!posts.last().header("Idempotency-Key").isEmpty());
-        if (fault == "lost")
+        if (fault == "lost" || fault == "500")
             QCOMPARE(posts.first().header("Idempotency-Key"), posts.last().header("Idempotency-Key"));
     }
 

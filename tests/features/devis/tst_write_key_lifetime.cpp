@@ -86,6 +86,13 @@ private slots:
         QTest::addColumn<bool>("activeAfter");
         QTest::newRow("refusée / rien") << "refused"
                                         << "none" << false << false;
+        QTest::newRow("indisponible (503) / rien") << "unavailable"
+                                                   << "none" << false << false;
+        // A 500 may come after the write was carried out: the same action.
+        QTest::newRow("échec du serveur (500) / rien") << "failed"
+                                                       << "none" << true << false;
+        QTest::newRow("échec du serveur (500) / relu") << "failed"
+                                                       << "restartRead" << false << false;
         QTest::newRow("injoignable / rien") << "unreachable"
                                             << "none" << false << false;
         QTest::newRow("renvoyée par Qt / rien") << "resent"
@@ -130,6 +137,10 @@ private slots:
             before.emplace(apiClient().get(u"/host/promotions"_s));
         }
         if (failure == "refused")
+            f.backend().failNext(400, kPromo);
+        else if (failure == "unavailable")
+            f.backend().failNext(503, kPromo);
+        else if (failure == "failed")
             f.backend().failNext(500, kPromo);
         else if (failure == "unreachable")
             ApiConfig::setBaseUrl(u"http://127.0.0.1:1/api"_s);
@@ -138,7 +149,7 @@ private slots:
         else
             f.backend().loseAnswerNext(kPromo);
         const std::exception_ptr first = attempt(apiClient().patch(QString::fromLatin1(kPromo), off()));
-        QCOMPARE(uncertainWrite(first), failure == "lost");
+        QCOMPARE(uncertainWrite(first), failure == "lost" || failure == "failed");
         QCOMPARE(!first, failure == "resent");
         f.backend().configureApp();
         if (failure == "resent") // one action, sent twice by Qt under its key

@@ -274,7 +274,7 @@ private slots:
         QVERIFY(sheet);
         QTest::keyClicks(sheet->findChild<QLineEdit*>("nomInvite"), "Awa");
         click(sheet->findChild<QPushButton*>("role_manager"));
-        f.backend().failNext(500, "/invitations");
+        f.backend().failNext(503, "/invitations");
         click(sheet->findChild<QPushButton*>("genererCode"));
         QTRY_VERIFY(snack().startsWith("Échec : "));
         QCOMPARE(f.nav()->currentOverlay(), sheet);
@@ -407,7 +407,7 @@ private slots:
                      isolated(pending ? QStringLiteral("Inès") : QStringLiteral("Awa")) +
                      QStringLiteral(" ?"));
         if (fails)
-            f.backend().failNext(500, "/event/equipe/" + id);
+            f.backend().failNext(503, "/event/equipe/" + id);
         click(dialog->findChild<QPushButton*>(answer));
         if (answer == "retirer")
             QTRY_COMPARE(f.backend().count("/event/equipe/" + id, "DELETE"), 1);

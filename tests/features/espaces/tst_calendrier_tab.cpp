@@ -194,11 +194,11 @@ private slots:
         testenv::runPosted();
         QCOMPARE(f.issuedCount("/blocages", "POST"), 0);
 
-        f.backend().failNext(500, "/blocages");
+        f.backend().failNext(503, "/blocages");
         QTest::mouseClick(tab->findChild<QPushButton*>("bloquerDates"), Qt::LeftButton);
         block(today, today, "x");
         QTRY_VERIFY(SnackBar::current());
-        QVERIFY(SnackBar::current()->text().startsWith("Erreur : ApiException(500)"));
+        QVERIFY(SnackBar::current()->text().startsWith("Erreur : ApiException(503)"));
         QCOMPARE(SnackBar::current()->background(), AppColors::of().error);
     }
 

@@ -264,7 +264,7 @@ private slots:
         QVERIFY(EventFixture::click(tab, u"inviter"_s));
         auto* sheet = f.overlay<_InviterMembreSheet>();
         sheet->findChild<QLineEdit*>(u"nomComplet"_s)->setText(u"Awa"_s);
-        f.backend().failNext(500, "/event/equipe/invitations");
+        f.backend().failNext(503, "/event/equipe/invitations");
         QVERIFY(EventFixture::click(sheet, u"generer"_s));
         QTRY_COMPARE(f.backend().count("/event/equipe/invitations", "POST"), 1);
         QTRY_VERIFY(!sheet->isBusy());

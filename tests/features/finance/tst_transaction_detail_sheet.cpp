@@ -1,3 +1,4 @@
+#include "core/errors.h"
 #include "features/finance/screens/transaction_detail_sheet.h"
 #include "finance_fixture.h"
 #include "support/posted_events.h"
@@ -164,9 +165,9 @@ private slots:
         QTest::mouseClick(sheet->findChild<QPushButton*>("supprimer"), Qt::LeftButton);
         QVERIFY(answer("confirmer"));
         QTRY_VERIFY(!FinanceFixture::snack().isEmpty());
-        if (!offline)
-            QCOMPARE(FinanceFixture::snack(), QStringLiteral("Erreur : ApiException(403): Erreur simulée"));
-        QVERIFY(FinanceFixture::snack().startsWith("Erreur : "));
+        // Cut off once sent, the deletion may have been carried out: never said failed.
+        QCOMPARE(FinanceFixture::snack(),
+                 offline ? kUncertainWrite : QStringLiteral("Erreur : ApiException(403): Erreur simulée"));
         QCOMPARE(SnackBar::current()->background(), AppColors::of().error);
         QVERIFY(sheetOpen());
         QTRY_VERIFY(sheet->findChild<QPushButton*>("supprimer")->isEnabled());

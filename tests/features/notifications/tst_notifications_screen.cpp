@@ -240,7 +240,7 @@ private slots:
         QTest::newRow("answered") << ""
                                   << "Notification de test";
         QTest::newRow("refused") << "refuse"
-                                 << "Erreur : ApiException(500): Erreur simulée";
+                                 << "Erreur : ApiException(503): Erreur simulée";
         QTest::newRow("offline") << "drop"
                                  << "Erreur : ";
     }
@@ -248,7 +248,7 @@ private slots:
         QFETCH(QString, fault);
         dash->pushTest = {{"message", "Notification de test"}, {"firebaseReady", false}, {"deviceTokens", 1}};
         if (fault == "refuse")
-            f.backend().failNext(500, "/notifications/test");
+            f.backend().failNext(503, "/notifications/test");
         if (fault == "drop")
             f.backend().dropNext("/notifications/test", -1);
         NotificationsScreen* screen = openScreen();

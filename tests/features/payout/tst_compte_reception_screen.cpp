@@ -1,5 +1,7 @@
+#include "core/errors.h"
 #include "features/payout/screens/compte_reception_screen.h"
 #include "payout_fixture.h"
+#include "support/write_faults.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -161,17 +163,34 @@ private slots:
                               {"payoutName", "Awa Koné"}}));
     }
 
+    // A save the backend answered with a failure keeps the form and says what
+    // is known: a 500 may come after the account was written (uncertain, the
+    // retry under its key), a 503 or a refusal wrote nothing. The retry saves.
+    void saveFailureKeepsTheForm_data() {
+        const QString failed = QStringLiteral("Échec de l'enregistrement : ApiException(%1): Erreur simulée");
+        write_faults::answeredRows(failed);
+        QTest::newRow("422") << 422 << false << failed.arg(422);
+    }
     void saveFailureKeepsTheForm() {
+        QFETCH(int, status);
+        QFETCH(bool, landed);
+        QFETCH(QString, said);
         auto* screen = openLoaded();
         QTest::mouseClick(button(screen, "methode_MOOV_MONEY"), Qt::LeftButton);
         QTest::keyClicks(edit(screen, "numero"), "01010101");
-        f.backend().failNext(422, "/organization/payout");
+        write_faults::answerNext(f.backend(), status, landed, "/organization/payout", "PUT");
         QTest::mouseClick(button(screen, "enregistrer"), Qt::LeftButton);
-        QTRY_COMPARE(f.snack(),
-                     QStringLiteral("Échec de l'enregistrement : ApiException(422): Erreur simulée"));
+        QTRY_COMPARE(f.snack(), said);
         QTRY_VERIFY(button(screen, "enregistrer")->isEnabled());
         QCOMPARE(edit(screen, "numero")->text(), QStringLiteral("01010101"));
         QCOMPARE(f.nav()->depth(), 2);
+        QCOMPARE(f.payout->account().value("payoutMethod").toString(), landed ? "MOOV_MONEY" : QString());
+
+        QTest::mouseClick(button(screen, "enregistrer"), Qt::LeftButton);
+        QTRY_COMPARE(f.nav()->depth(), 1);
+        QCOMPARE(f.payout->account().value("payoutNumber").toString(), QStringLiteral("01010101"));
+        QCOMPARE(write_faults::retryKey(f.backend(), "/organization/payout", "PUT"),
+                 write_faults::retryKeyAfter(said));
     }
 };
 

@@ -152,8 +152,11 @@ private slots:
     void refusalsReachTheCaller() {
         f.backend().failNext(403, "/mark-paid");
         QVERIFY_THROWS_EXCEPTION(ApiException, await(payoutApi().adminMarkPaid("1")));
-        f.backend().failNext(500, "/event/wallet/admin/payouts");
+        f.backend().failNext(503, "/event/wallet/admin/payouts");
         QVERIFY_THROWS_EXCEPTION(ApiException, await(walletApi().adminMarkFailed("1", "x")));
+        // A 500 may come after the write was carried out: uncertain, never a refusal.
+        f.backend().failNext(500, "/event/wallet/admin/payouts");
+        QVERIFY_THROWS_EXCEPTION(UncertainWrite, await(walletApi().adminMarkFailed("1", "x")));
     }
 
     // What a real backend refuses it carries nothing of: a deposit whose

@@ -1,3 +1,4 @@
+#include "core/errors.h"
 #include "core/modules/features_providers.h"
 #include "core/providers/provider_container.h"
 #include "features/profile/screens/business_activity_screen.h"
@@ -159,19 +160,25 @@ private slots:
         watch.close();
     }
 
+    // A 500 may come after the sectors were written: said uncertain, never failed.
     void failedSave_data() {
         QTest::addColumn<FakeResponse>("answer");
-        QTest::newRow("refused") << FakeResponse::error(500, "Panne");
-        QTest::newRow("not an object") << FakeResponse::json(QJsonArray{"maquis"});
+        QTest::addColumn<QString>("shown");
+        const QString failed = QStringLiteral("Échec de l'enregistrement. Réessayez.");
+        QTest::newRow("backend failure") << FakeResponse::error(500, "Panne") << kUncertainWrite;
+        QTest::newRow("unavailable") << FakeResponse::error(503, "Maintenance") << failed;
+        QTest::newRow("refused") << FakeResponse::error(400, "Refusé") << failed;
+        QTest::newRow("not an object") << FakeResponse::json(QJsonArray{"maquis"}) << failed;
     }
     void failedSave() {
         QFETCH(FakeResponse, answer);
+        QFETCH(QString, shown);
         f.org().sectors = {"maquis"};
         open();
         tap("traiteur");
         f.backend().answerNext(answer, "/organization/sectors");
         save();
-        QTRY_COMPARE(shownError(), QStringLiteral("Échec de l'enregistrement. Réessayez."));
+        QTRY_COMPARE(shownError(), shown);
         QVERIFY(!screen->isSaving());
         QCOMPARE(screen->selection(), QStringList({"maquis", "traiteur"}));
         QCOMPARE(f.nav()->currentPage(), screen);

@@ -1,5 +1,6 @@
 #include "app_root.h"
 #include "core/api/token_storage.h"
+#include "core/errors.h"
 #include "core/models/invitation.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
@@ -434,8 +435,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("refused") << "400"
                                  << "Erreur : (400): ";
-        QTest::newRow("offline") << "drop"
-                                 << "Erreur : ";
+        // Cut off once sent, the edit may have been carried out: never said failed.
+        QTest::newRow("offline") << "drop" << kUncertainWrite;
     }
     void refusedEditShowsTheBackendsText() {
         QFETCH(QString, backend);

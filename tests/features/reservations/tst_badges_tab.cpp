@@ -452,11 +452,11 @@ private slots:
         _BadgesTab* tab = f.openTab({BadgesFixture::badge("b1", "Awa")});
         QVERIFY(tab);
         QVERIFY(BadgesFixture::painted(tab, 0).contains("nom"));
-        f.backend().failNext(500, "/revoquer");
+        f.backend().failNext(503, "/revoquer");
         f.backend().clearRequests();
         tab->_revoquer("b1");
         // The failure said is the answer handled: no reload follows it.
-        QTRY_COMPARE(testenv::shownSnack(), QStringLiteral("Erreur : ApiException(500): Erreur simulée"));
+        QTRY_COMPARE(testenv::shownSnack(), QStringLiteral("Erreur : ApiException(503): Erreur simulée"));
         QCOMPARE(f.issuedCount("/event/qr/badges/r1", "GET"), 0);
         QCOMPARE(BadgesFixture::painted(tab, 0)["statut"].text, QStringLiteral("Non scanné"));
     }

@@ -81,12 +81,12 @@ private slots:
         QCOMPARE(request.jsonObject(), QJsonObject({{"statut", "CONFIRME"}}));
         QCOMPARE(f.backend().item("/event/reservations", "r1").value("statut").toString(),
                  QStringLiteral("CONFIRME"));
-        f.backend().failNext(500, "/statut");
+        f.backend().failNext(503, "/statut");
         try {
             testenv::wait(api.changerStatut(QStringLiteral("r1"), QStringLiteral("ANNULE")));
             QFAIL("should fail");
         } catch (const ApiException& e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("ApiException(500): Erreur simulée"));
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("ApiException(503): Erreur simulée"));
         }
     }
 

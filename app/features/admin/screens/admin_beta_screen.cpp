@@ -248,7 +248,7 @@ QCoro::Task<> AdminBetaScreen::_run(std::function<QCoro::Task<>()> action) {
         co_await providers().readFuture(adminBetaRequestsProvider);
     } catch (...) {
         if (admin_ui::shown(self))
-            showSnackBar(u"Erreur : "_s + admin_ui::failureText(std::current_exception()), SnackKind::Error,
+            showSnackBar(admin_ui::failureLine(u"Erreur"_s, std::current_exception()), SnackKind::Error,
                          kSnackDuration, self);
     }
     if (self)

@@ -197,7 +197,7 @@ QCoro::Task<> AdminLandingScreen::_save() {
                          SnackKind::Success, kSnackDuration, self);
     } catch (...) {
         if (admin_ui::shown(self))
-            showSnackBar(u"Échec : "_s + admin_ui::failureText(std::current_exception()), SnackKind::Error,
+            showSnackBar(admin_ui::failureLine(u"Échec"_s, std::current_exception()), SnackKind::Error,
                          kSnackDuration, self);
     }
     if (!self)

@@ -61,7 +61,11 @@ QString fullName(const QJsonObject& person) {
 }
 
 QString failureText(std::exception_ptr error) {
-    return errorMessage(error);
+    return userMessage(std::move(error), kRefusalTextForm);
+}
+
+QString failureLine(const QString& word, std::exception_ptr error) {
+    return ::failureLine(word, std::move(error), kRefusalTextForm);
 }
 
 bool shown(QWidget* page) {

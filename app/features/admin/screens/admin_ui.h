@@ -32,8 +32,11 @@ QString wholeText(qint64 value);
 std::optional<QDateTime> date(const QJsonValue& value);
 // First name, a blank and last name, trimmed.
 QString fullName(const QJsonObject& person);
-// The failure's own text (for a backend refusal, its text form).
+// The failure's own text (for a backend refusal, its text form); a write whose
+// outcome is unknown says so.
 QString failureText(std::exception_ptr error);
+// "<word> : " and failureText(), as failureLine() words it.
+QString failureLine(const QString& word, std::exception_ptr error);
 // Whether the page exists and is on the navigator.
 bool shown(QWidget* page);
 // A red snack bar with the failure's text, while `context` is shown.

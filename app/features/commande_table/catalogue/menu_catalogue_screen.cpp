@@ -287,7 +287,7 @@ QCoro::Task<> MenuCatalogueScreen::_confirmDelete(QJsonObject produit) {
         co_await api.deleteProduit(id);
     } catch (...) {
         if (self && self->isVisible())
-            showSnackBar(u"Échec de la suppression : "_s + commande::failureText(std::current_exception()),
+            showSnackBar(commande::failureLine(u"Échec de la suppression"_s, std::current_exception()),
                          SnackKind::Neutral, kSnackDuration, self);
         co_return;
     }

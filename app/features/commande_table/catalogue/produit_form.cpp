@@ -494,7 +494,7 @@ QCoro::Task<> _ProduitForm::_save() {
     m_saving = false;
     m_saveButton->setBusy(false);
     refresh();
-    showSnackBar(u"Échec de l'enregistrement : "_s + commande::failureText(failure), SnackKind::Error,
+    showSnackBar(commande::failureLine(u"Échec de l'enregistrement"_s, failure), SnackKind::Error,
                  kSnackDuration, this);
 }
 

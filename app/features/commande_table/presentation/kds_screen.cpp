@@ -511,7 +511,7 @@ QCoro::Task<> KdsScreen::_statut(QString id, QString statut) {
     if (!self)
         co_return;
     if (failure) {
-        showSnackBar(u"Échec : "_s + commande::failureText(failure), SnackKind::Error, kSnackDuration, this);
+        showSnackBar(commande::failureLine(u"Échec"_s, failure), SnackKind::Error, kSnackDuration, this);
         co_return;
     }
     co_await _fetch();

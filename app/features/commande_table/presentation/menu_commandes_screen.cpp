@@ -353,7 +353,7 @@ QCoro::Task<> MenuCommandesScreen::_setStatut(QString id, QString statut) {
         providers().invalidate(menuCommandesProvider(espaceId));
     } catch (...) {
         if (self)
-            showSnackBar(u"Échec : "_s + commande::failureText(std::current_exception()), SnackKind::Error,
+            showSnackBar(commande::failureLine(u"Échec"_s, std::current_exception()), SnackKind::Error,
                          kSnackDuration, self);
     }
 }
@@ -367,7 +367,7 @@ QCoro::Task<> MenuCommandesScreen::_payer(QString id) {
         providers().invalidate(menuCommandesProvider(espaceId));
     } catch (...) {
         if (self)
-            showSnackBar(u"Échec : "_s + commande::failureText(std::current_exception()), SnackKind::Error,
+            showSnackBar(commande::failureLine(u"Échec"_s, std::current_exception()), SnackKind::Error,
                          kSnackDuration, self);
     }
 }

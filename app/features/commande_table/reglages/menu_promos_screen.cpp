@@ -2,6 +2,7 @@
 
 #include "core/format/money_formatter.h"
 #include "core/json/json_text.h"
+#include "features/commande_table/commande.h"
 #include "features/commande_table/menu_providers.h"
 #include "features/commande_table/reglages/reglages_icons.h"
 #include "features/commande_table/reglages/reglages_widgets.h"
@@ -41,8 +42,8 @@ QString promoId(const QJsonObject& promo) {
     return promoText(promo, u"id"_s);
 }
 
-void promoFailure(const QString& text) {
-    showSnackBar(u"Échec : "_s + text, SnackKind::Error);
+void promoFailure(std::exception_ptr failure) {
+    showSnackBar(commande::failureLine(u"Échec"_s, std::move(failure)), SnackKind::Error);
 }
 
 QCoro::Task<> createPromo(Submitter::Guard guard, MenuApi::PromoCreation promo) {
@@ -192,7 +193,7 @@ _PromoForm::_PromoForm()
     connect(m_creer, &QPushButton::clicked, this, [this] { _save(); });
     m_submit->addButton(m_creer);
     m_submit->setFailureTexts({.refusal = FailureTexts::Refusal::TextForm});
-    m_submit->setOnFailure([](const QString& text, std::exception_ptr) { promoFailure(text); });
+    m_submit->setOnFailure([](const QString&, std::exception_ptr failure) { promoFailure(failure); });
     // More than the whole order off is no discount the order pages could apply.
     // A discount of nothing is no code either.
     m_valeurField->setCheck([this] {
@@ -296,7 +297,7 @@ QCoro::Task<> MenuPromosScreen::_toggle(QJsonObject promo) {
         providers().invalidate(menuPromosProvider);
     } catch (...) {
         if (self)
-            promoFailure(reglages::failureText(std::current_exception()));
+            promoFailure(std::current_exception());
     }
 }
 
@@ -309,7 +310,7 @@ QCoro::Task<> MenuPromosScreen::_delete(QJsonObject promo) {
         providers().invalidate(menuPromosProvider);
     } catch (...) {
         if (self)
-            promoFailure(reglages::failureText(std::current_exception()));
+            promoFailure(std::current_exception());
     }
 }
 

@@ -238,9 +238,9 @@ ReglagesPage::ReglagesPage(QString espaceId, const QString& title, QWidget* pare
     m_saveButton->setProperty("saveButton", true);
     m_submit->addButton(m_saveButton);
     m_submit->setFailureTexts({.refusal = FailureTexts::Refusal::TextForm});
-    m_submit->setOnFailure([](const QString& text, std::exception_ptr) {
-        showSnackBar(u"Erreur : "_s + text, SnackKind::Error);
-    });
+    m_submit->setFailureWord(u"Erreur"_s);
+    m_submit->setOnFailure(
+        [](const QString& text, std::exception_ptr) { showSnackBar(text, SnackKind::Error); });
     m_page->states()->showLoading();
 }
 

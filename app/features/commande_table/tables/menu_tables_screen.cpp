@@ -122,8 +122,8 @@ private:
     mutable QHash<QString, QImage> m_codes;
 };
 
-void tablesFailure(QWidget* screen, const QString& prefix) {
-    showSnackBar(prefix + commande::failureText(std::current_exception()), SnackKind::Error, kSnackDuration,
+void tablesFailure(QWidget* screen, const QString& word) {
+    showSnackBar(commande::failureLine(word, std::current_exception()), SnackKind::Error, kSnackDuration,
                  screen);
 }
 
@@ -260,7 +260,7 @@ QCoro::Task<> MenuTablesScreen::_genererDialog() {
         providers().invalidate(menuTablesProvider(espaceId));
     } catch (...) {
         if (self)
-            tablesFailure(self, u"Échec de la génération : "_s);
+            tablesFailure(self, u"Échec de la génération"_s);
     }
 }
 
@@ -286,7 +286,7 @@ QCoro::Task<> MenuTablesScreen::_confirmDelete(QJsonObject table) {
         providers().invalidate(menuTablesProvider(espaceId));
     } catch (...) {
         if (self)
-            tablesFailure(self, u"Échec de la suppression : "_s);
+            tablesFailure(self, u"Échec de la suppression"_s);
     }
 }
 

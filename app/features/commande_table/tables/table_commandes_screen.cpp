@@ -160,7 +160,7 @@ QCoro::Task<> TableCommandesScreen::_run(std::function<QCoro::Task<>()> action) 
             co_await self->_refresh();
     } catch (...) {
         if (self)
-            showSnackBar(u"Échec : "_s + commande::failureText(std::current_exception()), SnackKind::Error,
+            showSnackBar(commande::failureLine(u"Échec"_s, std::current_exception()), SnackKind::Error,
                          kSnackDuration, self);
     }
     if (self)

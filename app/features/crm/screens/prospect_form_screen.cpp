@@ -101,9 +101,9 @@ ProspectFormScreen::ProspectFormScreen(std::optional<Prospect> prospect, QWidget
     m_submit->addButton(m_saveButton);
     m_submit->setForm(m_form);
     // The form stays open with what was typed when the list cannot be written.
-    m_submit->setOnFailure([](const QString& text, std::exception_ptr) {
-        showSnackBar(u"Erreur : "_s + text, SnackKind::Error);
-    });
+    m_submit->setFailureWord(u"Erreur"_s);
+    m_submit->setOnFailure(
+        [](const QString& text, std::exception_ptr) { showSnackBar(text, SnackKind::Error); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { _save(); });
 }
 

@@ -65,9 +65,9 @@ void addSaveButton(SheetScaffold* sheet, Form* form, std::function<std::pair<QSt
     submit->setForm(form);
     submit->addButton(button);
     submit->setFailureTexts({.refusal = FailureTexts::Refusal::TextForm});
-    submit->setOnFailure([](const QString& text, std::exception_ptr) {
-        showSnackBar(u"Erreur : "_s + text, SnackKind::Error);
-    });
+    submit->setFailureWord(u"Erreur"_s);
+    submit->setOnFailure(
+        [](const QString& text, std::exception_ptr) { showSnackBar(text, SnackKind::Error); });
     QObject::connect(button, &QPushButton::clicked, sheet, [=] {
         submit->run([=, guard = submit->guard()] {
             auto [path, body] = request();

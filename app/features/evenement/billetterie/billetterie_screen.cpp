@@ -36,7 +36,7 @@ using namespace event_widgets;
 namespace {
 
 QString textForm(std::exception_ptr error) {
-    return userMessage(error, {.refusal = FailureTexts::Refusal::TextForm});
+    return userMessage(std::move(error), kRefusalTextForm);
 }
 
 QColor faded(QColor colour, double alpha) {
@@ -399,10 +399,10 @@ QCoro::Task<> _CreateSheet::_save() {
             close();
     } catch (...) {
         if (self) {
-            QString text = textForm(std::current_exception());
+            QString text = failureLine(u"Échec"_s, std::current_exception(), kRefusalTextForm);
             if (const qsizetype at = text.indexOf(u"Exception: "_s); at >= 0)
                 text.remove(at, 11);
-            say(u"Échec : "_s + text);
+            say(text);
         }
     }
     if (!self)

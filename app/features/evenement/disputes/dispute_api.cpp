@@ -55,9 +55,20 @@ QString dataUrl(const QByteArray& bytes) {
     return u"data:"_s + mimeOf(bytes) + u";base64,"_s + QString::fromLatin1(bytes.toBase64());
 }
 
+namespace {
+const FailureTexts& failureTexts() {
+    static const QString other = u"Connexion impossible. Réessayez."_s;
+    static const FailureTexts texts{.network = other, .unreadable = other, .other = other};
+    return texts;
+}
+} // namespace
+
 QString failureText(std::exception_ptr error) {
-    const QString other = u"Connexion impossible. Réessayez."_s;
-    return userMessage(error, {.network = other, .unreadable = other, .other = other});
+    return userMessage(std::move(error), failureTexts());
+}
+
+QString failureLine(const QString& word, std::exception_ptr error) {
+    return ::failureLine(word, std::move(error), failureTexts());
 }
 
 QColor AppColorsData::*statusColour(const QString& status) {

@@ -30,6 +30,9 @@ QString dataUrl(const QByteArray& bytes);
 
 // A backend refusal's message; "Connexion impossible. Réessayez." for anything else.
 QString failureText(std::exception_ptr error);
+// "<word> : " and failureText(), as failureLine() words it (a write whose outcome
+// is unknown is said so, never as failed).
+QString failureLine(const QString& word, std::exception_ptr error);
 
 // The colour of a status pill.
 QColor AppColorsData::*statusColour(const QString& status);

@@ -357,8 +357,7 @@ QCoro::Task<> DisputeDetailScreen::_pick() {
         picked = co_await picker->pickMany(options);
     } catch (...) {
         if (self)
-            showSnackBar(u"Erreur : "_s + dispute_api::failureText(std::current_exception()),
-                         SnackKind::Error);
+            showSnackBar(dispute_api::failureLine(u"Erreur"_s, std::current_exception()), SnackKind::Error);
         co_return;
     }
     if (!self)
@@ -390,8 +389,7 @@ QCoro::Task<> DisputeDetailScreen::_send() {
             showSnackBar(u"Réponse envoyée à l’équipe Tavik et au client."_s, SnackKind::Success);
     } catch (...) {
         if (self)
-            showSnackBar(u"Erreur : "_s + dispute_api::failureText(std::current_exception()),
-                         SnackKind::Error);
+            showSnackBar(dispute_api::failureLine(u"Erreur"_s, std::current_exception()), SnackKind::Error);
     }
     if (!self)
         co_return;

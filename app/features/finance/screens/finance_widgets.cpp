@@ -166,9 +166,9 @@ QString _EmptyTransactions::message() const {
 
 void failuresInSnackBar(Submitter* submit) {
     submit->setFailureTexts({.refusal = FailureTexts::Refusal::TextForm});
-    submit->setOnFailure([](const QString& text, std::exception_ptr) {
-        showSnackBar(u"Erreur : "_s + text, SnackKind::Error);
-    });
+    submit->setFailureWord(u"Erreur"_s);
+    submit->setOnFailure(
+        [](const QString& text, std::exception_ptr) { showSnackBar(text, SnackKind::Error); });
 }
 
 void colourLabel(QLabel* label, PaletteRole color, int pixelSize, int weight) {

@@ -115,8 +115,7 @@ CompteReceptionScreen::CompteReceptionScreen(QWidget* parent)
     m_submit = new Submitter(this);
     m_submit->addButton(m_button);
     m_submit->setOnFailure([](const QString&, std::exception_ptr error) {
-        showSnackBar(u"Échec de l'enregistrement : "_s + payout_dialogs::failureText(error),
-                     SnackKind::Error);
+        showSnackBar(payout_dialogs::failureLine(u"Échec de l'enregistrement"_s, error), SnackKind::Error);
     });
     connect(m_submit, &Submitter::busyChanged, this, &CompteReceptionScreen::refresh);
     connect(m_button, &QPushButton::clicked, this, [this] { _save(); });

@@ -403,7 +403,7 @@ void MontantsAReverserScreen::_markPaid(const QString& id) {
                 if (payout_dialogs::refusedByBackend(std::current_exception()))
                     providers().invalidate(adminReversementsProvider);
                 if (self)
-                    showSnackBar(u"Échec : "_s + payout_dialogs::failureText(std::current_exception()),
+                    showSnackBar(payout_dialogs::failureLine(u"Échec"_s, std::current_exception()),
                                  SnackKind::Error);
             }
         }

@@ -70,7 +70,11 @@ QString writtenDate(const QString& iso, bool withTime) {
 }
 
 QString failureText(std::exception_ptr error) {
-    return userMessage(error, {.refusal = FailureTexts::Refusal::TextForm});
+    return userMessage(std::move(error), kRefusalTextForm);
+}
+
+QString failureLine(const QString& word, std::exception_ptr error) {
+    return ::failureLine(word, std::move(error), kRefusalTextForm);
 }
 
 bool refusedByBackend(std::exception_ptr error) {

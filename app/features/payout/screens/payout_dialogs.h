@@ -26,6 +26,9 @@ QCoro::Task<std::optional<QString>> ask(PayoutQuestion question);
 QString writtenDate(const QString& iso, bool withTime);
 // A failure's text form: a refusal reads "ApiException(<status>): <message>".
 QString failureText(std::exception_ptr error);
+// "<word> : " and failureText(), as failureLine() words it (a write whose outcome
+// is unknown is said so, never as failed).
+QString failureLine(const QString& word, std::exception_ptr error);
 // Whether the backend refused (a 4xx answer): the state shown may have moved on meanwhile (settled by
 // another administrator), so the screen reads it again.
 bool refusedByBackend(std::exception_ptr error);

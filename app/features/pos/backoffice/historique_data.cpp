@@ -113,13 +113,17 @@ QString nomsProduits(const QStringList& noms) {
 
 } // namespace
 
-QString messageStockNonRendu(const QStringList& noms, bool enAttente, const QString& erreur) {
+QString messageStockNonRendu(const QStringList& noms, bool enAttente, const QString& erreur,
+                             bool incertaine) {
     if (!enAttente)
         return QStringLiteral("Vente annulée ; stock non remis pour : ") + nomsProduits(noms);
-    QString text = QStringLiteral("Vente annulée, mais le stock n'a pas été remis");
+    QString text = incertaine ? QStringLiteral("Vente annulée, remise du stock incertaine")
+                              : QStringLiteral("Vente annulée, mais le stock n'a pas été remis");
     if (!noms.isEmpty())
         text += QStringLiteral(" (") + nomsProduits(noms) + QStringLiteral(")");
-    if (!erreur.isEmpty())
+    if (incertaine)
+        text += QStringLiteral(" : vérifiez le stock");
+    else if (!erreur.isEmpty())
         text += QStringLiteral(" : ") + erreur;
     return text;
 }

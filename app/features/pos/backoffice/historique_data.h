@@ -53,8 +53,10 @@ StockNonRendu stockNonRendu(const Vente& vente);
 // What the user is told once the sync after a cancellation has left the stock
 // of the products `noms` not given back: that it will not be when nothing is
 // still to be given back, else that it is not yet, with `erreur` (the sync's
-// last failure, empty when none).
-QString messageStockNonRendu(const QStringList& noms, bool enAttente, const QString& erreur);
+// last failure, empty when none), or, `incertaine`, that the give-back may
+// have landed and goes again under its key.
+QString messageStockNonRendu(const QStringList& noms, bool enAttente, const QString& erreur,
+                             bool incertaine = false);
 
 // Whether `pin` is the PIN of any of `serveurs`; every server is checked, so
 // the time taken does not tell which one matched.

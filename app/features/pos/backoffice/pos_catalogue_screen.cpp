@@ -83,18 +83,11 @@ void echec(const QPointer<PosCatalogueScreen>& screen, const QString& text) {
         showSnackBar(text, SnackKind::Error, kSnackDuration, screen);
 }
 
-// A request given up at a session boundary did not fail for want of a
-// connection: the one mapping says what became of it (nothing once the session
-// has ended), never this screen's "impossible".
+// Neither a write whose outcome is unknown nor a request given up at a session
+// boundary failed for want of a connection: the one mapping says what became of
+// it (nothing once the session has ended), never this screen's "impossible".
 void echec(const QPointer<PosCatalogueScreen>& screen, const QString& text, const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const SessionMovedException&) {
-        echec(screen, userMessage(error));
-        return;
-    } catch (...) {
-    }
-    echec(screen, text);
+    echec(screen, failedOutright(error) ? text : userMessage(error));
 }
 
 // A stock, or a quantity added to it: a whole number no larger than a product's stock holds.
@@ -765,7 +758,7 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
         const bool disparu = ecrit && refus && refus->statusCode() == 404; // deleted since the read
         if (disparu)
             frais.reset();
-        perdue = ecrit && stock_sync::peutEtreArrive(std::current_exception()); // a 500 too, as the sync
+        perdue = ecrit && mayHaveLanded(std::current_exception());
         if (!perdue && !disparu) {
             // Nothing landed: trying again adds the quantity once.
             if (session.isCancelled()) {
@@ -857,8 +850,7 @@ QCoro::Task<> PosCatalogueScreen::doImport(QJsonObject espace) {
         if (!answer.isObject())
             throw FormatError(u"Réponse inattendue du serveur"_s);
     } catch (...) {
-        echec(self, u"Import impossible : "_s +
-                        userMessage(std::current_exception(), {.refusal = FailureTexts::Refusal::TextForm}));
+        echec(self, failureLine(u"Import impossible"_s, std::current_exception(), kRefusalTextForm));
         co_return;
     }
     providers().invalidate(produitsCaisseProvider(caisseId));

@@ -241,12 +241,16 @@ QCoro::Task<> synchroniserApresAnnulation(QString caisseId, QString venteId, boo
         co_return;
     }
     const std::exception_ptr erreur = providers().read(posSyncServiceProvider)->derniereErreur();
+    // A give-back that may have landed (its answer lost, a 500) goes again
+    // under its key: uncertain, never said as not given back.
+    const bool incertaine = uncertainWrite(erreur);
     showSnackBar(historique::messageStockNonRendu(
                      noms, true,
-                     erreur
+                     erreur && !incertaine
                          ? userMessage(erreur, {.network = u"connexion impossible, vérifiez votre réseau"_s})
-                         : QString()),
-                 SnackKind::Error);
+                         : QString(),
+                     incertaine),
+                 incertaine ? SnackKind::Warning : SnackKind::Error);
 }
 
 } // namespace

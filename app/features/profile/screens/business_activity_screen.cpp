@@ -60,8 +60,9 @@ MonActiviteScreen::MonActiviteScreen(QWidget* parent)
     m_submit->setCheck([this] {
         return m_selected.isEmpty() ? QStringLiteral("Choisissez au moins un secteur.") : QString();
     });
-    m_submit->setOnFailure([this](const QString&, std::exception_ptr) {
-        m_submit->showError(QStringLiteral("Échec de l'enregistrement. Réessayez."));
+    m_submit->setOnFailure([this](const QString& text, std::exception_ptr failure) {
+        m_submit->showError(failedOutright(failure) ? QStringLiteral("Échec de l'enregistrement. Réessayez.")
+                                                    : text);
     });
 
     m_page->states()->showLoading();

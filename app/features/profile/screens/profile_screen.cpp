@@ -722,15 +722,17 @@ QString ProfileScreen::failureText(std::exception_ptr error) {
     }
 }
 
-QString ProfileScreen::imageFailureText(std::exception_ptr error) {
+FailureTexts ProfileScreen::imageFailureTexts() {
     // A refusal keeps its whole text form here: "ApiException(<status>): <message>".
     FailureTexts texts = failureTexts();
     texts.refusal = FailureTexts::Refusal::TextForm;
-    return userMessage(std::move(error), texts);
+    return texts;
 }
 
 void ProfileScreen::fail(std::exception_ptr error) {
-    showSnackBar(QStringLiteral("Erreur : ") + failureText(error), SnackKind::Error);
+    // A write whose outcome is unknown did not fail (failureLine).
+    const QString text = failureText(error);
+    showSnackBar(failedOutright(error) ? QStringLiteral("Erreur : ") + text : text, SnackKind::Error);
 }
 
 QCoro::Task<> ProfileScreen::saveProfile(QJsonObject fields) {
@@ -799,7 +801,7 @@ QCoro::Task<> ProfileScreen::uploadImage(std::function<QCoro::Task<>(QString)> s
     if (!isOpen(QPointer<QWidget>(self.data())))
         co_return;
     if (failure)
-        showSnackBar(QStringLiteral("Erreur : ") + imageFailureText(failure), SnackKind::Error);
+        showSnackBar(failureLine(QStringLiteral("Erreur"), failure, imageFailureTexts()), SnackKind::Error);
     else if (saved)
         showSnackBar(done, SnackKind::Success);
 }

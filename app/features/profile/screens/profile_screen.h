@@ -93,9 +93,9 @@ public:
 
     // How the profile words failures after "Erreur : ".
     static FailureTexts failureTexts();
-    // The text after "Erreur : ": of an edit of the user's fields, of a photo or logo.
+    // The text after "Erreur : " of an edit of the user's fields; the texts of a photo or logo's.
     static QString failureText(std::exception_ptr error);
-    static QString imageFailureText(std::exception_ptr error);
+    static FailureTexts imageFailureTexts();
 
 private:
     void build();

@@ -1,3 +1,4 @@
+#include "core/errors.h"
 #include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/services/network_image.h"
@@ -415,10 +416,11 @@ private slots:
         testenv::runPosted(); // the dialog's answer is handled
         QCOMPARE(f.issuedCount(kProduits, "DELETE"), 0);
 
+        // A 500 may come after the product was deleted: never said as failed.
         f.backend().failNext(500, kProduits);
         ask();
         QVERIFY(click(overlayNamed("confirmerSuppression"), "supprimer"));
-        QTRY_COMPARE(testenv::shownSnack(), "Échec de la suppression : ApiException(500): Erreur simulée");
+        QTRY_COMPARE(testenv::shownSnack(), kUncertainWrite);
         QCOMPARE(s->list()->count(), 2);
 
         ask();
@@ -608,9 +610,9 @@ private slots:
         _ProduitForm* form = editForm(s, 0);
         QVERIFY(form);
         type(form, "nom", "Garba complet");
-        f.backend().failNext(500, kProduits);
+        f.backend().failNext(503, kProduits);
         QVERIFY(click(form, "enregistrer"));
-        QTRY_COMPARE(testenv::shownSnack(), "Échec de l'enregistrement : ApiException(500): Erreur simulée");
+        QTRY_COMPARE(testenv::shownSnack(), "Échec de l'enregistrement : ApiException(503): Erreur simulée");
         QCOMPARE(f.nav()->currentOverlay(), form);
         QVERIFY(!form->isSaving());
         QVERIFY(form->findChild<QPushButton*>("enregistrer")->isEnabled());

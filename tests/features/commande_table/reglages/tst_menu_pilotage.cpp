@@ -1,3 +1,4 @@
+#include "core/errors.h"
 #include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/commande_table/reglages/menu_analytics_screen.h"
@@ -567,9 +568,10 @@ private slots:
                  (QJsonObject{{"actif", false}}));
         QTRY_COMPARE(s->list()->paintedRow(0).value("actif").color, AppColors::of(s).textMuted);
 
+        // A 500 may come after the promotion was switched: never said as failed.
         f.backend().failNext(500, kPromos + "/2");
         clickPart(s->list(), 1, "actif");
-        QTRY_COMPARE(testenv::shownSnack(), "Échec : ApiException(500): Erreur simulée");
+        QTRY_COMPARE(testenv::shownSnack(), kUncertainWrite);
         QCOMPARE(s->list()->paintedRow(1).value("actif").color, AppColors::of(s).gold);
 
         f.backend().failNext(404, kPromos + "/1");

@@ -1,3 +1,4 @@
+#include "core/errors.h"
 #include "core/format/money_formatter.h"
 #include "features/commande_table/reglages/menu_fidelite_screen.h"
 #include "features/commande_table/reglages/menu_retrait_screen.h"
@@ -5,6 +6,7 @@
 #include "reglages_fixture.h"
 #include "support/posted_events.h"
 #include "support/screen_grab.h"
+#include "support/write_faults.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -133,14 +135,14 @@ private slots:
         auto* s = openLoaded(new MenuVitrineScreen("e1"));
         QTest::keyClicks(s->lienField(), "https://youtu.be/x");
         f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
-                            .response = FakeResponse::error(500, "Erreur simulée"),
+                            .response = FakeResponse::error(503, "Erreur simulée"),
                             .delayMs = 300,
                             .pathContains = kVitrine,
                             .method = "PUT"});
         click(s->saveButton());
         QVERIFY(!s->saveButton()->isEnabled());
         s->_save(); // a second tap while the first runs
-        QTRY_COMPARE(testenv::shownSnack(), "Erreur : ApiException(500): Erreur simulée");
+        QTRY_COMPARE(testenv::shownSnack(), "Erreur : ApiException(503): Erreur simulée");
         QCOMPARE(f.backend().count(kVitrine, "PUT"), 1);
         QVERIFY(f.isOpen(s));
         QVERIFY(s->saveButton()->isEnabled());
@@ -526,15 +528,28 @@ private slots:
         QTRY_VERIFY(!f.isOpen(page));
     }
 
+    // A save answered with a failure keeps the form and says what is known: a
+    // 500 may come after the settings were written (uncertain, the retry under
+    // its key), a 503 or a 400 wrote nothing. The retry saves.
+    void fideliteSaveFailureKeepsTheForm_data() {
+        write_faults::answeredRows("Erreur : ApiException(%1): Erreur simulée");
+    }
     void fideliteSaveFailureKeepsTheForm() {
+        QFETCH(int, status);
+        QFETCH(bool, landed);
+        QFETCH(QString, said);
         auto* s = openLoaded(new MenuFideliteScreen("e1"));
         toggle(s->fideliteSwitch());
-        f.backend().failNext(500, kFidelite);
+        write_faults::answerNext(f.backend(), status, landed, kFidelite, "PUT");
         click(s->saveButton());
-        QTRY_COMPARE(testenv::shownSnack(), "Erreur : ApiException(500): Erreur simulée");
+        QTRY_COMPARE(testenv::shownSnack(), said);
         QVERIFY(f.isOpen(s));
-        QVERIFY(s->saveButton()->isEnabled());
+        QTRY_VERIFY(s->saveButton()->isEnabled());
         QVERIFY(s->fideliteSwitch()->value());
+
+        click(s->saveButton());
+        QTRY_COMPARE(testenv::shownSnack(), "Fidélité enregistrée");
+        QCOMPARE(write_faults::retryKey(f.backend(), kFidelite, "PUT"), write_faults::retryKeyAfter(said));
     }
 
     // A look by eye, narrow: a threshold stored with decimals, and the

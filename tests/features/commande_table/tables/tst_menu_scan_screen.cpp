@@ -337,9 +337,9 @@ private slots:
         MenuScanScreen* s = openScanner();
         TableCommandesScreen* t = scanTable(s);
         QVERIFY(t);
-        f.backend().failNext(500, "/payer");
+        f.backend().failNext(503, "/payer");
         QTest::mouseClick(cards(t).first()->findChild<QPushButton*>("encaisser"), Qt::LeftButton);
-        QTRY_COMPARE(testenv::shownSnack(), "Échec : ApiException(500): Erreur simulée");
+        QTRY_COMPARE(testenv::shownSnack(), "Échec : ApiException(503): Erreur simulée");
         QCOMPARE(f.backend().count("/event/menu/scan"), 1);
         QVERIFY(!t->isBusy());
         QVERIFY(t->findChild<QPushButton*>("encaisserTout")->isEnabled());

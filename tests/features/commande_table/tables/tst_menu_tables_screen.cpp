@@ -1,3 +1,4 @@
+#include "core/errors.h"
 #include "core/format/bidi_text.h"
 #include "core/services/network_image.h"
 #include "features/commande_table/tables/menu_qr_poster.h"
@@ -175,32 +176,64 @@ private slots:
         QCOMPARE(f.issuedCount(kTables, "POST"), 0);
     }
 
+    // A failure the backend answered, then the same action again: a 500 may come
+    // after the write was carried out, so it is said uncertain and the retry goes
+    // under its key; a 503 or a 400 carried nothing out and says so. Either way
+    // the tables are made (or deleted) once.
     void failuresSaySo_data() {
         QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("landed"); // carried out before the failure was answered
         QTest::addColumn<QString>("snack");
-        QTest::newRow("generation") << "generer"
-                                    << "Échec de la génération : ApiException(500): Erreur simulée";
-        QTest::newRow("deletion") << "supprimer"
-                                  << "Échec de la suppression : ApiException(500): Erreur simulée";
+        for (const auto& [action, word] : {std::pair{"generer", "Échec de la génération : "},
+                                           std::pair{"supprimer", "Échec de la suppression : "}}) {
+            const QString failed = QString::fromUtf8(word) + "ApiException(%1): Erreur simulée";
+            QTest::newRow(qPrintable(QString(action) + " 500 avant"))
+                << action << 500 << false << kUncertainWrite;
+            QTest::newRow(qPrintable(QString(action) + " 500 après"))
+                << action << 500 << true << kUncertainWrite;
+            QTest::newRow(qPrintable(QString(action) + " 503")) << action << 503 << false << failed.arg(503);
+            QTest::newRow(qPrintable(QString(action) + " 400")) << action << 400 << false << failed.arg(400);
+        }
     }
     void failuresSaySo() {
         QFETCH(QString, action);
+        QFETCH(int, status);
+        QFETCH(bool, landed);
         QFETCH(QString, snack);
+        const bool generer = action == "generer";
+        const QByteArray method = generer ? "POST" : "DELETE";
         table(1);
         MenuTablesScreen* s = open();
         QTRY_COMPARE(s->grid()->count(), 1);
         const int loads = f.issuedCount(kTables, "GET");
-        f.backend().failNext(500, kTables);
-        if (action == "generer")
-            QTest::mouseClick(s->findChild<QPushButton*>("generer"), Qt::LeftButton);
-        else
-            clickPart(s, 0, "supprimer");
-        SheetScaffold* d = dialog();
-        QVERIFY(d);
-        press(d, "confirmer");
+        f.backend().inject(
+            {.kind = landed ? FakeBackend::Fault::Kind::LandThenFail : FakeBackend::Fault::Kind::Respond,
+             .response = FakeResponse::error(status, "Erreur simulée"),
+             .pathContains = kTables,
+             .method = method});
+        const auto act = [&] {
+            if (generer)
+                QTest::mouseClick(s->findChild<QPushButton*>("generer"), Qt::LeftButton);
+            else
+                clickPart(s, 0, "supprimer");
+            SheetScaffold* d = dialog();
+            QVERIFY(d);
+            press(d, "confirmer");
+        };
+        act();
         QTRY_COMPARE(testenv::shownSnack(), snack);
         QCOMPARE(SnackBar::current()->background(), AppColors::of(s).error);
         QCOMPARE(f.issuedCount(kTables, "GET"), loads);
+        QCOMPARE(f.backend().collection(kTables).size(), landed ? (generer ? 11 : 0) : 1);
+
+        act();
+        QTRY_COMPARE(f.backend().count(kTables, method), 2);
+        QTRY_COMPARE(s->grid()->count(), generer ? 11 : 0);
+        QCOMPARE(f.backend().collection(kTables).size(), generer ? 11 : 0);
+        const QList<FakeRequest> sent = f.backend().requestsTo(kTables, method);
+        QCOMPARE(sent[1].header("Idempotency-Key") == sent[0].header("Idempotency-Key"),
+                 snack == kUncertainWrite);
     }
 
     void deletion_data() {

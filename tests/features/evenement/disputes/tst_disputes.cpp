@@ -1,4 +1,5 @@
 #include "../event_fixture.h"
+#include "core/errors.h"
 #include "core/format/bidi_text.h"
 #include "core/models/host_summaries.h"
 #include "core/providers/provider_container.h"
@@ -377,10 +378,12 @@ private slots:
         QCOMPARE(names.size(), 2);
         QVERIFY(names.contains("salle.png"));
 
+        // A 500 may come after the reply was recorded: uncertain, and sent again
+        // under the same key.
         f.backend().failNext(500, "/messages");
         reply->setPlainText("  Nous avons nettoyé.  ");
         QVERIFY(f.click(screen, "envoyer"));
-        QTRY_COMPARE(testenv::shownSnack(), "Erreur : Erreur simulée");
+        QTRY_COMPARE(testenv::shownSnack(), kUncertainWrite);
         QCOMPARE(reply->toPlainText(), "  Nous avons nettoyé.  ");
         QCOMPARE(screen->photos().size(), 2);
         QTRY_VERIFY(!screen->sending());
@@ -389,6 +392,7 @@ private slots:
         QTRY_COMPARE(testenv::shownSnack(), "Réponse envoyée à l’équipe Tavik et au client.");
         const QList<FakeRequest> posts = f.backend().requestsTo("/host/disputes/1/messages", "POST");
         QCOMPARE(posts.size(), 2);
+        QCOMPARE(posts[1].header("Idempotency-Key"), posts[0].header("Idempotency-Key"));
         const QJsonObject expected{
             {"body", "Nous avons nettoyé."},
             {"files", QJsonArray{"data:image/png;base64," + QString::fromLatin1(png.toBase64()),

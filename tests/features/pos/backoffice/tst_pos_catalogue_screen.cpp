@@ -1,4 +1,5 @@
 #include "core/api/token_storage.h"
+#include "core/errors.h"
 #include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/providers/provider_container.h"
@@ -16,6 +17,7 @@
 #include "support/posted_events.h"
 #include "support/screen_grab.h"
 #include "support/screen_probe.h"
+#include "support/write_faults.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/theme/theme_mode_notifier.h"
@@ -205,15 +207,20 @@ private slots:
         QVERIFY(sheet->findChild<QPushButton*>(u"retirerPhoto"_s)->isVisibleTo(sheet));
         const QString photo = *sheet->photo();
 
+        // A 500 may come after the product was made: uncertain, and the retry
+        // goes under the same key, so the product is made once.
         f.backend().failNext(500, kProduits);
         QTest::mouseClick(valider, Qt::LeftButton);
-        QTRY_COMPARE(testenv::shownSnack(), u"Enregistrement impossible (connexion ?)"_s);
+        QTRY_COMPARE(testenv::shownSnack(), kUncertainWrite);
         QCOMPARE(form(), sheet);
         QCOMPARE(sheet->_nomCtrl->text(), u"  Jus de gingembre "_s);
         QVERIFY(valider->isEnabled());
 
         QTest::mouseClick(valider, Qt::LeftButton);
         QTRY_VERIFY(!qobject_cast<_ProduitForm*>(f.nav()->currentOverlay()));
+        const QList<FakeRequest> posts = f.backend().requestsTo(kProduits, "POST");
+        QCOMPARE(posts.size(), 2);
+        QCOMPARE(posts[1].header("Idempotency-Key"), posts[0].header("Idempotency-Key"));
         const QJsonObject body = f.backend().requestsTo(kProduits, "POST").last().jsonObject();
         QCOMPARE(body, (QJsonObject{{u"caisseId"_s, u"bar"_s},
                                     {u"nom"_s, u"Jus de gingembre"_s},
@@ -565,11 +572,34 @@ private slots:
                      u"Stock: "_s + QString::number(sent.toInt()));
     }
 
+    // A deletion answered with a failure, then again: a 500 may come after the
+    // product was deleted (uncertain, the retry under its key), a 503 or a 400
+    // deleted nothing and says so. The retry deletes it.
+    void deletionAnswered_data() { write_faults::answeredRows(u"Suppression impossible (connexion ?)"_s); }
+    void deletionAnswered() {
+        QFETCH(int, status);
+        QFETCH(bool, landed);
+        QFETCH(QString, said);
+        const QString path = u"/event/pos/produits/p1"_s;
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 3)});
+        auto* screen = open(f);
+        write_faults::answerNext(f.backend(), status, landed, path, "DELETE");
+        trigger(menuOf(screen, 0), u"Supprimer"_s);
+        QTRY_COMPARE(testenv::shownSnack(), said);
+        QCOMPARE(f.backend().collection(kProduits).size(), landed ? 0 : 1);
+        QCOMPARE(screen->list()->count(), 1);
+
+        trigger(menuOf(screen, 0), u"Supprimer"_s);
+        QTRY_COMPARE(screen->states()->state(), AsyncStateView::State::Empty);
+        QVERIFY(f.backend().collection(kProduits).isEmpty());
+        QCOMPARE(write_faults::retryKey(f.backend(), path, "DELETE"), write_faults::retryKeyAfter(said));
+    }
+
     // Each refused write says so and leaves the list as it was.
     void writeFailures() {
         f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 3)});
         auto* screen = open(f);
-        f.backend().failNext(500, u"/event/pos/produits/p1"_s);
+        f.backend().failNext(503, u"/event/pos/produits/p1"_s);
         trigger(menuOf(screen, 0), u"Supprimer"_s);
         QTRY_COMPARE(testenv::shownSnack(), u"Suppression impossible (connexion ?)"_s);
         // Refused (a 500 may have landed and is read back: restockFailures).
@@ -814,7 +844,7 @@ private slots:
         QTest::newRow("spaces refused") << u"spaces"_s << u"Impossible de charger vos espaces."_s;
         QTest::newRow("spaces not a list") << u"spaces shape"_s << u"Impossible de charger vos espaces."_s;
         QTest::newRow("import refused")
-            << u"import"_s << u"Import impossible : ApiException(500): Erreur simulée"_s;
+            << u"import"_s << u"Import impossible : ApiException(503): Erreur simulée"_s;
         QTest::newRow("no count") << u"no count"_s << u"0 produit(s) importé(s) depuis le menu."_s;
     }
     void importFailures() {
@@ -826,7 +856,7 @@ private slots:
         if (fault == u"spaces shape"_s)
             f.backend().answerNext(FakeResponse::json(QJsonObject{}), kEspaces);
         if (fault == u"import"_s)
-            f.backend().failNext(500, FakePos::kImportMenu);
+            f.backend().failNext(503, FakePos::kImportMenu);
         if (fault == u"no count"_s)
             f.backend().answerNext(FakeResponse::json(QJsonObject{{u"ok"_s, true}}), FakePos::kImportMenu);
         auto* screen = open(f);

@@ -529,13 +529,19 @@ private slots:
     // A stock that cannot be given back is told; the sale stays cancelled and
     // the other products get theirs.
     void restockFailure_data() {
-        QTest::addColumn<QString>("panne"); // "refus": the update of b1 refused; "horsLigne": no backend
+        // "refus": the update of b1 refused; "echec": it failed (500); "horsLigne": no backend
+        QTest::addColumn<QString>("panne");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("t1");
         QTest::newRow("mise à jour refusée") << u"refus"_s
                                              << u"Vente annulée, mais le stock n'a pas été remis ("_s +
                                                     isolated(u"Bière"_s) + u") : Erreur simulée"_s
                                              << 2;
+        // A 500 may come after the stock was given back: sent again under its key.
+        QTest::newRow("échec du serveur") << u"echec"_s
+                                          << u"Vente annulée, remise du stock incertaine ("_s +
+                                                 isolated(u"Bière"_s) + u") : vérifiez le stock"_s
+                                          << 2;
         QTest::newRow("hors ligne")
             << u"horsLigne"_s
             << u"Vente annulée, mais le stock n'a pas été remis : connexion impossible, vérifiez "
@@ -556,6 +562,8 @@ private slots:
         _AnnulationSheet* sheet = sheetFor(screen->ventesList()->list(), 0);
         QVERIFY(sheet);
         if (panne == u"refus"_s)
+            f.backend().failNext(503, kProduits + u"/b1"_s);
+        else if (panne == u"echec"_s)
             f.backend().failNext(500, kProduits + u"/b1"_s);
         else
             f.backend().dropNext(kProduits, -1);

@@ -242,9 +242,9 @@ private slots:
     void aFailedObligationChangePutsTheSwitchBack() {
         auto* form = openForm();
         choose(form, 1);
-        f.backend().failNext(500, "/espace-config");
+        f.backend().failNext(503, "/espace-config");
         QTest::mouseClick(child<ToggleSwitch>(form, "acompteObligatoire"), Qt::LeftButton);
-        QTRY_COMPARE(testenv::shownSnack(), "Erreur : ApiException(500): Erreur simulée");
+        QTRY_COMPARE(testenv::shownSnack(), "Erreur : ApiException(503): Erreur simulée");
         QVERIFY(!child<ToggleSwitch>(form, "acompteObligatoire")->isChecked());
         QVERIFY(!form->depositRequired());
         QVERIFY(child<ToggleSwitch>(form, "demanderAcompte")->isEnabled());
