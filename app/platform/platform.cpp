@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "platform/preferences_installed.h"
 
 #include "platform/desktop_url_launcher.h"
 #include "platform/fallback_credential_store.h"
@@ -47,6 +48,7 @@ private:
 };
 
 Slot<PreferenceStore, SqlitePreferenceStore> g_preferences;
+std::uint64_t g_preferencesInstalled = 0;
 Slot<CredentialStore, KeychainCredentialStore> g_credentials;
 Slot<Connectivity, NetworkConnectivity> g_connectivity;
 Slot<UrlLauncher, DesktopUrlLauncher> g_urlLauncher;
@@ -77,6 +79,10 @@ PreferenceStore& preferences() {
 }
 void setPreferences(std::unique_ptr<PreferenceStore> store) {
     g_preferences.set(std::move(store));
+    ++g_preferencesInstalled;
+}
+std::uint64_t preferencesInstalled() {
+    return g_preferencesInstalled;
 }
 
 CredentialStore& credentials() {

@@ -1,3 +1,4 @@
+#include "core/api/action_key.h"
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/offline/pending_write.h"
@@ -8,6 +9,7 @@
 #include "platform/preference_store.h"
 #include "platform/sqlite_preference_store.h"
 #include "support/fake_backend.h"
+#include "support/fake_reservations.h"
 #include "support/test_env.h"
 
 #include <QFileInfo>
@@ -30,8 +32,11 @@ QString nameOf(const QString& mode, const QJsonValue& record) {
     return record.toObject().value(mode == "queue" ? "nomEvenement" : "reference").toString();
 }
 
-// The writes waiting on the device: three queued reservations, or three sales.
+// The writes waiting on the device: three queued reservations, or three
+// sales; none for the one ledger entry the helper posts itself.
 QStringList prepare(const QString& mode) {
+    if (mode == "ecriture")
+        return {"Recette 1"};
     if (mode == "queue") {
         for (const QString& name : kNames)
             pending_queue::append(PendingWrite::create(
@@ -138,6 +143,8 @@ private slots:
         for (const char* mode : {"queue", "ventes"})
             for (int at = 1; at <= 3; ++at)
                 QTest::addRow("%s, killed during write %d", mode, at) << QString::fromLatin1(mode) << at;
+        // The user's retry after the restart: the same write, which the client keys itself.
+        QTest::addRow("ecriture, killed during write 1") << "ecriture" << 1;
     }
     void oneRecordPerWrite() {
         QFETCH(QString, mode);
@@ -182,6 +189,9 @@ private slots:
         platform::setPreferences(std::make_unique<SqlitePreferenceStore>(file));
         if (mode == "queue") {
             QVERIFY(pending_queue::load().isEmpty());
+        } else if (mode == "ecriture") {
+            for (const QString& key : platform::preferences().keys())
+                QVERIFY2(!key.startsWith(ActionKey::kPrefix), qPrintable(key));
         } else {
             for (const Vente& v : pos_models::loadVentesCaisse("default"))
                 QVERIFY(v.synced);
@@ -284,6 +294,73 @@ private slots:
         for (const Vente& stored : pos_models::loadVentesCaisse("default"))
             QVERIFY(!stored.stockEnAttente());
         platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
+    }
+
+    // The gate's scan whose answer was lost, or that the program was killed
+    // waiting on, may have let the guest in: after a restart, the backend's
+    // "Déjà entré" to the rescan is that entry. A scan answered, or that never
+    // left, leaves nothing behind: the guest let in meanwhile by another
+    // device is refused. Each scan is a program of its own.
+    void gateRescanAfterARestart_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("rescan");
+        const QString entered = QStringLiteral("1 Entrée enregistrée au scan précédent");
+        QTest::newRow("réponse perdue") << "lost" << entered;
+        QTest::newRow("tué en attente de la réponse") << "killed" << entered;
+        QTest::newRow("répondue") << "answered"
+                                  << "0 Déjà entré";
+        QTest::newRow("jamais partie, entré par un autre appareil") << "unreachable"
+                                                                    << "0 Déjà entré";
+    }
+    void gateRescanAfterARestart() {
+        QFETCH(QString, first);
+        QFETCH(QString, rescan);
+        testenv::installMemoryPlatform();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("prefs.sqlite");
+        FakeBackend backend;
+        QVERIFY(backend.isListening());
+        FakeReservations reservations(backend);
+        const QString scanner = QStringLiteral("/event/qr/scanner");
+        backend.setCollection("/event/qr/badges", QJsonArray{QJsonObject{{"id", "b1"},
+                                                                         {"codeQr", "BDG_r1_0001"},
+                                                                         {"nomInvite", "Awa Koné"},
+                                                                         {"typeBadge", "VIP"},
+                                                                         {"statut", "ACTIF"},
+                                                                         {"checkedIn", false}}});
+        const auto scan = [&](const QString& url) {
+            QProcess helper;
+            helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            helper.start(REPLAY_HELPER_PATH, {"portail", file, url});
+            [&] {
+                QVERIFY(helper.waitForStarted());
+                QTRY_COMPARE(helper.state(), QProcess::NotRunning);
+                QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+            }();
+            return QString::fromUtf8(helper.readAllStandardOutput()).trimmed();
+        };
+        if (first == "killed") {
+            backend.delayNext(60000, scanner);
+            run(backend, "portail", file, 1, scanner);
+            backend.clearFaults();
+        } else {
+            if (first == "lost")
+                backend.loseAnswerNext(scanner);
+            const QString said = scan(first == "unreachable" ? QStringLiteral("http://127.0.0.1:9/api/v1")
+                                                             : backend.baseUrl().toString());
+            QCOMPARE(said.left(1), first == "answered" ? "1" : "0");
+        }
+        if (first == "unreachable") {
+            QCOMPARE(backend.count(scanner, "POST"), 0);
+            QJsonArray badges = backend.collection("/event/qr/badges");
+            QJsonObject badge = badges[0].toObject();
+            badge["checkedIn"] = true;
+            badges[0] = badge;
+            backend.setCollection("/event/qr/badges", badges);
+        }
+        QCOMPARE(scan(backend.baseUrl().toString()), rescan);
+        // The lost scan's entry is said once.
+        QCOMPARE(scan(backend.baseUrl().toString()), "0 Déjà entré");
     }
 
     // A read's offline copy, written after the read, is on disk once the

@@ -6,6 +6,7 @@
 #include "core/session/session_generation.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
+#include "platform/preferences_installed.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -45,52 +46,71 @@ QSet<QString>& keysSending() {
     return keys;
 }
 
-// The kept keys whose write went without an answer and whose outcome a read
-// may show: by name, the key, the paths of `seenIn` and when it was known
-// uncertain (exchangeStarting's count; 0 for a key of an earlier run).
+// The client's own keys ("ecriture/<digest> <path>") were stored without their
+// paths before `seenIn` was: the path their name ends with is the one.
+QStringList pathsOf(const QString& name, const QStringList& parts) {
+    if (parts.size() >= 4 && !parts[3].isEmpty())
+        return parts[3].split(QLatin1Char('|'));
+    static const QString written = QLatin1String(ActionKey::kPrefix) + QLatin1String(ActionKey::kWritePrefix);
+    const qsizetype space = name.indexOf(QLatin1Char(' '));
+    if (name.startsWith(written) && space > 0 && space + 1 < name.size())
+        return {name.mid(space + 1)};
+    return {};
+}
+
+// The one index of the kept keys whose write went without an answer and whose
+// outcome an exchange may show: by name, the key, the paths of `seenIn` and
+// when it was known uncertain (exchangeStarting's count; 0 for a key found on
+// the device). Listed from the store once per store and session (the store is
+// the account's: another account's keys come and go at a boundary), then kept
+// as keys are taken, settled and left unanswered, so that an answered exchange
+// looks at the store only when a key is watched.
 struct Unsettled {
     QString key;
     QStringList paths;
     quint64 since = 0;
 };
-struct Watched {
-    QHash<QString, Unsettled> byName;
-    quint64 count = 0;
-    std::optional<quint64> generation; // the session generation the store was read for
-};
-Watched& watched() {
-    static Watched w;
-    return w;
-}
-
-// The store is the account's: read again once a session boundary has passed,
-// so the keys left by an earlier run or session are watched too.
-void loadWatched() {
-    Watched& w = watched();
-    if (w.generation == session::generation())
-        return;
-    w.generation = session::generation();
-    w.byName.clear();
-    PreferenceStore& store = platform::preferences();
-    for (const QString& name : store.keys()) {
-        if (!name.startsWith(QLatin1String(ActionKey::kPrefix)))
-            continue;
-        const QStringList parts = store.getString(name).value_or(QString()).split(QLatin1Char(' '));
-        if (parts.size() < 4 || parts[3].isEmpty() || keysSending().contains(parts[0]))
-            continue;
-        w.byName.insert(name, {parts[0], parts[3].split(QLatin1Char('|')), 0});
+class Watched {
+public:
+    static Watched& current() {
+        static Watched index;
+        PreferenceStore& store = platform::preferences();
+        if (index.m_store != platform::preferencesInstalled() ||
+            index.m_generation != session::generation()) {
+            index.m_store = platform::preferencesInstalled();
+            index.m_generation = session::generation();
+            index.byName.clear();
+            for (const QString& name : store.keys()) {
+                if (!name.startsWith(QLatin1String(ActionKey::kPrefix)))
+                    continue;
+                const QStringList parts = store.getString(name).value_or(QString()).split(QLatin1Char(' '));
+                const QStringList paths = pathsOf(name, parts);
+                if (!paths.isEmpty() && !parts[0].isEmpty() && !keysSending().contains(parts[0]))
+                    index.byName.insert(name, {parts[0], paths, 0});
+            }
+        }
+        return index;
     }
-}
+    // Numbers the exchanges and the losses, in the order they happen.
+    static quint64 next() {
+        static quint64 count = 0;
+        return ++count;
+    }
+    QHash<QString, Unsettled> byName;
+
+private:
+    std::optional<std::uint64_t> m_store; // preferencesInstalled() when listed
+    quint64 m_generation = 0;
+};
+
 // The kept key `name` was sent without an answer: from now on, a read of
 // what it wrote shows its outcome.
 void unanswered(const QString& name, const QString& key, const QStringList& seenIn) {
     if (name.isEmpty())
         return;
     keysSending().remove(key);
-    if (!seenIn.isEmpty()) {
-        loadWatched();
-        watched().byName.insert(name, {key, seenIn, ++watched().count});
-    }
+    if (!seenIn.isEmpty())
+        Watched::current().byName.insert(name, {key, seenIn, Watched::next()});
 }
 } // namespace
 
@@ -99,12 +119,11 @@ bool ActionKey::sameResource(const QString& a, const QString& b) {
 }
 
 quint64 ActionKey::exchangeStarting() {
-    return ++watched().count;
+    return Watched::next();
 }
 
 void ActionKey::outcomeSeen(const QString& path, quint64 started) {
-    loadWatched();
-    Watched& w = watched();
+    Watched& w = Watched::current();
     if (w.byName.isEmpty())
         return;
     PreferenceStore& store = platform::preferences();
@@ -151,7 +170,7 @@ QString ActionKey::take(const QString& what) {
         });
     m_key = stored.value_or(QString()).section(QLatin1Char(' '), 0, 0);
     // Taken again: sent again, so its outcome is unknown until its answer.
-    watched().byName.remove(m_name);
+    Watched::current().byName.remove(m_name);
     keysSending().insert(m_key);
     return m_key;
 }
@@ -163,7 +182,7 @@ bool ActionKey::pending() const {
 void ActionKey::settle() {
     if (!m_name.isEmpty()) {
         keysSending().remove(m_key);
-        watched().byName.remove(m_name);
+        Watched::current().byName.remove(m_name);
         platform::preferences().remove(m_name);
     }
     m_key.clear();

@@ -67,6 +67,9 @@ public:
     QCoro::Task<QJsonValue> send(Write write, QString what = {}, ReadBack readBack = {});
 
     static constexpr auto kPrefix = "cle_action/";
+    // Below kPrefix, the keys ApiClient keeps for the writes it keys itself:
+    // "ecriture/<digest of the write> <path>".
+    static constexpr auto kWritePrefix = "ecriture/";
 
     // The client's part in `seenIn`: a read or write of `path` is starting
     // (the number it gives), then is answered (outcomeSeen with that number).

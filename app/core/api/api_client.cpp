@@ -371,8 +371,6 @@ QCoro::Task<QJsonValue> ApiClient::del(QString path, QString idempotencyKey) {
 }
 
 namespace {
-const QString kContentKeys = QStringLiteral("ecriture/");
-
 // The content keys held by a write in flight: a write of the same content
 // meanwhile is another action.
 QSet<QString>& keysInFlight() {
@@ -380,75 +378,17 @@ QSet<QString>& keysInFlight() {
     return keys;
 }
 
-QString contentKeyPrefix() {
-    return QLatin1String(ActionKey::kPrefix) + kContentKeys;
-}
-
-// The content keys on the device: listed once per store and session (another
-// account's keys come and go at a session boundary), then kept as this client
-// makes and drops them, so that an answered write looks at the store only when
-// one is pending, not at every preference key after every write.
-class ContentKeys {
-public:
-    static ContentKeys& current() {
-        static ContentKeys index;
-        PreferenceStore& store = platform::preferences();
-        if (index.m_store != &store || index.m_generation != session::generation()) {
-            index.m_store = &store;
-            index.m_generation = session::generation();
-            index.m_names.clear();
-            const QString prefix = contentKeyPrefix();
-            for (const QString& name : store.keys())
-                if (name.startsWith(prefix))
-                    index.m_names.insert(name);
-        }
-        return index;
-    }
-    const QSet<QString>& names() const { return m_names; }
-    // After a write's key was taken and its outcome is known: kept or not.
-    void record(const QString& name, bool kept) {
-        if (kept)
-            m_names.insert(name);
-        else
-            m_names.remove(name);
-    }
-
-private:
-    const PreferenceStore* m_store = nullptr;
-    quint64 m_generation = 0;
-    QSet<QString> m_names;
-};
-
-// A write to `path` was answered: an earlier uncertain write of the resource
-// is behind the user now, so the same content written again is a new action.
-void dropContentKeysOf(const QString& path) {
-    ContentKeys& index = ContentKeys::current();
-    if (index.names().isEmpty())
-        return;
-    PreferenceStore& store = platform::preferences();
-    const QSet<QString> names = index.names();
-    for (const QString& name : names) {
-        if (!ActionKey::sameResource(name.section(QLatin1Char(' '), 1), path))
-            continue;
-        if (!keysInFlight().contains(
-                store.getString(name).value_or(QString()).section(QLatin1Char(' '), 0, 0))) {
-            store.remove(name);
-            index.record(name, false);
-        }
-    }
-}
-
 // The name below ActionKey's prefix of the key kept for a write the caller
 // does not key itself; none for "/auth/" (a password in the body) or a write
-// whose caller keys its own action. The path in the name: an answered write
-// of the resource drops it.
+// whose caller keys its own action. The path is in the name too: keys stored
+// by earlier versions held it there only.
 QString contentKeyName(const QByteArray& method, const QString& path, const std::optional<QJsonObject>& body,
                        const QString& callerKey) {
     if (!callerKey.isEmpty() || path.startsWith(QLatin1String("/auth/")))
         return {};
     const QByteArray text = method + ' ' + path.toUtf8() + ' ' +
                             (body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray());
-    return kContentKeys +
+    return QLatin1String(ActionKey::kWritePrefix) +
            QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex()) +
            QLatin1Char(' ') + path;
 }
@@ -468,16 +408,10 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     ActionKey unsettled = unsettledKey(w);
     QString key = w.key.isEmpty() ? unsettled.take() : w.key;
     const bool ownKey = w.key.isEmpty();
-    QString contentKey;
-    if (const QString name = contentKeyName(w.method, w.path, w.body, w.key); !name.isEmpty())
-        contentKey = QLatin1String(ActionKey::kPrefix) + name;
     if (ownKey && keysInFlight().contains(key)) {
         unsettled = ActionKey();
-        contentKey.clear();
         key = newIdempotencyKey();
     }
-    if (!contentKey.isEmpty())
-        ContentKeys::current().record(contentKey, true);
     if (ownKey)
         keysInFlight().insert(key);
     auto release = qScopeGuard([key, ownKey] {
@@ -492,9 +426,8 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     try {
         const QJsonValue answer = co_await run(url, send, renewable, timeout, std::move(cancel));
         unsettled.settle();
-        if (!contentKey.isEmpty())
-            ContentKeys::current().record(contentKey, false);
-        dropContentKeysOf(w.path);
+        // An earlier uncertain write of the resource is behind the user now:
+        // the same content written again is a new action.
         ActionKey::outcomeSeen(w.path, started);
         co_return answer;
     } catch (const UncertainWrite&) {
@@ -525,8 +458,6 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
         failure = std::current_exception();
     }
     unsettled.settleAfter(failure);
-    if (!contentKey.isEmpty())
-        ContentKeys::current().record(contentKey, unsettled.pending());
     std::rethrow_exception(failure);
 }
 

@@ -53,4 +53,3 @@ bool mayHaveLanded(const std::exception_ptr& error) {
         return true;
     }
 }
-

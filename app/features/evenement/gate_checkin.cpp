@@ -1,5 +1,6 @@
 #include "features/evenement/gate_checkin.h"
 
+#include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/errors.h"
 #include "core/format/bidi_text.h"
@@ -247,31 +248,70 @@ _ScanResult networkFailure(std::exception_ptr error) {
 }
 
 namespace {
-struct ScansSeen {
-    QSet<QString> admitted; // answered "entered" on this device
-    QSet<QString> lost;     // sent, answer lost, not admitted before
-};
-ScansSeen& scansSeen() {
-    static ScansSeen seen;
-    return seen;
+// Codes answered "entered" on this device since the program started.
+QSet<QString>& admitted() {
+    static QSet<QString> codes;
+    return codes;
+}
+
+// A scan sent whose answer is not known, kept on the device (the account's
+// value, as an action's key) from before it leaves: the program may stop
+// before the answer, and the next start rescans. A store that fails leaves
+// the scan without it: the gate goes on.
+QString lostKey(const QString& code) {
+    return u"portail_scan_perdu/"_s + code;
+}
+bool lostBefore(const QString& code) {
+    try {
+        return platform::preferences().contains(lostKey(code));
+    } catch (const StorageException&) {
+        return false;
+    }
+}
+bool markLost(const QString& code) {
+    try {
+        platform::preferences().updateDurably(
+            lostKey(code), [](const std::optional<QString>&) { return std::optional(QString()); });
+        return true;
+    } catch (const StorageException&) {
+        return false;
+    }
+}
+void forgetLost(const QString& code) {
+    try {
+        platform::preferences().remove(lostKey(code));
+    } catch (const StorageException&) {
+    }
 }
 } // namespace
 
-void scanFailed(const QString& code, const std::exception_ptr& error) {
-    if (mayHaveLanded(error) && !scansSeen().admitted.contains(code))
-        scansSeen().lost.insert(code);
-}
-
-_ScanResult scanAnswered(const QString& code, _ScanResult answered) {
-    ScansSeen& seen = scansSeen();
-    const bool lost = seen.lost.remove(code);
-    if (lost && !answered.success && answered.details == u"Déjà entré"_s) {
+QCoro::Task<_ScanResult> checkOnline(QString code, QString agent) {
+    // An earlier scan of the code may have let the guest in.
+    const bool afterLost = lostBefore(code);
+    const bool marked = !afterLost && !admitted().contains(code) && markLost(code);
+    const QJsonObject body{{u"codeQr"_s, code}, {u"agentNom"_s, agent}};
+    const bool ticket = code.startsWith(u"TKT_"_s, Qt::CaseInsensitive);
+    _ScanResult answered;
+    try {
+        // Each scan is an action of its own, never taken for a retry of an
+        // earlier one: a copy of a code scanned again gets the backend's own answer.
+        const QJsonValue answer = co_await apiClient().post(
+            u"/event/qr/scanner"_s, body, ApiClient::kDefaultTimeout, ApiClient::newIdempotencyKey());
+        answered = ticket ? fromTicketAnswer(code, answer) : fromAnswer(answer);
+    } catch (...) {
+        if (marked && !mayHaveLanded(std::current_exception()))
+            forgetLost(code);
+        co_return networkFailure(std::current_exception());
+    }
+    if (marked || afterLost)
+        forgetLost(code);
+    if (afterLost && !answered.success && answered.details == u"Déjà entré"_s) {
         answered.success = true;
         answered.details = u"Entrée enregistrée au scan précédent"_s;
     }
     if (answered.success)
-        seen.admitted.insert(code);
-    return answered;
+        admitted().insert(code);
+    co_return answered;
 }
 
 QString badgeLabel(const QString& badge) {

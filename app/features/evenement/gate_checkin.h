@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QCoroTask>
 #include <QDateTime>
 #include <QJsonValue>
 #include <QString>
@@ -52,12 +53,14 @@ _ScanResult fromTicketAnswer(const QString& code, const QJsonValue& answer);
 // The result of a failed online check.
 _ScanResult networkFailure(std::exception_ptr error);
 
-// A rescan after a lost answer: the scan of `code` that failed may have let
-// the guest in (it left the device), so the backend's "Déjà entré" to the next
-// scan of that code on this device is that entry, and says so (admitted). A
-// code this device saw admitted before, or a second "Déjà entré", stays refused.
-void scanFailed(const QString& code, const std::exception_ptr& error);
-_ScanResult scanAnswered(const QString& code, _ScanResult answered);
+// An online check of `code` by `agent`: the backend's answer, or the
+// failure's result. A scan whose answer was lost may have let the guest in:
+// it is kept on the device ("portail_scan_perdu/<code>", from before it
+// leaves until an answer), so that the backend's "Déjà entré" to the next
+// scan of that code, after a restart too, is that entry, and says so
+// (admitted). A code this device saw admitted before (in this run), or a
+// second "Déjà entré", stays refused.
+QCoro::Task<_ScanResult> checkOnline(QString code, QString agent);
 
 // The chip of a result's badge: its label and colour.
 QString badgeLabel(const QString& badge);

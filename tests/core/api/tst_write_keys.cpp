@@ -9,6 +9,8 @@
 #include "platform/preference_store.h"
 #include "support/api_fixture.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -305,16 +307,44 @@ private slots:
     }
 
     // A key of a write whose outcome an earlier run never learnt, left on the
-    // device: an answered write of its resource drops it, so that the same
-    // content written again is a new action.
-    void aKeyLeftByAnEarlierRunGoesOnAnAnsweredWrite() {
-        const QString left = QStringLiteral("cle_action/ecriture/0123 ") + kEspaces;
-        platform::preferences().setString(
-            left, QStringLiteral("cle-laissee abc %1").arg(QDateTime::currentSecsSinceEpoch()));
+    // device, as this version stores it (its path after the key) or as earlier
+    // ones did (the path in its name only): the same write sent again carries
+    // it; an answered write or read of its resource drops it, so that the
+    // same content written again is a new action.
+    void aKeyLeftByAnEarlierRun_data() {
+        QTest::addColumn<bool>("withPath");
+        QTest::addColumn<QString>("then");
+        for (const bool withPath : {true, false}) {
+            const char* form =
+                withPath ? "stockée avec son chemin" : "stockée sans chemin (version antérieure)";
+            QTest::addRow("%s, la même écriture", form) << withPath << "same";
+            QTest::addRow("%s, une écriture répondue", form) << withPath << "write";
+            QTest::addRow("%s, une lecture répondue", form) << withPath << "read";
+        }
+    }
+    void aKeyLeftByAnEarlierRun() {
+        QFETCH(bool, withPath);
+        QFETCH(QString, then);
+        // The key the client keeps for write("PATCH"), under no viewed account.
+        const QString path = kEspaces + QStringLiteral("/1");
+        const QByteArray patch = "PATCH " + path.toUtf8() + R"( {"nom":"Salle D"})";
+        const QString left =
+            QStringLiteral("cle_action/ecriture/%1 %2")
+                .arg(QCryptographicHash::hash(patch, QCryptographicHash::Sha1).toHex(), path);
+        const QString digest = QCryptographicHash::hash("\n", QCryptographicHash::Sha1).toHex();
+        const QString now = QString::number(QDateTime::currentSecsSinceEpoch());
+        platform::preferences().setString(left, QStringList{"cle-laissee", digest, now}.join(' ') +
+                                                    (withPath ? ' ' + path : QString()));
         const QString other = QStringLiteral("cle_action/ecriture/4567 /event/produits");
-        platform::preferences().setString(
-            other, QStringLiteral("cle-autre abc %1").arg(QDateTime::currentSecsSinceEpoch()));
+        platform::preferences().setString(other, QStringLiteral("cle-autre abc %1").arg(now));
+
+        if (then == "write")
+            await(apiClient().post(kEspaces, QJsonObject{{"nom", "Salle B"}}));
+        if (then == "read")
+            await(apiClient().get(kEspaces));
+        QCOMPARE(platform::preferences().contains(left), then == "same");
         await(write("PATCH"));
+        QCOMPARE(backend->lastRequest().header("Idempotency-Key") == "cle-laissee", then == "same");
         QVERIFY(!platform::preferences().contains(left));
         QVERIFY(platform::preferences().contains(other));
     }

@@ -295,8 +295,7 @@ private slots:
     }
 
     // The gate's rescan after a scan whose answer was lost: that scan let the
-    // guest in, which the backend's "Déjà entré" now says. Same calls as the
-    // gate's check.
+    // guest in, which the backend's "Déjà entré" now says.
     void rescanAfterALostAnswer_data() {
         QTest::addColumn<bool>("enteredBefore");
         QTest::addColumn<QList<bool>>("admitted"); // each rescan
@@ -313,18 +312,7 @@ private slots:
                                                                              {"typeBadge", "VIP"},
                                                                              {"statut", "ACTIF"},
                                                                              {"checkedIn", false}}});
-        auto scan = [&]() -> _ScanResult {
-            const QJsonObject body{{u"codeQr"_s, code}, {u"agentNom"_s, u"Agent"_s}};
-            try {
-                return gate_checkin::scanAnswered(
-                    code, gate_checkin::fromAnswer(testenv::await(
-                              apiClient().post(u"/event/qr/scanner"_s, body, ApiClient::kDefaultTimeout,
-                                               ApiClient::newIdempotencyKey()))));
-            } catch (...) {
-                gate_checkin::scanFailed(code, std::current_exception());
-                return gate_checkin::networkFailure(std::current_exception());
-            }
-        };
+        auto scan = [&] { return testenv::await(gate_checkin::checkOnline(code, u"Agent"_s)); };
         if (enteredBefore)
             QVERIFY(scan().success);
         f.backend().loseAnswerNext("/event/qr/scanner");

@@ -644,19 +644,7 @@ QCoro::Task<> QrGateScreen::check(QString code) {
             ++(staff ? m_counts.personnel : m_counts.prestataires);
     } else {
         // Only what the device does not know goes to the backend.
-        const QJsonObject body{{u"codeQr"_s, code}, {u"agentNom"_s, agentOnDuty()}};
-        const bool ticket = code.startsWith(u"TKT_"_s, Qt::CaseInsensitive);
-        try {
-            // Each scan is an action of its own, never taken for a retry of an
-            // earlier one: a copy of a code scanned again gets the backend's own answer.
-            const QJsonValue answer = co_await apiClient().post(
-                u"/event/qr/scanner"_s, body, ApiClient::kDefaultTimeout, ApiClient::newIdempotencyKey());
-            result = gate_checkin::scanAnswered(code, ticket ? gate_checkin::fromTicketAnswer(code, answer)
-                                                             : gate_checkin::fromAnswer(answer));
-        } catch (...) {
-            gate_checkin::scanFailed(code, std::current_exception());
-            result = gate_checkin::networkFailure(std::current_exception());
-        }
+        result = co_await gate_checkin::checkOnline(code, agentOnDuty());
         if (!self)
             co_return;
     }
