@@ -23,10 +23,7 @@ class TstKeychainStashLeftovers : public QObject {
     testenv::Platform env;
     MemoryCredentialStore* keychain = nullptr;
 
-    static QStringList names() {
-        return {TokenStorage::kAccessKey, TokenStorage::kRefreshKey, ImpersonationService::kStashAccessKey,
-                ImpersonationService::kStashRefreshKey, ImpersonationService::kStashNameKey};
-    }
+    static QStringList names() { return TokenStorage::credentialNames(); }
     // A new run over the same keychain entries and preferences (a new fallback in front of it).
     void restart(bool locked) {
         auto next = std::make_unique<MemoryCredentialStore>();

@@ -24,10 +24,11 @@ ActionKey ActionKey::kept(QString name, qint64 maxAgeSecs, QStringList seenIn) {
 }
 
 namespace {
-// The account viewed through "Voir comme", if any: a key made under it is
-// never sent under the administrator's own session, nor the reverse.
+// The account viewed through "Voir comme", by its id (two users may share a
+// name), if any: a key made under it is never sent under the administrator's
+// own session, nor under another viewed account, nor the reverse.
 QString scope() {
-    const std::optional<QString>& viewed = ImpersonationNotifier::instance().name();
+    const std::optional<QString>& viewed = ImpersonationNotifier::instance().viewed();
     return viewed ? QStringLiteral("vue:") + *viewed : QString();
 }
 

@@ -22,9 +22,12 @@ const QStringList& TokenStorage::keptPreferences() {
 }
 
 const QStringList& TokenStorage::credentialNames() {
-    static const QStringList names{kAccessKey, kRefreshKey, ImpersonationService::kStashAccessKey,
+    static const QStringList names{kAccessKey,
+                                   kRefreshKey,
+                                   ImpersonationService::kStashAccessKey,
                                    ImpersonationService::kStashRefreshKey,
-                                   ImpersonationService::kStashNameKey};
+                                   ImpersonationService::kStashNameKey,
+                                   ImpersonationService::kStashViewedKey};
     return names;
 }
 

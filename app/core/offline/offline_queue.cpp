@@ -40,6 +40,35 @@ QCoro::Task<> send(ApiClient& api, const PendingWrite& write) {
     co_await api._requestWithRetry(write.path, std::move(sender), renewable, ApiClient::kDefaultTimeout);
 }
 
+// The owner of the session in use, the keychain's word once the boundary under
+// way has written it (a "Voir comme" left by an earlier run included); none
+// when the keychain cannot be read.
+QCoro::Task<std::optional<WriteOwner>> sessionOwner() {
+    for (;;) {
+        co_await session::untilSettled();
+        const quint64 generation = session::generation();
+        std::optional<QString> viewed;
+        try {
+            viewed = co_await ImpersonationService::viewedAccount();
+        } catch (const std::exception&) {
+            co_return std::nullopt;
+        }
+        // Read again when a boundary came meanwhile: the owner is the session's that sends.
+        if (session::isCurrent(generation))
+            co_return WriteOwner{session::storeAccount(), viewed.value_or(QString())};
+    }
+}
+
+// The owner as known in memory, for what is shown: the account in use and the view of this run.
+WriteOwner shownOwner() {
+    return {session::storeAccount(), ImpersonationNotifier::instance().viewed().value_or(QString())};
+}
+
+// The writes of the queue that the session in use would send.
+QList<PendingWrite> shownQueue() {
+    return pending_queue::ownedBy(pending_queue::load(), shownOwner().viewed);
+}
+
 enum class Outcome { Sent, Dropped, Stop };
 
 struct Replayed {
@@ -77,10 +106,10 @@ QCoro::Task<QList<PendingWrite>> OfflineQueueNotifier::build() {
         m_sessionCleared =
             QObject::connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, [weak] {
                 if (auto self = weak.lock())
-                    self->setState(AsyncValue<QList<PendingWrite>>::fromData(pending_queue::load()));
+                    self->setState(AsyncValue<QList<PendingWrite>>::fromData(shownQueue()));
             });
     }
-    co_return pending_queue::load();
+    co_return shownQueue();
 }
 
 OfflineQueueNotifier::~OfflineQueueNotifier() {
@@ -91,6 +120,9 @@ QCoro::Task<> OfflineQueueNotifier::enqueue(PendingWrite write) {
     auto keep = keepAlive();
     co_await future();
     pending_queue::append(write);
+    // Another owner's write waits unseen by this session.
+    if (!write.ownedBy(shownOwner().viewed))
+        co_return;
     QList<PendingWrite> writes = state().valueOr({});
     writes.append(std::move(write));
     setState(AsyncValue<QList<PendingWrite>>::fromData(std::move(writes)));
@@ -112,21 +144,16 @@ QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
 
     // Lists held for a session that has ended wait for that account to sign in again.
     ReplayReport report;
-    // The queued writes are the signed-in account's, never a viewed user's.
-    if (platform::connectivity().isOffline() || session::deviceListsHeld() || session::viewingAs())
+    if (platform::connectivity().isOffline() || session::deviceListsHeld() || session::noAccount())
         co_return report;
-    // One left by an earlier run is known from the keychain, once the boundary under way has written it.
-    co_await session::untilSettled();
-    bool viewing = true;
-    try {
-        viewing = co_await ImpersonationService::active();
-    } catch (const std::exception&) {
-        // Unreadable credentials: nothing could be sent anyway.
-    }
-    if (viewing || !session::isCurrent(generation))
+    // Each write goes only under the session of its owner (its account, and
+    // the account it viewed): the others wait for theirs. A "Voir comme" left
+    // by an earlier run is known from the keychain; unreadable, nothing is sent.
+    const std::optional<WriteOwner> owner = co_await sessionOwner();
+    if (!owner || !session::isCurrent(generation))
         co_return report;
     co_await future();
-    const QList<PendingWrite> queue = pending_queue::load();
+    const QList<PendingWrite> queue = pending_queue::ownedBy(pending_queue::load(), owner->viewed);
     if (queue.isEmpty())
         co_return report;
 
@@ -154,7 +181,7 @@ QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
     pending_queue::settle();
     // What was queued meanwhile stays; after the session ended nothing is published.
     if (removed && session::isCurrent(generation))
-        setState(AsyncValue<QList<PendingWrite>>::fromData(pending_queue::load()));
+        setState(AsyncValue<QList<PendingWrite>>::fromData(shownQueue()));
     co_return report;
 }
 
@@ -162,19 +189,26 @@ namespace offline_queue {
 
 QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
                                     std::optional<QJsonObject> body, QString label, QString kind) {
+    // Signed out, the write would be kept for no account: refused, as the till's store does.
+    session::requireAccount();
+    // The session's owner, its account and the account it views: the write
+    // is sent and kept for it alone, whatever session comes next.
+    const std::optional<WriteOwner> owner = co_await sessionOwner();
+    session::requireAccount();
     // Made first: its id goes with the first attempt too, so that a write that
     // reached the backend without an answer is not applied again on the replay.
-    PendingWrite write = PendingWrite::create(QStringLiteral("POST"), path, body, label, kind);
+    PendingWrite write =
+        PendingWrite::create(owner.value_or(shownOwner()), QStringLiteral("POST"), path, body, label, kind);
     // Kept on the device before its first byte leaves: a program stopped
     // before the answer replays it with the same key (pending_queue::load).
-    std::optional<QString> inFlight;
-    auto release = qScopeGuard([&inFlight] {
+    bool inFlight = false;
+    auto release = qScopeGuard([&inFlight, &write] {
         if (inFlight)
-            pending_queue::releaseInFlight(*inFlight);
+            pending_queue::releaseInFlight(write);
     });
     if (!container.read(isOfflineProvider)) {
         pending_queue::holdInFlight(write);
-        inFlight = write.id;
+        inFlight = true;
         try {
             const QJsonValue answer =
                 co_await apiClient().post(path, body, ApiClient::kDefaultTimeout, write.id);
@@ -190,7 +224,7 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
     }
     auto queue = container.read(pendingWritesProvider.notifier());
     // In the queue before it leaves the in-flight record (release, on return).
-    co_await queue->enqueue(std::move(write));
+    co_await queue->enqueue(write);
     co_return SendResult{QJsonValue(QJsonValue::Undefined), true};
 }
 

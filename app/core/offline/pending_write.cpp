@@ -1,6 +1,7 @@
 #include "core/offline/pending_write.h"
 
 #include "core/json/json_fields.h"
+#include "core/session/session_policy.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
@@ -25,6 +26,8 @@ const json::Table<PendingWrite> kWrite{
         json::field(u"label"_s, &PendingWrite::label).orDefault(QString()),
         json::field(u"kind"_s, &PendingWrite::kind).orDefault(u"autre"_s),
         json::field(u"createdAt"_s, &PendingWrite::createdAt, json::LocalDateTime{}),
+        json::field(u"compte"_s, &PendingWrite::account),
+        json::field(u"vue"_s, &PendingWrite::viewed).orDefault(QString()),
     }};
 
 } // namespace
@@ -37,7 +40,22 @@ PendingWrite PendingWrite::create(QString method, QString path, std::optional<QJ
                         std::move(body),
                         std::move(label),
                         std::move(kind),
-                        QDateTime::currentDateTime()};
+                        QDateTime::currentDateTime(),
+                        std::nullopt,
+                        {}};
+}
+
+PendingWrite PendingWrite::create(const WriteOwner& owner, QString method, QString path,
+                                  std::optional<QJsonObject> body, QString label, QString kind) {
+    PendingWrite write =
+        create(std::move(method), std::move(path), std::move(body), std::move(label), std::move(kind));
+    write.account = owner.account;
+    write.viewed = owner.viewed;
+    return write;
+}
+
+bool PendingWrite::ownedBy(const QString& viewedNow) const {
+    return viewed == viewedNow && session::isStoreAccount(account.value_or(QString()));
 }
 
 QJsonObject PendingWrite::toJson() const {
@@ -195,9 +213,11 @@ void holdInFlight(const PendingWrite& write) {
     });
 }
 
-void releaseInFlight(const QString& id) {
+void releaseInFlight(const PendingWrite& write) {
+    const QString& id = write.id;
     sendingHere().remove(id);
-    edit(inFlightKey(), [&id](QJsonArray& array) {
+    // Set aside with its account's values if a sign-out came meanwhile.
+    edit(session::keyOfAccount(write.account.value_or(QString()), inFlightKey()), [&id](QJsonArray& array) {
         for (qsizetype i = array.size() - 1; i >= 0; --i) {
             if (idOf(array.at(i)) == id) {
                 array.removeAt(i);
@@ -209,7 +229,15 @@ void releaseInFlight(const QString& id) {
 }
 
 void append(const PendingWrite& write) {
-    appendElement(queueKey(), write.toJson());
+    appendElement(session::keyOfAccount(write.account.value_or(QString()), queueKey()), write.toJson());
+}
+
+QList<PendingWrite> ownedBy(const QList<PendingWrite>& writes, const QString& viewed) {
+    QList<PendingWrite> owned;
+    for (const PendingWrite& write : writes)
+        if (write.ownedBy(viewed))
+            owned.append(write);
+    return owned;
 }
 
 void markSettled(const QString& id) {

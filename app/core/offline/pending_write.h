@@ -10,6 +10,16 @@
 #include <QString>
 #include <optional>
 
+// Whose a stored write is: the account whose values were in use when it was
+// made (session::storeAccount()) and the account viewed through "Voir comme"
+// then. Only a session of the same owner sends it; any other leaves it waiting.
+struct WriteOwner {
+    QString account; // empty: the device knew no account
+    QString viewed;  // the viewed account's id; empty when not viewing
+
+    friend bool operator==(const WriteOwner&, const WriteOwner&) = default;
+};
+
 // One write made while offline, waiting to be replayed. Never changed once created.
 struct PendingWrite {
     QString id;     // creation time in microseconds since the epoch
@@ -19,11 +29,23 @@ struct PendingWrite {
     QString label;
     QString kind;        // "reservation", "finance" or "autre"
     QDateTime createdAt; // local time
+    // Its owner (WriteOwner). No account: stored by an earlier version, or
+    // made while the device knew no account: the write of the account whose
+    // values hold it, made while not viewing.
+    std::optional<QString> account;
+    QString viewed;
+
+    // Whether the session in use, viewing `viewed` (empty: none), sends it:
+    // its account's values are those in use, and it viewed the same account.
+    bool ownedBy(const QString& viewed) const;
 
     // A new write stamped now. Ids stay unique within the process even when two
     // writes are made within the same microsecond.
     static PendingWrite create(QString method, QString path, std::optional<QJsonObject> body, QString label,
                                QString kind);
+    // The same, made by `owner`.
+    static PendingWrite create(const WriteOwner& owner, QString method, QString path,
+                               std::optional<QJsonObject> body, QString label, QString kind);
 
     QJsonObject toJson() const;
     // None when the value is not a readable write.
@@ -54,8 +76,11 @@ std::optional<QString> serialise(const QJsonArray& array);
 // The queue as stored, after the writes already dealt with have left it and
 // those a stopped program left in flight have joined it.
 QList<PendingWrite> load();
-// Appends one write to the stored queue (one transaction).
+// Appends one write to the stored queue of its account (one transaction): in
+// use, or waiting with that account's other values when another's are in use.
 void append(const PendingWrite& write);
+// The writes of `writes` that the session in use, viewing `viewed`, sends.
+QList<PendingWrite> ownedBy(const QList<PendingWrite>& writes, const QString& viewed);
 // Records that a write was dealt with; cheap, done after each write of a replay.
 void markSettled(const QString& id);
 // Removes the writes dealt with from the stored queue, then forgets them.
@@ -68,8 +93,9 @@ void settle();
 inline constexpr auto kInFlightKey = "offline_write_queue_en_cours";
 // On disk for good once it returns.
 void holdInFlight(const PendingWrite& write);
-// Its answer is known, or it has joined the queue: the record goes.
-void releaseInFlight(const QString& id);
+// Its answer is known, or it has joined the queue: the record goes, from
+// its account's values wherever they are.
+void releaseInFlight(const PendingWrite& write);
 
 // The queue's lists, for the check of the device's lists at start.
 QList<stored_lists::Kind> storedLists();

@@ -8,6 +8,8 @@
 #include "platform/async_gate.h"
 #include "platform/credential_store.h"
 
+#include <QCryptographicHash>
+#include <QJsonValue>
 #include <QScopeGuard>
 #include <exception>
 
@@ -16,7 +18,7 @@ ImpersonationService::AlreadyImpersonating::AlreadyImpersonating()
           QStringLiteral("Une session « Voir comme » est déjà ouverte : quittez-la d'abord.").toStdString()) {
 }
 
-QCoro::Task<> ImpersonationService::enter(QString accessToken, QString name) {
+QCoro::Task<> ImpersonationService::enter(QString accessToken, QString name, QString viewed) {
     // The generation of the call: a boundary that comes while the stash is
     // written stops the writes that follow it.
     const quint64 generation = session::generation();
@@ -38,6 +40,7 @@ QCoro::Task<> ImpersonationService::enter(QString accessToken, QString name) {
         if (refresh)
             entries.append({kStashRefreshKey, *refresh});
         entries.append({kStashNameKey, name});
+        entries.append({kStashViewedKey, viewed.isEmpty() ? viewedIdOf(accessToken) : viewed});
         entries.append({TokenStorage::kAccessKey, accessToken});
         entries.append({TokenStorage::kRefreshKey, QString()});
         try {
@@ -74,14 +77,16 @@ QCoro::Task<> ImpersonationService::exit() {
         entries.append({TokenStorage::kRefreshKey, refresh.value_or(QString())});
         co_await TokenStorage::writeHeld(std::move(entries));
     }
-    // A named list: GCC 12 cannot take a braced list as an awaited call's argument.
-    const QStringList stash{kStashAccessKey, kStashRefreshKey, kStashNameKey};
-    co_await TokenStorage::removeHeld(stash);
+    co_await TokenStorage::removeHeld(stashKeys());
 }
 
 QCoro::Task<> ImpersonationService::discardStash() {
-    const QStringList stash{kStashAccessKey, kStashRefreshKey, kStashNameKey};
-    co_await TokenStorage::remove(stash);
+    co_await TokenStorage::remove(stashKeys());
+}
+
+const QStringList& ImpersonationService::stashKeys() {
+    static const QStringList keys{kStashAccessKey, kStashRefreshKey, kStashNameKey, kStashViewedKey};
+    return keys;
 }
 
 QCoro::Task<bool> ImpersonationService::active() {
@@ -92,9 +97,28 @@ QCoro::Task<std::optional<QString>> ImpersonationService::stashedName() {
     co_return co_await TokenStorage::credentials().read(kStashNameKey);
 }
 
+QCoro::Task<std::optional<QString>> ImpersonationService::viewedAccount() {
+    CredentialStore& store = TokenStorage::credentials();
+    if (!(co_await store.read(kStashAccessKey)))
+        co_return std::nullopt;
+    if (const std::optional<QString> viewed = co_await store.read(kStashViewedKey);
+        viewed && !viewed->isEmpty())
+        co_return viewed;
+    co_return viewedIdOf((co_await store.read(TokenStorage::kAccessKey)).value_or(QString()));
+}
+
+QString ImpersonationService::viewedIdOf(const QString& accessToken) {
+    if (const std::optional<QString> id = session::accountIdOf(QJsonValue(), accessToken))
+        return *id;
+    return QStringLiteral("jeton:") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(accessToken.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
 ImpersonationNotifier::ImpersonationNotifier() {
     connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, this, [this] {
         ++m_changes;
+        m_viewed.reset();
         setName(std::nullopt);
     });
 }
@@ -104,21 +128,25 @@ ImpersonationNotifier& ImpersonationNotifier::instance() {
     return *notifier;
 }
 
-QCoro::Task<> ImpersonationNotifier::start(QString accessToken, QString name) {
+QCoro::Task<> ImpersonationNotifier::start(QString accessToken, QString name, QString viewedId) {
     std::exception_ptr failure;
     {
         const session::BoundaryScope boundary(session::Boundary::ViewStart);
+        m_viewed = viewedId.isEmpty() ? ImpersonationService::viewedIdOf(accessToken) : viewedId;
         session::clearCachedAnswers();
         emit sessionSwitching();
         try {
-            co_await ImpersonationService::enter(accessToken, name);
+            co_await ImpersonationService::enter(accessToken, name, *m_viewed);
         } catch (...) {
             failure = std::current_exception();
         }
     }
     if (failure) {
         // The administrator's tokens stayed or came back: their session goes on, in a generation of its own.
-        { const session::BoundaryScope back(session::Boundary::ViewStop); }
+        {
+            const session::BoundaryScope back(session::Boundary::ViewStop);
+            m_viewed.reset();
+        }
         std::rethrow_exception(failure);
     }
     ++m_changes;
@@ -129,6 +157,7 @@ QCoro::Task<> ImpersonationNotifier::start(QString accessToken, QString name) {
 QCoro::Task<> ImpersonationNotifier::stop() {
     {
         const session::BoundaryScope boundary(session::Boundary::ViewStop);
+        m_viewed.reset();
         session::clearCachedAnswers();
         emit sessionSwitching();
         co_await ImpersonationService::exit();
@@ -142,8 +171,10 @@ QCoro::Task<> ImpersonationNotifier::restore() {
     const quint64 before = m_changes;
     const quint64 generation = session::generation();
     std::optional<QString> name;
+    std::optional<QString> viewed;
     try {
-        if (!(co_await ImpersonationService::active()))
+        viewed = co_await ImpersonationService::viewedAccount();
+        if (!viewed)
             co_return;
         // Whatever reads or records for the session knows it is a view from here.
         session::viewFoundAtStart(generation);
@@ -154,6 +185,7 @@ QCoro::Task<> ImpersonationNotifier::restore() {
     if (m_changes != before || m_name)
         co_return;
     ++m_changes;
+    m_viewed = viewed;
     setName(name.value_or(QString()));
 }
 

@@ -219,6 +219,23 @@ std::optional<QString> listsOwnerIdentifier() {
     return std::nullopt;
 }
 
+QString storeAccount() {
+    return platform::preferences().getString(kAccount).value_or(QString());
+}
+
+bool isStoreAccount(const QString& account) {
+    if (account.isEmpty())
+        return true;
+    PreferenceStore& prefs = platform::preferences();
+    const std::optional<QString> current = prefs.getString(kAccount);
+    return current && (*current == account || (current->startsWith(QLatin1String("id:")) &&
+                                               prefs.getString(kAccountIdentifier) == account));
+}
+
+QString keyOfAccount(const QString& account, const QString& key) {
+    return isStoreAccount(account) ? key : asidePrefix(account) + key;
+}
+
 bool noAccount() {
     return platform::preferences().contains(kNoAccount);
 }

@@ -68,6 +68,19 @@ std::optional<QString> accountNameOf(const QJsonValue& answer);
 // that carries one; none when neither is there.
 std::optional<QString> accountIdOf(const QJsonValue& answer, const QString& accessToken);
 
+// The name the device knows the account whose values are in use by
+// ("session_account"); empty when it knows none.
+QString storeAccount();
+// Whether `account` names the account whose values are in use: that name, or
+// the identifier it was known by before the backend gave its id. An empty
+// one (the device knew no account) is taken as its.
+bool isStoreAccount(const QString& account);
+// Where the value `key` of `account` lives now: `key` itself while the values
+// in use are that account's (or the account is unknown), else the key it
+// waits under with that account's other values, unseen by any other account
+// and given back at its next sign-in.
+QString keyOfAccount(const QString& account, const QString& key);
+
 // Whether no account is signed in on the device: signed out (its values set
 // aside or erased) and no session begun since. A value written then would
 // belong to no account, and be lost at the next sign-in.

@@ -46,7 +46,7 @@ QCoro::Task<> switchSession(QString userId, QString displayName) {
     if (name.isEmpty())
         name = displayName;
     const QString accessToken = token.toString();
-    co_await ImpersonationNotifier::instance().start(accessToken, name);
+    co_await ImpersonationNotifier::instance().start(accessToken, name, userId);
     if (navigatorKey())
         routes::replaceAll(route::main);
 }

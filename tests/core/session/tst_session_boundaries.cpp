@@ -4,6 +4,7 @@
 #include "core/offline/offline_queue.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_generation.h"
+#include "core/session/session_policy.h"
 #include "core/session/session_start.h"
 #include "features/pos/cashin/cashin_flow.h"
 #include "features/pos/cashin/encaisser_sheet.h"
@@ -21,6 +22,7 @@
 
 #include <QCoroTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QTest>
 #include <map>
@@ -235,8 +237,6 @@ private slots:
         if (boundary == u"view start"_s && work == u"renewal"_s)
             QSKIP(
                 "the administrator's renewal goes on through a view's start: renewalAnsweredAsTheViewStarts");
-        if (boundary == u"view stop"_s && work == u"replay"_s)
-            QSKIP("the device's queue is never replayed under a viewed user");
         if (boundary == u"view stop"_s && work == u"import"_s)
             QSKIP("the device's products are never imported under a viewed user");
 
@@ -256,7 +256,10 @@ private slots:
         }
         if (work == u"replay"_s) {
             queue = providers().read(pendingWritesProvider.notifier());
-            await(queue->enqueue(PendingWrite::create(u"POST"_s, kReservations,
+            // The session's own write: while a user is viewed, one made under that view.
+            const WriteOwner owner{session::storeAccount(),
+                                   ImpersonationNotifier::instance().viewed().value_or(QString())};
+            await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kReservations,
                                                       QJsonObject{{u"nomEvenement"_s, u"Gala"_s}}, u"Gala"_s,
                                                       u"reservation"_s)));
         }
@@ -765,6 +768,166 @@ private slots:
             served = false;
         }
         QVERIFY2(!served, "the viewed user was served the administrator's cached answer");
+    }
+
+    // A reservation created through the queue that waits on the device (no
+    // network, its answer lost, or the program stopped once it was sent), then
+    // a boundary: it is never sent under a session of another owner (another
+    // account, another viewed account, or the viewed user's own session), and
+    // goes under its own owner's session when one comes back, under its key,
+    // once.
+    void aStoredWriteGoesOnlyUnderItsOwner_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("then");
+        for (const char* fault : {"hors ligne", "réponse perdue", "arrêt après envoi"})
+            for (const char* then : {"Voir comme commence", "Voir comme s'arrête", "déconnexion",
+                                     "autre compte connecté", "l'utilisateur vu se connecte"})
+                QTest::addRow("%s, %s", fault, then) << QString::fromUtf8(fault) << QString::fromUtf8(then);
+    }
+    void aStoredWriteGoesOnlyUnderItsOwner() {
+        QFETCH(QString, fault);
+        QFETCH(QString, then);
+        // Written while Awa views user-x: the rows where that view ends.
+        const bool viewing = then == u"Voir comme s'arrête"_s || then == u"l'utilisateur vu se connecte"_s;
+        auto view = [this] {
+            const FakeBackend::Tokens x = backend().issueTokens(u"user-x"_s);
+            await(ImpersonationNotifier::instance().start(x.access, u"Awa Koné"_s));
+            return x.access;
+        };
+        auto signIn = [this](const QString& login, const QString& id = {}) {
+            const FakeBackend::Tokens t = backend().issueTokens(id);
+            await(session::openSession(login, t.access, t.refresh,
+                                       id.isEmpty() ? std::nullopt : std::optional(id)));
+            return t.access;
+        };
+        auto replay = [] {
+            await(providers().read(pendingWritesProvider.notifier())->synchroniser());
+            QTest::qWait(50); // a sign-in's own replay, started without waiting
+        };
+        QString owner = awa.access;
+        if (viewing)
+            owner = view();
+
+        const QJsonObject body{{u"nomEvenement"_s, u"Baptême"_s}, {u"espaceId"_s, u"1"_s}};
+        auto create = [&] {
+            return offline_queue::sendOrQueue(providers(), kReservations, body, u"Réservation Baptême"_s,
+                                              u"reservation"_s);
+        };
+        if (fault == u"hors ligne"_s) {
+            f.env.connectivity->setOffline(true);
+            QVERIFY(await(create()).queued);
+            f.env.connectivity->setOffline(false);
+        } else if (fault == u"réponse perdue"_s) {
+            backend().loseAnswerNext(kReservations);
+            QVERIFY(await(create()).queued);
+        } else {
+            // The device as a program stopped after sending leaves it: the write in flight.
+            const QString inFlight = QString::fromLatin1(pending_queue::kInFlightKey);
+            backend().delayNext(300, kReservations);
+            auto sending = std::make_shared<Outcome>();
+            follow(create(), sending);
+            QVERIFY(testenv::waitFor([&] { return backend().count(kReservations, "POST") == 1; }));
+            const std::optional<QString> left = f.env.preferences->getString(inFlight);
+            QVERIFY(left);
+            QVERIFY(testenv::waitFor([&] { return sending->done; }));
+            QVERIFY(!sending->failure);
+            f.env.preferences->setString(inFlight, *left);
+            ProviderContainer::resetGlobal();
+        }
+        const int before = backend().count(kReservations, "POST");
+
+        // The boundary, and the sessions of other owners that follow it.
+        QStringList others;
+        if (then == u"Voir comme commence"_s) {
+            others << view();
+            replay();
+            await(ImpersonationNotifier::instance().stop());
+        } else if (then == u"Voir comme s'arrête"_s) {
+            await(ImpersonationNotifier::instance().stop());
+            others << awa.access;
+            replay();
+            owner = view();
+        } else if (then == u"déconnexion"_s) {
+            await(sign_out::signOut());
+            replay();
+            owner = signIn(u"awa@tavik.ci"_s);
+        } else if (then == u"autre compte connecté"_s) {
+            await(sign_out::signOut());
+            others << signIn(u"bob@tavik.ci"_s, u"bob"_s);
+            replay();
+            QVERIFY(await(providers().read(pendingWritesProvider.notifier())->future()).isEmpty());
+            await(sign_out::signOut());
+            owner = signIn(u"awa@tavik.ci"_s);
+        } else {
+            await(ImpersonationNotifier::instance().stop());
+            await(sign_out::signOut());
+            others << signIn(u"x@tavik.ci"_s, u"user-x"_s);
+            replay();
+            await(sign_out::signOut());
+            others << signIn(u"awa@tavik.ci"_s);
+            replay();
+            owner = view();
+        }
+        QCOMPARE(backend().count(kReservations, "POST"), before);
+        replay();
+
+        const QList<FakeRequest> posts = backend().requestsTo(kReservations, "POST");
+        QCOMPARE(posts.size(), before + 1);
+        QCOMPARE(posts.last().bearer(), owner);
+        for (const FakeRequest& post : posts) {
+            QVERIFY2(!others.contains(post.bearer()), "sent under a session of another owner");
+            QCOMPARE(post.header("Idempotency-Key"), posts.first().header("Idempotency-Key"));
+        }
+        QCOMPARE(backend().collection(kReservations).size(), 1);
+        QVERIFY(await(providers().read(pendingWritesProvider.notifier())->future()).isEmpty());
+    }
+
+    // A write a version without owners left in the queue (no account, no
+    // viewed account) is the write of the account whose values hold it: it
+    // waits through another account's session and goes under its own.
+    void aWriteOfAnEarlierVersionGoesUnderTheAccountThatHoldsIt_data() {
+        QTest::addColumn<bool>("otherFirst");
+        QTest::newRow("au retour du compte") << false;
+        QTest::newRow("après un autre compte") << true;
+    }
+    void aWriteOfAnEarlierVersionGoesUnderTheAccountThatHoldsIt() {
+        QFETCH(bool, otherFirst);
+        const QJsonObject stored{{u"id"_s, u"1700000000000000"_s},
+                                 {u"method"_s, u"POST"_s},
+                                 {u"path"_s, kReservations},
+                                 {u"body"_s, QJsonObject{{u"nomEvenement"_s, u"Baptême"_s}}},
+                                 {u"label"_s, u"Réservation Baptême"_s},
+                                 {u"kind"_s, u"reservation"_s},
+                                 {u"createdAt"_s, u"2026-12-17T08:00:00.000"_s}};
+        f.env.preferences->setString(QString::fromLatin1(pending_queue::kKey),
+                                     QString::fromUtf8(QJsonDocument(QJsonArray{stored}).toJson()));
+        QString owner = awa.access;
+        if (otherFirst) {
+            await(sign_out::signOut());
+            const FakeBackend::Tokens bob = backend().issueTokens(u"bob"_s);
+            await(session::openSession(u"bob@tavik.ci"_s, bob.access, bob.refresh, u"bob"_s));
+            QCOMPARE(await(providers().read(pendingWritesProvider.notifier())->synchroniser()), 0);
+            await(sign_out::signOut());
+            const FakeBackend::Tokens back = backend().issueTokens();
+            await(session::openSession(u"awa@tavik.ci"_s, back.access, back.refresh));
+            owner = back.access;
+        }
+        await(providers().read(pendingWritesProvider.notifier())->synchroniser());
+        const QList<FakeRequest> posts = backend().requestsTo(kReservations, "POST");
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts[0].bearer(), owner);
+        QCOMPARE(posts[0].header("Idempotency-Key"), QByteArray("1700000000000000"));
+    }
+
+    // Signed out, a creation is refused before anything is recorded, as the
+    // till's store refuses: it would wait for no account.
+    void aCreationSignedOutIsRefused() {
+        await(sign_out::signOut());
+        QVERIFY_THROWS_EXCEPTION(session::NoAccountError,
+                                 await(offline_queue::sendOrQueue(providers(), kReservations, QJsonObject{},
+                                                                  u"Réservation"_s, u"reservation"_s)));
+        QCOMPARE(f.issuedCount(kReservations, "POST"), 0);
+        QVERIFY(pending_queue::load().isEmpty());
     }
 };
 
