@@ -38,17 +38,29 @@ private slots:
     void cleanup() { f.stop(); }
 
     // A waiter's code is exactly four digits, the four the pin pad can type.
-    // One pasted from a note with its line's end ("1234" and a line feed) is
-    // no four-digit code: it is refused under its field, as "12345" is. Were
-    // it kept, the waiter's code would be the five characters, which no
-    // press of the pad's keys ever gives again.
-    void waiterCodePastedWithItsLineEndIsRefused_data() {
-        QTest::addColumn<QString>("pasted");
-        QTest::newRow("1234 and a line feed") << u"1234\n"_s;
-        QTest::newRow("0000 and a line feed") << u"0000\n"_s;
+    // One pasted from a note with a line's end ("1234" and a line feed) is no
+    // four-digit code: it is kept whole in the field and refused under it, as
+    // "12345" is. Were it kept, the waiter's code would hold the line's end,
+    // which no press of the pad's keys ever gives again. Typed, the line's end
+    // is a key that puts nothing in the field.
+    void waiterCodeWithALineEndIsRefused_data() {
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("held"); // what the field holds then
+        const QStringList texts{u"1234\n"_s, u"\n1234"_s, u"12\r34"_s, u"1234\r\n"_s, u"0000\n"_s};
+        for (const QString& text : texts) {
+            QString shown = text;
+            shown.replace(u'\n', u"\\n"_s).replace(u'\r', u"\\r"_s);
+            QString typed = text;
+            typed.remove(u'\n').remove(u'\r');
+            QTest::addRow("typed %s", qPrintable(shown)) << false << text << typed;
+            QTest::addRow("pasted %s", qPrintable(shown)) << true << text << text;
+        }
     }
-    void waiterCodePastedWithItsLineEndIsRefused() {
-        QFETCH(QString, pasted);
+    void waiterCodeWithALineEndIsRefused() {
+        QFETCH(bool, pasted);
+        QFETCH(QString, text);
+        QFETCH(QString, held);
         auto* screen = f.open(new PosHomeScreen);
         f.show();
         QTest::mouseClick(screen->findChild<QPushButton*>(u"ajouterServeur"_s), Qt::LeftButton);
@@ -56,23 +68,36 @@ private slots:
         QVERIFY(sheet);
         QTest::keyClicks(sheet->findChild<QLineEdit*>(u"nomServeur"_s), u"Awa"_s);
         auto* pin = sheet->findChild<QLineEdit*>(u"pinServeur"_s);
-        QApplication::clipboard()->setText(pasted);
         pin->setFocus();
-        QTest::keySequence(pin, QKeySequence::Paste);
-        // Kept whole in the field, as the form promises.
-        QCOMPARE(pin->text(), pasted);
+        if (pasted) {
+            QApplication::clipboard()->setText(text);
+            QTest::keySequence(pin, QKeySequence::Paste);
+        } else {
+            // A line's end typed is the Return key.
+            for (const QChar c : text) {
+                if (c == u'\n' || c == u'\r')
+                    QTest::keyClick(pin, Qt::Key_Return);
+                else
+                    QTest::keyClick(pin, c.toLatin1());
+            }
+        }
+        QCOMPARE(pin->text(), held);
         QTest::mouseClick(sheet->findChild<QPushButton*>(u"ajouter"_s), Qt::LeftButton);
         const QList<Serveur> stored = pos_models::loadServeurs();
-        if (!stored.isEmpty()) {
-            // What the pad can send: the four digits alone.
-            const QString digits = pasted.left(4);
-            QVERIFY2(stored.first().verifierPin(digits),
-                     "a waiter was created whose code no press of the pad's keys can give");
+        const bool fourDigits = held.size() == 4 && std::all_of(held.cbegin(), held.cend(), [](QChar c) {
+                                    return c >= u'0' && c <= u'9';
+                                });
+        if (fourDigits) {
+            QTRY_VERIFY(shownSheet() != sheet);
+            QCOMPARE(stored.size(), 1);
+            QVERIFY(stored.first().verifierPin(held));
+            return;
         }
+        // Nothing kept that the pad could not give again.
+        QCOMPARE(stored.size(), 0);
         QVERIFY2(shownSheet() == sheet, "the sheet closed on a code that is not four digits");
         auto* line = sheet->findChild<QLabel*>(u"pinServeurErreur"_s);
         QVERIFY(line && line->isVisibleTo(sheet) && !line->text().isEmpty());
-        QCOMPARE(stored.size(), 0);
         sheet->close();
     }
 };
