@@ -1,5 +1,6 @@
 #include "app_root.h"
 #include "core/api/token_storage.h"
+#include "core/format/bidi_text.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_events.h"
 #include "features/admin/admin_routes.h"
@@ -700,7 +701,7 @@ private slots:
         QCOMPARE(drawnText(list, 0, "nom"), "Abel Yao");
         QCOMPARE(drawnText(list, 0, "badgeAdmin"), "ADMIN");
         QCOMPARE(drawnText(list, 0, "badgeEtat"), "ACTIF");
-        QCOMPARE(drawnText(list, 0, "contact"), "u1@tavik.ci · 0707");
+        QCOMPARE(drawnText(list, 0, "contact"), isolated("u1@tavik.ci") + " · " + isolated("0707"));
         QCOMPARE(drawnText(list, 0, "organisation"), "Akwaba");
         QCOMPARE(drawnText(list, 0, "basculer"), "Suspendre");
         // Not exactly true: suspended.
@@ -966,7 +967,7 @@ private slots:
         QCOMPARE(f.backend().lastRequest().rawQuery, "limit=100");
         ListView* list = screen->list();
         QCOMPARE(drawnText(list, 0, "libelle"), "Connexion");
-        QCOMPARE(drawnText(list, 0, "details"), "Session · Awa Koné");
+        QCOMPARE(drawnText(list, 0, "details"), isolated("Session") + " · " + isolated("Awa Koné"));
         // As written: no time-zone change.
         QCOMPARE(drawnText(list, 0, "date"), "15/12/2026 · 23:30");
         QCOMPARE(drawnText(list, 1, "libelle"), "Action");

@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "core/providers/provider_container.h"
 #include "features/employees/screens/team_screen.h"
 #include "features/employees/team_invite.h"
@@ -284,7 +285,7 @@ private slots:
         TeamScreen* screen = openTeam({membre("1", "Inès", "PENDING", "serveur", true, "0707070707")});
         QVERIFY(screen);
         clickRow(screen->list(), 0, "renvoyer");
-        QTRY_COMPARE(snack(), QStringLiteral("Message renvoyé à Inès"));
+        QTRY_COMPARE(snack(), QStringLiteral("Message renvoyé à ") + isolated(QStringLiteral("Inès")));
         QCOMPARE(env.urls->opened.value(0).path(), QStringLiteral("/2250707070707"));
         QCOMPARE(env.clipboard->text(), QStringLiteral("TAV-1"));
     }
@@ -365,7 +366,9 @@ private slots:
         SheetScaffold* dialog = overlay<SheetScaffold>(f);
         QVERIFY(dialog);
         QCOMPARE(dialog->title()->text(),
-                 pending ? QStringLiteral("Retirer Inès ?") : QStringLiteral("Retirer Awa ?"));
+                 QStringLiteral("Retirer ") +
+                     isolated(pending ? QStringLiteral("Inès") : QStringLiteral("Awa")) +
+                     QStringLiteral(" ?"));
         if (fails)
             f.backend().failNext(500, "/event/equipe/" + id);
         click(dialog->findChild<QPushButton*>(answer));

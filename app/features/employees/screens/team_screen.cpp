@@ -67,7 +67,7 @@ QColor tint(QColor colour, double alpha) {
 
 // A yes-or-no question in a dialog; dismissing it counts as no.
 QCoro::Task<bool> confirmRemoval(QString name) {
-    auto* dialog = new SheetScaffold(QStringLiteral("Retirer ") + name + QStringLiteral(" ?"));
+    auto* dialog = new SheetScaffold(QStringLiteral("Retirer ") + isolated(name) + QStringLiteral(" ?"));
     dialog->setObjectName(QStringLiteral("retirerDialog"));
     dialog->column()->addWidget(textLabel(QStringLiteral("Ce membre n'aura plus accès à votre espace."),
                                           TextStyle::BodyMedium, dialog));
@@ -523,7 +523,7 @@ bool TeamScreen::_envoyerWhatsApp(const Invitation& invitation) {
 QCoro::Task<> TeamScreen::_renvoyerInvitation(Invitation invitation) {
     const bool sent = _envoyerWhatsApp(invitation);
     if (sent && isOpen(QPointer<QWidget>(this)))
-        showSnackBar(QStringLiteral("Message renvoyé à ") + invitation.nom, SnackKind::Info);
+        showSnackBar(QStringLiteral("Message renvoyé à ") + isolated(invitation.nom), SnackKind::Info);
     co_return;
 }
 

@@ -206,17 +206,15 @@ void HistoriqueRowPainter::paint(RowCanvas& canvas, const HistoriqueRow& row) co
     p.restore();
 }
 
-namespace {
-
-// The products named in a snack, each cut short: one name typed without a
-// space would otherwise run the message out of its bar.
-QString nomsProduits(const QStringList& noms) {
+QString _nomsProduits(const QStringList& noms) {
     constexpr qsizetype kLongest = 40;
     QStringList courts;
     for (const QString& nom : noms)
-        courts << (nom.size() > kLongest ? RowCanvas::shownPart(nom, kLongest - 1) : nom);
+        courts << isolated(nom.size() > kLongest ? RowCanvas::shownPart(nom, kLongest - 1) : nom);
     return courts.join(u", "_s);
 }
+
+namespace {
 
 // The cancellation is stored, its stock change with it: the sync started here
 // gives the stock back (now, or on a later run), and its reversal goes to the
@@ -247,13 +245,13 @@ QCoro::Task<> synchroniserApresAnnulation(QString caisseId, QString venteId, boo
             noms << nom;
     if (!reste.enAttente) {
         if (!noms.isEmpty())
-            showSnackBar(u"Vente annulée ; stock non remis pour : "_s + nomsProduits(noms),
+            showSnackBar(u"Vente annulée ; stock non remis pour : "_s + _nomsProduits(noms),
                          SnackKind::Warning);
         co_return;
     }
     QString text = u"Vente annulée, mais le stock n'a pas été remis"_s;
     if (!noms.isEmpty())
-        text += u" ("_s + nomsProduits(noms) + u")"_s;
+        text += u" ("_s + _nomsProduits(noms) + u")"_s;
     const std::exception_ptr erreur = providers().read(posSyncServiceProvider)->derniereErreur();
     if (erreur)
         text += u" : "_s + userMessage(erreur, {.network = u"connexion impossible, vérifiez votre réseau"_s});

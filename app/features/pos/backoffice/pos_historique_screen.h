@@ -42,6 +42,10 @@ public:
 // split and valid), its motif (when cancelled with one) and its lines.
 QList<HistoriqueRow> historiqueRows(const historique::Journee& journee);
 
+// The products named in a snack, each cut short (one name typed without a
+// space would otherwise run the message out of its bar) and isolated.
+QString _nomsProduits(const QStringList& noms);
+
 // The day's sales under the category chips ("Tous" first); a sale is listed
 // when one of its lines has the chosen category, with all its lines.
 class _VentesListFiltered : public QWidget {

@@ -394,8 +394,9 @@ private slots:
                     {u"Supprimé"_s, CategorieProduit::autre, 100, 1, std::nullopt}};
         QVERIFY(cancelFirst({v}));
         // The lines sold as no product of this till are named once the rest is given back.
-        QTRY_COMPARE(testenv::shownSnack(),
-                     u"Vente annulée ; stock non remis pour : Autre caisse, Supprimé"_s);
+        QTRY_COMPARE(testenv::shownSnack(), u"Vente annulée ; stock non remis pour : "_s +
+                                                isolated(u"Autre caisse"_s) + u", "_s +
+                                                isolated(u"Supprimé"_s));
         QCOMPARE(f.backend().count(kProduits + u"/"_s, "PATCH"), 2);
         QCOMPARE(f.backend().item(kProduits, u"b1"_s).value(u"stock"_s).toInt(), 7);
         QCOMPARE(f.backend().item(kProduits, u"t1"_s).value(u"stock"_s).toInt(), 2);
@@ -417,10 +418,11 @@ private slots:
         QTest::newRow("deux produits du même nom")
             << QJsonArray{produit(u"b1"_s, u"Bière"_s, u"boisson"_s, 4), eau,
                           produit(u"b2"_s, u"Bière"_s, u"boisson"_s, 9)}
-            << u"Bière, "_s << QHash<QString, int>{{u"b1"_s, 4}, {u"b2"_s, 9}, {u"e1"_s, 12}};
+            << isolated(u"Bière"_s) + u", "_s
+            << QHash<QString, int>{{u"b1"_s, 4}, {u"b2"_s, 9}, {u"e1"_s, 12}};
         QTest::newRow("renommé depuis la vente")
-            << QJsonArray{produit(u"b1"_s, u"Bière pression"_s, u"boisson"_s, 4), eau} << u"Bière, "_s
-            << QHash<QString, int>{{u"b1"_s, 4}, {u"e1"_s, 12}};
+            << QJsonArray{produit(u"b1"_s, u"Bière pression"_s, u"boisson"_s, 4), eau}
+            << isolated(u"Bière"_s) + u", "_s << QHash<QString, int>{{u"b1"_s, 4}, {u"e1"_s, 12}};
     }
     void restockNeedsOneProduct() {
         QFETCH(QJsonArray, produits);
@@ -434,7 +436,7 @@ private slots:
                     {u"Eau"_s, CategorieProduit::boisson, 500, 2, std::nullopt}};
         QVERIFY(cancelFirst({v}));
         QTRY_COMPARE(testenv::shownSnack(),
-                     u"Vente annulée ; stock non remis pour : "_s + nonRemis + u"Supprimé"_s);
+                     u"Vente annulée ; stock non remis pour : "_s + nonRemis + isolated(u"Supprimé"_s));
         for (auto it = stocks.cbegin(); it != stocks.cend(); ++it)
             QCOMPARE(f.backend().item(kProduits, it.key()).value(u"stock"_s).toInt(), it.value());
         QVERIFY(pos_models::loadVentesCaisse(kBar.id).first().annule);
@@ -457,7 +459,7 @@ private slots:
         Vente v = vente(u"v1"_s, kNow.addSecs(-60), 1000);
         v.lignes = {{nom, CategorieProduit::boisson, 1000, 1, std::nullopt}};
         QVERIFY(cancelFirst({v}));
-        QTRY_COMPARE(testenv::shownSnack(), u"Vente annulée ; stock non remis pour : "_s + montre);
+        QTRY_COMPARE(testenv::shownSnack(), u"Vente annulée ; stock non remis pour : "_s + isolated(montre));
         QVERIFY(testenv::shownSnack().isValidUtf16());
         testenv::grabAtScreenSizes(f.nav(),
                                    u"annulation-%1"_s.arg(QString::fromUtf8(QTest::currentDataTag())));
@@ -531,9 +533,10 @@ private slots:
         QTest::addColumn<QString>("panne"); // "refus": the update of b1 refused; "horsLigne": no backend
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("t1");
-        QTest::newRow("mise à jour refusée")
-            << u"refus"_s << u"Vente annulée, mais le stock n'a pas été remis (Bière) : Erreur simulée"_s
-            << 2;
+        QTest::newRow("mise à jour refusée") << u"refus"_s
+                                             << u"Vente annulée, mais le stock n'a pas été remis ("_s +
+                                                    isolated(u"Bière"_s) + u") : Erreur simulée"_s
+                                             << 2;
         QTest::newRow("hors ligne")
             << u"horsLigne"_s
             << u"Vente annulée, mais le stock n'a pas été remis : connexion impossible, vérifiez "
