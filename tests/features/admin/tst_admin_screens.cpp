@@ -793,7 +793,8 @@ private slots:
         QTRY_COMPARE(screen->list()->count(), 1);
         QVERIFY(clickPart(screen->list(), 0, "voirComme"));
         QCOMPARE(dialog()->title()->text(), "Voir comme cet utilisateur ?");
-        QVERIFY(dialog()->findChildren<QLabel*>().last()->text().contains("session de Abel Yao pendant 1 h"));
+        QVERIFY(dialog()->findChildren<QLabel*>().last()->text().contains(
+            "session de " + isolated("Abel Yao") + " pendant 1 h"));
         QVERIFY(this->answer(true));
         QTRY_COMPARE(f.backend().count("/admin/impersonate/u1", "POST"), 1);
         if (banner.isEmpty()) {

@@ -458,8 +458,7 @@ private slots:
                                                        {"table", QJsonObject{{"numero", 4}}},
                                                        {"clientNom", "  Koffi Yao  "},
                                                        {"espaceId", "e1"}}
-                                        << "Table 4 · Koffi Yao"
-                                        << "e1";
+                                        << "Table " + isolated("4") + " · " + isolated("Koffi Yao") << "e1";
         QTest::newRow("take-away, empty name")
             << QJsonObject{{"statut", "EN_ATTENTE"}, {"clientNom", ""}} << "À emporter"
             << "";
