@@ -1,7 +1,7 @@
 #include "platform/file_name.h"
+#include "platform/whole_match.h"
 
 #include <QCryptographicHash>
-#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
@@ -84,9 +84,9 @@ QString notADevice(const QString& name) {
     QStringView base = QStringView(name).left(dot < 0 ? name.size() : dot);
     while (base.endsWith(QLatin1Char(' ')))
         base.chop(1);
-    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|conin\\$|conout\\$|"
-                                                          "(com|lpt)[0-9\u00B9\u00B2\u00B3])$"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression device = wholeTextPattern(
+        QStringLiteral("con|prn|aux|nul|conin\\$|conout\\$|(com|lpt)[0-9\u00B9\u00B2\u00B3]"),
+        QRegularExpression::CaseInsensitiveOption);
     if (!device.match(base).hasMatch())
         return name;
     return base.toString() + QLatin1Char('_') + name.mid(dot < 0 ? name.size() : dot);
@@ -201,6 +201,6 @@ QString readableFileName(const QString& name) {
     while (out.contains(QStringLiteral("..")))
         out.replace(QStringLiteral(".."), QStringLiteral("."));
     // Nothing, or only dots and blanks, names no file of its own ("." is the folder).
-    static const QRegularExpression nothing(QStringLiteral("^[. ]*$"));
+    static const QRegularExpression nothing = wholeTextPattern(QStringLiteral("[. ]*"));
     return nothing.match(out).hasMatch() ? QStringLiteral("fichier") : windowsFileName(out);
 }

@@ -1,22 +1,34 @@
 #include "core/format/bidi_text.h"
 #include "core/models/invitation.h"
+#include "core/session/session_policy.h"
+#include "features/admin/admin_actions.h"
+#include "features/admin/screens/admin_activity_screen.h"
+#include "features/admin/screens/admin_users_screen.h"
+#include "features/auth/account_switch.h"
 #include "features/bilan/screens/bilan_screen.h"
 #include "features/commande_table/tables/tables_qr_pdf.h"
 #include "features/crm/screens/prospect_detail_screen.h"
+#include "features/dashboard/screens/dashboard_body.h"
+#include "features/dashboard/screens/dashboard_cards.h"
+#include "features/dashboard/screens/dashboard_screen.h"
 #include "features/devis/devis_pdf_generator.h"
 #include "features/documents/tavik_document_pdf.h"
+#include "features/employees/screens/team_screen.h"
 #include "features/employees/team_invite.h"
 #include "features/evenement/billetterie/billetterie_api.h"
 #include "features/evenement/billetterie/ticket_office.h"
 #include "features/evenement/event_fixture.h"
 #include "features/evenement/gate_checkin.h"
 #include "features/evenement/screens/inviter_membre_sheet.h"
+#include "features/evenement/screens/personnel_tab.h"
 #include "features/evenement/screens/prestataires_tab.h"
 #include "features/pos/backoffice/historique_data.h"
 #include "features/pos/cashin/tickets_screen.h"
 #include "features/pos/cashin/whatsapp_recu_dialog.h"
 #include "features/pos/screens/pos_dashboard_pos_screen.h"
 #include "features/pos/screens/pos_home_screen.h"
+#include "features/pos/selling/pos_floating_bubble.h"
+#include "features/pos/selling/reservation_selector.h"
 #include "features/promotions/promotion.h"
 #include "features/reservations/badge_pdf_generator.h"
 #include "features/reservations/online/booking_link.h"
@@ -25,6 +37,8 @@
 #include "features/reservations/reservation_export.h"
 #include "features/reservations/reservation_pdf_generator.h"
 #include "features/reservations/screens/badge_detail_sheet.h"
+#include "support/screen_probe.h"
+#include "support/test_wait.h"
 
 #include <QTest>
 #include <algorithm>
@@ -334,6 +348,196 @@ const QList<std::pair<const char*, Builder>>& builders() {
     return all;
 }
 
+// Why `text` leaves `name` open, or nothing: in the first line of `text`
+// holding `key` (the name has no line of its own), the name stands isolated
+// and what follows it (`after`, or the line's end) is under nothing it opened.
+QString leftOpen(const QString& text, const QString& key, const QString& after, const QString& name,
+                 bool cut = false) {
+    // The first line holding the key (the name has no line of its own).
+    QString line = text;
+    for (const QString& l : text.split(u'\n'))
+        if (l.contains(key)) {
+            line = l;
+            break;
+        }
+    // A name cut to fit is held from its start.
+    const QString shown = cut && !line.contains(isolated(name))
+                              ? QString(kFirstStrongIsolate + balancedDirections(name).left(12))
+                              : isolated(name);
+    if (!line.contains(shown))
+        return u"name not isolated in: "_s + text;
+    const qsizetype at = after.isEmpty() ? line.size() : line.lastIndexOf(after);
+    if (at < 0)
+        return u"« "_s + after + u" » missing from: "_s + line;
+    if (openAt(line, at) != 0)
+        return u"left open past the name: "_s + line;
+    return {};
+}
+
+const QList<std::pair<const char*, QString>>& hostileNames() {
+    static const QList<std::pair<const char*, QString>> all{
+        {"override left open", u"Jus \u202Egingembre"_s},
+        {"embedding left open", u"Jus \u202Bgingembre"_s},
+        {"isolate left open", u"عصير \u2067زنجبيل"_s},
+        {"stray isolate end", u"Awa\u2069 Koné"_s},
+        {"stray embedding end", u"Awa\u202C Koné"_s},
+        {"arabic", u"حفل زفاف عائشة"_s},
+        {"300 letters", QString(300, u'A')},
+    };
+    return all;
+}
+
+// --- Texts shown on screen around an outside name: confirmations, greetings,
+// snacks, a dashboard row, painted rows.
+
+// The text of the dialog shown now (its labels, the title's included, one a
+// line), the dialog dismissed.
+QString shownDialogText(EventFixture& f) {
+    auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
+    if (!dialog)
+        return {};
+    QStringList texts;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        texts << label->text();
+    dialog->close();
+    (void)testenv::waitFor([&] { return !testenv::shownOverlay<SheetScaffold>(f.nav()); });
+    return texts.join(u'\n');
+}
+
+struct ShownBuilder {
+    std::function<QString(EventFixture& f, const QString& name)> text;
+    QString key;
+    QString after;
+    bool cutsLongNames = false; // a long name is shown cut: its whole isolate is not there
+};
+
+const QList<std::pair<const char*, ShownBuilder>>& shownBuilders() {
+    static const QList<std::pair<const char*, ShownBuilder>> all{
+        {"supplier removal",
+         {[](EventFixture& f, const QString& n) {
+              Prestataire p;
+              p.id = u"8"_s;
+              p.nom = n;
+              _PrestataireDetailSheet sheet(p, {{"id", "r1"}, {"nomEvenement", "Gala"}}, false, {});
+              sheet._confirmSupprimer();
+              return shownDialogText(f);
+          },
+          u"supprimé"_s, u" sera supprimé définitivement."_s}},
+        {"staff removal",
+         {[](EventFixture& f, const QString& n) {
+              PersonnelMembre m;
+              m.id = u"42"_s;
+              m.prenom = n;
+              m.nom = u"Koné"_s;
+              _PersonnelDetailSheet sheet(m, {});
+              sheet._confirmSupprimer();
+              return shownDialogText(f);
+          },
+          u"retiré"_s, u" sera retiré de la liste du personnel."_s}},
+        {"view as",
+         {[](EventFixture& f, const QString& n) {
+              admin_actions::impersonateUser(nullptr, u"u1"_s, n);
+              return shownDialogText(f);
+          },
+          u"basculez"_s, u" pendant 1 h"_s}},
+        {"team removal",
+         {[](EventFixture& f, const QString& n) {
+              TeamScreen screen;
+              EquipeMembre m;
+              m.id = u"2"_s;
+              m.nom = n;
+              screen._retirer(m);
+              return shownDialogText(f);
+          },
+          u"Retirer "_s, u" ?"_s}},
+        {"team invitation sent again",
+         {[](EventFixture& f, const QString& n) {
+              auto* screen = f.open(new TeamScreen);
+              Invitation inv;
+              inv.nom = n;
+              inv.code = u"TAV-1"_s;
+              inv.telephone = u"0707070707"_s;
+              screen->_renvoyerInvitation(inv);
+              const QString snack = testenv::shownSnack();
+              f.nav()->close(screen);
+              return snack;
+          },
+          u"renvoyé"_s, QString()}},
+        {"orders waiting, table",
+         {[](EventFixture&, const QString& n) {
+              return ATraiterCard::_apercuCommande(
+                  {{"table", QJsonObject{{"numero", n}}}, {"clientNom", "Awa"}});
+          },
+          u"Table"_s, u" · "_s}},
+        {"orders waiting, client",
+         {[](EventFixture&, const QString& n) {
+              return ATraiterCard::_apercuCommande(
+                  {{"table", QJsonObject{{"numero", "7"}}}, {"clientNom", n}});
+          },
+          u"Table"_s, QString()}},
+        {"welcome greeting",
+         {[](EventFixture&, const QString& n) {
+              DashboardEmptyView view;
+              view.setFirstName(n);
+              return view.greeting();
+          },
+          u"Bienvenue"_s, u" !"_s}},
+        {"dashboard greeting",
+         {[](EventFixture&, const QString& n) {
+              DashboardHeader header;
+              header.setFirstName(n);
+              return header.greeting();
+          },
+          u"Bonjour"_s, u" 👋"_s}},
+        {"floating till removal",
+         {[](EventFixture&, const QString& n) {
+              return pos_floating_bubble::_texteRetrait({u"1 commande · 1 000 F"_s}, {n, u"Bar"_s});
+          },
+          u"Masquer"_s, u", "_s}},
+        {"admin user contact, email",
+         {[](EventFixture&, const QString& n) {
+              return _UserCard::contact({{"email", n}, {"phone", "+225 0707070707"}});
+          },
+          QString(), u" · "_s}},
+        {"admin user contact, phone",
+         {[](EventFixture&, const QString& n) {
+              return _UserCard::contact({{"email", "awa@tavik.ci"}, {"phone", n}});
+          },
+          QString(), QString()}},
+        {"admin activity, type",
+         {[](EventFixture&, const QString& n) {
+              return _LogTile::_details({{"entityType", n}, {"user", QJsonObject{{"firstName", "Awa"}}}});
+          },
+          QString(), u" · "_s}},
+        {"admin activity, user",
+         {[](EventFixture&, const QString& n) {
+              return _LogTile::_details(
+                  {{"entityType", "Reservation"}, {"user", QJsonObject{{"firstName", n}}}});
+          },
+          QString(), QString()}},
+        {"till reservation, reference",
+         {[](EventFixture&, const QString& n) {
+              return pos_selling::reservationLabel(
+                  {{"reference", n}, {"client", QJsonObject{{"nom", "Awa"}}}});
+          },
+          QString(), u" — "_s}},
+        {"till reservation, client",
+         {[](EventFixture&, const QString& n) {
+              return pos_selling::reservationLabel(
+                  {{"reference", "RES-1"}, {"client", QJsonObject{{"nom", n}}}});
+          },
+          QString(), QString()}},
+        // Last: it makes the account whose lists the device keeps another one.
+        {"account whose work waits",
+         {[](EventFixture&, const QString& n) {
+              session::beginSession(u"awa@tavik.ci"_s, u"7"_s, n);
+              return account_switch::heldAccountName();
+          },
+          QString(), u" ("_s, true}},
+    };
+    return all;
+}
+
 } // namespace
 
 class TstNamesInMessages : public QObject {
@@ -342,7 +546,11 @@ class TstNamesInMessages : public QObject {
     EventFixture f;
 
 private slots:
-    void initTestCase() { f.start(); }
+    void initTestCase() {
+        f.start();
+        // The confirmations open on the window, above a page.
+        f.open(new QWidget);
+    }
     void cleanupTestCase() { f.stop(); }
 
     // Every text built around an outside name holds the name isolated, its
@@ -352,17 +560,8 @@ private slots:
     void namesStayInsideTheirIsolate_data() {
         QTest::addColumn<QString>("builder");
         QTest::addColumn<QString>("name");
-        const QList<std::pair<const char*, QString>> names{
-            {"override left open", u"Jus \u202Egingembre"_s},
-            {"embedding left open", u"Jus \u202Bgingembre"_s},
-            {"isolate left open", u"عصير \u2067زنجبيل"_s},
-            {"stray isolate end", u"Awa\u2069 Koné"_s},
-            {"stray embedding end", u"Awa\u202C Koné"_s},
-            {"arabic", u"حفل زفاف عائشة"_s},
-            {"300 letters", QString(300, u'A')},
-        };
         for (const auto& builder : builders())
-            for (const auto& [label, name] : names)
+            for (const auto& [label, name] : hostileNames())
                 QTest::addRow("%s, %s", builder.first, label) << QString::fromLatin1(builder.first) << name;
     }
     void namesStayInsideTheirIsolate() {
@@ -372,21 +571,29 @@ private slots:
                                      [&](const auto& b) { return QString::fromLatin1(b.first) == builder; });
         QVERIFY(it != builders().cend());
         const Builder& b = it->second;
-        const QString text = b.text(name);
-        // The first line holding the key (the name has no line of its own).
-        QString line = text;
-        for (const QString& l : text.split(u'\n'))
-            if (l.contains(b.key)) {
-                line = l;
-                break;
-            }
-        const QString shown = b.cut && !line.contains(isolated(name))
-                                  ? QString(kFirstStrongIsolate + balancedDirections(name).left(12))
-                                  : isolated(name);
-        QVERIFY2(line.contains(shown), qPrintable(u"name not isolated in: "_s + text));
-        const qsizetype at = b.after.isEmpty() ? line.size() : line.lastIndexOf(b.after);
-        QVERIFY2(at >= 0, qPrintable(u"« "_s + b.after + u" » missing from: "_s + line));
-        QVERIFY2(openAt(line, at) == 0, qPrintable(u"left open past the name: "_s + line));
+        const QString fault = leftOpen(b.text(name), b.key, b.after, name, b.cut);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // The same for the texts shown on screen: a confirmation, a greeting, a
+    // snack, a row. A name shown cut is left out of the walk at its longest.
+    void shownNamesStayInsideTheirIsolate_data() {
+        QTest::addColumn<QString>("builder");
+        QTest::addColumn<QString>("name");
+        for (const auto& [builder, b] : shownBuilders())
+            for (const auto& [label, name] : hostileNames())
+                if (!b.cutsLongNames || name.size() <= 40)
+                    QTest::addRow("%s, %s", builder, label) << QString::fromLatin1(builder) << name;
+    }
+    void shownNamesStayInsideTheirIsolate() {
+        QFETCH(QString, builder);
+        QFETCH(QString, name);
+        const auto it = std::find_if(shownBuilders().cbegin(), shownBuilders().cend(),
+                                     [&](const auto& b) { return QString::fromLatin1(b.first) == builder; });
+        QVERIFY(it != shownBuilders().cend());
+        const ShownBuilder& b = it->second;
+        const QString fault = leftOpen(b.text(f, name), b.key, b.after, name);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 };
 

@@ -1,8 +1,8 @@
 #include "core/device_data/local_time_ids.h"
 
 #include "core/json/json_fields.h"
+#include "platform/whole_match.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
 
@@ -22,7 +22,8 @@ qint64 nextMicroseconds() {
 std::optional<QDateTime> readIso(const QString& text) {
     // Qt keeps milliseconds only: the digits after them are cut, never rounded
     // up into the next second.
-    static const QRegularExpression longFraction(uR"(^(.*T\d{2}:\d{2}:\d{2}[.,]\d{3})\d+(.*)$)"_s);
+    static const QRegularExpression longFraction =
+        wholeTextPattern(uR"((.*T\d{2}:\d{2}:\d{2}[.,]\d{3})\d+(.*))"_s);
     const QRegularExpressionMatch m = longFraction.match(text);
     const QString normalised = m.hasMatch() ? QString(m.captured(1) + m.captured(2)) : text;
     return json::LocalDateTime().read(QJsonValue(normalised));

@@ -1,5 +1,6 @@
 #include "features/admin/admin_actions.h"
 
+#include "core/format/bidi_text.h"
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation_notifier.h"
 #include "features/admin/admin_api.h"
@@ -58,7 +59,7 @@ QCoro::Task<> impersonateUser(QWidget* context, QString userId, QString displayN
     // Arguments built before the await: GCC 12 mishandles temporaries in an awaited call.
     const QString title = u"Voir comme cet utilisateur ?"_s;
     const QString text =
-        u"Vous basculez dans la session de "_s + displayName +
+        u"Vous basculez dans la session de "_s + isolated(displayName) +
         u" pendant 1 h (lecture de ce qu'il voit). Un bandeau rouge permet de revenir à tout "
         "moment."_s;
     const bool yes = co_await confirm(title, text, u"Continuer"_s, QString());

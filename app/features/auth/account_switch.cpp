@@ -1,5 +1,6 @@
 #include "features/auth/account_switch.h"
 
+#include "core/format/bidi_text.h"
 #include "core/offline/pending_write.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session_policy.h"
@@ -44,8 +45,8 @@ QString heldAccountName() {
     const QString name = shortened(session::listsOwnerName().value_or(QString()));
     const QString login = shortened(shownIdentifier(session::listsOwnerIdentifier().value_or(QString())));
     if (!name.isEmpty() && !login.isEmpty() && name != login)
-        return name + QStringLiteral(" (") + login + QLatin1Char(')');
-    return name.isEmpty() ? login : name;
+        return isolated(name) + QStringLiteral(" (") + isolated(login) + QLatin1Char(')');
+    return isolated(name.isEmpty() ? login : name);
 }
 
 UnsentWork setAsideBySession(const QString& identifier, const std::optional<QString>& accountId) {

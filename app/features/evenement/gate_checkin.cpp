@@ -11,12 +11,12 @@
 #include "features/evenement/prestataire.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
+#include "platform/whole_match.h"
 #include "ui/theme/app_colors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -229,8 +229,8 @@ _ScanResult fromTicketAnswer(const QString& code, const QJsonValue& answer) {
     // says the code itself is unknown ("Badge inconnu"), means the backend
     // never saw the ticket.
     const QJsonObject o = answer.toObject();
-    static const QRegularExpression unknown(
-        u"^(badge|ticket|billet|code|qr|code qr|qr code)s? (inconnue?s?|non reconnue?s?)\\.?$"_s,
+    static const QRegularExpression unknown = wholeTextPattern(
+        u"(badge|ticket|billet|code|qr|code qr|qr code)s? (inconnue?s?|non reconnue?s?)\\.?"_s,
         QRegularExpression::CaseInsensitiveOption);
     const QString reason = o.value(u"details"_s).toString().simplified();
     if (result.success || o.value(u"nom"_s).isString())

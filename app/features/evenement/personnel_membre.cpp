@@ -1,5 +1,6 @@
 #include "features/evenement/personnel_membre.h"
 
+#include "core/format/bidi_text.h"
 #include "core/json/json_fields.h"
 #include "features/evenement/event_lists.h"
 
@@ -39,7 +40,13 @@ PersonnelMembre::Presence PersonnelMembre::presence() const {
 }
 
 QString PersonnelMembre::nomComplet() const {
-    return QString(prenom + u' ' + nom).trimmed();
+    const QString first = prenom.trimmed();
+    const QString last = nom.trimmed();
+    if (first.isEmpty() || last.isEmpty())
+        return first.isEmpty() ? last : first;
+    // Two outside names side by side: each in its own isolate, so that a mark
+    // one leaves open does not run over the other.
+    return isolated(first) + u' ' + isolated(last);
 }
 
 TAVIK_JSON_IO(PersonnelMembre, kMembre)

@@ -1,7 +1,7 @@
 #include "features/reservations/reservation_draft.h"
+#include "platform/whole_match.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -20,7 +20,7 @@ qint64 parseInteger(const QString& text) {
 }
 
 double parseDecimal(const QString& text) {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    static const QRegularExpression decimal = wholeTextPattern(QStringLiteral("[+-]?(\\d+\\.?\\d*|\\.\\d+)"));
     const QString trimmed = text.trimmed();
     bool ok = false;
     const double value = decimal.match(trimmed).hasMatch() ? QLocale::c().toDouble(trimmed, &ok) : 0;

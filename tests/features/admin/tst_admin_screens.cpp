@@ -1,6 +1,7 @@
 #include "app_root.h"
 #include "core/api/token_storage.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_events.h"
 #include "features/admin/admin_routes.h"
@@ -702,7 +703,7 @@ private slots:
         QCOMPARE(drawnText(list, 0, "nom"), "Abel Yao");
         QCOMPARE(drawnText(list, 0, "badgeAdmin"), "ADMIN");
         QCOMPARE(drawnText(list, 0, "badgeEtat"), "ACTIF");
-        QCOMPARE(drawnText(list, 0, "contact"), "u1@tavik.ci · 0707");
+        QCOMPARE(drawnText(list, 0, "contact"), isolated("u1@tavik.ci") + " · " + isolated("0707"));
         QCOMPARE(drawnText(list, 0, "organisation"), "Akwaba");
         QCOMPARE(drawnText(list, 0, "basculer"), "Suspendre");
         // Not exactly true: suspended.
@@ -795,7 +796,8 @@ private slots:
         QTRY_COMPARE(screen->list()->count(), 1);
         QVERIFY(clickPart(screen->list(), 0, "voirComme"));
         QCOMPARE(dialog()->title()->text(), "Voir comme cet utilisateur ?");
-        QVERIFY(dialog()->findChildren<QLabel*>().last()->text().contains("session de Abel Yao pendant 1 h"));
+        QVERIFY(dialog()->findChildren<QLabel*>().last()->text().contains(
+            "session de " + isolated("Abel Yao") + " pendant 1 h"));
         QVERIFY(this->answer(true));
         QTRY_COMPARE(f.backend().count("/admin/impersonate/u1", "POST"), 1);
         if (banner.isEmpty()) {
@@ -969,7 +971,7 @@ private slots:
         QCOMPARE(f.backend().lastRequest().rawQuery, "limit=100");
         ListView* list = screen->list();
         QCOMPARE(drawnText(list, 0, "libelle"), "Connexion");
-        QCOMPARE(drawnText(list, 0, "details"), "Session · Awa Koné");
+        QCOMPARE(drawnText(list, 0, "details"), isolated("Session") + " · " + isolated("Awa Koné"));
         // As written: no time-zone change.
         QCOMPARE(drawnText(list, 0, "date"), "15/12/2026 · 23:30");
         QCOMPARE(drawnText(list, 1, "libelle"), "Action");

@@ -2,6 +2,7 @@
 #include "auth_screen_fixture.h"
 #include "core/api/api_client.h"
 #include "core/api/token_storage.h"
+#include "core/format/bidi_text.h"
 #include "core/offline/offline_queue.h"
 #include "core/permissions/employee_role.h"
 #include "features/auth/screens/join_screen.h"
@@ -152,7 +153,8 @@ private slots:
         QVERIFY2(warning.contains("pas encore envoyées ou encaissées : 2 action(s) hors-ligne, 1 vente(s) de "
                                   "caisse, 1 annulation(s) de vente et 2 commande(s) en cours."),
                  qPrintable(warning));
-        QVERIFY2(warning.contains("du compte « invité avec le code " + code + " », connecté avant vous"),
+        QVERIFY2(warning.contains("du compte « " + isolated("invité avec le code " + code) +
+                                  " », connecté avant vous"),
                  qPrintable(warning));
         QVERIFY(f.token("access_token") == std::nullopt);
         QTest::mouseClick(asked->findChild<QPushButton*>(clear ? "confirmer" : "annuler"), Qt::LeftButton);
@@ -187,20 +189,23 @@ private slots:
         QTest::addColumn<QString>("firstName");
         QTest::addColumn<QString>("lastName");
         QTest::addColumn<QString>("named");
+        // The name and the login each isolated.
+        const QString login = isolated("awa@tavik.ci");
         QTest::newRow("name and login") << "Awa"
                                         << "Koné"
-                                        << "« Awa Koné (awa@tavik.ci) »";
+                                        << "« " + isolated("Awa Koné") + " (" + login + ") »";
         QTest::newRow("login alone") << ""
                                      << ""
-                                     << "« awa@tavik.ci »";
+                                     << "« " + login + " »";
         QTest::newRow("markup") << "<b>Awa</b>"
                                 << ""
-                                << "« <b>Awa</b> (awa@tavik.ci) »";
+                                << "« " + isolated("<b>Awa</b>") + " (" + login + ") »";
         QTest::newRow("arabic") << "عائشة"
                                 << "كوني"
-                                << "« عائشة كوني (awa@tavik.ci) »";
-        QTest::newRow("300 characters") << QString(300, QChar(u'W')) << ""
-                                        << "« " + QString(59, QChar(u'W')) + "… (awa@tavik.ci) »";
+                                << "« " + isolated("عائشة كوني") + " (" + login + ") »";
+        QTest::newRow("300 characters")
+            << QString(300, QChar(u'W')) << ""
+            << "« " + isolated(QString(59, QChar(u'W')) + "…") + " (" + login + ") »";
     }
     void theQuestionNamesTheAccountWhoseWorkGoes() {
         QFETCH(QString, firstName);

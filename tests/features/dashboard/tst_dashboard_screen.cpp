@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/modules/features_providers.h"
 #include "dashboard_fixture.h"
@@ -143,7 +144,7 @@ private slots:
         });
         DashboardScreen* screen = d.openSettled();
         QCOMPARE(screen->state(), "empty");
-        QCOMPARE(screen->emptyView()->greeting(), "Bienvenue, Aya !");
+        QCOMPARE(screen->emptyView()->greeting(), "Bienvenue, " + isolated("Aya") + " !");
         auto* create = screen->emptyView()->findChild<QPushButton*>("creerEspace");
         QVERIFY(create->isVisible());
         QTest::mouseClick(create, Qt::LeftButton);
@@ -164,7 +165,7 @@ private slots:
         QCOMPARE(k[2]->value(), "24");
         QCOMPARE(k[2]->subLabel(), "au total");
         QCOMPARE(k[3]->color(), &AppColorsData::warning);
-        QCOMPARE(screen->body()->header()->greeting(), "Bonjour, Aya 👋");
+        QCOMPARE(screen->body()->header()->greeting(), "Bonjour, " + isolated("Aya") + " 👋");
         QCOMPARE(screen->body()->header()->dateText(), "lundi 10 mars");
     }
 
@@ -457,8 +458,7 @@ private slots:
                                                        {"table", QJsonObject{{"numero", 4}}},
                                                        {"clientNom", "  Koffi Yao  "},
                                                        {"espaceId", "e1"}}
-                                        << "Table 4 · Koffi Yao"
-                                        << "e1";
+                                        << "Table " + isolated("4") + " · " + isolated("Koffi Yao") << "e1";
         QTest::newRow("take-away, empty name")
             << QJsonObject{{"statut", "EN_ATTENTE"}, {"clientNom", ""}} << "À emporter"
             << "";

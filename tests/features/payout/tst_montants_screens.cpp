@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/payout/payout_api.h"
 #include "features/payout/screens/montants_screens.h"
@@ -220,7 +221,8 @@ private slots:
         ListView* list = screen->list(DepositsPage::Section::ToReceive);
         QTRY_VERIFY(!list->paintedRow(0).isEmpty());
         // As written in the text, whatever the time zone.
-        QCOMPARE(list->paintedRow(0).value("details").text, QStringLiteral("R-a · 01/05/2024"));
+        QCOMPARE(list->paintedRow(0).value("details").text,
+                 isolated(QStringLiteral("R-a")) + QStringLiteral(" · 01/05/2024"));
         QCOMPARE(list->paintedRow(0).value("statut").text, QStringLiteral("À recevoir"));
         f.grab(screen, "mes_montants");
 
@@ -257,8 +259,9 @@ private slots:
         QCOMPARE(list->paintedRow(0).value("proprietaire").text, QStringLiteral("<b>Awa</b>"));
         QCOMPARE(list->paintedRow(0).value("compte").text, QStringLiteral("Orange Money · 0505050505"));
         QCOMPARE(list->paintedRow(1).value("proprietaire").text, QStringLiteral("Propriétaire"));
-        QCOMPARE(list->paintedRow(1).value("client").text,
-                 QStringLiteral("Client : Client d2 ·  · 01/05/2024"));
+        QCOMPARE(list->paintedRow(1).value("client").text, QStringLiteral("Client : ") +
+                                                               isolated(QStringLiteral("Client d2")) +
+                                                               QStringLiteral(" ·  · 01/05/2024"));
         QCOMPARE(list->paintedRow(1).value("compte").text,
                  QStringLiteral("Aucun compte de réception renseigné"));
         f.grab(screen, "montants_a_reverser");

@@ -1,5 +1,6 @@
 #include "features/admin/screens/admin_activity_screen.h"
 
+#include "core/format/bidi_text.h"
 #include "features/admin/admin_api.h"
 #include "features/admin/screens/admin_icons.h"
 #include "features/admin/screens/admin_ui.h"
@@ -29,6 +30,21 @@ char32_t _LogTile::_iconFor(const QString& action) {
     return icons.value(action, admin_icons::history);
 }
 
+QString _LogTile::_details(const QJsonObject& entry) {
+    QStringList details;
+    if (const QString type = admin_ui::text(entry.value(u"entityType"_s)); !type.isEmpty())
+        details << type;
+    if (const QJsonValue user = entry.value(u"user"_s); user.isObject()) {
+        const QString name = admin_ui::fullName(user.toObject());
+        details << (name.isEmpty() ? admin_ui::text(user.toObject().value(u"email"_s)) : name);
+    }
+    if (details.size() < 2)
+        return details.value(0);
+    for (QString& detail : details)
+        detail = isolated(detail);
+    return details.join(u" · "_s);
+}
+
 QSize _LogTile::size(const QFont& font) const {
     const admin_ui::CardFonts f(font);
     return {300, 2 * 12 + f.line + 2 * (f.smallLine + 2)};
@@ -47,14 +63,7 @@ void _LogTile::paint(RowCanvas& canvas, const QJsonObject& entry) const {
     int y = inner.top();
     canvas.text("libelle", QRect(left, y, width, f.line), _label(action), f.bold, c.textPrimary);
     y += f.line + 2;
-    QStringList details;
-    if (const QString type = admin_ui::text(entry.value(u"entityType"_s)); !type.isEmpty())
-        details << type;
-    if (const QJsonValue user = entry.value(u"user"_s); user.isObject()) {
-        const QString name = admin_ui::fullName(user.toObject());
-        details << (name.isEmpty() ? admin_ui::text(user.toObject().value(u"email"_s)) : name);
-    }
-    canvas.text("details", QRect(left, y, width, f.smallLine), details.join(u" · "_s), f.body, c.textMuted);
+    canvas.text("details", QRect(left, y, width, f.smallLine), _details(entry), f.body, c.textMuted);
     y += f.smallLine + 2;
     // The time written in the entry, without a change of time zone.
     if (const std::optional<QDateTime> at = admin_ui::date(entry.value(u"createdAt"_s)))

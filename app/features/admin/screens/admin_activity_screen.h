@@ -19,6 +19,8 @@ public:
     void paint(RowCanvas& canvas, const QJsonObject& entry) const override;
 
     static QString _label(const QString& action);
+    // "type · user", each isolated; one of them alone as it is.
+    static QString _details(const QJsonObject& entry);
     static char32_t _iconFor(const QString& action);
 };
 

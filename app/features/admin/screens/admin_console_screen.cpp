@@ -5,6 +5,7 @@
 #include "features/admin/admin_routes.h"
 #include "features/admin/screens/admin_icons.h"
 #include "features/admin/screens/admin_ui.h"
+#include "platform/whole_match.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/inputs.h"
@@ -28,7 +29,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStringList>
 #include <QToolButton>
@@ -66,7 +66,7 @@ QString _SettingRow::_shownValue() const {
     if (admin_ui::text(m_row.value(u"type"_s)) != u"number")
         return value;
     // A whole number is written as every amount is, its digits grouped; anything else as stored.
-    static const QRegularExpression wholeNumber(u"^-?[0-9]{1,15}$"_s);
+    static const QRegularExpression wholeNumber = wholeTextPattern(u"-?[0-9]{1,15}"_s);
     if (!wholeNumber.match(value).hasMatch())
         return value;
     return moneyFormatter(QString()).format(value.toDouble()).trimmed();

@@ -1,5 +1,6 @@
 #include "features/admin/screens/admin_users_screen.h"
 
+#include "core/format/bidi_text.h"
 #include "core/providers/provider_container.h"
 #include "features/admin/admin_actions.h"
 #include "features/admin/admin_api.h"
@@ -32,6 +33,14 @@ QString _UserCard::displayName(const QJsonObject& user) {
     return name.isEmpty() ? admin_ui::text(user.value(u"email"_s)) : name;
 }
 
+QString _UserCard::contact(const QJsonObject& user) {
+    const QString email = admin_ui::text(user.value(u"email"_s));
+    const QString phone = admin_ui::text(user.value(u"phone"_s));
+    if (phone.isEmpty())
+        return email;
+    return isolated(email) + u" · "_s + isolated(phone);
+}
+
 QSize _UserCard::size(const QFont& font) const {
     return admin_ui::buttonCardSize(font, 2, admin_ui::CardFonts::kGap);
 }
@@ -53,10 +62,8 @@ void _UserCard::paint(RowCanvas& canvas, const QJsonObject& user) const {
         x = admin_ui::chip(canvas, "badgeAdmin", QPoint(x, chipY), u"ADMIN"_s, c.gold, f).right() + 7;
     admin_ui::chip(canvas, "badgeEtat", QPoint(x, chipY), state, isActive ? c.success : c.error, f);
     y += f.line + CardFonts::kGap;
-    QString contact = admin_ui::text(user.value(u"email"_s));
-    if (const QString phone = admin_ui::text(user.value(u"phone"_s)); !phone.isEmpty())
-        contact += u" · "_s + phone;
-    canvas.text("contact", QRect(inner.left(), y, inner.width(), f.smallLine), contact, f.body, c.textMuted);
+    canvas.text("contact", QRect(inner.left(), y, inner.width(), f.smallLine), contact(user), f.body,
+                c.textMuted);
     y += f.smallLine + CardFonts::kGap;
     const QJsonArray memberships = user.value(u"memberships"_s).toArray();
     if (!memberships.isEmpty() && memberships.first().toObject().contains(u"organization"_s))

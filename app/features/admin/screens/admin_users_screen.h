@@ -24,6 +24,8 @@ public:
 
     static bool active(const QJsonObject& user);
     static QString displayName(const QJsonObject& user);
+    // "email · phone", each isolated; the email alone without a phone.
+    static QString contact(const QJsonObject& user);
 };
 
 // Every user of the platform, searched by e-mail, name or telephone; suspends,

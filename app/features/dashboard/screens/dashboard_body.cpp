@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/json/json_text.h"
 #include "core/modules/features_providers.h"
@@ -262,7 +263,7 @@ DashboardHeader::DashboardHeader(QWidget* parent)
 }
 
 void DashboardHeader::setFirstName(const QString& firstName) {
-    m_greetingText = u"Bonjour, "_s + firstName + u" 👋"_s;
+    m_greetingText = u"Bonjour, "_s + isolated(firstName) + u" 👋"_s;
     m_greeting->setToolTip(m_greetingText);
     fitGreeting();
 }
@@ -273,8 +274,8 @@ QString DashboardHeader::greeting() const {
 
 // A long name is cut with an ellipsis rather than at the window's edge.
 void DashboardHeader::fitGreeting() {
-    m_greeting->setText(m_greeting->fontMetrics().elidedText(shownPart(m_greetingText), Qt::ElideRight,
-                                                             std::max(m_greeting->width(), 40)));
+    m_greeting->setText(elidedWithin(shownPart(m_greetingText), m_greeting->fontMetrics(),
+                                     std::max(m_greeting->width(), 40)));
 }
 
 void DashboardHeader::resizeEvent(QResizeEvent* event) {

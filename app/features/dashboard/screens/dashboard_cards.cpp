@@ -1,6 +1,7 @@
 #include "features/dashboard/screens/dashboard_cards.h"
 
 #include "core/clock.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/json/json_text.h"
 #include "features/commande_table/menu_providers.h"
@@ -269,12 +270,13 @@ ATraiterCard::ATraiterCard(QWidget* parent)
 
 QString ATraiterCard::_apercuCommande(const QJsonObject& order) {
     const QJsonValue table = order.value(u"table"_s);
-    QString apercu = table.isObject() ? u"Table "_s + json_text::plain(table.toObject().value(u"numero"_s))
-                                      : u"À emporter"_s;
+    QString apercu = table.isObject()
+                         ? u"Table "_s + isolated(json_text::plain(table.toObject().value(u"numero"_s)))
+                         : u"À emporter"_s;
     const QJsonValue client = order.value(u"clientNom"_s);
     const QString nom = client.isString() ? client.toString().trimmed() : QString();
     if (!nom.isEmpty())
-        apercu += u" · "_s + nom;
+        apercu += u" · "_s + isolated(nom);
     return apercu;
 }
 

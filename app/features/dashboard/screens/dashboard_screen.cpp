@@ -2,6 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/clock.h"
+#include "core/format/bidi_text.h"
 #include "features/dashboard/screens/dashboard_body.h"
 #include "features/dashboard/screens/dashboard_icons.h"
 #include "ui/kit/plain_text.h"
@@ -255,7 +256,7 @@ DashboardEmptyView::DashboardEmptyView(QWidget* parent) : QWidget(parent) {
 }
 
 void DashboardEmptyView::setFirstName(const QString& firstName) {
-    m_greeting->setText(u"Bienvenue, "_s + firstName + u" !"_s);
+    m_greeting->setText(u"Bienvenue, "_s + isolated(firstName) + u" !"_s);
 }
 
 QString DashboardEmptyView::greeting() const {

@@ -1,6 +1,7 @@
 #include "features/evenement/billetterie/billetterie_screen.h"
 
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "features/evenement/event_icons.h"
 #include "features/evenement/screens/event_tab.h"
 #include "features/evenement/screens/event_widgets.h"
@@ -263,7 +264,7 @@ QString _TypeRow::validate() {
     if (nomTexte.isEmpty())
         return u"Type sans nom : nommez-le ou videz la ligne."_s;
     const bool prixRefuse = !m_fields[1]->error().isEmpty();
-    return (prixRefuse ? u"Prix de « "_s : u"Quota de « "_s) + nomTexte + u" » : "_s + first;
+    return (prixRefuse ? u"Prix de « "_s : u"Quota de « "_s) + isolated(nomTexte) + u" » : "_s + first;
 }
 
 _CreateSheet::_CreateSheet(QWidget* parent)
@@ -444,7 +445,7 @@ public:
                     buyer.isUndefined() || buyer.isNull() ? u"—"_s : buyer.toVariant().toString(), name,
                     c.textPrimary);
         canvas.text("code", QRect(left, row.top() + nameHeight + 4, width, row.height() - nameHeight - 4),
-                    ticket.value(u"codeQr"_s).toVariant().toString() + u" · "_s +
+                    isolated(ticket.value(u"codeQr"_s).toVariant().toString()) + u" · "_s +
                         (scanned ? u"entré"_s : u"valide"_s),
                     small, c.textMuted);
     }

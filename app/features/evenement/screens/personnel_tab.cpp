@@ -1,6 +1,7 @@
 #include "features/evenement/screens/personnel_tab.h"
 
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "features/evenement/event_icons.h"
 #include "features/evenement/event_lists.h"
 #include "features/evenement/screens/event_card_parts.h"
@@ -350,8 +351,9 @@ _PersonnelDetailSheet::_PersonnelDetailSheet(const PersonnelMembre& membre, std:
 
 void _PersonnelDetailSheet::_confirmSupprimer() {
     [](QPointer<_PersonnelDetailSheet> self, QString name) -> QCoro::Task<> {
-        const bool yes = co_await confirm(u"Retirer ce membre ?"_s,
-                                          name + u" sera retiré de la liste du personnel."_s, u"Retirer"_s);
+        const bool yes =
+            co_await confirm(u"Retirer ce membre ?"_s,
+                             isolated(name) + u" sera retiré de la liste du personnel."_s, u"Retirer"_s);
         if (yes && self && self->m_remove)
             self->m_remove();
     }(this, m_membre.nomComplet());

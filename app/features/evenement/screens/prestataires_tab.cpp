@@ -532,8 +532,9 @@ QString _PrestataireDetailSheet::badgeFileName(const QString& nom) {
 
 void _PrestataireDetailSheet::_confirmSupprimer() {
     [](QPointer<_PrestataireDetailSheet> self, QString nom) -> QCoro::Task<> {
-        const bool yes = co_await confirm(u"Supprimer ce prestataire ?"_s,
-                                          nom + u" sera supprimé définitivement."_s, u"Supprimer"_s);
+        const bool yes =
+            co_await confirm(u"Supprimer ce prestataire ?"_s,
+                             isolated(nom) + u" sera supprimé définitivement."_s, u"Supprimer"_s);
         if (yes && self && self->m_actions.remove)
             self->m_actions.remove();
     }(this, m_p.nom);

@@ -1,5 +1,6 @@
 #include "features/payout/screens/montants_screens.h"
 
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/json/json_fields.h"
 #include "features/payout/payout_api.h"
@@ -73,7 +74,7 @@ public:
         canvas.text("client", left.adjusted(0, 0, 0, -(inner.height() - top)), depositClient(d), bold,
                     c.textPrimary);
         canvas.text("details", QRect(left.left(), left.top() + top + 4, left.width(), smallHeight),
-                    depositText(d, "reference") + depositDateSuffix(d), small, c.textMuted,
+                    isolated(depositText(d, "reference")) + depositDateSuffix(d), small, c.textMuted,
                     Qt::AlignLeft | Qt::AlignTop);
         if (const QString taken = DepositsPage::commissionLine(d); !taken.isEmpty())
             canvas.text(
@@ -114,8 +115,8 @@ public:
         canvas.text("proprietaire", QRect(inner.left(), inner.top(), leftWidth, line),
                     owner.isEmpty() ? u"Propriétaire"_s : owner, bold, c.textPrimary);
         canvas.text("client", QRect(inner.left(), inner.top() + line, leftWidth, line),
-                    u"Client : "_s + depositClient(d) + u" · "_s + depositText(d, "reference") +
-                        depositDateSuffix(d),
+                    u"Client : "_s + isolated(depositClient(d)) + u" · "_s +
+                        isolated(depositText(d, "reference")) + depositDateSuffix(d),
                     small, c.textMuted);
         if (const QString taken = DepositsPage::commissionLine(d); !taken.isEmpty())
             canvas.text("commission", QRect(inner.left(), inner.top() + 2 * line, inner.width(), line), taken,

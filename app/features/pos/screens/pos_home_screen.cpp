@@ -11,6 +11,7 @@
 #include "features/pos/pos_sync_service.h"
 #include "features/pos/screens/serveur_pin_sheet.h"
 #include "features/pos/selling/selling_warm_up.h"
+#include "platform/whole_match.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/confirm_dialog.h"
 #include "ui/kit/inputs.h"
@@ -39,7 +40,6 @@
 #include <QMouseEvent>
 #include <QPromise>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStackedLayout>
 #include <QThreadPool>
 #include <QTimer>
@@ -720,7 +720,7 @@ void PosHomeScreen::_showAddServeur() {
     auto* pinField = new CaptionedField(
         QString(), pin,
         [pin] {
-            static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+            static const QRegularExpression fourDigits = wholeTextPattern(QStringLiteral("[0-9]{4}"));
             return fourDigits.match(pin->text()).hasMatch()
                        ? QString()
                        : QStringLiteral("Le code PIN : exactement 4 chiffres, sans espace ni lettre");

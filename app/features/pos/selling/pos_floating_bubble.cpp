@@ -1,4 +1,5 @@
 #include "features/pos/selling/pos_floating_bubble.h"
+#include "core/format/bidi_text.h"
 #include "features/pos/pos_icons.h"
 
 #include "ui/kit/plain_text.h"
@@ -409,6 +410,15 @@ void PosFloatingBubble::_ouvrir(QList<std::shared_ptr<PosSession>> sessions) {
     }(sheet, std::move(sessions));
 }
 
+QString pos_floating_bubble::_texteRetrait(const QStringList& resumes, const QStringList& noms) {
+    QStringList isoles;
+    for (const QString& nom : noms)
+        isoles << isolated(nom);
+    return u"Commandes non encaissées : "_s + resumes.join(u" · "_s) +
+           u".\n\nMasquer : les commandes restent enregistrées dans « "_s + isoles.join(u", "_s) +
+           u" » et vous les retrouvez en rouvrant la caisse."_s;
+}
+
 QCoro::Task<> PosFloatingBubble::_retirer(QList<std::shared_ptr<PosSession>> sessions) {
     if (!navigatorKey() || sessions.isEmpty())
         co_return;
@@ -420,10 +430,7 @@ QCoro::Task<> PosFloatingBubble::_retirer(QList<std::shared_ptr<PosSession>> ses
     }
     auto* dialog = new SheetScaffold(u"Retirer la caisse flottante ?"_s);
     dialog->setObjectName(u"retirerBulle"_s);
-    QLabel* text = textLabel(u"Commandes non encaissées : "_s + resumes.join(u" · "_s) +
-                                 u".\n\nMasquer : les commandes restent enregistrées dans « "_s +
-                                 noms.join(u", "_s) + u" » et vous les retrouvez en rouvrant la caisse."_s,
-                             TextStyle::BodyMuted, dialog);
+    QLabel* text = textLabel(pos_floating_bubble::_texteRetrait(resumes, noms), TextStyle::BodyMuted, dialog);
     text->setObjectName(u"texte"_s);
     dialog->column()->addWidget(text);
     QPushButton* annuler = dialog->addAction(u"Annuler"_s);

@@ -15,6 +15,9 @@ namespace pos_floating_bubble {
 QString formatFcfa(double x);
 // "<n> commande<s> · <amount>" over the session's orders with items.
 QString _resume(const PosSession& session);
+// The text of the dialog that removes the floating till: the orders not
+// cashed (`resumes`) and the tills that keep them, each name isolated.
+QString _texteRetrait(const QStringList& resumes, const QStringList& noms);
 } // namespace pos_floating_bubble
 
 class _CloseTarget;

@@ -1,4 +1,5 @@
 #include "features/pos/selling/reservation_selector.h"
+#include "core/format/bidi_text.h"
 #include "features/pos/pos_icons.h"
 
 #include "core/api/api_client.h"
@@ -60,7 +61,7 @@ namespace pos_selling {
 QString reservationLabel(const QJsonObject& reservation) {
     const QString reference = reservation.value(u"reference"_s).toString();
     const QString client = reservation.value(u"client"_s).toObject().value(u"nom"_s).toString();
-    return reference + u" — "_s + client;
+    return isolated(reference) + u" — "_s + isolated(client);
 }
 
 QString reservationId(const QJsonObject& reservation) {

@@ -119,18 +119,20 @@ private slots:
             << "Gala" << QStringList{"  ", "5000", "10"} << "Type sans nom : nommez-le ou videz la ligne.";
         QTest::newRow("empty row") << "Gala" << QStringList{"  ", "", ""}
                                    << "Ajoutez au moins un type de ticket.";
-        QTest::newRow("no price") << "Gala" << QStringList{"VIP", "", "10"} << "Prix de « VIP » : Requis";
+        QTest::newRow("no price") << "Gala" << QStringList{"VIP", "", "10"}
+                                  << "Prix de « " + isolated("VIP") + " » : Requis";
         QTest::newRow("price with cents")
             << "Gala" << QStringList{"VIP", "2,5", "10"}
-            << "Prix de « VIP » : Pas de décimales : les montants sont en FCFA entiers";
-        QTest::newRow("negative price") << "Gala" << QStringList{"VIP", "-5000", "10"}
-                                        << "Prix de « VIP » : Un montant ne peut pas être négatif";
+            << "Prix de « " + isolated("VIP") + " » : Pas de décimales : les montants sont en FCFA entiers";
+        QTest::newRow("negative price")
+            << "Gala" << QStringList{"VIP", "-5000", "10"}
+            << "Prix de « " + isolated("VIP") + " » : Un montant ne peut pas être négatif";
         QTest::newRow("price written the English way")
             << "Gala" << QStringList{"VIP", "2,500", "10"}
-            << "Prix de « VIP » : Montant ambigu : écrivez 2\u202F500";
+            << "Prix de « " + isolated("VIP") + " » : Montant ambigu : écrivez 2\u202F500";
         QTest::newRow("quota with a decimal")
             << "Gala" << QStringList{"VIP", "2500", "1,5"}
-            << "Quota de « VIP » : Pas de décimales : un nombre entier est attendu";
+            << "Quota de « " + isolated("VIP") + " » : Pas de décimales : un nombre entier est attendu";
     }
     void createValidation() {
         QFETCH(QString, titre);
@@ -258,11 +260,11 @@ private slots:
         QCOMPARE(EventFixture::labelText(screen, "enteteTickets"), "Tickets vendus (3)");
         auto* list = screen->findChild<ListView*>("tickets");
         QVERIFY(list);
-        QCOMPARE(list->paintedRow(0)["code"].text, "B-1 · entré");
+        QCOMPARE(list->paintedRow(0)["code"].text, isolated("B-1") + " · entré");
         QCOMPARE(list->paintedRow(0)["marque"].color, AppColors::of(screen).success);
         QCOMPARE(list->paintedRow(1)["acheteur"].text, "—");
-        QCOMPARE(list->paintedRow(1)["code"].text, "B-2 · valide");
-        QCOMPARE(list->paintedRow(2)["code"].text, "B-3 · valide");
+        QCOMPARE(list->paintedRow(1)["code"].text, isolated("B-2") + " · valide");
+        QCOMPARE(list->paintedRow(2)["code"].text, isolated("B-3") + " · valide");
         QVERIFY(f.click(screen, "partager"));
         QCOMPARE(f.env.clipboard->text(), "Achetez votre ticket pour « " + isolated("Concert") +
                                               " » : " + f.backend().origin().toString() + "/billet/tk9");

@@ -1,4 +1,5 @@
 #include "app_root.h"
+#include "core/format/bidi_text.h"
 #include "features/main/screens/main_screen.h"
 #include "features/pos/pos_routes.h"
 #include "features/pos/pos_waits.h"
@@ -189,8 +190,9 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel*>(u"texte"_s)->text(),
                  u"Commandes non encaissées : 1 commande · 1 000 F · 1 commande · 2 000 F.\n\nMasquer : les "
-                 "commandes restent enregistrées dans « Bar, Terrasse » et vous les retrouvez en rouvrant la "
-                 "caisse."_s);
+                 "commandes restent enregistrées dans « "_s +
+                     isolated(u"Bar"_s) + u", "_s + isolated(u"Terrasse"_s) +
+                     u" » et vous les retrouvez en rouvrant la caisse."_s);
         QCOMPARE(bubble->restingPosition(), rest); // back at its stored place
         QTest::mouseClick(dialog->findChild<QPushButton*>(answer), Qt::LeftButton);
 
