@@ -172,6 +172,10 @@ QString failureText(std::exception_ptr error) {
     return userMessage(error, {.refusal = FailureTexts::Refusal::TextForm});
 }
 
+QString failureLine(const QString& word, std::exception_ptr error) {
+    return ::failureLine(word, std::move(error), {.refusal = FailureTexts::Refusal::TextForm});
+}
+
 QCoro::Task<std::optional<QString>> sendStep(std::shared_ptr<QJsonObject> order, QString key,
                                              std::function<QCoro::Task<QJsonObject>()> send,
                                              std::function<void()> changed) {
@@ -181,7 +185,7 @@ QCoro::Task<std::optional<QString>> sendStep(std::shared_ptr<QJsonObject> order,
         if (changed)
             changed();
     } catch (...) {
-        co_return failureText(std::current_exception());
+        co_return commande::failureLine(u"Échec"_s, std::current_exception());
     }
     co_return std::nullopt;
 }

@@ -73,13 +73,16 @@ const QStringList& locationSteps();
 QString locationLabel(const QString& statut);
 std::optional<QString> nextLocation(const QString& statut);
 
-// A failure as the menu screens show it behind their own prefix ("Échec : "):
-// a backend refusal in its text form "ApiException(<status>): <message>".
+// A failure as the menu screens show it: a backend refusal in its text form
+// "ApiException(<status>): <message>".
 QString failureText(std::exception_ptr error);
+// "<word> : " and failureText(), as failureLine() words it: a write whose
+// outcome is unknown is said so, never with the word of a failure.
+QString failureLine(const QString& word, std::exception_ptr error);
 
 // Sends one delivery or rental step of `order` (the card's own map): writes
 // the answer's `key` into it and runs `changed`, even when the block that asked
-// is gone by then. Gives the failure's text form, or none.
+// is gone by then. Gives the failure's line after "Échec" (failureLine), or none.
 QCoro::Task<std::optional<QString>> sendStep(std::shared_ptr<QJsonObject> order, QString key,
                                              std::function<QCoro::Task<QJsonObject>()> send,
                                              std::function<void()> changed);

@@ -257,7 +257,7 @@ QCoro::Task<> LivraisonControls::_set(QString statut, QVariantMap livreur,
     if (!self)
         co_return;
     if (failure)
-        showSnackBar(u"Échec : "_s + *failure, SnackKind::Error, kSnackDuration, this);
+        showSnackBar(*failure, SnackKind::Error, kSnackDuration, this);
     m_busy = false;
     render();
 }

@@ -106,7 +106,7 @@ QCoro::Task<> LocationControls::_set(QString statut) {
     if (!self)
         co_return;
     if (failure)
-        showSnackBar(u"Échec : "_s + *failure, SnackKind::Error, kSnackDuration, this);
+        showSnackBar(*failure, SnackKind::Error, kSnackDuration, this);
     m_busy = false;
     render();
 }

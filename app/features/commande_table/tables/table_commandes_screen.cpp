@@ -152,6 +152,9 @@ QCoro::Task<> TableCommandesScreen::_refresh() {
 }
 
 QCoro::Task<> TableCommandesScreen::_run(std::function<QCoro::Task<>()> action) {
+    // A tap while a write waits would go out under a key of its own.
+    if (m_busy)
+        co_return;
     QPointer<TableCommandesScreen> self(this);
     setBusy(true);
     try {
@@ -160,7 +163,7 @@ QCoro::Task<> TableCommandesScreen::_run(std::function<QCoro::Task<>()> action) 
             co_await self->_refresh();
     } catch (...) {
         if (self)
-            showSnackBar(u"Échec : "_s + commande::failureText(std::current_exception()), SnackKind::Error,
+            showSnackBar(commande::failureLine(u"Échec"_s, std::current_exception()), SnackKind::Error,
                          kSnackDuration, self);
     }
     if (self)
