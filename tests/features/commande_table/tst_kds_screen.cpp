@@ -232,6 +232,33 @@ private slots:
         QCOMPARE(loads(), before);
     }
 
+    // "Commencer" tapped again before the orders are read back sends nothing
+    // more; another order's card is not held up.
+    void aSecondTapWhileTheFirstWaitsSendsNothing() {
+        setOrders({order("c1", "EN_ATTENTE", {}, "2026-03-05T19:30:00"),
+                   order("c2", "EN_ATTENTE", {}, "2026-03-05T19:31:00")});
+        KdsScreen* s = open();
+        QVERIFY(f.show());
+        QTRY_COMPARE(body(s), "grille");
+        QTRY_VERIFY(grid(s)->paintedRow(1).contains("action"));
+        f.backend().holdNext("/c1/statut", "PATCH");
+        clickPart(s, 0, "action");
+        QTRY_COMPARE(f.backend().heldCount(), 1);
+        clickPart(s, 0, "action");
+        clickPart(s, 1, "action");
+        QTRY_COMPARE(f.backend().count("/c2/statut", "PATCH"), 1);
+        f.backend().releaseHeld();
+        QTRY_COMPARE(grid(s)->paintedRow(0).value("action").text, "Prête");
+        QTest::qWait(300);
+        QCOMPARE(f.issuedCount("/c1/statut", "PATCH"), 1);
+
+        // Read back, the order takes its next step.
+        clickPart(s, 0, "action");
+        QTRY_COMPARE(f.backend().count("/c1/statut", "PATCH"), 2);
+        QCOMPARE(f.backend().requestsTo("/c1/statut", "PATCH")[1].jsonObject(),
+                 (QJsonObject{{"statut", "SERVIE"}}));
+    }
+
     void printsTheTicketThroughThePrintDialog() {
         setOrders({order("c1", "EN_ATTENTE", "A_EMPORTER")});
         KdsScreen* s = open("<b>Maquis</b>");

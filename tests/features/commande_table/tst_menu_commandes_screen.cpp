@@ -1,3 +1,4 @@
+#include "core/api/api_config.h"
 #include "core/errors.h"
 #include "features/commande_table/presentation/livraison_controls.h"
 #include "features/commande_table/presentation/location_controls.h"
@@ -10,6 +11,7 @@
 #include "support/posted_events.h"
 #include "support/screen_grab.h"
 #include "support/screen_probe.h"
+#include "support/write_faults.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/list/list_view.h"
 #include "ui/theme/app_theme.h"
@@ -289,6 +291,103 @@ private slots:
         click(s, 0, "encaisser");
         QTRY_COMPARE(testenv::shownSnack(), "Échec : ApiException(409): Erreur simulée");
         QCOMPARE(f.issuedCount(kOrders, "GET"), loads);
+    }
+
+    // A payment or a status change whose answer is not the expected one says
+    // what is known: a write that may have been carried out is never said
+    // failed; one the backend refused or never got is.
+    void aFailedWriteSaysWhatIsKnown_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("landed");
+        const QString refused = "Échec : serveur injoignable (Connection refused)";
+        for (const QString action : {"encaisser", "statut"}) {
+            QTest::addRow("%s, réponse perdue", qPrintable(action))
+                << action << "lost" << QString(write_faults::kUncertain) << true;
+            QTest::addRow("%s, 500 après écriture", qPrintable(action))
+                << action << "500" << QString(write_faults::kUncertain) << true;
+            QTest::addRow("%s, 503", qPrintable(action))
+                << action << "503"
+                << "Échec : ApiException(503): Erreur simulée" << false;
+            QTest::addRow("%s, connexion refusée", qPrintable(action))
+                << action << "refused" << refused << false;
+        }
+    }
+    void aFailedWriteSaysWhatIsKnown() {
+        QFETCH(QString, action);
+        QFETCH(QString, fault);
+        QFETCH(QString, said);
+        QFETCH(bool, landed);
+        f.backend().setCollection(kOrders, {order("a", "SERVIE")});
+        MenuCommandesScreen* s = open();
+        CommandeCard* c = card(s, 0);
+        QVERIFY(c);
+        const QString path = action == "encaisser" ? "/payer" : "/statut";
+        if (fault == "lost")
+            f.backend().loseAnswerNext(path);
+        if (fault == "500")
+            f.backend().landThenFailNext(500, path);
+        if (fault == "503")
+            f.backend().failNext(503, path);
+        if (fault == "refused")
+            ApiConfig::setBaseUrl(QUrl("http://127.0.0.1:1/api/v1")); // nothing listens there
+        if (action == "encaisser")
+            click(s, 0, "encaisser");
+        else
+            withStatutMenu(c, [](QMenu* menu) { clickEntry(menu, "En préparation"); });
+        QTRY_COMPARE(testenv::shownSnack(), said);
+        const QJsonObject stored = f.backend().collection(kOrders)[0].toObject();
+        const QString changed = action == "encaisser" ? "PAYEE" : "EN_PREPARATION";
+        QCOMPARE(stored["statut"].toString(), landed ? changed : "SERVIE");
+        QCOMPARE(f.backend().count(path, "PATCH"), fault == "refused" ? 0 : 1);
+    }
+
+    // "Encaisser" or a status tapped again while the order's first write waits
+    // for its answer sends nothing: a second payment would go under a key of
+    // its own. Another order is not held up.
+    void aSecondTapWhileTheFirstWaitsSendsNothing_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("encaisser, encaisser") << "encaisser"
+                                              << "encaisser";
+        QTest::newRow("encaisser, statut") << "encaisser"
+                                           << "statut";
+        QTest::newRow("statut, encaisser") << "statut"
+                                           << "encaisser";
+    }
+    void aSecondTapWhileTheFirstWaitsSendsNothing() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        f.backend().setCollection(kOrders, {order("a", "SERVIE"), order("b", "SERVIE")});
+        MenuCommandesScreen* s = open();
+        CommandeCard* c = card(s, 0);
+        QVERIFY(c);
+        QPointer<QAbstractButton> encaisser = c->findChild<QAbstractButton*>("encaisser");
+        const auto tap = [&](const QString& what) {
+            if (what == "encaisser")
+                QTest::mouseClick(encaisser, Qt::LeftButton);
+            else
+                withStatutMenu(c, [](QMenu* menu) { clickEntry(menu, "En préparation"); });
+        };
+        f.backend().holdNext("/a/", "PATCH");
+        tap(first);
+        QTRY_COMPARE(f.backend().heldCount(), 1);
+        QVERIFY(encaisser && encaisser->isVisible() && encaisser->isEnabled());
+        tap(second);
+        click(s, 1, "encaisser");
+        QTRY_COMPARE(f.backend().count("/b/payer", "PATCH"), 1);
+        f.backend().releaseHeld();
+        QTRY_VERIFY(card(s, 0) && card(s, 0)->findChild<ToneChip*>("statut")->text() != "Servie");
+        QTest::qWait(300);
+        QCOMPARE(f.issuedCount("/a/", "PATCH"), 1);
+        QVERIFY(testenv::shownSnack().isEmpty());
+
+        // Answered, the order takes its next write.
+        if (first == "statut") {
+            click(s, 0, "encaisser");
+            QTRY_COMPARE(f.backend().count("/a/payer", "PATCH"), 1);
+        }
     }
 
     // The delivery steps from the card in the list: preparation time, courier, delivered.

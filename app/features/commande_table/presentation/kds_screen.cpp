@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -500,7 +501,15 @@ void KdsScreen::_bip() {
 }
 
 QCoro::Task<> KdsScreen::_statut(QString id, QString statut) {
+    // Until the orders are read again the card still offers the step just sent.
+    if (m_writing.contains(id))
+        co_return;
+    m_writing.insert(id);
     QPointer<KdsScreen> self(this);
+    auto done = qScopeGuard([self, id] {
+        if (self)
+            self->m_writing.remove(id);
+    });
     MenuApi api = providers().read(menuApiProvider);
     std::exception_ptr failure;
     try {

@@ -33,7 +33,8 @@ public:
 
     // Loads and applies the orders; also the refresh action and F5.
     QCoro::Task<> _fetch();
-    // Sends a status change, then loads again.
+    // Sends a status change, then loads again; a tap on the same order before
+    // that does nothing.
     QCoro::Task<> _statut(QString id, QString statut);
     // Prints the order's kitchen ticket through the print dialog.
     void _imprimer(const QJsonObject& order);
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<ClockTimer> m_timer;
     QList<QJsonObject> m_kept;
     QSet<QString> m_seen;
+    QSet<QString> m_writing; // orders whose status change is under way
     QString m_mode = QStringLiteral("ALL");
     bool m_loading = true;
     bool m_firstLoad = true;

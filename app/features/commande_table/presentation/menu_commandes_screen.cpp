@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStyleOptionMenuItem>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -345,25 +346,29 @@ CommandeCard* MenuCommandesScreen::cardAt(int row) const {
 }
 
 QCoro::Task<> MenuCommandesScreen::_setStatut(QString id, QString statut) {
-    QPointer<MenuCommandesScreen> self(this);
-    const QString espaceId = m_espaceId;
-    MenuApi api = providers().read(menuApiProvider);
-    try {
-        co_await api.setCommandeStatut(id, statut);
-        providers().invalidate(menuCommandesProvider(espaceId));
-    } catch (...) {
-        if (self)
-            showSnackBar(commande::failureLine(u"Échec"_s, std::current_exception()), SnackKind::Error,
-                         kSnackDuration, self);
-    }
+    return _write(id,
+                  [id, statut](MenuApi api) -> QCoro::Task<> { co_await api.setCommandeStatut(id, statut); });
 }
 
 QCoro::Task<> MenuCommandesScreen::_payer(QString id) {
+    return _write(id, [id](MenuApi api) -> QCoro::Task<> { co_await api.payerCommande(id); });
+}
+
+QCoro::Task<> MenuCommandesScreen::_write(QString id, std::function<QCoro::Task<>(MenuApi)> call) {
+    // A second tap while the first waits for its answer would go out under a
+    // key of its own: a second payment.
+    if (m_writing.contains(id))
+        co_return;
+    m_writing.insert(id);
     QPointer<MenuCommandesScreen> self(this);
+    auto done = qScopeGuard([self, id] {
+        if (self)
+            self->m_writing.remove(id);
+    });
     const QString espaceId = m_espaceId;
     MenuApi api = providers().read(menuApiProvider);
     try {
-        co_await api.payerCommande(id);
+        co_await call(api);
         providers().invalidate(menuCommandesProvider(espaceId));
     } catch (...) {
         if (self)

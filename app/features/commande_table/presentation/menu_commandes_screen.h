@@ -7,12 +7,14 @@
 #include <QFrame>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 class AsyncStateView;
 class ListView;
+class MenuApi;
 class QMenu;
 template <class Record> class RecordList;
 
@@ -57,11 +59,14 @@ public:
 private:
     void show(const AsyncValue<QList<QJsonObject>>& value);
     CommandeCard* card(const QJsonObject& order, QWidget* parent);
+    // One write of an order at a time: a tap while one waits does nothing.
+    QCoro::Task<> _write(QString id, std::function<QCoro::Task<>(MenuApi)> call);
 
     QString m_espaceId;
     Binding<AsyncValue<QList<QJsonObject>>> m_rows;
     RecordList<QJsonObject>* m_list;
     AsyncStateView* m_states;
+    QSet<QString> m_writing;
 };
 
 // The day's recap by table, read anew each time it opens.

@@ -152,6 +152,9 @@ QCoro::Task<> TableCommandesScreen::_refresh() {
 }
 
 QCoro::Task<> TableCommandesScreen::_run(std::function<QCoro::Task<>()> action) {
+    // A tap while a write waits would go out under a key of its own.
+    if (m_busy)
+        co_return;
     QPointer<TableCommandesScreen> self(this);
     setBusy(true);
     try {

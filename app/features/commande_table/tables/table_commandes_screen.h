@@ -25,7 +25,8 @@ public:
 
     // Reads the table again; a failure keeps what is shown.
     QCoro::Task<> _refresh();
-    // Runs one change, then reloads; a failure says "Échec : …".
+    // Runs one change, then reloads; a failure says "Échec : …". Nothing while
+    // another runs.
     QCoro::Task<> _run(std::function<QCoro::Task<>()> action);
     QCoro::Task<> _cloturer();
 

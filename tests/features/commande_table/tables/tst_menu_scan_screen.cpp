@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -354,6 +355,33 @@ private slots:
         // The refresh action reloads.
         QTest::mouseClick(t->findChild<QToolButton*>("actualiser"), Qt::LeftButton);
         QTRY_COMPARE(f.backend().count("/event/menu/scan"), 3);
+    }
+
+    // While a change of the table waits for its answer, a second tap on
+    // "Encaisser" (or on another order) sends nothing: it would go out under
+    // a key of its own.
+    void aSecondTapWhileTheFirstWaitsSendsNothing() {
+        MenuScanScreen* s = openScanner();
+        TableCommandesScreen* t = scanTable(s);
+        QVERIFY(t);
+        QList<CommandeCard*> shown = cards(t);
+        QVERIFY(shown.size() == 3);
+        QPointer<QPushButton> encaisser = shown.first()->findChild<QPushButton*>("encaisser");
+        QVERIFY(encaisser);
+        f.backend().holdNext("/payer", "PATCH");
+        QTest::mouseClick(encaisser, Qt::LeftButton);
+        QTRY_COMPARE(f.backend().heldCount(), 1);
+        QVERIFY(t->isBusy());
+        QVERIFY(encaisser && encaisser->isEnabled());
+        QTest::mouseClick(encaisser, Qt::LeftButton);
+        for (CommandeCard* c : shown)
+            if (auto* other = c->findChild<QPushButton*>("encaisser"); other && other != encaisser)
+                QTest::mouseClick(other, Qt::LeftButton);
+        f.backend().releaseHeld();
+        QTRY_VERIFY(!t->isBusy());
+        QTest::qWait(300);
+        QCOMPARE(f.issuedCount("/payer", "PATCH"), 1);
+        QCOMPARE(f.backend().count("/event/menu/scan/tok-4"), 2);
     }
 
     void answersWithoutOpenOrders_data() {
