@@ -297,23 +297,40 @@ private slots:
     }
 
     // The gate's scan whose answer was lost, or that the program was killed
-    // waiting on, may have let the guest in: after a restart, the backend's
-    // "Déjà entré" to the rescan is that entry. A scan answered, or that never
-    // left, leaves nothing behind: the guest let in meanwhile by another
-    // device is refused. Each scan is a program of its own.
+    // waiting on, may have let the guest in, or the guest came in through
+    // another gate (the backend's "Déjà entré" bears no time): after a
+    // restart, the rescan's "Déjà entré" says so, a refusal to check, and the
+    // lost scan said the entry may have been recorded. A scan answered, or
+    // that never left, leaves nothing behind: the guest let in meanwhile by
+    // another device is plainly refused, as is a guest this device admitted
+    // before the lost scan. Each scan is a program of its own.
     void gateRescanAfterARestart_data() {
         QTest::addColumn<QString>("first");
+        QTest::addColumn<bool>("enteredElsewhere"); // before the first scan, or after one that never left
+        QTest::addColumn<QString>("firstSaid");
         QTest::addColumn<QString>("rescan");
-        const QString entered = QStringLiteral("1 Entrée enregistrée au scan précédent");
-        QTest::newRow("réponse perdue") << "lost" << entered;
-        QTest::newRow("tué en attente de la réponse") << "killed" << entered;
-        QTest::newRow("répondue") << "answered"
+        const QString uncertain =
+            QStringLiteral("0 Entrée peut-être enregistrée (réponse perdue) : scannez de nouveau avant de "
+                           "laisser entrer");
+        const QString maybe = QStringLiteral("0 Déjà entré — peut-être au scan précédent de cet appareil "
+                                             "(réponse perdue) : vérifiez avant de laisser entrer");
+        QTest::newRow("réponse perdue, entré par ce scan") << "lost" << false << uncertain << maybe;
+        QTest::newRow("réponse perdue, entré par un autre portail") << "lost" << true << uncertain << maybe;
+        QTest::newRow("tué en attente de la réponse") << "killed" << false << QString() << maybe;
+        QTest::newRow("répondue") << "answered" << false << "1"
                                   << "0 Déjà entré";
-        QTest::newRow("jamais partie, entré par un autre appareil") << "unreachable"
+        // Said as the network's failure, nothing of an entry.
+        QTest::newRow("jamais partie, entré par un autre appareil") << "unreachable" << true << "0 "
                                                                     << "0 Déjà entré";
+        QTest::newRow("entré plus tôt ici, puis réponse perdue")
+            << "admittedThenLost" << false
+            << "0 Réponse perdue : invité déjà entré par un scan précédent de cet appareil"
+            << "0 Déjà entré";
     }
     void gateRescanAfterARestart() {
         QFETCH(QString, first);
+        QFETCH(bool, enteredElsewhere);
+        QFETCH(QString, firstSaid);
         QFETCH(QString, rescan);
         testenv::installMemoryPlatform();
         QTemporaryDir dir;
@@ -339,27 +356,38 @@ private slots:
             }();
             return QString::fromUtf8(helper.readAllStandardOutput()).trimmed();
         };
-        if (first == "killed") {
-            backend.delayNext(60000, scanner);
-            run(backend, "portail", file, 1, scanner);
-            backend.clearFaults();
-        } else {
-            if (first == "lost")
-                backend.loseAnswerNext(scanner);
-            const QString said = scan(first == "unreachable" ? QStringLiteral("http://127.0.0.1:9/api/v1")
-                                                             : backend.baseUrl().toString());
-            QCOMPARE(said.left(1), first == "answered" ? "1" : "0");
-        }
-        if (first == "unreachable") {
-            QCOMPARE(backend.count(scanner, "POST"), 0);
+        const auto enterElsewhere = [&] {
             QJsonArray badges = backend.collection("/event/qr/badges");
             QJsonObject badge = badges[0].toObject();
             badge["checkedIn"] = true;
             badges[0] = badge;
             backend.setCollection("/event/qr/badges", badges);
+        };
+        if (first == "admittedThenLost")
+            QCOMPARE(scan(backend.baseUrl().toString()), "1");
+        if (enteredElsewhere && first != "unreachable")
+            enterElsewhere();
+        if (first == "killed") {
+            backend.delayNext(60000, scanner);
+            run(backend, "portail", file, 1, scanner);
+            backend.clearFaults();
+        } else {
+            if (first != "answered" && first != "unreachable")
+                backend.loseAnswerNext(scanner);
+            const QString said = scan(first == "unreachable" ? QStringLiteral("http://127.0.0.1:9/api/v1")
+                                                             : backend.baseUrl().toString());
+            if (first == "unreachable")
+                QVERIFY2(said.startsWith(firstSaid) && !said.contains(QStringLiteral("Entrée")),
+                         qPrintable(said));
+            else
+                QCOMPARE(said, firstSaid);
+        }
+        if (first == "unreachable") {
+            QCOMPARE(backend.count(scanner, "POST"), 0);
+            enterElsewhere();
         }
         QCOMPARE(scan(backend.baseUrl().toString()), rescan);
-        // The lost scan's entry is said once.
+        // The doubt is said once.
         QCOMPARE(scan(backend.baseUrl().toString()), "0 Déjà entré");
     }
 

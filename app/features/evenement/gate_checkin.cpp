@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -242,53 +243,74 @@ _ScanResult fromTicketAnswer(const QString& code, const QJsonValue& answer) {
     return result;
 }
 
+namespace {
+// What a scan whose outcome is unknown says: it may have let the guest in.
+const QString kEntryUncertain =
+    u"Entrée peut-être enregistrée (réponse perdue) : scannez de nouveau avant de laisser entrer"_s;
+// The backend's "Déjà entré" to the rescan after such a scan: the guest is in,
+// by that scan or by another gate (its answer says no time), so the person in
+// front of the agent is neither admitted nor plainly refused.
+// A scan of a guest this device saw admitted before, its answer lost: it
+// admitted no one, and the next scan's "Déjà entré" is that earlier entry.
+const QString kEnteredBefore = u"Réponse perdue : invité déjà entré par un scan précédent de cet appareil"_s;
+const QString kEnteredMaybeByTheLostScan = u"Déjà entré — peut-être au scan précédent de cet appareil "
+                                           u"(réponse perdue) : vérifiez avant de laisser entrer"_s;
+} // namespace
+
 _ScanResult networkFailure(std::exception_ptr error) {
     return {false, u"Erreur réseau"_s, std::nullopt,
-            userMessage(error, {.refusal = FailureTexts::Refusal::TextForm}), false};
+            userMessage(error, {.refusal = FailureTexts::Refusal::TextForm, .uncertain = kEntryUncertain}),
+            false};
 }
 
 namespace {
-// Codes answered "entered" on this device since the program started.
-QSet<QString>& admitted() {
-    static QSet<QString> codes;
-    return codes;
-}
-
-// A scan sent whose answer is not known, kept on the device (the account's
-// value, as an action's key) from before it leaves: the program may stop
-// before the answer, and the next start rescans. A store that fails leaves
-// the scan without it: the gate goes on.
+// The gate's marks on the device (the account's values, one a code): a scan
+// sent whose answer is not known ("portail_scan_perdu/<code>", from before it
+// leaves: the program may stop before the answer, and the next start
+// rescans), and a code answered "entered" ("portail_entre/<code>"). A store
+// that fails leaves the scan without them: the gate goes on, and a rescan
+// says no more than it knows.
 QString lostKey(const QString& code) {
     return u"portail_scan_perdu/"_s + code;
 }
-bool lostBefore(const QString& code) {
+QString admittedKey(const QString& code) {
+    return u"portail_entre/"_s + code;
+}
+bool marked(const QString& key) {
     try {
-        return platform::preferences().contains(lostKey(code));
+        return platform::preferences().contains(key);
     } catch (const StorageException&) {
         return false;
     }
 }
-bool markLost(const QString& code) {
+// On disk before the scan leaves when `durably`; an admission missed by a
+// stop only makes a later rescan's answer the cautious one.
+bool mark(const QString& key, bool durably) {
     try {
-        platform::preferences().updateDurably(
-            lostKey(code), [](const std::optional<QString>&) { return std::optional(QString()); });
+        if (durably)
+            platform::preferences().updateDurably(
+                key, [](const std::optional<QString>&) { return std::optional(QString()); });
+        else
+            platform::preferences().setString(key, QString());
         return true;
     } catch (const StorageException&) {
         return false;
     }
 }
-void forgetLost(const QString& code) {
+void unmark(const QString& key) {
     try {
-        platform::preferences().remove(lostKey(code));
+        platform::preferences().remove(key);
     } catch (const StorageException&) {
     }
 }
 } // namespace
 
 QCoro::Task<_ScanResult> checkOnline(QString code, QString agent) {
-    // An earlier scan of the code may have let the guest in.
-    const bool afterLost = lostBefore(code);
-    const bool marked = !afterLost && !admitted().contains(code) && markLost(code);
+    // An earlier scan of the code may have let the guest in, unless the
+    // device saw the guest admitted before it.
+    const bool seenAdmitted = marked(admittedKey(code));
+    const bool afterLost = marked(lostKey(code));
+    const bool markedLost = !afterLost && !seenAdmitted && mark(lostKey(code), true);
     const QJsonObject body{{u"codeQr"_s, code}, {u"agentNom"_s, agent}};
     const bool ticket = code.startsWith(u"TKT_"_s, Qt::CaseInsensitive);
     _ScanResult answered;
@@ -299,18 +321,18 @@ QCoro::Task<_ScanResult> checkOnline(QString code, QString agent) {
             u"/event/qr/scanner"_s, body, ApiClient::kDefaultTimeout, ApiClient::newIdempotencyKey());
         answered = ticket ? fromTicketAnswer(code, answer) : fromAnswer(answer);
     } catch (...) {
-        if (marked && !mayHaveLanded(std::current_exception()))
-            forgetLost(code);
+        if (markedLost && !mayHaveLanded(std::current_exception()))
+            unmark(lostKey(code));
+        if (seenAdmitted && uncertainWrite(std::current_exception()))
+            co_return failure(u"Erreur réseau"_s, kEnteredBefore);
         co_return networkFailure(std::current_exception());
     }
-    if (marked || afterLost)
-        forgetLost(code);
-    if (afterLost && !answered.success && answered.details == u"Déjà entré"_s) {
-        answered.success = true;
-        answered.details = u"Entrée enregistrée au scan précédent"_s;
-    }
+    if (markedLost || afterLost)
+        unmark(lostKey(code));
+    if (afterLost && !seenAdmitted && !answered.success && answered.details == u"Déjà entré"_s)
+        answered.details = kEnteredMaybeByTheLostScan;
     if (answered.success)
-        admitted().insert(code);
+        mark(admittedKey(code), false);
     co_return answered;
 }
 

@@ -54,12 +54,15 @@ _ScanResult fromTicketAnswer(const QString& code, const QJsonValue& answer);
 _ScanResult networkFailure(std::exception_ptr error);
 
 // An online check of `code` by `agent`: the backend's answer, or the
-// failure's result. A scan whose answer was lost may have let the guest in:
-// it is kept on the device ("portail_scan_perdu/<code>", from before it
-// leaves until an answer), so that the backend's "Déjà entré" to the next
-// scan of that code, after a restart too, is that entry, and says so
-// (admitted). A code this device saw admitted before (in this run), or a
-// second "Déjà entré", stays refused.
+// failure's result (a lost answer says the entry may have been recorded). A
+// scan whose answer was lost may have let the guest in: it is kept on the
+// device ("portail_scan_perdu/<code>", from before it leaves until an
+// answer), so that the backend's "Déjà entré" to the next scan of that code,
+// after a restart too, says the guest may have entered by that scan, to be
+// checked (a refusal: the answer bears no time, the guest may have come in
+// through another gate), once. A code this device saw admitted before
+// ("portail_entre/<code>", kept too) stays plainly refused, and a lost answer
+// to its scan says that earlier entry.
 QCoro::Task<_ScanResult> checkOnline(QString code, QString agent);
 
 // The chip of a result's badge: its label and colour.

@@ -294,17 +294,21 @@ private slots:
         QCOMPARE(stored(d.id).statut, DevisStatut::converti);
     }
 
-    // The gate's rescan after a scan whose answer was lost: that scan let the
-    // guest in, which the backend's "Déjà entré" now says.
+    // The gate's rescan after a scan whose answer was lost: the backend's
+    // "Déjà entré" may be that scan's entry or another gate's, which the
+    // rescan says, once, as a refusal to check; a guest this device saw
+    // admitted before the lost scan is plainly refused.
     void rescanAfterALostAnswer_data() {
         QTest::addColumn<bool>("enteredBefore");
-        QTest::addColumn<QList<bool>>("admitted"); // each rescan
-        QTest::newRow("entré par le scan perdu") << false << QList<bool>{true, false};
-        QTest::newRow("entré plus tôt") << true << QList<bool>{false};
+        QTest::addColumn<QStringList>("said"); // each rescan, all refused
+        const QString maybe = u"Déjà entré — peut-être au scan précédent de cet appareil (réponse perdue) : "
+                              u"vérifiez avant de laisser entrer"_s;
+        QTest::newRow("entré par le scan perdu") << false << QStringList{maybe, u"Déjà entré"_s};
+        QTest::newRow("entré plus tôt") << true << QStringList{u"Déjà entré"_s};
     }
     void rescanAfterALostAnswer() {
         QFETCH(bool, enteredBefore);
-        QFETCH(QList<bool>, admitted);
+        QFETCH(QStringList, said);
         const QString code = enteredBefore ? u"BDG_r1_0002"_s : u"BDG_r1_0001"_s;
         f.backend().setCollection("/event/qr/badges", QJsonArray{QJsonObject{{"id", "b1"},
                                                                              {"codeQr", code},
@@ -317,11 +321,10 @@ private slots:
             QVERIFY(scan().success);
         f.backend().loseAnswerNext("/event/qr/scanner");
         QVERIFY(!scan().success);
-        for (const bool expected : admitted) {
+        for (const QString& expected : said) {
             const _ScanResult result = scan();
-            QCOMPARE(result.success, expected);
-            QCOMPARE(result.details.value_or(QString()),
-                     expected ? u"Entrée enregistrée au scan précédent"_s : u"Déjà entré"_s);
+            QVERIFY(!result.success);
+            QCOMPARE(result.details.value_or(QString()), expected);
         }
     }
 };

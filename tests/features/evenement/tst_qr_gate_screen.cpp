@@ -6,6 +6,7 @@
 #include "features/evenement/screens/personnel_tab.h"
 #include "features/evenement/screens/qr_gate_screen.h"
 #include "platform/scanner/fake_scanner.h"
+#include "support/fake_reservations.h"
 #include "support/posted_events.h"
 #include "support/screen_grab.h"
 #include "ui/kit/palette_style.h"
@@ -38,6 +39,13 @@ const QString kArabicReason =
     QStringLiteral("\u0627\u0644\u062A\u0630\u0643\u0631\u0629 \u0645\u0644\u063A\u0627\u0629 "
                    "\u0648\u0644\u0627 \u064A\u0645\u0643\u0646 \u0627\u0644\u062F\u062E\u0648\u0644 ")
         .repeated(20);
+
+// What the gate says of a scan whose outcome is unknown, and of the backend's
+// "Déjà entré" to the rescan after it.
+const QString kEntryUncertain =
+    u"Entrée peut-être enregistrée (réponse perdue) : scannez de nouveau avant de laisser entrer"_s;
+const QString kEnteredMaybeByTheLostScan =
+    u"Déjà entré — peut-être au scan précédent de cet appareil (réponse perdue) : vérifiez avant de laisser entrer"_s;
 
 // What the gate says of a ticket code no ticket office of the device sold.
 _ScanResult unknownTicket() {
@@ -286,8 +294,8 @@ private slots:
                                               << "";
         QTest::newRow("backend refusal") << "TAVIK-ok" << 1 << false << "Erreur réseau"
                                          << "ApiException(403): Interdit";
-        QTest::newRow("network failure") << "TAVIK-ok" << 2 << false << "Erreur réseau"
-                                         << "";
+        // The connection cut once the scan was sent: it may have let the guest in.
+        QTest::newRow("network failure") << "TAVIK-ok" << 2 << false << "Erreur réseau" << kEntryUncertain;
         QTest::newRow("ticket office code goes online")
             << "TKT_r1_1" << 0 << false << unknownTicket().name << *unknownTicket().details;
         QTest::newRow("ticket refused bare")
@@ -511,6 +519,106 @@ private slots:
         QVERIFY(scan(gate, u"TAVIK-copie"_s));
         QVERIFY(!gate->result()->success);
         QCOMPARE(gate->result()->details, u"Déjà scanné"_s);
+    }
+
+    // A guest badge scanned a second time after a first scan whose answer was
+    // lost, that was answered, or that the backend never carried out. The
+    // backend's "Déjà entré" bears no time: after a lost answer the guest may
+    // have come in by that scan or through another gate, which the card says
+    // (a refusal, to be checked); the first scan's card says the entry may
+    // have been recorded. A third scan is a plain refusal.
+    void rescanAfterTheFirstScan_data() {
+        QTest::addColumn<QString>("first"); // lost, answered, refused (503), admittedThenLost
+        QTest::addColumn<bool>("enteredElsewhere");
+        QTest::addColumn<QString>("firstSaid");
+        QTest::addColumn<QString>("rescanSaid");
+        QTest::addColumn<int>("acceptes"); // after the rescan
+        QTest::addColumn<int>("refuses");
+        QTest::newRow("réponse perdue, entré par ce scan")
+            << "lost" << false << kEntryUncertain << kEnteredMaybeByTheLostScan << 0 << 2;
+        QTest::newRow("réponse perdue, entré par un autre portail")
+            << "lost" << true << kEntryUncertain << kEnteredMaybeByTheLostScan << 0 << 2;
+        QTest::newRow("répondue") << "answered" << false << "Accès autorisé"
+                                  << "Déjà entré" << 1 << 1;
+        QTest::newRow("jamais exécutée, entré par un autre portail")
+            << "refused" << true << "ApiException(503): Erreur simulée"
+            << "Déjà entré" << 0 << 2;
+        QTest::newRow("entré plus tôt ici, puis réponse perdue")
+            << "admittedThenLost" << false
+            << "Réponse perdue : invité déjà entré par un scan précédent de cet appareil"
+            << "Déjà entré" << 1 << 2;
+    }
+    void rescanAfterTheFirstScan() {
+        QFETCH(QString, first);
+        QFETCH(bool, enteredElsewhere);
+        QFETCH(QString, firstSaid);
+        QFETCH(QString, rescanSaid);
+        QFETCH(int, acceptes);
+        QFETCH(int, refuses);
+        FakeReservations reservations(f.backend());
+        const QString code = u"BDG_r1_0001"_s;
+        f.backend().setCollection("/event/qr/badges", QJsonArray{QJsonObject{{"id", "b1"},
+                                                                             {"reservationId", "r1"},
+                                                                             {"codeQr", code},
+                                                                             {"nomInvite", "Awa Koné"},
+                                                                             {"typeBadge", "VIP"},
+                                                                             {"statut", "ACTIF"},
+                                                                             {"checkedIn", false}}});
+        const auto enterElsewhere = [&] {
+            QJsonArray badges = f.backend().collection("/event/qr/badges");
+            QJsonObject badge = badges[0].toObject();
+            badge["checkedIn"] = true;
+            badges[0] = badge;
+            f.backend().setCollection("/event/qr/badges", badges);
+        };
+        const auto said = [](QrGateScreen* gate) {
+            const _ScanResult& r = *gate->result();
+            return r.success ? gate->findChild<QLabel*>(u"titre"_s)->text() : r.details.value_or(QString());
+        };
+        QrGateScreen* gate = openScanning();
+        if (first == u"admittedThenLost"_s) {
+            QVERIFY(scan(gate, code));
+            QVERIFY(gate->result()->success);
+            clock->advance(3000ms);
+        }
+        if (enteredElsewhere && first != u"refused"_s)
+            enterElsewhere();
+        if (first == u"refused"_s)
+            f.backend().failNext(503, "/event/qr/scanner");
+        else if (first != u"answered"_s)
+            f.backend().loseAnswerNext("/event/qr/scanner");
+        QVERIFY(scan(gate, code));
+        QCOMPARE(said(gate), firstSaid);
+        if (first == u"lost"_s && !enteredElsewhere && !testenv::grabDir().isEmpty()) {
+            f.nav()->window()->resize(420, 900);
+            QTest::qWait(350); // the card slides in
+            testenv::grabBothThemes(f.nav(), u"gate_scan_perdu_420x900"_s);
+        }
+        if (enteredElsewhere && first == u"refused"_s)
+            enterElsewhere();
+        clock->advance(3000ms);
+
+        QVERIFY(scan(gate, code));
+        QVERIFY(!gate->result()->success);
+        QCOMPARE(said(gate), rescanSaid);
+        QCOMPARE(gate->findChild<QLabel*>(u"titre"_s)->text(), u"Accès refusé"_s);
+        QCOMPARE(gate->counts(), (Counts{acceptes, refuses, 0, 0}));
+        // The card holds the whole text, wide and narrow.
+        for (const QSize size : {QSize(860, 600), QSize(420, 900)}) {
+            f.nav()->window()->resize(size);
+            QTRY_COMPARE(gate->findChild<QLabel*>(u"details"_s)->text().simplified(), rescanSaid);
+            if (rescanSaid == kEnteredMaybeByTheLostScan && !enteredElsewhere &&
+                !testenv::grabDir().isEmpty()) {
+                QTest::qWait(350); // the card slides in
+                testenv::grabBothThemes(
+                    f.nav(), u"gate_rescan_incertain_%1x%2"_s.arg(size.width()).arg(size.height()));
+            }
+        }
+        clock->advance(3000ms);
+
+        // Said once: the next scan is the backend's plain refusal.
+        QVERIFY(scan(gate, code));
+        QCOMPARE(said(gate), u"Déjà entré"_s);
     }
 
     // After a theme change the badge chip takes the colour of the badge shown last, in the new theme.
