@@ -4,6 +4,7 @@
 #include "features/commande_table/stored_figure.h"
 #include "features/pos/cashin/cashin_flow.h"
 #include "features/pos/cashin/encaisser_sheet.h"
+#include "features/pos/cashin/whatsapp_recu_dialog.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
 #include "features/pos/pos_waits.h"
@@ -123,7 +124,9 @@ private slots:
                                   {produit(u"p1"_s, u"Bière"_s, 1000.4), produit(u"a"_s, u"Jus A"_s, 2500.5),
                                    produit(u"b"_s, u"Jus B"_s, 2500.5), produit(u"c"_s, u"Jus C"_s, 2500.5)});
         PosScreen::_synchroniserVentes();
-        QTRY_COMPARE(s->_totalBrut(), 1000.4);
+        QTRY_COMPARE(s->_t().panier.find(u"p1"_s)->produit.prix, 1000.4);
+        // The line is a whole amount: 1 000,4 once is 1 000 francs.
+        QCOMPARE(s->_totalBrut(), 1000.0);
         QTRY_VERIFY(!s->prixMisAJourShown().isEmpty());
         QCOMPARE(s->grid()->paintedRow(indexOf(s, u"p1"_s)).value(u"prix"_s).text, u"1\u202F000,4 F"_s);
         QCOMPARE(s->prixMisAJourShown(),
@@ -156,16 +159,43 @@ private slots:
 
     // The same order cashed in: the sheet says "Encaisser 7 502 FCFA", the
     // cashier takes 7 502, and the sale recorded and sent to the ledger holds
-    // 7 501,5, an amount no one was shown.
+    // 7 501,5, an amount no one was shown. Each line is a whole amount, the
+    // gross their sum, a percentage off it whole: the figure cashed is the one
+    // recorded, sent and sent again on the receipt, whose lines add up to it.
+    void saleRecordsTheAmountCashedIn_data() {
+        QTest::addColumn<QStringList>("taps");
+        QTest::addColumn<double>("pourcent"); // 0: no discount
+        QTest::addColumn<QList<double>>("lignes");
+        QTest::addColumn<double>("net");
+        QTest::newRow("three at 2 500,5")
+            << QStringList{u"a"_s, u"b"_s, u"c"_s} << 0.0 << QList<double>{2501, 2501, 2501} << 7503.0;
+        // 2 × 2 500,5 is one line of 5 001; 10 % of 8 502 is 850.
+        QTest::newRow("mixed, 10 % off") << QStringList{u"a"_s, u"a"_s, u"b"_s, u"p1"_s} << 10.0
+                                         << QList<double>{5001, 2501, 1000} << 7652.0;
+        // 15 % of 8 503 is 1 275,45, taken off as 1 275.
+        QTest::newRow("mixed, 15 % off") << QStringList{u"a"_s, u"b"_s, u"c"_s, u"p1"_s} << 15.0
+                                         << QList<double>{2501, 2501, 2501, 1000} << 7228.0;
+    }
     void saleRecordsTheAmountCashedIn() {
+        QFETCH(QStringList, taps);
+        QFETCH(double, pourcent);
+        QFETCH(QList<double>, lignes);
+        QFETCH(double, net);
         pos_models::saveCaisses({Caisse{u"c1"_s, u"Bar"_s, u"2025-01-01T08:00:00.000"_s}});
         f.env.preferences->setBool(u"pos_migrated_bar"_s, true);
         cashin::install();
         PosScreen* s = openScreen();
         QVERIFY(f.show());
-        tap(s, u"a"_s);
-        tap(s, u"b"_s);
-        tap(s, u"c"_s);
+        if (pourcent > 0)
+            s->_t().remise = Remise{true, pourcent, MotifRemise::promotion, std::nullopt};
+        for (const QString& id : taps)
+            tap(s, id);
+        double brut = 0;
+        for (double l : lignes)
+            brut += l;
+        QTRY_COMPARE(panelLabel(s, u"totalNet"_s)->text(), fcfa(net));
+        if (pourcent > 0)
+            QTRY_COMPARE(panelLabel(s, u"totalBrut"_s)->text(), fcfa(brut));
         QTRY_VERIFY(f.backend().count(kProduits, "GET") >= 2);
         QVERIFY(pos_waits::roundTrip(f.backend()));
         QTest::mouseClick(child<QPushButton>(s, u"encaisser"_s), Qt::LeftButton);
@@ -181,6 +211,18 @@ private slots:
         QVERIFY2(v.total == shownFrancs(titre) && sent == shownFrancs(titre),
                  qPrintable(titre + u" shown; recorded "_s + QString::number(v.total) + u", sent "_s +
                             QString::number(sent)));
+        QCOMPARE(titre, u"Encaisser "_s + fcfa(net));
+        QCOMPARE(v.totalBrut, brut);
+        QCOMPARE(v.lignes.size(), lignes.size());
+        const QString recu = _WhatsAppRecuDialog::texteRecu(v);
+        for (qsizetype i = 0; i < lignes.size(); ++i) {
+            QCOMPARE(v.lignes[i].montant(), lignes[i]);
+            QVERIFY2(recu.contains(isolated(v.lignes[i].nomProduit) + u" — "_s + fcfa(lignes[i])),
+                     qPrintable(recu));
+        }
+        QVERIFY2(recu.contains(u"*Total : "_s + fcfa(net) + u"*"_s), qPrintable(recu));
+        if (pourcent > 0)
+            QVERIFY2(recu.contains(u" : -"_s + fcfa(brut - net)), qPrintable(recu));
     }
 };
 
