@@ -1,6 +1,7 @@
 #include "core/format/money_formatter.h"
 #include "core/format/stored_amount.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace {
@@ -35,10 +36,16 @@ QString moneyAsStored(double amount, const QString& symbol) {
     const MoneyFormatter money(symbol);
     if (!std::isfinite(amount) || std::trunc(amount) == amount)
         return money.format(amount);
-    // Its own decimals, as many as it holds (ten at most, as a stored quantity is shown).
-    QString decimals = QString::number(std::fabs(amount), 'f', 10).section(QLatin1Char('.'), 1);
-    while (decimals.endsWith(QLatin1Char('0')))
-        decimals.chop(1);
+    // Its own decimals: the shortest that read back as the amount held, not the
+    // digits its binary form adds past them (1234567.89 is no 1234567.8899999999).
+    // Ten at most, as a stored quantity is shown: past that, a sum's remainder.
+    QString decimals =
+        QString::number(std::fabs(amount), 'f', QLocale::FloatingPointShortest).section(QLatin1Char('.'), 1);
+    if (decimals.size() > 10) {
+        decimals = QString::number(std::fabs(amount), 'f', 10).section(QLatin1Char('.'), 1);
+        while (decimals.endsWith(QLatin1Char('0')))
+            decimals.chop(1);
+    }
     if (decimals.isEmpty()) // closer to a whole amount than ten decimals tell
         return money.format(amount);
     const QString whole = money.format(std::trunc(std::fabs(amount)));

@@ -128,7 +128,7 @@ public:
         ProduitStat& p = entry(m_produits, m_produitIndex, nomProduit);
         p.nom = nomProduit;
         p.quantite += quantite;
-        p.montant += prixUnitaire * quantite;
+        p.montant += montantLigne(prixUnitaire, quantite);
     }
     void mode(ModePaiement mode, double montant) {
         const QString label = modeLabel(mode);

@@ -222,6 +222,10 @@ const json::Table<LignePanier> kLignePanier{"LignePanier",
 
 // ---- Remise
 
+double montantLigne(double prixUnitaire, int quantite) {
+    return std::round(prixUnitaire * quantite);
+}
+
 double Remise::calculer(double base) const {
     if (estPourcentage)
         return std::round(base * valeur / 100.0);

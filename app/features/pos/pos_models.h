@@ -147,6 +147,12 @@ struct Remise {
     bool operator==(const Remise&) const = default;
 };
 
+// A till line's amount: unit price times quantity, rounded once to the whole
+// franc (half away from zero). A price held with decimals still makes whole
+// lines, and the totals are sums of lines, so each figure shown, cashed,
+// recorded and printed adds up.
+double montantLigne(double prixUnitaire, int quantite);
+
 struct PaiementLigne {
     ModePaiement mode = ModePaiement::especes;
     double montant = 0;
@@ -164,6 +170,7 @@ struct LigneVente {
     std::optional<QString> qrCode;
     std::optional<QString> produitId = std::nullopt; // none in sales recorded before lines kept it
 
+    double montant() const { return montantLigne(prixUnitaire, quantite); }
     static LigneVente fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
     bool operator==(const LigneVente&) const = default;
@@ -357,6 +364,7 @@ struct LignePanier {
     int quantite = 0;
 
     LignePanier copyWith(int nouvelleQuantite) const { return {produit, nouvelleQuantite}; }
+    double montant() const { return montantLigne(produit.prix, quantite); }
 
     // "quantite" is any number, of which the integer part is kept.
     static LignePanier fromJson(const QJsonObject& json);

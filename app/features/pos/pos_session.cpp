@@ -103,7 +103,7 @@ int Panier::articles() const {
 double PosTicket::totalBrut() const {
     double total = 0;
     for (const auto& l : panier.lignes())
-        total += l.produit.prix * l.quantite;
+        total += l.montant();
     return total;
 }
 

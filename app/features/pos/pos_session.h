@@ -38,6 +38,7 @@ struct PosTicket {
     std::optional<QString> clientNom;
     std::optional<QString> clientTel;
 
+    // The sum of the lines' whole amounts; the net takes the discount off it.
     double totalBrut() const;
     double totalNet() const;
 

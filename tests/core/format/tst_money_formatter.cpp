@@ -58,6 +58,8 @@ private slots:
         QTest::newRow("three decimals") << 1.333 << QStringLiteral("1,333\u00A0FCFA");
         QTest::newRow("below one") << 0.5 << QStringLiteral("0,5\u00A0FCFA");
         QTest::newRow("negative") << -750.25 << QStringLiteral("-750,25\u00A0FCFA");
+        // The shortest decimals that read back as the amount, not its binary form's.
+        QTest::newRow("past a million") << 1234567.89 << QStringLiteral("1\u202F234\u202F567,89\u00A0FCFA");
         QTest::newRow("a sum's binary remainder") << 0.1 + 0.2 << QStringLiteral("0,3\u00A0FCFA");
         QTest::newRow("closer to whole than ten decimals")
             << 2500.00000000001 << QStringLiteral("2\u202F500\u00A0FCFA");

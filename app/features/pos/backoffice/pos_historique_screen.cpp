@@ -191,7 +191,7 @@ void HistoriqueRowPainter::paint(RowCanvas& canvas, const HistoriqueRow& row) co
         const LigneVente& l = v.lignes.at(row.ligne);
         QFont font = m.body;
         font.setStrikeOut(v.annule);
-        const QString montant = francs(l.prixUnitaire * l.quantite);
+        const QString montant = francs(l.montant());
         const int w = RowCanvas::textWidth(font, montant);
         canvas.text("ligneMontant", QRect(box.right() - w, box.top(), w, box.height()), montant, font, muted,
                     Qt::AlignRight | Qt::AlignVCenter);

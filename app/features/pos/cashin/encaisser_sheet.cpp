@@ -45,7 +45,7 @@ public:
         const QFont body = canvas.font(TextStyle::BodyMedium);
         QFont bold = body;
         bold.setBold(true);
-        const QString montant = moneyFormatter(u"F"_s).format(l.produit.prix * l.quantite);
+        const QString montant = moneyFormatter(u"F"_s).format(l.montant());
         const int amountWidth = RowCanvas::textWidth(bold, montant);
         const QRect amount =
             canvas.text("montant", QRect(row.right() - amountWidth, row.top(), amountWidth, row.height()),

@@ -83,7 +83,7 @@ Document PosRecuGenerator::document(const Vente& v) {
     c << doc::space(8) << doc::rule(doc::colors::rule) << doc::space(6);
     for (const LigneVente& l : v.lignes)
         c << ligne(QString::number(l.quantite) + u"x "_s + isolated(l.nomProduit),
-                   doc::notoRegular(9, doc::colors::ink), fcfa.format(l.prixUnitaire * l.quantite),
+                   doc::notoRegular(9, doc::colors::ink), fcfa.format(l.montant()),
                    doc::notoBold(9, doc::colors::ink))
           << doc::space(5);
     c << doc::space(6) << doc::rule(doc::colors::rule) << doc::space(6);

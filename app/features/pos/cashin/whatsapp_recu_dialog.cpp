@@ -72,7 +72,7 @@ QString _WhatsAppRecuDialog::texteRecu(const Vente& v) {
     QStringList lines{u"*🧾 Reçu Tavik Event*"_s, QString()};
     for (const LigneVente& l : v.lignes)
         lines << QString::number(l.quantite) + u"× "_s + isolated(l.nomProduit) + u" — "_s +
-                     fcfa.format(l.prixUnitaire * l.quantite);
+                     fcfa.format(l.montant());
     if (v.remise)
         lines << u"Remise ("_s + pos_models::enumLabel(v.remise->motif) + u") : -"_s +
                      fcfa.format(v.remise->calculer(v.totalBrut));

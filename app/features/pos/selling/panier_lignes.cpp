@@ -39,7 +39,7 @@ public:
         const QRect qte(moins.right() + 1, row.top(), plus.left() - moins.right() - 1, row.height());
         canvas.text("quantite", qte, QString::number(ligne.quantite), RowCanvas::font(name, 14, QFont::Bold),
                     c.textPrimary, Qt::AlignCenter);
-        const QString total = moneyFormatter(u"F"_s).format(ligne.produit.prix * ligne.quantite);
+        const QString total = moneyFormatter(u"F"_s).format(ligne.montant());
         if (m_style == PanierLignes::Style::Panel) {
             const int h = QFontMetrics(name).height();
             const int top = row.top() + (row.height() - (2 * h + 2)) / 2;

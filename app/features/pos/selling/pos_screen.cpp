@@ -3,7 +3,7 @@
 
 #include "core/errors.h"
 #include "core/format/bidi_text.h"
-#include "core/format/money_formatter.h"
+#include "core/format/stored_amount.h"
 #include "core/modules/features_providers.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session_generation.h"
@@ -651,7 +651,7 @@ void PosScreen::prendreNouveauxPrix() {
     QStringList dits;
     for (const PrixDit& d : std::as_const(m_prixDits))
         dits << isolated(RowCanvas::shownPart(RowCanvas::oneLine(d.nom), 40)) + u' ' +
-                    moneyFormatter(QString()).format(d.avant).trimmed() + u" → "_s + fcfa(d.maintenant);
+                    moneyAsStored(d.avant, QString()).trimmed() + u" → "_s + fcfaAsStored(d.maintenant);
     m_prixText->setText(u"Prix mis à jour : "_s + dits.join(u", "_s));
     m_prixStrip->show();
 }
