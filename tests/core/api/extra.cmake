@@ -1,0 +1,2 @@
+# Programs of their own, so that they leave the batches as they are:
+# core_api_tst_write_key_trials
