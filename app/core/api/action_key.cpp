@@ -11,15 +11,15 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
-#include <QSet>
 #include <QStringList>
-#include <algorithm>
+#include <QUrl>
 
-ActionKey ActionKey::kept(QString name, qint64 maxAgeSecs, QStringList seenIn) {
+ActionKey ActionKey::kept(QString name, qint64 maxAgeSecs, QStringList seenIn, QString updates) {
     ActionKey key;
     key.m_name = QString::fromLatin1(kPrefix) + name;
     key.m_maxAge = maxAgeSecs;
     key.m_seenIn = std::move(seenIn);
+    key.m_updates = std::move(updates);
     return key;
 }
 
@@ -32,6 +32,16 @@ QString scope() {
     return viewed ? QStringLiteral("vue:") + *viewed : QString();
 }
 
+// The session a key is watched in, stored with it: empty for the account's
+// own, a digest of the viewed account otherwise (no blank in it).
+QString scopeTag() {
+    const QString viewed = scope();
+    return viewed.isEmpty()
+               ? QString()
+               : QString::fromLatin1(
+                     QCryptographicHash::hash(viewed.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
 // A key is stored with a digest of what its action writes, and under which
 // account: "<key> <digest>".
 QString digestOf(const QString& what) {
@@ -40,35 +50,76 @@ QString digestOf(const QString& what) {
             .toHex());
 }
 
+// What shows a kept key's outcome (see kept()), and in which session.
+struct Shown {
+    QStringList reads; // read exactly, query included
+    QString updates;   // the resource the action changes; empty: a creation
+    QString scope;     // scopeTag() of the session it was made in
+
+    bool watched() const { return !reads.isEmpty() || !updates.isEmpty(); }
+    // An answered read of `read` ("<path>[?<query>]") in this session.
+    bool byRead(const QString& read) const {
+        if (scope != scopeTag())
+            return false;
+        if (reads.contains(read))
+            return true;
+        // A filtered list shows only what its query lets through.
+        return !updates.isEmpty() && !read.contains(QLatin1Char('?')) &&
+               (updates == read || updates.startsWith(read + QLatin1Char('/')));
+    }
+    // An answered write that changes `path`, in this session.
+    bool byWrite(const QString& path) const {
+        return !updates.isEmpty() && updates == path && scope == scopeTag();
+    }
+};
+
+// Stored after the key, its digest and when it was made: "<reads, '|'
+// between> <scope> <updated resource>", the reads percent-encoded (a query
+// may hold a blank or a '|'). Keys stored by earlier versions hold
+// only their reads, or none: the client's name the path they wrote, whose
+// method is not known; read as an update of it, what shows any write of it.
+Shown shownOf(const QString& name, const QStringList& parts) {
+    static const QString written = QLatin1String(ActionKey::kPrefix) + QLatin1String(ActionKey::kWritePrefix);
+    Shown shown;
+    if (parts.size() >= 6) {
+        if (!parts[3].isEmpty())
+            for (const QString& read : parts[3].split(QLatin1Char('|')))
+                shown.reads << QUrl::fromPercentEncoding(read.toLatin1());
+        shown.scope = parts[4];
+        shown.updates = parts[5];
+        return shown;
+    }
+    const qsizetype space = name.indexOf(QLatin1Char(' '));
+    if (name.startsWith(written) && space > 0 && space + 1 < name.size())
+        shown.updates = name.mid(space + 1);
+    else if (parts.size() >= 4 && !parts[3].isEmpty())
+        shown.reads = parts[3].split(QLatin1Char('|'));
+    return shown;
+}
+
 // Keys taken and not yet settled nor sent without an answer: their write is
-// under way, and no read says anything of it yet.
-QSet<QString>& keysSending() {
-    static QSet<QString> keys;
+// under way, and no read says anything of it yet. A write of their resource
+// answered meanwhile has overtaken them: once they are known unanswered, the
+// resource's state is that write's.
+struct InFlight {
+    Shown shown;
+    bool overtaken = false;
+};
+QHash<QString, InFlight>& keysSending() {
+    static QHash<QString, InFlight> keys;
     return keys;
 }
 
-// The client's own keys ("ecriture/<digest> <path>") were stored without their
-// paths before `seenIn` was: the path their name ends with is the one.
-QStringList pathsOf(const QString& name, const QStringList& parts) {
-    if (parts.size() >= 4 && !parts[3].isEmpty())
-        return parts[3].split(QLatin1Char('|'));
-    static const QString written = QLatin1String(ActionKey::kPrefix) + QLatin1String(ActionKey::kWritePrefix);
-    const qsizetype space = name.indexOf(QLatin1Char(' '));
-    if (name.startsWith(written) && space > 0 && space + 1 < name.size())
-        return {name.mid(space + 1)};
-    return {};
-}
-
 // The one index of the kept keys whose write went without an answer and whose
-// outcome an exchange may show: by name, the key, the paths of `seenIn` and
-// when it was known uncertain (exchangeStarting's count; 0 for a key found on
-// the device). Listed from the store once per store and session (the store is
+// outcome an exchange may show: by name, the key, what shows it and when it
+// was known uncertain (exchangeStarting's count; 0 for a key found on the
+// device). Listed from the store once per store and session (the store is
 // the account's: another account's keys come and go at a boundary), then kept
 // as keys are taken, settled and left unanswered, so that an answered exchange
 // looks at the store only when a key is watched.
 struct Unsettled {
     QString key;
-    QStringList paths;
+    Shown shown;
     quint64 since = 0;
 };
 class Watched {
@@ -85,9 +136,9 @@ public:
                 if (!name.startsWith(QLatin1String(ActionKey::kPrefix)))
                     continue;
                 const QStringList parts = store.getString(name).value_or(QString()).split(QLatin1Char(' '));
-                const QStringList paths = pathsOf(name, parts);
-                if (!paths.isEmpty() && !parts[0].isEmpty() && !keysSending().contains(parts[0]))
-                    index.byName.insert(name, {parts[0], paths, 0});
+                const Shown shown = shownOf(name, parts);
+                if (shown.watched() && !parts[0].isEmpty() && !keysSending().contains(parts[0]))
+                    index.byName.insert(name, {parts[0], shown, 0});
             }
         }
         return index;
@@ -97,6 +148,12 @@ public:
         static quint64 count = 0;
         return ++count;
     }
+    // Drops the kept key `name` (still `key` in the store): its outcome is shown.
+    static void drop(const QString& name, const QString& key) {
+        PreferenceStore& store = platform::preferences();
+        if (store.getString(name).value_or(QString()).section(QLatin1Char(' '), 0, 0) == key)
+            store.remove(name);
+    }
     QHash<QString, Unsettled> byName;
 
 private:
@@ -104,43 +161,47 @@ private:
     quint64 m_generation = 0;
 };
 
-// The kept key `name` was sent without an answer: from now on, a read of
-// what it wrote shows its outcome.
-void unanswered(const QString& name, const QString& key, const QStringList& seenIn) {
+// The kept key `name` was sent without an answer: from now on, what shows
+// its outcome drops it; a write of its resource answered meanwhile already has.
+void unanswered(const QString& name, const QString& key, const Shown& shown) {
     if (name.isEmpty())
         return;
-    keysSending().remove(key);
-    if (!seenIn.isEmpty())
-        Watched::current().byName.insert(name, {key, seenIn, Watched::next()});
+    // Taken by this holder, or by another one that has already let it go.
+    const InFlight sending = keysSending().contains(key) ? keysSending().take(key) : InFlight{shown};
+    if (sending.overtaken)
+        Watched::drop(name, key);
+    else if (sending.shown.watched())
+        Watched::current().byName.insert(name, {key, sending.shown, Watched::next()});
+}
+
+// Drops the watched keys `seen` says are shown.
+template <typename Seen> void dropShown(Seen seen) {
+    Watched& w = Watched::current();
+    for (auto it = w.byName.begin(); it != w.byName.end();) {
+        if (!seen(it.value())) {
+            ++it;
+            continue;
+        }
+        Watched::drop(it.key(), it.value().key);
+        it = w.byName.erase(it);
+    }
 }
 } // namespace
-
-bool ActionKey::sameResource(const QString& a, const QString& b) {
-    return a == b || a.startsWith(b + QLatin1Char('/')) || b.startsWith(a + QLatin1Char('/'));
-}
 
 quint64 ActionKey::exchangeStarting() {
     return Watched::next();
 }
 
-void ActionKey::outcomeSeen(const QString& path, quint64 started) {
-    Watched& w = Watched::current();
-    if (w.byName.isEmpty())
-        return;
-    PreferenceStore& store = platform::preferences();
-    for (auto it = w.byName.begin(); it != w.byName.end();) {
-        const Unsettled& u = it.value();
-        const bool seen = u.since < started && !keysSending().contains(u.key) &&
-                          std::any_of(u.paths.cbegin(), u.paths.cend(),
-                                      [&path](const QString& p) { return sameResource(p, path); });
-        if (!seen) {
-            ++it;
-            continue;
-        }
-        if (store.getString(it.key()).value_or(QString()).section(QLatin1Char(' '), 0, 0) == u.key)
-            store.remove(it.key());
-        it = w.byName.erase(it);
-    }
+void ActionKey::outcomeSeen(const QString& read, quint64 started) {
+    // A read under way when the answer was lost says nothing of it.
+    dropShown([&](const Unsettled& u) { return u.since < started && u.shown.byRead(read); });
+}
+
+void ActionKey::written(const QString& path) {
+    for (InFlight& sending : keysSending())
+        if (sending.shown.byWrite(path))
+            sending.overtaken = true;
+    dropShown([&](const Unsettled& u) { return u.shown.byWrite(path); });
 }
 
 QString ActionKey::take(const QString& what) {
@@ -153,26 +214,33 @@ QString ActionKey::take(const QString& what) {
     }
     // Read each time: the store is the account's, and changes with a sign-in.
     // On disk before the write leaves, so that a crash after it keeps the key.
-    // Stored as "<key> <digest> <seconds since the epoch when made>[ <paths of seenIn, '|' between>]".
+    // Stored as "<key> <digest> <seconds since the epoch when made>[ <what shows it>]" (shownOf).
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const qint64 maxAge = m_maxAge;
-    const QString seenIn = m_seenIn.join(QLatin1Char('|'));
+    const Shown shown{m_seenIn, m_updates, scopeTag()};
+    QStringList reads;
+    for (const QString& read : m_seenIn)
+        reads << QString::fromLatin1(QUrl::toPercentEncoding(read, "/?=&"));
+    const QString shownText =
+        shown.watched()
+            ? QStringList{reads.join(QLatin1Char('|')), shown.scope, m_updates}.join(QLatin1Char(' '))
+            : QString();
     const std::optional<QString> stored = platform::preferences().updateDurably(
         m_name,
-        [&digest, &seenIn, now, maxAge](const std::optional<QString>& current) -> std::optional<QString> {
+        [&digest, &shownText, now, maxAge](const std::optional<QString>& current) -> std::optional<QString> {
             const QStringList parts = current.value_or(QString()).split(QLatin1Char(' '));
             const bool fresh = maxAge <= 0 || now - parts.value(2).toLongLong() <= maxAge;
-            if (parts.size() >= 3 && !parts[0].isEmpty() && parts[1] == digest && fresh)
-                return *current;
-            QStringList made{ApiClient::newIdempotencyKey(), digest, QString::number(now)};
-            if (!seenIn.isEmpty())
-                made << seenIn;
+            QStringList made = parts.mid(0, 3);
+            if (parts.size() < 3 || parts[0].isEmpty() || parts[1] != digest || !fresh)
+                made = {ApiClient::newIdempotencyKey(), digest, QString::number(now)};
+            if (!shownText.isEmpty())
+                made << shownText;
             return made.join(QLatin1Char(' '));
         });
     m_key = stored.value_or(QString()).section(QLatin1Char(' '), 0, 0);
     // Taken again: sent again, so its outcome is unknown until its answer.
     Watched::current().byName.remove(m_name);
-    keysSending().insert(m_key);
+    keysSending().insert(m_key, {shown});
     return m_key;
 }
 
@@ -194,7 +262,7 @@ void ActionKey::settleAfter(const std::exception_ptr& failure) {
         settle();
         return;
     }
-    unanswered(m_name, m_key, m_seenIn);
+    unanswered(m_name, m_key, {m_seenIn, m_updates, scopeTag()});
 }
 
 QCoro::Task<QJsonValue> ActionKey::send(Write write, QString what, ReadBack readBack) {
@@ -221,7 +289,7 @@ QCoro::Task<QJsonValue> ActionKey::send(Write write, QString what, ReadBack read
         }
     }
     if (!there) {
-        unanswered(m_name, m_key, m_seenIn);
+        unanswered(m_name, m_key, {m_seenIn, m_updates, scopeTag()});
         throw UncertainWrite();
     }
     settle();

@@ -33,15 +33,17 @@ public:
     // A key kept on the device under "cle_action/<name>". With `maxAgeSecs`,
     // a key pending for longer is taken as another action's (a later write of
     // the same content, made on purpose): the next take() makes a new one.
-    // With `seenIn`, the paths whose read shows the action's outcome: once
-    // such a read (or an answered write of such a path, or of one inside
-    // it or holding it) is answered after the action was sent without an
-    // answer, the key is dropped, and the same action made again is a new one.
-    static ActionKey kept(QString name, qint64 maxAgeSecs = 0, QStringList seenIn = {});
-    // Whether two paths name the same resource, or one holds the other: what a
-    // read or write of `a` tells of a write of `b`.
-    static bool sameResource(const QString& a, const QString& b);
-
+    // Once the action was sent without an answer, its key is dropped (the same
+    // action made again is a new one) by what shows the user its outcome, in
+    // the session (account and viewed account) it was made in:
+    // - an answered read, started after that sending, of a path of `seenIn`
+    //   exactly ("<path>?<query>" for a filtered list that shows it): the
+    //   lists a creation shows in;
+    // - with `updates`, the resource the action changes: such a read of it,
+    //   or of a list holding it, unfiltered; and an answered write of it,
+    //   even one answered while the action waited for its own answer (the
+    //   resource's state is that write's).
+    static ActionKey kept(QString name, qint64 maxAgeSecs = 0, QStringList seenIn = {}, QString updates = {});
     // The key of the action under way, made at the first call. `what` names
     // what the action writes (an amount and its label, not the moment): a key
     // still pending for something else belongs to another action, which is
@@ -71,10 +73,13 @@ public:
     // "ecriture/<digest of the write> <path>".
     static constexpr auto kWritePrefix = "ecriture/";
 
-    // The client's part in `seenIn`: a read or write of `path` is starting
-    // (the number it gives), then is answered (outcomeSeen with that number).
+    // The client's part: a read is starting (the number it gives), then is
+    // answered (outcomeSeen with that number; `read` is its path, and
+    // "?<query>" when it has one); a write of `path` that changes it (not a
+    // creation) is answered (written).
     static quint64 exchangeStarting();
-    static void outcomeSeen(const QString& path, quint64 started);
+    static void outcomeSeen(const QString& read, quint64 started);
+    static void written(const QString& path);
 
 private:
     QString m_name; // empty: in memory
@@ -82,4 +87,5 @@ private:
     QString m_what;
     qint64 m_maxAge = 0;
     QStringList m_seenIn;
+    QString m_updates;
 };

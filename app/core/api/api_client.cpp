@@ -287,7 +287,7 @@ QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryParams query) {
     const RequestSender send = sender("GET");
     const quint64 started = ActionKey::exchangeStarting();
     QJsonValue answer = co_await run(_uri(path, query), send, true, kDefaultTimeout, cancel);
-    ActionKey::outcomeSeen(path, started);
+    ActionKey::outcomeSeen(_cacheKeyFor(path, query), started);
     co_return answer;
 }
 
@@ -302,7 +302,7 @@ QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query, Sh
         const QJsonValue result = _handle(answer);
         if (check)
             check(result);
-        ActionKey::outcomeSeen(path, started);
+        ActionKey::outcomeSeen(_cacheKeyFor(path, query), started);
         try {
             // The answer's own text: writing the value out again would cost more
             // than reading it did; UTF-8 goes to the store as it came, after
@@ -354,6 +354,11 @@ QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonObject>
     co_return co_await write(w, renewable, timeout, std::move(cancel));
 }
 
+QCoro::Task<QJsonValue> ApiClient::create(QString path, QJsonObject body, QStringList listedIn) {
+    const Write w{"POST", std::move(path), std::move(body), {}, std::move(listedIn)};
+    co_return co_await write(w, true, kDefaultTimeout);
+}
+
 QCoro::Task<QJsonValue> ApiClient::put(QString path, QJsonObject body, QString idempotencyKey) {
     const Write w{"PUT", std::move(path), std::move(body), std::move(idempotencyKey)};
     co_return co_await write(w, true, kDefaultTimeout);
@@ -396,8 +401,13 @@ QString contentKeyName(const QByteArray& method, const QString& path, const std:
 
 ActionKey ApiClient::unsettledKey(const Write& w) {
     const QString name = contentKeyName(w.method, w.path, w.body, w.key);
-    // A read of the resource answered after a lost answer settles it too.
-    return name.isEmpty() ? ActionKey() : ActionKey::kept(name, kUnsettledKeyMaxAgeSecs, {w.path});
+    if (name.isEmpty())
+        return {};
+    // A creation shows in its collection, read whole, and in the lists the
+    // caller names; any other write changes the resource of its path.
+    if (w.method == "POST")
+        return ActionKey::kept(name, kUnsettledKeyMaxAgeSecs, QStringList{w.path} + w.listedIn);
+    return ActionKey::kept(name, kUnsettledKeyMaxAgeSecs, w.listedIn, w.path);
 }
 
 QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::chrono::milliseconds timeout,
@@ -421,14 +431,15 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     // Named before the await, and kept to its end (see run).
     const QUrl url = _uri(w.path);
     const RequestSender send = withIdempotencyKey(sender(w.method, w.body), key);
-    const quint64 started = ActionKey::exchangeStarting();
     std::exception_ptr failure;
     try {
         const QJsonValue answer = co_await run(url, send, renewable, timeout, std::move(cancel));
         unsettled.settle();
         // An earlier uncertain write of the resource is behind the user now:
-        // the same content written again is a new action.
-        ActionKey::outcomeSeen(w.path, started);
+        // the same content written again is a new action. Another record
+        // created in a collection shows nothing of an earlier creation.
+        if (w.method != "POST")
+            ActionKey::written(w.path);
         co_return answer;
     } catch (const UncertainWrite&) {
         failure = std::current_exception();

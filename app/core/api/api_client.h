@@ -67,6 +67,10 @@ public:
     QCoro::Task<QJsonValue> post(QString path, std::optional<QJsonObject> body = std::nullopt,
                                  std::chrono::milliseconds timeout = kDefaultTimeout,
                                  QString idempotencyKey = {}, Cancellation cancel = {});
+    // A POST that creates a record which the reads of `listedIn` list too
+    // (paths, "<path>?<query>" for a filtered list): besides its collection,
+    // their answer shows whether a creation whose answer was lost is there.
+    QCoro::Task<QJsonValue> create(QString path, QJsonObject body, QStringList listedIn);
     QCoro::Task<QJsonValue> put(QString path, QJsonObject body, QString idempotencyKey = {});
     QCoro::Task<QJsonValue> patch(QString path, std::optional<QJsonObject> body = std::nullopt,
                                   Cancellation cancel = {}, QString idempotencyKey = {});
@@ -131,18 +135,20 @@ private:
         QByteArray method;
         QString path;
         std::optional<QJsonObject> body;
-        QString key; // the caller's; empty: the client's own
+        QString key;               // the caller's; empty: the client's own
+        QStringList listedIn = {}; // a creation's: the reads that list it, besides its collection's
     };
     // Sends a write with its key. A write sent without an answer throws
     // UncertainWrite (a NetworkException), never a plain network failure.
     QCoro::Task<QJsonValue> write(const Write& w, bool renewable, std::chrono::milliseconds timeout,
                                   Cancellation cancel = {});
     // The key kept for a write the caller does not key itself, while the
-    // outcome of an earlier sending of the same write is unknown: until an
-    // answered write of the same resource (its path, or one holding it or held
-    // by it), or a read of it answered after that sending, shows the user
-    // where it stands. A key a write in flight holds is
-    // its own: the same write sent meanwhile gets another.
+    // outcome of an earlier sending of the same write is unknown: until what
+    // shows the user where it stands (ActionKey::kept): for a creation, a read
+    // of its collection, whole, or of a list it names, answered after that
+    // sending; for any other write, such a read of its resource or of a list
+    // holding it, or an answered write of the resource. A key a write in
+    // flight holds is its own: the same write sent meanwhile gets another.
     static ActionKey unsettledKey(const Write& w);
     // How long such a key is sent again: a retry comes within minutes; the
     // same write made on purpose later is another one.

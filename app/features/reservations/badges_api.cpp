@@ -32,7 +32,8 @@ QJsonObject BadgesApi::creationBody(const QString& reservationId, const Creation
 
 QCoro::Task<BadgesApi::Created> BadgesApi::creer(QString reservationId, Creation creation) {
     const QJsonValue answer =
-        co_await m_client.post(u"/event/qr/badge"_s, creationBody(reservationId, creation));
+        co_await m_client.create(u"/event/qr/badge"_s, creationBody(reservationId, creation),
+                                 {u"/event/qr/badges/"_s + pathSegment(reservationId)});
     if (!answer.isObject())
         throw FormatError(u"La réponse de création du badge n'est pas un objet"_s);
     const QJsonObject object = answer.toObject();

@@ -36,7 +36,7 @@ public:
         QJsonObject badge;
         bool badgeIsObject = false; // "badge" was a JSON object (else `badge` is empty)
     };
-    // POST "/event/qr/badge". An answer that is not an object, or a "qrImage"
+    // POST "/event/qr/badge", listed by lister(). An answer that is not an object, or a "qrImage"
     // that is not text, is a FormatError.
     QCoro::Task<Created> creer(QString reservationId, Creation creation);
 

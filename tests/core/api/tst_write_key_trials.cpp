@@ -6,32 +6,26 @@
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_start.h"
-#include "features/commande_table/presentation/menu_commandes_screen.h"
-#include "features/evenement/gate_checkin.h"
 #include "features/profile/sign_out.h"
 #include "features/reservations/badges_api.h"
 #include "platform/connectivity.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
-#include "support/fake_menu.h"
 #include "support/fake_reservations.h"
-#include "support/screen_probe.h"
 #include "support/test_wait.h"
 #include "support/write_faults.h"
 
-#include <QAbstractButton>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QPointer>
 #include <QTest>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using testenv::await;
 
-// Schedules around a write's key that the key's rules do not cover: whose
-// session sends a creation kept on the device, which reads settle a key, and
-// which account a key is made under.
+// Schedules around a write's key: whose session sends a creation kept on the
+// device, and what settles a key (shows the user its write's outcome).
 class TstWriteKeyTrials : public QObject {
     Q_OBJECT
 
@@ -54,6 +48,19 @@ class TstWriteKeyTrials : public QObject {
     }
     std::shared_ptr<OfflineQueueNotifier> queue() {
         return providers().read(pendingWritesProvider.notifier());
+    }
+    int named(const char* path, const QString& field, const QString& value) {
+        int n = 0;
+        for (const QJsonValue& v : f.backend().collection(path))
+            if (v.toObject().value(field).toString() == value)
+                ++n;
+        return n;
+    }
+    QList<QByteArray> keysOf(const char* path, const QByteArray& method) {
+        QList<QByteArray> keys;
+        for (const FakeRequest& r : f.backend().requestsTo(path, method))
+            keys << r.header("Idempotency-Key");
+        return keys;
     }
     void setOffline(bool offline) {
         f.env.connectivity->setOffline(offline);
@@ -89,10 +96,240 @@ private slots:
         reservations.reset();
     }
 
+    // Awa's creation is under way (its answer slow) when she signs out; Bob
+    // signs in on the device. Her creation, cut by the sign-out, must wait
+    // with her values, never in the store Bob's session takes as its own.
+    void aCreationCutBySignOutIsNeverSentUnderTheNextAccount() {
+        write_faults::begin(f.backend(), u"signout"_s); // Awa's session, by name
+        f.backend().delayNext(1500, kReservations);
+        QCoro::Task<offline_queue::SendResult> sending =
+            offline_queue::sendOrQueue(providers(), QString::fromLatin1(kReservations),
+                                       reservation(u"Baptême"_s), u"Réservation Baptême"_s, u"reservation"_s);
+        QTRY_COMPARE(f.backend().count(kReservations, "POST"), 1);
+        await(sign_out::signOut());
+        try {
+            await(std::move(sending));
+        } catch (...) {
+        }
+
+        const FakeBackend::Tokens bob = f.backend().issueTokens(u"bob"_s);
+        await(session::openSession(u"bob@ex.ci"_s, bob.access, bob.refresh));
+        await(queue()->synchroniser());
+        QTest::qWait(200); // the sign-in's own replay, started without waiting
+        for (const FakeRequest& post : f.backend().requestsTo(kReservations, "POST"))
+            QVERIFY2(post.bearer() != bob.access, "Awa's reservation sent under Bob's session");
+        QVERIFY2(await(queue()->future()).isEmpty(), "Awa's reservation waits in Bob's queue");
+    }
+
+    // A creation the client keys itself (a space) loses its answer; before the
+    // user's retry, this device reads or writes ANOTHER record of the same
+    // collection, a filtered list the new record is not in, or the list
+    // under another user's session. None of them shows this account's
+    // creation, yet each settles its key: the retry is carried out
+    // as a new creation, and the space exists twice.
+    void aCreationsKeyOutlivesWhatDoesNotShowIt_data() {
+        QTest::addColumn<QString>("between");
+        QTest::newRow("autre fiche lue") << "readOther";
+        QTest::newRow("liste filtrée sans elle") << "readFiltered";
+        QTest::newRow("autre fiche modifiée") << "patchOther";
+        QTest::newRow("autre fiche supprimée") << "deleteOther";
+        // The list read while viewing another user shows that user's spaces.
+        QTest::newRow("lue sous Voir comme") << "readWhileViewing";
+    }
+    void aCreationsKeyOutlivesWhatDoesNotShowIt() {
+        QFETCH(QString, between);
+        f.backend().setCollection(
+            kEspaces, QJsonArray{QJsonObject{{"id", "e1"}, {"nom", "Jardin"}, {"type", "JARDIN"}}});
+        const QJsonObject salle{{"nom", "Salle B"}, {"type", "SALLE"}};
+        lose(kEspaces, "POST");
+        QVERIFY(uncertainWrite(attempt(apiClient().post(QString::fromLatin1(kEspaces), salle))));
+        QCOMPARE(named(kEspaces, "nom", "Salle B"), 1);
+
+        if (between == "readOther")
+            await(apiClient().get(u"/event/espaces/e1"_s));
+        if (between == "readFiltered")
+            QCOMPARE(await(apiClient().get(QString::fromLatin1(kEspaces), {{u"type"_s, u"JARDIN"_s}}))
+                         .toArray()
+                         .size(),
+                     1);
+        if (between == "patchOther")
+            await(apiClient().patch(u"/event/espaces/e1"_s, QJsonObject{{"nom", "Grand jardin"}}));
+        if (between == "deleteOther")
+            await(apiClient().del(u"/event/espaces/e1"_s));
+        if (between == "readWhileViewing") {
+            const FakeBackend::Tokens viewed = f.backend().issueTokens(u"user-x"_s);
+            await(ImpersonationNotifier::instance().start(viewed.access, u"Awa Koné"_s));
+            await(apiClient().get(QString::fromLatin1(kEspaces)));
+            await(ImpersonationNotifier::instance().stop());
+        }
+
+        QVERIFY(!attempt(apiClient().post(QString::fromLatin1(kEspaces), salle)));
+        const QList<QByteArray> keys = keysOf(kEspaces, "POST");
+        QCOMPARE(keys.size(), 2);
+        QCOMPARE(keys[1], keys[0]);
+        QCOMPARE(named(kEspaces, "nom", "Salle B"), 1);
+    }
+
+    // A write whose answer was lost (a creation, an update, a deletion of a
+    // space) × what this device does before the same write again × whether
+    // that shows the user the write's outcome (`settles`: the next sending
+    // is a new action, with a new key; else the same key, replayed). A
+    // creation names the filtered list of its type as showing it
+    // (ApiClient::create). After a lost creation the new record's id is not
+    // known: no read of a record of the collection can be told from a
+    // sibling's. A deleted record's read is refused (404), as is any other
+    // write of it: no answer shows the deletion there.
+    void whatSettlesAKey_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("settles");
+        enum Cell { Keeps, Settles, None };
+        struct Row {
+            const char* then;
+            const char* label;
+            Cell creation, update, deletion;
+        };
+        const QList<Row> rows{
+            {"readSame", "la fiche elle-même lue", None, Settles, Keeps},
+            {"readSibling", "une autre fiche lue", Keeps, Keeps, Keeps},
+            {"readList", "la liste entière lue", Settles, Settles, Settles},
+            {"readFiltered", "une liste filtrée lue", Keeps, Keeps, Keeps},
+            {"readDeclared", "la liste filtrée qu'elle nomme lue", Settles, None, None},
+            {"readViewing", "la liste lue sous Voir comme", Keeps, Keeps, Keeps},
+            {"writeSame", "la fiche modifiée", None, Settles, None},
+            {"writeSibling", "une autre fiche modifiée", Keeps, Keeps, Keeps},
+            {"createSibling", "une autre fiche créée", Keeps, Keeps, Keeps},
+        };
+        for (const Row& row : rows) {
+            const QList<std::tuple<const char*, QByteArray, Cell>> cells{
+                {"création", "POST", row.creation},
+                {"modification", "PATCH", row.update},
+                {"suppression", "DELETE", row.deletion}};
+            for (const auto& [kind, method, cell] : cells)
+                if (cell != None)
+                    QTest::addRow("%s / %s", kind, row.label)
+                        << method << QString::fromLatin1(row.then) << (cell == Settles);
+        }
+    }
+    void whatSettlesAKey() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, then);
+        QFETCH(bool, settles);
+        f.backend().setCollection(
+            kEspaces, QJsonArray{QJsonObject{{"id", "e1"}, {"nom", "Jardin"}, {"type", "JARDIN"}},
+                                 QJsonObject{{"id", "e2"}, {"nom", "Salle A"}, {"type", "SALLE"}}});
+        const QString list = QString::fromLatin1(kEspaces);
+        // The record an update or a deletion writes; a creation's is made by the backend.
+        const QString record = list + u"/e2"_s;
+        const QString sibling = list + u"/e1"_s;
+        auto again = [&] {
+            if (method == "POST")
+                return apiClient().create(list, QJsonObject{{"nom", "Salle B"}, {"type", "SALLE"}},
+                                          {list + u"?type=SALLE"_s});
+            if (method == "PATCH")
+                return apiClient().patch(record, QJsonObject{{"nom", "Salle A2"}});
+            return apiClient().del(record);
+        };
+        lose("/event/espaces", method);
+        QVERIFY(uncertainWrite(attempt(again())));
+
+        if (then == "readSame")
+            attempt(apiClient().get(record)); // refused once deleted
+        if (then == "readSibling")
+            await(apiClient().get(sibling));
+        if (then == "readList")
+            await(apiClient().get(list));
+        if (then == "readFiltered") // the list of another type for a creation, of its own for an update
+            await(apiClient().get(list, {{u"type"_s, method == "POST" ? u"JARDIN"_s : u"SALLE"_s}}));
+        if (then == "readDeclared")
+            await(apiClient().get(list, {{u"type"_s, u"SALLE"_s}}));
+        if (then == "readViewing") {
+            const FakeBackend::Tokens viewed = f.backend().issueTokens(u"user-x"_s);
+            await(ImpersonationNotifier::instance().start(viewed.access, u"Awa Koné"_s));
+            await(apiClient().get(list));
+            await(ImpersonationNotifier::instance().stop());
+        }
+        if (then == "writeSame")
+            await(apiClient().patch(record, QJsonObject{{"nom", "Salle A3"}}));
+        if (then == "writeSibling")
+            await(apiClient().patch(sibling, QJsonObject{{"nom", "Grand jardin"}}));
+        if (then == "createSibling")
+            await(apiClient().post(list, QJsonObject{{"nom", "Salle C"}, {"type", "SALLE"}}));
+
+        attempt(again()); // a deletion settled is answered 404: the record is gone
+        // The first sending and the last: another write between them is another action's.
+        const QList<FakeRequest> sent = f.backend().requestsTo(method == "POST" ? list : record, method);
+        QVERIFY(sent.size() >= 2);
+        QCOMPARE(sent.last().header("Idempotency-Key") != sent.first().header("Idempotency-Key"), settles);
+        if (method == "POST")
+            QCOMPARE(named(kEspaces, "nom", "Salle B"), settles ? 2 : 1);
+    }
+
+    // The same on the guests' badges: a badge for Awa whose answer was lost;
+    // the organiser revokes another guest's badge (answered), then creates
+    // Awa's again. Two valid badges for one guest: two entries at the gate.
+    void aBadgeRetriedAfterRevokingAnotherIsMadeOnce() {
+        f.backend().setCollection("/event/qr/badges", QJsonArray{QJsonObject{{"id", "b-old"},
+                                                                             {"reservationId", "r1"},
+                                                                             {"nomInvite", "Koffi"},
+                                                                             {"typeBadge", "STANDARD"},
+                                                                             {"statut", "ACTIF"}}});
+        BadgesApi api(apiClient());
+        const BadgesApi::Creation awa{u"Awa Koné"_s, u"0701020304"_s, u"VIP"_s, {}};
+        lose("/event/qr/badge", "POST");
+        QVERIFY_THROWS_EXCEPTION(UncertainWrite, await(api.creer(u"r1"_s, awa)));
+        await(api.revoquer(u"b-old"_s));
+        await(api.creer(u"r1"_s, awa));
+        QCOMPARE(named("/event/qr/badges", "nomInvite", "Awa Koné"), 1);
+    }
+
+    // The reverse: a badge "Invité" VIP whose answer was lost; the tab reads
+    // the reservation's badges and shows it. The organiser then makes a
+    // second "Invité" VIP badge on purpose (another guest): its key is still
+    // the first one's (the badges' list is not on the creation's path), so
+    // the backend answers the first badge again, the tab shows its QR as the
+    // new one, and the second guest has no badge.
+    void aSecondBadgeAfterTheFirstIsSeenListedIsMade() {
+        BadgesApi api(apiClient());
+        const BadgesApi::Creation guest{u"Invité"_s, {}, u"VIP"_s, {}};
+        lose("/event/qr/badge", "POST");
+        QVERIFY_THROWS_EXCEPTION(UncertainWrite, await(api.creer(u"r1"_s, guest)));
+        QCOMPARE(await(api.lister(u"r1"_s)).size(), 1); // shown in the tab
+        const BadgesApi::Created second = await(api.creer(u"r1"_s, guest));
+        QCOMPARE(named("/event/qr/badges", "nomInvite", "Invité"), 2);
+        QVERIFY(second.badge.value("codeQr").toString() != u"TAVIK-B-1"_s);
+    }
+
+    // Two writes of one promotion from this device: "active": false under
+    // way (carried out, its answer slow and then lost), "active": true sent
+    // meanwhile and answered. The user sets it off again: the first write's
+    // key is still kept (the answered write came before the loss was known),
+    // so the backend answers the first write again, changes nothing, and
+    // the promotion the user was told is off stays on.
+    void aWriteRetriedAfterAnotherOfTheSameResourceIsCarriedOut() {
+        const char* promo = "/host/promotions/p1";
+        f.backend().setCollection(
+            "/host/promotions",
+            QJsonArray{QJsonObject{{"id", "p1"}, {"titre", "Happy hour"}, {"active", true}}});
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::LoseAnswer,
+                            .delayMs = 500,
+                            .pathContains = promo,
+                            .method = "PATCH"});
+        QCoro::Task<QJsonValue> off =
+            apiClient().patch(QString::fromLatin1(promo), QJsonObject{{"active", false}});
+        QTRY_COMPARE(f.backend().count(promo, "PATCH"), 1);
+        await(apiClient().patch(QString::fromLatin1(promo), QJsonObject{{"active", true}}));
+        QVERIFY(uncertainWrite(attempt(std::move(off))));
+        QCOMPARE(f.backend().collection("/host/promotions")[0].toObject()["active"].toBool(), true);
+
+        QVERIFY(!attempt(apiClient().patch(QString::fromLatin1(promo), QJsonObject{{"active", false}})));
+        QCOMPARE(f.backend().collection("/host/promotions")[0].toObject()["active"].toBool(), false);
+    }
+
     // An administrator views a user ("Voir comme") and creates a reservation
     // for that user; it waits on the device (offline, or its answer lost).
-    // The view stops and the queue is replayed: the creation goes out under
-    // the administrator's own session, into the administrator's account.
+    // The view stops and the queue is replayed: the creation never goes out
+    // under the administrator's own session.
     void aCreationMadeWhileViewingIsNeverSentUnderTheAdministrator_data() {
         QTest::addColumn<QString>("fault");
         QTest::newRow("hors ligne") << "offline";
@@ -118,31 +355,6 @@ private slots:
         await(queue()->synchroniser());
         for (const FakeRequest& post : f.backend().requestsTo(kReservations, "POST"))
             QCOMPARE(post.bearer(), viewed.access);
-    }
-
-    // Awa's creation is under way (its answer slow) when she signs out; Bob
-    // signs in on the device. Her creation, cut by the sign-out, must wait
-    // with her values, never in the store Bob's session takes as its own.
-    void aCreationCutBySignOutIsNeverSentUnderTheNextAccount() {
-        write_faults::begin(f.backend(), u"signout"_s); // Awa's session, by name
-        f.backend().delayNext(1500, kReservations);
-        QCoro::Task<offline_queue::SendResult> sending =
-            offline_queue::sendOrQueue(providers(), QString::fromLatin1(kReservations),
-                                       reservation(u"Baptême"_s), u"Réservation Baptême"_s, u"reservation"_s);
-        QTRY_COMPARE(f.backend().count(kReservations, "POST"), 1);
-        await(sign_out::signOut());
-        try {
-            await(std::move(sending));
-        } catch (...) {
-        }
-
-        const FakeBackend::Tokens bob = f.backend().issueTokens(u"bob"_s);
-        await(session::openSession(u"bob@ex.ci"_s, bob.access, bob.refresh));
-        await(queue()->synchroniser());
-        QTest::qWait(200); // the sign-in's own replay, started without waiting
-        for (const FakeRequest& post : f.backend().requestsTo(kReservations, "POST"))
-            QVERIFY2(post.bearer() != bob.access, "Awa's reservation sent under Bob's session");
-        QVERIFY2(await(queue()->future()).isEmpty(), "Awa's reservation waits in Bob's queue");
     }
 
     // Two viewed users of the same name: a key made while viewing the first is

@@ -132,8 +132,9 @@ private slots:
     }
 
     // A write whose answer was lost, then another write of the resource
-    // answered, then the first one's content written again: the user has seen
-    // where the resource stands, so it is a new action, carried out.
+    // answered (the creation found in its list, then deleted), then the first
+    // one's content written again: the user has seen where the resource
+    // stands, so it is a new action, carried out.
     void aLaterActionOfTheSameContentLands_data() {
         QTest::addColumn<QByteArray>("between");
         QTest::newRow("PATCH false, PATCH true, PATCH false") << QByteArray("PATCH");
@@ -151,7 +152,8 @@ private slots:
         if (toggle) {
             await(apiClient().patch(path, QJsonObject{{"actif", true}}));
         } else {
-            const QJsonArray all = backend->collection(kEspaces);
+            // Found in the list (which shows the creation), then deleted.
+            const QJsonArray all = await(apiClient().get(kEspaces)).toArray();
             await(apiClient().del(kEspaces + QLatin1Char('/') +
                                   all.last().toObject().value("id").toVariant().toString()));
         }
@@ -307,23 +309,26 @@ private slots:
     }
 
     // A key of a write whose outcome an earlier run never learnt, left on the
-    // device, as this version stores it (its path after the key) or as earlier
-    // ones did (the path in its name only): the same write sent again carries
-    // it; an answered write or read of its resource drops it, so that the
-    // same content written again is a new action.
+    // device, as this version stores it (what shows its outcome after the
+    // key: the resource it updates) or as earlier ones did (its path after the
+    // key, or in its name only): the same write sent again carries it; an
+    // answered write of its resource or a read of its collection drops it, so
+    // that the same content written again is a new action.
     void aKeyLeftByAnEarlierRun_data() {
-        QTest::addColumn<bool>("withPath");
+        QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("then");
-        for (const bool withPath : {true, false}) {
-            const char* form =
-                withPath ? "stockée avec son chemin" : "stockée sans chemin (version antérieure)";
-            QTest::addRow("%s, la même écriture", form) << withPath << "same";
-            QTest::addRow("%s, une écriture répondue", form) << withPath << "write";
-            QTest::addRow("%s, une lecture répondue", form) << withPath << "read";
+        const QList<std::pair<const char*, const char*>> forms{
+            {"current", "stockée avec ce qui la montre"},
+            {"withPath", "stockée avec son chemin (version antérieure)"},
+            {"bare", "stockée sans chemin (version antérieure)"}};
+        for (const auto& [form, label] : forms) {
+            QTest::addRow("%s, la même écriture", label) << QString::fromLatin1(form) << "same";
+            QTest::addRow("%s, une écriture répondue", label) << QString::fromLatin1(form) << "write";
+            QTest::addRow("%s, une lecture répondue", label) << QString::fromLatin1(form) << "read";
         }
     }
     void aKeyLeftByAnEarlierRun() {
-        QFETCH(bool, withPath);
+        QFETCH(QString, form);
         QFETCH(QString, then);
         // The key the client keeps for write("PATCH"), under no viewed account.
         const QString path = kEspaces + QStringLiteral("/1");
@@ -333,13 +338,17 @@ private slots:
                 .arg(QCryptographicHash::hash(patch, QCryptographicHash::Sha1).toHex(), path);
         const QString digest = QCryptographicHash::hash("\n", QCryptographicHash::Sha1).toHex();
         const QString now = QString::number(QDateTime::currentSecsSinceEpoch());
-        platform::preferences().setString(left, QStringList{"cle-laissee", digest, now}.join(' ') +
-                                                    (withPath ? ' ' + path : QString()));
+        QStringList stored{"cle-laissee", digest, now};
+        if (form == "current")
+            stored << QString() << QString() << path; // no list named, the account's own, updating `path`
+        if (form == "withPath")
+            stored << path;
+        platform::preferences().setString(left, stored.join(' '));
         const QString other = QStringLiteral("cle_action/ecriture/4567 /event/produits");
         platform::preferences().setString(other, QStringLiteral("cle-autre abc %1").arg(now));
 
         if (then == "write")
-            await(apiClient().post(kEspaces, QJsonObject{{"nom", "Salle B"}}));
+            await(apiClient().patch(path, QJsonObject{{"nom", "Salle E"}}));
         if (then == "read")
             await(apiClient().get(kEspaces));
         QCOMPARE(platform::preferences().contains(left), then == "same");
