@@ -190,11 +190,11 @@ namespace offline_queue {
 QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
                                     std::optional<QJsonObject> body, QString label, QString kind) {
     // Signed out, the write would be kept for no account: refused, as the till's store does.
-    session::requireAccount();
+    session::requireSignedIn();
     // The session's owner, its account and the account it views: the write
     // is sent and kept for it alone, whatever session comes next.
     const std::optional<WriteOwner> owner = co_await sessionOwner();
-    session::requireAccount();
+    session::requireSignedIn();
     // Made first: its id goes with the first attempt too, so that a write that
     // reached the backend without an answer is not applied again on the replay.
     PendingWrite write =

@@ -248,9 +248,13 @@ ViewingError::ViewingError()
     : std::runtime_error(
           QStringLiteral("lecture seule pendant « Voir comme » : rien n'est enregistré").toStdString()) {}
 
-void requireAccount() {
+void requireSignedIn() {
     if (noAccount())
         throw NoAccountError();
+}
+
+void requireAccount() {
+    requireSignedIn();
     if (viewingAs())
         throw ViewingError();
 }

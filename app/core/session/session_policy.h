@@ -102,6 +102,9 @@ public:
 // another user is viewed: what the user records is the signed-in account's
 // alone, and is only ever sent under that account's own session.
 void requireAccount();
+// Throws NoAccountError while no account is signed in: for what is kept for
+// its own session, "Voir comme" included, and sent only under it (the offline queue).
+void requireSignedIn();
 
 // Whether the device holds the lists of an ended session, waiting for its next start.
 bool deviceListsHeld();
