@@ -1,5 +1,6 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "demo_accounts.h"
 #include "demo_payout.h"
@@ -226,7 +227,7 @@ private slots:
         ListView* toReceive = mine->list(DepositsPage::Section::ToReceive);
         QTRY_VERIFY(toReceive->count() > 0 && !toReceive->paintedRow(0).isEmpty());
         QCOMPARE(toReceive->paintedRow(0).value("details").text.section(" · ", 0, 0),
-                 QStringLiteral("RES-2041"));
+                 isolated(QStringLiteral("RES-2041")));
         QCOMPARE(f.spaced(toReceive->paintedRow(0).value("montant").text), QStringLiteral("142 500 FCFA"));
         QCOMPARE(f.spaced(toReceive->paintedRow(0).value("commission").text),
                  QStringLiteral("Acompte 150 000 FCFA − commission 7 500 FCFA"));

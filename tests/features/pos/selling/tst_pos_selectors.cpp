@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_waits.h"
 #include "features/pos/selling/client_selector_sheet.h"
@@ -297,12 +298,12 @@ private slots:
         QTest::newRow("full") << QJsonObject{{u"id"_s, u"r1"_s},
                                              {u"reference"_s, u"RES-1"_s},
                                              {u"client"_s, QJsonObject{{u"nom"_s, u"Awa"_s}}}}
-                              << u"RES-1 — Awa"_s << u"r1"_s;
+                              << isolated(u"RES-1"_s) + u" — "_s + isolated(u"Awa"_s) << u"r1"_s;
         QTest::newRow("no reference")
-            << QJsonObject{{u"id"_s, 12}, {u"client"_s, QJsonObject{{u"nom"_s, u"Awa"_s}}}} << u" — Awa"_s
-            << u"12"_s;
+            << QJsonObject{{u"id"_s, 12}, {u"client"_s, QJsonObject{{u"nom"_s, u"Awa"_s}}}}
+            << u" — "_s + isolated(u"Awa"_s) << u"12"_s;
         QTest::newRow("no client") << QJsonObject{{u"id"_s, u"r3"_s}, {u"reference"_s, u"RES-3"_s}}
-                                   << u"RES-3 — "_s << u"r3"_s;
+                                   << isolated(u"RES-3"_s) + u" — "_s << u"r3"_s;
     }
     void reservationLabels() {
         QFETCH(QJsonObject, record);
@@ -329,7 +330,7 @@ private slots:
         clickRow(list, 0);
         QTRY_COMPARE(s->_t().reservationId, std::optional(u"r1"_s));
         auto* title = s->findChild<QLabel*>(u"titreReservation"_s);
-        QCOMPARE(title->text(), u"📋 RES-1 — "_s + kHostile);
+        QCOMPARE(title->text(), u"📋 "_s + isolated(u"RES-1"_s) + u" — "_s + isolated(kHostile));
         QCOMPARE(title->textFormat(), Qt::PlainText);
         QVERIFY(title->isVisibleTo(s));
         s->_addTicket();
