@@ -489,7 +489,8 @@ private slots:
                          qPrintable(u"%1: %2 px given, %3 needed"_s.arg(name).arg(box.height()).arg(needed)));
                 QVERIFY(card->rect().contains(QRect(label->mapTo(card, QPoint()), label->size())));
             }
-            QVERIFY(card->parentWidget()->rect().contains(card->geometry()));
+            // Placed once its slide is over (slower under load).
+            QTRY_VERIFY(card->parentWidget()->rect().contains(card->geometry()));
             if (!dir.isEmpty())
                 card->grab().save(u"%1/gate_card_%2x%3_%4.png"_s.arg(dir)
                                       .arg(size.width())
