@@ -1,0 +1,172 @@
+#include "detail_fixture.h"
+#include "support/posted_events.h"
+#include "support/screen_probe.h"
+#include "support/write_faults.h"
+
+#include "core/api/api_client.h"
+#include "features/reservations/reservation_detail.h"
+#include "features/reservations/reservations_api.h"
+
+#include <QLineEdit>
+
+// A payment whose answer was lost, then a read of the reservations' list (the
+// list screen, filtered or a page of it) that does not hold the reservation:
+// that read shows nothing of the payment, yet it drops the payment's key. The
+// reservation opened again from its last good copy (the backend out of reach
+// for that read) does not list it either, and the same payment typed again goes
+// as a new one under a new key: the backend records it twice.
+class TstPaiementListeRelue : public QObject {
+    Q_OBJECT
+
+    DetailFixture f;
+    ReservationDetailScreen* screen = nullptr;
+
+    _PaiementsTab* openTab() {
+        screen = f.openDetail();
+        if (!testenv::waitFor([this] { return DetailFixture::loaded(screen); }))
+            return nullptr;
+        screen->view()->tabBar()->setCurrentIndex(1);
+        testenv::runPosted();
+        return screen->view()->paiements();
+    }
+    static void pay(_PaiementsTab* tab) {
+        tab->findChild<QLineEdit*>("libelle")->setText("Acompte");
+        tab->findChild<QLineEdit*>("montant")->setText("100000");
+        QTest::mouseClick(tab->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
+    }
+    int ours() const {
+        int n = 0;
+        for (const QJsonValue& t : f.backend().collection("/event/finance/transactions"))
+            n += t["libelle"].toString() == "Acompte";
+        return n;
+    }
+    QList<QByteArray> keysSent() const {
+        QList<QByteArray> keys;
+        for (const FakeRequest& post : f.backend().requestsTo("/event/finance/transactions", "POST"))
+            keys << post.header("Idempotency-Key");
+        return keys;
+    }
+    void failReservationReads(int count) {
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
+                            .response = FakeResponse::error(503, "Service indisponible"),
+                            .pathContains = "/event/reservations/r1",
+                            .method = "GET",
+                            .count = count});
+    }
+
+    // The payment lands, its answer is lost; the read-back and the tab's own
+    // reload after the uncertain message cannot reach the reservation.
+    bool payLost(_PaiementsTab* tab) {
+        const int reads = f.backend().count("/event/reservations/r1", "GET");
+        f.backend().loseAnswerNext("/event/finance/transactions");
+        failReservationReads(2);
+        pay(tab);
+        const bool said =
+            testenv::waitFor([] { return testenv::shownSnack() == write_faults::kUncertain; }) &&
+            testenv::waitFor([&] {
+                return f.backend().count("/event/reservations/r1", "GET") == reads + 2 && !tab->isBusy();
+            });
+        testenv::runPosted();
+        return said && ours() == 1;
+    }
+
+private slots:
+    void cleanup() { f.stop(); }
+
+    // then: what happens between the uncertain message and the payment typed
+    // again, besides the list read ("" : nothing; "restart": the program is
+    // stopped and started again).
+    void theListReadDoesNotMakeThePaymentTwice_data() {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("statut"); // the list's filter; empty: a page without r1; "-": no list read
+        QTest::newRow("liste filtrée") << ""
+                                       << "CONFIRME";
+        QTest::newRow("page sans la réservation") << ""
+                                                  << "";
+        QTest::newRow("redémarrage, liste filtrée") << "restart"
+                                                    << "CONFIRME";
+        // Without the list's read the same key goes again: one payment.
+        QTest::newRow("sans la liste") << ""
+                                       << "-";
+        QTest::newRow("redémarrage, sans la liste") << "restart"
+                                                    << "-";
+    }
+    void theListReadDoesNotMakeThePaymentTwice() {
+        QFETCH(QString, then);
+        QFETCH(QString, statut);
+        f.start();
+        _PaiementsTab* tab = openTab();
+        QVERIFY(tab);
+        const int shownBefore = int(tab->transactions().size());
+        QVERIFY(payLost(tab));
+        QCOMPARE(int(tab->transactions().size()), shownBefore);
+
+        // The user leaves the reservation for the list.
+        f.nav()->pop();
+        testenv::runPosted();
+        if (then == "restart") {
+            f.closeWindow();
+            f.restartProviders();
+            f.nav()->show();
+        }
+        if (statut.isEmpty())
+            f.backend().answerNext(FakeResponse::json(QJsonArray{}), "/event/reservations", 1);
+        if (statut != "-")
+            testenv::await(ReservationsApi(apiClient())
+                               .lister(statut.isEmpty() ? std::nullopt : std::optional<QString>(statut)));
+
+        // Back to the reservation while the backend cannot be reached for it:
+        // the last good copy, without the payment.
+        failReservationReads(1);
+        tab = openTab();
+        QVERIFY(tab);
+        QCOMPARE(int(tab->transactions().size()), shownBefore);
+
+        // The same payment typed again: the one the backend holds is that payment.
+        if (SnackBar* shown = SnackBar::current())
+            delete shown;
+        pay(tab);
+        QTRY_VERIFY(!testenv::shownSnack().isEmpty());
+        QTRY_VERIFY(!tab->isBusy());
+        QCOMPARE(ours(), 1);
+        const QList<QByteArray> keys = keysSent();
+        QVERIFY(keys.size() >= 2);
+        QCOMPARE(keys.last(), keys.first());
+    }
+
+    // A payment whose answer was lost, then another payment of the same
+    // reservation (the caution, paid meanwhile) recorded and answered, then
+    // the first typed again: the reservation keeps one key, and the second
+    // payment took its place, so the first goes again under a new key.
+    void anotherPaymentBetweenKeepsTheFirstOnce() {
+        f.start();
+        _PaiementsTab* tab = openTab();
+        QVERIFY(tab);
+        const int readsBefore = f.backend().count("/event/reservations/r1", "GET");
+        QVERIFY(payLost(tab));
+
+        // The caution, answered; the tab's reload after it cannot reach the
+        // reservation.
+        if (SnackBar* shown = SnackBar::current())
+            delete shown;
+        failReservationReads(1);
+        tab->findChild<QLineEdit*>("libelle")->setText("Caution");
+        tab->findChild<QLineEdit*>("montant")->setText("50000");
+        QTest::mouseClick(tab->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
+        QTRY_COMPARE(testenv::shownSnack(), QStringLiteral("Paiement enregistré"));
+        QTRY_VERIFY(!tab->isBusy());
+        QTRY_COMPARE(f.backend().count("/event/reservations/r1", "GET"), readsBefore + 3);
+        testenv::runPosted();
+
+        // The first payment, typed again.
+        if (SnackBar* shown = SnackBar::current())
+            delete shown;
+        pay(tab);
+        QTRY_VERIFY(!testenv::shownSnack().isEmpty());
+        QTRY_VERIFY(!tab->isBusy());
+        QCOMPARE(ours(), 1);
+    }
+};
+
+QTEST_MAIN(TstPaiementListeRelue)
+#include "tst_paiement_liste_relue.moc"
