@@ -22,6 +22,14 @@ class TstConversionAutreAppareil : public QObject {
         return {};
     }
 
+    DevisDetailScreen* open(const Devis& d) {
+        auto* screen = new DevisDetailScreen(d.id);
+        f.nav()->push(new QWidget);
+        f.nav()->push(screen);
+        testenv::waitFor([screen] { return screen->devis().has_value(); });
+        return screen;
+    }
+
 private slots:
     void init() { f.start(); }
     void cleanup() { f.stop(); }
@@ -29,10 +37,8 @@ private slots:
     void anotherDevicesReservationIsNotThisConversion() {
         const Devis d = DevisFixture::wedding(DevisStatut::signe);
         f.storeDevis({d});
-        auto* screen = new DevisDetailScreen(d.id);
-        f.nav()->push(new QWidget);
-        f.nav()->push(screen);
-        QTRY_VERIFY(screen->devis());
+        DevisDetailScreen* screen = open(d);
+        QVERIFY(screen->devis());
         const qsizetype before = f.backend().collection("/event/reservations").size();
 
         // The read before the first sending is carried out, its answer held.
@@ -73,6 +79,55 @@ private slots:
         QVERIFY2(!testenv::shownSnack().startsWith(u"Réservation créée"_s),
                  qPrintable(testenv::shownSnack()));
         QVERIFY(stored(d.id).statut != DevisStatut::converti);
+    }
+    // Held: the read before the first sending fails, nothing is sent.
+    void aFailedFirstReadSendsNothing() {
+        const Devis d = DevisFixture::wedding(DevisStatut::signe);
+        f.storeDevis({d});
+        DevisDetailScreen* screen = open(d);
+        f.backend().failNext(500, "/event/reservations");
+        f.tap(screen->findChild<ActionTile*>("convertir"));
+        QTRY_VERIFY(!screen->isBusy());
+        QTRY_VERIFY(testenv::shownSnack().startsWith(u"Échec de la conversion"_s));
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), 0);
+        QVERIFY(stored(d.id).statut != DevisStatut::converti);
+    }
+
+    // Held: a quote converted before (its reservation cancelled, or kept),
+    // set back and converted again; the sending breaks off before it lands:
+    // the earlier reservation is never taken for it, and the retry makes one.
+    void anEarlierConversionIsNeverThisOne_data() {
+        QTest::addColumn<QString>("earlier");
+        QTest::newRow("annulée") << u"ANNULE"_s;
+        QTest::newRow("maintenue") << u"CONFIRME"_s;
+    }
+    void anEarlierConversionIsNeverThisOne() {
+        QFETCH(QString, earlier);
+        const Devis d = DevisFixture::wedding(DevisStatut::brouillon);
+        f.storeDevis({d});
+        QJsonArray all = f.backend().collection("/event/reservations");
+        all.append(QJsonObject{
+            {"id", "conversion-precedente"},
+            {"espaceId", "esp-1"},
+            {"dateDebut", d.dateDebut->toUTC().toString(Qt::ISODateWithMs)},
+            {"dateFin", d.dateFin->toUTC().toString(Qt::ISODateWithMs)},
+            {"statut", earlier},
+            {"notes", reservation_record::fromQuoteNotes(d.reference, d.acompteMontant())},
+        });
+        f.backend().setCollection("/event/reservations", all);
+        const qsizetype before = all.size();
+        DevisDetailScreen* screen = open(d);
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::Drop,
+                            .pathContains = "/event/reservations",
+                            .method = "POST"});
+        f.tap(screen->findChild<ActionTile*>("convertir"));
+        QTRY_VERIFY(!screen->isBusy());
+        QTRY_COMPARE(testenv::shownSnack(), u"Enregistrement incertain : vérifiez avant de recommencer"_s);
+        QCOMPARE(f.backend().collection("/event/reservations").size(), before);
+        QVERIFY(stored(d.id).statut != DevisStatut::converti);
+        f.tap(screen->findChild<ActionTile*>("convertir"));
+        QTRY_COMPARE(stored(d.id).statut, DevisStatut::converti);
+        QCOMPARE(f.backend().collection("/event/reservations").size(), before + 1);
     }
 };
 

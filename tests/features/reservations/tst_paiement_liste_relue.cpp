@@ -8,6 +8,8 @@
 #include "features/reservations/reservations_api.h"
 
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 // A payment whose answer was lost, then a read of the reservations' list (the
 // list screen, filtered or a page of it) that does not hold the reservation:
@@ -165,6 +167,46 @@ private slots:
         QTRY_VERIFY(!testenv::shownSnack().isEmpty());
         QTRY_VERIFY(!tab->isBusy());
         QCOMPARE(ours(), 1);
+    }
+    // Held: the answer lost before the payment landed, another device records
+    // the same payment (label, amount, mode) and the tab's reload lists it:
+    // that one is not taken for this device's, whose retry is made.
+    void theSamePaymentFromAnotherDeviceIsItsOwn() {
+        f.start();
+        _PaiementsTab* tab = openTab();
+        QVERIFY(tab);
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::Drop,
+                            .pathContains = "/event/finance/transactions",
+                            .method = "POST"});
+        // The read-back fails; the tab's reload after the message is held.
+        failReservationReads(1);
+        f.backend().holdNext("/event/reservations/r1", "GET");
+        pay(tab);
+        QTRY_COMPARE(testenv::shownSnack(), QString(write_faults::kUncertain));
+        QTRY_COMPARE(f.backend().heldCount(), 1);
+        QTRY_VERIFY(!tab->isBusy());
+        QCOMPARE(ours(), 0);
+        // Another device's payment, typed the same, recorded while the reload is held.
+        QJsonObject other = reservation_detail::paiement("Acompte", "100000", "especes", "r1", "autre");
+        other.insert("datePaiement", "2025-05-02T09:30:00.000Z");
+        QNetworkAccessManager device;
+        QNetworkRequest request(QUrl(f.backend().baseUrl().toString() + "/event/finance/transactions"));
+        request.setRawHeader("Authorization", "Bearer " + f.backend().issueTokens().access.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QNetworkReply* reply = device.post(request, QJsonDocument(other).toJson());
+        QTRY_VERIFY(reply->isFinished());
+        delete reply;
+        // The held reload was carried out before it; read again.
+        f.backend().releaseHeld();
+        screen->refresh();
+        QTRY_COMPARE(int(tab->transactions().size()),
+                     int(f.backend().collection("/event/finance/transactions").size()));
+        if (SnackBar* shown = SnackBar::current())
+            delete shown;
+        QTest::mouseClick(tab->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
+        QTRY_COMPARE(testenv::shownSnack(), QStringLiteral("Paiement enregistré"));
+        QTRY_VERIFY(!tab->isBusy());
+        QCOMPARE(ours(), 2);
     }
 };
 
