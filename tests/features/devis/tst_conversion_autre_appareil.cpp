@@ -30,6 +30,23 @@ class TstConversionAutreAppareil : public QObject {
         return screen;
     }
 
+    // Converts the quote on `screen`: its read before the first sending is
+    // carried out, its answer held while another device records `other`; then
+    // that sending breaks off before the backend carries it out.
+    void convertWhileAnotherRecords(DevisDetailScreen* screen, const QJsonObject& other) {
+        f.backend().holdNext("/event/reservations", "GET");
+        f.tap(screen->findChild<ActionTile*>("convertir"));
+        QTRY_COMPARE(f.backend().heldCount(), 1);
+        QJsonArray all = f.backend().collection("/event/reservations");
+        all.append(other);
+        f.backend().setCollection("/event/reservations", all);
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::Drop,
+                            .pathContains = "/event/reservations",
+                            .method = "POST"});
+        f.backend().releaseHeld();
+        QTRY_VERIFY(!screen->isBusy());
+    }
+
 private slots:
     void init() { f.start(); }
     void cleanup() { f.stop(); }
@@ -41,34 +58,21 @@ private slots:
         QVERIFY(screen->devis());
         const qsizetype before = f.backend().collection("/event/reservations").size();
 
-        // The read before the first sending is carried out, its answer held.
-        f.backend().holdNext("/event/reservations", "GET");
-        f.tap(screen->findChild<ActionTile*>("convertir"));
-        QTRY_COMPARE(f.backend().heldCount(), 1);
-
         // Meanwhile another device records a reservation naming the quote:
         // other guests, another amount, another space.
-        QJsonArray all = f.backend().collection("/event/reservations");
-        all.append(QJsonObject{
-            {"id", "autre-appareil"},
-            {"espaceId", "esp-2"},
-            {"clientNom", d.clientNom},
-            {"nomEvenement", d.nomEvenement},
-            {"dateDebut", d.dateDebut->toUTC().toString(Qt::ISODateWithMs)},
-            {"dateFin", d.dateFin->toUTC().toString(Qt::ISODateWithMs)},
-            {"nbInvites", 90},
-            {"montantTotal", 120000},
-            {"statut", "OPTION"},
-            {"notes", reservation_record::fromQuoteNotes(d.reference, d.acompteMontant())},
-        });
-        f.backend().setCollection("/event/reservations", all);
-
-        // This conversion's sending breaks off before the backend carries it out.
-        f.backend().inject({.kind = FakeBackend::Fault::Kind::Drop,
-                            .pathContains = "/event/reservations",
-                            .method = "POST"});
-        f.backend().releaseHeld();
-        QTRY_VERIFY(!screen->isBusy());
+        convertWhileAnotherRecords(
+            screen, QJsonObject{
+                        {"id", "autre-appareil"},
+                        {"espaceId", "esp-2"},
+                        {"clientNom", d.clientNom},
+                        {"nomEvenement", d.nomEvenement},
+                        {"dateDebut", d.dateDebut->toUTC().toString(Qt::ISODateWithMs)},
+                        {"dateFin", d.dateFin->toUTC().toString(Qt::ISODateWithMs)},
+                        {"nbInvites", 90},
+                        {"montantTotal", 120000},
+                        {"statut", "OPTION"},
+                        {"notes", reservation_record::fromQuoteNotes(d.reference, d.acompteMontant())},
+                    });
         QTRY_VERIFY(!testenv::shownSnack().isEmpty());
 
         // The backend holds no reservation of what this conversion sent.
@@ -78,6 +82,47 @@ private slots:
         // It is not said made, nor is the quote marked converted for it.
         QVERIFY2(!testenv::shownSnack().startsWith(u"Réservation créée"_s),
                  qPrintable(testenv::shownSnack()));
+        QVERIFY(stored(d.id).statut != DevisStatut::converti);
+    }
+    // The same schedule, the other device's reservation being what this
+    // conversion sends but for one field: never taken for this one.
+    void oneFieldApartIsAnotherReservation_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("espace") << u"espaceId"_s;
+        QTest::newRow("fin") << u"dateFin"_s;
+        QTest::newRow("invités") << u"nbInvites"_s;
+        QTest::newRow("montant") << u"montantTotal"_s;
+        QTest::newRow("client") << u"clientNom"_s;
+    }
+    void oneFieldApartIsAnotherReservation() {
+        QFETCH(QString, field);
+        const Devis d = DevisFixture::wedding(DevisStatut::signe);
+        f.storeDevis({d});
+        DevisDetailScreen* screen = open(d);
+        QVERIFY(screen->devis());
+        QJsonObject other{
+            {"id", "autre-appareil"},
+            {"espaceId", *d.espaceId},
+            {"clientNom", d.clientNom},
+            {"dateDebut", d.dateDebut->toUTC().toString(Qt::ISODateWithMs)},
+            {"dateFin", d.dateFin->toUTC().toString(Qt::ISODateWithMs)},
+            {"nbInvites", d.nbInvites},
+            {"montantTotal", d.montantTotal()},
+            {"statut", "OPTION"},
+            {"notes", reservation_record::fromQuoteNotes(d.reference, d.acompteMontant())},
+        };
+        if (field == "espaceId")
+            other.insert(field, "esp-2");
+        if (field == "dateFin")
+            other.insert(field, d.dateFin->addSecs(3600).toUTC().toString(Qt::ISODateWithMs));
+        if (field == "nbInvites")
+            other.insert(field, d.nbInvites + 10);
+        if (field == "montantTotal")
+            other.insert(field, d.montantTotal() + 1000);
+        if (field == "clientNom")
+            other.insert(field, u"Autre client"_s);
+        convertWhileAnotherRecords(screen, other);
+        QTRY_COMPARE(testenv::shownSnack(), u"Enregistrement incertain : vérifiez avant de recommencer"_s);
         QVERIFY(stored(d.id).statut != DevisStatut::converti);
     }
     // Held: the read before the first sending fails, nothing is sent.

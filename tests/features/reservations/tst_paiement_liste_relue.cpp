@@ -48,6 +48,27 @@ class TstPaiementListeRelue : public QObject {
             keys << post.header("Idempotency-Key");
         return keys;
     }
+    static bool keyHeld(const QString& libelle, const QString& montant) {
+        return PaiementsIncertains("r1")
+            .key(reservation_detail::paiementAction(libelle, montant, "especes"))
+            .pending();
+    }
+    static void type(_PaiementsTab* tab, const QString& libelle, const QString& montant) {
+        if (SnackBar* shown = SnackBar::current())
+            delete shown;
+        tab->findChild<QLineEdit*>("libelle")->setText(libelle);
+        tab->findChild<QLineEdit*>("montant")->setText(montant);
+        QTest::mouseClick(tab->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
+    }
+    // A write by another device: its own connection and session.
+    void elsewhere(const QByteArray& method, const QString& path) {
+        QNetworkAccessManager device;
+        QNetworkRequest request(QUrl(f.backend().baseUrl().toString() + path));
+        request.setRawHeader("Authorization", "Bearer " + f.backend().issueTokens().access.toUtf8());
+        QNetworkReply* reply = device.sendCustomRequest(request, method);
+        testenv::waitFor([reply] { return reply->isFinished(); });
+        delete reply;
+    }
     void failReservationReads(int count) {
         f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
                             .response = FakeResponse::error(503, "Service indisponible"),
@@ -207,6 +228,104 @@ private slots:
         QTRY_COMPARE(testenv::shownSnack(), QStringLiteral("Paiement enregistré"));
         QTRY_VERIFY(!tab->isBusy());
         QCOMPARE(ours(), 2);
+    }
+
+    // A payment whose answer was lost, then a read of the reservation made
+    // elsewhere (its key goes), then the tab opened again from the last good
+    // copy, which does not list it: the same payment typed again is looked for
+    // first, whatever tab sent it.
+    //
+    // meanwhile               | the read before sending | said        | sent      | ours
+    // ------------------------|-------------------------|-------------|-----------|-----
+    // nothing                 | lists it                | recorded    | nothing   | 1
+    // another device deletes  | does not list it        | recorded    | new key   | 1
+    // nothing                 | fails                   | uncertain   | nothing   | 1
+    void aReopenedTabReadsBeforeSendingAgain_data() {
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("readFails");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("sent");
+        const QString recorded = "Paiement enregistré";
+        QTest::newRow("relue, présent") << false << false << recorded << false;
+        QTest::newRow("relue, supprimé ailleurs") << true << false << recorded << true;
+        QTest::newRow("relecture impossible") << false << true << QString(write_faults::kUncertain) << false;
+    }
+    void aReopenedTabReadsBeforeSendingAgain() {
+        QFETCH(bool, deleted);
+        QFETCH(bool, readFails);
+        QFETCH(QString, said);
+        QFETCH(bool, sent);
+        f.start();
+        _PaiementsTab* tab = openTab();
+        QVERIFY(tab);
+        const int shownBefore = int(tab->transactions().size());
+        QVERIFY(payLost(tab));
+        QVERIFY(keyHeld("Acompte", "100000"));
+        f.nav()->pop();
+        testenv::runPosted();
+
+        // Another screen reads the reservation: the key goes with that answer.
+        testenv::await(apiClient().get("/event/reservations/r1"));
+        QVERIFY(!keyHeld("Acompte", "100000"));
+        if (deleted)
+            for (const QJsonValue& t : f.backend().collection("/event/finance/transactions"))
+                if (t["libelle"].toString() == "Acompte")
+                    elsewhere("DELETE", "/event/finance/transactions/" + t["id"].toVariant().toString());
+
+        // Opened from the last good copy; then the read before sending and the
+        // reload after an uncertain message fail where the row says so.
+        failReservationReads(readFails ? 3 : 1);
+        tab = openTab();
+        QVERIFY(tab);
+        QCOMPARE(int(tab->transactions().size()), shownBefore);
+        const QList<QByteArray> before = keysSent();
+        type(tab, "Acompte", "100000");
+        QTRY_COMPARE(testenv::shownSnack(), said);
+        QTRY_VERIFY(!tab->isBusy());
+        const QList<QByteArray> after = keysSent();
+        QCOMPARE(after.size(), before.size() + (sent ? 1 : 0));
+        if (sent)
+            QVERIFY(!before.contains(after.last()));
+        QCOMPARE(ours(), 1);
+        QCOMPARE(tab->findChild<QLineEdit*>("montant")->text().isEmpty(), !readFails);
+    }
+
+    // Two payments of the reservation whose answers are both lost: each keeps
+    // its own key. The first typed again goes under its first key; the reload
+    // after it lists both, and the second is recorded as well, nothing more
+    // being sent for it.
+    void twoLostPaymentsKeepTheirKeys() {
+        f.start();
+        _PaiementsTab* tab = openTab();
+        QVERIFY(tab);
+        QVERIFY(payLost(tab));
+        const int reads = f.backend().count("/event/reservations/r1", "GET");
+        f.backend().loseAnswerNext("/event/finance/transactions");
+        failReservationReads(2);
+        type(tab, "Caution", "50000");
+        QTRY_COMPARE(testenv::shownSnack(), QString(write_faults::kUncertain));
+        QTRY_COMPARE(f.backend().count("/event/reservations/r1", "GET"), reads + 2);
+        QTRY_VERIFY(!tab->isBusy());
+        QVERIFY(keyHeld("Acompte", "100000"));
+        QVERIFY(keyHeld("Caution", "50000"));
+        QCOMPARE(PaiementsIncertains("r1").all().size(), 2);
+
+        type(tab, "Acompte", "100000");
+        QTRY_COMPARE(testenv::shownSnack(), QStringLiteral("Paiement enregistré"));
+        QTRY_VERIFY(!tab->isBusy());
+        const QList<QByteArray> keys = keysSent();
+        QCOMPARE(keys.size(), 3);
+        QCOMPARE(keys.last(), keys.first());
+        QVERIFY(keys[1] != keys[0]);
+        // The reload lists both: the caution's outcome is known too.
+        QTRY_VERIFY(PaiementsIncertains("r1").all().isEmpty());
+        QVERIFY(!keyHeld("Caution", "50000"));
+        QCOMPARE(ours(), 1);
+        int cautions = 0;
+        for (const QJsonValue& t : f.backend().collection("/event/finance/transactions"))
+            cautions += t["libelle"].toString() == "Caution";
+        QCOMPARE(cautions, 1);
+        QCOMPARE(f.backend().requestsTo("/event/finance/transactions", "POST").size(), 3);
     }
 };
 
