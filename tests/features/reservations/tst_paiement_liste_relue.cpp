@@ -61,12 +61,12 @@ class TstPaiementListeRelue : public QObject {
         QTest::mouseClick(tab->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
     }
     // A write by another device: its own connection and session.
-    void elsewhere(const QByteArray& method, const QString& path) {
+    void deleteElsewhere(const QString& path) {
         QNetworkAccessManager device;
         QNetworkRequest request(QUrl(f.backend().baseUrl().toString() + path));
         request.setRawHeader("Authorization", "Bearer " + f.backend().issueTokens().access.toUtf8());
-        QNetworkReply* reply = device.sendCustomRequest(request, method);
-        testenv::waitFor([reply] { return reply->isFinished(); });
+        QNetworkReply* reply = device.deleteResource(request);
+        QTRY_VERIFY(reply->isFinished());
         delete reply;
     }
     void failReservationReads(int count) {
@@ -267,10 +267,14 @@ private slots:
         // Another screen reads the reservation: the key goes with that answer.
         testenv::await(apiClient().get("/event/reservations/r1"));
         QVERIFY(!keyHeld("Acompte", "100000"));
-        if (deleted)
+        if (deleted) {
+            QString id;
             for (const QJsonValue& t : f.backend().collection("/event/finance/transactions"))
                 if (t["libelle"].toString() == "Acompte")
-                    elsewhere("DELETE", "/event/finance/transactions/" + t["id"].toVariant().toString());
+                    id = t["id"].toVariant().toString();
+            deleteElsewhere("/event/finance/transactions/" + id);
+            QCOMPARE(ours(), 0);
+        }
 
         // Opened from the last good copy; then the read before sending and the
         // reload after an uncertain message fail where the row says so.
@@ -287,7 +291,7 @@ private slots:
         if (sent)
             QVERIFY(!before.contains(after.last()));
         QCOMPARE(ours(), 1);
-        QCOMPARE(tab->findChild<QLineEdit*>("montant")->text().isEmpty(), !readFails);
+        QTRY_COMPARE(tab->findChild<QLineEdit*>("montant")->text().isEmpty(), !readFails);
     }
 
     // Two payments of the reservation whose answers are both lost: each keeps
