@@ -5,8 +5,13 @@
 #include "core/format/bidi_text.h"
 #include "core/json/json_fields.h"
 #include "core/json/json_text.h"
+#include "core/session/impersonation_notifier.h"
 #include "features/reservations/reservation_record.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
 
+#include <QCryptographicHash>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QRandomGenerator>
 
@@ -27,19 +32,7 @@ QCoro::Task<> ReservationDetailApi::changerStatut(QString id, QString statut) {
     co_await m_client.patch(path, body);
 }
 
-ActionKey ReservationDetailApi::paiementKey(const QString& id) {
-    return ActionKey::kept(QStringLiteral("paiement/") + id, 0,
-                           {QStringLiteral("/event/reservations/") + pathSegment(id)});
-}
-
 QCoro::Task<> ReservationDetailApi::ajouterPaiement(QJsonObject transaction, ActionKey key) {
-    // The same payment typed again is the same action until its outcome is
-    // known; its moment is not part of it.
-    const QString what =
-        QStringList{transaction.value(QStringLiteral("libelle")).toString(),
-                    QString::number(transaction.value(QStringLiteral("montant")).toDouble(), 'f', 0),
-                    transaction.value(QStringLiteral("modePaiement")).toString()}
-            .join(QLatin1Char('\n'));
     const QString id = transaction.value(QStringLiteral("reservationId")).toString();
     ApiClient* client = &m_client;
     co_await key.send(
@@ -47,7 +40,7 @@ QCoro::Task<> ReservationDetailApi::ajouterPaiement(QJsonObject transaction, Act
             co_return co_await client->post(QStringLiteral("/event/finance/transactions"), transaction,
                                             ApiClient::kDefaultTimeout, k);
         },
-        what,
+        reservation_detail::paiementAction(transaction),
         [this, id, transaction]() -> QCoro::Task<bool> {
             co_return co_await paiementPresent(id, transaction);
         });
@@ -71,6 +64,62 @@ bool ReservationDetailApi::listePaiement(const QJsonObject& reservation, const Q
             return true;
     }
     return false;
+}
+
+QString PaiementsIncertains::name(const QString& action) const {
+    // A payment made while viewing another account is that account's action.
+    const QString viewed = ImpersonationNotifier::instance().viewed().value_or(QString());
+    const QByteArray digest =
+        QCryptographicHash::hash((viewed + QLatin1Char('\n') + action).toUtf8(), QCryptographicHash::Sha1);
+    return m_id + QLatin1Char('/') + QString::fromLatin1(digest.toHex());
+}
+
+ActionKey PaiementsIncertains::key(const QString& action) const {
+    return ActionKey::kept(QStringLiteral("paiement/") + name(action), 0,
+                           {QStringLiteral("/event/reservations/") + pathSegment(m_id)});
+}
+
+namespace {
+// Where a payment sent is kept while its outcome is unknown: beside its key.
+const QString kIncertain = QStringLiteral("paiement_incertain/");
+
+std::optional<QJsonObject> storedPaiement(const QString& name) {
+    const std::optional<QString> stored = platform::preferences().getString(name);
+    const QJsonObject transaction = QJsonDocument::fromJson(stored.value_or(QString()).toUtf8()).object();
+    if (transaction.isEmpty())
+        return std::nullopt;
+    return transaction;
+}
+} // namespace
+
+std::optional<QJsonObject> PaiementsIncertains::sent(const QString& action) const {
+    return storedPaiement(kIncertain + name(action));
+}
+
+QList<QJsonObject> PaiementsIncertains::all() const {
+    QList<QJsonObject> found;
+    const QString prefix = kIncertain + m_id + QLatin1Char('/');
+    for (const QString& stored : platform::preferences().keys()) {
+        if (!stored.startsWith(prefix))
+            continue;
+        // Those made while viewing another account go by other names.
+        const std::optional<QJsonObject> transaction = storedPaiement(stored);
+        if (transaction && kIncertain + name(reservation_detail::paiementAction(*transaction)) == stored)
+            found << *transaction;
+    }
+    return found;
+}
+
+void PaiementsIncertains::keep(const QJsonObject& transaction) {
+    const QString text = QString::fromUtf8(QJsonDocument(transaction).toJson(QJsonDocument::Compact));
+    platform::preferences().updateDurably(kIncertain + name(reservation_detail::paiementAction(transaction)),
+                                          [&text](const std::optional<QString>&) { return text; });
+}
+
+void PaiementsIncertains::settle(const QJsonObject& transaction) {
+    const QString action = reservation_detail::paiementAction(transaction);
+    platform::preferences().remove(kIncertain + name(action));
+    key(action).settle();
 }
 
 namespace {
@@ -139,6 +188,16 @@ QString modeLabel(const QString& code) {
         if (mode.code == code)
             return mode.label;
     return code;
+}
+
+QString paiementAction(const QString& libelle, const QString& montant, const QString& modePaiement) {
+    return QStringList{libelle.trimmed(), montant, modePaiement}.join(QLatin1Char('\n'));
+}
+
+QString paiementAction(const QJsonObject& transaction) {
+    return paiementAction(transaction.value(QStringLiteral("libelle")).toString(),
+                          QString::number(transaction.value(QStringLiteral("montant")).toDouble(), 'f', 0),
+                          transaction.value(QStringLiteral("modePaiement")).toString());
 }
 
 QJsonObject paiement(const QString& libelle, const QString& montant, const QString& modePaiement,

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <optional>
 
 class ApiClient;
 
@@ -29,12 +30,6 @@ public:
     // may have written before failing), is read back from the reservation:
     // the payment there says "Enregistré", else UncertainWrite.
     QCoro::Task<> ajouterPaiement(QJsonObject transaction, ActionKey key);
-    // The key of a payment of the reservation `id`, kept on the device: its
-    // label, amount and mode name the action. It lives until the payment's
-    // outcome is known: its answer, or a read of the reservation by this device
-    // answered after the answer was lost (the payments it lists show whether it
-    // is there); the same payment typed after that is another action.
-    static ActionKey paiementKey(const QString& id);
     // Whether the reservation `id` holds the payment `transaction` (its moment and amount).
     QCoro::Task<bool> paiementPresent(QString id, QJsonObject transaction);
     // Whether the reservation record lists the payment `transaction`: one of
@@ -49,6 +44,36 @@ public:
 
 private:
     ApiClient& m_client;
+};
+
+// The payments of one reservation sent without a known outcome, each with its
+// own key, kept on the device (the account's preferences, by the account
+// viewed): the same payment typed again, in any tab or after a restart, is
+// sent again as it was under its key, or looked for first once a read of the
+// reservation answered after the loss has let the key go. A payment is named
+// by its label, amount and mode (paiementAction), so that another payment of
+// the reservation made meanwhile leaves it be.
+class PaiementsIncertains {
+public:
+    explicit PaiementsIncertains(QString reservationId) : m_id(std::move(reservationId)) {}
+
+    // The key of the payment `action`. It lives until the payment's outcome
+    // is known: its answer, or a read of the reservation by this device
+    // answered after the answer was lost (the payments it lists show whether
+    // it is there).
+    ActionKey key(const QString& action) const;
+    // The payment `action` as it was sent, while its outcome is unknown.
+    std::optional<QJsonObject> sent(const QString& action) const;
+    // Every one of them, in no particular order.
+    QList<QJsonObject> all() const;
+    // On disk before it is sent, so that a crash during its sending keeps it.
+    void keep(const QJsonObject& transaction);
+    // Its outcome is known: the payment and its key go.
+    void settle(const QJsonObject& transaction);
+
+private:
+    QString name(const QString& action) const;
+    QString m_id;
 };
 
 namespace reservation_detail {
@@ -66,6 +91,11 @@ struct ModePaiement {
 const QList<ModePaiement>& modesPaiement();
 // The label of a code; the code itself when unknown, "—" when empty.
 QString modeLabel(const QString& code);
+
+// What names a payment as one action of the user: its label (trimmed), its
+// amount in whole FCFA and its mode; its moment is not part of it.
+QString paiementAction(const QString& libelle, const QString& montant, const QString& modePaiement);
+QString paiementAction(const QJsonObject& transaction);
 
 // The transaction that records a payment of this reservation. The amount is
 // read as a decimal number: FormatError when it does not read as one.

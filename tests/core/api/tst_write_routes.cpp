@@ -110,14 +110,16 @@ QList<Route> routes() {
                     co_await ReservationDetailApi(apiClient())
                         .changerStatut(QStringLiteral("r1"), QStringLiteral("CONFIRME"));
                 }});
-    all.append({"POST", "/event/finance/transactions", []() -> QCoro::Task<> {
-                    const QJsonObject body = reservation_detail::paiement(
-                        QStringLiteral("Acompte"), QStringLiteral("100000"), QStringLiteral("especes"),
-                        QStringLiteral("r1"), QStringLiteral("me"),
-                        QDateTime(QDate(2025, 6, 1), QTime(10, 0)));
-                    co_await ReservationDetailApi(apiClient())
-                        .ajouterPaiement(body, ReservationDetailApi::paiementKey(QStringLiteral("r1")));
-                }});
+    all.append(
+        {"POST", "/event/finance/transactions", []() -> QCoro::Task<> {
+             const QJsonObject body = reservation_detail::paiement(
+                 QStringLiteral("Acompte"), QStringLiteral("100000"), QStringLiteral("especes"),
+                 QStringLiteral("r1"), QStringLiteral("me"), QDateTime(QDate(2025, 6, 1), QTime(10, 0)));
+             co_await ReservationDetailApi(apiClient())
+                 .ajouterPaiement(
+                     body,
+                     PaiementsIncertains(QStringLiteral("r1")).key(reservation_detail::paiementAction(body)));
+         }});
     all.append({"POST", "/event/wallet/payout",
                 []() -> QCoro::Task<> { co_await WalletApi(apiClient()).demanderRetrait(); }});
     return all;

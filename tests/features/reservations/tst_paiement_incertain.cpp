@@ -3,6 +3,7 @@
 #include "support/write_faults.h"
 
 #include "core/api/api_config.h"
+#include "features/reservations/reservation_detail.h"
 
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -31,6 +32,12 @@ class TstPaiementIncertain : public QObject {
         libelle->setText("Acompte");
         montant->setText("100000");
         QTest::mouseClick(tab->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
+    }
+    // Whether the key of the payment pay() types is still held.
+    static bool keyHeld() {
+        return PaiementsIncertains("r1")
+            .key(reservation_detail::paiementAction("Acompte", "100000", "especes"))
+            .pending();
     }
     int recorded() const { return int(f.backend().collection("/event/finance/transactions").size()); }
     // This device's payments ("Acompte") the backend holds.
@@ -277,7 +284,7 @@ private slots:
         if (reloadFirst) {
             // The read answered after the loss shows the outcome: the key goes.
             f.backend().releaseHeld();
-            QTRY_VERIFY(!ReservationDetailApi::paiementKey("r1").pending());
+            QTRY_VERIFY(!keyHeld());
             QTRY_COMPARE(int(tab->transactions().size()), shownBefore + (landed ? 1 : 0));
             if (landed) {
                 QTRY_COMPARE(testenv::shownSnack(), QStringLiteral("Paiement enregistré"));
@@ -312,7 +319,7 @@ private slots:
         if (between == "signout" || between == "restart") {
             QVERIFY(tab);
             QTRY_COMPARE(int(tab->transactions().size()), shownBefore + 1);
-            QVERIFY(!ReservationDetailApi::paiementKey("r1").pending());
+            QVERIFY(!keyHeld());
         }
 
         // The user's retry.

@@ -117,9 +117,40 @@ QCoro::Task<> rememberKnown(QString quoteId, QString reference) {
                                       QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
 }
 
+// A text of a reservation record: the flat key `flat`, else `inner` of the
+// object `object` (the backend may send either).
+QString flatOrNested(const QJsonObject& resa, const QString& flat, const QString& object,
+                     const QString& inner) {
+    const QJsonValue value = resa.value(flat);
+    return (value.isUndefined() || value.isNull() ? resa.value(object).toObject().value(inner) : value)
+        .toVariant()
+        .toString();
+}
+
+// Whether the reservation record `resa` is the one `sent` asked for: its
+// notes, space, start and end, guests, amount and client. Another device's
+// reservation naming the same quote differs in one of them at least.
+bool madeAsSent(const QJsonObject& resa, const QJsonObject& sent) {
+    const auto moment = [](const QJsonObject& r, const QString& key) {
+        return json::LocalDateTime{}.read(r.value(key));
+    };
+    const auto number = [](const QJsonObject& r, const QString& key) {
+        return r.value(key).toVariant().toDouble();
+    };
+    return resa.value(u"notes"_s) == sent.value(u"notes"_s) &&
+           flatOrNested(resa, u"espaceId"_s, u"espace"_s, u"id"_s) == sent.value(u"espaceId"_s).toString() &&
+           flatOrNested(resa, u"clientNom"_s, u"client"_s, u"nom"_s) ==
+               sent.value(u"clientNom"_s).toString() &&
+           moment(resa, u"dateDebut"_s) == moment(sent, u"dateDebut"_s) &&
+           moment(resa, u"dateFin"_s) == moment(sent, u"dateFin"_s) &&
+           number(resa, u"nbInvites"_s) == number(sent, u"nbInvites"_s) &&
+           number(resa, u"montantTotal"_s) == number(sent, u"montantTotal"_s);
+}
+
 // Whether the backend holds the reservation this conversion writes: a lost
 // answer is read back before anything is said. A reservation of the quote it
-// held before the first sending is an earlier conversion's, never this one.
+// held before the first sending is an earlier conversion's, never this one;
+// one made since that is not what was sent is another device's.
 QCoro::Task<bool> conversionPresent(QString quoteId, QJsonObject body) {
     const std::optional<QString> stored = platform::preferences().getString(knownName(quoteId));
     if (!stored)
@@ -133,15 +164,11 @@ QCoro::Task<bool> conversionPresent(QString quoteId, QJsonObject body) {
     } catch (...) {
         co_return false; // not readable now: the outcome stays unknown
     }
-    const QJsonValue notes = body.value(u"notes"_s);
-    const std::optional<QDateTime> debut = json::LocalDateTime{}.read(body.value(u"dateDebut"_s));
     for (const QJsonValue& r : listed.toArray()) {
         const QJsonObject resa = r.toObject();
         // A cancelled one is an earlier conversion of the quote, never this one.
         if (!known.contains(resa.value(u"id"_s).toVariant().toString()) &&
-            resa.value(u"statut"_s).toString() != reservation_record::kStatutAnnule &&
-            resa.value(u"notes"_s) == notes &&
-            json::LocalDateTime{}.read(resa.value(u"dateDebut"_s)) == debut)
+            resa.value(u"statut"_s).toString() != reservation_record::kStatutAnnule && madeAsSent(resa, body))
             co_return true;
     }
     co_return false;

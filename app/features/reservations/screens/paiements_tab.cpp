@@ -41,18 +41,13 @@ struct RowMetrics {
     int height() const { return 2 * kPadY + std::max(kTile, titleHeight + 2 + smallHeight); }
 };
 
-// A payment typed in the form: what names the action.
+// A payment typed in the form.
 struct Saisie {
     QString libelle;
     QString montant;
     QString mode;
 
-    // Whether `transaction` is this payment as it was sent.
-    bool sentAs(const QJsonObject& transaction) const {
-        return transaction.value(u"libelle"_s).toString() == libelle.trimmed() &&
-               QString::number(transaction.value(u"montant"_s).toDouble(), 'f', 0) == montant &&
-               transaction.value(u"modePaiement"_s).toString() == mode;
-    }
+    QString action() const { return reservation_detail::paiementAction(libelle, montant, mode); }
 };
 
 } // namespace
@@ -197,21 +192,29 @@ void _PaiementsTab::setRecord(const QJsonObject& record) {
 }
 
 void _PaiementsTab::_settleListed() {
-    // A payment whose outcome was unknown, listed now: it is recorded, as the
-    // list shows, and the form typed for it is done with. Left to the run
-    // under way, if any, which says its own outcome.
-    if (!*m_pending || m_submit->isBusy() || !ReservationDetailApi::listePaiement(m_record, **m_pending))
+    // The payments whose outcome was unknown, listed now: recorded, as the
+    // list shows, and the form typed for one of them is done with. Left to the
+    // run under way, if any, which says its own outcome.
+    const QString id = ReservationFiche::fromJson(m_record).id;
+    if (id.isEmpty() || m_submit->isBusy())
         return;
-    const QJsonObject recorded = **m_pending;
-    m_pending->reset();
-    ReservationDetailApi::paiementKey(recorded.value(u"reservationId"_s).toString()).settle();
-    if (Saisie{m_libelle->text(), QString::number(amountIn(m_montant).value.value_or(-1)),
-               m_mode->currentData().toString()}
-            .sentAs(recorded)) {
-        m_libelle->clear();
-        m_montant->clear();
+    PaiementsIncertains incertains(id);
+    const QString typed = Saisie{m_libelle->text(), QString::number(amountIn(m_montant).value.value_or(-1)),
+                                 m_mode->currentData().toString()}
+                              .action();
+    bool recorded = false;
+    for (const QJsonObject& sent : incertains.all()) {
+        if (!ReservationDetailApi::listePaiement(m_record, sent))
+            continue;
+        incertains.settle(sent);
+        recorded = true;
+        if (reservation_detail::paiementAction(sent) == typed) {
+            m_libelle->clear();
+            m_montant->clear();
+        }
     }
-    showSnackBar(u"Paiement enregistré"_s, SnackKind::Success);
+    if (recorded)
+        showSnackBar(u"Paiement enregistré"_s, SnackKind::Success);
 }
 
 QList<Paiement> _PaiementsTab::transactions() const {
@@ -229,7 +232,7 @@ namespace {
 
 QCoro::Task<> recordPaiement(Submitter::Guard guard, Saisie saisie, QString reservationId,
                              std::function<void()> refresh, QLineEdit* libelleField, QLineEdit* montantField,
-                             double excess, double due, std::shared_ptr<std::optional<QJsonObject>> pending) {
+                             double excess, double due) {
     // A payment above what is still due is recorded only once the user says so.
     if (excess > 0) {
         // Made outside the co_await: GCC 12 destroys a temporary argument of an awaited call twice.
@@ -244,22 +247,24 @@ QCoro::Task<> recordPaiement(Submitter::Guard guard, Saisie saisie, QString rese
             co_return;
     }
     ReservationDetailApi api(apiClient());
-    ActionKey key = ReservationDetailApi::paiementKey(reservationId);
+    PaiementsIncertains incertains(reservationId);
+    ActionKey key = incertains.key(saisie.action());
     // The payment whose outcome is unknown, typed again: sent again as it was,
     // under its key. Once a read has shown its outcome (the key is gone), what
     // the backend holds decides: there, it is recorded, and nothing is sent;
-    // not there, the payment typed now is a new one.
-    std::optional<QJsonObject> again;
-    if (*pending && saisie.sentAs(**pending))
-        again = *pending;
+    // not there, the payment typed now is a new one. Not readable: nothing is
+    // sent, lest it be recorded twice.
+    std::optional<QJsonObject> again = incertains.sent(saisie.action());
     bool there = false;
     if (again && !key.pending()) {
         try {
             there = co_await api.paiementPresent(reservationId, *again);
         } catch (...) {
-            throw UncertainWrite(); // not readable now: the outcome stays unknown
+            throw UncertainWrite();
         }
-        if (!there)
+        if (there)
+            incertains.settle(*again);
+        else
             again.reset();
     }
     if (!there) {
@@ -271,16 +276,16 @@ QCoro::Task<> recordPaiement(Submitter::Guard guard, Saisie saisie, QString rese
             transaction = reservation_detail::paiement(saisie.libelle, saisie.montant, saisie.mode,
                                                        reservationId, userId);
         }
-        pending->reset();
+        incertains.keep(transaction);
         try {
             co_await api.ajouterPaiement(transaction, key);
         } catch (...) {
-            if (uncertainWrite(std::current_exception()))
-                *pending = transaction;
+            if (!uncertainWrite(std::current_exception()))
+                incertains.settle(transaction);
             throw;
         }
+        incertains.settle(transaction);
     }
-    pending->reset();
     // Recorded (or read back): said even when the tab has closed meanwhile.
     showSnackBar(u"Paiement enregistré"_s, SnackKind::Success);
     guard.check();
@@ -307,8 +312,6 @@ QCoro::Task<bool> _PaiementsTab::_addPaiement() {
     return m_submit->run(
         [guard = m_submit->guard(),
          saisie = Saisie{m_libelle->text(), QString::number(*montant), m_mode->currentData().toString()},
-         id = fiche.id, refresh = m_refresh, l = m_libelle, mt = m_montant, excess, due,
-         pending = m_pending] {
-            return recordPaiement(guard, saisie, id, refresh, l, mt, excess, due, pending);
-        });
+         id = fiche.id, refresh = m_refresh, l = m_libelle, mt = m_montant, excess,
+         due] { return recordPaiement(guard, saisie, id, refresh, l, mt, excess, due); });
 }

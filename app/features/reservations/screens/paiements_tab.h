@@ -7,8 +7,6 @@
 #include <QJsonObject>
 #include <QWidget>
 #include <functional>
-#include <memory>
-#include <optional>
 
 class BusyButton;
 class CaptionedField;
@@ -54,9 +52,6 @@ private:
     void _settleListed();
 
     std::function<void()> m_refresh;
-    // The payment sent last whose outcome is unknown (its answer lost), as sent:
-    // shared with the run that sends it, which may end after the tab.
-    std::shared_ptr<std::optional<QJsonObject>> m_pending = std::make_shared<std::optional<QJsonObject>>();
     QJsonObject m_record;
     Submitter* m_submit;
     QLineEdit* m_libelle;

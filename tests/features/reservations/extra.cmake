@@ -1,0 +1,1 @@
+# features_reservations_tst_paiement_liste_relue stays a program of its own.
