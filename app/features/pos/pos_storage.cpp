@@ -11,6 +11,7 @@
 #include "core/session/session_generation.h"
 #include "core/session/session_policy.h"
 #include "features/pos/pos_stored_lists.h"
+#include "features/pos/stock_sync.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
@@ -488,6 +489,7 @@ QSet<QString> marquerVentes(const QString& caisseId, const QHash<QString, Vente:
 }
 
 void saveProduitsCaisse(const QList<Produit>& produits) {
+    session::requireAccount();
     saveList(produitsKey(kCaisseDefautId), produits);
 }
 
