@@ -489,6 +489,7 @@ QSet<QString> marquerVentes(const QString& caisseId, const QHash<QString, Vente:
 }
 
 void saveProduitsCaisse(const QList<Produit>& produits) {
+    session::requireAccount();
     saveList(produitsKey(kCaisseDefautId), produits);
 }
 

@@ -1,6 +1,9 @@
 #include "features/ventes_add/option_to_pos.h"
 
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/session/session_generation.h"
+#include "core/session/session_policy.h"
 #include "features/pos/pos_storage.h"
 
 #include <algorithm>
@@ -38,20 +41,36 @@ QJsonObject change(const Produit& produit) {
 
 // Named locals only across the suspensions: GCC 12 mishandles temporaries there.
 QCoro::Task<> ajouter(OptionAdditionnelle option) {
+    // The till's device copy is the signed-in account's: refused while viewing or signed out, before
+    // anything is sent.
+    session::requireAccount();
+    // Confirmed under this session: its read and its write go under it or not at all.
+    const Cancellation session = session::generationCancellation();
     const Produit produit = produitFor(option);
-    QList<Produit> produits = co_await pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId);
+    std::optional<QCoro::Task<QList<Produit>>> lecture;
+    {
+        // The read takes the token as it starts; the scope must not span the wait.
+        const CancellationScope scope(session);
+        lecture = pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId);
+    }
+    QList<Produit> produits = co_await std::move(*lecture);
+    // Given up at the boundary, the read falls back to the device copy: nothing is sent on it.
+    if (session.isCancelled())
+        throw SessionMovedException(false);
     const auto it =
         std::find_if(produits.begin(), produits.end(), [&](const Produit& p) { return p.id == produit.id; });
     if (it != produits.end()) {
         const QJsonObject body = change(produit);
-        co_await pos_models::updateProduitBackend(produit.id, body);
+        co_await pos_models::updateProduitBackend(produit.id, body, session);
         *it = produit;
     } else {
         const QJsonObject body = creation(produit);
         const QString path = u"/event/pos/produits"_s;
-        co_await apiClient().post(path, body);
+        co_await apiClient().post(path, body, ApiClient::kDefaultTimeout, {}, session);
         produits.append(produit);
     }
+    if (session.isCancelled())
+        throw SessionMovedException(true);
     pos_models::saveProduitsCaisse(produits);
 }
 

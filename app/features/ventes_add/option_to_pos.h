@@ -18,6 +18,9 @@ Produit produitFor(const OptionAdditionnelle& option);
 // the till's products, in place or at the end. So it is still there after
 // the next read of the catalogue from the backend. Throws when the backend
 // refuses or cannot be reached; the device copy is then left as it was.
+// Refused (session::requireAccount) while another user is viewed or no account
+// is signed in; everything goes under the session it is called in, and is
+// given up (SessionMovedException) once that session is set aside.
 QCoro::Task<> ajouter(OptionAdditionnelle option);
 
 } // namespace option_to_pos

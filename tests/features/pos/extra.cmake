@@ -10,3 +10,5 @@ add_custom_target(pos_sync_schedule_long
     USES_TERMINAL)
 # features_pos_tst_pos_account_scope is a program of its own, so that adding it
 # leaves the other programs' batches as they were.
+# features_pos_tst_pos_view_crossings is a program of its own, so that adding it
+# leaves the other programs' batches as they were.

@@ -69,7 +69,7 @@ private slots:
         QTest::addColumn<bool>("viewing"); // else signed out
         for (const bool viewing : {false, true})
             for (const char* write : {"sale", "sales", "till", "server", "customer", "customers", "tables",
-                                      "table", "cancellation"})
+                                      "table", "cancellation", "products"})
                 QTest::newRow(
                     qPrintable(QString::fromLatin1(write) + (viewing ? u" / viewing"_s : u" / signed out"_s)))
                     << QString::fromLatin1(write) << viewing;
@@ -95,6 +95,11 @@ private slots:
              }},
             {u"tables"_s, [] { pos_models::saveTables(pos_models::loadTables()); }},
             {u"table"_s, [] { pos_models::modifierTables([](QList<TableResto>& t) { t.removeLast(); }); }},
+            {u"products"_s,
+             [] {
+                 pos_models::saveProduitsCaisse(
+                     {Produit{u"p1"_s, u"Bière"_s, CategorieProduit::boisson, 1000, 6, {}}});
+             }},
             {u"cancellation"_s,
              [] {
                  QCOMPARE(historique::annulerVente(u"c1"_s, u"0"_s, MotifAnnulation::doublon),

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
+#include "core/session/session_policy.h"
 #include "features/pos/cashin/cashin_style.h"
 #include "features/pos/cashin/pos_recu_generator.h"
 #include "features/pos/payment_text.h"
@@ -102,6 +103,9 @@ void _WhatsAppRecuDialog::_envoyer() {
         return;
     setBusy(true);
     try {
+        // The mark is a write to the till's sales: refused, before the link opens, while another
+        // user is viewed or no account is signed in.
+        session::requireAccount();
         const QString texte = texteRecu(m_vente);
         const QByteArray pdf = PosRecuGenerator::pdf(m_vente);
         // The sale is marked sent only once the link has opened.

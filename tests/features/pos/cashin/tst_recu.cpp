@@ -1,5 +1,6 @@
 #include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
+#include "core/session/session_generation.h"
 #include "features/pos/cashin/cashin_flow.h"
 #include "features/pos/cashin/encaisser_sheet.h"
 #include "features/pos/cashin/pos_recu_generator.h"
@@ -394,6 +395,34 @@ private slots:
         QCOMPARE(f.env.clipboard->text(), _WhatsAppRecuDialog::texteRecu(v));
         QVERIFY(!pos_models::loadVentesCaisse(u"c1"_s).first().recuWaSent);
         QCOMPARE(f.env.saveDialog->offered.size(), 1);
+    }
+
+    // "Voir comme" starts while the dialog of a sale made before it is open:
+    // the mark is a write to the administrator's sales, refused and said so
+    // before the link opens; nothing is marked, nothing saved, the dialog
+    // stays. Back in the administrator's session, the receipt goes and is marked.
+    void markRefusedWhileViewing() {
+        const Vente v = vente(u"9"_s);
+        pos_models::ajouterVente(u"c1"_s, v);
+        bool done = false;
+        auto* dialog = openDialog(v, u"0700"_s, &done);
+        QVERIFY(dialog);
+        std::optional<session::BoundaryScope> view(std::in_place, session::Boundary::ViewStart);
+        click(child<QPushButton>(dialog, u"envoyer"_s));
+        QTRY_COMPARE(testenv::shownSnack(),
+                     u"Erreur : lecture seule pendant « Voir comme » : rien n'est enregistré"_s);
+        QVERIFY(!done);
+        QVERIFY(f.env.urls->opened.isEmpty());
+        QVERIFY(f.env.saveDialog->offered.isEmpty());
+        QVERIFY(!pos_models::loadVentesCaisse(u"c1"_s).first().recuWaSent);
+        QCOMPARE(testenv::overlayOf<_WhatsAppRecuDialog>(f.nav()), dialog);
+
+        view.reset();
+        const session::BoundaryScope stop(session::Boundary::ViewStop);
+        click(child<QPushButton>(dialog, u"envoyer"_s));
+        QTRY_VERIFY(done);
+        QCOMPARE(f.env.urls->opened.size(), 1);
+        QVERIFY(pos_models::loadVentesCaisse(u"c1"_s).first().recuWaSent);
     }
 
     // The sale's list cannot be stored: "Erreur : …", the dialog stays open
