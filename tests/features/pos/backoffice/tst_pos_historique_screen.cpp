@@ -417,11 +417,10 @@ private slots:
         QTest::newRow("deux produits du même nom")
             << QJsonArray{produit(u"b1"_s, u"Bière"_s, u"boisson"_s, 4), eau,
                           produit(u"b2"_s, u"Bière"_s, u"boisson"_s, 9)}
-            << isolated(u"Bière"_s) + u", "_s
-            << QHash<QString, int>{{u"b1"_s, 4}, {u"b2"_s, 9}, {u"e1"_s, 12}};
+            << u"Bière, "_s << QHash<QString, int>{{u"b1"_s, 4}, {u"b2"_s, 9}, {u"e1"_s, 12}};
         QTest::newRow("renommé depuis la vente")
-            << QJsonArray{produit(u"b1"_s, u"Bière pression"_s, u"boisson"_s, 4), eau}
-            << isolated(u"Bière"_s) + u", "_s << QHash<QString, int>{{u"b1"_s, 4}, {u"e1"_s, 12}};
+            << QJsonArray{produit(u"b1"_s, u"Bière pression"_s, u"boisson"_s, 4), eau} << u"Bière, "_s
+            << QHash<QString, int>{{u"b1"_s, 4}, {u"e1"_s, 12}};
     }
     void restockNeedsOneProduct() {
         QFETCH(QJsonArray, produits);
