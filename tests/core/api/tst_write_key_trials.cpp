@@ -66,19 +66,6 @@ class TstWriteKeyTrials : public QObject {
         f.env.connectivity->setOffline(offline);
         QCoreApplication::processEvents();
     }
-    int named(const char* path, const QString& field, const QString& value) {
-        int n = 0;
-        for (const QJsonValue& v : f.backend().collection(path))
-            if (v.toObject().value(field).toString() == value)
-                ++n;
-        return n;
-    }
-    QList<QByteArray> keysOf(const char* path, const QByteArray& method) {
-        QList<QByteArray> keys;
-        for (const FakeRequest& r : f.backend().requestsTo(path, method))
-            keys << r.header("Idempotency-Key");
-        return keys;
-    }
     void lose(const char* path, const QByteArray& method) {
         f.backend().inject(
             {.kind = FakeBackend::Fault::Kind::LoseAnswer, .pathContains = path, .method = method});
