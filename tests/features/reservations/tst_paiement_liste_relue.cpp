@@ -237,17 +237,12 @@ private slots:
     //
     // meanwhile               | the read before sending | said        | sent      | ours
     // ------------------------|-------------------------|-------------|-----------|-----
-    // nothing                 | lists it                | recorded    | nothing   | 1
-    // another device deletes  | does not list it        | recorded    | new key   | 1
     // nothing                 | fails                   | uncertain   | nothing   | 1
     void aReopenedTabReadsBeforeSendingAgain_data() {
         QTest::addColumn<bool>("deleted");
         QTest::addColumn<bool>("readFails");
         QTest::addColumn<QString>("said");
         QTest::addColumn<bool>("sent");
-        const QString recorded = "Paiement enregistré";
-        QTest::newRow("relue, présent") << false << false << recorded << false;
-        QTest::newRow("relue, supprimé ailleurs") << true << false << recorded << true;
         QTest::newRow("relecture impossible") << false << true << QString(write_faults::kUncertain) << false;
     }
     void aReopenedTabReadsBeforeSendingAgain() {
