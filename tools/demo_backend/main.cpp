@@ -2,8 +2,8 @@
 // without the real backend:
 //
 //   build/default/demo_backend [--port 8765] [--reservations-mb 10]
-//   TAVIK_API_BASE_URL=http://127.0.0.1:8765/api/v1 TAVIK_MARKETPLACE_HOST=http://127.0.0.1:8765 \
-//   TAVIK_IMAGE_HOST_API=http://127.0.0.1:8765 TAVIK_IMAGE_HOST_ACCOUNT=tavik-demo \
+//   TAVIK_API_BASE_URL=http://127.0.0.1:8765/api/v1 TAVIK_MARKETPLACE_HOST=http://127.0.0.1:8765
+//   TAVIK_IMAGE_HOST_API=http://127.0.0.1:8765 TAVIK_IMAGE_HOST_ACCOUNT=tavik-demo
 //   TAVIK_IMAGE_HOST_PRESET=tavik_demo_unsigned scripts/run
 //
 // Demo accounts:

@@ -31,9 +31,10 @@ QJsonObject BadgesApi::creationBody(const QString& reservationId, const Creation
 }
 
 QCoro::Task<BadgesApi::Created> BadgesApi::creer(QString reservationId, Creation creation) {
-    const QJsonValue answer =
-        co_await m_client.create(u"/event/qr/badge"_s, creationBody(reservationId, creation),
-                                 {u"/event/qr/badges/"_s + pathSegment(reservationId)});
+    // Named before the await: GCC 12 destroys a braced temporary of a co_await twice.
+    const QJsonObject body = creationBody(reservationId, creation);
+    const QStringList listedIn{u"/event/qr/badges/"_s + pathSegment(reservationId)};
+    const QJsonValue answer = co_await m_client.create(u"/event/qr/badge"_s, body, listedIn);
     if (!answer.isObject())
         throw FormatError(u"La réponse de création du badge n'est pas un objet"_s);
     const QJsonObject object = answer.toObject();

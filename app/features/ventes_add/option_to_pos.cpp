@@ -66,7 +66,8 @@ QCoro::Task<> ajouter(OptionAdditionnelle option) {
     } else {
         const QJsonObject body = creation(produit);
         const QString path = u"/event/pos/produits"_s;
-        co_await apiClient().post(path, body, ApiClient::kDefaultTimeout, {}, session);
+        const QString noKey; // named before the await, as GCC 12 asks (DEVELOPING.md)
+        co_await apiClient().post(path, body, ApiClient::kDefaultTimeout, noKey, session);
         produits.append(produit);
     }
     if (session.isCancelled())
