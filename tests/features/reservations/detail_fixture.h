@@ -7,7 +7,9 @@
 #include "platform/print_service.h"
 #include "platform/url_launcher.h"
 #include "support/app_fixture.h"
+#include "support/posted_events.h"
 #include "support/screen_grab.h"
+#include "support/test_wait.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_theme.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -55,6 +58,29 @@ struct DetailFixture : testenv::AppFixture {
         return screen;
     }
     static bool loaded(ReservationDetailScreen* screen) { return screen->stateName() == "loaded"; }
+
+    // The detail opened (into `screen`) on its "Paiements" tab; none when it did not load.
+    _PaiementsTab* openPaiements(ReservationDetailScreen*& screen) {
+        screen = openDetail();
+        if (!testenv::waitFor([&screen] { return loaded(screen); }))
+            return nullptr;
+        screen->view()->tabBar()->setCurrentIndex(1);
+        testenv::runPosted();
+        return screen->view()->paiements();
+    }
+    // "Acompte", 100 000, typed and recorded.
+    static void payAcompte(_PaiementsTab* tab) {
+        tab->findChild<QLineEdit*>("libelle")->setText("Acompte");
+        tab->findChild<QLineEdit*>("montant")->setText("100000");
+        QTest::mouseClick(tab->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
+    }
+    // The payments "Acompte" the backend holds.
+    int acomptes() const {
+        int n = 0;
+        for (const QJsonValue& t : backend().collection("/event/finance/transactions"))
+            n += t["libelle"].toString() == "Acompte";
+        return n;
+    }
 
     // The value shown in the row "<section>.<label>", or none.
     static std::optional<QString> row(ReservationDetailScreen* screen, const QString& name) {

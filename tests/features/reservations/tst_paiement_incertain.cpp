@@ -18,21 +18,8 @@ class TstPaiementIncertain : public QObject {
     DetailFixture f;
     ReservationDetailScreen* screen = nullptr;
 
-    _PaiementsTab* openTab() {
-        screen = f.openDetail();
-        if (!testenv::waitFor([this] { return DetailFixture::loaded(screen); }))
-            return nullptr;
-        screen->view()->tabBar()->setCurrentIndex(1);
-        testenv::runPosted();
-        return screen->view()->paiements();
-    }
-    static void pay(_PaiementsTab* tab) {
-        auto* libelle = tab->findChild<QLineEdit*>("libelle");
-        auto* montant = tab->findChild<QLineEdit*>("montant");
-        libelle->setText("Acompte");
-        montant->setText("100000");
-        QTest::mouseClick(tab->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
-    }
+    _PaiementsTab* openTab() { return f.openPaiements(screen); }
+    static void pay(_PaiementsTab* tab) { DetailFixture::payAcompte(tab); }
     // Whether the key of the payment pay() types is still held.
     static bool keyHeld() {
         return PaiementsIncertains("r1")
@@ -41,12 +28,7 @@ class TstPaiementIncertain : public QObject {
     }
     int recorded() const { return int(f.backend().collection("/event/finance/transactions").size()); }
     // This device's payments ("Acompte") the backend holds.
-    int ours() const {
-        int n = 0;
-        for (const QJsonValue& t : f.backend().collection("/event/finance/transactions"))
-            n += t["libelle"].toString() == "Acompte";
-        return n;
-    }
+    int ours() const { return f.acomptes(); }
     // The keys this device's payments were posted under, in order (another
     // device's writes go without one here).
     QList<QByteArray> keysSent() const {

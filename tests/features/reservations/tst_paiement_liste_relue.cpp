@@ -23,25 +23,9 @@ class TstPaiementListeRelue : public QObject {
     DetailFixture f;
     ReservationDetailScreen* screen = nullptr;
 
-    _PaiementsTab* openTab() {
-        screen = f.openDetail();
-        if (!testenv::waitFor([this] { return DetailFixture::loaded(screen); }))
-            return nullptr;
-        screen->view()->tabBar()->setCurrentIndex(1);
-        testenv::runPosted();
-        return screen->view()->paiements();
-    }
-    static void pay(_PaiementsTab* tab) {
-        tab->findChild<QLineEdit*>("libelle")->setText("Acompte");
-        tab->findChild<QLineEdit*>("montant")->setText("100000");
-        QTest::mouseClick(tab->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
-    }
-    int ours() const {
-        int n = 0;
-        for (const QJsonValue& t : f.backend().collection("/event/finance/transactions"))
-            n += t["libelle"].toString() == "Acompte";
-        return n;
-    }
+    _PaiementsTab* openTab() { return f.openPaiements(screen); }
+    static void pay(_PaiementsTab* tab) { DetailFixture::payAcompte(tab); }
+    int ours() const { return f.acomptes(); }
     QList<QByteArray> keysSent() const {
         QList<QByteArray> keys;
         for (const FakeRequest& post : f.backend().requestsTo("/event/finance/transactions", "POST"))
