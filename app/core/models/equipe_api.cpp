@@ -36,7 +36,10 @@ QCoro::Task<Invitation> EquipeApi::creerInvitation(NouvelleInvitation demande) {
     body.insert(QStringLiteral("role"), employee_role::name(demande.role));
     json::putIfSet(body, QStringLiteral("telephone"), telephone);
     json::putIfSet(body, QStringLiteral("espaceId"), demande.espaceId);
-    const QJsonValue answer = co_await m_client.post(QStringLiteral("/event/equipe/invitations"), body);
+    // The team's list shows the invitation: its read ends the key. Named before the await (GCC 12).
+    const QString path = QStringLiteral("/event/equipe/invitations");
+    const QStringList listedIn{QStringLiteral("/event/equipe")};
+    const QJsonValue answer = co_await m_client.create(path, body, listedIn);
     const QJsonValue code = answer.toObject().value(QLatin1String("code"));
     if (!code.isString())
         throw FormatError("réponse sans code d'invitation");

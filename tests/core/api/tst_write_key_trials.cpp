@@ -2,6 +2,8 @@
 #include "core/api/api_exception.h"
 #include "core/api/token_storage.h"
 #include "core/errors.h"
+#include "core/models/equipe_api.h"
+#include "core/models/invitation.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation_notifier.h"
@@ -371,6 +373,29 @@ private slots:
         QVERIFY2(sent[1].header("Idempotency-Key") != sent[0].header("Idempotency-Key"),
                  "the first viewed user's key sent under the second one's session");
         QCOMPARE(f.backend().collection("/host/promotions")[0].toObject()["active"].toBool(), false);
+    }
+
+    // An invitation for "Awa" (cashier) loses its answer (carried out: Awa is
+    // pending). The team list, read after the loss, shows her; the host
+    // removes her (answered) and invites her again, the same: the team's
+    // read ended the first invitation's key, so the second is a new one with
+    // a code that lets her join (not the removed member's).
+    void anInvitationMadeAgainAfterItsMemberWasRemovedGivesALiveCode() {
+        EquipeApi api(apiClient());
+        const EquipeApi::NouvelleInvitation awa{u"Awa"_s, EmployeeRole::caissier, {}, {}, {}};
+        lose("/event/equipe/invitations", "POST");
+        QVERIFY_THROWS_EXCEPTION(UncertainWrite, await(api.creerInvitation(awa)));
+        const QList<EquipeMembre> team = await(api.lister()); // shown, read after the loss
+        QCOMPARE(team.size(), 1);
+        await(api.supprimer(team[0].id));
+
+        const Invitation again = await(api.creerInvitation(awa));
+        QCOMPARE(f.backend().requestsTo(u"/event/equipe/invitations"_s, "POST").size(), 2);
+        bool live = false;
+        for (const QJsonValue& v : f.backend().collection("/event/equipe"))
+            live = live || (v.toObject().value("code").toString() == again.code &&
+                            v.toObject().value("statut").toString() == u"PENDING"_s);
+        QVERIFY2(live, qPrintable(u"the code shown, "_s + again.code + u", is the removed member's"_s));
     }
 };
 
