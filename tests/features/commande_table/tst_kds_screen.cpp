@@ -4,6 +4,7 @@
 #include "platform/print_service.h"
 #include "support/app_fixture.h"
 #include "support/pdf_probe.h"
+#include "support/round_trip.h"
 #include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/list/list_view.h"
@@ -249,7 +250,7 @@ private slots:
         QTRY_COMPARE(f.backend().count("/c2/statut", "PATCH"), 1);
         f.backend().releaseHeld();
         QTRY_COMPARE(grid(s)->paintedRow(0).value("action").text, "Prête");
-        QTest::qWait(300);
+        QVERIFY(testenv::roundTrip(f.backend())); // a second write would have gone out by now
         QCOMPARE(f.issuedCount("/c1/statut", "PATCH"), 1);
 
         // Read back, the order takes its next step.

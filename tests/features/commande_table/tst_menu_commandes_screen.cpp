@@ -9,6 +9,7 @@
 #include "support/app_fixture.h"
 #include "support/fake_menu.h"
 #include "support/posted_events.h"
+#include "support/round_trip.h"
 #include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "support/write_faults.h"
@@ -379,7 +380,7 @@ private slots:
         QTRY_COMPARE(f.backend().count("/b/payer", "PATCH"), 1);
         f.backend().releaseHeld();
         QTRY_VERIFY(card(s, 0) && card(s, 0)->findChild<ToneChip*>("statut")->text() != "Servie");
-        QTest::qWait(300);
+        QVERIFY(testenv::roundTrip(f.backend())); // a second write would have gone out by now
         QCOMPARE(f.issuedCount("/a/", "PATCH"), 1);
         QVERIFY(testenv::shownSnack().isEmpty());
 

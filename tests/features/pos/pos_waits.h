@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/api/api_client.h"
 #include "support/fake_backend.h"
+#include "support/round_trip.h"
 #include "support/screen_grab.h"
 #include "support/test_env.h"
 #include "support/test_wait.h"
@@ -9,27 +9,13 @@
 
 #include <QCoreApplication>
 #include <QWidget>
-#include <memory>
 
 // Waits of the till's tests that stand for "the step is over", and their pictures.
 namespace pos_waits {
 
-// A read made now through the application's own client, received and answered:
-// the client sends its requests in the order they were made, so a request the
-// application made before it (a sync it should not have started) has gone out
-// by then. The sign a check that nothing was sent waits for.
+// The sign a check that nothing was sent waits for (testenv::roundTrip).
 inline bool roundTrip(FakeBackend& backend) {
-    const int before = backend.count(QStringLiteral("/auth/me"), "GET");
-    auto answered = std::make_shared<bool>(false);
-    [](std::shared_ptr<bool> answered) -> QCoro::Task<> {
-        try {
-            co_await apiClient().get(QStringLiteral("/auth/me"));
-        } catch (...) {
-        }
-        *answered = true;
-    }(answered);
-    return testenv::waitFor(
-        [&] { return *answered && backend.count(QStringLiteral("/auth/me"), "GET") > before; });
+    return testenv::roundTrip(backend);
 }
 
 // What is posted (a restyle, a layout, a repaint) is handled before a picture.

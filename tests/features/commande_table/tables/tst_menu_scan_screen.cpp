@@ -9,6 +9,7 @@
 #include "support/fake_menu.h"
 #include "support/fake_menu_tables.h"
 #include "support/posted_events.h"
+#include "support/round_trip.h"
 #include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/navigation/route_names.h"
@@ -379,7 +380,7 @@ private slots:
                 QTest::mouseClick(other, Qt::LeftButton);
         f.backend().releaseHeld();
         QTRY_VERIFY(!t->isBusy());
-        QTest::qWait(300);
+        QVERIFY(testenv::roundTrip(f.backend())); // a second write would have gone out by now
         QCOMPARE(f.issuedCount("/payer", "PATCH"), 1);
         QCOMPARE(f.backend().count("/event/menu/scan/tok-4"), 2);
     }
