@@ -91,14 +91,15 @@ private slots:
         f.start({.role = u"gerant"_s});
         signIn();
         f.backend().setCollection(kProduits, {});
-        // The import files each product under the till, as the backend does; the fake keeps a key's
-        // first answer, so a resend under the same key changes nothing.
+        // The import files each product under the till and the account that sent it, as the backend
+        // does; the fake keeps a key's first answer, so a resend under the same key changes nothing.
         f.backend().route("POST", kBulk, [this](const FakeRequest& r) {
             const QJsonObject body = r.jsonObject();
             for (const QJsonValue& p : body.value(u"produits"_s).toArray()) {
                 QJsonObject item = p.toObject();
                 item.remove(u"id"_s);
                 item.insert(u"caisseId"_s, body.value(u"caisseId"_s));
+                item.insert(u"compte"_s, f.backend().subjectOf(r.bearer()));
                 f.backend().add(kProduits, item);
             }
             if (const std::function<void()> run = std::exchange(onImport, nullptr))
@@ -242,6 +243,72 @@ private slots:
         QCOMPARE(f.issuedCount(kBulk, "POST"), 1);
         QCOMPARE(onBackend(kOurs), 0);
         QVERIFY(kept());
+        QCOMPARE(noms(kept()->produits), QStringList{kOurs});
+    }
+
+    // What a first import refused for good carried stays its account's: a sign-out sets it
+    // aside with the account, and another account signing in on the same device, whose own
+    // import is taken or refused, neither loses it nor takes it over. Back, the account finds it
+    // kept with the backend's reason, and nothing is sent again.
+    //
+    // | then                                      | the other account's import   |
+    // |-------------------------------------------|------------------------------|
+    // | sign-out and back                         | none                         |
+    // | sign-out, another account                 | taken, or refused for good   |
+    // | session ended on its own, another account | refused for good             |
+    void refusedImportStaysWithItsAccount_data() {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("theirs"); // how the other account's import is answered; 0: none made
+        QTest::newRow("sign-out and back") << u"sign-out"_s << 0;
+        QTest::newRow("another account, taken") << u"sign-out"_s << 200;
+        QTest::newRow("another account, refused") << u"sign-out"_s << 422;
+        QTest::newRow("session ended, another account, refused") << u"ended"_s << 422;
+    }
+    void refusedImportStaysWithItsAccount() {
+        QFETCH(QString, then);
+        QFETCH(int, theirs);
+        // Each account reads its own products alone, as the backend keeps them.
+        f.backend().route("GET", kProduits, [this](const FakeRequest& r) {
+            QJsonArray siens;
+            for (const QJsonValue& p : f.backend().collection(kProduits))
+                if (p[u"compte"_s].toString() == f.backend().subjectOf(r.bearer()))
+                    siens.append(p);
+            return FakeResponse::json(siens);
+        });
+        const QString raison = u"Produit « Attiéké poisson » : catégorie inconnue"_s;
+        f.backend().answerNext(FakeResponse::error(422, raison), kBulk);
+        QCOMPARE(read(), QStringList{});
+        const auto kept = [] { return pos_models::importRefuse(pos_models::kCaisseDefautId); };
+        QVERIFY(kept());
+
+        await(TokenStorage::clear(then == u"ended"_s ? session::ClearMode::HoldDeviceLists
+                                                     : session::ClearMode::SetAside));
+        if (theirs != 0) {
+            const FakeBackend::Tokens carol = f.backend().issueTokens(u"carol"_s);
+            await(session::openSession(u"carol@tavik.ci"_s, carol.access, carol.refresh));
+            QVERIFY(!kept()); // not hers
+            pos_models::saveProduitsCaisse({{u"g"_s, u"Garba"_s, CategorieProduit::nourriture, 1000, 5, {}}});
+            if (theirs != 200)
+                f.backend().answerNext(FakeResponse::error(theirs, u"Prix refusé"_s), kBulk);
+            const QStringList hers = read();
+            QCOMPARE(hers, theirs == 200 ? QStringList{u"Garba"_s} : QStringList{});
+            const QList<FakeRequest> imports = f.backend().requestsTo(kBulk, "POST");
+            QCOMPARE(imports.size(), 2);
+            QCOMPARE(imports.last().jsonObject().value(u"produits"_s).toArray().size(), 1);
+            QCOMPARE(imports.last().jsonObject()[u"produits"_s][0][u"nom"_s].toString(), u"Garba"_s);
+            QCOMPARE(bool(kept()), theirs != 200);
+            if (kept())
+                QCOMPARE(noms(kept()->produits), QStringList{u"Garba"_s});
+            await(TokenStorage::clear(session::ClearMode::SetAside));
+        }
+        signIn();
+        QVERIFY(kept());
+        QCOMPARE(kept()->raison, raison);
+        QCOMPARE(noms(kept()->produits), QStringList{kOurs});
+        const int imports = f.issuedCount(kBulk, "POST");
+        QCOMPARE(read(), QStringList{});
+        QCOMPARE(f.issuedCount(kBulk, "POST"), imports);
+        QCOMPARE(onBackend(kOurs), 0);
         QCOMPARE(noms(kept()->produits), QStringList{kOurs});
     }
 

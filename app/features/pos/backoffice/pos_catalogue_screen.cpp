@@ -123,6 +123,15 @@ std::optional<Produit> produitOf(const QList<Produit>& produits, const QString& 
     return std::nullopt;
 }
 
+// An action confirmed on the catalogue belongs to the session it was confirmed in: its reads, its
+// write and the list read again after it go under that session or not at all. Once the session is
+// set aside ("Voir comme" starting or stopping, a sign-out, a sign-in) the list is not read again:
+// it would show another's products.
+void relireSous(const Cancellation& session, const QString& caisseId) {
+    if (!session.isCancelled())
+        providers().invalidate(produitsCaisseProvider(caisseId));
+}
+
 QJsonObject importBody(const QJsonObject& espace, const QString& caisseId) {
     return {{u"espaceId"_s, espace.value(u"id"_s)}, {u"caisseId"_s, caisseId}};
 }
@@ -574,6 +583,8 @@ void PosCatalogueScreen::_showForm(std::optional<Produit> produit) {
     const bool creation = !produit;
     _ProduitForm::Save save = [self, caisseId, creation](Produit p,
                                                          _ProduitForm::Champs changes) -> QCoro::Task<> {
+        // The write leaves at once: the client holds it to this session's generation.
+        const Cancellation session = session::generationCancellation();
         try {
             if (creation) {
                 co_await pos_models::createProduitBackend(caisseId, p);
@@ -587,7 +598,7 @@ void PosCatalogueScreen::_showForm(std::optional<Produit> produit) {
             echec(self, u"Enregistrement impossible (connexion ?)"_s, std::current_exception());
             throw;
         }
-        providers().invalidate(produitsCaisseProvider(caisseId));
+        relireSous(session, caisseId);
     };
     auto* form = new _ProduitForm(std::move(produit), std::move(save));
     form->openAsSheet();
@@ -648,7 +659,7 @@ QCoro::Task<> direReapproPerdue(QPointer<PosCatalogueScreen> self, Cancellation 
         direIncertaine(self);
         co_return;
     }
-    providers().invalidate(produitsCaisseProvider(caisseId));
+    relireSous(session, caisseId);
     if (lu && !relu)
         echec(self, u"Ce produit n'existe plus."_s);
     else if (relu && relu->stock == ecrit) {
@@ -767,7 +778,7 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
                 co_return;
             }
             echec(self, u"Réappro impossible (connexion ?)"_s, std::current_exception());
-            providers().invalidate(produitsCaisseProvider(caisseId));
+            relireSous(session, caisseId);
             co_return;
         }
     }
@@ -777,19 +788,20 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
     }
     if (!frais)
         echec(self, u"Ce produit n'existe plus."_s);
-    if (!session.isCancelled())
-        providers().invalidate(produitsCaisseProvider(caisseId));
+    relireSous(session, caisseId);
 }
 
 void PosCatalogueScreen::_supprimer(const Produit& produit) {
     [](QPointer<PosCatalogueScreen> self, QString caisseId, QString id) -> QCoro::Task<> {
+        // The deletion leaves at once: the client holds it to this session's generation.
+        const Cancellation session = session::generationCancellation();
         try {
             co_await pos_models::deleteProduitBackend(id);
         } catch (const std::exception&) {
             echec(self, u"Suppression impossible (connexion ?)"_s, std::current_exception());
             co_return;
         }
-        providers().invalidate(produitsCaisseProvider(caisseId));
+        relireSous(session, caisseId);
     }(this, m_caisse.id, produit.id);
 }
 

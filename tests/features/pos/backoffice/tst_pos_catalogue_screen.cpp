@@ -5,6 +5,7 @@
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_policy.h"
+#include "core/session/session_start.h"
 #include "features/pos/backoffice/catalogue_driver.h"
 #include "features/pos/backoffice/pos_catalogue_screen.h"
 #include "features/pos/pos_storage.h"
@@ -29,6 +30,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -757,6 +759,197 @@ private slots:
             QVERIFY2(r.bearer() == owner, qPrintable(QString::fromLatin1(r.method) + u' ' + r.path));
         QCOMPARE(f.issuedCount(p1, "PATCH"), held == u"read"_s ? 0 : 1);
         QCOMPARE(stockOnBackend(u"p1"_s), QJsonValue(held == u"read"_s ? 10 : 13));
+    }
+
+    // A product created, edited or deleted belongs to the session it was confirmed in: whatever
+    // comes before its answer, nothing of it is sent or read under another session, the catalogue
+    // shows none of another account's products, the user is told what became of it, and the
+    // backend carries it out once at most. The backend shows each account its own products alone.
+    //
+    // | then, before the answer          | said                           | on the backend   |
+    // |----------------------------------|--------------------------------|------------------|
+    // | nothing                          | nothing, the list shows it     | done             |
+    // | sign-out                         | nothing                        | done             |
+    // | another account signs in         | perhaps recorded               | done             |
+    // | "Voir comme" starts, or stops    | perhaps recorded               | done             |
+    // | renewal in flight                | nothing, the list shows it     | done             |
+    // | renewal in flight, view starts   | given up, nothing recorded     | not done         |
+    // | answer lost, then tried again    | uncertain, the list shows it   | done once        |
+    // | answered, the list's reading     | nothing; the list is not read  | done             |
+    // | held: another account signs in,  | again under the other session  |                  |
+    // | or "Voir comme" starts           |                                |                  |
+    //
+    // The other account holds products of the bar too, on the backend and on this device.
+    void catalogueWritesBelongToTheirSession_data() {
+        QTest::addColumn<QString>("action"); // "create", "edit" or "delete"
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("said"); // how the snack bar's text starts; empty: nothing
+        QTest::addColumn<bool>("done");    // the backend holds the action carried out
+        const QString peutEtre = u"La session a changé avant la réponse : l'envoi a peut-être été "_s;
+        const QString abandon = u"La session a changé : demande abandonnée, rien n'a été enregistré"_s;
+        struct Row {
+            QString then;
+            QString said;
+            bool done;
+        };
+        const QList<Row> rows{{u"nothing"_s, {}, true},
+                              {u"sign-out"_s, {}, true},
+                              {u"sign-in"_s, peutEtre, true},
+                              {u"view start"_s, peutEtre, true},
+                              {u"view stop"_s, peutEtre, true},
+                              {u"renewal"_s, {}, true},
+                              {u"renewal, view start"_s, abandon, false},
+                              {u"answer lost, retry"_s, kUncertainWrite, true},
+                              {u"re-read held, sign-in"_s, {}, true},
+                              {u"re-read held, view start"_s, {}, true}};
+        for (const QString& action : {u"create"_s, u"edit"_s, u"delete"_s})
+            for (const Row& row : rows)
+                QTest::newRow(qPrintable(action + u" / "_s + row.then))
+                    << action << row.then << row.said << row.done;
+    }
+    void catalogueWritesBelongToTheirSession() {
+        QFETCH(QString, action);
+        QFETCH(QString, then);
+        QFETCH(QString, said);
+        QFETCH(bool, done);
+        const FakeBackend::Tokens carol = f.backend().issueTokens(u"carol"_s);
+        if (then.endsWith(u"sign-in"_s)) {
+            // The other account has its own copy of the bar's products on this device, set aside.
+            testenv::await(session::openSession(u"carol@tavik.ci"_s, carol.access, carol.refresh));
+            const Produit garba{u"g1"_s, u"Garba de Carol"_s, CategorieProduit::nourriture, 1000, 5, {}};
+            f.env.preferences->setString(
+                u"pos_produits_bar"_s, QString::fromUtf8(QJsonDocument(QJsonArray{garba.toJson()}).toJson()));
+            testenv::await(TokenStorage::clear(session::ClearMode::SetAside));
+        }
+        const FakeBackend::Tokens awa = f.backend().issueTokens(u"awa"_s);
+        testenv::await(session::openSession(u"awa@tavik.ci"_s, awa.access, awa.refresh));
+        QString owner = u"awa"_s; // the account whose session confirms the action
+        const FakeBackend::Tokens moussa = f.backend().issueTokens(u"moussa"_s);
+        if (then == u"view stop"_s) {
+            testenv::await(ImpersonationNotifier::instance().start(moussa.access, u"Moussa"_s));
+            owner = u"moussa"_s;
+        }
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
+        const QJsonArray autres{produit(u"c1"_s, u"Vin de Carol"_s)};
+        f.backend().route("GET", kProduits, [this, owner, autres](const FakeRequest& r) {
+            const bool siens = f.backend().subjectOf(r.bearer()) == owner;
+            return FakeResponse::json(siens ? f.backend().collection(kProduits) : autres);
+        });
+        auto* screen = open(f);
+        QCOMPARE(screen->list()->count(), 1);
+
+        const QString p1 = kProduits + u"/p1"_s;
+        const QString path = action == u"create"_s ? kProduits : p1;
+        const QByteArray method = action == u"create"_s ? "POST" : action == u"edit"_s ? "PATCH" : "DELETE";
+        _ProduitForm* sheet = nullptr;
+        if (action == u"create"_s) {
+            QTest::mouseClick(screen->findChild<QPushButton*>(u"ajouter"_s), Qt::LeftButton);
+            sheet = form();
+            QVERIFY(sheet);
+            QTest::keyClicks(sheet->_nomCtrl, u"Jus"_s);
+            QTest::keyClicks(sheet->_prixCtrl, u"500"_s);
+        } else if (action == u"edit"_s) {
+            trigger(menuOf(screen, 0), u"Modifier"_s);
+            QTRY_VERIFY((sheet = form()));
+            sheet->_nomCtrl->setText(u"Bière blonde"_s);
+        }
+        const auto confirm = [&] {
+            if (sheet)
+                QTest::mouseClick(sheet->findChild<BusyButton*>(u"valider"_s), Qt::LeftButton);
+            else
+                trigger(menuOf(screen, 0), u"Supprimer"_s);
+        };
+        const QString refresh = u"/auth/refresh"_s;
+        const bool renewal = then.startsWith(u"renewal"_s);
+        if (renewal) {
+            f.backend().expireAccessTokens();
+            f.backend().holdNext(refresh, "POST");
+        } else if (then == u"answer lost, retry"_s) {
+            f.backend().inject(
+                {.kind = FakeBackend::Fault::Kind::LoseAnswer, .pathContains = path, .method = method});
+        } else if (then.startsWith(u"re-read held"_s)) {
+            // The write answered, the list's reading after it is held past the boundary.
+            connect(&f.backend(), &FakeBackend::requestReceived, screen,
+                    [this, method](const FakeRequest& r) {
+                        if (r.method == method)
+                            f.backend().inject({.kind = FakeBackend::Fault::Kind::Delay,
+                                                .delayMs = 60'000,
+                                                .pathContains = kProduits,
+                                                .method = "GET"});
+                    });
+        } else if (then != u"nothing"_s) {
+            // Carried out, its answer held past the boundary.
+            f.backend().inject({.kind = FakeBackend::Fault::Kind::Delay,
+                                .delayMs = 60'000,
+                                .pathContains = path,
+                                .method = method});
+        }
+        const int readsAtConfirm = f.backend().count(kProduits, "GET");
+        confirm();
+        if (renewal)
+            QVERIFY(testenv::waitFor([&] { return f.backend().heldCount() == 1; }));
+        else if (then.startsWith(u"re-read held"_s))
+            QVERIFY(testenv::waitFor([&] { return f.backend().count(kProduits, "GET") > readsAtConfirm; }));
+        else if (then != u"nothing"_s)
+            QVERIFY(testenv::waitFor([&] { return f.backend().count(path, method) == 1; }));
+        const int reads = f.issuedCount(kProduits, "GET");
+        bool boundary = true;
+        if (then == u"sign-out"_s) {
+            testenv::await(TokenStorage::clear(session::ClearMode::SetAside));
+        } else if (then.endsWith(u"sign-in"_s)) {
+            testenv::await(session::openSession(u"carol@tavik.ci"_s, carol.access, carol.refresh));
+        } else if (then.endsWith(u"view start"_s)) {
+            testenv::await(ImpersonationNotifier::instance().start(moussa.access, u"Moussa"_s));
+        } else if (then == u"view stop"_s) {
+            testenv::await(ImpersonationNotifier::instance().stop());
+        } else {
+            boundary = false;
+        }
+        testenv::runPosted();
+        if (renewal)
+            f.backend().releaseHeld();
+        if (said.isEmpty()) {
+            QVERIFY(pos_waits::roundTrip(f.backend()));
+            QCOMPARE(testenv::shownSnack(), QString());
+        } else {
+            QTRY_VERIFY2(testenv::shownSnack().startsWith(said), qPrintable(testenv::shownSnack()));
+        }
+        if (boundary) {
+            // Nothing of this session's catalogue is read again under another.
+            QVERIFY(pos_waits::roundTrip(f.backend()));
+            QCOMPARE(f.issuedCount(kProduits, "GET"), reads);
+        }
+        if (then == u"answer lost, retry"_s)
+            confirm(); // the same action again, under its key
+        if (!boundary) {
+            // The action's outcome is shown: the list read again after it.
+            if (sheet)
+                QTRY_VERIFY(!testenv::shownOverlay<_ProduitForm>(f.nav()));
+            if (action == u"create"_s)
+                QTRY_COMPARE(screen->list()->count(), 2);
+            else if (action == u"edit"_s)
+                QTRY_COMPARE(screen->list()->paintedRow(0).value(u"nom"_s).text, u"Bière blonde"_s);
+            else
+                QTRY_COMPARE(screen->states()->state(), AsyncStateView::State::Empty);
+        }
+        QVERIFY(pos_waits::roundTrip(f.backend()));
+        // Nothing was sent or read under another session, nor shown from another account.
+        for (const IssuedRequest& r : f.issued().to(kProduits))
+            QVERIFY2(f.backend().subjectOf(r.bearer()) == owner,
+                     qPrintable(QString::fromLatin1(r.method) + u' ' + r.path));
+        for (int row = 0; row < screen->list()->count(); ++row)
+            QVERIFY(!screen->list()->record(row).nom.endsWith(u"de Carol"_s));
+        // Carried out once at most.
+        int jus = 0;
+        for (const QJsonValue& p : f.backend().collection(kProduits))
+            jus += p[u"nom"_s].toString() == u"Jus"_s ? 1 : 0;
+        const QString nom = f.backend().item(kProduits, u"p1"_s).value(u"nom"_s).toString();
+        if (action == u"create"_s)
+            QCOMPARE(jus, done ? 1 : 0);
+        else if (action == u"edit"_s)
+            QCOMPARE(nom, done ? u"Bière blonde"_s : u"Bière"_s);
+        else
+            QCOMPARE(nom, done ? QString() : u"Bière"_s);
     }
 
     void importFromMenu_data() {
