@@ -3,6 +3,7 @@
 #include "core/api/action_key.h"
 #include "core/api/api_client.h"
 #include "core/errors.h"
+#include "core/json/json_fields.h"
 #include "core/session/session_providers.h"
 
 #include <QStringList>
@@ -100,7 +101,8 @@ QJsonObject newRetrait(const QJsonObject& wallet, const QStringList& known, doub
     for (const QJsonValue& value : wallet.value(QStringLiteral("entries")).toArray()) {
         const QJsonObject entry = value.toObject();
         const QString id = entry.value(QStringLiteral("retraitId")).toVariant().toString();
-        const double net = entry.value(QStringLiteral("net")).toDouble(0);
+        // A decimal column may come as a text: read as the amount it holds.
+        const double net = json::Amount{}.read(entry.value(QStringLiteral("net"))).value_or(0);
         if (!id.isEmpty() && !known.contains(id) && net < 0 &&
             (montant <= 0 || qRound64(-net) == qRound64(montant)))
             return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("montant"), -net}};
@@ -116,7 +118,7 @@ QCoro::Task<QJsonObject> WalletApi::demanderRetrait(QJsonObject shown) {
     // withdrawal is named by the balance and the withdrawals shown: once it is
     // listed, a later one is another action with its own key.
     ApiClient* client = m_client;
-    const double montant = shown.value(QStringLiteral("soldeDisponible")).toDouble(0);
+    const double montant = json::Amount{}.read(shown.value(QStringLiteral("soldeDisponible"))).value_or(0);
     const QStringList known = retraitIds(shown);
     const QString what = QString::number(montant, 'f', 0) + QLatin1Char('\n') + known.join(QLatin1Char(','));
     auto found = std::make_shared<QJsonObject>();

@@ -6,6 +6,7 @@
 #include "core/json/json_fields.h"
 #include "core/json/json_text.h"
 #include "core/session/impersonation_notifier.h"
+#include "features/reservations/reservation_fiche.h"
 #include "features/reservations/reservation_record.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
@@ -51,16 +52,36 @@ QCoro::Task<bool> ReservationDetailApi::paiementPresent(QString id, QJsonObject 
     co_return listePaiement(resa.toObject(), transaction);
 }
 
-bool ReservationDetailApi::listePaiement(const QJsonObject& reservation, const QJsonObject& transaction) {
-    const std::optional<QDateTime> moment =
-        json::LocalDateTime{}.read(transaction.value(QStringLiteral("datePaiement")));
-    const double montant = transaction.value(QStringLiteral("montant")).toDouble();
-    if (!moment)
+namespace {
+
+// Whether `listed`, a moment as a backend gives it back, is `sent` at the
+// precision it was kept: to the millisecond, or, written without a fraction,
+// to the second (cut off or rounded, as a column without one stores it).
+bool sameMoment(const QDateTime& listed, const QDateTime& sent) {
+    if (listed == sent)
+        return true;
+    if (listed.time().msec() != 0)
         return false;
-    for (const QJsonValue& t : reservation.value(QStringLiteral("transactions")).toArray()) {
-        const QJsonObject paid = t.toObject();
-        if (json::LocalDateTime{}.read(paid.value(QStringLiteral("datePaiement"))) == moment &&
-            paid.value(QStringLiteral("montant")).toDouble() == montant)
+    const qint64 ms = sent.toMSecsSinceEpoch();
+    const qint64 second = ms - ms % 1000;
+    const qint64 at = listed.toMSecsSinceEpoch();
+    return at == second || at == second + (ms % 1000 >= 500 ? 1000 : 0);
+}
+
+} // namespace
+
+bool ReservationDetailApi::listePaiement(const QJsonObject& reservation, const QJsonObject& transaction) {
+    // Both read as the history reads a payment, so that what it lists is what
+    // is found here. The moment names the payment: a createdAt that is the
+    // backend's own clock is not the moment sent and finds nothing, lest
+    // another device's payment of the same amount be taken for this one.
+    const Paiement sent = Paiement::fromJson(transaction);
+    if (!sent.datePaiement)
+        return false;
+    for (const Paiement& paid : ReservationFiche::paiements(reservation)) {
+        const std::optional<QDateTime> moment = paid.moment();
+        if (moment && sameMoment(*moment, *sent.datePaiement) && paid.montant == sent.montant &&
+            paid.modePaiement == sent.modePaiement && paid.libelle == sent.libelle)
             return true;
     }
     return false;

@@ -30,10 +30,11 @@ public:
     // may have written before failing), is read back from the reservation:
     // the payment there says "Enregistré", else UncertainWrite.
     QCoro::Task<> ajouterPaiement(QJsonObject transaction, ActionKey key);
-    // Whether the reservation `id` holds the payment `transaction` (its moment and amount).
+    // Whether the reservation `id` holds the payment `transaction` (listePaiement).
     QCoro::Task<bool> paiementPresent(QString id, QJsonObject transaction);
     // Whether the reservation record lists the payment `transaction`: one of
-    // its "transactions" has its moment and amount.
+    // its "transactions", read as the history reads it, has its label, amount,
+    // mode and moment (at the precision the backend kept it).
     static bool listePaiement(const QJsonObject& reservation, const QJsonObject& transaction);
     // The signed-in user's "id" from "/auth/me" (its "user" object, or the
     // answer itself without one); FormatError when it has no text id.

@@ -47,5 +47,7 @@ struct Paiement {
     std::optional<QDateTime> createdAt;    // in local time
 
     static Paiement fromJson(const QJsonObject& json);
+    // When it was paid, as the history shows it: datePaiement, else createdAt.
+    std::optional<QDateTime> moment() const { return datePaiement ? datePaiement : createdAt; }
     bool operator==(const Paiement&) const = default;
 };

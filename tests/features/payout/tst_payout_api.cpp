@@ -1,4 +1,5 @@
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/errors.h"
 #include "features/payout/payout_api.h"
 #include "support/app_fixture.h"
@@ -223,6 +224,48 @@ private slots:
         QCOMPARE(payout->overview(), overview);
         QCOMPARE(f.backend().collection(FakePayout::kReversements), deposits);
         QCOMPARE(f.backend().collection(FakePayout::kPayouts), payouts);
+    }
+
+    // A withdrawal whose answer is lost, read back from a wallet that writes
+    // its amounts as a decimal column's text (`format`; empty: numbers).
+    void lostWithdrawalFoundInTheWallet_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("numbers") << QString();
+        QTest::newRow("text") << QStringLiteral("%1");
+        QTest::newRow("decimal text") << QStringLiteral("%1.00");
+    }
+    void lostWithdrawalFoundInTheWallet() {
+        QFETCH(QString, format);
+        payout->wallet() = QJsonObject{{"soldeDisponible", 50000}, {"entries", QJsonArray{}}};
+        FakePayout* fake = payout.get();
+        f.backend().route("GET", "/event/wallet", [fake, format](const FakeRequest&) {
+            QJsonObject wallet = fake->wallet();
+            const auto amount = [&format](const QJsonValue& v) {
+                return format.isEmpty() ? v : QJsonValue(format.arg(qint64(v.toDouble())));
+            };
+            wallet.insert("soldeDisponible", amount(wallet.value("soldeDisponible")));
+            QJsonArray entries = wallet.value("entries").toArray();
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                QJsonObject entry = entries[i].toObject();
+                entry.insert("net", amount(entry.value("net")));
+                entries[i] = entry;
+            }
+            wallet.insert("entries", entries);
+            return FakeResponse::json(wallet);
+        });
+        const QJsonObject shown = await(apiClient().get("/event/wallet")).toObject();
+        f.backend().loseAnswerNext("/event/wallet/payout");
+        QJsonObject retrait;
+        try {
+            retrait = await(walletApi().demanderRetrait(shown));
+        } catch (const UncertainWrite&) {
+            QFAIL("the withdrawal carried out was not found");
+        }
+        const QJsonArray entries = payout->wallet().value("entries").toArray();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(f.backend().count("/event/wallet/payout", "POST"), 1);
+        QCOMPARE(retrait,
+                 QJsonObject({{"id", entries[0].toObject().value("retraitId")}, {"montant", 50000}}));
     }
 
     void readsTakeTheirShape() {

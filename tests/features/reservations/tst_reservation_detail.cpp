@@ -190,6 +190,61 @@ private slots:
         }
     }
 
+    // A payment sent at 09:30:00.640 as the reservation may list it back.
+    void listedPayment_data() {
+        QTest::addColumn<QJsonObject>("listed");
+        QTest::addColumn<bool>("found");
+        const QJsonObject sent{{"libelle", "Acompte"},
+                               {"montant", 100000},
+                               {"modePaiement", "especes"},
+                               {"datePaiement", "2025-06-01T09:30:00.640Z"}};
+        const auto with = [&sent](const QString& key, const QJsonValue& value) {
+            QJsonObject listed = sent;
+            if (value.isUndefined())
+                listed.remove(key);
+            else
+                listed.insert(key, value);
+            return listed;
+        };
+        QTest::newRow("as sent") << sent << true;
+        QTest::newRow("amount as text") << with("montant", "100000") << true;
+        QTest::newRow("amount as decimal text") << with("montant", "100000.00") << true;
+        QTest::newRow("in another zone") << with("datePaiement", "2025-06-01T10:30:00.640+01:00") << true;
+        QTest::newRow("second cut off") << with("datePaiement", "2025-06-01T09:30:00Z") << true;
+        QTest::newRow("second rounded") << with("datePaiement", "2025-06-01T09:30:01Z") << true;
+        QJsonObject created = with("datePaiement", QJsonValue::Undefined);
+        created.insert("createdAt", "2025-06-01T09:30:00.640Z");
+        QTest::newRow("createdAt the moment sent") << created << true;
+        // Not it: another moment, or another payment at that moment.
+        QTest::newRow("other millisecond") << with("datePaiement", "2025-06-01T09:30:00.641Z") << false;
+        QTest::newRow("next second") << with("datePaiement", "2025-06-01T09:30:02Z") << false;
+        QTest::newRow("previous second") << with("datePaiement", "2025-06-01T09:29:59Z") << false;
+        QTest::newRow("other amount") << with("montant", 100001) << false;
+        QTest::newRow("amount not read") << with("montant", "cent mille") << false;
+        QTest::newRow("other mode") << with("modePaiement", "carte") << false;
+        QTest::newRow("other label") << with("libelle", "Caution") << false;
+        QTest::newRow("no moment") << with("datePaiement", QJsonValue::Undefined) << false;
+        QJsonObject both = with("datePaiement", "2025-06-01T09:31:00.000Z");
+        both.insert("createdAt", "2025-06-01T09:30:00.640Z");
+        QTest::newRow("datePaiement of another, createdAt as sent") << both << false;
+    }
+    // The backend's own moment of recording is not the moment sent: a
+    // createdAt a few milliseconds later is another payment for all it shows.
+    void listedPayment() {
+        QFETCH(QJsonObject, listed);
+        QFETCH(bool, found);
+        const QJsonObject sent =
+            reservation_detail::paiement("Acompte", "100000", "especes", "r1", "u",
+                                         QDateTime(QDate(2025, 6, 1), QTime(9, 30, 0, 640), Qt::UTC));
+        QJsonObject reservation{{"id", "r1"}, {"transactions", QJsonArray{"texte", listed}}};
+        QCOMPARE(ReservationDetailApi::listePaiement(reservation, sent), found);
+        QJsonObject later = listed;
+        later.remove("datePaiement");
+        later.insert("createdAt", "2025-06-01T09:30:00.647Z");
+        reservation.insert("transactions", QJsonArray{later});
+        QVERIFY(!ReservationDetailApi::listePaiement(reservation, sent));
+    }
+
     void modes() {
         QStringList codes;
         for (const auto& mode : reservation_detail::modesPaiement())
