@@ -8,12 +8,14 @@
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_start.h"
+#include "features/evenement/disputes/dispute_api.h"
 #include "features/profile/sign_out.h"
 #include "features/reservations/badges_api.h"
 #include "platform/connectivity.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
+#include "support/fake_disputes.h"
 #include "support/fake_reservations.h"
 #include "support/test_wait.h"
 #include "support/write_faults.h"
@@ -63,6 +65,10 @@ class TstWriteKeyTrials : public QObject {
         for (const FakeRequest& r : f.backend().requestsTo(path, method))
             keys << r.header("Idempotency-Key");
         return keys;
+    }
+    static QCoro::Task<QJsonValue> reply(QString id) {
+        co_await dispute_api::repondre(id, u"Merci"_s, {});
+        co_return QJsonValue();
     }
     void setOffline(bool offline) {
         f.env.connectivity->setOffline(offline);
@@ -373,6 +379,37 @@ private slots:
         QVERIFY2(sent[1].header("Idempotency-Key") != sent[0].header("Idempotency-Key"),
                  "the first viewed user's key sent under the second one's session");
         QCOMPARE(f.backend().collection("/host/promotions")[0].toObject()["active"].toBool(), false);
+    }
+
+    // A reply "Merci" to a customer's dispute loses its answer (carried
+    // out). The host opens the dispute again: its read, answered after the
+    // loss, lists the reply. Later, the host sends "Merci" again on purpose
+    // (a second message). The reply is a creation whose collection
+    // ("/host/disputes/<id>/messages") is never read and which names no list:
+    // no read ends its key, so the backend answers the first reply again, the
+    // screen says it is sent, and the customer never gets the second.
+    void aSecondReplySeenAfterTheFirstIsListedIsSent() {
+        FakeDisputes disputes(f.backend());
+        const QString id =
+            disputes
+                .add(QJsonObject{
+                    {"status", "in_review"}, {"statusLabel", "En examen"}, {"messages", QJsonArray{}}})
+                .value("id")
+                .toVariant()
+                .toString();
+        lose("/messages", "POST");
+        QVERIFY(uncertainWrite(attempt(reply(id))));
+        // Shown to the host, read after the loss: the reply is there.
+        QCOMPARE(await(dispute_api::lire(id)).value("messages").toArray().size(), 1);
+
+        await(dispute_api::repondre(id, u"Merci"_s, {}));
+        const QList<FakeRequest> sent =
+            f.backend().requestsTo(u"/host/disputes/"_s + id + u"/messages"_s, "POST");
+        QCOMPARE(sent.size(), 2);
+        QVERIFY2(sent[1].header("Idempotency-Key") != sent[0].header("Idempotency-Key"),
+                 "the second reply sent under the first one's key");
+        QCOMPARE(f.backend().item(QLatin1String(FakeDisputes::kPath), id).value("messages").toArray().size(),
+                 2);
     }
 
     // An invitation for "Awa" (cashier) loses its answer (carried out: Awa is
