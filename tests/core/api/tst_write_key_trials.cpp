@@ -16,6 +16,7 @@
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_disputes.h"
+#include "support/fake_promotions.h"
 #include "support/fake_reservations.h"
 #include "support/test_wait.h"
 #include "support/write_faults.h"
@@ -433,6 +434,30 @@ private slots:
             live = live || (v.toObject().value("code").toString() == again.code &&
                             v.toObject().value("statut").toString() == u"PENDING"_s);
         QVERIFY2(live, qPrintable(u"the code shown, "_s + again.code + u", is the removed member's"_s));
+    }
+
+    // A promotion published from this device loses its answer (carried
+    // out). The promotions screen reads its list ("?app=event", the only one
+    // the application reads) after the loss and shows it; the host deletes it
+    // (answered) and publishes the same again. That list has a query, so it
+    // counts as filtered, and the publication names no list: its key is
+    // still kept, the backend answers the first publication again, the form
+    // says it is published, and no promotion runs.
+    void aPromotionPublishedAgainAfterItsDeletionIsPublished() {
+        FakePromotions promotions(f.backend());
+        const QString path = u"/host/promotions"_s;
+        const QJsonObject happy{{"titre", "Happy hour"}, {"pourcentage", 20}, {"app", "event"}};
+        lose("/host/promotions", "POST");
+        QVERIFY(uncertainWrite(attempt(apiClient().post(path, happy))));
+        const QJsonArray shown =
+            await(apiClient().get(path, {{u"app"_s, u"event"_s}})).toObject().value("items").toArray();
+        QCOMPARE(shown.size(), 1);
+        await(apiClient().del(path + u"/"_s +
+                              pathSegment(shown[0].toObject().value("id").toVariant().toString())));
+        QCOMPARE(f.backend().collection(path).size(), 0);
+
+        QVERIFY(!attempt(apiClient().post(path, happy)));
+        QCOMPARE(f.backend().collection(path).size(), 1);
     }
 };
 
