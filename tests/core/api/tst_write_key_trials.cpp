@@ -10,6 +10,8 @@
 #include "core/session/session_start.h"
 #include "features/evenement/disputes/dispute_api.h"
 #include "features/profile/sign_out.h"
+#include "features/promotions/promotion.h"
+#include "features/promotions/screens/promotion_form.h"
 #include "features/reservations/badges_api.h"
 #include "platform/connectivity.h"
 #include "platform/platform.h"
@@ -23,6 +25,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QTest>
 #include <tuple>
 
@@ -384,11 +387,9 @@ private slots:
 
     // A reply "Merci" to a customer's dispute loses its answer (carried
     // out). The host opens the dispute again: its read, answered after the
-    // loss, lists the reply. Later, the host sends "Merci" again on purpose
-    // (a second message). The reply is a creation whose collection
-    // ("/host/disputes/<id>/messages") is never read and which names no list:
-    // no read ends its key, so the backend answers the first reply again, the
-    // screen says it is sent, and the customer never gets the second.
+    // loss, lists the reply, which ends its key. Later, the host sends
+    // "Merci" again on purpose (a second message): a new key, so the
+    // customer gets it, not the first reply's answer replayed.
     void aSecondReplySeenAfterTheFirstIsListedIsSent() {
         FakeDisputes disputes(f.backend());
         const QString id =
@@ -436,28 +437,38 @@ private slots:
         QVERIFY2(live, qPrintable(u"the code shown, "_s + again.code + u", is the removed member's"_s));
     }
 
-    // A promotion published from this device loses its answer (carried
-    // out). The promotions screen reads its list ("?app=event", the only one
-    // the application reads) after the loss and shows it; the host deletes it
-    // (answered) and publishes the same again. That list has a query, so it
-    // counts as filtered, and the publication names no list: its key is
-    // still kept, the backend answers the first publication again, the form
-    // says it is published, and no promotion runs.
+    // A promotion published from this device's form loses its answer
+    // (carried out). The promotions screen's list ("?app=event"), read after
+    // the loss, shows it; the host deletes it (answered) and publishes the
+    // same again: that read ended the first publication's key, so the second
+    // is a new promotion, not the first one's answer replayed.
     void aPromotionPublishedAgainAfterItsDeletionIsPublished() {
         FakePromotions promotions(f.backend());
-        const QString path = u"/host/promotions"_s;
-        const QJsonObject happy{{"titre", "Happy hour"}, {"pourcentage", 20}, {"app", "event"}};
+        const QString path = QLatin1String(promotion::kPath);
+        const QJsonObject salle{
+            {"type", "espace"}, {"id", "e1"}, {"label", "Salle Émeraude"}, {"online", true}};
+        const auto publish = [&] {
+            _PromotionForm form({salle}, {u"Offre spéciale"_s});
+            QTest::keyClicks(form.findChild<QLineEdit*>(u"reduction"_s), u"20"_s);
+            await(form._submit());
+            return form.errorText();
+        };
         lose("/host/promotions", "POST");
-        QVERIFY(uncertainWrite(attempt(apiClient().post(path, happy))));
+        QCOMPARE(publish(), kUncertainWrite);
+        QCOMPARE(f.backend().collection(path).size(), 1);
         const QJsonArray shown =
-            await(apiClient().get(path, {{u"app"_s, u"event"_s}})).toObject().value("items").toArray();
+            await(apiClient().get(path, promotion::listQuery())).toObject().value("items").toArray();
         QCOMPARE(shown.size(), 1);
         await(apiClient().del(path + u"/"_s +
                               pathSegment(shown[0].toObject().value("id").toVariant().toString())));
         QCOMPARE(f.backend().collection(path).size(), 0);
 
-        QVERIFY(!attempt(apiClient().post(path, happy)));
+        QCOMPARE(publish(), QString());
         QCOMPARE(f.backend().collection(path).size(), 1);
+        const QList<FakeRequest> sent = f.backend().requestsTo(path, "POST");
+        QCOMPARE(sent.size(), 2);
+        QVERIFY2(sent[1].header("Idempotency-Key") != sent[0].header("Idempotency-Key"),
+                 "the second publication sent under the first one's key");
     }
 };
 
