@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QUrl>
+#include <optional>
 
 ActionKey ActionKey::kept(QString name, qint64 maxAgeSecs, QStringList seenIn, QString updates) {
     ActionKey key;
@@ -242,6 +243,27 @@ QString ActionKey::take(const QString& what) {
     Watched::current().byName.remove(m_name);
     keysSending().insert(m_key, {shown});
     return m_key;
+}
+
+void ActionKey::adopt(const QString& earlier, const QString& what) {
+    if (m_name.isEmpty())
+        return;
+    const QString old = QLatin1String(kPrefix) + earlier;
+    PreferenceStore& store = platform::preferences();
+    const std::optional<QString> stored = store.getString(old);
+    const QStringList parts = stored.value_or(QString()).split(QLatin1Char(' '));
+    // Another action's, or another session's: it stays for its own.
+    if (parts.size() < 3 || parts[0].isEmpty() || parts[1] != digestOf(what))
+        return;
+    store.updateDurably(m_name, [&stored](const std::optional<QString>& current) -> std::optional<QString> {
+        return current && !current->isEmpty() ? current : stored;
+    });
+    store.remove(old);
+    Watched& watched = Watched::current();
+    const std::optional<Unsettled> unsettled =
+        watched.byName.contains(old) ? std::optional(watched.byName.take(old)) : std::nullopt;
+    if (unsettled && !watched.byName.contains(m_name))
+        watched.byName.insert(m_name, *unsettled);
 }
 
 bool ActionKey::pending() const {

@@ -50,6 +50,10 @@ public:
     // replaced. Without it, the action is the holder's only one (a quote's
     // conversion, whatever was edited since).
     QString take(const QString& what = {});
+    // A key kept under `earlier` (below the prefix) by an earlier version for
+    // the same action (`what`, in this session) becomes this one's, so that
+    // the action is sent again under it; a key this one holds already stays.
+    void adopt(const QString& earlier, const QString& what);
     // Whether an action under way holds a key (its answer is not known yet).
     bool pending() const;
     // The action's answer is known: the next action gets a new key.

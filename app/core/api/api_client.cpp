@@ -354,9 +354,10 @@ QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonObject>
     co_return co_await write(w, renewable, timeout, std::move(cancel));
 }
 
-QCoro::Task<QJsonValue> ApiClient::create(QString path, QJsonObject body, QStringList listedIn) {
+QCoro::Task<QJsonValue> ApiClient::create(QString path, QJsonObject body, QStringList listedIn,
+                                          std::chrono::milliseconds timeout, Cancellation cancel) {
     const Write w{"POST", std::move(path), std::move(body), {}, std::move(listedIn)};
-    co_return co_await write(w, true, kDefaultTimeout);
+    co_return co_await write(w, true, timeout, std::move(cancel));
 }
 
 QCoro::Task<QJsonValue> ApiClient::put(QString path, QJsonObject body, QString idempotencyKey) {

@@ -70,7 +70,9 @@ public:
     // A POST that creates a record which the reads of `listedIn` list too
     // (paths, "<path>?<query>" for a filtered list): besides its collection,
     // their answer shows whether a creation whose answer was lost is there.
-    QCoro::Task<QJsonValue> create(QString path, QJsonObject body, QStringList listedIn);
+    QCoro::Task<QJsonValue> create(QString path, QJsonObject body, QStringList listedIn,
+                                   std::chrono::milliseconds timeout = kDefaultTimeout,
+                                   Cancellation cancel = {});
     QCoro::Task<QJsonValue> put(QString path, QJsonObject body, QString idempotencyKey = {});
     QCoro::Task<QJsonValue> patch(QString path, std::optional<QJsonObject> body = std::nullopt,
                                   Cancellation cancel = {}, QString idempotencyKey = {});

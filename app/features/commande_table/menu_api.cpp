@@ -25,6 +25,12 @@ QueryParams forSpace(const QString& espaceId) {
     return {{u"espaceId"_s, espaceId}};
 }
 
+// The space's list of `collection`, as its read is named: it shows a creation
+// there whose answer was lost.
+QStringList listedForSpace(const QString& collection, const QString& espaceId) {
+    return {ApiClient::_cacheKeyFor(path(collection), forSpace(espaceId))};
+}
+
 QJsonObject object(const QJsonValue& answer) {
     if (!answer.isObject())
         throw FormatError(u"Réponse inattendue du serveur : un objet était attendu"_s);
@@ -65,7 +71,10 @@ QCoro::Task<QJsonObject> MenuApi::createProduit(ProduitCreation produit) {
     body.insert(u"typeArticle"_s, produit.typeArticle);
     body.insert(u"caution"_s, produit.caution);
     body.insert(u"stock"_s, produit.stock ? QJsonValue(*produit.stock) : QJsonValue(QJsonValue::Null));
-    co_return object(co_await m_client->post(path(u"produits"_s), body));
+    // Named before the await (GCC 12).
+    const QString at = path(u"produits"_s);
+    const QStringList listedIn = listedForSpace(u"produits"_s, produit.espaceId);
+    co_return object(co_await m_client->create(at, body, listedIn));
 }
 
 QCoro::Task<QJsonObject> MenuApi::updateProduit(QString id, QJsonObject produit) {
@@ -124,7 +133,9 @@ QCoro::Task<QList<QJsonObject>> MenuApi::tables(QString espaceId) {
 
 QCoro::Task<QJsonValue> MenuApi::createTables(int count, QString espaceId) {
     const QJsonObject body{{u"espaceId"_s, espaceId}, {u"count"_s, count}};
-    co_return co_await m_client->post(path(u"tables"_s), body);
+    const QString at = path(u"tables"_s);
+    const QStringList listedIn = listedForSpace(u"tables"_s, espaceId);
+    co_return co_await m_client->create(at, body, listedIn);
 }
 
 QCoro::Task<QJsonValue> MenuApi::deleteTable(QString id) {

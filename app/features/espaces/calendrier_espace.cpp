@@ -28,6 +28,18 @@ QList<CalendrierMois::Entry> entries(const QJsonValue& list) {
     return out;
 }
 
+QString espacePath(const QString& id) {
+    return u"/event/espaces/"_s + pathSegment(id);
+}
+
+QString calendrierPath(const QString& id) {
+    return espacePath(id) + u"/calendrier"_s;
+}
+
+QueryParams moisQuery(int year, int month) {
+    return {{u"annee"_s, QString::number(year)}, {u"mois"_s, QString::number(month)}};
+}
+
 } // namespace
 
 namespace calendrier_espace {
@@ -64,6 +76,15 @@ QJsonObject blocageBody(const QDate& first, const QDate& last, const QString& mo
             {u"motif"_s, reason.isEmpty() ? u"Bloqué"_s : reason}};
 }
 
+QCoro::Task<> bloquer(QString espaceId, QDate first, QDate last, QString motif) {
+    const QJsonObject body = blocageBody(first, last, motif);
+    QStringList listedIn;
+    for (QDate month(first.year(), first.month(), 1); month <= last; month = month.addMonths(1))
+        listedIn << ApiClient::_cacheKeyFor(calendrierPath(espaceId), moisQuery(month.year(), month.month()));
+    const QString path = espacePath(espaceId) + u"/blocages"_s;
+    co_await apiClient().create(path, body, listedIn);
+}
+
 } // namespace calendrier_espace
 
 const FutureProviderFamily<CalendrierMois, calendrier_espace::Key> calendrierProvider{
@@ -71,10 +92,8 @@ const FutureProviderFamily<CalendrierMois, calendrier_espace::Key> calendrierPro
         const QString id = std::get<0>(key);
         const int year = std::get<1>(key);
         const int month = std::get<2>(key);
-        QueryParams query;
-        query.insert(u"annee"_s, QString::number(year));
-        query.insert(u"mois"_s, QString::number(month));
-        const QString path = u"/event/espaces/"_s + pathSegment(id) + u"/calendrier"_s;
+        const QueryParams query = moisQuery(year, month);
+        const QString path = calendrierPath(id);
         const QJsonValue answer = co_await apiClient().get(path, query);
         if (!answer.isObject())
             throw FormatError(u"Réponse inattendue du serveur"_s);

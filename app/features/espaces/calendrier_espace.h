@@ -2,6 +2,7 @@
 
 #include "core/providers/provider.h"
 
+#include <QCoroTask>
 #include <QDate>
 #include <QJsonObject>
 #include <QList>
@@ -39,6 +40,10 @@ QString monthTitle(int year, int month);
 // 23:59, local time, as UTC ISO-8601 texts with milliseconds; the reason
 // trimmed, "Bloqué" when empty.
 QJsonObject blocageBody(const QDate& first, const QDate& last, const QString& motif);
+
+// Blocks [first, last] of the space. The calendar of each month it touches
+// lists it: such a read ends the key of a blocking whose answer was lost.
+QCoro::Task<> bloquer(QString espaceId, QDate first, QDate last, QString motif);
 
 } // namespace calendrier_espace
 

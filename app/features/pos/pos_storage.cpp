@@ -619,9 +619,14 @@ QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId) {
     co_return produits;
 }
 
+QString produitsCaisseRead(const QString& caisseId) {
+    return ApiClient::_cacheKeyFor(kProduitsPath, caisseQuery(caisseId));
+}
+
 QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit) {
     const QJsonObject body = createBody(caisseId, produit);
-    const QJsonValue answer = co_await apiClient().post(kProduitsPath, body);
+    const QStringList listedIn{produitsCaisseRead(caisseId)};
+    const QJsonValue answer = co_await apiClient().create(kProduitsPath, body, listedIn);
     co_return produitFromAnswer(answer);
 }
 

@@ -110,6 +110,9 @@ void importRefusSignale(const QString& caisseId);
 QString texteImportRefuse(const ImportRefuse& refus);
 
 QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit);
+// The read of a till's products ("/event/pos/produits?caisseId=<id>") as the
+// client names it: it shows a product created or imported there whose answer was lost.
+QString produitsCaisseRead(const QString& caisseId);
 // A `cancel` token, when given, gives the write up once it is cancelled; a `cle`
 // is its "Idempotency-Key" (else the client makes one).
 QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs, Cancellation cancel = {},

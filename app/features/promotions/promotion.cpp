@@ -142,6 +142,14 @@ QString preview(const Draft& draft) {
     return text;
 }
 
+QueryParams listQuery() {
+    return {{u"app"_s, u"event"_s}};
+}
+
+QString listRead() {
+    return ApiClient::_cacheKeyFor(QLatin1String(kPath), listQuery());
+}
+
 QJsonObject body(const Draft& draft) {
     const qsizetype colon = draft.target.indexOf(u':');
     QJsonObject b{{u"targetType"_s, colon < 0 ? draft.target : draft.target.left(colon)},

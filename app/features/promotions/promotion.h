@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/api/api_client.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
@@ -25,6 +27,13 @@ std::optional<QString> toggleLabel(const QJsonObject& promotion);
 QString endText(const QJsonObject& promotion);
 QString text(const QJsonObject& map, const char* key);
 QString views(const QJsonObject& promotion);
+
+// Where promotions are published and listed.
+inline constexpr auto kPath = "/host/promotions";
+// The query of the list the screen reads ("app": "event").
+QueryParams listQuery();
+// That read as the client names it: it shows a publication whose answer was lost.
+QString listRead();
 
 // The list's answer (GET "/host/promotions?app=event") split in three; a
 // missing or null entry is empty, another value than a list is a FormatError.

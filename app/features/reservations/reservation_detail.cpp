@@ -96,8 +96,12 @@ QString PaiementsIncertains::name(const QString& action) const {
 }
 
 ActionKey PaiementsIncertains::key(const QString& action) const {
-    return ActionKey::kept(QStringLiteral("paiement/") + name(action), 0,
-                           {QStringLiteral("/event/reservations/") + pathSegment(m_id)});
+    ActionKey key = ActionKey::kept(QStringLiteral("paiement/") + name(action), 0,
+                                    {QStringLiteral("/event/reservations/") + pathSegment(m_id)});
+    // Earlier versions kept one key for the reservation: a payment sent
+    // without an answer before the update is sent again under it.
+    key.adopt(QStringLiteral("paiement/") + m_id, action);
+    return key;
 }
 
 namespace {

@@ -66,8 +66,9 @@ QCoro::Task<> ajouter(OptionAdditionnelle option) {
     } else {
         const QJsonObject body = creation(produit);
         const QString path = u"/event/pos/produits"_s;
-        const QString noKey; // named before the await, as GCC 12 asks (DEVELOPING.md)
-        co_await apiClient().post(path, body, ApiClient::kDefaultTimeout, noKey, session);
+        // Named before the await, as GCC 12 asks (DEVELOPING.md).
+        const QStringList listedIn{pos_models::produitsCaisseRead(pos_models::kCaisseDefautId)};
+        co_await apiClient().create(path, body, listedIn, ApiClient::kDefaultTimeout, session);
         produits.append(produit);
     }
     if (session.isCancelled())

@@ -8,18 +8,24 @@
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_start.h"
+#include "features/evenement/disputes/dispute_api.h"
 #include "features/profile/sign_out.h"
+#include "features/promotions/promotion.h"
+#include "features/promotions/screens/promotion_form.h"
 #include "features/reservations/badges_api.h"
 #include "platform/connectivity.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
+#include "support/fake_disputes.h"
+#include "support/fake_promotions.h"
 #include "support/fake_reservations.h"
 #include "support/test_wait.h"
 #include "support/write_faults.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QTest>
 #include <tuple>
 
@@ -63,6 +69,10 @@ class TstWriteKeyTrials : public QObject {
         for (const FakeRequest& r : f.backend().requestsTo(path, method))
             keys << r.header("Idempotency-Key");
         return keys;
+    }
+    static QCoro::Task<QJsonValue> reply(QString id) {
+        co_await dispute_api::repondre(id, u"Merci"_s, {});
+        co_return QJsonValue();
     }
     void setOffline(bool offline) {
         f.env.connectivity->setOffline(offline);
@@ -375,6 +385,35 @@ private slots:
         QCOMPARE(f.backend().collection("/host/promotions")[0].toObject()["active"].toBool(), false);
     }
 
+    // A reply "Merci" to a customer's dispute loses its answer (carried
+    // out). The host opens the dispute again: its read, answered after the
+    // loss, lists the reply, which ends its key. Later, the host sends
+    // "Merci" again on purpose (a second message): a new key, so the
+    // customer gets it, not the first reply's answer replayed.
+    void aSecondReplySeenAfterTheFirstIsListedIsSent() {
+        FakeDisputes disputes(f.backend());
+        const QString id =
+            disputes
+                .add(QJsonObject{
+                    {"status", "in_review"}, {"statusLabel", "En examen"}, {"messages", QJsonArray{}}})
+                .value("id")
+                .toVariant()
+                .toString();
+        lose("/messages", "POST");
+        QVERIFY(uncertainWrite(attempt(reply(id))));
+        // Shown to the host, read after the loss: the reply is there.
+        QCOMPARE(await(dispute_api::lire(id)).value("messages").toArray().size(), 1);
+
+        await(dispute_api::repondre(id, u"Merci"_s, {}));
+        const QList<FakeRequest> sent =
+            f.backend().requestsTo(u"/host/disputes/"_s + id + u"/messages"_s, "POST");
+        QCOMPARE(sent.size(), 2);
+        QVERIFY2(sent[1].header("Idempotency-Key") != sent[0].header("Idempotency-Key"),
+                 "the second reply sent under the first one's key");
+        QCOMPARE(f.backend().item(QLatin1String(FakeDisputes::kPath), id).value("messages").toArray().size(),
+                 2);
+    }
+
     // An invitation for "Awa" (cashier) loses its answer (carried out: Awa is
     // pending). The team list, read after the loss, shows her; the host
     // removes her (answered) and invites her again, the same: the team's
@@ -396,6 +435,40 @@ private slots:
             live = live || (v.toObject().value("code").toString() == again.code &&
                             v.toObject().value("statut").toString() == u"PENDING"_s);
         QVERIFY2(live, qPrintable(u"the code shown, "_s + again.code + u", is the removed member's"_s));
+    }
+
+    // A promotion published from this device's form loses its answer
+    // (carried out). The promotions screen's list ("?app=event"), read after
+    // the loss, shows it; the host deletes it (answered) and publishes the
+    // same again: that read ended the first publication's key, so the second
+    // is a new promotion, not the first one's answer replayed.
+    void aPromotionPublishedAgainAfterItsDeletionIsPublished() {
+        FakePromotions promotions(f.backend());
+        const QString path = QLatin1String(promotion::kPath);
+        const QJsonObject salle{
+            {"type", "espace"}, {"id", "e1"}, {"label", "Salle Émeraude"}, {"online", true}};
+        const auto publish = [&] {
+            _PromotionForm form({salle}, {u"Offre spéciale"_s});
+            QTest::keyClicks(form.findChild<QLineEdit*>(u"reduction"_s), u"20"_s);
+            await(form._submit());
+            return form.errorText();
+        };
+        lose("/host/promotions", "POST");
+        QCOMPARE(publish(), kUncertainWrite);
+        QCOMPARE(f.backend().collection(path).size(), 1);
+        const QJsonArray shown =
+            await(apiClient().get(path, promotion::listQuery())).toObject().value("items").toArray();
+        QCOMPARE(shown.size(), 1);
+        await(apiClient().del(path + u"/"_s +
+                              pathSegment(shown[0].toObject().value("id").toVariant().toString())));
+        QCOMPARE(f.backend().collection(path).size(), 0);
+
+        QCOMPARE(publish(), QString());
+        QCOMPARE(f.backend().collection(path).size(), 1);
+        const QList<FakeRequest> sent = f.backend().requestsTo(path, "POST");
+        QCOMPARE(sent.size(), 2);
+        QVERIFY2(sent[1].header("Idempotency-Key") != sent[0].header("Idempotency-Key"),
+                 "the second publication sent under the first one's key");
     }
 };
 

@@ -2,9 +2,14 @@
 #include "support/screen_probe.h"
 #include "support/write_faults.h"
 
+#include "core/api/api_client.h"
 #include "core/api/api_config.h"
+#include "core/api/api_exception.h"
 #include "features/reservations/reservation_detail.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -330,6 +335,48 @@ private slots:
         screen->refresh();
         QTRY_COMPARE(int(tab->transactions().size()), int(f.backend().collection(path).size()));
         QVERIFY(!tab->isBusy());
+    }
+
+    // An earlier version kept one key for the reservation's payment, under
+    // "paiement/<reservation>": its "Acompte" went without an answer (carried
+    // out) while the tab was open, and the update came before any read of the
+    // reservation. "Enregistrer" again sends it under that key: the backend
+    // holds it once.
+    void aPaymentKeptByAnEarlierVersionIsSentAgainUnderItsKey() {
+        f.start();
+        _PaiementsTab* tab = openTab();
+        QVERIFY(tab);
+        const QString path = "/event/finance/transactions";
+        const QString key = ApiClient::newIdempotencyKey();
+        f.backend().inject(
+            {.kind = FakeBackend::Fault::Kind::LoseAnswer, .pathContains = path, .method = "POST"});
+        QVERIFY_THROWS_EXCEPTION(
+            UncertainWrite,
+            testenv::await(apiClient().post(
+                path, reservation_detail::paiement("Acompte", "100000", "especes", "r1", "u1"),
+                ApiClient::kDefaultTimeout, key)));
+        QCOMPARE(ours(), 1);
+        // As that version stored it: "<key> <digest of the action> <made> <read that shows it>".
+        const QByteArray digest =
+            QCryptographicHash::hash(
+                "\n" + reservation_detail::paiementAction("Acompte", "100000", "especes").toUtf8(),
+                QCryptographicHash::Sha1)
+                .toHex();
+        platform::preferences().setString("cle_action/paiement/r1",
+                                          key + " " + QString::fromLatin1(digest) + " " +
+                                              QString::number(QDateTime::currentSecsSinceEpoch()) +
+                                              " /event/reservations/r1");
+
+        pay(tab);
+        QTRY_COMPARE(testenv::shownSnack(), QStringLiteral("Paiement enregistré"));
+        QTRY_VERIFY(!tab->isBusy());
+        QCOMPARE(ours(), 1);
+        QCOMPARE(keysSent().last(), key.toUtf8());
+        // Known now: the next payment is another one.
+        QVERIFY(!keyHeld());
+        QVERIFY(!platform::preferences().contains("cle_action/paiement/r1"));
+        pay(tab);
+        QTRY_COMPARE(ours(), 2);
     }
 };
 

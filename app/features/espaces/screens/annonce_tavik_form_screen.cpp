@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "features/espaces/espace_photos.h"
 #include "features/espaces/espace_types.h"
+#include "features/espaces/espaces_api.h"
 #include "features/espaces/screens/picked_photo_tile.h"
 #include "features/espaces/space_figures.h"
 #include "ui/kit/captioned_field.h"
@@ -775,14 +776,14 @@ QCoro::Task<> AnnonceTavikFormScreen::_submit(bool publish) {
         if (!answer.toObject().value(u"id"_s).isString())
             throw FormatError(u"Réponse inattendue du serveur"_s);
         id = answer.toObject().value(u"id"_s).toString();
-        const QString photosPath = u"/event/espaces/"_s + pathSegment(id) + u"/photos"_s;
+        EspacesApi espaces(apiClient());
         for (const PickedImage& photo : photos) {
             if (self)
                 self->m_progressLabel->setText(u"Envoi des photos… %1/%2"_s.arg(sent + 1).arg(photos.size()));
             try {
                 QJsonObject image;
                 image.insert(u"image"_s, espace_photos::dataUrl(photo));
-                co_await apiClient().post(photosPath, image, std::chrono::seconds(60));
+                co_await espaces.ajouter(id, u"photos"_s, image, std::chrono::seconds(60));
                 ++sent;
             } catch (...) {
                 // A photo that fails is skipped; the count says how many went.

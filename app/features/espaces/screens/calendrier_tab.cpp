@@ -358,9 +358,7 @@ QCoro::Task<> CalendrierTab::_showBlocageForm() {
     const calendrier_espace::Key shown{m_id, m_year, m_month};
     std::exception_ptr failure;
     try {
-        const QJsonObject body = calendrier_espace::blocageBody(first, end, typed);
-        const QString path = u"/event/espaces/"_s + pathSegment(id) + u"/blocages"_s;
-        co_await apiClient().post(path, body);
+        co_await calendrier_espace::bloquer(id, first, end, typed);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -6,6 +6,7 @@
 #include "core/providers/provider_container.h"
 #include "features/espaces/espace_photos.h"
 #include "features/espaces/espace_types.h"
+#include "features/espaces/espaces_api.h"
 #include "features/espaces/espaces_provider.h"
 #include "features/espaces/screens/calendrier_tab.h"
 #include "features/espaces/screens/espace_detail_parts.h"
@@ -203,8 +204,8 @@ QCoro::Task<> EspaceDetailScreen::_addPhoto() {
         try {
             QJsonObject body;
             body.insert(u"image"_s, espace_photos::dataUrl(photo));
-            const QString path = u"/event/espaces/"_s + pathSegment(id) + u"/photos"_s;
-            co_await apiClient().post(path, body, std::chrono::seconds(60));
+            EspacesApi api(apiClient());
+            co_await api.ajouter(id, u"photos"_s, body, std::chrono::seconds(60));
             ++added;
         } catch (...) {
             lastFailure = userMessage(std::current_exception(), {.refusal = FailureTexts::Refusal::TextForm});

@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/errors.h"
 #include "features/espaces/espace_types.h"
+#include "features/espaces/espaces_api.h"
 #include "features/espaces/screens/espace_detail_parts.h"
 #include "ui/kit/form.h"
 #include "ui/kit/form_widgets.h"
@@ -44,8 +45,10 @@ qint64 countIn(const QLineEdit* edit) {
     return amountIn(edit).value.value();
 }
 
-QCoro::Task<> save(Submitter::Guard guard, QString path, QJsonObject body, std::function<void()> onSaved) {
-    co_await apiClient().post(path, body);
+QCoro::Task<> save(Submitter::Guard guard, QString espaceId, QString part, QJsonObject body,
+                   std::function<void()> onSaved) {
+    EspacesApi api(apiClient());
+    co_await api.ajouter(espaceId, part, body, ApiClient::kDefaultTimeout);
     if (onSaved)
         onSaved();
     guard.check();
@@ -53,10 +56,10 @@ QCoro::Task<> save(Submitter::Guard guard, QString path, QJsonObject body, std::
 }
 
 // The sheet's save button and its one-at-a-time run: `request` reads the fields
-// (a bad number refuses the run) into the path and body posted; failures are
-// told in a snack bar.
-void addSaveButton(SheetScaffold* sheet, Form* form, std::function<std::pair<QString, QJsonObject>()> request,
-                   std::function<void()> onSaved) {
+// (a bad number refuses the run) into the part of the space added and its body;
+// failures are told in a snack bar.
+void addSaveButton(SheetScaffold* sheet, Form* form, QString espaceId,
+                   std::function<std::pair<QString, QJsonObject>()> request, std::function<void()> onSaved) {
     auto* button = new BusyButton(u"Enregistrer"_s, 50);
     button->setObjectName(u"enregistrer"_s);
     sheet->column()->addSpacing(8);
@@ -70,8 +73,8 @@ void addSaveButton(SheetScaffold* sheet, Form* form, std::function<std::pair<QSt
         [](const QString& text, std::exception_ptr) { showSnackBar(text, SnackKind::Error); });
     QObject::connect(button, &QPushButton::clicked, sheet, [=] {
         submit->run([=, guard = submit->guard()] {
-            auto [path, body] = request();
-            return save(guard, path, body, onSaved);
+            auto [part, body] = request();
+            return save(guard, espaceId, part, body, onSaved);
         });
     });
 }
@@ -137,7 +140,7 @@ SheetScaffold* tarifFormSheet(QString espaceId, std::function<void()> onSaved) {
     chips->addStretch();
     column->addLayout(chips);
     addSaveButton(
-        sheet, form,
+        sheet, form, espaceId,
         [=] {
             QJsonObject body{{u"libelle"_s, libelle->text().trimmed()},
                              {u"type"_s, type->currentData().toString()},
@@ -147,7 +150,7 @@ SheetScaffold* tarifFormSheet(QString espaceId, std::function<void()> onSaved) {
             body.insert(u"prixHeureSup"_s, double(amountIn(sup).value.value_or(0)));
             for (const auto& [key, chip] : flags)
                 body.insert(key, chip->isSelected());
-            return std::pair{QString(u"/event/espaces/"_s + pathSegment(espaceId) + u"/tarifs"_s), body};
+            return std::pair{u"tarifs"_s, body};
         },
         onSaved);
     return sheet;
@@ -174,14 +177,14 @@ SheetScaffold* equipFormSheet(QString espaceId, std::function<void()> onSaved) {
     row->addWidget(form->field(u"Marque (optionnel)"_s, marque), 1, Qt::AlignTop);
     column->addLayout(row);
     addSaveButton(
-        sheet, form,
+        sheet, form, espaceId,
         [=] {
             QJsonObject body{{u"nom"_s, nom->text().trimmed()},
                              {u"categorie"_s, categorie->currentData().toString()},
                              {u"quantiteTotale"_s, countIn(quantite)}};
             if (const QString brand = marque->text().trimmed(); !brand.isEmpty())
                 body.insert(u"marque"_s, brand);
-            return std::pair{QString(u"/event/espaces/"_s + pathSegment(espaceId) + u"/equipements"_s), body};
+            return std::pair{u"equipements"_s, body};
         },
         onSaved);
     return sheet;

@@ -44,7 +44,10 @@ QCoro::Task<> repondre(QString id, QString body, QStringList files) {
     QJsonObject message;
     message.insert(u"body"_s, body);
     message.insert(u"files"_s, QJsonArray::fromStringList(files));
-    co_await apiClient().post(path, message, std::chrono::seconds(60));
+    // The dispute's read lists its messages: it ends the key of a reply whose
+    // answer was lost. Named before the await (GCC 12).
+    const QStringList listedIn{disputePath(id)};
+    co_await apiClient().create(path, message, listedIn, std::chrono::seconds(60));
 }
 
 QString mimeOf(const QByteArray& bytes) {

@@ -858,7 +858,9 @@ QCoro::Task<> PosCatalogueScreen::doImport(QJsonObject espace) {
     const QJsonObject body = importBody(espace, caisseId);
     QJsonValue answer;
     try {
-        answer = co_await apiClient().post(kImportPath, body);
+        // The till's products list what the import made.
+        const QStringList listedIn{pos_models::produitsCaisseRead(caisseId)};
+        answer = co_await apiClient().create(kImportPath, body, listedIn);
         if (!answer.isObject())
             throw FormatError(u"Réponse inattendue du serveur"_s);
     } catch (...) {

@@ -163,7 +163,9 @@ QCoro::Task<> _PromotionForm::_submit() {
     m_publish->setText(u"Publication…"_s);
     QPointer<_PromotionForm> self(this);
     try {
-        QCoro::Task<QJsonValue> posting = apiClient().post(u"/host/promotions"_s, body);
+        // The screen's list shows it: its read ends the key of a publication whose answer was lost.
+        const QStringList listedIn{promotion::listRead()};
+        QCoro::Task<QJsonValue> posting = apiClient().create(QLatin1String(promotion::kPath), body, listedIn);
         co_await std::move(posting);
         if (self)
             close(true);

@@ -42,7 +42,7 @@ QString promotionFailure(std::exception_ptr error) {
 }
 
 QString promotionPath(const QJsonObject& p) {
-    return u"/host/promotions/"_s + pathSegment(promotion::id(p));
+    return QLatin1String(promotion::kPath) + u"/"_s + pathSegment(promotion::id(p));
 }
 
 // One promotion: the space, the state pill and the menu; the offer; the end
@@ -180,9 +180,8 @@ QCoro::Task<> PromotionsScreen::_load() {
     _body();
     QPointer<PromotionsScreen> self(this);
     try {
-        QueryParams query;
-        query.insert(u"app"_s, u"event"_s);
-        const QJsonValue answer = co_await apiClient().get(u"/host/promotions"_s, query);
+        const QueryParams query = promotion::listQuery();
+        const QJsonValue answer = co_await apiClient().get(QLatin1String(promotion::kPath), query);
         if (!self)
             co_return;
         if (!answer.isObject())
