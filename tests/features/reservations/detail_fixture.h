@@ -60,8 +60,9 @@ struct DetailFixture : testenv::AppFixture {
     static bool loaded(ReservationDetailScreen* screen) { return screen->stateName() == "loaded"; }
 
     // The detail opened (into `screen`) on its "Paiements" tab; none when it did not load.
+    // It stands above a page of its own, so that leaving it (pop) closes it.
     _PaiementsTab* openPaiements(ReservationDetailScreen*& screen) {
-        screen = openDetail();
+        screen = open(new ReservationDetailScreen("r1", "KRV-2025-0042"));
         if (!testenv::waitFor([&screen] { return loaded(screen); }))
             return nullptr;
         screen->view()->tabBar()->setCurrentIndex(1);

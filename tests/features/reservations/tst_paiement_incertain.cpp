@@ -64,6 +64,37 @@ class TstPaiementIncertain : public QObject {
                 {"datePaiement", "2025-05-02T09:30:00.000Z"}};
     }
 
+    // How the next payment's sending ends, as the rows name it; where its
+    // outcome is unknown, its read-back fails too.
+    void armFirstSending(const QString& fault) {
+        const QString path = "/event/finance/transactions";
+        const QString reservation = "/event/reservations/r1";
+        const bool readBackFails = fault == "500" || fault == "lost" || fault == "dropped";
+        if (fault == "422")
+            f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
+                                .response = FakeResponse::error(422, "Montant refusé"),
+                                .pathContains = path,
+                                .method = "POST"});
+        if (fault == "refused")
+            ApiConfig::setBaseUrl(QUrl("http://127.0.0.1:1/api/v1")); // nothing listens there
+        if (fault == "500" || fault == "500 read")
+            f.backend().landThenFailNext(500, path);
+        if (fault == "resent")
+            f.backend().closeUnansweredNext(path);
+        if (fault == "lost")
+            f.backend().loseAnswerNext(path);
+        if (fault == "dropped")
+            f.backend().inject(
+                {.kind = FakeBackend::Fault::Kind::Drop, .pathContains = path, .method = "POST"});
+        if (fault == "signed out")
+            f.backend().holdNext(path, "POST");
+        if (readBackFails)
+            f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
+                                .response = FakeResponse::error(500, "Erreur simulée"),
+                                .pathContains = reservation,
+                                .method = "GET"});
+    }
+
 private slots:
     void cleanup() { f.stop(); }
 
@@ -215,30 +246,7 @@ private slots:
             earlier = elsewhere("POST", path, otherPayment("Versement", 50000))["id"].toVariant().toString();
         _PaiementsTab* tab = openTab();
         QVERIFY(tab);
-        const bool readBackFails = fault == "500" || fault == "lost" || fault == "dropped";
-        if (fault == "422")
-            f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
-                                .response = FakeResponse::error(422, "Montant refusé"),
-                                .pathContains = path,
-                                .method = "POST"});
-        if (fault == "refused")
-            ApiConfig::setBaseUrl(QUrl("http://127.0.0.1:1/api/v1")); // nothing listens there
-        if (fault == "500" || fault == "500 read")
-            f.backend().landThenFailNext(500, path);
-        if (fault == "resent")
-            f.backend().closeUnansweredNext(path);
-        if (fault == "lost")
-            f.backend().loseAnswerNext(path);
-        if (fault == "dropped")
-            f.backend().inject(
-                {.kind = FakeBackend::Fault::Kind::Drop, .pathContains = path, .method = "POST"});
-        if (fault == "signed out")
-            f.backend().holdNext(path, "POST");
-        if (readBackFails)
-            f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
-                                .response = FakeResponse::error(500, "Erreur simulée"),
-                                .pathContains = reservation,
-                                .method = "GET"});
+        armFirstSending(fault);
         // The tab's own read after an uncertain message: held, then answered
         // before the retry only where the row says so.
         const bool reloadFirst = between == "reload first" || between == "seen deleted";
@@ -377,6 +385,60 @@ private slots:
         QVERIFY(!platform::preferences().contains("cle_action/paiement/r1"));
         pay(tab);
         QTRY_COMPARE(ours(), 2);
+    }
+
+    // A payment above what is due, whose first sending ends unknown: the retry
+    // asks again, and cancelled there it sends nothing and keeps the key; the
+    // retry confirmed then goes under that key, recorded once.
+    void aCancelledConfirmationKeepsThePayment_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("perdue") << "lost";
+        QTest::newRow("500 après écriture") << "500";
+        QTest::newRow("coupée avant d'arriver") << "dropped";
+    }
+    void aCancelledConfirmationKeepsThePayment() {
+        QFETCH(QString, fault);
+        const QString path = "/event/finance/transactions";
+        f.start();
+        _PaiementsTab* tab = openTab();
+        QVERIFY(tab);
+        armFirstSending(fault);
+        // The tab's reload after the message waits.
+        f.backend().holdNext("/event/reservations/r1", "GET");
+        const auto answer = [this, tab](const char* button) {
+            QTest::mouseClick(tab->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
+            QWidget* dialog = nullptr;
+            QTRY_VERIFY((dialog = f.nav()->currentOverlay()) &&
+                        dialog->objectName() == "confirmationExcedent");
+            QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
+            QTRY_VERIFY(!tab->isBusy());
+        };
+        tab->findChild<QLineEdit*>("libelle")->setText("Solde");
+        tab->findChild<QLineEdit*>("montant")->setText("400000");
+        answer("confirmer");
+        QTRY_COMPARE(testenv::shownSnack(), QString(write_faults::kUncertain));
+        QTRY_COMPARE(f.backend().heldCount(), 1);
+        const QList<QByteArray> first = keysSent();
+        QCOMPARE(first.size(), 1);
+
+        if (SnackBar* shown = SnackBar::current())
+            delete shown;
+        answer("annuler");
+        QCOMPARE(keysSent(), first);
+        QVERIFY(testenv::shownSnack().isEmpty());
+        QCOMPARE(tab->findChild<QLineEdit*>("montant")->text(), QStringLiteral("400000"));
+
+        answer("confirmer");
+        QTRY_COMPARE(testenv::shownSnack(), QStringLiteral("Paiement enregistré"));
+        const QList<QByteArray> keys = keysSent();
+        QCOMPARE(keys.size(), 2);
+        QCOMPARE(keys.last(), keys.first());
+        f.backend().releaseHeld();
+        int soldes = 0;
+        for (const QJsonValue& t : f.backend().collection(path))
+            soldes += t["libelle"].toString() == "Solde";
+        QCOMPARE(soldes, 1);
+        QTRY_VERIFY(tab->findChild<QLineEdit*>("montant")->text().isEmpty());
     }
 };
 

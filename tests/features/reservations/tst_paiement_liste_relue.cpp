@@ -221,12 +221,17 @@ private slots:
     //
     // meanwhile               | the read before sending | said        | sent      | ours
     // ------------------------|-------------------------|-------------|-----------|-----
+    // nothing                 | lists it                | recorded    | nothing   | 1
+    // another device deletes  | does not list it        | recorded    | new key   | 1
     // nothing                 | fails                   | uncertain   | nothing   | 1
     void aReopenedTabReadsBeforeSendingAgain_data() {
         QTest::addColumn<bool>("deleted");
         QTest::addColumn<bool>("readFails");
         QTest::addColumn<QString>("said");
         QTest::addColumn<bool>("sent");
+        const QString recorded = "Paiement enregistré";
+        QTest::newRow("relue, présent") << false << false << recorded << false;
+        QTest::newRow("relue, supprimé ailleurs") << true << false << recorded << true;
         QTest::newRow("relecture impossible") << false << true << QString(write_faults::kUncertain) << false;
     }
     void aReopenedTabReadsBeforeSendingAgain() {
@@ -240,8 +245,11 @@ private slots:
         const int shownBefore = int(tab->transactions().size());
         QVERIFY(payLost(tab));
         QVERIFY(keyHeld("Acompte", "100000"));
+        // The page left is gone, and with it the reservation's read: opened
+        // again, the tab reads it anew.
+        const QPointer<ReservationDetailScreen> left(screen);
         f.nav()->pop();
-        testenv::runPosted();
+        QTRY_VERIFY(!left);
 
         // Another screen reads the reservation: the key goes with that answer.
         testenv::await(apiClient().get("/event/reservations/r1"));
