@@ -26,12 +26,7 @@ class TstAmountFields : public QObject {
 
     using Opener = std::function<QWidget*(testenv::AppFixture&)>;
 
-    int writes() const {
-        int count = 0;
-        for (const FakeRequest& r : f.backend().requests())
-            count += r.method != "GET";
-        return count;
-    }
+    int writes() const { return f.backend().writeCount(); }
 
 private slots:
     void init() {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -170,6 +171,11 @@ public:
     const QList<FakeRequest>& requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QString& pathContains, const QByteArray& method = {}) const;
     int count(const QString& pathContains, const QByteArray& method = {}) const;
+    // The requests read that ask for a change (any method but GET).
+    int writeCount() const {
+        return int(std::count_if(m_requests.begin(), m_requests.end(),
+                                 [](const FakeRequest& r) { return r.method != "GET"; }));
+    }
     const FakeRequest& lastRequest() const;
     // Clears both records: what was read and what was issued.
     void clearRequests();

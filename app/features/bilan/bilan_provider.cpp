@@ -204,7 +204,7 @@ double _sommeSur(const QList<Vente>& ventes, const QDateTime& from, const QDateT
     double somme = 0;
     for (const Vente& v : ventes)
         if (!v.annule && within(createdAt(v), from, to))
-            somme += v.total;
+            somme += v.shownTotal();
     return somme;
 }
 
@@ -212,16 +212,16 @@ BilanData calculer(const QList<Vente>& ventes, const BilanRange& periode) {
     Aggregate sums(periode);
     for (const Vente& v : ventes) {
         const QDateTime t = createdAt(v);
-        if (v.annule || !t.isValid() || !sums.place(t.toMSecsSinceEpoch(), v.total))
+        if (v.annule || !t.isValid() || !sums.place(t.toMSecsSinceEpoch(), v.shownTotal()))
             continue;
-        sums.serveur(v.serveurNom.value_or(QString()), v.total);
+        sums.serveur(v.serveurNom.value_or(QString()), v.shownTotal());
         for (const LigneVente& l : v.lignes)
             sums.ligne(l.nomProduit, l.prixUnitaire, l.quantite);
         if (v.paiementsMixtes && !v.paiementsMixtes->isEmpty())
             for (const PaiementLigne& p : *v.paiementsMixtes)
                 sums.mode(p.mode, p.montant);
         else
-            sums.mode(v.modePaiement, v.total);
+            sums.mode(v.modePaiement, v.shownTotal());
     }
     return sums.finish();
 }
@@ -239,7 +239,8 @@ BilanData calculerStocke(const BilanRange& periode) {
             if (annule.toBool())
                 continue;
             const std::optional<qint64> at = stamps.instant(saleText(o, "createdAt", true));
-            const double total = saleNumber(o, "total");
+            // As the sale shows it (Vente::shownTotal).
+            const double total = wholeFrancs(saleNumber(o, "total"));
             if (!at || !sums.place(*at, total))
                 continue;
             sums.serveur(saleText(o, "serveurNom", false), total);

@@ -50,7 +50,7 @@ QCoro::Task<double> loadVentesPosForReservation(QString reservationId) {
     for (const Caisse& caisse : pos_models::loadCaisses())
         for (const Vente& vente : pos_models::loadVentesCaisse(caisse.id))
             if (!vente.annule && vente.reservationId == reservationId)
-                total += vente.total;
+                total += vente.shownTotal();
     co_return total;
 }
 

@@ -223,7 +223,11 @@ const json::Table<LignePanier> kLignePanier{"LignePanier",
 // ---- Remise
 
 double montantLigne(double prixUnitaire, int quantite) {
-    return std::round(prixUnitaire * quantite);
+    return wholeFrancs(prixUnitaire * quantite);
+}
+
+double wholeFrancs(double amount) {
+    return std::round(amount);
 }
 
 double Remise::calculer(double base) const {
@@ -253,6 +257,10 @@ TAVIK_JSON_IO(StockMaj, kStockMaj)
 
 // ---- Vente
 
+double Vente::shownTotal() const {
+    return wholeFrancs(total);
+}
+
 Vente Vente::copyWith(const Changes& c) const {
     Vente v = *this;
     v.annule = c.annule.value_or(annule);
@@ -263,6 +271,7 @@ Vente Vente::copyWith(const Changes& c) const {
     v.recuWaSent = c.recuWaSent.value_or(recuWaSent);
     v.synced = c.synced.value_or(synced);
     v.syncReversed = c.syncReversed.value_or(syncReversed);
+    v.total = c.total.value_or(total);
     if (c.stock) {
         QList<StockMaj> stock = *c.stock;
         // A refusal said stays said: a run writes the list as it read it, perhaps

@@ -152,6 +152,9 @@ struct Remise {
 // lines, and the totals are sums of lines, so each figure shown, cashed,
 // recorded and printed adds up.
 double montantLigne(double prixUnitaire, int quantite);
+// An amount in whole francs, half away from zero: the one rounding of a line
+// and of a sale's total as shown and added.
+double wholeFrancs(double amount);
 
 struct PaiementLigne {
     ModePaiement mode = ModePaiement::especes;
@@ -264,8 +267,16 @@ struct Vente {
         // lines' quantities are to be given back (a cancellation), as they were
         // taken off at once in those days.
         bool stockDesLignes = false;
+        // A total held with decimals made whole before its entry ever left.
+        std::optional<double> total = std::nullopt;
     };
     Vente copyWith(const Changes& changes) const;
+
+    // The total as every screen, receipt and summary shows and adds it: whole
+    // francs, rounded half away from zero as the money format rounds. A sale
+    // recorded before lines were rounded may hold decimals; they stay stored
+    // when its entry went to the ledger with them.
+    double shownTotal() const;
 
     static Vente fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
@@ -336,6 +347,7 @@ struct CmdLigne {
     int quantite = 0;
     StatutCmdLigne statut = StatutCmdLigne::enAttente;
 
+    double montant() const { return montantLigne(prixUnitaire, quantite); }
     CmdLigne copyWith(StatutCmdLigne nouveau) const;
 
     static CmdLigne fromJson(const QJsonObject& json);

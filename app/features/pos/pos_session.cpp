@@ -1,6 +1,7 @@
 #include "features/pos/pos_session.h"
 
 #include "core/clock.h"
+#include "core/line_total.h"
 #include "core/session/session_events.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
@@ -101,10 +102,7 @@ int Panier::articles() const {
 // ---- PosTicket
 
 double PosTicket::totalBrut() const {
-    double total = 0;
-    for (const auto& l : panier.lignes())
-        total += l.montant();
-    return total;
+    return lineTotal(panier.lignes());
 }
 
 double PosTicket::totalNet() const {

@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QScopeGuard>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -228,6 +229,36 @@ void foldJournal(const QString& caisseId, bool tentatives, const Parts& retirees
         oublierTentatives(caisseId);
 }
 
+// Whether no entry of the sale, nor of its reversal, may have reached the ledger.
+bool jamaisEnvoyee(const Vente& v) {
+    return !v.synced && !v.syncReversed && v.partsEnvoyees.isEmpty() && v.partsAnnulees.isEmpty() &&
+           v.partsTentees.isEmpty();
+}
+
+const QString kTotauxEntiersKey = QStringLiteral("pos_sync_totaux_entiers");
+
+// Once per device, after the history's marks: a sale recorded before lines
+// were rounded, whose entry never left, holds from then on the whole total
+// every screen shows, so that its entry and any reversal carry that figure.
+// A sale that went, or may have gone (attempted, or marked by a run not
+// folded yet), keeps the total it was sent with, and its reversal that one.
+void totauxEntiersSiNecessaire(const QStringList& caisses) {
+    auto& prefs = platform::preferences();
+    if (prefs.getBool(kTotauxEntiersKey).value_or(false))
+        return;
+    for (const QString& caisseId : caisses) {
+        const QHash<QString, Vente::Changes> enCours = marquesEnCours(caisseId);
+        QHash<QString, Vente::Changes> entiers;
+        for (const Vente& v : pos_models::loadVentesCaisse(caisseId))
+            if (std::isfinite(v.total) && v.shownTotal() != v.total && jamaisEnvoyee(v) &&
+                !enCours.contains(v.id))
+                entiers.insert(v.id, {.total = v.shownTotal()});
+        if (!entiers.isEmpty())
+            pos_models::marquerVentes(caisseId, entiers, jamaisEnvoyee);
+    }
+    prefs.setBool(kTotauxEntiersKey, true);
+}
+
 // The journal of one till during a run.
 class MarkJournal {
 public:
@@ -302,8 +333,10 @@ QJsonObject PosSyncService::corpsAnnulation(const Vente& v) {
 
 void PosSyncService::migrerHistoriqueSiNecessaire() {
     auto& prefs = platform::preferences();
-    if (prefs.getBool(kMigreKey).value_or(false))
+    if (prefs.getBool(kMigreKey).value_or(false)) {
+        totauxEntiersSiNecessaire(caissesASynchroniser());
         return;
+    }
     for (const QString& caisseId : caissesASynchroniser()) {
         QHash<QString, Vente::Changes> marques;
         for (const auto& v : pos_models::loadVentesCaisse(caisseId))
@@ -314,6 +347,7 @@ void PosSyncService::migrerHistoriqueSiNecessaire() {
             pos_models::marquerVentes(caisseId, marques);
     }
     prefs.setBool(kMigreKey, true);
+    totauxEntiersSiNecessaire(caissesASynchroniser());
 }
 
 QList<Vente> PosSyncService::ventesEnAttente(const QString& caisseId) {

@@ -129,6 +129,17 @@ CaptionedField::Check chosen(const QComboBox* box, const QString& message) {
     return [box, message] { return box->currentIndex() < 0 ? message : QString(); };
 }
 
+CaptionedField::Check email(const QLineEdit* edit) {
+    return [edit] { return readEmail(edit->text()).refusal; };
+}
+
+CaptionedField::Check requiredEmail(const QLineEdit* edit) {
+    return [edit] {
+        const EmailReading reading = readEmail(edit->text());
+        return reading.value || !reading.refusal.isEmpty() ? reading.refusal : QStringLiteral("Requis");
+    };
+}
+
 CaptionedField::Check amountAboveZero(const QLineEdit* edit) {
     return [edit] {
         if (edit->text().trimmed().isEmpty())

@@ -63,6 +63,10 @@ private:
 namespace checks {
 CaptionedField::Check required(const QLineEdit* edit, const QString& message);
 CaptionedField::Check chosen(const QComboBox* box, const QString& message);
+// An e-mail field, read by readEmail: its refusal ("Email invalide"); blank
+// passes, or says "Requis" when an address is required.
+CaptionedField::Check email(const QLineEdit* edit);
+CaptionedField::Check requiredEmail(const QLineEdit* edit);
 // An amount field that must hold more than 0 (a payment, a discount): "Requis"
 // while blank, and a word on 0; a refused text is the field's own business.
 CaptionedField::Check amountAboveZero(const QLineEdit* edit);

@@ -563,6 +563,44 @@ PhoneReading readPhone(const QString& text, const PhoneRule& rule) {
     return {.value = compact, .refusal = {}};
 }
 
+namespace {
+
+// A character that reads as nothing, or as a break, in an address.
+bool unseenInAddress(QStringView text, qsizetype& i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        const char32_t code = QChar::surrogateToUcs4(c, text[++i]);
+        const QChar::Category category = QChar::category(code);
+        return category == QChar::Other_Format || QChar::isSpace(code);
+    }
+    if (c.isSurrogate())
+        return true;
+    switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return c.isSpace();
+    }
+}
+
+} // namespace
+
+EmailReading readEmail(const QString& text) {
+    const QString address = text.trimmed();
+    if (address.isEmpty())
+        return {};
+    const EmailReading refused{.value = std::nullopt, .refusal = u"Email invalide"_s};
+    for (qsizetype i = 0; i < address.size(); ++i)
+        if (unseenInAddress(address, i))
+            return refused;
+    if (!address.contains(u'@') || !address.contains(u'.'))
+        return refused;
+    return {.value = address, .refusal = {}};
+}
+
 PhoneValidator::PhoneValidator(const PhoneRule& rule, QObject* parent)
     : ReadingValidator(parent), m_rule(rule) {}
 

@@ -236,6 +236,19 @@ private:
     std::optional<QString> m_storedText;
 };
 
+// E-mail addresses: blanks and line breaks around the text are dropped; a
+// blank text reads as nothing, for the form to say whether an address is
+// required. What is left must hold an at sign and a full stop, and nothing
+// that would stay unseen in the stored address: no blank or line break inside,
+// no control or format character (a zero-width space, a direction mark), no
+// half of a character. Refused: "Email invalide".
+struct EmailReading {
+    std::optional<QString> value; // the address trimmed; empty when blank or refused
+    QString refusal;
+};
+
+EmailReading readEmail(const QString& text);
+
 // Makes `edit` a phone field, in the same way as the amount fields: what is
 // typed or pasted stays in sight, and a refusal shows under it.
 PhoneValidator* acceptPhone(QLineEdit* edit, const PhoneRule& rule = {});

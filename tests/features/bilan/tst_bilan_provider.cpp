@@ -99,6 +99,14 @@ private slots:
                                 << BilanData{
                                        500, 2, 2400, {{u"Comptoir"_s, 500, 2}}, {}, {{u"Espèces"_s, 500}}};
 
+        // Totals held with decimals by earlier versions add as each sale shows
+        // them, whole: 7 502 twice, not 15 003.
+        QTest::newRow("decimal totals add as shown")
+            << QList<Vente>{sale({u"2025-03-01T10:30:00.000"_s, 7501.5}),
+                            sale({u"2025-03-01T11:00:00.000"_s, 7501.5}),
+                            sale({u"2025-03-01T09:00:00.000"_s, 2500.4})}
+            << morning << BilanData{15004, 2, 2500, {{u"Comptoir"_s, 15004, 2}}, {}, {{u"Espèces"_s, 15004}}};
+
         QTest::newRow("cancelled counts nowhere")
             << QList<Vente>{sale({u"2025-03-01T10:30:00.000"_s,
                                   100,

@@ -769,6 +769,58 @@ private slots:
         QCOMPARE(gate->agentNom(), u"Aya Diallo"_s);
     }
 
+    // A blank name is refused under the field, by a click or by Enter: the
+    // dialog stays open and the name on duty is unchanged until one is typed.
+    void agentDialogRefusesBlanks_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("emptied, click") << QString() << false;
+        QTest::newRow("spaces, click") << u"   "_s << false;
+        QTest::newRow("spaces, Enter") << u"   "_s << true;
+        QTest::newRow("no-break and em spaces") << u"\u00A0 \u2003"_s << false;
+    }
+    void agentDialogRefusesBlanks() {
+        QFETCH(QString, typed);
+        QFETCH(bool, byEnter);
+        QrGateScreen* gate = openScanning();
+        QVERIFY(gate);
+        QLineEdit* field = openAgentDialog(gate);
+        QVERIFY(field);
+        field->setText(u"Moussa"_s);
+        QVERIFY(EventFixture::click(f.overlay<SheetScaffold>(), u"valider"_s));
+        QTRY_COMPARE(gate->agentNom(), u"Moussa"_s);
+
+        field = openAgentDialog(gate);
+        QVERIFY(field);
+        auto* dialog = f.overlay<SheetScaffold>();
+        field->selectAll();
+        if (typed.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            typeKeys(typed);
+        QCOMPARE(field->text(), typed);
+        if (byEnter)
+            QTest::keyClick(field, Qt::Key_Return);
+        else
+            QVERIFY(EventFixture::click(dialog, u"valider"_s));
+        testenv::runPosted();
+        QCOMPARE(testenv::shownOverlay<SheetScaffold>(f.nav()), dialog);
+        auto* error = dialog->findChild<QLabel*>(u"nomAgentErreur"_s);
+        QVERIFY(error && error->isVisibleTo(dialog));
+        QCOMPARE(error->text(), u"Requis"_s);
+        QCOMPARE(gate->agentNom(), u"Moussa"_s);
+
+        // A name typed over the blanks is taken, trimmed.
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        field->selectAll();
+        typeKeys(u" Awa Koné "_s);
+        QVERIFY(!error->isVisibleTo(dialog));
+        QVERIFY(EventFixture::click(dialog, u"valider"_s));
+        QTRY_COMPARE(gate->agentNom(), u"Awa Koné"_s);
+        QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
+    }
+
     // The agent's name outlives the gate's screen: opened again later, the
     // gate shows it and its scans go under it, until the session ends.
     void agentKeptWhileTheApplicationRuns() {

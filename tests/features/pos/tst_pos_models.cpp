@@ -232,6 +232,34 @@ private slots:
         QCOMPARE(annulee.value(QStringLiteral("synced")), QJsonValue(false)); // untouched fields kept
     }
 
+    // A table's line and a till's line of the same price and quantity come to
+    // the same whole amount, and an order's total is the sum of its lines.
+    void tableAndTillLinesAgree_data() {
+        QTest::addColumn<double>("prix");
+        QTest::addColumn<int>("quantite");
+        QTest::addColumn<double>("attendu");
+        QTest::newRow("half franc, three") << 2500.5 << 3 << 7502.0;
+        QTest::newRow("half franc, two") << 2500.5 << 2 << 5001.0;
+        QTest::newRow("below half") << 333.33 << 3 << 1000.0;
+        QTest::newRow("whole") << 1500.0 << 2 << 3000.0;
+        QTest::newRow("none") << 2500.5 << 0 << 0.0;
+    }
+    void tableAndTillLinesAgree() {
+        QFETCH(double, prix);
+        QFETCH(int, quantite);
+        QFETCH(double, attendu);
+        const CmdLigne table{QStringLiteral("Riz"), prix, quantite, StatutCmdLigne::enAttente};
+        Produit produit;
+        produit.nom = QStringLiteral("Riz");
+        produit.prix = prix;
+        const LignePanier caisse{produit, quantite};
+        QCOMPARE(table.montant(), attendu);
+        QCOMPARE(caisse.montant(), attendu);
+        // Twice the line: twice its rounded amount, not the rounding of the doubled product.
+        const TableResto commande{1, StatutTable::occupee, std::nullopt, {table, table}};
+        QCOMPARE(commande.totalCommande(), 2 * attendu);
+    }
+
     void remiseCalculer_data() {
         QTest::addColumn<bool>("pourcentage");
         QTest::addColumn<double>("valeur");

@@ -229,6 +229,57 @@ private slots:
         QCOMPARE(stored().size(), 3);
     }
 
+    // A price held with decimals: each line is rounded once to the whole franc
+    // and every total shown (the card's, the sheet's) is the sum of its lines.
+    void decimalPricesMakeWholeLines_data() {
+        QTest::addColumn<double>("prixA");
+        QTest::addColumn<int>("quantiteA");
+        QTest::addColumn<double>("prixB");
+        QTest::addColumn<int>("quantiteB");
+        QTest::addColumn<double>("ligneA");
+        QTest::addColumn<double>("ligneB");
+        QTest::addColumn<double>("total");
+        // Unrounded, the lines would add up to 10 002.
+        QTest::newRow("half francs") << 2500.5 << 3 << 2500.5 << 1 << 7502.0 << 2501.0 << 10003.0;
+        // Unrounded: 3 500.
+        QTest::newRow("quarters") << 1250.25 << 2 << 999.5 << 1 << 2501.0 << 1000.0 << 3501.0;
+        QTest::newRow("whole prices") << 1000.0 << 2 << 2500.0 << 1 << 2000.0 << 2500.0 << 4500.0;
+    }
+    void decimalPricesMakeWholeLines() {
+        QFETCH(double, prixA);
+        QFETCH(int, quantiteA);
+        QFETCH(double, prixB);
+        QFETCH(int, quantiteB);
+        QFETCH(double, ligneA);
+        QFETCH(double, ligneB);
+        QFETCH(double, total);
+        f.backend().setCollection(kProduits, {produit(u"A"_s, {}, prixA), produit(u"B"_s, {}, prixB)});
+        pos_models::saveTables({table(1)});
+        auto* screen = openRestaurant();
+        clickRow(screen->grille(), 0);
+        QTRY_VERIFY(shownSheet());
+        _TableSheet* sheet = shownSheet();
+        QTRY_COMPARE(sheet->produits()->count(), 2);
+        for (int i = 0; i < quantiteA; ++i)
+            clickRow(sheet->produits(), 0);
+        for (int i = 0; i < quantiteB; ++i)
+            clickRow(sheet->produits(), 1);
+        const TableResto shown = sheet->table();
+        QCOMPARE(shown.commande.size(), 2);
+        QCOMPARE(shown.commande[0].prixUnitaire, prixA);
+        QCOMPARE(shown.commande[0].montant(), ligneA);
+        QCOMPARE(shown.commande[1].montant(), ligneB);
+        QCOMPARE(shown.totalCommande(), total);
+        QCOMPARE(drawn(sheet->lignes(), 0, u"montant"_s), m(ligneA));
+        QCOMPARE(drawn(sheet->lignes(), 1, u"montant"_s), m(ligneB));
+        QCOMPARE(sheet->findChild<PaintedBox*>(u"entete"_s)->drawn().value(u"total"_s).text,
+                 m(total, u"FCFA"_s));
+        QTRY_COMPARE(drawn(screen->grille(), 0, u"total"_s), m(total));
+        // The device keeps the price as the catalogue gave it.
+        QCOMPARE(stored()[0].commande[0].prixUnitaire, prixA);
+        QCOMPARE(stored()[0].totalCommande(), total);
+    }
+
     // The sheet opens at 75 % of the window's height and its handle grows it
     // to 95 % at most; opened, its order and its products read whole.
     void tableSheetHeight_data() {

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
 using testenv::await;
 
 namespace {
@@ -63,6 +64,49 @@ private slots:
         service.reset();
         client.reset();
         backend.reset();
+    }
+
+    // A sale recorded by an earlier version with a total holding decimals: one
+    // whose entry never left is sent, and reversed, in the whole francs shown;
+    // one that went (or may have gone) with its decimals keeps them for its
+    // reversal, as the ledger holds them.
+    void decimalTotalsOfEarlierSales_data() {
+        QTest::addColumn<QString>("marks");
+        QTest::addColumn<QList<double>>("montants"); // the entry's, then the reversal's
+        QTest::addColumn<double>("stored");
+        QTest::newRow("never sent") << QString() << QList<double>{7502, 7502} << 7502.0;
+        QTest::newRow("sent with its decimals") << u",\"synced\":true"_s << QList<double>{7501.5} << 7501.5;
+        QTest::newRow("attempted, answer lost")
+            << u",\"partsTentees\":[0]"_s << QList<double>{7501.5, 7501.5} << 7501.5;
+        QTest::newRow("cancelled, never sent") << u",\"annule\":true"_s << QList<double>{} << 7502.0;
+    }
+    void decimalTotalsOfEarlierSales() {
+        QFETCH(QString, marks);
+        QFETCH(QList<double>, montants);
+        QFETCH(double, stored);
+        tills({u"default"_s});
+        const QString sale =
+            uR"({"id":"2001","lignes":[{"nomProduit":"Plat","prixUnitaire":2500.5,"quantite":3}],
+                   "total":7501.5,"modePaiement":"especes","createdAt":"2025-03-01T12:00:00.000")"_s +
+            marks + u"}"_s;
+        pos_models::ajouterVente(u"default"_s, Vente::fromJson(obj(sale)));
+        await(service->synchroniser());
+        const Vente apres = pos_models::loadVentesCaisse(u"default"_s).value(0);
+        if (!apres.annule) {
+            pos_models::marquerVentes(
+                u"default"_s, {{u"2001"_s, {.annule = true, .annuleLe = u"2025-03-01T13:00:00.000"_s}}});
+            await(service->synchroniser());
+        }
+        QList<double> sent;
+        for (const FakeRequest& r : backend->requestsTo(kLedger, "POST"))
+            sent << r.jsonObject().value(u"montant"_s).toDouble();
+        QCOMPARE(sent, montants);
+        const Vente fin = pos_models::loadVentesCaisse(u"default"_s).value(0);
+        QCOMPARE(fin.total, stored);
+        QCOMPARE(fin.shownTotal(), 7502.0);
+        // Nothing is left waiting, nor sent twice by a later run.
+        QCOMPARE(await(service->synchroniser()), 0);
+        QCOMPARE(backend->requestsTo(kLedger, "POST").size(), montants.size());
     }
 
     void entryBodies_data() {

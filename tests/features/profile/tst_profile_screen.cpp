@@ -446,9 +446,11 @@ private slots:
         click(screen->tile("Email"));
         auto* dialog = overlay<_EditDialog>(f);
         QVERIFY(dialog);
-        dialog->field()->setText("sans-arobase");
+        dialog->field()->setText("awa@nouveau.ci");
         if (backend == "drop")
             f.backend().dropNext("/users/me/profile");
+        else
+            f.backend().failNext(400, "/users/me/profile");
         click(button(dialog, "enregistrer"));
         QTRY_VERIFY2(snack().startsWith(text), qPrintable(snack()));
         QCOMPARE(SnackBar::current()->background(), AppColors::error());

@@ -75,14 +75,7 @@ RegisterScreen::RegisterScreen(QWidget* parent)
 
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     auto* email = m_form->add(new CaptionedField(QStringLiteral("Email *"), m_email, body));
-    email->setCheck([this] {
-        const QString text = m_email->text().trimmed();
-        if (text.isEmpty())
-            return QStringLiteral("Requis");
-        if (!text.contains(QLatin1Char('@')) || !text.contains(QLatin1Char('.')))
-            return QStringLiteral("Email invalide");
-        return QString();
-    });
+    email->setCheck(checks::requiredEmail(m_email));
     column->addWidget(email);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     column->addWidget(new CaptionedField(QStringLiteral("Téléphone (WhatsApp)"), m_phone, body));

@@ -71,7 +71,7 @@ ProspectFormScreen::ProspectFormScreen(std::optional<Prospect> prospect, QWidget
     column->addWidget(sectionHeading(u"Contact"_s));
     column->addWidget(m_form->field(u"Nom du contact"_s, m_nom, checks::required(m_nom, u"Requis"_s)));
     column->addWidget(m_form->field(u"Téléphone (WhatsApp)"_s, m_telephone));
-    column->addWidget(m_form->field(u"Email (optionnel)"_s, m_email));
+    column->addWidget(m_form->field(u"Email (optionnel)"_s, m_email, checks::email(m_email)));
 
     column->addWidget(sectionHeading(u"Demande"_s));
     column->addWidget(m_form->field(u"Événement souhaité"_s, m_nomEvenement));

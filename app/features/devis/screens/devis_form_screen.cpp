@@ -232,7 +232,7 @@ DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
     column->addWidget(sectionHeading(u"Client"_s));
     column->addWidget(m_form->field(u"Nom du client"_s, m_clientNom, checks::required(m_clientNom, kRequis)));
     column->addWidget(m_form->field(u"Téléphone"_s, m_clientTel, checks::required(m_clientTel, kRequis)));
-    column->addWidget(m_form->field(u"Email (optionnel)"_s, m_clientEmail));
+    column->addWidget(m_form->field(u"Email (optionnel)"_s, m_clientEmail, checks::email(m_clientEmail)));
 
     column->addWidget(sectionHeading(u"Événement"_s));
     column->addWidget(m_form->field(u"Intitulé de l'événement"_s, m_nomEvenement,

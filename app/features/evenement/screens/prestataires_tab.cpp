@@ -306,7 +306,9 @@ _AddPrestataireSheet::_AddPrestataireSheet(QString reservationId, Add add, QWidg
     m_telephone->setToolTip(u"Téléphone"_s);
     m_telephoneField = phoneField(m_telephone, u"telephone"_s, u"Téléphone"_s);
     contact->addWidget(m_telephoneField, 1, Qt::AlignTop);
-    contact->addWidget(field(m_email, u"email"_s, u"Email"_s, event_icons::email), 1, Qt::AlignTop);
+    m_emailField = new CaptionedField({}, field(m_email, u"email"_s, u"Email"_s, event_icons::email),
+                                      checks::email(m_email));
+    contact->addWidget(m_emailField, 1, Qt::AlignTop);
     body->addLayout(contact);
     auto* money = new QHBoxLayout;
     acceptAmount(m_montant);
@@ -364,8 +366,10 @@ void _AddPrestataireSheet::_pickTime() {
 void _AddPrestataireSheet::_submit() {
     const QString nom = m_nom->text().trimmed();
     const AmountReading montant = amountIn(m_montant);
-    // A refused number is said under it; the amount's refusal stands under the amount.
-    if (nom.isEmpty() || !m_telephoneField->validate() || !montant.refusal.isEmpty())
+    // A refused number or address is said under it; the amount's refusal stands under the amount.
+    const bool telephone = m_telephoneField->validate();
+    const bool email = m_emailField->validate();
+    if (nom.isEmpty() || !telephone || !email || !montant.refusal.isEmpty())
         return;
     Prestataire p = prestataires_tab::nouveau(m_reservationId);
     p.nom = nom;

@@ -84,6 +84,7 @@ private:
     QLineEdit* m_nom;
     QLineEdit* m_telephone;
     CaptionedField* m_telephoneField;
+    CaptionedField* m_emailField;
     QLineEdit* m_email;
     QLineEdit* m_montant;
     QLineEdit* m_arrivee;

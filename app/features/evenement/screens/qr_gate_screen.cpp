@@ -5,6 +5,7 @@
 #include "features/evenement/event_icons.h"
 #include "features/evenement/screens/event_widgets.h"
 #include "platform/scanner/code_scanner.h"
+#include "ui/kit/captioned_field.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -555,13 +556,18 @@ void QrGateScreen::_editAgent() {
         auto* field = new QLineEdit(agentOnDuty());
         field->setObjectName(u"nomAgent"_s);
         field->setPlaceholderText(u"Ex : Awa Koné"_s);
-        dialog->column()->addWidget(field);
+        // A blank name is refused under the field: the dialog stays open, never
+        // closing as if the name had been taken.
+        auto* caption = new CaptionedField(QString(), field, checks::required(field, u"Requis"_s));
+        dialog->column()->addWidget(caption);
         QPushButton* cancel = dialog->addAction(u"Annuler"_s);
         QPushButton* ok = dialog->addAction(u"Valider"_s, QString());
         ok->setObjectName(u"valider"_s);
         QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->close(); });
-        QObject::connect(ok, &QPushButton::clicked, dialog,
-                         [dialog, field] { dialog->close(field->text()); });
+        QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, field, caption] {
+            if (caption->validate())
+                dialog->close(field->text());
+        });
         // Enter validates wherever the focus is while the dialog shows (a click
         // on its frame, its buttons' row or beside it moves the focus off the
         // field); a click beside the dialog keeps the name being typed, which
@@ -590,9 +596,7 @@ void QrGateScreen::_editAgent() {
         const QVariant result = co_await dialog->openAsDialog(false);
         if (!self || !result.isValid())
             co_return;
-        const QString name = result.toString().trimmed();
-        if (!name.isEmpty())
-            agentOnDuty() = name;
+        agentOnDuty() = result.toString().trimmed();
         self->refresh();
     }(this);
 }

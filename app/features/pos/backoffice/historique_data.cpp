@@ -35,7 +35,7 @@ Journee journee(const QList<Vente>& ventes, const QDate& jour) {
             ++out.nbAnnulees;
         } else {
             ++out.nbValides;
-            out.total += v.total;
+            out.total += v.shownTotal();
         }
     }
     // Newest first; equal stamps keep their recording order.

@@ -138,7 +138,7 @@ void HistoriqueRowPainter::paint(RowCanvas& canvas, const HistoriqueRow& row) co
             canvas.icon("annuler", cancel, icons::cancel, 16, c.error);
             right = cancel.left() - 8;
         }
-        const QString total = fcfa(v.total);
+        const QString total = fcfa(v.shownTotal());
         const int totalWidth = RowCanvas::textWidth(m.big, total);
         QFont totalFont = m.big;
         totalFont.setStrikeOut(v.annule);
@@ -372,7 +372,7 @@ _AnnulationSheet::_AnnulationSheet(Vente vente, QList<Serveur> serveurs, QString
     receipt->setPixmap(materialQIcon(icons::receipt, AppColors::of(this).textMuted, 20).pixmap(20, 20));
     resumeRow->addWidget(receipt);
     QLabel* resumeText = plainLabel(
-        QString::number(m_vente.lignes.size()) + u" article(s) — "_s + fcfa(m_vente.total), resume);
+        QString::number(m_vente.lignes.size()) + u" article(s) — "_s + fcfa(m_vente.shownTotal()), resume);
     resumeText->setObjectName(u"resumeTexte"_s);
     resumeRow->addWidget(resumeText, 1);
     col->addWidget(resume);

@@ -93,7 +93,7 @@ Document PosRecuGenerator::document(const Vente& v) {
                    doc::notoRegular(8, doc::colors::muted),
                    u"-"_s + fcfa.format(v.remise->calculer(v.totalBrut)),
                    doc::notoBold(9, doc::colors::settled));
-    c << ligne(u"TOTAL"_s, doc::notoBold(11, doc::colors::ink), fcfa.format(v.total),
+    c << ligne(u"TOTAL"_s, doc::notoBold(11, doc::colors::ink), fcfa.format(v.shownTotal()),
                doc::notoBold(11, doc::colors::accent))
       << doc::space(4);
     c << ligne(u"Paiement"_s, doc::notoRegular(8, doc::colors::muted), payment_text::label(v),

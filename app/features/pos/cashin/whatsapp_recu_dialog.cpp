@@ -77,7 +77,7 @@ QString _WhatsAppRecuDialog::texteRecu(const Vente& v) {
     if (v.remise)
         lines << u"Remise ("_s + pos_models::enumLabel(v.remise->motif) + u") : -"_s +
                      fcfa.format(v.remise->calculer(v.totalBrut));
-    lines << QString() << u"*Total : "_s + fcfa.format(v.total) + u"*"_s
+    lines << QString() << u"*Total : "_s + fcfa.format(v.shownTotal()) + u"*"_s
           << u"Paiement : "_s + payment_text::label(v);
     for (const QString& part : payment_text::parts(v, fcfa, u" : "_s))
         lines << u"  "_s + part;

@@ -79,9 +79,9 @@ QCoro::Task<_PosDashData> _loadData(QDateTime now) {
                 continue;
             }
             ++data.nbValides;
-            montantCaisse += vente.total;
+            montantCaisse += vente.shownTotal();
             if (!vente.paiementsMixtes || vente.paiementsMixtes->isEmpty())
-                ajouter(data.parMode, vente.modePaiement, vente.total);
+                ajouter(data.parMode, vente.modePaiement, vente.shownTotal());
             else
                 for (const PaiementLigne& p : *vente.paiementsMixtes)
                     ajouter(data.parMode, p.mode, p.montant);

@@ -178,7 +178,7 @@ public:
         if (!at || *at < m_from || *at >= m_to)
             return;
         ++m_resume.nbVentes;
-        m_resume.ca += vente.total;
+        m_resume.ca += vente.shownTotal();
     }
     const ResumeJour& resume() const { return m_resume; }
 

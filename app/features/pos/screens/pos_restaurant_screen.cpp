@@ -116,8 +116,8 @@ void CmdLignePainter::paint(RowCanvas& canvas, const CmdLigne& ligne) const {
     canvas.text("nom", QRect(x, top, width, h1),
                 QString::number(ligne.quantite) + QStringLiteral("× ") + RowCanvas::oneLine(ligne.nomProduit),
                 bold, c.textPrimary);
-    canvas.text("montant", QRect(x, top + h1 + 2, width, h2),
-                montant(ligne.prixUnitaire * ligne.quantite, QStringLiteral("F")), small, c.textMuted);
+    canvas.text("montant", QRect(x, top + h1 + 2, width, h2), montant(ligne.montant(), QStringLiteral("F")),
+                small, c.textMuted);
 }
 
 QSize ProduitChipPainter::size(const QFont& font) const {

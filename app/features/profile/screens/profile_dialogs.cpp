@@ -43,18 +43,23 @@ QPushButton* mainButton(SheetScaffold* sheet, const QString& text, const QString
 
 } // namespace
 
-_EditDialog::_EditDialog(const QString& label, const QString& value, QWidget* parent)
+_EditDialog::_EditDialog(const QString& label, const QString& value, const FieldCheck& check, QWidget* parent)
     : SheetScaffold(label, parent), m_field(lineEdit(QStringLiteral("valeur"), value, this)) {
     setObjectName(QStringLiteral("_EditDialog"));
-    column()->addWidget(new CaptionedField(label, m_field, this));
+    auto* captioned =
+        new CaptionedField(label, m_field, check ? check(m_field) : CaptionedField::Check(), this);
+    column()->addWidget(captioned);
     connect(cancelButton(this), &QPushButton::clicked, this, [this] { close(); });
     QPushButton* save = mainButton(this, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"));
-    connect(save, &QPushButton::clicked, this, [this] { close(m_field->text().trimmed()); });
+    connect(save, &QPushButton::clicked, this, [this, captioned] {
+        if (captioned->validate())
+            close(m_field->text().trimmed());
+    });
     connect(m_field, &QLineEdit::returnPressed, save, &QPushButton::click);
 }
 
-QCoro::Task<std::optional<QString>> _EditDialog::ask(QString label, QString value) {
-    auto* dialog = new _EditDialog(label, value);
+QCoro::Task<std::optional<QString>> _EditDialog::ask(QString label, QString value, FieldCheck check) {
+    auto* dialog = new _EditDialog(label, value, check);
     const QVariant answer = co_await dialog->openAsDialog();
     if (!answer.isValid())
         co_return std::nullopt;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "features/profile/sign_out.h"
+#include "ui/kit/captioned_field.h"
 #include "ui/kit/sheet_scaffold.h"
 
 #include <QCoroTask>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class BusyButton;
@@ -16,14 +18,20 @@ class QLineEdit;
 // opened it checks that it is still shown before acting on the answer.
 
 // One field to change: the label as title, the current value, "Annuler" (no
-// value) and "Enregistrer" (the text trimmed).
+// value) and "Enregistrer" (the text trimmed, once `check` passes: its
+// refusal stays under the field and the dialog open).
 class _EditDialog : public SheetScaffold {
     Q_OBJECT
 public:
-    _EditDialog(const QString& label, const QString& value, QWidget* parent = nullptr);
+    // The field's check, made for the dialog's line edit (checks::email).
+    using FieldCheck = std::function<CaptionedField::Check(const QLineEdit*)>;
+    _EditDialog(const QString& label, const QString& value, QWidget* parent = nullptr)
+        : _EditDialog(label, value, {}, parent) {}
+    _EditDialog(const QString& label, const QString& value, const FieldCheck& check,
+                QWidget* parent = nullptr);
     QLineEdit* field() const { return m_field; }
     // The trimmed text, or none when cancelled or dismissed.
-    static QCoro::Task<std::optional<QString>> ask(QString label, QString value);
+    static QCoro::Task<std::optional<QString>> ask(QString label, QString value, FieldCheck check = {});
 
 private:
     QLineEdit* m_field;

@@ -759,7 +759,11 @@ QCoro::Task<> ProfileScreen::_editField(QString field, QString label, QString cu
         co_return;
     }
     QPointer<QWidget> self(this);
-    const std::optional<QString> value = co_await _EditDialog::ask(label, current);
+    // An address is read by the application's one e-mail rule; empty stays allowed.
+    _EditDialog::FieldCheck check;
+    if (field == QLatin1String("email"))
+        check = checks::email;
+    const std::optional<QString> value = co_await _EditDialog::ask(label, current, check);
     if (!value || !isOpen(self))
         co_return;
     QJsonObject fields;

@@ -100,7 +100,7 @@ ReservationFormScreen::ReservationFormScreen(QWidget* parent)
     m_page->addSection(u"Client"_s);
     column->addWidget(m_form->field(u"Nom du client"_s, m_clientNom, required(m_clientNom, champRequis)));
     column->addWidget(m_form->field(u"Téléphone"_s, m_telephone, required(m_telephone, champRequis)));
-    column->addWidget(m_form->field(u"Email (optionnel)"_s, m_email));
+    column->addWidget(m_form->field(u"Email (optionnel)"_s, m_email, checks::email(m_email)));
     m_page->addSection(u"Événement"_s);
     column->addWidget(
         m_form->field(u"Type d'événement"_s, m_type, chosen(m_type, u"Sélectionnez un type"_s)));

@@ -56,6 +56,38 @@ private slots:
         QCOMPARE(historique::journee(ventes, QDate(2025, 1, 1)).size(), 0);
     }
 
+    // Totals held with decimals by sales of earlier versions: the day's total is
+    // the sum of the whole figures each sale shows, not the rounding of their sum.
+    void dayTotalAddsShownTotals_data() {
+        QTest::addColumn<QList<double>>("totals");
+        QTest::addColumn<QList<double>>("shown");
+        QTest::addColumn<double>("dayTotal");
+        QTest::newRow("two halves up")
+            << QList<double>{7501.5, 7501.5} << QList<double>{7502, 7502} << 15004.0;
+        QTest::newRow("below half") << QList<double>{2500.4, 2500.4} << QList<double>{2500, 2500} << 5000.0;
+        QTest::newRow("whole and decimal")
+            << QList<double>{1000, 999.5} << QList<double>{1000, 1000} << 2000.0;
+    }
+    void dayTotalAddsShownTotals() {
+        QFETCH(QList<double>, totals);
+        QFETCH(QList<double>, shown);
+        QFETCH(double, dayTotal);
+        const QDate day(2025, 3, 12);
+        QList<Vente> ventes;
+        for (qsizetype i = 0; i < totals.size(); ++i)
+            ventes << venteAt(QString::number(i), QDateTime(day, QTime(10, int(i))), totals[i]);
+        const historique::Journee j = historique::journee(ventes, day);
+        QCOMPARE(j.total, dayTotal);
+        double sum = 0;
+        for (qsizetype i = 0; i < j.size(); ++i) {
+            QCOMPARE(j.vente(i).shownTotal(), shown[j.size() - 1 - i]);
+            sum += j.vente(i).shownTotal();
+        }
+        QCOMPARE(sum, j.total);
+        // The stored figure itself is left as it was recorded.
+        QCOMPARE(j.vente(0).total, totals.last());
+    }
+
     void filtre() {
         Vente mixte = pos_fixtures::vente(u"m"_s);
         mixte.lignes = {ligne(CategorieProduit::boisson), ligne(CategorieProduit::nourriture)};
