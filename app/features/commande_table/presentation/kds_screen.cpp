@@ -501,13 +501,14 @@ void KdsScreen::_bip() {
 }
 
 QCoro::Task<> KdsScreen::_statut(QString id, QString statut) {
-    // Until the orders are read again the card still offers the step just sent.
-    if (m_writing.contains(id))
+    // Until the orders are read again the card still offers the step just sent;
+    // a card that a later read already moved on offers the next one, which goes.
+    if (m_writing.value(id) == statut)
         co_return;
-    m_writing.insert(id);
+    m_writing.insert(id, statut);
     QPointer<KdsScreen> self(this);
-    auto done = qScopeGuard([self, id] {
-        if (self)
+    auto done = qScopeGuard([self, id, statut] {
+        if (self && self->m_writing.value(id) == statut)
             self->m_writing.remove(id);
     });
     MenuApi api = providers().read(menuApiProvider);

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
@@ -60,7 +61,7 @@ private:
     std::unique_ptr<ClockTimer> m_timer;
     QList<QJsonObject> m_kept;
     QSet<QString> m_seen;
-    QSet<QString> m_writing; // orders whose status change is under way
+    QHash<QString, QString> m_writing; // order -> the status being sent to it
     QString m_mode = QStringLiteral("ALL");
     bool m_loading = true;
     bool m_firstLoad = true;
