@@ -11,6 +11,7 @@
 #include "support/app_fixture.h"
 #include "support/fake_account.h"
 #include "support/fake_menu_tables.h"
+#include "support/file_name_fingerprint.h"
 #include "support/pdf_probe.h"
 #include "support/posted_events.h"
 #include "support/screen_grab.h"
@@ -456,13 +457,20 @@ private slots:
         QTest::newRow("spaces and accents") << "Maquis Chez Awa é"
                                             << "menu_Maquis Chez Awa é.pdf"
                                             << "menu_table_Maquis Chez Awa é.pdf";
+        // Signs replaced or dropped: the name as given fingerprinted.
         QTest::newRow("separators") << "../..\\etc/x"
-                                    << "menu_._._etc_x.pdf"
-                                    << "menu_table_._._etc_x.pdf";
+                                    << "menu_._._etc_x" +
+                                           testenv::fileNameFingerprint("menu_../..\\etc/x.pdf") + ".pdf"
+                                    << "menu_table_._._etc_x" +
+                                           testenv::fileNameFingerprint("menu_table_../..\\etc/x.pdf") +
+                                           ".pdf";
         // A tab or a line break reads as a blank; an invisible character is dropped.
         QTest::newRow("control") << "A\tB\nC\u200B\u0085D"
-                                 << "menu_A B C D.pdf"
-                                 << "menu_table_A B C D.pdf";
+                                 << "menu_A B C D" +
+                                        testenv::fileNameFingerprint("menu_A\tB\nC\u200B\u0085D.pdf") + ".pdf"
+                                 << "menu_table_A B C D" +
+                                        testenv::fileNameFingerprint("menu_table_A\tB\nC\u200B\u0085D.pdf") +
+                                        ".pdf";
         QTest::newRow("number") << "12"
                                 << "menu_12.pdf"
                                 << "menu_table_12.pdf";
