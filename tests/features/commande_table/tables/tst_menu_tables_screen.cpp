@@ -99,10 +99,10 @@ private slots:
         MenuTablesScreen* s = open();
         QTRY_COMPARE(s->grid()->count(), 4);
         QCOMPARE(s->findChild<QToolButton*>("imprimerQr")->isVisible(), true);
-        const QStringList titles{"Table 1", "Table 2", "Table 3", "Table B"};
+        const QStringList titles{"1", "2", "3", "B"};
         const QStringList states{"Libre", "Occupée", "Addition", "Libre"};
         for (int row = 0; row < 4; ++row) {
-            QCOMPARE(painted(s, row, "titre"), titles[row]);
+            QCOMPARE(painted(s, row, "titre"), "Table " + isolated(titles[row]));
             QCOMPARE(painted(s, row, "statut"), states[row]);
         }
         QCOMPARE(painted(s, 1, "commandes"), " · 2 cmd");
@@ -162,7 +162,7 @@ private slots:
                  (QJsonObject{{"espaceId", "e1"}, {"count", sent}}));
         QTRY_COMPARE(s->grid()->count(), 1 + sent);
         QCOMPARE(f.issuedCount(kTables, "GET"), loads + 1);
-        QCOMPARE(painted(s, sent, "titre"), QString("Table %1").arg(1 + sent));
+        QCOMPARE(painted(s, sent, "titre"), "Table " + isolated(QString::number(1 + sent)));
     }
 
     void cancelledGenerationSendsNothing() {
@@ -502,7 +502,8 @@ private slots:
             QTRY_COMPARE(s->grid()->count(), 3001);
             testenv::saveGrab(s, QString("menu_tables_%1.png").arg(dark ? "dark" : "light"));
             s->grid()->scrollToBottom();
-            QVERIFY(painted(s, 3000, "titre").startsWith("Table <img src=/et"));
+            QVERIFY(painted(s, 3000, "titre")
+                        .startsWith("Table " + QString(kFirstStrongIsolate) + "<img src=/et"));
             clickPart(s, 1, "partager");
             auto* sheet = testenv::overlayOf<_TableQrSheet>(f.nav());
             QVERIFY(sheet);
