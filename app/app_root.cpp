@@ -1,6 +1,7 @@
 #include "app_root.h"
 
 #include "app_wiring.h"
+#include "core/format/bidi_text.h"
 #include "ui/kit/plain_text.h"
 
 #include "core/api/api_client.h"
@@ -180,10 +181,15 @@ void ImpersonationWrap::followConnectivity() {
 
 void ImpersonationWrap::refresh() {
     const std::optional<QString>& name = ImpersonationNotifier::instance().name();
-    m_impersonationText->setText(QStringLiteral("Vous voyez comme ") + name.value_or(QString()));
+    m_impersonationText->setText(bannerText(name.value_or(QString())));
     m_impersonation->setVisible(name.has_value());
     m_offline->setVisible(m_isOffline.value());
     m_band->setVisible(name.has_value() || m_isOffline.value());
+}
+
+QString ImpersonationWrap::bannerText(const QString& name) {
+    // The name ends the line: isolated, its marks cannot turn the words before it.
+    return QStringLiteral("Vous voyez comme ") + isolated(name);
 }
 
 void ImpersonationWrap::quitImpersonation() {

@@ -49,6 +49,9 @@ public:
     QWidget* impersonationBanner() const { return m_impersonation; }
     QWidget* offlineBanner() const { return m_offline; }
 
+    // The banner's text while viewing as the user `name`.
+    static QString bannerText(const QString& name);
+
 private:
     void refresh();
     void quitImpersonation();

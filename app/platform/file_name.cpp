@@ -100,7 +100,7 @@ QString windowsFileName(QString name) {
     return notADevice(name);
 }
 
-QString cutWithin(const QString& name, const QString& whole);
+QString cutWithin(const QString& name, const QString& whole, bool fingerprinted = false);
 
 } // namespace
 
@@ -144,9 +144,9 @@ QString withinLongestFileName(const QString& given) {
 namespace {
 
 // `name` cut as withinLongestFileName says, with the fingerprint of `whole`,
-// the name it was made from.
-QString cutWithin(const QString& name, const QString& whole) {
-    if (name.toUtf8().size() <= kLongestFileName)
+// the name it was made from; `fingerprinted`: with it even when it fits.
+QString cutWithin(const QString& name, const QString& whole, bool fingerprinted) {
+    if (!fingerprinted && name.toUtf8().size() <= kLongestFileName)
         return windowsFileName(name);
     // The start of the name is kept, and its extension: "contrat_<a reference
     // of a million characters>.pdf" is offered as the reference's first part
@@ -203,4 +203,11 @@ QString readableFileName(const QString& name) {
     // Nothing, or only dots and blanks, names no file of its own ("." is the folder).
     static const QRegularExpression nothing = wholeTextPattern(QStringLiteral("[. ]*"));
     return nothing.match(out).hasMatch() ? QStringLiteral("fichier") : windowsFileName(out);
+}
+
+QString readableFileName(const QString& prefix, const QString& name, const QString& extension) {
+    const QString given = name.normalized(QString::NormalizationForm_C);
+    const QString shown = readableFileName(given);
+    // Fingerprinted over what was given: "A/1" and "A:1" are both shown "A_1".
+    return cutWithin(prefix + shown + extension, prefix + given + extension, shown != given);
 }

@@ -31,3 +31,10 @@ QString withinLongestFileName(const QString& name);
 // refuses become "_", and ".." becomes ".". A name of nothing but dots and
 // blanks gives "fichier".
 QString readableFileName(const QString& name);
+// `prefix`, `name` shown as readableFileName shows it, and `extension`
+// ("reservation_", a space's name, ".pdf"), cut as withinLongestFileName cuts.
+// A name that could not be shown as given (a sign replaced, an invisible
+// character dropped, a point taken away) is followed by the fingerprint of the
+// name as given, and a cut one by the fingerprint of the whole name as given:
+// two names never share a file, nor does one replace another's document.
+QString readableFileName(const QString& prefix, const QString& name, const QString& extension);

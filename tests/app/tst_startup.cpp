@@ -2,6 +2,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/api/token_storage.h"
+#include "core/format/bidi_text.h"
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation_notifier.h"
 #include "features/auth/auth_routes.h"
@@ -233,7 +234,8 @@ private slots:
         env.connectivity->setOffline(true);
         QTRY_VERIFY(wrap->offlineBanner()->isVisible());
         QVERIFY(wrap->impersonationBanner()->isVisible());
-        QVERIFY(wrap->impersonationBanner()->findChild<QLabel*>()->text() == "Vous voyez comme Awa Koné");
+        QVERIFY(wrap->impersonationBanner()->findChild<QLabel*>()->text() ==
+                "Vous voyez comme " + isolated(QStringLiteral("Awa Koné")));
         QVERIFY(wrap->impersonationBanner()->mapTo(wrap, QPoint()).y() <
                 wrap->offlineBanner()->mapTo(wrap, QPoint()).y());
 

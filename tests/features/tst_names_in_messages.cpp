@@ -1,3 +1,4 @@
+#include "app_root.h"
 #include "core/format/bidi_text.h"
 #include "core/models/invitation.h"
 #include "core/session/session_policy.h"
@@ -6,6 +7,9 @@
 #include "features/admin/screens/admin_users_screen.h"
 #include "features/auth/account_switch.h"
 #include "features/bilan/screens/bilan_screen.h"
+#include "features/commande_table/presentation/kitchen_ticket_pdf.h"
+#include "features/commande_table/presentation/menu_commandes_screen.h"
+#include "features/commande_table/tables/table_record.h"
 #include "features/commande_table/tables/tables_qr_pdf.h"
 #include "features/crm/screens/prospect_detail_screen.h"
 #include "features/dashboard/screens/dashboard_body.h"
@@ -23,11 +27,13 @@
 #include "features/evenement/screens/personnel_tab.h"
 #include "features/evenement/screens/prestataires_tab.h"
 #include "features/pos/backoffice/historique_data.h"
+#include "features/pos/cashin/encaisser_sheet.h"
 #include "features/pos/cashin/tickets_screen.h"
 #include "features/pos/cashin/whatsapp_recu_dialog.h"
 #include "features/pos/screens/pos_dashboard_pos_screen.h"
 #include "features/pos/screens/pos_home_screen.h"
 #include "features/pos/selling/pos_floating_bubble.h"
+#include "features/pos/selling/pos_screen.h"
 #include "features/pos/selling/reservation_selector.h"
 #include "features/promotions/promotion.h"
 #include "features/reservations/badge_pdf_generator.h"
@@ -339,6 +345,18 @@ const QList<std::pair<const char*, Builder>>& builders() {
         {"invoice file",
          {[](const QString& n) { return ReservationPdfGenerator::facture(resaReferenced(n)).title(); },
           QString(), QString()}},
+        // Names that end their line: nothing follows them there, yet their
+        // marks would turn the words before them.
+        {"view-as banner",
+         {[](const QString& n) { return ImpersonationWrap::bannerText(n); }, u"voyez comme"_s, {}}},
+        {"till waiter title", {[](const QString& n) { return PosScreen::_serveurTitle(n); }, u"👤"_s, {}}},
+        {"table title", {[](const QString& n) { return table_record::label(n); }, u"Table"_s, {}}},
+        {"kitchen ticket table",
+         {[](const QString& n) {
+              return kitchen_ticket::modeLine({{"table", QJsonObject{{"numero", n}}}});
+          },
+          u"TABLE"_s,
+          {}}},
         {"table QR file",
          {[](const QString& n) {
               return tables_qr_pdf::build({{{"numero", "7"}}}, n).title();
@@ -401,6 +419,14 @@ QString shownDialogText(EventFixture& f) {
         texts << label->text();
     dialog->close();
     (void)testenv::waitFor([&] { return !testenv::shownOverlay<SheetScaffold>(f.nav()); });
+    return texts.join(u'\n');
+}
+
+// The texts of the labels in `w`, one a line.
+QString labelTexts(const QWidget& w) {
+    QStringList texts;
+    for (const QLabel* label : w.findChildren<QLabel*>())
+        texts << label->text();
     return texts.join(u'\n');
 }
 
@@ -527,6 +553,24 @@ const QList<std::pair<const char*, ShownBuilder>>& shownBuilders() {
                   {{"reference", "RES-1"}, {"client", QJsonObject{{"nom", n}}}});
           },
           QString(), QString()}},
+        {"order card, client",
+         {[](EventFixture&, const QString& n) {
+              CommandeCard card({{"clientNom", n}, {"note", "Sans piment"}}, {}, {}, {});
+              return labelTexts(card);
+          },
+          u"👤"_s, u"   📝"_s}},
+        {"order card, note",
+         {[](EventFixture&, const QString& n) {
+              CommandeCard card({{"clientNom", "Awa"}, {"note", n}}, {}, {}, {});
+              return labelTexts(card);
+          },
+          u"📝"_s, QString()}},
+        {"cash-in waiter",
+         {[](EventFixture&, const QString& n) {
+              _EncaisserSheet sheet({.serveurNom = n}, {});
+              return sheet.findChild<QLabel*>(u"serveurEncaisser"_s)->text();
+          },
+          u"Serveur"_s, QString()}},
         // Last: it makes the account whose lists the device keeps another one.
         {"account whose work waits",
          {[](EventFixture&, const QString& n) {

@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 #include "platform/share_service.h"
 #include "platform/system_clipboard.h"
+#include "support/file_name_fingerprint.h"
 #include "support/test_env.h"
 
 #include <QClipboard>
@@ -21,10 +22,9 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// What ends a cut name: "-" and the first eight hexadecimal digits of the whole name's SHA-256.
+// What ends a cut name.
 QString fingerprint(const QString& whole) {
-    return "-" + QString::fromLatin1(
-                     QCryptographicHash::hash(whole.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+    return testenv::fileNameFingerprint(whole);
 }
 } // namespace
 
@@ -219,6 +219,67 @@ private slots:
         const QString composed = u"contrat_"_s + QString(150, QChar(0x00E9)) + u".pdf"_s;
         QCOMPARE(withinLongestFileName(composed.normalized(QString::NormalizationForm_D)),
                  withinLongestFileName(composed));
+    }
+
+    // A document's file name, shown as its name reads: two names never give
+    // the same file, so saving one never offers to replace the other's. Each
+    // stays inside its folder, holds nothing invisible and fits every system.
+    void distinctNamesDistinctFiles_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        const QString longName = QString(150, u'A');
+        QTest::newRow("long, slash and colon") << longName + "/1" << longName + ":1";
+        QTest::newRow("long, backslash and star") << longName + "\\1" << longName + "*1";
+        QTest::newRow("long Arabic, question mark and quote")
+            << u"قاعة"_s.repeated(40) + "?" << u"قاعة"_s.repeated(40) + "\"";
+        QTest::newRow("long, past the cut") << longName + "1" << longName + "2";
+        QTest::newRow("slash and colon") << "Salle/Bar"
+                                         << "Salle:Bar";
+        QTest::newRow("a sign replaced and its replacement") << "Salle/Bar"
+                                                             << "Salle_Bar";
+        QTest::newRow("a direction control dropped") << u"Salle\u202EBar"_s << "SalleBar";
+        QTest::newRow("a final point taken away") << "Bar."
+                                                  << "Bar";
+        QTest::newRow("a device name") << "CON"
+                                       << "CON_";
+        QTest::newRow("dots") << ".."
+                              << ".";
+    }
+    void distinctNamesDistinctFiles() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        const QString fileA = readableFileName(u"reservation_"_s, a, u".pdf"_s);
+        const QString fileB = readableFileName(u"reservation_"_s, b, u".pdf"_s);
+        QVERIFY2(fileA != fileB, qPrintable(fileA));
+        for (const QString& file : {fileA, fileB}) {
+            QVERIFY2(file.toUtf8().size() <= kLongestFileName, qPrintable(file));
+            QVERIFY2(file.startsWith(u"reservation_"_s) && file.endsWith(u".pdf"_s), qPrintable(file));
+            for (const QChar c : file)
+                QVERIFY2(!u"/\\:*?\"<>|"_s.contains(c) && c.category() != QChar::Other_Control &&
+                             c.category() != QChar::Other_Format,
+                         qPrintable(file));
+            QVERIFY2(!file.contains(u".."_s), qPrintable(file));
+            // Offered as it is: the save leaves it whole.
+            QCOMPARE(withinLongestFileName(file), file);
+        }
+    }
+
+    // A name kept as it is gives the file of that name; one that is not is
+    // followed by the fingerprint of the name as given.
+    void documentNameReadable_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("as it is") << "Salle Émeraude 2"
+                                  << "reservation_Salle Émeraude 2.pdf";
+        QTest::newRow("decomposed, as it is")
+            << u"Salle E\u0301meraude"_s << "reservation_Salle Émeraude.pdf";
+        QTest::newRow("slash") << "Salle/Bar"
+                               << "reservation_Salle_Bar" + fingerprint("reservation_Salle/Bar.pdf") + ".pdf";
+    }
+    void documentNameReadable() {
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        QCOMPARE(readableFileName(u"reservation_"_s, name, u".pdf"_s), file);
     }
 
     // A long name is cut to its bytes of UTF-8, whole characters kept, and

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/json/json_text.h"
+#include "features/commande_table/tables/table_record.h"
 #include "ui/kit/code_text.h"
 
 #include <QJsonArray>
@@ -117,7 +118,7 @@ ModeChip modeChip(const QJsonObject& order, const AppColorsData& colors) {
     if (mode == "A_EMPORTER"_L1)
         return {u"À emporter"_s, icon::shoppingBag, colors.warning};
     const std::optional<QString> table = tableNumero(order);
-    return {table ? u"Table "_s + *table : u"Sur place"_s, icon::tableRestaurant, colors.gold};
+    return {table ? table_record::label(*table) : u"Sur place"_s, icon::tableRestaurant, colors.gold};
 }
 
 QList<QJsonObject> lignes(const QJsonObject& order) {

@@ -134,7 +134,7 @@ Document TavikDocumentPdf::document(const DocumentData& d) {
     QList<BlockPtr> blocks{
         headerBand(d),
         space(18),
-        row({flex(text(u"N° "_s + d.numero, notoBold(11, colors::ink))),
+        row({flex(text(u"N° "_s + isolated(d.numero), notoBold(11, colors::ink))),
              natural(text(u"Date : "_s + dayText(d.date), notoRegular(10, colors::muted)))},
             12, Row::Main::SpaceBetween, Row::Cross::Center),
         space(16),

@@ -1,5 +1,6 @@
 #include "ui/documents/document_fonts.h"
 
+#include "platform/direction_control.h"
 #include "ui/documents/document_error.h"
 #include "ui/theme/app_fonts.h"
 
@@ -93,11 +94,12 @@ bool isPlainLatin(char16_t c) {
     return (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c <= 0xff) || c == u'\n' || c == u'\t';
 }
 
-// Characters the layout handles itself, drawn by no face.
+// Characters the layout handles itself, drawn by no face: the direction
+// controls around a name steer its order and need no fallback face.
 bool isLayoutOnly(char32_t c) {
     const QChar::Category category = QChar::category(c);
     return category == QChar::Separator_Line || category == QChar::Separator_Paragraph ||
-           category == QChar::Other_Control;
+           category == QChar::Other_Control || (c < 0x10000 && isDirectionControl(QChar(char16_t(c))));
 }
 
 // Marks, joiners and variation selectors belong with the character before.

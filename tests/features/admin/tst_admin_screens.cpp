@@ -585,7 +585,8 @@ private slots:
         // Its activity log: titled after the name given, filtered on the id.
         QTest::mouseClick(detail->findChild<QPushButton*>("activite"), Qt::LeftButton);
         QTRY_COMPARE(pageName(f.nav()), "AdminActivityScreen");
-        QCOMPARE(f.nav()->currentPage()->findChild<AppBar*>()->title(), "Activité · Organisation");
+        QCOMPARE(f.nav()->currentPage()->findChild<AppBar*>()->title(),
+                 "Activité · " + isolated(QStringLiteral("Organisation")));
         QTRY_COMPARE(f.backend().count("/admin/activity"), 1);
         QCOMPARE(f.backend().requestsTo("/admin/activity").first().rawQuery, "limit=100&orgId=o1");
     }
@@ -850,7 +851,8 @@ private slots:
         QVERIFY(clickPart(screen->list(), 0, "voirComme"));
         QVERIFY(answer(true, app->navigator()));
         QTRY_VERIFY(wrap->impersonationBanner()->isVisible());
-        QCOMPARE(wrap->impersonationBanner()->findChild<QLabel*>()->text(), "Vous voyez comme Abel Yao");
+        QCOMPARE(wrap->impersonationBanner()->findChild<QLabel*>()->text(),
+                 "Vous voyez comme " + isolated(QStringLiteral("Abel Yao")));
         QCOMPARE(wrap->impersonationBanner()->findChild<QLabel*>()->textFormat(), Qt::PlainText);
         QTRY_COMPARE(pageName(app->navigator()), "MainScreen");
         grabBoth(app.get(), app->navigator(), "bandeau");
@@ -879,7 +881,7 @@ private slots:
         app->show();
         QTRY_VERIFY(app->wrap()->impersonationBanner()->isVisible());
         QCOMPARE(app->wrap()->impersonationBanner()->findChild<QLabel*>()->text(),
-                 "Vous voyez comme Abel Yao");
+                 "Vous voyez comme " + isolated(QStringLiteral("Abel Yao")));
         routes::replaceAll(route::adminUsers);
 
         // The backend refuses the viewed session: it ends, the administrator's is back.

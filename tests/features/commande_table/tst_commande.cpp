@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "features/commande_table/commande.h"
 
 #include <QJsonArray>
@@ -36,14 +37,15 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QColor>("color");
         const QJsonObject table4{{"numero", 4}};
-        QTest::newRow("no mode, table 4") << QJsonObject{{"table", table4}} << "Table 4" << c.gold;
+        QTest::newRow("no mode, table 4")
+            << QJsonObject{{"table", table4}} << "Table " + isolated("4") << c.gold;
         QTest::newRow("no mode, no table") << QJsonObject{} << "Sur place" << c.gold;
         QTest::newRow("take-away with a table")
             << QJsonObject{{"modeRetrait", "A_EMPORTER"}, {"table", table4}} << "À emporter" << c.warning;
         QTest::newRow("delivery") << QJsonObject{{"modeRetrait", "LIVRAISON"}} << "Livraison" << c.info;
         QTest::newRow("other mode with a table")
-            << QJsonObject{{"modeRetrait", "DRIVE"}, {"table", QJsonObject{{"numero", "B2"}}}} << "Table B2"
-            << c.gold;
+            << QJsonObject{{"modeRetrait", "DRIVE"}, {"table", QJsonObject{{"numero", "B2"}}}}
+            << "Table " + isolated("B2") << c.gold;
         QTest::newRow("table not a map") << QJsonObject{{"table", "4"}} << "Sur place" << c.gold;
     }
     void modes() {

@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/format/bidi_text.h"
 #include "features/commande_table/presentation/kds_screen.h"
 #include "platform/alert_service.h"
 #include "platform/print_service.h"
@@ -327,11 +328,11 @@ private slots:
             for (auto it = drawn.cbegin(); it != drawn.cend(); ++it)
                 seen.insert(it.key() + "=" + it->text);
         }
-        QCOMPARE(drawn.value("note").text, "📝 Allergie aux arachides");
+        QCOMPARE(drawn.value("note").text, "📝 " + isolated("Allergie aux arachides"));
         for (int k = 1; k < 14; ++k) {
             QVERIFY2(seen.contains(QString("produit%1=Plat %1").arg(k)), qPrintable(QString::number(k)));
             QVERIFY(seen.contains(QString("options%1=Option %1, bien cuit").arg(k)));
-            QVERIFY(seen.contains(QString("noteLigne%1=📝 Note %1").arg(k)));
+            QVERIFY(seen.contains(QString("noteLigne%1=📝 ").arg(k) + isolated(QString("Note %1").arg(k))));
         }
         QCOMPARE(grid(s)->verticalScrollBar()->value(), 0);
         // The short card beside it has nothing to scroll.

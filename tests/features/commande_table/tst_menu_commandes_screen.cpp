@@ -1,5 +1,6 @@
 #include "core/api/api_config.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "features/commande_table/presentation/livraison_controls.h"
 #include "features/commande_table/presentation/location_controls.h"
 #include "features/commande_table/presentation/menu_commandes_screen.h"
@@ -559,7 +560,7 @@ private slots:
         QVERIFY(stats);
         QTRY_VERIFY(stats->findChild<QLabel*>("tableNumero"));
         QCOMPARE(stats->findChild<QFrame*>("nbCommandes")->findChild<QLabel*>("valeur")->text(), "2");
-        QCOMPARE(stats->findChild<QLabel*>("tableNumero")->text(), "Table 4");
+        QCOMPARE(stats->findChild<QLabel*>("tableNumero")->text(), "Table " + isolated("4"));
         stats->close();
         QTRY_VERIFY(!f.nav()->currentOverlay());
         f.backend().route("GET", "/event/menu/stats/tables", [](const FakeRequest&) {
@@ -650,7 +651,7 @@ private slots:
         QVERIFY2(!shown.isEmpty() && shown.size() < 12, qPrintable(QString::number(shown.size())));
         for (qsizetype i = 1; i < shown.size(); ++i)
             QVERIFY(shown[i]->y() > shown[i - 1]->geometry().bottom());
-        QCOMPARE(texts(shown[0], "client"), QStringList{"👤 <img src=/etc/x.png><b>X</b>"});
+        QCOMPARE(texts(shown[0], "client"), QStringList{"👤 " + isolated("<img src=/etc/x.png><b>X</b>")});
         QCOMPARE(shown[0]->findChild<QLabel*>("client")->textFormat(), Qt::PlainText);
         testenv::saveGrab(
             f.nav(), QString("commandes_%1_%2x%3.png").arg(dark ? "dark" : "light").arg(width).arg(height));

@@ -172,7 +172,7 @@ private slots:
         QTRY_VERIFY(!notification_model::loadNotifications().isEmpty());
         const AppNotification n = notification_model::loadNotifications().first();
         QCOMPARE(n.titre, "Prospect gagné 🎉");
-        QCOMPARE(n.message, "Awa Koné est désormais un client. Bravo !");
+        QCOMPARE(n.message, isolated(u"Awa Koné"_s) + " est désormais un client. Bravo !");
         QCOMPARE(n.type, NotifType::prospect);
         QCOMPARE(n.route, "prospect:p1");
         // Every chip of a won prospect can be tapped.

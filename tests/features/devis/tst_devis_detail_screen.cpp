@@ -221,7 +221,8 @@ private slots:
         QTRY_COMPARE(notifications().size(), before + 1);
         const AppNotification n = notifications().first();
         QCOMPARE(n.titre, "Devis signé ✍️");
-        QCOMPARE(n.message, "Awa Koné a signé le devis DEV-20261201-482.");
+        QCOMPARE(n.message,
+                 isolated(u"Awa Koné"_s) + " a signé le devis " + isolated(u"DEV-20261201-482"_s) + ".");
         QCOMPARE(n.type, NotifType::devis);
         QCOMPARE(n.route, std::optional<QString>("devis:" + d.id));
         // The signed contract's sheet over the detail.
@@ -350,7 +351,7 @@ private slots:
         }());
         const AppNotification n = notifications().first();
         QCOMPARE(n.titre, "Devis converti en réservation");
-        QCOMPARE(n.message, "Le devis DEV-20261201-482 est devenu une réservation.");
+        QCOMPARE(n.message, "Le devis " + isolated(u"DEV-20261201-482"_s) + " est devenu une réservation.");
         QCOMPARE(n.type, NotifType::reservation);
         QCOMPARE(n.route, std::optional<QString>("devis:" + d.id));
         QTRY_COMPARE(tileNames(screen), QStringList({"exporter"}));

@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "platform/platform.h"
 #include "platform/print_service.h"
 #include "support/pdf_probe.h"
@@ -206,6 +207,20 @@ private slots:
         names.sort();
         QCOMPARE(names, QStringList({"LiberationSans", "LiberationSans-Bold", "LiberationSans-Italic",
                                      "NotoSans-Bold", "NotoSans-Italic", "NotoSans-Regular"}));
+    }
+
+    // A name isolated among words of a face that has no direction controls
+    // stays in that face: the controls are drawn by none.
+    void isolatedNameKeepsItsFace() {
+        const Document doc(PageSpec::roll80(8), {},
+                           text(QStringLiteral("Client : ") + isolated(QStringLiteral("Awa \u202EKoné")),
+                                body(DocFace::HelveticaBold)));
+        const PdfProbe pdf(doc.toPdf());
+        QStringList names;
+        for (const PdfProbe::Font& font : pdf.fonts())
+            names << font.name;
+        QCOMPARE(names, QStringList{QStringLiteral("LiberationSans-Bold")});
+        QVERIFY2(pdf.text().contains(QStringLiteral("Client : Awa")), qPrintable(pdf.text()));
     }
 
     // A character the document's face lacks is drawn from a fallback face

@@ -1,5 +1,6 @@
 #include "features/admin/screens/admin_organizations_screen.h"
 
+#include "core/format/bidi_text.h"
 #include "features/admin/admin_actions.h"
 #include "features/admin/admin_api.h"
 #include "features/admin/admin_routes.h"
@@ -214,7 +215,7 @@ AdminOrgDetailScreen::AdminOrgDetailScreen(QString orgId, QString orgName, QWidg
     activity->setIcon(materialQIcon(admin_icons::history, AppColors::of(this).gold, 18));
     connect(activity, &QPushButton::clicked, this, [this] {
         routes::open(route::adminActivity,
-                     {{u"orgId"_s, m_orgId}, {u"title"_s, QString(u"Activité · "_s + m_orgName)}});
+                     {{u"orgId"_s, m_orgId}, {u"title"_s, QString(u"Activité · "_s + isolated(m_orgName))}});
     });
     headColumn->addWidget(activity);
     auto* heading = textLabel(u"Membres"_s, TextStyle::SectionTitle, head);

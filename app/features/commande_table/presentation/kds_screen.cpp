@@ -2,6 +2,7 @@
 #include "features/commande_table/presentation/commande_icons.h"
 
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "features/commande_table/commande.h"
 #include "features/commande_table/menu_providers.h"
 #include "features/commande_table/presentation/kitchen_ticket_pdf.h"
@@ -218,12 +219,12 @@ private:
             if (commande::hasText(l, u"optionsTexte"_s))
                 detailLine("options" + n, commande::text(l, u"optionsTexte"_s), c ? c->info : QColor());
             if (commande::hasText(l, u"note"_s))
-                detailLine("noteLigne" + n, u"📝 "_s + commande::text(l, u"note"_s),
+                detailLine("noteLigne" + n, u"📝 "_s + isolated(commande::text(l, u"note"_s)),
                            c ? c->textMuted : QColor());
             y += 6;
         }
         if (commande::hasText(order, u"note"_s)) {
-            const QString note = u"📝 "_s + commande::text(order, u"note"_s);
+            const QString note = u"📝 "_s + isolated(commande::text(order, u"note"_s));
             const int height = RowCanvas::paragraphHeight(detail, box.width() - 16, note) + 12;
             const QRect r(box.left(), y, box.width(), height);
             if (visible(r)) {

@@ -1,6 +1,7 @@
 #include "features/commande_table/presentation/kitchen_ticket_pdf.h"
 
 #include "core/clock.h"
+#include "core/format/bidi_text.h"
 #include "features/commande_table/commande.h"
 #include "ui/documents/document_blocks.h"
 
@@ -39,7 +40,7 @@ QString modeLine(const QJsonObject& order) {
     if (mode == "A_EMPORTER"_L1)
         return u"À EMPORTER"_s;
     const std::optional<QString> table = commande::tableNumero(order);
-    return table ? u"TABLE "_s + *table : u"SUR PLACE"_s;
+    return table ? u"TABLE "_s + isolated(*table) : u"SUR PLACE"_s;
 }
 
 } // namespace kitchen_ticket
@@ -61,27 +62,28 @@ Document kitchenTicketDocument(const QJsonObject& order, const QString& nom, con
     };
     if (commande::isDelivery(order)) {
         if (commande::hasText(order, u"zoneLivraison"_s))
-            blocks << text(u"Zone : "_s + commande::text(order, u"zoneLivraison"_s), regular(10));
+            blocks << text(u"Zone : "_s + isolated(commande::text(order, u"zoneLivraison"_s)), regular(10));
         if (commande::hasText(order, u"adresseLivraison"_s))
             blocks << text(commande::text(order, u"adresseLivraison"_s), regular(10));
     }
     blocks << divider();
     for (const QJsonObject& line : commande::lignes(order)) {
-        blocks << text(commande::quantiteText(line) + u" x  "_s + commande::text(line, u"nomProduit"_s),
+        blocks << text(commande::quantiteText(line) + u" x  "_s +
+                           isolated(commande::text(line, u"nomProduit"_s)),
                        bold(12));
         if (commande::hasText(line, u"optionsTexte"_s))
             blocks << indented(text(commande::text(line, u"optionsTexte"_s), regular(9.5)));
         if (commande::hasText(line, u"note"_s))
-            blocks << indented(text(u"Note : "_s + commande::text(line, u"note"_s), regular(9.5)));
+            blocks << indented(text(u"Note : "_s + isolated(commande::text(line, u"note"_s)), regular(9.5)));
         blocks << space(5);
     }
     blocks << divider();
     if (commande::hasText(order, u"note"_s))
-        blocks << text(u"Note commande : "_s + commande::text(order, u"note"_s), regular(9.5));
+        blocks << text(u"Note commande : "_s + isolated(commande::text(order, u"note"_s)), regular(9.5));
     if (commande::hasText(order, u"clientNom"_s))
-        blocks << text(u"Client : "_s + commande::text(order, u"clientNom"_s), regular(9.5));
+        blocks << text(u"Client : "_s + isolated(commande::text(order, u"clientNom"_s)), regular(9.5));
     if (commande::hasText(order, u"clientTel"_s))
-        blocks << text(u"Tel : "_s + commande::text(order, u"clientTel"_s), regular(9.5));
+        blocks << text(u"Tel : "_s + isolated(commande::text(order, u"clientTel"_s)), regular(9.5));
     blocks << space(6) << text(u"Tavik Event"_s, regular(8, QColor(0x9E, 0x9E, 0x9E)), Qt::AlignHCenter);
     return Document(PageSpec::roll80(8), QString(), column(blocks));
 }

@@ -1,6 +1,7 @@
 #include "features/commande_table/presentation/menu_commandes_screen.h"
 #include "features/commande_table/presentation/commande_icons.h"
 
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/json/json_text.h"
 #include "features/commande_table/commande.h"
@@ -8,6 +9,7 @@
 #include "features/commande_table/presentation/livraison_controls.h"
 #include "features/commande_table/presentation/location_controls.h"
 #include "features/commande_table/presentation/tone_widgets.h"
+#include "features/commande_table/tables/table_record.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
@@ -52,9 +54,9 @@ QString count(const QJsonObject& map, const QString& key) {
 QString clientLine(const QJsonObject& order) {
     QStringList parts;
     if (order.contains("clientNom"_L1))
-        parts << u"👤 "_s + commande::text(order, u"clientNom"_s);
+        parts << u"👤 "_s + isolated(commande::text(order, u"clientNom"_s));
     if (order.contains("note"_L1))
-        parts << u"📝 "_s + commande::text(order, u"note"_s);
+        parts << u"📝 "_s + isolated(commande::text(order, u"note"_s));
     return parts.join(u"   "_s);
 }
 
@@ -213,7 +215,7 @@ CommandeCard::CommandeCard(QJsonObject order, StatusAction statut, Action payer,
             lines->addLayout(row);
         };
         if (commande::hasText(o, u"zoneLivraison"_s))
-            fact(kMap, u"Zone : "_s + commande::text(o, u"zoneLivraison"_s), TextStyle::TitleSmall);
+            fact(kMap, u"Zone : "_s + isolated(commande::text(o, u"zoneLivraison"_s)), TextStyle::TitleSmall);
         if (o.contains("adresseLivraison"_L1))
             fact(kPlace, commande::text(o, u"adresseLivraison"_s), TextStyle::BodyMedium);
         if (o.contains("clientTel"_L1))
@@ -445,7 +447,7 @@ void StatsSheet::show(const AsyncValue<QJsonObject>& value) {
     for (const QJsonValue& item : tables) {
         const QJsonObject table = item.toObject();
         auto* row = new QHBoxLayout;
-        QLabel* numero = textLabel(u"Table "_s + json_text::plain(table.value("numero"_L1)),
+        QLabel* numero = textLabel(table_record::label(json_text::plain(table.value("numero"_L1))),
                                    TextStyle::TitleSmall, m_body);
         numero->setObjectName(u"tableNumero"_s);
         numero->setFixedWidth(90);

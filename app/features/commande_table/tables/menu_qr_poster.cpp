@@ -102,11 +102,11 @@ QCoro::Task<QByteArray> buildMenuQrPoster(QString espaceNom, std::optional<QStri
 }
 
 QString fileName(const QString& espaceNom) {
-    return u"menu_"_s + readableFileName(espaceNom) + u".pdf"_s;
+    return readableFileName(u"menu_"_s, espaceNom, u".pdf"_s);
 }
 
 QString tableFileName(const QString& numero) {
-    return u"menu_table_"_s + readableFileName(numero) + u".pdf"_s;
+    return readableFileName(u"menu_table_"_s, numero, u".pdf"_s);
 }
 
 } // namespace menu_qr_poster

@@ -67,7 +67,7 @@ public:
         canvas.icon("supprimer", remove, table_icons::deleteOutline, 20, c.textMuted);
         canvas.icon("partager", share, table_icons::share, 20, c.gold);
         canvas.text("titre", QRect(inner.left(), inner.top(), share.left() - 4 - inner.left(), 32),
-                    u"Table "_s + table_record::numero(table), bold, c.textPrimary);
+                    table_record::label(table_record::numero(table)), bold, c.textPrimary);
 
         const int statusHeight = 22;
         const QRect middle(inner.left(), inner.top() + 40, inner.width(),
@@ -328,8 +328,8 @@ QString _TableQrSheet::_numero() const {
 }
 
 QCoro::Task<QByteArray> _TableQrSheet::_qrPdf() const {
-    QCoro::Task<QByteArray> building =
-        menu_qr_poster::buildMenuQrPoster(m_nom, m_logoUrl, _url(), {.tableLabel = u"Table "_s + _numero()});
+    QCoro::Task<QByteArray> building = menu_qr_poster::buildMenuQrPoster(
+        m_nom, m_logoUrl, _url(), {.tableLabel = table_record::label(_numero())});
     co_return co_await std::move(building);
 }
 

@@ -39,7 +39,7 @@ QList<QJsonObject> tableOrders(const QJsonObject& answer) {
 
 QString tableTitle(const QJsonObject& answer) {
     const QString numero = table_record::numero(answer.value(u"table"_s).toObject());
-    return u"Table "_s + (numero.isEmpty() ? u"—"_s : numero);
+    return numero.isEmpty() ? u"Table —"_s : table_record::label(numero);
 }
 
 } // namespace

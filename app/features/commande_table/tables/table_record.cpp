@@ -1,5 +1,6 @@
 #include "features/commande_table/tables/table_record.h"
 
+#include "core/format/bidi_text.h"
 #include "core/json/json_text.h"
 
 #include <QJsonValue>
@@ -15,6 +16,10 @@ QString numero(const QJsonObject& table) {
     if (value.isUndefined() || value.isNull())
         return {};
     return json_text::plain(value);
+}
+
+QString label(const QString& numero) {
+    return u"Table "_s + isolated(numero);
 }
 
 int commandesActives(const QJsonObject& table) {

@@ -29,7 +29,7 @@ doc::BlockPtr tableCode(const QString& url) {
 
 doc::BlockPtr tableBlock(const QJsonObject& table) {
     const doc::BlockPtr content = doc::column(
-        {doc::text(u"Table "_s + table_record::numero(table), doc::notoBold(12, doc::colors::ink),
+        {doc::text(table_record::label(table_record::numero(table)), doc::notoBold(12, doc::colors::ink),
                    Qt::AlignHCenter, 1),
          doc::space(6),
          doc::row({doc::natural(tableCode(table_record::menuUrl(table)))}, 0, doc::Row::Main::Center),

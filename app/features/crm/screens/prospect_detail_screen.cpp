@@ -399,7 +399,7 @@ void ProspectDetailScreen::_changer(EtapePipeline etape) {
     if (etape == EtapePipeline::gagne)
         notification_model::pousserNotif(providers(),
                                          {.titre = u"Prospect gagné 🎉"_s,
-                                          .message = p.nom + u" est désormais un client. Bravo !"_s,
+                                          .message = isolated(p.nom) + u" est désormais un client. Bravo !"_s,
                                           .type = NotifType::prospect,
                                           .route = u"prospect:"_s + p.id});
 }

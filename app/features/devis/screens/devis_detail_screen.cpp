@@ -475,11 +475,11 @@ QCoro::Task<> DevisDetailScreen::_signer() {
         // Told only once the signed quote is stored.
         saveDevis(signedQuote, [signedQuote] {
             notification_model::pousserNotif(
-                providers(),
-                {.titre = u"Devis signé ✍️"_s,
-                 .message = signedQuote.clientNom + u" a signé le devis "_s + signedQuote.reference + u"."_s,
-                 .type = NotifType::devis,
-                 .route = u"devis:"_s + signedQuote.id});
+                providers(), {.titre = u"Devis signé ✍️"_s,
+                              .message = isolated(signedQuote.clientNom) + u" a signé le devis "_s +
+                                         isolated(signedQuote.reference) + u"."_s,
+                              .type = NotifType::devis,
+                              .route = u"devis:"_s + signedQuote.id});
         });
     }));
 }
@@ -597,11 +597,11 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
     if (created)
         providers().invalidate(reservationsProvider(std::nullopt));
     if (!failure) {
-        notification_model::pousserNotif(
-            providers(), {.titre = u"Devis converti en réservation"_s,
-                          .message = u"Le devis "_s + d.reference + u" est devenu une réservation."_s,
-                          .type = NotifType::reservation,
-                          .route = u"devis:"_s + d.id});
+        notification_model::pousserNotif(providers(), {.titre = u"Devis converti en réservation"_s,
+                                                       .message = u"Le devis "_s + isolated(d.reference) +
+                                                                  u" est devenu une réservation."_s,
+                                                       .type = NotifType::reservation,
+                                                       .route = u"devis:"_s + d.id});
         if (self)
             self->_snack(u"Réservation créée depuis le devis ✓"_s);
     } else if (created) {

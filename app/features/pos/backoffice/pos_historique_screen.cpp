@@ -168,7 +168,7 @@ void HistoriqueRowPainter::paint(RowCanvas& canvas, const HistoriqueRow& row) co
                 x = badge(canvas, "remise", x, rest, v.remise->labelCourt(), m.bold, c.warning);
         }
         if (v.serveurNom) {
-            const QString serveur = u"👤 "_s + RowCanvas::oneLine(*v.serveurNom);
+            const QString serveur = u"👤 "_s + isolated(RowCanvas::oneLine(*v.serveurNom));
             const QRect r = canvas.text("serveur", QRect(x, box.top(), std::max(0, right - x), box.height()),
                                         serveur, m.small, muted);
             if (!r.isEmpty())

@@ -1,6 +1,7 @@
 #include "features/pos/cashin/encaisser_sheet.h"
 #include "features/pos/pos_icons.h"
 
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/pos/cashin/cashin_style.h"
 #include "features/pos/cashin/paiement_mixte_sheet.h"
@@ -106,7 +107,7 @@ _EncaisserSheet::_EncaisserSheet(EncaisserInputs inputs, OnConfirmed onConfirmed
         column()->addWidget(chip);
     }
     if (m_in.serveurNom) {
-        QLabel* serveur = toneLabel(u"Serveur : "_s + *m_in.serveurNom, "muted", this);
+        QLabel* serveur = toneLabel(u"Serveur : "_s + isolated(*m_in.serveurNom), "muted", this);
         serveur->setObjectName(u"serveurEncaisser"_s);
         column()->addWidget(serveur);
     }

@@ -409,9 +409,13 @@ void PosScreen::refresh(const std::function<void()>& change) {
     PosSessions::instance().changed();
 }
 
+QString PosScreen::_serveurTitle(const QString& nom) {
+    return u"👤 "_s + isolated(nom);
+}
+
 void PosScreen::redraw() {
     const PosTicket& t = _t();
-    m_titleServeur->setText(m_serveur ? u"👤 "_s + m_serveur->nom : QString());
+    m_titleServeur->setText(m_serveur ? _serveurTitle(m_serveur->nom) : QString());
     pos_selling::setShown(m_titleServeur, m_serveur.has_value());
     m_titleResa->setText(t.reservationLabel ? u"📋 "_s + *t.reservationLabel : QString());
     pos_selling::setShown(m_titleResa, t.reservationId.has_value());

@@ -84,6 +84,8 @@ public:
     void _showEncaisser();
     void _checkConnectivity();
     static void _synchroniserVentes();
+    // The title line of the waiter serving.
+    static QString _serveurTitle(const QString& nom);
     void setSearchQuery(const QString& text);
     void selectCategorie(CategorieProduit categorie);
     void effacerFiltres();

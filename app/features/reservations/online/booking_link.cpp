@@ -93,11 +93,13 @@ QString spaceName(const QJsonObject& link, const QString& fallback) {
     return name.isEmpty() ? fallback : name;
 }
 
-QString invitationText(const QJsonObject& link) {
-    // Only an outside name is isolated; our own "notre espace" runs with the sentence.
+QString spaceNameIn(const QJsonObject& link, const QString& fallback) {
     const QString name = isolated(spaceName(link, QString()));
-    return u"Bonjour, réservez "_s + (name.isEmpty() ? u"notre espace"_s : name) + u" en ligne 👉 "_s +
-           url(link) +
+    return name.isEmpty() ? fallback : name;
+}
+
+QString invitationText(const QJsonObject& link) {
+    return u"Bonjour, réservez "_s + spaceNameIn(link, u"notre espace"_s) + u" en ligne 👉 "_s + url(link) +
            u"\n\nChoisissez votre date, vérifiez la disponibilité et confirmez en quelques secondes."_s;
 }
 

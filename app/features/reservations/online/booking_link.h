@@ -31,6 +31,9 @@ QString cardName(const QJsonObject& link);
 QString url(const QJsonObject& link);
 // "espaceNom", else `fallback`.
 QString spaceName(const QJsonObject& link, const QString& fallback);
+// "espaceNom" isolated, for a sentence, else `fallback` (our own words, which
+// run with the sentence).
+QString spaceNameIn(const QJsonObject& link, const QString& fallback);
 // The text sent to a customer with the link.
 QString invitationText(const QJsonObject& link);
 

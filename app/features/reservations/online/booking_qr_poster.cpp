@@ -70,7 +70,7 @@ QCoro::Task<QByteArray> buildBookingQrPoster(Content content) {
 }
 
 QString fileName(const QString& espaceNom) {
-    return u"reservation_"_s + readableFileName(espaceNom) + u".pdf"_s;
+    return readableFileName(u"reservation_"_s, espaceNom, u".pdf"_s);
 }
 
 } // namespace booking_qr_poster

@@ -9,6 +9,7 @@
 #include "support/app_fixture.h"
 #include "support/fake_account.h"
 #include "support/fake_menu_tables.h"
+#include "support/file_name_fingerprint.h"
 #include "support/pdf_probe.h"
 #include "support/screen_grab.h"
 #include "support/screen_probe.h"
@@ -222,9 +223,11 @@ private slots:
         QVERIFY(sheet);
         QVERIFY(!sheet->logoUrl());
         QTest::mouseClick(sheet->findChild<QPushButton*>("telechargerQr"), Qt::LeftButton);
-        QTRY_COMPARE(f.env.saveDialog->offered, QStringList{"menu_Maquis é_2.pdf"});
+        // "/" replaced: the name as given is fingerprinted.
+        const QString file = "menu_Maquis é_2" + testenv::fileNameFingerprint("menu_Maquis é/2.pdf") + ".pdf";
+        QTRY_COMPARE(f.env.saveDialog->offered, QStringList{file});
         {
-            QFile saved(QDir(f.env.saveDialog->folder.path()).filePath("menu_Maquis é_2.pdf"));
+            QFile saved(QDir(f.env.saveDialog->folder.path()).filePath(file));
             QVERIFY(saved.open(QIODevice::ReadOnly));
             const PdfProbe pdf(saved.readAll());
             QCOMPARE(pdf.images().size(), 0);
@@ -244,7 +247,7 @@ private slots:
         f.env.saveDialog->offered.clear();
         QTest::mouseClick(sheet->findChild<QPushButton*>("telechargerQr"), Qt::LeftButton);
         QTRY_COMPARE(f.env.saveDialog->offered.size(), 1);
-        QFile saved(QDir(f.env.saveDialog->folder.path()).filePath("menu_Maquis é_2.pdf"));
+        QFile saved(QDir(f.env.saveDialog->folder.path()).filePath(file));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(PdfProbe(saved.readAll()).images().size(), 1);
     }

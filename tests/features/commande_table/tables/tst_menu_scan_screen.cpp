@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/commande_table/commande_table_routes.h"
 #include "features/commande_table/presentation/menu_commandes_screen.h"
@@ -186,7 +187,7 @@ private slots:
         QVERIFY(s->isBusy());
         QCOMPARE(cam(s)->stops, 1);
         QCOMPARE(f.backend().count("/event/menu/scan/tok-4", "GET"), 1);
-        QCOMPARE(t->findChild<AppBar*>()->title(), "Table 4");
+        QCOMPARE(t->findChild<AppBar*>()->title(), "Table " + isolated("4"));
         QCOMPARE(cards(t).size(), 3);
         QVERIFY(bottomShown(t));
         QCOMPARE(t->findChild<QLabel*>("resteARegler")->text(), fcfa(7500));
@@ -389,13 +390,13 @@ private slots:
         QTest::addColumn<QJsonObject>("answer");
         QTest::addColumn<int>("cards");
         QTest::addColumn<QString>("title");
-        QTest::newRow("no commandes")
-            << QJsonObject{{"table", QJsonObject{{"id", "t1"}, {"numero", "A2"}}}} << 0 << "Table A2";
+        QTest::newRow("no commandes") << QJsonObject{{"table", QJsonObject{{"id", "t1"}, {"numero", "A2"}}}}
+                                      << 0 << "Table " + isolated("A2");
         QTest::newRow("all paid") << QJsonObject{{"table", QJsonObject{{"id", "t1"}, {"numero", 7}}},
                                                  {"commandes",
                                                   QJsonArray{tableOrder("p1", "t1", 7, 500, true)}},
                                                  {"totalARegler", 0}}
-                                  << 1 << "Table 7";
+                                  << 1 << "Table " + isolated("7");
         QTest::newRow("no table") << QJsonObject{{"commandes", QJsonArray{}}} << 0 << "Table —";
     }
     void answersWithoutOpenOrders() {

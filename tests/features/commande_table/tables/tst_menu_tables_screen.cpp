@@ -11,6 +11,7 @@
 #include "support/app_fixture.h"
 #include "support/fake_account.h"
 #include "support/fake_menu_tables.h"
+#include "support/file_name_fingerprint.h"
 #include "support/pdf_probe.h"
 #include "support/posted_events.h"
 #include "support/screen_grab.h"
@@ -98,10 +99,10 @@ private slots:
         MenuTablesScreen* s = open();
         QTRY_COMPARE(s->grid()->count(), 4);
         QCOMPARE(s->findChild<QToolButton*>("imprimerQr")->isVisible(), true);
-        const QStringList titles{"Table 1", "Table 2", "Table 3", "Table B"};
+        const QStringList titles{"1", "2", "3", "B"};
         const QStringList states{"Libre", "Occupée", "Addition", "Libre"};
         for (int row = 0; row < 4; ++row) {
-            QCOMPARE(painted(s, row, "titre"), titles[row]);
+            QCOMPARE(painted(s, row, "titre"), "Table " + isolated(titles[row]));
             QCOMPARE(painted(s, row, "statut"), states[row]);
         }
         QCOMPARE(painted(s, 1, "commandes"), " · 2 cmd");
@@ -161,7 +162,7 @@ private slots:
                  (QJsonObject{{"espaceId", "e1"}, {"count", sent}}));
         QTRY_COMPARE(s->grid()->count(), 1 + sent);
         QCOMPARE(f.issuedCount(kTables, "GET"), loads + 1);
-        QCOMPARE(painted(s, sent, "titre"), QString("Table %1").arg(1 + sent));
+        QCOMPARE(painted(s, sent, "titre"), "Table " + isolated(QString::number(1 + sent)));
     }
 
     void cancelledGenerationSendsNothing() {
@@ -456,13 +457,20 @@ private slots:
         QTest::newRow("spaces and accents") << "Maquis Chez Awa é"
                                             << "menu_Maquis Chez Awa é.pdf"
                                             << "menu_table_Maquis Chez Awa é.pdf";
+        // Signs replaced or dropped: the name as given fingerprinted.
         QTest::newRow("separators") << "../..\\etc/x"
-                                    << "menu_._._etc_x.pdf"
-                                    << "menu_table_._._etc_x.pdf";
+                                    << "menu_._._etc_x" +
+                                           testenv::fileNameFingerprint("menu_../..\\etc/x.pdf") + ".pdf"
+                                    << "menu_table_._._etc_x" +
+                                           testenv::fileNameFingerprint("menu_table_../..\\etc/x.pdf") +
+                                           ".pdf";
         // A tab or a line break reads as a blank; an invisible character is dropped.
         QTest::newRow("control") << "A\tB\nC\u200B\u0085D"
-                                 << "menu_A B C D.pdf"
-                                 << "menu_table_A B C D.pdf";
+                                 << "menu_A B C D" +
+                                        testenv::fileNameFingerprint("menu_A\tB\nC\u200B\u0085D.pdf") + ".pdf"
+                                 << "menu_table_A B C D" +
+                                        testenv::fileNameFingerprint("menu_table_A\tB\nC\u200B\u0085D.pdf") +
+                                        ".pdf";
         QTest::newRow("number") << "12"
                                 << "menu_12.pdf"
                                 << "menu_table_12.pdf";
@@ -494,7 +502,8 @@ private slots:
             QTRY_COMPARE(s->grid()->count(), 3001);
             testenv::saveGrab(s, QString("menu_tables_%1.png").arg(dark ? "dark" : "light"));
             s->grid()->scrollToBottom();
-            QVERIFY(painted(s, 3000, "titre").startsWith("Table <img src=/et"));
+            QVERIFY(painted(s, 3000, "titre")
+                        .startsWith("Table " + QString(kFirstStrongIsolate) + "<img src=/et"));
             clickPart(s, 1, "partager");
             auto* sheet = testenv::overlayOf<_TableQrSheet>(f.nav());
             QVERIFY(sheet);

@@ -184,7 +184,7 @@ private slots:
                                             u"Motif : Doublon"_s, u"2× Article ticket"_s, u"00:05"_s,
                                             u"2× Article boisson"_s, u"2× Article nourriture"_s}));
         const RowCanvas::Recording first = list->paintedRow(0);
-        QCOMPARE(first.value(u"serveur"_s).text, u"👤 "_s + kHostile);
+        QCOMPARE(first.value(u"serveur"_s).text, u"👤 "_s + isolated(kHostile));
         QVERIFY(!list->paintedRow(2).contains(u"annuler"_s)); // a cancelled sale offers no cancel button
         QCOMPARE(list->paintedRow(1).value(u"ligneMontant"_s).text, moneyFormatter(u"F"_s).format(1000));
         RowCanvas::Recording card = carte(screen);

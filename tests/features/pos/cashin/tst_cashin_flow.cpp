@@ -1,5 +1,6 @@
 #include "core/api/token_storage.h"
 #include "core/clock.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_policy.h"
@@ -197,7 +198,7 @@ private slots:
         QCOMPARE(child<QLabel>(sheet, u"titreEncaisser"_s)->text(),
                  u"Encaisser "_s + moneyFormatter(u"FCFA"_s).format(5300));
         QVERIFY(!child<QLabel>(sheet, u"totalBrutBarre"_s));
-        QCOMPARE(child<QLabel>(sheet, u"serveurEncaisser"_s)->text(), u"Serveur : Awa"_s);
+        QCOMPARE(child<QLabel>(sheet, u"serveurEncaisser"_s)->text(), u"Serveur : "_s + isolated(u"Awa"_s));
         click(child<QPushButton>(sheet, u"mode_"_s + mode));
         QCOMPARE(pos_models::enumName(sheet->mode()), mode);
         click(child<QPushButton>(sheet, u"confirmerEncaissement"_s));

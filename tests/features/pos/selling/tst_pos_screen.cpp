@@ -739,7 +739,7 @@ private slots:
         QTRY_VERIFY((s = qobject_cast<PosScreen*>(f.nav()->currentPage())));
         QCOMPARE(s->caisse(), caisses.first());
         auto* serveur = child<QLabel>(s, u"titreServeur"_s);
-        QCOMPARE(serveur->text(), u"👤 "_s + kHostile);
+        QCOMPARE(serveur->text(), u"👤 "_s + isolated(kHostile));
         QCOMPARE(serveur->textFormat(), Qt::PlainText);
         QCOMPARE(PosSessions::instance()[caisses.first().id]->serveur->id, u"s1"_s);
     }

@@ -261,7 +261,8 @@ private slots:
         QTRY_COMPARE(notifications().size(), 1);
         const AppNotification n = notifications().first();
         QCOMPARE(n.titre, "Lien de réservation créé");
-        QCOMPARE(n.message, "Partagez le lien pour Jardin Baobab et recevez des réservations en ligne.");
+        QCOMPARE(n.message, "Partagez le lien pour " + isolated(u"Jardin Baobab"_s) +
+                                " et recevez des réservations en ligne.");
         QCOMPARE(n.route, std::optional<QString>("lien"));
         QCOMPARE(n.type, NotifType::lien);
         QTRY_COMPARE(s->list()->count(), 1);

@@ -3,6 +3,7 @@
 #include "online_fixture.h"
 #include "platform/print_service.h"
 #include "support/fake_account.h"
+#include "support/file_name_fingerprint.h"
 #include "support/pdf_probe.h"
 #include "support/test_env.h"
 #include "ui/widgets/progress_ring.h"
@@ -141,10 +142,15 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::newRow("spaces kept") << "Salle Émeraude 2"
                                      << "reservation_Salle Émeraude 2.pdf";
+        // Signs replaced: the name as given fingerprinted, so "A/B" and "A:B" stay apart.
         QTest::newRow("separators") << "../../etc/passwd"
-                                    << "reservation_._._etc_passwd.pdf";
-        QTest::newRow("refused characters") << "A:B*C?\"D<E>F|G\\H"
-                                            << "reservation_A_B_C__D_E_F_G_H.pdf";
+                                    << "reservation_._._etc_passwd" +
+                                           testenv::fileNameFingerprint("reservation_../../etc/passwd.pdf") +
+                                           ".pdf";
+        QTest::newRow("refused characters")
+            << "A:B*C?\"D<E>F|G\\H"
+            << "reservation_A_B_C__D_E_F_G_H" +
+                   testenv::fileNameFingerprint("reservation_A:B*C?\"D<E>F|G\\H.pdf") + ".pdf";
     }
     void theFileNameKeepsSpacesAndStaysInItsFolder() {
         QFETCH(QString, file);

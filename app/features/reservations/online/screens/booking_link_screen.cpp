@@ -247,7 +247,7 @@ QCoro::Task<> BookingLinkScreen::_openForm() {
     notification_model::pousserNotif(providers(),
                                      {.titre = u"Lien de réservation créé"_s,
                                       .message = u"Partagez le lien pour "_s +
-                                                 booking_link::spaceName(link, u"votre espace"_s) +
+                                                 booking_link::spaceNameIn(link, u"votre espace"_s) +
                                                  u" et recevez des réservations en ligne."_s,
                                       .type = NotifType::lien,
                                       .route = u"lien"_s});
