@@ -12,7 +12,6 @@
 #include "features/pos/pos_sync_service.h"
 #include "features/ventes_add/option_to_pos.h"
 #include "platform/preference_store.h"
-#include "support/api_fixture.h"
 #include "support/app_fixture.h"
 #include "support/test_wait.h"
 #include "support/till_products.h"
