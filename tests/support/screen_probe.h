@@ -6,7 +6,10 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
+#include <QEvent>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
 // What a screen test looks at beyond its own page: the snack bar shown and
@@ -17,6 +20,33 @@ namespace testenv {
 inline QString shownSnack() {
     return SnackBar::current() ? SnackBar::current()->text() : QString();
 }
+
+// Every snack bar shown while it lives, in order, each as it showed. A snack
+// bar hides itself after a few seconds: on a loaded machine a check that
+// looks at the one shown now may come after it has gone; this one is told of
+// each as it shows.
+class SnackLog : public QObject {
+public:
+    SnackLog() { qApp->installEventFilter(this); }
+    ~SnackLog() override { qApp->removeEventFilter(this); }
+    SnackLog(const SnackLog&) = delete;
+    SnackLog& operator=(const SnackLog&) = delete;
+
+    const QStringList& shown() const { return m_shown; }
+    // The text of the first one shown, or empty.
+    QString first() const { return m_shown.isEmpty() ? QString() : m_shown.first(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* bar = qobject_cast<SnackBar*>(watched))
+                m_shown << bar->text();
+        return false;
+    }
+
+private:
+    QStringList m_shown;
+};
 
 // The text a button shows, as Qt reads its mnemonics: a lone "&" marks the
 // shortcut and is not shown, "&&" shows as "&".

@@ -113,8 +113,9 @@ private slots:
 
         const FakeBackend::Tokens bob = f.backend().issueTokens(u"bob"_s);
         await(session::openSession(u"bob@ex.ci"_s, bob.access, bob.refresh));
+        // Replays run one at a time in the order they began: this one ends after the
+        // sign-in's own, started without waiting.
         await(queue()->synchroniser());
-        QTest::qWait(200); // the sign-in's own replay, started without waiting
         for (const FakeRequest& post : f.backend().requestsTo(kReservations, "POST"))
             QVERIFY2(post.bearer() != bob.access, "Awa's reservation sent under Bob's session");
         QVERIFY2(await(queue()->future()).isEmpty(), "Awa's reservation waits in Bob's queue");

@@ -800,10 +800,9 @@ private slots:
                                        id.isEmpty() ? std::nullopt : std::optional(id)));
             return t.access;
         };
-        auto replay = [] {
-            await(providers().read(pendingWritesProvider.notifier())->synchroniser());
-            QTest::qWait(50); // a sign-in's own replay, started without waiting
-        };
+        // Replays run one at a time in the order they began: this one ends after a
+        // sign-in's own, started without waiting.
+        auto replay = [] { await(providers().read(pendingWritesProvider.notifier())->synchroniser()); };
         QString owner = awa.access;
         if (viewing)
             owner = view();

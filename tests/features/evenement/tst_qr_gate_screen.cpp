@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
@@ -68,6 +69,17 @@ class TstQrGateScreen : public QObject {
             return nullptr;
         return gate;
     }
+    // The result card at rest: its slide over, and what the last change posted (a
+    // restyle, a layout, a placing) handled. True when no card was made yet.
+    bool cardAtRest() {
+        testenv::runPosted();
+        auto* card = f.nav()->findChild<QWidget*>(u"resultat"_s);
+        auto* slide = card ? card->findChild<QPropertyAnimation*>() : nullptr;
+        const bool stopped =
+            !slide || testenv::waitFor([slide] { return slide->state() == QAbstractAnimation::Stopped; });
+        testenv::runPosted();
+        return stopped;
+    }
     // The window at both sizes in both themes, the card slid in (TAVIK_GRAB_DIR, else nothing).
     void grabSizes(const QString& name) {
         const QString dir = testenv::grabDir();
@@ -78,7 +90,7 @@ class TstQrGateScreen : public QObject {
             for (const bool dark : {true, false}) {
                 f.nav()->window()->resize(size);
                 AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
-                QTest::qWait(350);
+                QVERIFY(cardAtRest());
                 f.nav()->window()->grab().save(QStringLiteral("%1/gate_%2_%3x%4_%5.png")
                                                    .arg(dir, name)
                                                    .arg(size.width())
@@ -190,7 +202,7 @@ private slots:
         QCOMPARE(stored.value("arriveeReelle").toString(), u"2026-06-14T10:00:00.000"_s);
         QCOMPARE(stored.value("extra").toInt(), 5);
         if (!testenv::grabDir().isEmpty())
-            QTest::qWait(350); // the card slides in: for the picture only, nothing is checked
+            QVERIFY(cardAtRest());
         EventFixture::grab(f.nav(), u"gate_staff"_s);
 
         // The same badge held in front of the camera is checked once.
@@ -330,7 +342,7 @@ private slots:
             auto* badge = gate->findChild<QLabel*>(u"badge"_s);
             QCOMPARE(badge->text(), u"VIP"_s);
             if (!testenv::grabDir().isEmpty())
-                QTest::qWait(350); // the card slides in: for the picture only, nothing is checked
+                QVERIFY(cardAtRest());
             EventFixture::grab(f.nav(), u"gate_guest"_s);
         }
     }
@@ -475,7 +487,7 @@ private slots:
         const QString dir = testenv::grabDir();
         for (const bool dark : {false, true, false}) {
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
-            QTest::qWait(350); // the card slides in
+            QVERIFY(cardAtRest());
             for (const auto& [name, lines] : {std::pair(u"nom"_s, 3), std::pair(u"details"_s, 4)}) {
                 const auto* label = card->findChild<QLabel*>(name);
                 QCOMPARE(label->text().count(u'\n') + 1, lines);
@@ -592,7 +604,7 @@ private slots:
         QCOMPARE(said(gate), firstSaid);
         if (first == u"lost"_s && !enteredElsewhere && !testenv::grabDir().isEmpty()) {
             f.nav()->window()->resize(420, 900);
-            QTest::qWait(350); // the card slides in
+            QVERIFY(cardAtRest());
             testenv::grabBothThemes(f.nav(), u"gate_scan_perdu_420x900"_s);
         }
         if (enteredElsewhere && first == u"refused"_s)
@@ -610,7 +622,7 @@ private slots:
             QTRY_COMPARE(gate->findChild<QLabel*>(u"details"_s)->text().simplified(), rescanSaid);
             if (rescanSaid == kEnteredMaybeByTheLostScan && !enteredElsewhere &&
                 !testenv::grabDir().isEmpty()) {
-                QTest::qWait(350); // the card slides in
+                QVERIFY(cardAtRest());
                 testenv::grabBothThemes(
                     f.nav(), u"gate_rescan_incertain_%1x%2"_s.arg(size.width()).arg(size.height()));
             }

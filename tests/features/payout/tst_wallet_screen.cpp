@@ -3,6 +3,7 @@
 #include "features/payout/screens/wallet_screen.h"
 #include "payout_fixture.h"
 #include "support/posted_events.h"
+#include "support/screen_probe.h"
 #include "support/write_faults.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/list/list_view.h"
@@ -203,10 +204,12 @@ private slots:
         write_faults::begin(f.backend(), fault);
         WalletScreen* screen = openLoaded();
         write_faults::arm(f.backend(), fault, "/event/wallet/payout", "/event/wallet");
+        const testenv::SnackLog snacks;
         QTest::mouseClick(button(screen, "retirer"), Qt::LeftButton);
         QTest::mouseClick(f.dialogChild("confirmer"), Qt::LeftButton);
-        QTRY_COMPARE(f.snack(), uncertain ? QString(write_faults::kUncertain)
-                                          : QStringLiteral("Demande de retrait envoyée"));
+        // The first message the confirmation gives, however soon another replaces it.
+        QTRY_COMPARE(snacks.first(), uncertain ? QString(write_faults::kUncertain)
+                                               : QStringLiteral("Demande de retrait envoyée"));
         QCOMPARE(f.backend().collection(FakePayout::kPayouts).size(), 1);
         QTRY_COMPARE(f.spaced(label(screen, "solde")->text()), QStringLiteral("0 FCFA"));
         QVERIFY(!button(screen, "retirer")->isEnabled());

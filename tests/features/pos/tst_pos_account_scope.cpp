@@ -16,6 +16,7 @@
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "support/screen_grab.h"
+#include "support/till_products.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,8 +27,8 @@ using testenv::await;
 
 namespace {
 
-const QString kProduits = u"/event/pos/produits"_s;
-const QString kBulk = u"/event/pos/produits/bulk-import"_s;
+using till_products::kBulk;
+using till_products::kProduits;
 const QString kOurs = u"Attiéké poisson"_s;
 const QString kLogin = u"awa@tavik.ci"_s;
 
@@ -39,19 +40,8 @@ class TstPosAccountScope : public QObject {
     testenv::AppFixture f;
     std::function<void()> onImport; // run as the backend carries an import out
 
-    int onBackend(const QString& nom) const {
-        int n = 0;
-        for (const QJsonValue& p : f.backend().collection(kProduits))
-            n += p[u"nom"_s].toString() == nom ? 1 : 0;
-        return n;
-    }
-    QStringList deviceCopy() const {
-        QStringList noms;
-        const QString text = f.env.preferences->getString(u"pos_produits_default"_s).value_or(u"[]"_s);
-        for (const QJsonValue& p : QJsonDocument::fromJson(text.toUtf8()).array())
-            noms << p[u"nom"_s].toString();
-        return noms;
-    }
+    int onBackend(const QString& nom) const { return till_products::onBackend(f.backend(), nom); }
+    QStringList deviceCopy() const { return till_products::deviceCopy(*f.env.preferences); }
     static QStringList noms(const QList<Produit>& produits) {
         QStringList out;
         for (const Produit& p : produits)
@@ -93,19 +83,17 @@ private slots:
         f.backend().setCollection(kProduits, {});
         // The import files each product under the till and the account that sent it, as the backend
         // does; the fake keeps a key's first answer, so a resend under the same key changes nothing.
-        f.backend().route("POST", kBulk, [this](const FakeRequest& r) {
-            const QJsonObject body = r.jsonObject();
-            for (const QJsonValue& p : body.value(u"produits"_s).toArray()) {
-                QJsonObject item = p.toObject();
-                item.remove(u"id"_s);
-                item.insert(u"caisseId"_s, body.value(u"caisseId"_s));
-                item.insert(u"compte"_s, f.backend().subjectOf(r.bearer()));
-                f.backend().add(kProduits, item);
-            }
-            if (const std::function<void()> run = std::exchange(onImport, nullptr))
-                run();
-            return FakeResponse::json(QJsonObject{{u"ok"_s, true}});
-        });
+        till_products::routeBulkImport(
+            f.backend(), {.file =
+                              [this](const FakeRequest& r, QJsonObject item) {
+                                  item.insert(u"compte"_s, f.backend().subjectOf(r.bearer()));
+                                  f.backend().add(kProduits, item);
+                              },
+                          .done =
+                              [this] {
+                                  if (const std::function<void()> run = std::exchange(onImport, nullptr))
+                                      run();
+                              }});
         pos_models::saveProduitsCaisse({{u"x"_s, kOurs, CategorieProduit::autre, 2500, 40, std::nullopt}});
     }
     void cleanup() {
@@ -203,12 +191,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, between);
         const QString raison = u"Produit « Attiéké poisson » : catégorie inconnue"_s;
-        const QJsonObject theirs{{u"nom"_s, u"Bissap"_s},
-                                 {u"categorie"_s, u"boisson"_s},
-                                 {u"prix"_s, 500},
-                                 {u"stock"_s, 30},
-                                 {u"caisseId"_s, pos_models::kCaisseDefautId}};
-        f.backend().add(kProduits, theirs);
+        till_products::addDrink(f.backend(), u"Bissap"_s);
         f.backend().answerNext(FakeResponse::error(status, raison), kBulk);
         QCOMPARE(read(), QStringList{u"Bissap"_s});
         QCOMPARE(f.issuedCount(kBulk, "POST"), 1);
@@ -317,16 +300,9 @@ private slots:
     // backend's reason once: the screen that said it keeps it, the next does not.
     void refusedImportHoldsNoStockBack() {
         const QString raison = u"Produit « Attiéké poisson » : catégorie inconnue"_s;
-        const QString id = f.backend()
-                               .add(kProduits, QJsonObject{{u"nom"_s, u"Bissap"_s},
-                                                           {u"categorie"_s, u"boisson"_s},
-                                                           {u"prix"_s, 500},
-                                                           {u"stock"_s, 30},
-                                                           {u"caisseId"_s, pos_models::kCaisseDefautId}})
-                               .value(u"id"_s)
-                               .toString();
+        const Produit bissap = till_products::addDrink(f.backend(), u"Bissap"_s);
+        const QString id = bissap.id;
         f.backend().answerNext(FakeResponse::error(422, raison), kBulk);
-        const Produit bissap{id, u"Bissap"_s, CategorieProduit::boisson, 500, 30, std::nullopt};
         // As the till does: the one-time marking of older sales never takes this one for one.
         providers().read(posSyncServiceProvider)->migrerHistoriqueSiNecessaire();
         pos_models::ajouterVente(pos_models::kCaisseDefautId,

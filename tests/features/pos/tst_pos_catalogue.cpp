@@ -4,6 +4,7 @@
 #include "platform/preference_store.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"
+#include "support/till_products.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -12,8 +13,8 @@ using testenv::await;
 
 namespace {
 
-const QString kProduits = QStringLiteral("/event/pos/produits");
-const QString kBulk = QStringLiteral("/event/pos/produits/bulk-import");
+using till_products::kBulk;
+using till_products::kProduits;
 
 QStringList noms(const QList<Produit>& produits) {
     QStringList out;
@@ -38,17 +39,7 @@ private slots:
     void init() {
         prefs = testenv::installMemoryPlatform().preferences;
         backend = pos_fixtures::backendWith(kProduits);
-        // The bulk import files each product under the till, as the backend does.
-        backend->route("POST", kBulk, [this](const FakeRequest& r) {
-            const auto body = r.jsonObject();
-            for (const auto& p : body.value(QStringLiteral("produits")).toArray()) {
-                auto item = p.toObject();
-                item.remove(QStringLiteral("id"));
-                item.insert(QStringLiteral("caisseId"), body.value(QStringLiteral("caisseId")));
-                backend->add(kProduits, item);
-            }
-            return FakeResponse::json(QJsonObject{{"ok", true}});
-        });
+        till_products::routeBulkImport(*backend);
     }
     void cleanup() { backend.reset(); }
 

@@ -14,6 +14,7 @@
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "support/test_wait.h"
+#include "support/till_products.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,8 +25,8 @@ using testenv::await;
 
 namespace {
 
-const QString kProduits = u"/event/pos/produits"_s;
-const QString kBulk = u"/event/pos/produits/bulk-import"_s;
+using till_products::kBulk;
+using till_products::kProduits;
 const QString kOurs = u"Attiéké poisson"_s;
 const QString kTheirs = u"Poulet DG"_s;
 const QString kLogin = u"awa@tavik.ci"_s;
@@ -49,19 +50,8 @@ class TstPosViewCrossings : public QObject {
     QJsonArray carolProduits; // the viewed user's till, apart from the administrator's
     QString refusImport;      // set: the backend refuses the import with these words
 
-    QStringList deviceCopy() const {
-        const QString text = f.env.preferences->getString(u"pos_produits_default"_s).value_or(u"[]"_s);
-        QStringList noms;
-        for (const QJsonValue& p : QJsonDocument::fromJson(text.toUtf8()).array())
-            noms << p[u"nom"_s].toString();
-        return noms;
-    }
-    int onBackend(const QString& nom) const {
-        int n = 0;
-        for (const QJsonValue& p : f.backend().collection(kProduits))
-            n += p[u"nom"_s].toString() == nom ? 1 : 0;
-        return n;
-    }
+    QStringList deviceCopy() const { return till_products::deviceCopy(*f.env.preferences); }
+    int onBackend(const QString& nom) const { return till_products::onBackend(f.backend(), nom); }
     bool isCarol(const FakeRequest& r) const { return f.backend().subjectOf(r.bearer()) == u"carol"_s; }
     // Creations of a till product (not the bulk import) sent under the viewed user's token.
     int creationsAsCarol() const {
@@ -98,21 +88,16 @@ private slots:
             }
             return FakeResponse::json(f.backend().add(kProduits, item), 201);
         });
-        f.backend().route("POST", kBulk, [this](const FakeRequest& r) {
-            if (!refusImport.isEmpty())
-                return FakeResponse::error(422, refusImport);
-            const QJsonObject body = r.jsonObject();
-            for (const QJsonValue& p : body.value(u"produits"_s).toArray()) {
-                QJsonObject item = p.toObject();
-                item.remove(u"id"_s);
-                item.insert(u"caisseId"_s, body.value(u"caisseId"_s));
-                if (isCarol(r))
-                    carolProduits.append(item);
-                else
-                    f.backend().add(kProduits, item);
-            }
-            return FakeResponse::json(QJsonObject{{u"ok"_s, true}});
-        });
+        till_products::routeBulkImport(
+            f.backend(),
+            {.refusal = [this] { return refusImport.isEmpty() ? std::nullopt : std::optional(refusImport); },
+             .file =
+                 [this](const FakeRequest& r, const QJsonObject& item) {
+                     if (isCarol(r))
+                         carolProduits.append(item);
+                     else
+                         f.backend().add(kProduits, item);
+                 }});
         // The administrator's till, not yet on the backend: its products are the device's.
         pos_models::saveProduitsCaisse({{u"x"_s, kOurs, CategorieProduit::autre, 2500, 40, std::nullopt}});
     }
@@ -187,15 +172,8 @@ private slots:
         QFETCH(QString, held);
         f.env.preferences->setBool(u"pos_migrated_default"_s, true);
         f.backend().setCollection(kLedger, {});
-        const QString id = f.backend()
-                               .add(kProduits, QJsonObject{{u"nom"_s, u"Bissap"_s},
-                                                           {u"categorie"_s, u"boisson"_s},
-                                                           {u"prix"_s, 500},
-                                                           {u"stock"_s, 30},
-                                                           {u"caisseId"_s, pos_models::kCaisseDefautId}})
-                               .value(u"id"_s)
-                               .toString();
-        const Produit bissap{id, u"Bissap"_s, CategorieProduit::boisson, 500, 30, std::nullopt};
+        const Produit bissap = till_products::addDrink(f.backend(), u"Bissap"_s);
+        const QString id = bissap.id;
         const auto sync = [] { return providers().read(ventesNonSyncProvider.notifier())->synchroniser(); };
         providers().read(posSyncServiceProvider)->migrerHistoriqueSiNecessaire();
         pos_models::ajouterVente(pos_models::kCaisseDefautId,
@@ -283,20 +261,10 @@ private slots:
     void oneProductFailingForeverHoldsBackOnlyItself() {
         f.env.preferences->setBool(u"pos_migrated_default"_s, true);
         f.backend().setCollection(kLedger, {});
-        const auto add = [this](const QString& nom) {
-            return f.backend()
-                .add(kProduits, QJsonObject{{u"nom"_s, nom},
-                                            {u"categorie"_s, u"boisson"_s},
-                                            {u"prix"_s, 500},
-                                            {u"stock"_s, 30},
-                                            {u"caisseId"_s, pos_models::kCaisseDefautId}})
-                .value(u"id"_s)
-                .toString();
-        };
-        const QString a = add(u"Bissap"_s);
-        const QString b = add(u"Gnamakoudji"_s);
-        const Produit pa{a, u"Bissap"_s, CategorieProduit::boisson, 500, 30, std::nullopt};
-        const Produit pb{b, u"Gnamakoudji"_s, CategorieProduit::boisson, 500, 30, std::nullopt};
+        const Produit pa = till_products::addDrink(f.backend(), u"Bissap"_s);
+        const Produit pb = till_products::addDrink(f.backend(), u"Gnamakoudji"_s);
+        const QString a = pa.id;
+        const QString b = pb.id;
         f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
                             .response = FakeResponse::error(500, u"Erreur interne"_s),
                             .pathContains = kProduits + u'/' + a,

@@ -497,10 +497,18 @@ private slots:
                      historique::Annulation::Faite);
             annuleeLe = pos_models::loadVentesCaisse(kBar.id).first().annuleLe;
         }
+        const testenv::SnackLog snacks;
         QTest::mouseClick(sheet->findChild<BusyButton*>(u"confirmerAnnulation"_s), Qt::LeftButton);
         QTRY_VERIFY(!testenv::shownOverlay<_AnnulationSheet>(f.nav()));
         if (entreTemps == u"annulee"_s)
-            QTRY_COMPARE(testenv::shownSnack(), u"Cette vente est déjà annulée"_s);
+            QTRY_COMPARE(snacks.first(), u"Cette vente est déjà annulée"_s);
+        // The list read again after the confirmation: the first sale no longer offered to cancel.
+        QTRY_VERIFY([&] {
+            for (int row = 0; row < list->count(); ++row)
+                if (list->record(row).vente->id == u"v1"_s && !list->record(row).vente->annule)
+                    return false;
+            return true;
+        }());
 
         int second = -1;
         QTRY_VERIFY((second = [&] {
@@ -512,6 +520,7 @@ private slots:
         sheet = sheetFor(list, second);
         QVERIFY(sheet);
         QTest::mouseClick(sheet->findChild<BusyButton*>(u"confirmerAnnulation"_s), Qt::LeftButton);
+        QTRY_VERIFY(!testenv::shownOverlay<_AnnulationSheet>(f.nav()));
         QTRY_COMPARE(f.backend().item(kProduits, u"e1"_s).value(u"stock"_s).toInt(), 11);
         QTRY_COMPARE(f.backend().item(kProduits, u"b1"_s).value(u"stock"_s).toInt(), stockBiere);
         const bool disparue = entreTemps == u"disparue"_s;

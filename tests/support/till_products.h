@@ -1,0 +1,89 @@
+#pragma once
+
+#include "features/pos/pos_models.h"
+#include "platform/preference_store.h"
+#include "support/fake_backend.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// The till's products as its tests look at them: on the fake backend, where a
+// till's first read sends the device's own through the bulk import, and in the
+// device's copy of the default till.
+namespace till_products {
+
+inline const QString kProduits = QStringLiteral("/event/pos/produits");
+inline const QString kBulk = QStringLiteral("/event/pos/produits/bulk-import");
+
+// The names in the device's copy of the default till's products, in its order.
+inline QStringList deviceCopy(PreferenceStore& preferences) {
+    const QString text =
+        preferences.getString(QStringLiteral("pos_produits_default")).value_or(QStringLiteral("[]"));
+    QStringList noms;
+    for (const QJsonValue& p : QJsonDocument::fromJson(text.toUtf8()).array())
+        noms << p[QStringLiteral("nom")].toString();
+    return noms;
+}
+
+// How many of the backend's till products are named `nom`.
+inline int onBackend(const FakeBackend& backend, const QString& nom) {
+    int n = 0;
+    for (const QJsonValue& p : backend.collection(kProduits))
+        n += p[QStringLiteral("nom")].toString() == nom ? 1 : 0;
+    return n;
+}
+
+// A drink of the default till added on the backend, 500 FCFA, 30 in stock, as the till knows it.
+inline Produit addDrink(FakeBackend& backend, const QString& nom) {
+    const QString id =
+        backend
+            .add(kProduits, QJsonObject{{QStringLiteral("nom"), nom},
+                                        {QStringLiteral("categorie"), QStringLiteral("boisson")},
+                                        {QStringLiteral("prix"), 500},
+                                        {QStringLiteral("stock"), 30},
+                                        {QStringLiteral("caisseId"), pos_models::kCaisseDefautId}})
+            .value(QStringLiteral("id"))
+            .toString();
+    return {id, nom, CategorieProduit::boisson, 500, 30, std::nullopt};
+}
+
+// What a test changes in the backend's bulk import.
+struct Import {
+    // A text: the import is refused with it (422) before anything is filed.
+    std::function<std::optional<QString>()> refusal = {};
+    // Files one product of the import (by default, added to kProduits).
+    std::function<void(const FakeRequest&, QJsonObject)> file = {};
+    // Runs once the import is carried out, before it is answered.
+    std::function<void()> done = {};
+};
+
+// The backend's bulk import: each product of the body, its device id dropped,
+// filed under the body's till, answered {"ok": true}. The fake keeps a key's
+// first answer, so a resend under the same key changes nothing.
+inline void routeBulkImport(FakeBackend& backend, Import import = {}) {
+    backend.route("POST", kBulk, [&backend, import](const FakeRequest& r) {
+        if (import.refusal)
+            if (const std::optional<QString> refused = import.refusal())
+                return FakeResponse::error(422, *refused);
+        const QJsonObject body = r.jsonObject();
+        for (const QJsonValue& p : body.value(QStringLiteral("produits")).toArray()) {
+            QJsonObject item = p.toObject();
+            item.remove(QStringLiteral("id"));
+            item.insert(QStringLiteral("caisseId"), body.value(QStringLiteral("caisseId")));
+            if (import.file)
+                import.file(r, item);
+            else
+                backend.add(kProduits, item);
+        }
+        if (import.done)
+            import.done();
+        return FakeResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
+    });
+}
+
+} // namespace till_products
