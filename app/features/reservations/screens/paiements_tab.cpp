@@ -58,7 +58,7 @@ QSize TransactionRow::size(const QFont& font) const {
 
 QString TransactionRow::details(const Paiement& p) {
     const QString mode = reservation_detail::modeLabel(p.modePaiement.value_or(QString()));
-    const std::optional<QDateTime> when = p.datePaiement ? p.datePaiement : p.createdAt;
+    const std::optional<QDateTime> when = p.moment();
     const QString date = when ? QLocale(QLocale::French, QLocale::France).toString(*when, u"dd MMM · HH:mm"_s)
                               : reservation_record::kNone;
     return mode + u" · "_s + date;
