@@ -291,6 +291,10 @@ FakeResponse FakeBackend::collections(const FakeRequest& request) {
             return FakeResponse::json(listed);
         }
         if (method == "POST") {
+            // A real backend refuses a second item under an id it already holds.
+            const QJsonValue asked = request.jsonObject().value(QStringLiteral("id"));
+            if (!asked.isUndefined() && indexOfId(items, textOf(asked)) >= 0)
+                return FakeResponse::error(409, QStringLiteral("Cet identifiant existe déjà"));
             const QJsonObject created = withId(request.jsonObject(), items);
             items.append(created);
             return FakeResponse::json(created, 201);

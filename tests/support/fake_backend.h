@@ -31,7 +31,8 @@
 //   QCOMPARE(backend.issuedCount("/event/espaces", "POST"), 0); // nothing sent, not even on its way
 //
 // Generic REST, for each collection set with setCollection (P its path):
-//   GET P (fields filtered by the query), POST P (201, assigns "id" when absent),
+//   GET P (fields filtered by the query), POST P (201, assigns "id" when absent;
+//   409 when an item holds the "id" it carries),
 //   GET/PUT/PATCH/DELETE P/<id> (PUT replaces, PATCH merges, DELETE answers 204).
 // Query keys that are no item's field ("page", "limit") do not filter.
 // A request with an "Idempotency-Key" header is applied once: once it has

@@ -204,6 +204,10 @@ QList<PendingWrite> load() {
     return readable(parse(platform::preferences().getString(queueKey())));
 }
 
+int heldCount() {
+    return static_cast<int>(load().size());
+}
+
 void holdInFlight(const PendingWrite& write) {
     sendingHere().insert(write.id);
     platform::preferences().updateDurably(inFlightKey(), [&write](const std::optional<QString>& stored) {

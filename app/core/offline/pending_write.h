@@ -76,6 +76,10 @@ std::optional<QString> serialise(const QJsonArray& array);
 // The queue as stored, after the writes already dealt with have left it and
 // those a stopped program left in flight have joined it.
 QList<PendingWrite> load();
+// How many writes the device keeps for the account in use, whichever view
+// they were made in (each waits for a session of its own owner): what a
+// sign-out or another account's sign-in leaves unsent.
+int heldCount();
 // Appends one write to the stored queue of its account (one transaction): in
 // use, or waiting with that account's other values when another's are in use.
 void append(const PendingWrite& write);

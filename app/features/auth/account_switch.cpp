@@ -53,7 +53,7 @@ UnsentWork setAsideBySession(const QString& identifier, const std::optional<QStr
     if (!session::clearsAnotherAccount(identifier, accountId))
         return {};
     const PosSyncService::EnAttente waiting = providers().read(posSyncServiceProvider)->enAttenteParSorte();
-    return {.writes = int(pending_queue::load().size()),
+    return {.writes = pending_queue::heldCount(),
             .sales = waiting.ventes,
             .cancellations = waiting.annulations,
             .stocks = waiting.stocks,

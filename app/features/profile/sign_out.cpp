@@ -134,15 +134,9 @@ QString heldText(const QList<HeldKind>& kinds) {
 }
 
 QCoro::Task<UnsentWork> unsentWork(ProviderContainer& container) {
-    UnsentWork work;
-    try {
-        work.ecritures = static_cast<int>((co_await container.readFuture(pendingWritesProvider)).size());
-    } catch (const std::exception&) {
-        // An unreadable queue has nothing that could be sent.
-    }
-    countSales(container, work);
-    work.commandes = PosSessions::instance().commandesEnCours();
-    co_return work;
+    // Every write the account keeps is counted, those of another view too:
+    // erasing the account's values takes them all.
+    co_return heldOnDevice(container);
 }
 
 QCoro::Task<UnsentWork> sendUnsentWork(ProviderContainer& container) {
@@ -165,7 +159,7 @@ QCoro::Task<UnsentWork> sendUnsentWork(ProviderContainer& container) {
 UnsentWork heldOnDevice(ProviderContainer& container) {
     UnsentWork work;
     try {
-        work.ecritures = static_cast<int>(pending_queue::load().size());
+        work.ecritures = pending_queue::heldCount();
     } catch (const std::exception&) {
         // An unreadable queue holds nothing that could be sent.
     }

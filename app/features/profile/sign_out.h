@@ -38,7 +38,8 @@ QList<HeldKind> heldRecords();
 // jour et 3 devis" (empty when nothing is held)
 QString heldText(const QList<HeldKind>& kinds);
 
-// What is waiting now; a list that cannot be read counts as empty.
+// What is waiting now, the writes queued in any view of the account included
+// (erasing takes them all); a list that cannot be read counts as empty.
 QCoro::Task<UnsentWork> unsentWork(ProviderContainer& container);
 // Sends what waits (the queue, then the till sales) and counts what is left.
 // Failures leave the work in place; they are not thrown.

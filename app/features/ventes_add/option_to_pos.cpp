@@ -6,6 +6,9 @@
 #include "core/session/session_policy.h"
 #include "features/pos/pos_storage.h"
 
+#include <QScopeGuard>
+#include <QSet>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -37,26 +40,51 @@ QJsonObject change(const Produit& produit) {
     return body;
 }
 
+// The products whose creation or change is under way.
+QSet<QString>& ajoutsEnCours() {
+    static QSet<QString> ids;
+    return ids;
+}
+
 } // namespace
+
+bool enCours(const OptionAdditionnelle& option) {
+    return ajoutsEnCours().contains(produitFor(option).id);
+}
 
 // Named locals only across the suspensions: GCC 12 mishandles temporaries there.
 QCoro::Task<> ajouter(OptionAdditionnelle option) {
     // The till's device copy is the signed-in account's: refused while viewing or signed out, before
     // anything is sent.
     session::requireAccount();
+    const Produit produit = produitFor(option);
+    // A second call while the first waits would read the catalogue without the
+    // option and create it again.
+    if (ajoutsEnCours().contains(produit.id))
+        co_return;
+    ajoutsEnCours().insert(produit.id);
+    const auto done = qScopeGuard([id = produit.id] { ajoutsEnCours().remove(id); });
     // Confirmed under this session: its read and its write go under it or not at all.
     const Cancellation session = session::generationCancellation();
-    const Produit produit = produitFor(option);
     std::optional<QCoro::Task<QList<Produit>>> lecture;
     {
         // The read takes the token as it starts; the scope must not span the wait.
         const CancellationScope scope(session);
-        lecture = pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId);
+        lecture = pos_models::loadProduitsBackend(pos_models::kCaisseDefautId);
     }
-    QList<Produit> produits = co_await std::move(*lecture);
-    // Given up at the boundary, the read falls back to the device copy: nothing is sent on it.
+    // Only the backend says whether the till sells the option already: the
+    // device copy may predate another device adding it. Unread, nothing is sent.
+    std::optional<QList<Produit>> lu;
+    try {
+        QList<Produit> reponse = co_await std::move(*lecture);
+        lu = std::move(reponse);
+    } catch (const std::exception&) {
+        if (!session.isCancelled())
+            throw;
+    }
     if (session.isCancelled())
         throw SessionMovedException(false);
+    QList<Produit> produits = std::move(*lu);
     const auto it =
         std::find_if(produits.begin(), produits.end(), [&](const Produit& p) { return p.id == produit.id; });
     if (it != produits.end()) {

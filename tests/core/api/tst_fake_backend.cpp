@@ -79,6 +79,29 @@ private slots:
         QCOMPARE(backend->collection(kReservations).size(), 2);
     }
 
+    // An item posted with an id the collection holds is refused, as a real
+    // backend would, and the collection is left as it was; a new id is taken.
+    void postOfAnIdHeldIsRefused_data() {
+        QTest::addColumn<QJsonValue>("id");
+        QTest::addColumn<int>("status");
+        QTest::newRow("id tenu") << QJsonValue("2") << 409;
+        QTest::newRow("id tenu, en nombre") << QJsonValue(2) << 409;
+        QTest::newRow("id nouveau") << QJsonValue("r9") << 200;
+    }
+    void postOfAnIdHeldIsRefused() {
+        QFETCH(QJsonValue, id);
+        QFETCH(int, status);
+        ApiClient client;
+        const QJsonArray before = backend->collection(kReservations);
+        QCOMPARE(statusOf(client.post(kReservations, QJsonObject{{"id", id}, {"client", "Awa"}})), status);
+        if (status == 409) {
+            QCOMPARE(backend->collection(kReservations), before);
+        } else {
+            QCOMPARE(backend->collection(kReservations).size(), before.size() + 1);
+            QCOMPARE(backend->item(kReservations, id.toString()).value("client"), QJsonValue("Awa"));
+        }
+    }
+
     void customRoutes() {
         backend->route("POST", "/event/reservations/:id/paiements", [](const FakeRequest& r) {
             return FakeResponse::json(

@@ -5,6 +5,7 @@
 #include "features/pos/pos_storage.h"
 #include "features/ventes_add/screens/options_catalogue_screen.h"
 #include "support/posted_events.h"
+#include "support/round_trip.h"
 #include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
@@ -433,6 +434,49 @@ private slots:
         for (const Produit& p : testenv::await(pos_models::loadProduitsCaisse("default")))
             QVERIFY(p.id != "opt_42");
         QCOMPARE(option_model::loadOptions().size(), 1);
+    }
+
+    // The till's catalogue cannot be read: whether it sells the option already
+    // is unknown, so nothing is created and the failure is said.
+    void copyOnAnUnreadCatalogueSaysSo_data() {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("lecture 503") << false;
+        QTest::newRow("lecture coupée") << true;
+    }
+    void copyOnAnUnreadCatalogueSaysSo() {
+        QFETCH(bool, cut);
+        storeOptions({option("42", "Photobooth", 150000, 90000)});
+        OptionsCatalogueScreen* screen = open();
+        QTRY_VERIFY(loaded(screen));
+        if (cut)
+            f.backend().dropNext(kProduits);
+        else
+            f.backend().failNext(503, kProduits);
+        menuAction(screen, 0, "ajouterPos");
+        QTRY_VERIFY(testenv::shownSnack().startsWith("Erreur : "));
+        QCOMPARE(f.backend().count(kProduits, "POST"), 0);
+        QVERIFY(f.backend().item(kProduits, "opt_42").isEmpty());
+    }
+
+    // Tapped again while the first waits for the catalogue: the second sends
+    // nothing and says nothing; the first's outcome is the one told.
+    void secondTapWhileTheFirstWaitsSendsNothing() {
+        storeOptions({option("42", "Photobooth", 150000, 90000)});
+        OptionsCatalogueScreen* screen = open();
+        QTRY_VERIFY(loaded(screen));
+        const int reads = f.backend().count(kProduits, "GET");
+        f.backend().holdNext(kProduits, "GET");
+        menuAction(screen, 0, "ajouterPos");
+        QTRY_COMPARE(f.backend().heldCount(), 1);
+        menuAction(screen, 0, "ajouterPos");
+        QVERIFY(testenv::roundTrip(f.backend()));
+        QCOMPARE(f.backend().count(kProduits, "GET"), reads + 1);
+        QVERIFY(testenv::shownSnack().isEmpty());
+        f.backend().releaseHeld();
+        QTRY_COMPARE(testenv::shownSnack(), "« " + isolated("Photobooth") + " » ajouté au catalogue POS ✓");
+        QVERIFY(testenv::roundTrip(f.backend()));
+        QCOMPARE(f.backend().count(kProduits, "POST"), 1);
+        QCOMPARE(f.backend().collection(kProduits).size(), 2);
     }
 
     void longListAndHostileName() {

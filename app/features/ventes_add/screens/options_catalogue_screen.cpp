@@ -311,6 +311,9 @@ QCoro::Task<> OptionsCatalogueScreen::_openForm(std::optional<OptionAdditionnell
 }
 
 QCoro::Task<> OptionsCatalogueScreen::_addToPos(OptionAdditionnelle option) {
+    // A tap while the first waits says nothing: the first's answer is told.
+    if (option_to_pos::enCours(option))
+        co_return;
     QPointer<OptionsCatalogueScreen> self(this);
     try {
         co_await option_to_pos::ajouter(option);
