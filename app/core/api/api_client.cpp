@@ -366,13 +366,13 @@ QCoro::Task<QJsonValue> ApiClient::put(QString path, QJsonObject body, QString i
 }
 
 QCoro::Task<QJsonValue> ApiClient::patch(QString path, std::optional<QJsonObject> body, Cancellation cancel,
-                                         QString idempotencyKey) {
-    const Write w{"PATCH", std::move(path), std::move(body), std::move(idempotencyKey)};
+                                         QString idempotencyKey, QStringList listedIn) {
+    const Write w{"PATCH", std::move(path), std::move(body), std::move(idempotencyKey), std::move(listedIn)};
     co_return co_await write(w, true, kDefaultTimeout, std::move(cancel));
 }
 
-QCoro::Task<QJsonValue> ApiClient::del(QString path, QString idempotencyKey) {
-    const Write w{"DELETE", std::move(path), std::nullopt, std::move(idempotencyKey)};
+QCoro::Task<QJsonValue> ApiClient::del(QString path, QString idempotencyKey, QStringList listedIn) {
+    const Write w{"DELETE", std::move(path), std::nullopt, std::move(idempotencyKey), std::move(listedIn)};
     co_return co_await write(w, true, kDefaultTimeout);
 }
 
@@ -405,7 +405,8 @@ ActionKey ApiClient::unsettledKey(const Write& w) {
     if (name.isEmpty())
         return {};
     // A creation shows in its collection, read whole, and in the lists the
-    // caller names; any other write changes the resource of its path.
+    // caller names; any other write changes the resource of its path, and
+    // shows there, in its collection and in the lists holding it the caller names.
     if (w.method == "POST")
         return ActionKey::kept(name, kUnsettledKeyMaxAgeSecs, QStringList{w.path} + w.listedIn);
     return ActionKey::kept(name, kUnsettledKeyMaxAgeSecs, w.listedIn, w.path);

@@ -592,7 +592,7 @@ void PosCatalogueScreen::_showForm(std::optional<Produit> produit) {
                 const QJsonObject body = editBody(p, changes);
                 // Nothing changed: nothing to send; the list is read again all the same.
                 if (!body.isEmpty())
-                    co_await pos_models::updateProduitBackend(p.id, body);
+                    co_await pos_models::updateProduitBackend(p.id, body, {}, {}, caisseId);
             }
         } catch (const std::exception&) {
             echec(self, u"Enregistrement impossible (connexion ?)"_s, std::current_exception());
@@ -762,7 +762,7 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
                 co_return;
             }
             ecrit = apres;
-            co_await pos_models::updateStockBackend(produit.id, apres, session);
+            co_await pos_models::updateStockBackend(produit.id, apres, session, {}, caisseId);
         }
     } catch (const std::exception& e) {
         const auto* refus = dynamic_cast<const ApiException*>(&e);
@@ -796,7 +796,7 @@ void PosCatalogueScreen::_supprimer(const Produit& produit) {
         // The deletion leaves at once: the client holds it to this session's generation.
         const Cancellation session = session::generationCancellation();
         try {
-            co_await pos_models::deleteProduitBackend(id);
+            co_await pos_models::deleteProduitBackend(id, caisseId);
         } catch (const std::exception&) {
             echec(self, u"Suppression impossible (connexion ?)"_s, std::current_exception());
             co_return;
