@@ -206,8 +206,11 @@ struct ApiClient::Private {
             QObject::connect(timer, &QTimer::timeout, raw, [stop] { stop(CutShort::Deadline); });
             timer->start(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 1)));
         }
-        cancel.onCancel(raw, [stop] { stop(CutShort::Cancelled); });
+        // The session's cut first: a caller's token that is the session's own
+        // (a write confirmed under it) is cancelled by the same boundary, which
+        // is what to say of it.
         session.onCancel(raw, [stop] { stop(CutShort::SessionMoved); });
+        cancel.onCancel(raw, [stop] { stop(CutShort::Cancelled); });
         // Proof that it left, when it comes: Qt's own resend may then meet a
         // refused connection after the first sending was carried out.
         auto written = std::make_shared<bool>(false);

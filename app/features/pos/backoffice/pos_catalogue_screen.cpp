@@ -90,6 +90,14 @@ void echec(const QPointer<PosCatalogueScreen>& screen, const QString& text, cons
     echec(screen, failedOutright(error) ? text : userMessage(error));
 }
 
+// A request given up as its session was set aside, before anything was recorded: said as such,
+// never as a failed connection; nothing once that session has ended.
+void direAbandonnee(const QPointer<PosCatalogueScreen>& screen) {
+    const QString text = userMessage(std::make_exception_ptr(SessionMovedException(false)));
+    if (!text.isEmpty())
+        echec(screen, text);
+}
+
 // A stock, or a quantity added to it: a whole number no larger than a product's stock holds.
 AmountRule stockRule() {
     return {.maximum = pos_models::kStockMax, .money = false};
@@ -563,6 +571,10 @@ QCoro::Task<> PosCatalogueScreen::_modifier(QString produitId) {
     try {
         const QList<Produit> produits = co_await pos_models::loadProduitsBackend(caisseId);
         frais = produitOf(produits, produitId);
+    } catch (const SessionMovedException&) {
+        // A read records nothing, wherever it was cut.
+        direAbandonnee(self);
+        co_return;
     } catch (const std::exception&) {
         echec(self, u"Lecture du produit impossible (connexion ?)"_s);
         co_return;
@@ -773,8 +785,7 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
         if (!perdue && !disparu) {
             // Nothing landed: trying again adds the quantity once.
             if (session.isCancelled()) {
-                // Given up as its session was set aside: said as such, never as a failed connection.
-                echec(self, userMessage(std::make_exception_ptr(SessionMovedException(false))));
+                direAbandonnee(self);
                 co_return;
             }
             echec(self, u"Réappro impossible (connexion ?)"_s, std::current_exception());
