@@ -206,8 +206,11 @@ struct ApiClient::Private {
             QObject::connect(timer, &QTimer::timeout, raw, [stop] { stop(CutShort::Deadline); });
             timer->start(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 1)));
         }
-        cancel.onCancel(raw, [stop] { stop(CutShort::Cancelled); });
+        // The session's cut first: a caller's token that is the session's own
+        // (a write confirmed under it) is cancelled by the same boundary, which
+        // is what to say of it.
         session.onCancel(raw, [stop] { stop(CutShort::SessionMoved); });
+        cancel.onCancel(raw, [stop] { stop(CutShort::Cancelled); });
         // Proof that it left, when it comes: Qt's own resend may then meet a
         // refused connection after the first sending was carried out.
         auto written = std::make_shared<bool>(false);
@@ -366,13 +369,13 @@ QCoro::Task<QJsonValue> ApiClient::put(QString path, QJsonObject body, QString i
 }
 
 QCoro::Task<QJsonValue> ApiClient::patch(QString path, std::optional<QJsonObject> body, Cancellation cancel,
-                                         QString idempotencyKey) {
-    const Write w{"PATCH", std::move(path), std::move(body), std::move(idempotencyKey)};
+                                         QString idempotencyKey, QStringList listedIn) {
+    const Write w{"PATCH", std::move(path), std::move(body), std::move(idempotencyKey), std::move(listedIn)};
     co_return co_await write(w, true, kDefaultTimeout, std::move(cancel));
 }
 
-QCoro::Task<QJsonValue> ApiClient::del(QString path, QString idempotencyKey) {
-    const Write w{"DELETE", std::move(path), std::nullopt, std::move(idempotencyKey)};
+QCoro::Task<QJsonValue> ApiClient::del(QString path, QString idempotencyKey, QStringList listedIn) {
+    const Write w{"DELETE", std::move(path), std::nullopt, std::move(idempotencyKey), std::move(listedIn)};
     co_return co_await write(w, true, kDefaultTimeout);
 }
 
@@ -405,7 +408,8 @@ ActionKey ApiClient::unsettledKey(const Write& w) {
     if (name.isEmpty())
         return {};
     // A creation shows in its collection, read whole, and in the lists the
-    // caller names; any other write changes the resource of its path.
+    // caller names; any other write changes the resource of its path, and
+    // shows there, in its collection and in the lists holding it the caller names.
     if (w.method == "POST")
         return ActionKey::kept(name, kUnsettledKeyMaxAgeSecs, QStringList{w.path} + w.listedIn);
     return ActionKey::kept(name, kUnsettledKeyMaxAgeSecs, w.listedIn, w.path);

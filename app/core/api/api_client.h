@@ -74,9 +74,13 @@ public:
                                    std::chrono::milliseconds timeout = kDefaultTimeout,
                                    Cancellation cancel = {});
     QCoro::Task<QJsonValue> put(QString path, QJsonObject body, QString idempotencyKey = {});
+    // `listedIn`, as for create: the reads that list the record written (a
+    // filtered list holding it), whose answer shows where a write of it whose
+    // answer was lost stands, besides its own path and its collection, whole.
     QCoro::Task<QJsonValue> patch(QString path, std::optional<QJsonObject> body = std::nullopt,
-                                  Cancellation cancel = {}, QString idempotencyKey = {});
-    QCoro::Task<QJsonValue> del(QString path, QString idempotencyKey = {});
+                                  Cancellation cancel = {}, QString idempotencyKey = {},
+                                  QStringList listedIn = {});
+    QCoro::Task<QJsonValue> del(QString path, QString idempotencyKey = {}, QStringList listedIn = {});
 
     // Sends one request built afresh by `send` each time it runs, renewing the
     // session once on a 401 when `retryOn401`. The offline queue replays through
@@ -138,7 +142,7 @@ private:
         QString path;
         std::optional<QJsonObject> body;
         QString key;               // the caller's; empty: the client's own
-        QStringList listedIn = {}; // a creation's: the reads that list it, besides its collection's
+        QStringList listedIn = {}; // the reads that list what it writes, besides its path's and collection's
     };
     // Sends a write with its key. A write sent without an answer throws
     // UncertainWrite (a NetworkException), never a plain network failure.

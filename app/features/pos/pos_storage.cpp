@@ -630,22 +630,34 @@ QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit) {
     co_return produitFromAnswer(answer);
 }
 
+namespace {
+// The till's products' read, which holds each of its products; none for no till.
+QStringList tillListOf(const QString& caisseId) {
+    return caisseId.isEmpty() ? QStringList() : QStringList{produitsCaisseRead(caisseId)};
+}
+} // namespace
+
 QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs, Cancellation cancel,
-                                          QString cle) {
+                                          QString cle, QString caisseId) {
     const QString path = produitPath(produitId);
-    const QJsonValue answer = co_await apiClient().patch(path, champs, std::move(cancel), std::move(cle));
+    const QStringList listedIn = tillListOf(caisseId);
+    const QJsonValue answer =
+        co_await apiClient().patch(path, champs, std::move(cancel), std::move(cle), listedIn);
     co_return produitFromAnswer(answer);
 }
 
-QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock, Cancellation cancel, QString cle) {
+QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock, Cancellation cancel, QString cle,
+                                        QString caisseId) {
     const QJsonObject champs{{QStringLiteral("stock"), int(std::clamp<qint64>(stock, 0, kStockMax))}};
-    Produit produit = co_await updateProduitBackend(produitId, champs, std::move(cancel), std::move(cle));
+    Produit produit = co_await updateProduitBackend(produitId, champs, std::move(cancel), std::move(cle),
+                                                    std::move(caisseId));
     co_return produit;
 }
 
-QCoro::Task<void> deleteProduitBackend(QString produitId) {
+QCoro::Task<void> deleteProduitBackend(QString produitId, QString caisseId) {
     const QString path = produitPath(produitId);
-    co_await apiClient().del(path);
+    const QStringList listedIn = tillListOf(caisseId);
+    co_await apiClient().del(path, {}, listedIn);
 }
 
 } // namespace pos_models

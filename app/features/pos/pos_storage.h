@@ -114,14 +114,17 @@ QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit);
 // client names it: it shows a product created or imported there whose answer was lost.
 QString produitsCaisseRead(const QString& caisseId);
 // A `cancel` token, when given, gives the write up once it is cancelled; a `cle`
-// is its "Idempotency-Key" (else the client makes one).
+// is its "Idempotency-Key" (else the client makes one). `caisseId`, when given,
+// names the till whose products' read (produitsCaisseRead) holds the product:
+// it shows where a change whose answer was lost stands, as the product's own read does.
 QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs, Cancellation cancel = {},
-                                          QString cle = {});
+                                          QString cle = {}, QString caisseId = {});
 // Sets a product's stock through updateProduitBackend, kept between 0 and 999999.
 // The most a product's stock holds; a write past it is clamped.
 inline constexpr int kStockMax = 999'999;
 QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock, Cancellation cancel = {},
-                                        QString cle = {});
-QCoro::Task<void> deleteProduitBackend(QString produitId);
+                                        QString cle = {}, QString caisseId = {});
+// `caisseId` as for updateProduitBackend.
+QCoro::Task<void> deleteProduitBackend(QString produitId, QString caisseId = {});
 
 } // namespace pos_models

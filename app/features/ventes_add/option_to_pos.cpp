@@ -89,7 +89,7 @@ QCoro::Task<> ajouter(OptionAdditionnelle option) {
         std::find_if(produits.begin(), produits.end(), [&](const Produit& p) { return p.id == produit.id; });
     if (it != produits.end()) {
         const QJsonObject body = change(produit);
-        co_await pos_models::updateProduitBackend(produit.id, body, session);
+        co_await pos_models::updateProduitBackend(produit.id, body, session, {}, pos_models::kCaisseDefautId);
         *it = produit;
     } else {
         const QJsonObject body = creation(produit);

@@ -175,7 +175,8 @@ private slots:
     // that shows the user the write's outcome (`settles`: the next sending
     // is a new action, with a new key; else the same key, replayed). A
     // creation names the filtered list of its type as showing it
-    // (ApiClient::create). After a lost creation the new record's id is not
+    // (ApiClient::create); an update or a deletion names it where the row
+    // says so, else a read of it shows nothing. After a lost creation the new record's id is not
     // known: no read of a record of the collection can be told from a
     // sibling's. A deleted record's read is refused (404), as is any other
     // write of it: no answer shows the deletion there.
@@ -194,7 +195,7 @@ private slots:
             {"readSibling", "une autre fiche lue", Keeps, Keeps, Keeps},
             {"readList", "la liste entière lue", Settles, Settles, Settles},
             {"readFiltered", "une liste filtrée lue", Keeps, Keeps, Keeps},
-            {"readDeclared", "la liste filtrée qu'elle nomme lue", Settles, None, None},
+            {"readDeclared", "la liste filtrée qu'elle nomme lue", Settles, Settles, Settles},
             {"readViewing", "la liste lue sous Voir comme", Keeps, Keeps, Keeps},
             {"writeSame", "la fiche modifiée", None, Settles, None},
             {"writeSibling", "une autre fiche modifiée", Keeps, Keeps, Keeps},
@@ -222,13 +223,15 @@ private slots:
         // The record an update or a deletion writes; a creation's is made by the backend.
         const QString record = list + u"/e2"_s;
         const QString sibling = list + u"/e1"_s;
+        // An update or a deletion names the list of its record's type only where that is the row.
+        const QStringList listedIn =
+            method == "POST" || then == "readDeclared" ? QStringList{list + u"?type=SALLE"_s} : QStringList{};
         auto again = [&] {
             if (method == "POST")
-                return apiClient().create(list, QJsonObject{{"nom", "Salle B"}, {"type", "SALLE"}},
-                                          {list + u"?type=SALLE"_s});
+                return apiClient().create(list, QJsonObject{{"nom", "Salle B"}, {"type", "SALLE"}}, listedIn);
             if (method == "PATCH")
-                return apiClient().patch(record, QJsonObject{{"nom", "Salle A2"}});
-            return apiClient().del(record);
+                return apiClient().patch(record, QJsonObject{{"nom", "Salle A2"}}, {}, {}, listedIn);
+            return apiClient().del(record, {}, listedIn);
         };
         lose("/event/espaces", method);
         QVERIFY(uncertainWrite(attempt(again())));

@@ -220,7 +220,10 @@ private slots:
         QTest::addColumn<QString>("work");
         const QStringList boundaries{u"sign-out"_s,      u"sign-out offline"_s, u"refused renewal"_s,
                                      u"other sign-in"_s, u"view start"_s,       u"view stop"_s};
-        const QStringList works{u"renewal"_s, u"get"_s, u"post"_s, u"import"_s, u"replay"_s};
+        // "session post": a write given its session's own token (a restock, "Ajouter au POS"), which
+        // the boundary cancels too: given up as the session's, never as a plain cancellation.
+        const QStringList works{u"renewal"_s,      u"get"_s,    u"post"_s,
+                                u"session post"_s, u"import"_s, u"replay"_s};
         for (const QString& boundary : boundaries)
             for (const QString& work : works)
                 QTest::newRow(qPrintable(boundary + u" / "_s + work)) << boundary << work;
@@ -275,11 +278,15 @@ private slots:
             path = kSpaces;
             method = "GET";
             follow(apiClient().get(kSpaces), outcome);
-        } else if (work == u"post"_s) {
+        } else if (work == u"post"_s || work == u"session post"_s) {
             backend().delayNext(kHeldMs, kReservations);
             path = kReservations;
             method = "POST";
-            follow(apiClient().post(kReservations, QJsonObject{{u"nomEvenement"_s, u"Noces"_s}}), outcome);
+            const Cancellation cancel =
+                work == u"session post"_s ? session::generationCancellation() : Cancellation();
+            follow(apiClient().post(kReservations, QJsonObject{{u"nomEvenement"_s, u"Noces"_s}},
+                                    ApiClient::kDefaultTimeout, {}, cancel),
+                   outcome);
         } else if (work == u"import"_s) {
             backend().delayNext(kHeldMs, kImport);
             path = kImport;
@@ -338,7 +345,7 @@ private slots:
         QVERIFY(testenv::waitFor([&] { return outcome->done; }));
         // The work's answer came under another session: given up, never replayed.
         QVERIFY2(sessionMoved(outcome->failure), "the answer was not given up");
-        if (work == u"post"_s) {
+        if (work.endsWith(u"post"_s)) {
             // Sent, its answer cut: it may have landed, never "not carried out".
             QVERIFY(mayHaveLanded(outcome->failure));
         }

@@ -90,6 +90,14 @@ void echec(const QPointer<PosCatalogueScreen>& screen, const QString& text, cons
     echec(screen, failedOutright(error) ? text : userMessage(error));
 }
 
+// A request given up as its session was set aside, before anything was recorded: said as such,
+// never as a failed connection; nothing once that session has ended.
+void direAbandonnee(const QPointer<PosCatalogueScreen>& screen) {
+    const QString text = userMessage(std::make_exception_ptr(SessionMovedException(false)));
+    if (!text.isEmpty())
+        echec(screen, text);
+}
+
 // A stock, or a quantity added to it: a whole number no larger than a product's stock holds.
 AmountRule stockRule() {
     return {.maximum = pos_models::kStockMax, .money = false};
@@ -563,6 +571,10 @@ QCoro::Task<> PosCatalogueScreen::_modifier(QString produitId) {
     try {
         const QList<Produit> produits = co_await pos_models::loadProduitsBackend(caisseId);
         frais = produitOf(produits, produitId);
+    } catch (const SessionMovedException&) {
+        // A read records nothing, wherever it was cut.
+        direAbandonnee(self);
+        co_return;
     } catch (const std::exception&) {
         echec(self, u"Lecture du produit impossible (connexion ?)"_s);
         co_return;
@@ -592,7 +604,7 @@ void PosCatalogueScreen::_showForm(std::optional<Produit> produit) {
                 const QJsonObject body = editBody(p, changes);
                 // Nothing changed: nothing to send; the list is read again all the same.
                 if (!body.isEmpty())
-                    co_await pos_models::updateProduitBackend(p.id, body);
+                    co_await pos_models::updateProduitBackend(p.id, body, {}, {}, caisseId);
             }
         } catch (const std::exception&) {
             echec(self, u"Enregistrement impossible (connexion ?)"_s, std::current_exception());
@@ -762,7 +774,7 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
                 co_return;
             }
             ecrit = apres;
-            co_await pos_models::updateStockBackend(produit.id, apres, session);
+            co_await pos_models::updateStockBackend(produit.id, apres, session, {}, caisseId);
         }
     } catch (const std::exception& e) {
         const auto* refus = dynamic_cast<const ApiException*>(&e);
@@ -773,8 +785,7 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
         if (!perdue && !disparu) {
             // Nothing landed: trying again adds the quantity once.
             if (session.isCancelled()) {
-                // Given up as its session was set aside: said as such, never as a failed connection.
-                echec(self, userMessage(std::make_exception_ptr(SessionMovedException(false))));
+                direAbandonnee(self);
                 co_return;
             }
             echec(self, u"Réappro impossible (connexion ?)"_s, std::current_exception());
@@ -796,7 +807,7 @@ void PosCatalogueScreen::_supprimer(const Produit& produit) {
         // The deletion leaves at once: the client holds it to this session's generation.
         const Cancellation session = session::generationCancellation();
         try {
-            co_await pos_models::deleteProduitBackend(id);
+            co_await pos_models::deleteProduitBackend(id, caisseId);
         } catch (const std::exception&) {
             echec(self, u"Suppression impossible (connexion ?)"_s, std::current_exception());
             co_return;

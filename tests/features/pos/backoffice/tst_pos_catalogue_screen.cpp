@@ -99,6 +99,17 @@ class TstPosCatalogueScreen : public QObject {
         return f.backend().item(kProduits, id).value(u"stock"_s);
     }
 
+    // The session ends (a sign-out), or "Voir comme" starts and sets it aside.
+    void crossBoundary(bool signOut) {
+        if (signOut) {
+            f.env.preferences->setString(u"session_account"_s, u"awa"_s);
+            testenv::await(TokenStorage::clear(session::ClearMode::SetAside));
+        } else {
+            const FakeBackend::Tokens viewed = f.backend().issueTokens();
+            testenv::await(ImpersonationNotifier::instance().start(viewed.access, u"Awa"_s));
+        }
+    }
+
 private slots:
     void init() {
         f.start();
@@ -647,13 +658,7 @@ private slots:
         trigger(menuOf(screen, 0), u"Supprimer"_s);
         QVERIFY(
             testenv::waitFor([&] { return f.backend().count(u"/event/pos/produits/p1"_s, "DELETE") == 1; }));
-        if (signOut) {
-            f.env.preferences->setString(u"session_account"_s, u"awa"_s);
-            testenv::await(TokenStorage::clear(session::ClearMode::SetAside));
-        } else {
-            const FakeBackend::Tokens viewed = f.backend().issueTokens();
-            testenv::await(ImpersonationNotifier::instance().start(viewed.access, u"Awa"_s));
-        }
+        crossBoundary(signOut);
         testenv::runPosted();
         if (shown.isEmpty())
             QCOMPARE(testenv::shownSnack(), QString());
@@ -661,6 +666,40 @@ private slots:
             QVERIFY2(testenv::shownSnack().startsWith(shown), qPrintable(testenv::shownSnack()));
         testenv::grabBothThemes(screen, u"catalogue-session-changee-"_s + QString::number(signOut));
         QCOMPARE(f.issuedCount(u"/event/pos/produits/p1"_s, "DELETE"), 1);
+    }
+
+    // "Modifier" reads the product before its form opens. That read, cut as the
+    // session changes, recorded nothing: never "Lecture du produit impossible
+    // (connexion ?)", but the session's own words, and nothing once the session
+    // has ended. No form opens on it.
+    void editsReadGivenUpAtABoundary_data() {
+        QTest::addColumn<bool>("signOut");
+        QTest::addColumn<QString>("shown"); // the snack bar's text; empty: none shown
+        QTest::newRow("view start") << false
+                                    << u"La session a changé : demande abandonnée, rien n'a été enregistré"_s;
+        QTest::newRow("sign-out") << true << QString();
+    }
+    void editsReadGivenUpAtABoundary() {
+        QFETCH(bool, signOut);
+        QFETCH(QString, shown);
+        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 3)});
+        auto* screen = open(f);
+        const int reads = f.issuedCount(kProduits, "GET");
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::Delay,
+                            .delayMs = 60'000,
+                            .pathContains = kProduits,
+                            .method = "GET"});
+        trigger(menuOf(screen, 0), u"Modifier"_s);
+        QVERIFY(testenv::waitFor([&] { return f.issuedCount(kProduits, "GET") > reads; }));
+        crossBoundary(signOut);
+        testenv::runPosted();
+        if (shown.isEmpty()) {
+            QVERIFY(pos_waits::roundTrip(f.backend()));
+            QCOMPARE(testenv::shownSnack(), QString());
+        } else {
+            QTRY_COMPARE(testenv::shownSnack(), shown);
+        }
+        QVERIFY(!testenv::shownOverlay<_ProduitForm>(f.nav()));
     }
 
     // A restock under way as the session changes belongs to the session that
