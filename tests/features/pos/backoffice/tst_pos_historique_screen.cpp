@@ -523,6 +523,13 @@ private slots:
         QTRY_VERIFY(!testenv::shownOverlay<_AnnulationSheet>(f.nav()));
         QTRY_COMPARE(f.backend().item(kProduits, u"e1"_s).value(u"stock"_s).toInt(), 11);
         QTRY_COMPARE(f.backend().item(kProduits, u"b1"_s).value(u"stock"_s).toInt(), stockBiere);
+        // The row ends once the runs have nothing left to send: a request still under way
+        // would otherwise land on the next row's backend and mark that row's sales.
+        QTRY_VERIFY([] {
+            const PosSyncService::EnAttente reste =
+                providers().read(posSyncServiceProvider)->enAttenteParSorte();
+            return reste.ventes == 0 && reste.annulations == 0 && reste.stocks == 0;
+        }());
         const bool disparue = entreTemps == u"disparue"_s;
         QTRY_COMPARE(f.backend().count(kProduits + u"/"_s, "PATCH"), disparue ? 1 : 2);
         QCOMPARE(f.backend().count(kProduits, "GET"), disparue ? 1 : 2);
