@@ -6,6 +6,7 @@
 #include "core/permissions/employee_role.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session_events.h"
+#include "core/session/session_generation.h"
 #include "features/dashboard/update_service.h"
 #include "features/notifications/booking_alert.h"
 #include "features/pos/pos_session.h"
@@ -82,6 +83,9 @@ void AppFixture::stop() {
     // Pages awaited by the closed screens resolve now, and their widgets go.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Runs the test left going (a till sync, a replay) end here as at a sign-out,
+    // before the next test's store and backend could take their writes.
+    { const session::BoundaryScope ended(session::Boundary::SignOut); }
     m_backend.reset();
     resetProcessState();
 }
