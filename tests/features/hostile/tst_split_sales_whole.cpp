@@ -64,7 +64,8 @@ private slots:
                  "total":2500.5,"modePaiement":"especes","ledgerParPart":true,
                  "createdAt":"2025-03-01T12:00:00.000","paiementsMixtes":)"_s +
             parts + u"}"_s;
-        pos_models::ajouterVente(u"default"_s, Vente::fromJson(QJsonDocument::fromJson(sale.toUtf8()).object()));
+        pos_models::ajouterVente(u"default"_s,
+                                 Vente::fromJson(QJsonDocument::fromJson(sale.toUtf8()).object()));
         await(service->synchroniser());
         const Vente recorded = pos_models::loadVentesCaisse(u"default"_s).value(0);
         // Every screen, the receipt and the day's takings show this figure.
