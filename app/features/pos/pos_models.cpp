@@ -247,6 +247,22 @@ TAVIK_JSON_IO(Remise, kRemise)
 
 TAVIK_JSON_IO(PaiementLigne, kPaiementLigne)
 
+QList<PaiementLigne> wholeParts(const QList<PaiementLigne>& parts, double total) {
+    QList<PaiementLigne> out = parts;
+    if (out.isEmpty())
+        return out;
+    double sum = 0;
+    qsizetype largest = 0;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        out[i].montant = wholeFrancs(out[i].montant);
+        sum += out[i].montant;
+        if (out[i].montant > out[largest].montant)
+            largest = i;
+    }
+    out[largest].montant += wholeFrancs(total) - sum;
+    return out;
+}
+
 // ---- LigneVente
 
 TAVIK_JSON_IO(LigneVente, kLigneVente)
@@ -271,7 +287,11 @@ Vente Vente::copyWith(const Changes& c) const {
     v.recuWaSent = c.recuWaSent.value_or(recuWaSent);
     v.synced = c.synced.value_or(synced);
     v.syncReversed = c.syncReversed.value_or(syncReversed);
-    v.total = c.total.value_or(total);
+    if (c.madeWhole) {
+        v.total = shownTotal();
+        if (v.paiementsMixtes)
+            v.paiementsMixtes = wholeParts(*v.paiementsMixtes, v.total);
+    }
     if (c.stock) {
         QList<StockMaj> stock = *c.stock;
         // A refusal said stays said: a run writes the list as it read it, perhaps

@@ -165,6 +165,11 @@ struct PaiementLigne {
     bool operator==(const PaiementLigne&) const = default;
 };
 
+// A split payment's parts in whole francs adding up to `total` made whole: each
+// part rounded, and the franc or so their roundings leave goes onto the largest
+// part, which it changes least and never takes below nothing.
+QList<PaiementLigne> wholeParts(const QList<PaiementLigne>& parts, double total);
+
 struct LigneVente {
     QString nomProduit;
     CategorieProduit categorie = CategorieProduit::autre;
@@ -267,8 +272,10 @@ struct Vente {
         // lines' quantities are to be given back (a cancellation), as they were
         // taken off at once in those days.
         bool stockDesLignes = false;
-        // A total held with decimals made whole before its entry ever left.
-        std::optional<double> total = std::nullopt;
+        // A total held with decimals made whole before its entry ever left: the
+        // figure shown, and a split's parts in whole francs adding up to it, so
+        // that its entries and their reversal carry that figure.
+        bool madeWhole = false;
     };
     Vente copyWith(const Changes& changes) const;
 

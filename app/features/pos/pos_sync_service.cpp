@@ -239,7 +239,8 @@ const QString kTotauxEntiersKey = QStringLiteral("pos_sync_totaux_entiers");
 
 // Once per device, after the history's marks: a sale recorded before lines
 // were rounded, whose entry never left, holds from then on the whole total
-// every screen shows, so that its entry and any reversal carry that figure.
+// every screen shows, and a split's parts add up to it in whole francs, so
+// that its entries and any reversal carry that figure.
 // A sale that went, or may have gone (attempted, or marked by a run not
 // folded yet), keeps the total it was sent with, and its reversal that one.
 void totauxEntiersSiNecessaire(const QStringList& caisses) {
@@ -252,7 +253,7 @@ void totauxEntiersSiNecessaire(const QStringList& caisses) {
         for (const Vente& v : pos_models::loadVentesCaisse(caisseId))
             if (std::isfinite(v.total) && v.shownTotal() != v.total && jamaisEnvoyee(v) &&
                 !enCours.contains(v.id))
-                entiers.insert(v.id, {.total = v.shownTotal()});
+                entiers.insert(v.id, {.madeWhole = true});
         if (!entiers.isEmpty())
             pos_models::marquerVentes(caisseId, entiers, jamaisEnvoyee);
     }

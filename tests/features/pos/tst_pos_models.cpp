@@ -260,6 +260,45 @@ private slots:
         QCOMPARE(commande.totalCommande(), 2 * attendu);
     }
 
+    // A split's parts made whole add up to the whole total, each moved by its
+    // rounding and one of them by what is left over; a second pass changes nothing.
+    void wholePartsAddUp_data() {
+        QTest::addColumn<QList<double>>("parts"); // Espèces, Wave, Orange Money
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QList<double>>("attendu");
+        QTest::newRow("a franc under") << QList<double>{1500, 1000} << 2500.5 << QList<double>{1501, 1000};
+        QTest::newRow("centimes") << QList<double>{1500, 1000.3} << 2500.5 << QList<double>{1501, 1000};
+        QTest::newRow("already adding up")
+            << QList<double>{1500, 1001} << 2500.5 << QList<double>{1500, 1001};
+        QTest::newRow("roundings a franc over")
+            << QList<double>{1500.5, 1000.5} << 2500.5 << QList<double>{1500, 1001};
+        QTest::newRow("largest part second")
+            << QList<double>{700.4, 1800.4} << 2500.8 << QList<double>{700, 1801};
+        QTest::newRow("three parts") << QList<double>{1000.5, 1000.5, 500.5} << 2501.5
+                                     << QList<double>{1000, 1001, 501};
+        QTest::newRow("one part") << QList<double>{2500.4} << 2500.5 << QList<double>{2501};
+    }
+    void wholePartsAddUp() {
+        QFETCH(QList<double>, parts);
+        QFETCH(double, total);
+        QFETCH(QList<double>, attendu);
+        const QList<ModePaiement> modes{ModePaiement::especes, ModePaiement::wave, ModePaiement::orangeMoney};
+        Vente v;
+        v.total = total;
+        v.paiementsMixtes = QList<PaiementLigne>{};
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            v.paiementsMixtes->append({modes[i], parts[i]});
+        const Vente entiere = v.copyWith({.madeWhole = true});
+        QCOMPARE(entiere.total, v.shownTotal());
+        QList<double> montants;
+        for (qsizetype i = 0; i < entiere.paiementsMixtes->size(); ++i) {
+            QCOMPARE(entiere.paiementsMixtes->at(i).mode, modes[i]);
+            montants << entiere.paiementsMixtes->at(i).montant;
+        }
+        QCOMPARE(montants, attendu);
+        QCOMPARE(entiere.copyWith({.madeWhole = true}), entiere);
+    }
+
     void remiseCalculer_data() {
         QTest::addColumn<bool>("pourcentage");
         QTest::addColumn<double>("valeur");

@@ -2,6 +2,7 @@
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
+#include "features/pos/screens/pos_dashboard_pos_screen.h"
 #include "platform/preference_store.h"
 #include "support/fake_backend.h"
 #include "support/test_env.h"
@@ -34,6 +35,14 @@ QStringList references(const FakeBackend& backend) {
     return out;
 }
 
+// The amounts of the ledger's entries and reversals, in the order received.
+QList<double> montants(const FakeBackend& backend) {
+    QList<double> out;
+    for (const auto& r : backend.requestsTo(kLedger, "POST"))
+        out << r.jsonObject().value(QStringLiteral("montant")).toDouble();
+    return out;
+}
+
 } // namespace
 
 class TstPosSync : public QObject {
@@ -43,6 +52,13 @@ class TstPosSync : public QObject {
     std::unique_ptr<ApiClient> client;
     std::unique_ptr<PosSyncService> service;
     MemoryPreferenceStore* prefs = nullptr;
+
+    // The sale is cancelled on the device, then a run sends what follows.
+    void annulerPuisSynchroniser(const QString& id) {
+        pos_models::marquerVentes(u"default"_s,
+                                  {{id, {.annule = true, .annuleLe = u"2025-03-01T13:00:00.000"_s}}});
+        await(service->synchroniser());
+    }
 
     // The device has met the sync before: nothing stored is taken as already pushed.
     void tills(const QStringList& ids) {
@@ -92,19 +108,74 @@ private slots:
         pos_models::ajouterVente(u"default"_s, Vente::fromJson(obj(sale)));
         await(service->synchroniser());
         const Vente apres = pos_models::loadVentesCaisse(u"default"_s).value(0);
-        if (!apres.annule) {
-            pos_models::marquerVentes(
-                u"default"_s, {{u"2001"_s, {.annule = true, .annuleLe = u"2025-03-01T13:00:00.000"_s}}});
-            await(service->synchroniser());
-        }
-        QList<double> sent;
-        for (const FakeRequest& r : backend->requestsTo(kLedger, "POST"))
-            sent << r.jsonObject().value(u"montant"_s).toDouble();
-        QCOMPARE(sent, montants);
+        if (!apres.annule)
+            annulerPuisSynchroniser(u"2001"_s);
+        QCOMPARE(::montants(*backend), montants);
         const Vente fin = pos_models::loadVentesCaisse(u"default"_s).value(0);
         QCOMPARE(fin.total, stored);
         QCOMPARE(fin.shownTotal(), 7502.0);
         // Nothing is left waiting, nor sent twice by a later run.
+        QCOMPARE(await(service->synchroniser()), 0);
+        QCOMPARE(backend->requestsTo(kLedger, "POST").size(), montants.size());
+    }
+
+    // A split sale of an earlier version (2 500,5 settled as 1 500 + 1 000,3):
+    // never sent, its parts are made whole with its total, so that its entries,
+    // their reversal and the day's breakdown by mode all come to the 2 501
+    // shown; one of whose entries went, or may have gone, keeps its parts and
+    // total as sent, so that the reversal undoes what the ledger holds.
+    void splitPartsOfEarlierSales_data() {
+        QTest::addColumn<QString>("marks");
+        QTest::addColumn<QList<double>>("montants"); // the entries, then the reversal's
+        QTest::addColumn<QList<double>>("parts");    // as stored at the end
+        QTest::addColumn<double>("stored");
+        const QList<double> asRecorded{1500, 1000.3};
+        QTest::newRow("never sent, one entry per part")
+            << u",\"ledgerParPart\":true"_s << QList<double>{1501, 1000, 1501, 1000}
+            << QList<double>{1501, 1000} << 2501.0;
+        QTest::newRow("never sent, one entry")
+            << QString() << QList<double>{2501, 2501} << QList<double>{1501, 1000} << 2501.0;
+        QTest::newRow("one part sent") << u",\"ledgerParPart\":true,\"partsEnvoyees\":[1]"_s
+                                       << QList<double>{1000.3, 1500, 1000.3} << asRecorded << 2500.5;
+        QTest::newRow("one part attempted, answer lost")
+            << u",\"ledgerParPart\":true,\"partsTentees\":[2]"_s << QList<double>{1500, 1000.3, 1500, 1000.3}
+            << asRecorded << 2500.5;
+        QTest::newRow("one entry, sent")
+            << u",\"synced\":true"_s << QList<double>{2500.5} << asRecorded << 2500.5;
+    }
+    void splitPartsOfEarlierSales() {
+        QFETCH(QString, marks);
+        QFETCH(QList<double>, montants);
+        QFETCH(QList<double>, parts);
+        QFETCH(double, stored);
+        tills({u"default"_s});
+        const QString sale =
+            uR"({"id":"2002","lignes":[{"nomProduit":"Plat","prixUnitaire":1500.5,"quantite":1},
+                   {"nomProduit":"Jus","prixUnitaire":1000,"quantite":1}],
+                 "total":2500.5,"modePaiement":"especes","createdAt":"2025-03-01T12:00:00.000",
+                 "paiementsMixtes":[{"mode":"especes","montant":1500},{"mode":"wave","montant":1000.3}])"_s +
+            marks + u"}"_s;
+        pos_models::ajouterVente(u"default"_s, Vente::fromJson(obj(sale)));
+        await(service->synchroniser());
+        const Vente vendue = pos_models::loadVentesCaisse(u"default"_s).value(0);
+        if (vendue.total == vendue.shownTotal()) {
+            // The day's breakdown by mode comes to its takings.
+            const _PosDashData jour =
+                await(pos_dashboard_pos_screen::_loadData(QDateTime(QDate(2025, 3, 1), QTime(18, 0))));
+            double parModes = 0;
+            for (const auto& mode : jour.parMode)
+                parModes += mode.second;
+            QCOMPARE(jour.caTotal, 2501.0);
+            QCOMPARE(parModes, jour.caTotal);
+        }
+        annulerPuisSynchroniser(u"2002"_s);
+        QCOMPARE(::montants(*backend), montants);
+        const Vente fin = pos_models::loadVentesCaisse(u"default"_s).value(0);
+        QCOMPARE(fin.total, stored);
+        QList<double> restees;
+        for (const PaiementLigne& p : fin.paiementsMixtes.value_or(QList<PaiementLigne>()))
+            restees << p.montant;
+        QCOMPARE(restees, parts);
         QCOMPARE(await(service->synchroniser()), 0);
         QCOMPARE(backend->requestsTo(kLedger, "POST").size(), montants.size());
     }
