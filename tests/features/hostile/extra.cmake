@@ -1,3 +1,4 @@
 # features_hostile_tst_typed_values_kept
-# is a program of its own, so that adding it leaves the other programs'
+# features_hostile_tst_stored_address_kept
+# are programs of their own, so that adding them leaves the other programs'
 # batches as they were.
