@@ -3,6 +3,7 @@
 #include "features/crm/screens/prospect_form_screen.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -50,6 +51,10 @@ private slots:
         auto* notes = form->findChild<QPlainTextEdit*>("notes");
         notes->setPlainText(u"Rappeler lundi"_s);
         f.click(form, "enregistrer");
+        testenv::runPosted();
+        // Nothing said under the address the user did not touch.
+        auto* error = form->findChild<QLabel*>(u"emailErreur"_s);
+        QCOMPARE(error && error->isVisibleTo(form) ? error->text() : QString(), QString());
         QTRY_VERIFY2(f.nav()->currentPage() != form, "the form stays open over the untouched address");
         const Prospect saved = f.storedProspects().value(0);
         QCOMPARE(saved.notes, u"Rappeler lundi"_s);
