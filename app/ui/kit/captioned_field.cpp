@@ -130,12 +130,12 @@ CaptionedField::Check chosen(const QComboBox* box, const QString& message) {
 }
 
 CaptionedField::Check email(const QLineEdit* edit) {
-    return [edit] { return readEmail(edit->text()).refusal; };
+    return [edit] { return emailIn(edit).refusal; };
 }
 
 CaptionedField::Check requiredEmail(const QLineEdit* edit) {
     return [edit] {
-        const EmailReading reading = readEmail(edit->text());
+        const EmailReading reading = emailIn(edit);
         return reading.value || !reading.refusal.isEmpty() ? reading.refusal : QStringLiteral("Requis");
     };
 }
