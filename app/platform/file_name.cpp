@@ -1,4 +1,5 @@
 #include "platform/file_name.h"
+#include "platform/visible_text.h"
 #include "platform/whole_match.h"
 
 #include <QCryptographicHash>
@@ -6,46 +7,6 @@
 #include <algorithm>
 
 namespace {
-
-// A character that separates words or lines: a blank, a tab, a line or
-// paragraph separator, a control that ends a line (U+0085 included).
-bool separatesWords(char32_t c) {
-    switch (QChar::category(c)) {
-    case QChar::Separator_Space:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return c == U'\t' || c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r' || c == 0x85 ||
-               (c >= 0x1C && c <= 0x1F);
-    }
-}
-
-// Unicode's default-ignorable code points: shown as nothing whatever their
-// category (the combining grapheme joiner, variation selectors, the Hangul
-// fillers, which are letters, and the tags).
-bool defaultIgnorable(char32_t c) {
-    return c == 0x00AD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 ||
-           (c >= 0x17B4 && c <= 0x17B5) || (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0x3164 ||
-           (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) ||
-           (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
-}
-
-// Nothing a reader sees: controls (C0, C1), format characters (zero-width
-// ones, the byte order mark, direction controls), the default-ignorable code
-// points and a code point that is no character.
-bool invisible(char32_t c) {
-    switch (QChar::category(c)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Other_Surrogate:
-    case QChar::Other_NotAssigned:
-        return true;
-    default:
-        return defaultIgnorable(c) || QChar::isNonCharacter(c);
-    }
-}
 
 // What a file name keeps of outside data: its accents composed (an accent
 // typed or pasted as a letter and a combining mark becomes the one accented
@@ -67,7 +28,7 @@ QString fileNameLetters(const QString& name) {
                 out += QLatin1Char(' ');
         } else if (QChar::isMark(code) && (out.isEmpty() || out.endsWith(QLatin1Char(' ')))) {
             // A combining mark with no letter to sit on: nothing a reader can place.
-        } else if (!invisible(code)) {
+        } else if (!isInvisible(code)) {
             out += QString::fromUcs4(&code, 1);
         }
     }

@@ -228,6 +228,63 @@ private slots:
         // The field keeps what was given, to be mended.
         QCOMPARE(edit->text(), input);
     }
+
+    // An address the backend holds, taken by an earlier version that the rule
+    // now refuses, is kept while untouched: it holds back no other change of
+    // the form. Changed, it follows the rule.
+    void storedAddressKeptUntouched_data() {
+        QTest::addColumn<Opener>("open");
+        QTest::addColumn<QString>("stored");
+        const QList<std::pair<const char*, std::function<Opener(QString)>>> fields{
+            {"quote",
+             [](QString stored) {
+                 Devis devis;
+                 devis.id = u"d1"_s;
+                 devis.clientEmail = stored;
+                 return page([devis] { return new DevisFormScreen(devis); }, u"clientEmail"_s,
+                             u"enregistrer"_s);
+             }},
+            {"prospect",
+             [](QString stored) {
+                 Prospect prospect = Prospect::nouveau();
+                 prospect.email = stored;
+                 return page([prospect] { return new ProspectFormScreen(prospect); }, u"email"_s,
+                             u"enregistrer"_s);
+             }},
+            {"profile",
+             [](QString stored) {
+                 return Opener([stored](testenv::AppFixture& fx) {
+                     auto* dialog = fx.open(new _EditDialog(u"Email"_s, stored, checks::email));
+                     return Field{dialog, dialog->field(),
+                                  dialog->findChild<QAbstractButton*>(u"enregistrer"_s)};
+                 });
+             }},
+        };
+        for (const auto& [fieldName, opener] : fields)
+            for (const QString& stored : {u"awa@tav\u200Bik.ci"_s, u"awa@tavik"_s, u" awa@tavik\u202E "_s})
+                QTest::addRow("%s: %s", fieldName, qPrintable(stored.toUtf8().toPercentEncoding()))
+                    << opener(stored) << stored;
+    }
+    void storedAddressKeptUntouched() {
+        QFETCH(Opener, open);
+        QFETCH(QString, stored);
+        const Field field = open(f);
+        QVERIFY(field.root && field.edit);
+        CaptionedField* captioned = captionedOf(field.edit);
+        QVERIFY(captioned);
+        QCOMPARE(field.edit->text(), stored);
+        QVERIFY(captioned->validate());
+        QCOMPARE(emailIn(field.edit).value, std::optional(stored.trimmed()));
+        // One letter more: a changed address, read by the rule.
+        field.edit->setFocus();
+        field.edit->end(false);
+        QTest::keyClicks(field.edit, u"x"_s);
+        QVERIFY(!captioned->validate());
+        QCOMPARE(captioned->error(), u"Email invalide"_s);
+        // Back as it was: the stored address again.
+        QTest::keyClick(field.edit, Qt::Key_Backspace);
+        QVERIFY(captioned->validate());
+    }
 };
 
 QTEST_MAIN(TstEmailFields)

@@ -1,5 +1,6 @@
 #include "ui/kit/captioned_field.h"
 
+#include "platform/visible_text.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
 
@@ -122,7 +123,7 @@ void CaptionedField::recheck() {
 namespace checks {
 
 CaptionedField::Check required(const QLineEdit* edit, const QString& message) {
-    return [edit, message] { return edit->text().trimmed().isEmpty() ? message : QString(); };
+    return [edit, message] { return showsNothing(edit->text()) ? message : QString(); };
 }
 
 CaptionedField::Check chosen(const QComboBox* box, const QString& message) {
@@ -130,12 +131,12 @@ CaptionedField::Check chosen(const QComboBox* box, const QString& message) {
 }
 
 CaptionedField::Check email(const QLineEdit* edit) {
-    return [edit] { return readEmail(edit->text()).refusal; };
+    return [edit] { return emailIn(edit).refusal; };
 }
 
 CaptionedField::Check requiredEmail(const QLineEdit* edit) {
     return [edit] {
-        const EmailReading reading = readEmail(edit->text());
+        const EmailReading reading = emailIn(edit);
         return reading.value || !reading.refusal.isEmpty() ? reading.refusal : QStringLiteral("Requis");
     };
 }

@@ -58,12 +58,13 @@ private:
     QString m_lastText;          // a line edit's text at the last change
 };
 
-// The usual checks: `message` while the field is blank (spaces count as
-// blank) or while nothing is chosen.
+// The usual checks: `message` while the field is blank (spaces, and marks
+// that show nothing such as a pasted zero-width space, count as blank) or
+// while nothing is chosen.
 namespace checks {
 CaptionedField::Check required(const QLineEdit* edit, const QString& message);
 CaptionedField::Check chosen(const QComboBox* box, const QString& message);
-// An e-mail field, read by readEmail: its refusal ("Email invalide"); blank
+// An e-mail field, read by emailIn: its refusal ("Email invalide"); blank
 // passes, or says "Requis" when an address is required.
 CaptionedField::Check email(const QLineEdit* edit);
 CaptionedField::Check requiredEmail(const QLineEdit* edit);

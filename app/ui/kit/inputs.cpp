@@ -601,6 +601,28 @@ EmailReading readEmail(const QString& text) {
     return {.value = address, .refusal = {}};
 }
 
+namespace {
+// The text a line edit was given by showStoredText.
+constexpr char kStoredText[] = "storedText";
+} // namespace
+
+void showStoredText(QLineEdit* edit, const QString& text) {
+    edit->setProperty(kStoredText, text);
+    edit->setText(text);
+}
+
+bool showsStoredText(const QLineEdit* edit) {
+    const QVariant stored = edit->property(kStoredText);
+    return stored.isValid() && stored.toString() == edit->text();
+}
+
+EmailReading emailIn(const QLineEdit* edit) {
+    const QString kept = edit->text().trimmed();
+    if (showsStoredText(edit) && !kept.isEmpty())
+        return {.value = kept, .refusal = {}};
+    return readEmail(edit->text());
+}
+
 PhoneValidator::PhoneValidator(const PhoneRule& rule, QObject* parent)
     : ReadingValidator(parent), m_rule(rule) {}
 

@@ -248,6 +248,16 @@ struct EmailReading {
 };
 
 EmailReading readEmail(const QString& text);
+// Shows a text the backend holds in a line edit as it is; showsStoredText
+// says whether the edit still shows it. An e-mail field keeps its stored
+// address while shown, even one an earlier version took that the rule now
+// refuses (a mark inside, no full stop), so that it blocks no other change; a
+// changed address follows the rule.
+void showStoredText(QLineEdit* edit, const QString& text);
+bool showsStoredText(const QLineEdit* edit);
+// What an e-mail field holds: the stored address trimmed while shown, else
+// what readEmail reads of its text.
+EmailReading emailIn(const QLineEdit* edit);
 
 // Makes `edit` a phone field, in the same way as the amount fields: what is
 // typed or pasted stays in sight, and a refusal shows under it.

@@ -458,6 +458,33 @@ private slots:
         QCOMPARE(one.form.validate(), reading.refusal.isEmpty());
     }
 
+    // A required field refuses a text that shows nothing, pasted marks
+    // included; one visible character among them passes.
+    void requiredRefusesWhatShowsNothing_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("spaces and a tab") << u" \t "_s << true;
+        QTest::newRow("no-break space and line separator") << u"\u00A0\u2028"_s << true;
+        QTest::newRow("zero-width space") << u"\u200B"_s << true;
+        QTest::newRow("direction override") << u"\u202E"_s << true;
+        QTest::newRow("isolates around a space") << u"\u2066 \u2069"_s << true;
+        QTest::newRow("byte order mark") << u"\uFEFF"_s << true;
+        QTest::newRow("Hangul filler") << u"\u3164"_s << true;
+        QTest::newRow("tag past U+FFFF") << u"\U000E0041"_s << true;
+        QTest::newRow("lone surrogate half") << QString(QChar(char16_t(0xD800))) << true;
+        QTest::newRow("name") << u"Moussa"_s << false;
+        QTest::newRow("name behind a mark") << u"\u200BMoussa"_s << false;
+        QTest::newRow("one letter") << u"\u2066a\u2069"_s << false;
+        QTest::newRow("letter past U+FFFF") << u"\U0001D400"_s << false;
+    }
+    void requiredRefusesWhatShowsNothing() {
+        QFETCH(QString, text);
+        QFETCH(bool, refused);
+        QLineEdit edit(text);
+        QCOMPARE(checks::required(&edit, u"Requis"_s)(), refused ? u"Requis"_s : QString());
+    }
+
     // The refusal goes as soon as the text reads as an amount again; a
     // thousands dot is a decimal point only until its three digits are in.
     void amountRefusalGoesOnceFixed() {

@@ -64,6 +64,8 @@ ProspectFormScreen::ProspectFormScreen(std::optional<Prospect> prospect, QWidget
       m_submit(new Submitter(this)) {
     QVBoxLayout* column = m_page->column();
     m_telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    // An address kept before the rule is kept as it is while untouched.
+    showStoredText(m_email, m_base.email);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     acceptAmount(m_budget);
     m_budget->setPlaceholderText(u"Non estimé si vide"_s); // empty is a budget of 0: none known

@@ -219,10 +219,12 @@ DevisFormScreen::DevisFormScreen(std::optional<Devis> devis, QWidget* parent)
       m_conditions(new QPlainTextEdit(m_base.conditions)),
       m_saveButton(new QPushButton(u"Enregistrer le devis"_s)) {
     QVBoxLayout* column = m_page->column();
-    // A number kept before the rule is shown and kept as it is while untouched.
+    // A number or an address kept before the rule is shown and kept as it is
+    // while untouched.
     acceptPhone(m_clientTel);
     if (!m_base.clientTel.isEmpty())
         showStoredPhone(m_clientTel, m_base.clientTel);
+    showStoredText(m_clientEmail, m_base.clientEmail);
     m_clientEmail->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     acceptWhole(m_nbInvites, kInvites);
     acceptWhole(m_validite, kValidite);

@@ -5,6 +5,7 @@
 #include "core/session/session_policy.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
+#include "ui/kit/inputs.h"
 #include "ui/kit/password_field.h"
 #include "ui/kit/plain_text.h"
 #include "ui/theme/app_theme.h"
@@ -46,6 +47,8 @@ QPushButton* mainButton(SheetScaffold* sheet, const QString& text, const QString
 _EditDialog::_EditDialog(const QString& label, const QString& value, const FieldCheck& check, QWidget* parent)
     : SheetScaffold(label, parent), m_field(lineEdit(QStringLiteral("valeur"), value, this)) {
     setObjectName(QStringLiteral("_EditDialog"));
+    // The value is the one the profile holds: kept as it is while untouched.
+    showStoredText(m_field, value);
     auto* captioned =
         new CaptionedField(label, m_field, check ? check(m_field) : CaptionedField::Check(), this);
     column()->addWidget(captioned);
