@@ -1,3 +1,7 @@
+#include "detail_fixture.h"
+#include "support/screen_probe.h"
+#include "support/write_faults.h"
+
 #include "features/reservations/reservation_detail.h"
 
 #include <QJsonArray>
@@ -12,7 +16,34 @@
 class TstPaiementAutreAppareil : public QObject {
     Q_OBJECT
 
+    DetailFixture f;
+    ReservationDetailScreen* screen = nullptr;
+
+    // A payment the backend carried out for another device, kept as its
+    // ledger route keeps one: in the ledger and in its reservation.
+    void recordedElsewhere(const QJsonObject& theirs) {
+        const QJsonObject created = f.backend().add("/event/finance/transactions", theirs);
+        QJsonArray all = f.backend().collection("/event/reservations");
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            QJsonObject r = all[i].toObject();
+            if (r.value("id").toString() != theirs.value("reservationId").toString())
+                continue;
+            QJsonArray paid = r.value("transactions").toArray();
+            paid.append(QJsonObject{{"id", created.value("id")},
+                                    {"libelle", theirs.value("libelle")},
+                                    {"montant", theirs.value("montant")},
+                                    {"modePaiement", theirs.value("modePaiement")},
+                                    {"datePaiement", theirs.value("datePaiement")}});
+            r.insert("transactions", paid);
+            r.insert("acompteVerse", r.value("acompteVerse").toDouble() + theirs.value("montant").toDouble());
+            all[i] = r;
+        }
+        f.backend().setCollection("/event/reservations", all);
+    }
+
 private slots:
+    void cleanup() { f.stop(); }
+
     void anotherDevicesPaymentIsNotOurs_data() {
         QTest::addColumn<QJsonArray>("listed");
         QTest::addColumn<QTime>("sentAt");
@@ -41,6 +72,39 @@ private slots:
                                                               QDateTime(QDate(2025, 6, 1), sentAt, Qt::UTC));
         const QJsonObject reservation{{"id", "r1"}, {"transactions", listed}};
         QVERIFY(!ReservationDetailApi::listePaiement(reservation, sent));
+    }
+
+    // Schedule: "Acompte" 100 000 typed and recorded on this device; the
+    // connection is cut before the backend carries it out. In that same
+    // second another device records its own "Acompte" 100 000 in cash, its
+    // moment written to the whole second. The read-back after the loss finds
+    // the other device's payment and the tab says "Paiement enregistré", the
+    // form cleared: the backend holds one payment, not ours.
+    void ourLostPaymentIsNotReportedRecordedOnAnotherDevicesPayment() {
+        f.start();
+        _PaiementsTab* tab = f.openPaiements(screen);
+        QVERIFY(tab);
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::Drop,
+                            .pathContains = "/event/finance/transactions",
+                            .method = "POST"});
+        QMetaObject::Connection other = QObject::connect(
+            &f.backend(), &FakeBackend::requestReceived, &f.backend(), [this](const FakeRequest& request) {
+                if (request.method != "POST" || request.apiPath != "/event/finance/transactions")
+                    return;
+                QJsonObject theirs = request.jsonObject();
+                const QDateTime at =
+                    QDateTime::fromString(theirs.value("datePaiement").toString(), Qt::ISODateWithMs);
+                theirs.insert("datePaiement", at.addMSecs(-at.time().msec()).toString(Qt::ISODateWithMs));
+                theirs.insert("recordedByUserId", "autre-appareil");
+                recordedElsewhere(theirs);
+            });
+        DetailFixture::payAcompte(tab);
+        QTRY_VERIFY(!testenv::shownSnack().isEmpty());
+        QTRY_VERIFY(!tab->isBusy());
+        QObject::disconnect(other);
+        testenv::runPosted();
+        QCOMPARE(f.acomptes(), 1); // the other device's only
+        QCOMPARE(testenv::shownSnack(), QString::fromUtf8(write_faults::kUncertain));
     }
 };
 
