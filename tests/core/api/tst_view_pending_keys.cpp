@@ -3,6 +3,8 @@
 #include "core/models/equipe_api.h"
 #include "core/models/invitation.h"
 #include "core/session/impersonation_notifier.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "support/test_wait.h"
 
@@ -86,6 +88,46 @@ private slots:
                                               u"place): %1 invitations Moussa held, %2 made"_s.arg(held)
                                                   .arg(made)));
         QCOMPARE(held, made);
+    }
+
+    // Earlier versions kept a viewed account's key under the action's name,
+    // beside the administrator's: the retry under that view still carries it,
+    // and the administrator's own creation of the same content does not.
+    void aViewedKeyLeftByAnEarlierVersion() {
+        const QString path = u"/event/equipe/invitations"_s;
+        EquipeApi api(apiClient());
+        const EquipeApi::NouvelleInvitation moussa{u"Moussa"_s, EmployeeRole::caissier, {}, {}, {}};
+        const FakeBackend::Tokens viewed = f.backend().issueTokens(u"user-x"_s);
+        await(ImpersonationNotifier::instance().start(viewed.access, u"Awa Koné"_s));
+        f.backend().inject(
+            {.kind = FakeBackend::Fault::Kind::LoseAnswer, .pathContains = path, .method = "POST"});
+        QVERIFY_THROWS_EXCEPTION(UncertainWrite, await(api.creerInvitation(moussa)));
+
+        // Moved where an earlier version kept it.
+        PreferenceStore& store = platform::preferences();
+        const QString scoped = u"cle_action/vue/"_s;
+        QStringList kept;
+        for (const QString& name : store.keys())
+            if (name.startsWith(scoped))
+                kept << name;
+        QCOMPARE(kept.size(), 1);
+        const QString earlier = u"cle_action/"_s + kept[0].mid(kept[0].indexOf('/', scoped.size()) + 1);
+        store.setString(earlier, *store.getString(kept[0]));
+        store.remove(kept[0]);
+
+        await(api.creerInvitation(moussa));
+        QList<QByteArray> keys;
+        for (const FakeRequest& r : f.backend().requestsTo(path, "POST"))
+            keys << r.header("Idempotency-Key");
+        QCOMPARE(keys.size(), 2);
+        QCOMPARE(keys[1], keys[0]);
+        QCOMPARE(named(u"Moussa"_s), 1);
+        QVERIFY(!store.contains(earlier));
+
+        await(ImpersonationNotifier::instance().stop());
+        await(api.creerInvitation(moussa));
+        QCOMPARE(named(u"Moussa"_s), 2);
+        QVERIFY(f.backend().lastRequest().header("Idempotency-Key") != keys[0]);
     }
 };
 
