@@ -43,6 +43,27 @@ QString scopeTag() {
                      QCryptographicHash::hash(viewed.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
+// The name a key is stored under in this session: the account's own keys
+// under the action's name, a viewed account's below "vue/<scopeTag>/", so
+// that the same action made in two sessions keeps a key for each.
+QString storedName(const QString& name) {
+    const QString tag = scopeTag();
+    if (tag.isEmpty())
+        return name;
+    const QLatin1String prefix(ActionKey::kPrefix);
+    return prefix + QStringLiteral("vue/") + tag + QLatin1Char('/') + name.mid(prefix.size());
+}
+
+// The action's name of a key stored under `stored` (storedName).
+QString actionName(const QString& stored) {
+    const QLatin1String prefix(ActionKey::kPrefix);
+    const QString viewed = prefix + QStringLiteral("vue/");
+    if (!stored.startsWith(viewed))
+        return stored;
+    const qsizetype slash = stored.indexOf(QLatin1Char('/'), viewed.size());
+    return slash < 0 ? stored : prefix + stored.mid(slash + 1);
+}
+
 // A key is stored with a digest of what its action writes, and under which
 // account: "<key> <digest>".
 QString digestOf(const QString& what) {
@@ -79,8 +100,9 @@ struct Shown {
 // may hold a blank or a '|'). Keys stored by earlier versions hold
 // only their reads, or none: the client's name the path they wrote, whose
 // method is not known; read as an update of it, what shows any write of it.
-Shown shownOf(const QString& name, const QStringList& parts) {
+Shown shownOf(const QString& stored, const QStringList& parts) {
     static const QString written = QLatin1String(ActionKey::kPrefix) + QLatin1String(ActionKey::kWritePrefix);
+    const QString name = actionName(stored);
     Shown shown;
     if (parts.size() >= 6) {
         if (!parts[3].isEmpty())
@@ -175,6 +197,26 @@ void unanswered(const QString& name, const QString& key, const Shown& shown) {
         Watched::current().byName.insert(name, {key, sending.shown, Watched::next()});
 }
 
+// The key stored under `from` by an earlier version for the action whose
+// digest is `digest` becomes the key stored under `to`, unless one is there
+// already; another action's, or another session's, stays for its own.
+void moveKey(const QString& from, const QString& to, const QString& digest) {
+    PreferenceStore& store = platform::preferences();
+    const std::optional<QString> stored = store.getString(from);
+    const QStringList parts = stored.value_or(QString()).split(QLatin1Char(' '));
+    if (parts.size() < 3 || parts[0].isEmpty() || parts[1] != digest)
+        return;
+    store.updateDurably(to, [&stored](const std::optional<QString>& current) -> std::optional<QString> {
+        return current && !current->isEmpty() ? current : stored;
+    });
+    store.remove(from);
+    Watched& watched = Watched::current();
+    const std::optional<Unsettled> unsettled =
+        watched.byName.contains(from) ? std::optional(watched.byName.take(from)) : std::nullopt;
+    if (unsettled && !watched.byName.contains(to))
+        watched.byName.insert(to, *unsettled);
+}
+
 // Drops the watched keys `seen` says are shown.
 template <typename Seen> void dropShown(Seen seen) {
     Watched& w = Watched::current();
@@ -216,6 +258,11 @@ QString ActionKey::take(const QString& what) {
     // Read each time: the store is the account's, and changes with a sign-in.
     // On disk before the write leaves, so that a crash after it keeps the key.
     // Stored as "<key> <digest> <seconds since the epoch when made>[ <what shows it>]" (shownOf).
+    const QString name = storedName(m_name);
+    // Earlier versions kept a viewed account's key under the action's name.
+    if (name != m_name)
+        moveKey(m_name, name, digest);
+    m_stored = name;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const qint64 maxAge = m_maxAge;
     const Shown shown{m_seenIn, m_updates, scopeTag()};
@@ -227,7 +274,7 @@ QString ActionKey::take(const QString& what) {
             ? QStringList{reads.join(QLatin1Char('|')), shown.scope, m_updates}.join(QLatin1Char(' '))
             : QString();
     const std::optional<QString> stored = platform::preferences().updateDurably(
-        m_name,
+        name,
         [&digest, &shownText, now, maxAge](const std::optional<QString>& current) -> std::optional<QString> {
             const QStringList parts = current.value_or(QString()).split(QLatin1Char(' '));
             const bool fresh = maxAge <= 0 || now - parts.value(2).toLongLong() <= maxAge;
@@ -240,43 +287,33 @@ QString ActionKey::take(const QString& what) {
         });
     m_key = stored.value_or(QString()).section(QLatin1Char(' '), 0, 0);
     // Taken again: sent again, so its outcome is unknown until its answer.
-    Watched::current().byName.remove(m_name);
+    Watched::current().byName.remove(name);
     keysSending().insert(m_key, {shown});
     return m_key;
 }
 
 void ActionKey::adopt(const QString& earlier, const QString& what) {
-    if (m_name.isEmpty())
-        return;
-    const QString old = QLatin1String(kPrefix) + earlier;
-    PreferenceStore& store = platform::preferences();
-    const std::optional<QString> stored = store.getString(old);
-    const QStringList parts = stored.value_or(QString()).split(QLatin1Char(' '));
-    // Another action's, or another session's: it stays for its own.
-    if (parts.size() < 3 || parts[0].isEmpty() || parts[1] != digestOf(what))
-        return;
-    store.updateDurably(m_name, [&stored](const std::optional<QString>& current) -> std::optional<QString> {
-        return current && !current->isEmpty() ? current : stored;
-    });
-    store.remove(old);
-    Watched& watched = Watched::current();
-    const std::optional<Unsettled> unsettled =
-        watched.byName.contains(old) ? std::optional(watched.byName.take(old)) : std::nullopt;
-    if (unsettled && !watched.byName.contains(m_name))
-        watched.byName.insert(m_name, *unsettled);
+    if (!m_name.isEmpty())
+        moveKey(QLatin1String(kPrefix) + earlier, storedName(m_name), digestOf(what));
+}
+
+QString ActionKey::stored() const {
+    return m_stored.isEmpty() ? storedName(m_name) : m_stored;
 }
 
 bool ActionKey::pending() const {
-    return m_name.isEmpty() ? !m_key.isEmpty() : platform::preferences().contains(m_name);
+    return m_name.isEmpty() ? !m_key.isEmpty() : platform::preferences().contains(stored());
 }
 
 void ActionKey::settle() {
     if (!m_name.isEmpty()) {
+        const QString name = stored();
         keysSending().remove(m_key);
-        Watched::current().byName.remove(m_name);
-        platform::preferences().remove(m_name);
+        Watched::current().byName.remove(name);
+        platform::preferences().remove(name);
     }
     m_key.clear();
+    m_stored.clear();
 }
 
 void ActionKey::settleAfter(const std::exception_ptr& failure) {
@@ -284,7 +321,7 @@ void ActionKey::settleAfter(const std::exception_ptr& failure) {
         settle();
         return;
     }
-    unanswered(m_name, m_key, {m_seenIn, m_updates, scopeTag()});
+    unanswered(m_name.isEmpty() ? QString() : stored(), m_key, {m_seenIn, m_updates, scopeTag()});
 }
 
 QCoro::Task<QJsonValue> ActionKey::send(Write write, QString what, ReadBack readBack) {
@@ -311,7 +348,7 @@ QCoro::Task<QJsonValue> ActionKey::send(Write write, QString what, ReadBack read
         }
     }
     if (!there) {
-        unanswered(m_name, m_key, {m_seenIn, m_updates, scopeTag()});
+        unanswered(m_name.isEmpty() ? QString() : stored(), m_key, {m_seenIn, m_updates, scopeTag()});
         throw UncertainWrite();
     }
     settle();

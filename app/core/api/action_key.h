@@ -30,7 +30,8 @@
 class ActionKey {
 public:
     ActionKey() = default;
-    // A key kept on the device under "cle_action/<name>". With `maxAgeSecs`,
+    // A key kept on the device under "cle_action/<name>" (one of a viewed
+    // account below "cle_action/vue/<its digest>/"). With `maxAgeSecs`,
     // a key pending for longer is taken as another action's (a later write of
     // the same content, made on purpose): the next take() makes a new one.
     // Once the action was sent without an answer, its key is dropped (the same
@@ -86,7 +87,11 @@ public:
     static void written(const QString& path);
 
 private:
-    QString m_name; // empty: in memory
+    // Where the key is stored: where take() stored it, or this session's place.
+    QString stored() const;
+
+    QString m_name;   // empty: in memory
+    QString m_stored; // taken: where, in the session it was taken in
     QString m_key;
     QString m_what;
     qint64 m_maxAge = 0;

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <algorithm>
 
 const FutureProviderFamily<QJsonObject, QString> reservationDetailProvider{
     [](Ref, QString id) -> QCoro::Task<QJsonObject> {
@@ -55,12 +56,14 @@ QCoro::Task<bool> ReservationDetailApi::paiementPresent(QString id, QJsonObject 
 namespace {
 
 // Whether `listed`, a moment as a backend gives it back, is `sent` at the
-// precision it was kept: to the millisecond, or, written without a fraction,
-// to the second (cut off or rounded, as a column without one stores it).
-bool sameMoment(const QDateTime& listed, const QDateTime& sent) {
+// precision the list keeps: to the millisecond, or, when no moment of the list
+// has a fraction, to the second (cut off or rounded, as a column without one
+// stores it). The precision is the list's, not one moment's: in a list that
+// keeps milliseconds a moment at .000 is a moment at .000, not ours cut off.
+bool sameMoment(const QDateTime& listed, const QDateTime& sent, bool toTheSecond) {
     if (listed == sent)
         return true;
-    if (listed.time().msec() != 0)
+    if (!toTheSecond)
         return false;
     const qint64 ms = sent.toMSecsSinceEpoch();
     const qint64 second = ms - ms % 1000;
@@ -78,9 +81,14 @@ bool ReservationDetailApi::listePaiement(const QJsonObject& reservation, const Q
     const Paiement sent = Paiement::fromJson(transaction);
     if (!sent.datePaiement)
         return false;
-    for (const Paiement& paid : ReservationFiche::paiements(reservation)) {
+    const QList<Paiement> listed = ReservationFiche::paiements(reservation);
+    const bool toTheSecond = std::none_of(listed.cbegin(), listed.cend(), [](const Paiement& paid) {
         const std::optional<QDateTime> moment = paid.moment();
-        if (moment && sameMoment(*moment, *sent.datePaiement) && paid.montant == sent.montant &&
+        return moment && moment->time().msec() != 0;
+    });
+    for (const Paiement& paid : listed) {
+        const std::optional<QDateTime> moment = paid.moment();
+        if (moment && sameMoment(*moment, *sent.datePaiement, toTheSecond) && paid.montant == sent.montant &&
             paid.modePaiement == sent.modePaiement && paid.libelle == sent.libelle)
             return true;
     }

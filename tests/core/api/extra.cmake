@@ -1,2 +1,3 @@
 # Programs of their own, so that they leave the batches as they are:
 # core_api_tst_write_key_trials
+# core_api_tst_view_pending_keys
