@@ -775,7 +775,8 @@ private slots:
         QVERIFY(testenv::waitFor([&] { return f.issuedCount(kProduits, "GET") >= readsBefore + sent; }));
         if (held != u"read"_s)
             QVERIFY(testenv::waitFor([&] { return f.backend().count(p1, "PATCH") == 1; }));
-        QTest::qWait(20);
+        // Whatever the restock issued before the boundary has gone out by then.
+        QVERIFY(pos_waits::roundTrip(f.backend()));
         const int reads = f.issuedCount(kProduits, "GET");
         if (boundary == u"view start"_s) {
             testenv::await(ImpersonationNotifier::instance().start(viewed.access, u"Awa"_s));
