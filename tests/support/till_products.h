@@ -86,4 +86,26 @@ inline void routeBulkImport(FakeBackend& backend, Import import = {}) {
     });
 }
 
+// The till's products kept per account, as the backend keeps them: the import files each product
+// under the account that sent it ("compte"), then runs `done`.
+inline void routeImportByAccount(FakeBackend& backend, std::function<void()> done = {}) {
+    routeBulkImport(backend, {.file =
+                                  [&backend](const FakeRequest& r, QJsonObject item) {
+                                      item.insert(QStringLiteral("compte"), backend.subjectOf(r.bearer()));
+                                      backend.add(kProduits, item);
+                                  },
+                              .done = std::move(done)});
+}
+
+// The read lists each account its own products alone.
+inline void routeReadByAccount(FakeBackend& backend) {
+    backend.route("GET", kProduits, [&backend](const FakeRequest& r) {
+        QJsonArray siens;
+        for (const QJsonValue& p : backend.collection(kProduits))
+            if (p[QStringLiteral("compte")].toString() == backend.subjectOf(r.bearer()))
+                siens.append(p);
+        return FakeResponse::json(siens);
+    });
+}
+
 } // namespace till_products

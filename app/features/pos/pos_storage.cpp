@@ -508,27 +508,20 @@ QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId) {
 
 namespace {
 
-// Sends the till's device products once, under the session generation the read
-// started in, with a key kept on the device until the answer is known: a resend
-// (a lost answer, a sign-out and back, a restart) is carried out once. Returns
-// once the backend holds them (or there were none), or once it has refused them
-// for good (importRefuse, never sent again); throws otherwise, the device copy
-// untouched. Nothing is written to the store once the generation has moved: it
-// may be another account's by then.
-QCoro::Task<> importerProduitsLocaux(QString caisseId, quint64 generation, Cancellation cancel) {
-    // Refused for good: sent again it would be refused again.
-    if (importRefuse(caisseId))
-        co_return;
-    const QList<Produit> locaux = produitsLocaux(caisseId);
-    if (locaux.isEmpty()) {
-        platform::preferences().setBool(migratedKey(caisseId), true); // nothing to move
-        co_return;
-    }
+// Sends `produits` to the till in one bulk import under the key kept on the device as `cle` until
+// the answer is known: a resend of the same action (a lost answer, a sign-out and back, a
+// restart) is carried out once. Once answered, taken (a null refusal) or refused for good
+// (stock_sync::refusDefinitif), `noter` records it before the key goes: a crash between them
+// keeps a key that is never sent again, never a settled key with the import still to do. Throws
+// any other failure, the key kept when the import may have landed. Nothing is noted once the
+// generation has moved: the store may be another account's by then.
+QCoro::Task<> envoyerImport(QString caisseId, QList<Produit> produits, QString cle, quint64 generation,
+                            Cancellation cancel, std::function<void(std::exception_ptr refus)> noter) {
     if (!session::isCurrent(generation))
         throw SessionMovedException(false);
-    ActionKey key = ActionKey::kept(QStringLiteral("import_produits/") + caisseId);
+    ActionKey key = ActionKey::kept(cle);
     const QString path = kProduitsPath + QStringLiteral("/bulk-import");
-    const QJsonObject body = bulkImportBody(caisseId, locaux);
+    const QJsonObject body = bulkImportBody(caisseId, produits);
     const QString idempotencyKey = key.take();
     std::exception_ptr failure;
     try {
@@ -539,24 +532,51 @@ QCoro::Task<> importerProduitsLocaux(QString caisseId, quint64 generation, Cance
     // A 500 may hide an import carried out (mayHaveLanded): its key stays.
     if (!session::isCurrent(generation))
         throw SessionMovedException(!failure || mayHaveLanded(failure));
-    if (failure && stock_sync::refusDefinitif(failure)) {
-        // Answered, and carried nothing out: kept with the products it carried, and the read goes
-        // on with the backend's products, so that the till's stock writes do not wait behind it.
-        // The refusal before the key goes: a crash between them keeps a key never sent again.
-        const ImportRefuse refus{userMessage(failure), locaux, false};
-        platform::preferences().setString(importRefuseKey(caisseId), compactObject(refus.toJson()));
-        key.settle();
-        co_return;
-    }
-    if (failure) {
+    if (failure && !stock_sync::refusDefinitif(failure)) {
         if (!mayHaveLanded(failure))
             key.settle();
         std::rethrow_exception(failure);
     }
-    // The flag before the key goes: a crash between them keeps a key that is never sent again,
-    // never a settled key with the import still to do.
-    platform::preferences().setBool(migratedKey(caisseId), true);
+    noter(failure);
     key.settle();
+}
+
+QString cleReprise(const QString& caisseId) {
+    return QStringLiteral("import_produits_reprise/") + caisseId;
+}
+
+// The device's values are the signed-in account's own: never sent or changed under a viewed user.
+QCoro::Task<> exigerSonCompte() {
+    session::requireAccount();
+    if (co_await ImpersonationService::active())
+        throw session::ViewingError();
+}
+
+// Sends the till's device products once, under the session generation the read started in.
+// Returns once the backend holds them (or there were none), or once it has refused them for good
+// (importRefuse, kept for the user to send again or drop); throws otherwise, the device copy
+// untouched.
+QCoro::Task<> importerProduitsLocaux(QString caisseId, quint64 generation, Cancellation cancel) {
+    // Refused for good: sent again on its own it would be refused again; the user decides.
+    if (importRefuse(caisseId))
+        co_return;
+    const QList<Produit> locaux = produitsLocaux(caisseId);
+    if (locaux.isEmpty()) {
+        platform::preferences().setBool(migratedKey(caisseId), true); // nothing to move
+        co_return;
+    }
+    co_await envoyerImport(
+        caisseId, locaux, QStringLiteral("import_produits/") + caisseId, generation, cancel,
+        [&](const std::exception_ptr& refus) {
+            // Refused: kept with the products it carried, and the read goes on with
+            // the backend's products, so that the till's stock writes do not wait.
+            if (refus)
+                platform::preferences().setString(
+                    importRefuseKey(caisseId),
+                    compactObject(ImportRefuse{userMessage(refus), locaux, false}.toJson()));
+            else
+                platform::preferences().setBool(migratedKey(caisseId), true);
+        });
 }
 
 } // namespace
@@ -583,6 +603,57 @@ void importRefusSignale(const QString& caisseId) {
                                        refus.signale = true;
                                        return compactObject(refus.toJson());
                                    });
+}
+
+QCoro::Task<> reprendreImportRefuse(QString caisseId) {
+    const quint64 generation = session::generation();
+    const Cancellation cancel = Cancellation::current();
+    co_await exigerSonCompte();
+    if (!session::isCurrent(generation))
+        throw SessionMovedException(false);
+    std::optional<ImportRefuse> refus = importRefuse(caisseId);
+    if (!refus)
+        co_return; // dropped or taken meanwhile
+    std::exception_ptr encore;
+    try {
+        co_await envoyerImport(caisseId, refus->produits, cleReprise(caisseId), generation, cancel,
+                               [&](const std::exception_ptr& refusal) {
+                                   encore = refusal;
+                                   auto& prefs = platform::preferences();
+                                   if (refusal) {
+                                       // Kept, with the backend's words this time.
+                                       refus->raison = userMessage(refusal);
+                                       prefs.setString(importRefuseKey(caisseId),
+                                                       compactObject(refus->toJson()));
+                                       return;
+                                   }
+                                   // Taken: the till is on the backend, never imported again.
+                                   prefs.setBool(migratedKey(caisseId), true);
+                                   prefs.remove(importRefuseKey(caisseId));
+                               });
+    } catch (const SessionMovedException&) {
+        throw; // said as such, whatever it carried
+    } catch (const NetworkException& lost) {
+        // Its key stays: sent again, it is carried out once.
+        if (mayHaveLanded(std::current_exception()))
+            throw UncertainWrite(lost);
+        throw;
+    } catch (const ApiException&) {
+        if (mayHaveLanded(std::current_exception()))
+            throw UncertainWrite();
+        throw;
+    }
+    if (encore)
+        std::rethrow_exception(encore);
+}
+
+void abandonnerImportRefuse(const QString& caisseId) {
+    session::requireAccount();
+    auto& prefs = platform::preferences();
+    // Never sent again, whatever a resend of a lost answer would have done.
+    prefs.setBool(migratedKey(caisseId), true);
+    prefs.remove(importRefuseKey(caisseId));
+    ActionKey::kept(cleReprise(caisseId)).settle();
 }
 
 QString texteImportRefuse(const ImportRefuse& refus) {

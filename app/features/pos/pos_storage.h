@@ -92,9 +92,10 @@ QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId);
 QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId);
 
 // A till's first import of its device products that the backend refused for good
-// (stock_sync::refusDefinitif): sent again it would be refused again, so it is not.
-// The products it carried are kept with it (the device copy then follows the
-// backend, as after an import taken), and the till says the backend's reason once.
+// (stock_sync::refusDefinitif): sent again as it was it would be refused again, so no
+// read sends it. The products it carried are kept with it (the device copy then
+// follows the backend, as after an import taken) until the user sends them again
+// or drops them from the till's catalogue; the till says the backend's reason once.
 struct ImportRefuse {
     QString raison;          // the backend's own words
     QList<Produit> produits; // what the import carried
@@ -108,6 +109,14 @@ std::optional<ImportRefuse> importRefuse(const QString& caisseId);
 void importRefusSignale(const QString& caisseId);
 // How the till says it.
 QString texteImportRefuse(const ImportRefuse& refus);
+// Sends what the refused import carried again, at the user's request, under the signed-in account
+// alone (session::ViewingError while another user is viewed): taken, the refusal goes and the till
+// is never imported again; refused again, it is kept with the backend's new reason and that refusal
+// is thrown. A failure that may have landed throws UncertainWrite with the resend's key kept, so
+// that the next request is carried out once. Nothing is sent when no refusal is kept.
+QCoro::Task<> reprendreImportRefuse(QString caisseId);
+// The user drops what the refused import carried: nothing of it is ever sent.
+void abandonnerImportRefuse(const QString& caisseId);
 
 QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit);
 // The read of a till's products ("/event/pos/produits?caisseId=<id>") as the

@@ -240,6 +240,7 @@ QFrame#dragHandle { background: @border; border: none; border-radius: 2px; }
 QLabel[reading="true"] { font-size: 13.5px; }
 QLineEdit#codeInvitation { font-size: 24px; font-weight: 700; }
 QFrame[keychainNotice="true"] { background: @warningTint; border: 1px solid @warningBorder; border-radius: 10px; }
+QFrame#importRefuse { background: @warningTint; border-bottom: 1px solid @warningBorder; }
 QFrame[keychainNotice="true"] QLabel { color: @text; font-size: 13px; background: transparent; }
 QFrame[panel="brand"] { background: #ff6600; }
 QFrame[panel="brand"] QLabel { color: #ffffff; }

@@ -83,17 +83,10 @@ private slots:
         f.backend().setCollection(kProduits, {});
         // The import files each product under the till and the account that sent it, as the backend
         // does; the fake keeps a key's first answer, so a resend under the same key changes nothing.
-        till_products::routeBulkImport(
-            f.backend(), {.file =
-                              [this](const FakeRequest& r, QJsonObject item) {
-                                  item.insert(u"compte"_s, f.backend().subjectOf(r.bearer()));
-                                  f.backend().add(kProduits, item);
-                              },
-                          .done =
-                              [this] {
-                                  if (const std::function<void()> run = std::exchange(onImport, nullptr))
-                                      run();
-                              }});
+        till_products::routeImportByAccount(f.backend(), [this] {
+            if (const std::function<void()> run = std::exchange(onImport, nullptr))
+                run();
+        });
         pos_models::saveProduitsCaisse({{u"x"_s, kOurs, CategorieProduit::autre, 2500, 40, std::nullopt}});
     }
     void cleanup() {
@@ -251,13 +244,7 @@ private slots:
         QFETCH(QString, then);
         QFETCH(int, theirs);
         // Each account reads its own products alone, as the backend keeps them.
-        f.backend().route("GET", kProduits, [this](const FakeRequest& r) {
-            QJsonArray siens;
-            for (const QJsonValue& p : f.backend().collection(kProduits))
-                if (p[u"compte"_s].toString() == f.backend().subjectOf(r.bearer()))
-                    siens.append(p);
-            return FakeResponse::json(siens);
-        });
+        till_products::routeReadByAccount(f.backend());
         const QString raison = u"Produit « Attiéké poisson » : catégorie inconnue"_s;
         f.backend().answerNext(FakeResponse::error(422, raison), kBulk);
         QCOMPARE(read(), QStringList{});

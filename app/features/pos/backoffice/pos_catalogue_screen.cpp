@@ -8,6 +8,7 @@
 #include "core/format/stored_amount.h"
 #include "core/services/network_image.h"
 #include "core/session/session_generation.h"
+#include "core/session/session_policy.h"
 #include "features/pos/backoffice/backoffice_icons.h"
 #include "features/pos/backoffice/backoffice_page.h"
 #include "features/pos/pos_storage.h"
@@ -15,6 +16,7 @@
 #include "features/pos/stock_sync.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/captioned_field.h"
+#include "ui/kit/confirm_dialog.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/palette_style.h"
@@ -467,6 +469,36 @@ PosCatalogueScreen::PosCatalogueScreen(Caisse caisse, QWidget* parent)
     connect(import, &QToolButton::clicked, this, &PosCatalogueScreen::_importFromMenu);
     bar->addAction(import);
 
+    // The device's products the backend refused at the till's first read: the user sends them
+    // again or drops them; nothing else ever does.
+    auto* refus = new QFrame(this);
+    refus->setObjectName(u"importRefuse"_s);
+    m_importRefuse = refus;
+    auto* refusColonne = new QVBoxLayout(refus);
+    refusColonne->setContentsMargins(12, 8, 12, 8);
+    m_importTexte = plainLabel({}, refus);
+    m_importTexte->setObjectName(u"importRefuseTexte"_s);
+    m_importTexte->setProperty("warningText", true);
+    m_importTexte->setWordWrap(true);
+    refusColonne->addWidget(m_importTexte);
+    auto* refusBoutons = new QHBoxLayout;
+    m_abandonner = new QPushButton(u"Abandonner"_s, refus);
+    m_abandonner->setObjectName(u"abandonnerImport"_s);
+    m_abandonner->setProperty("variant", u"text"_s);
+    m_abandonner->setProperty("danger", true);
+    connect(m_abandonner, &QPushButton::clicked, this, &PosCatalogueScreen::_abandonnerImport);
+    m_reprendre = new BusyButton(u"Réessayer l'import"_s, u"reprendreImport"_s,
+                                 materialQIcon(icons::refresh, Qt::white, 18));
+    m_reprendre->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // beside its text, not across
+    m_reprendre->setMinimumHeight(40);
+    connect(m_reprendre, &QPushButton::clicked, this, &PosCatalogueScreen::_reprendreImport);
+    refusBoutons->addStretch();
+    refusBoutons->addWidget(m_abandonner);
+    refusBoutons->addWidget(m_reprendre);
+    refusColonne->addLayout(refusBoutons);
+    refus->hide();
+    layout()->addWidget(refus);
+
     m_list = new RecordList<Produit>(std::make_unique<ProduitTilePainter>(m_photos), this);
     m_list->setObjectName(u"produits"_s);
     m_list->setRowGap(8);
@@ -529,6 +561,8 @@ void PosCatalogueScreen::reload() const {
 }
 
 void PosCatalogueScreen::show(const AsyncValue<QList<Produit>>& value) {
+    // The till's read is what records a refused import.
+    showImportRefuse();
     if (backoffice_page::showPending(m_states, value))
         return;
     m_list->model().setRecords(value.value());
@@ -883,4 +917,98 @@ QCoro::Task<> PosCatalogueScreen::doImport(QJsonObject espace) {
         showSnackBar(importedCount(answer.toObject().value(u"imported"_s)) +
                          u" produit(s) importé(s) depuis le menu."_s,
                      SnackKind::Neutral, kSnackDuration, self);
+}
+
+namespace {
+
+// What the refused import carried, by name: the first few, so that a long list stays one line.
+QString produitsEnAttente(const QList<Produit>& produits) {
+    constexpr qsizetype kShown = 3;
+    QStringList noms;
+    for (qsizetype i = 0; i < std::min(produits.size(), kShown); ++i)
+        noms << RowCanvas::oneLine(produits[i].nom);
+    QString text =
+        QString::number(produits.size()) + u" produit(s) de l'appareil en attente : "_s + noms.join(u", "_s);
+    if (produits.size() > kShown)
+        text += u", …"_s;
+    return text;
+}
+
+} // namespace
+
+void PosCatalogueScreen::showImportRefuse() {
+    std::optional<pos_models::ImportRefuse> refus;
+    // The device's values are the signed-in account's: nothing of them is shown while another user
+    // is viewed or nobody is signed in.
+    if (!session::viewingAs() && !session::noAccount()) {
+        try {
+            refus = pos_models::importRefuse(m_caisse.id);
+        } catch (const std::exception&) {
+            // An unreadable record offers nothing; the products listed are the backend's all the same.
+        }
+    }
+    if (refus)
+        m_importTexte->setText(pos_models::texteImportRefuse(*refus) + u'\n' +
+                               produitsEnAttente(refus->produits));
+    m_importRefuse->setVisible(bool(refus));
+}
+
+QString PosCatalogueScreen::importRefuseShown() const {
+    return m_importRefuse->isHidden() ? QString() : m_importTexte->text();
+}
+
+void PosCatalogueScreen::_reprendreImport() {
+    if (!m_reprendre->isBusy())
+        reprendreImport();
+}
+
+QCoro::Task<> PosCatalogueScreen::reprendreImport() {
+    QPointer<PosCatalogueScreen> self(this);
+    const QString caisseId = m_caisse.id;
+    const Cancellation session = session::generationCancellation();
+    m_reprendre->setBusy(true);
+    m_abandonner->setEnabled(false);
+    std::exception_ptr failure;
+    try {
+        co_await pos_models::reprendreImportRefuse(caisseId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_reprendre->setBusy(false);
+    m_abandonner->setEnabled(true);
+    showImportRefuse();
+    relireSous(session, caisseId);
+    if (failure) {
+        const FailureTexts texts{.uncertain = u"Import incertain : réessayez, il ne sera fait qu'une fois"_s};
+        echec(self, failureLine(u"Import impossible"_s, failure, texts));
+    } else if (catalogueShown(self))
+        showSnackBar(u"Produits de l'appareil importés."_s, SnackKind::Success, kSnackDuration, self);
+}
+
+void PosCatalogueScreen::_abandonnerImport() {
+    abandonnerImport();
+}
+
+QCoro::Task<> PosCatalogueScreen::abandonnerImport() {
+    QPointer<PosCatalogueScreen> self(this);
+    const QString caisseId = m_caisse.id;
+    // Asked under one session, dropped under it alone: another account's refusal is not this one.
+    const quint64 generation = session::generation();
+    const bool confirme = co_await confirmDialog(
+        u"Abandonner les produits de l'appareil ?"_s,
+        u"Ils ne seront jamais envoyés au serveur et ne pourront plus être importés."_s, u"Abandonner"_s);
+    if (!self || !confirme)
+        co_return;
+    if (!session::isCurrent(generation)) {
+        direAbandonnee(self);
+        co_return;
+    }
+    try {
+        pos_models::abandonnerImportRefuse(caisseId);
+    } catch (...) {
+        echec(self, erreurMessage(std::current_exception()));
+    }
+    showImportRefuse();
 }

@@ -104,6 +104,12 @@ public:
     // The product menu of the tile at `row`: "Modifier", "Réapprovisionner", "Supprimer".
     QMenu* openMenu(int row);
 
+    // The till's first import of the device's products, refused by the backend: its reason and
+    // what it carried, with "Réessayer l'import" and "Abandonner" (after a confirmation).
+    void _reprendreImport();
+    void _abandonnerImport();
+    QString importRefuseShown() const;
+
     AsyncStateView* states() const { return m_states; }
     RecordList<Produit>* list() const { return m_list; }
 
@@ -120,11 +126,18 @@ private:
     QCoro::Task<> reappro(Produit produit);
     QCoro::Task<> importer();
     QCoro::Task<> doImport(QJsonObject espace);
+    void showImportRefuse();
+    QCoro::Task<> reprendreImport();
+    QCoro::Task<> abandonnerImport();
 
     Caisse m_caisse;
     AsyncStateView* m_states;
     RecordList<Produit>* m_list;
     QPushButton* m_fab;
+    QWidget* m_importRefuse;
+    QLabel* m_importTexte;
+    BusyButton* m_reprendre;
+    QPushButton* m_abandonner;
     std::shared_ptr<ProduitPhotos> m_photos = std::make_shared<ProduitPhotos>();
     Binding<AsyncValue<QList<Produit>>> m_binding;
 };
