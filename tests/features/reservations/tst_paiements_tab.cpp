@@ -5,6 +5,7 @@
 #include "features/finance/screens/transaction_detail_sheet.h"
 #include "support/fake_finance.h"
 #include "support/posted_events.h"
+#include "support/screen_probe.h"
 #include "ui/kit/inputs.h"
 
 #include <QLabel>
