@@ -15,11 +15,11 @@ namespace sign_out {
 struct UnsentWork {
     int ventes = 0;      // till sales not yet pushed
     int ecritures = 0;   // writes waiting in the offline queue, whichever session sends them
-    int autresVues = 0;  // of those, the ones no sending from this session sends: made in another
-                         // view ("Voir comme", or the account's own while viewing), they wait for it
     int commandes = 0;   // the tills' open orders, not cashed yet: they cannot be sent
     int annulations = 0; // cancellations of pushed sales whose reversal is not pushed yet
     int stocks = 0;      // the tills' stock changes not written yet (those refused for good left out)
+    int autresVues = 0;  // of the writes, those no sending from this session sends: made in another
+                         // view ("Voir comme", or the account's own while viewing), they wait for it
     bool any() const { return sendable() || commandes > 0 || autresVues > 0; }
     bool sendable() const { return ventes > 0 || ecritures > autresVues || annulations > 0 || stocks > 0; }
     bool operator==(const UnsentWork&) const = default;

@@ -3,6 +3,7 @@
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_start.h"
 #include "features/admin/admin_actions.h"
+#include "features/profile/screens/profile_dialogs.h"
 #include "features/profile/sign_out.h"
 #include "platform/connectivity.h"
 #include "platform/platform.h"
@@ -11,6 +12,7 @@
 #include "support/fake_admin.h"
 #include "support/screen_probe.h"
 #include "ui/banners/waiting_view_writes.h"
+#include "ui/kit/form_widgets.h"
 #include "ui/kit/sheet_scaffold.h"
 #include "ui/navigation/route_names.h"
 
@@ -258,6 +260,48 @@ private slots:
         }
         QCOMPARE(replay(), 0);
         QCOMPARE(f.backend().count(kReservations, "POST"), 0);
+    }
+
+    // The sign-out dialog, a write of the administrator's own session and one
+    // of a view waiting: it says the view's stays and why, "Envoyer puis se
+    // déconnecter" sends the own one alone and signs out, the other kept.
+    void theSignOutDialogSaysWhatStays_data() {
+        QTest::addColumn<bool>("withOwn");
+        QTest::addColumn<QString>("said");
+        const QString stays = u"1 modification faite dans une autre vue (« Voir comme ») ne peut pas être "
+                              "envoyée depuis cette session : elle reste sur cet appareil et ne partira que "
+                              "dans la vue où elle a été faite."_s;
+        QTest::newRow("une à envoyer, une d'une autre vue")
+            << true
+            << u"1 modification n'a pas encore été envoyée. "_s + stays +
+                   u" Si vous vous déconnectez maintenant, ces données restent sur cet appareil et "
+                   "seront envoyées quand ce compte se reconnectera."_s;
+        QTest::newRow("seulement d'une autre vue")
+            << false
+            << stays + u" Si vous vous déconnectez maintenant, elles restent sur cet appareil pour ce "
+                       "compte."_s;
+    }
+    void theSignOutDialogSaysWhatStays() {
+        QFETCH(bool, withOwn);
+        QFETCH(QString, said);
+        view(u"user-a"_s);
+        const QString viewed = queueReservation();
+        await(ImpersonationNotifier::instance().stop());
+        if (withOwn)
+            QVERIFY(!queueReservation().isEmpty());
+        auto asking = _SignOutDialog::ask(await(sign_out::unsentWork(providers())));
+        auto* dialog = testenv::overlayOf<_SignOutDialog>(f.nav());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->unsentLabel()->text(), said);
+        QCOMPARE(dialog->sendFirst()->isVisibleTo(dialog), withOwn);
+        if (withOwn) {
+            dialog->sendFirst()->click();
+            QCOMPARE(await(std::move(asking)), _SignOutDialog::Choice::Deconnecter);
+            QCOMPARE(bearers(), QStringList{awaAccess});
+        } else {
+            QCOMPARE(bearers(), QStringList{});
+        }
+        QCOMPARE(idsOf(pending_queue::load()), QStringList{viewed});
     }
 };
 
