@@ -98,6 +98,19 @@ const AsyncNotifierProvider<OfflineQueueNotifier> pendingWritesProvider;
 const Provider<int> pendingCountProvider{
     [](Ref ref) { return int(ref.watch(pendingWritesProvider).valueOr({}).size()); }};
 
+const Provider<QList<PendingWrite>> writesWaitingForAViewProvider{[](Ref ref) {
+    ref.watch(pendingWritesProvider);
+    // Shown in the account's own session only: a view shows the viewed account's.
+    const QString viewed = shownOwner().viewed;
+    if (!viewed.isEmpty())
+        return QList<PendingWrite>();
+    try {
+        return pending_queue::inScope(pending_queue::load(), viewed, WriteScope::ViewOfOther);
+    } catch (const std::exception&) {
+        return QList<PendingWrite>();
+    }
+}};
+
 QCoro::Task<QList<PendingWrite>> OfflineQueueNotifier::build() {
     if (!m_sessionCleared) {
         // What the clearing left on the device is the queue from now on.
@@ -226,6 +239,30 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
     // In the queue before it leaves the in-flight record (release, on return).
     co_await queue->enqueue(write);
     co_return SendResult{QJsonValue(QJsonValue::Undefined), true};
+}
+
+Held held() {
+    const QString viewed = shownOwner().viewed;
+    Held counted;
+    for (const PendingWrite& write : pending_queue::load()) {
+        const WriteScope scope = write.scopeIn(viewed);
+        if (scope == WriteScope::ThisSession)
+            ++counted.here;
+        else if (scope != WriteScope::OtherAccount)
+            ++counted.elsewhere;
+    }
+    return counted;
+}
+
+int dropWaitingForView(ProviderContainer& container, const QSet<QString>& ids) {
+    const int dropped = pending_queue::dropWaitingForView(ids, shownOwner().viewed);
+    container.invalidate(writesWaitingForAViewProvider);
+    return dropped;
+}
+
+void viewRefused(ProviderContainer& container, const QString& viewed, const QString& reason) {
+    pending_queue::viewRefused(viewed, reason);
+    container.invalidate(writesWaitingForAViewProvider);
 }
 
 void replayInBackground(ProviderContainer& container) {

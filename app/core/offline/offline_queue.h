@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QJsonValue>
 #include <QList>
+#include <QSet>
 #include <exception>
 
 // What one replay of the queue did.
@@ -42,6 +43,10 @@ private:
 extern const AsyncNotifierProvider<OfflineQueueNotifier> pendingWritesProvider;
 // The number of queued writes; 0 while the queue loads or cannot be read.
 extern const Provider<int> pendingCountProvider;
+// The account's writes made while viewing another account than the one viewed
+// now (WriteScope::ViewOfOther): no session in use sends them, only a view of
+// that account. Read again when the queue changes; empty when it cannot be read.
+extern const Provider<QList<PendingWrite>> writesWaitingForAViewProvider;
 
 namespace offline_queue {
 
@@ -58,6 +63,22 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
 // The queued writes of one kind, in queue order; the calling computation runs
 // again when the queue changes. Empty while the queue loads.
 QList<PendingWrite> pendingOfKind(const Ref& ref, const QString& kind);
+
+// The writes the account keeps, split by what the session in use does with them.
+struct Held {
+    int here = 0;      // this session sends them
+    int elsewhere = 0; // they wait for another session of the account (its own, or a view)
+};
+// Throws when the queue cannot be read.
+Held held();
+
+// Drops writes of writesWaitingForAViewProvider the user chose, never sent;
+// returns how many went.
+int dropWaitingForView(ProviderContainer& container, const QSet<QString>& ids);
+
+// The backend refused a "Voir comme" of `viewed` (403, 404): its waiting
+// writes say so. A view that starts clears it.
+void viewRefused(ProviderContainer& container, const QString& viewed, const QString& reason);
 
 // Starts a replay of the queue without waiting for it; its failures are dropped.
 void replayInBackground(ProviderContainer& container = providers());

@@ -54,8 +54,12 @@ PendingWrite PendingWrite::create(const WriteOwner& owner, QString method, QStri
     return write;
 }
 
-bool PendingWrite::ownedBy(const QString& viewedNow) const {
-    return viewed == viewedNow && session::isStoreAccount(account.value_or(QString()));
+WriteScope PendingWrite::scopeIn(const QString& viewedNow) const {
+    if (!session::isStoreAccount(account.value_or(QString())))
+        return WriteScope::OtherAccount;
+    if (viewed == viewedNow)
+        return WriteScope::ThisSession;
+    return viewed.isEmpty() ? WriteScope::OwnSession : WriteScope::ViewOfOther;
 }
 
 QJsonObject PendingWrite::toJson() const {
@@ -237,11 +241,84 @@ void append(const PendingWrite& write) {
 }
 
 QList<PendingWrite> ownedBy(const QList<PendingWrite>& writes, const QString& viewed) {
-    QList<PendingWrite> owned;
+    return inScope(writes, viewed, WriteScope::ThisSession);
+}
+
+QList<PendingWrite> inScope(const QList<PendingWrite>& writes, const QString& viewed, WriteScope scope) {
+    QList<PendingWrite> found;
     for (const PendingWrite& write : writes)
-        if (write.ownedBy(viewed))
-            owned.append(write);
-    return owned;
+        if (write.scopeIn(viewed) == scope)
+            found.append(write);
+    return found;
+}
+
+namespace {
+
+const QString& refusedViewsKey() {
+    static const QString key = QString::fromLatin1(kRefusedViewsKey);
+    return key;
+}
+
+QJsonObject refusedViews() {
+    const std::optional<QString> stored = platform::preferences().getString(refusedViewsKey());
+    return stored ? QJsonDocument::fromJson(stored->toUtf8()).object() : QJsonObject();
+}
+
+// Applies `change` to the refusals, keeping only the views some write still waits for.
+template <typename Change> void editRefusals(Change change) {
+    QSet<QString> waiting;
+    for (const PendingWrite& write : load())
+        waiting.insert(write.viewed);
+    platform::preferences().update(refusedViewsKey(), [&](const std::optional<QString>& stored) {
+        QJsonObject views = stored ? QJsonDocument::fromJson(stored->toUtf8()).object() : QJsonObject();
+        change(views);
+        for (const QString& viewed : views.keys())
+            if (!waiting.contains(viewed))
+                views.remove(viewed);
+        if (views.isEmpty())
+            return std::optional<QString>();
+        return std::optional<QString>(QString::fromUtf8(QJsonDocument(views).toJson(QJsonDocument::Compact)));
+    });
+}
+
+} // namespace
+
+void viewRefused(const QString& viewed, const QString& reason) {
+    editRefusals([&](QJsonObject& views) { views.insert(viewed, reason); });
+}
+
+void viewStarted(const QString& viewed) {
+    if (platform::preferences().contains(refusedViewsKey()))
+        editRefusals([&](QJsonObject& views) { views.remove(viewed); });
+}
+
+std::optional<QString> refusalOfView(const QString& viewed) {
+    const QJsonValue reason = refusedViews().value(viewed);
+    return reason.isString() ? std::optional(reason.toString()) : std::nullopt;
+}
+
+int dropWaitingForView(const QSet<QString>& ids, const QString& viewed) {
+    // The store is the administrator's: a view changes nothing of it.
+    if (!viewed.isEmpty())
+        return 0;
+    QSet<QString> droppable;
+    for (const PendingWrite& write : inScope(load(), viewed, WriteScope::ViewOfOther))
+        if (ids.contains(write.id))
+            droppable.insert(write.id);
+    int dropped = 0;
+    edit(queueKey(), [&](QJsonArray& array) {
+        for (qsizetype i = array.size() - 1; i >= 0; --i) {
+            if (droppable.contains(idOf(array.at(i)))) {
+                array.removeAt(i);
+                ++dropped;
+            }
+        }
+        return dropped > 0;
+    });
+    // A refusal no write waits for any more goes with them.
+    if (dropped > 0 && platform::preferences().contains(refusedViewsKey()))
+        editRefusals([](QJsonObject&) {});
+    return dropped;
 }
 
 void markSettled(const QString& id) {

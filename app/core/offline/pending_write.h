@@ -20,6 +20,14 @@ struct WriteOwner {
     friend bool operator==(const WriteOwner&, const WriteOwner&) = default;
 };
 
+// Which session sends a stored write, seen from the session in use.
+enum class WriteScope {
+    ThisSession,  // the session in use: same account, same view
+    OwnSession,   // the account's own session: made while not viewing, the session in use views someone
+    ViewOfOther,  // only a "Voir comme" of the account it was made while viewing
+    OtherAccount, // another account's values hold it; it waits for that account
+};
+
 // One write made while offline, waiting to be replayed. Never changed once created.
 struct PendingWrite {
     QString id;     // creation time in microseconds since the epoch
@@ -35,9 +43,12 @@ struct PendingWrite {
     std::optional<QString> account;
     QString viewed;
 
+    // Which session sends it, the session in use viewing `viewed` (empty:
+    // none). The one rule every sender and every count of the queue follows.
+    WriteScope scopeIn(const QString& viewed) const;
     // Whether the session in use, viewing `viewed` (empty: none), sends it:
     // its account's values are those in use, and it viewed the same account.
-    bool ownedBy(const QString& viewed) const;
+    bool ownedBy(const QString& viewed) const { return scopeIn(viewed) == WriteScope::ThisSession; }
 
     // A new write stamped now. Ids stay unique within the process even when two
     // writes are made within the same microsecond.
@@ -85,6 +96,25 @@ int heldCount();
 void append(const PendingWrite& write);
 // The writes of `writes` that the session in use, viewing `viewed`, sends.
 QList<PendingWrite> ownedBy(const QList<PendingWrite>& writes, const QString& viewed);
+// The writes of `writes` whose scope, seen from a session viewing `viewed`, is `scope`.
+QList<PendingWrite> inScope(const QList<PendingWrite>& writes, const QString& viewed, WriteScope scope);
+
+// The backend's refusals of a "Voir comme" whose account has writes waiting:
+// those writes can go under no session now, and say why. Stored as an object,
+// the viewed account's id to the backend's words.
+inline constexpr auto kRefusedViewsKey = "offline_write_queue_vues_refusees";
+// Records that the backend refused to start a view of `viewed` (kept only
+// while a write of that view waits).
+void viewRefused(const QString& viewed, const QString& reason);
+// A view of `viewed` started: its writes can go again.
+void viewStarted(const QString& viewed);
+// The backend's words when it refused the last view of `viewed`; none when it did not.
+std::optional<QString> refusalOfView(const QString& viewed);
+// Removes the writes `ids` from the stored queue of the account in use
+// without sending them (the user dropped them). Only writes that wait for a
+// view of another account go, and only from the account's own session (a view
+// changes nothing of the administrator's values). Returns how many went.
+int dropWaitingForView(const QSet<QString>& ids, const QString& viewed);
 // Records that a write was dealt with; cheap, done after each write of a replay.
 void markSettled(const QString& id);
 // Removes the writes dealt with from the stored queue, then forgets them.

@@ -1,6 +1,9 @@
 #include "features/admin/admin_actions.h"
 
+#include "core/api/api_exception.h"
+#include "core/errors.h"
 #include "core/format/bidi_text.h"
+#include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation_notifier.h"
 #include "features/admin/admin_api.h"
@@ -39,7 +42,16 @@ namespace {
 
 QCoro::Task<> switchSession(QString userId, QString displayName) {
     AdminApi api = providers().read(adminApiProvider);
-    const QJsonObject answer = co_await api.impersonate(userId);
+    QJsonObject answer;
+    try {
+        answer = co_await api.impersonate(userId);
+    } catch (const ApiException& e) {
+        // The account is gone or out of reach for good: what was written while
+        // viewing it can no longer go, and its waiting writes say why.
+        if (e.statusCode() == 403 || e.statusCode() == 404)
+            offline_queue::viewRefused(providers(), userId, userMessage(std::current_exception()));
+        throw;
+    }
     const QJsonValue token = answer.value(u"accessToken"_s);
     if (!token.isString())
         throw std::runtime_error("Exception: Jeton d'impersonation manquant.");
@@ -48,6 +60,7 @@ QCoro::Task<> switchSession(QString userId, QString displayName) {
         name = displayName;
     const QString accessToken = token.toString();
     co_await ImpersonationNotifier::instance().start(accessToken, name, userId);
+    pending_queue::viewStarted(userId);
     if (navigatorKey())
         routes::replaceAll(route::main);
 }

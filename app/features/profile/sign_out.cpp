@@ -159,7 +159,9 @@ QCoro::Task<UnsentWork> sendUnsentWork(ProviderContainer& container) {
 UnsentWork heldOnDevice(ProviderContainer& container) {
     UnsentWork work;
     try {
-        work.ecritures = pending_queue::heldCount();
+        const offline_queue::Held writes = offline_queue::held();
+        work.ecritures = writes.here + writes.elsewhere;
+        work.autresVues = writes.elsewhere;
     } catch (const std::exception&) {
         // An unreadable queue holds nothing that could be sent.
     }
@@ -178,11 +180,12 @@ QString unsentText(const UnsentWork& work) {
     if (work.stocks > 0)
         parts << counted(work.stocks, QStringLiteral("mise à jour de stock"),
                          QStringLiteral("mises à jour de stock"));
-    if (work.ecritures > 0)
-        parts << counted(work.ecritures, QStringLiteral("modification"), QStringLiteral("modifications"));
+    const int ecritures = work.ecritures - work.autresVues;
+    if (ecritures > 0)
+        parts << counted(ecritures, QStringLiteral("modification"), QStringLiteral("modifications"));
     QStringList sentences;
     if (!parts.isEmpty()) {
-        const bool one = work.ventes + work.annulations + work.stocks + work.ecritures == 1;
+        const bool one = work.ventes + work.annulations + work.stocks + ecritures == 1;
         const QString last = parts.takeLast();
         sentences << (parts.isEmpty() ? last
                                       : parts.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last) +
@@ -194,6 +197,17 @@ QString unsentText(const UnsentWork& work) {
                              QStringLiteral("commandes en cours")) +
                          (work.commandes == 1 ? QStringLiteral(" n'est pas encore encaissée.")
                                               : QStringLiteral(" ne sont pas encore encaissées."));
+    // Sent only under the session they were made in: no sending from here takes them.
+    if (work.autresVues == 1)
+        sentences << QStringLiteral("1 modification faite dans une autre vue (« Voir comme ») ne peut pas "
+                                    "être envoyée depuis cette session : elle reste sur cet appareil et ne "
+                                    "partira que dans la vue où elle a été faite.");
+    else if (work.autresVues > 1)
+        sentences << QString::number(work.autresVues) +
+                         QStringLiteral(
+                             " modifications faites dans une autre vue (« Voir comme ») ne peuvent "
+                             "pas être envoyées depuis cette session : elles restent sur cet appareil "
+                             "et ne partiront que dans la vue où elles ont été faites.");
     return sentences.join(QLatin1Char(' '));
 }
 

@@ -14,12 +14,14 @@ namespace sign_out {
 
 struct UnsentWork {
     int ventes = 0;      // till sales not yet pushed
-    int ecritures = 0;   // writes waiting in the offline queue
+    int ecritures = 0;   // writes waiting in the offline queue, whichever session sends them
     int commandes = 0;   // the tills' open orders, not cashed yet: they cannot be sent
     int annulations = 0; // cancellations of pushed sales whose reversal is not pushed yet
     int stocks = 0;      // the tills' stock changes not written yet (those refused for good left out)
-    bool any() const { return sendable() || commandes > 0; }
-    bool sendable() const { return ventes > 0 || ecritures > 0 || annulations > 0 || stocks > 0; }
+    int autresVues = 0;  // of the writes, those no sending from this session sends: made in another
+                         // view ("Voir comme", or the account's own while viewing), they wait for it
+    bool any() const { return sendable() || commandes > 0 || autresVues > 0; }
+    bool sendable() const { return ventes > 0 || ecritures > autresVues || annulations > 0 || stocks > 0; }
     bool operator==(const UnsentWork&) const = default;
 };
 
@@ -48,7 +50,8 @@ QCoro::Task<UnsentWork> sendUnsentWork(ProviderContainer& container);
 // (its lists wait for the same account), open orders included: read from the stored lists.
 UnsentWork heldOnDevice(ProviderContainer& container);
 // "2 ventes de caisse, 1 annulation, 1 mise à jour de stock et 1 modification
-// n'ont pas encore été envoyées. 1 commande en cours n'est pas encore encaissée." (empty when nothing waits)
+// n'ont pas encore été envoyées. 1 commande en cours n'est pas encore encaissée." (empty when nothing
+// waits), then what waits for another view and stays whatever is sent.
 QString unsentText(const UnsentWork& work);
 
 // Ends the session: POST "/auth/logout" (any failure ignored), then the

@@ -4,15 +4,9 @@
 #include "core/offline/connectivity_providers.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
-#include "ui/theme/app_colors.h"
-#include "ui/widgets/icon_label.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QCoroTask>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 
 namespace {
@@ -41,41 +35,17 @@ QString replayText(const ReplayReport& report) {
 
 } // namespace
 
-PendingSyncBar::PendingSyncBar(QWidget* parent) : QWidget(parent) {
+PendingSyncBar::PendingSyncBar(QWidget* parent) : TapBar(kSync, &AppColorsData::info, parent) {
     setObjectName(QStringLiteral("PendingSyncBar"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(28);
-    setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 12, 0);
-    row->setSpacing(8);
-    row->addWidget(new IconLabel(kSync, 16, QColor(Qt::white), this));
-    m_text = new QLabel(this);
-    m_text->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 12px;"));
-    row->addWidget(m_text, 1);
-
     m_count.bind(this, pendingCountProvider, [this] { refresh(); });
     m_offline.bind(this, isOfflineProvider, [this] { refresh(); });
 }
 
-QString PendingSyncBar::text() const {
-    return m_text->text();
-}
-
 void PendingSyncBar::refresh() {
     setVisible(m_count.value() > 0);
-    m_text->setText(QString::number(m_count.value()) +
-                    (m_offline.value() ? QStringLiteral(" action(s) en attente de réseau")
-                                       : QStringLiteral(" action(s) à synchroniser — appuyez pour envoyer")));
-}
-
-void PendingSyncBar::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), AppColors::of(this).info);
-}
-
-void PendingSyncBar::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        onTap();
+    setText(QString::number(m_count.value()) +
+            (m_offline.value() ? QStringLiteral(" action(s) en attente de réseau")
+                               : QStringLiteral(" action(s) à synchroniser — appuyez pour envoyer")));
 }
 
 void PendingSyncBar::onTap() {

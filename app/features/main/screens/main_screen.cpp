@@ -8,6 +8,7 @@
 #include "features/pos/pos_sync_service.h"
 #include "ui/banners/offline_banner.h"
 #include "ui/banners/pending_sync_bar.h"
+#include "ui/banners/waiting_view_writes.h"
 #include "ui/kit/palette_style.h"
 #include "ui/navigation/floating_layer.h"
 #include "ui/theme/app_fonts.h"
@@ -256,6 +257,7 @@ MainScreen::MainScreen(QWidget* parent)
     column->setSpacing(0);
     column->addWidget(new OfflineBanner(right));
     column->addWidget(new PendingSyncBar(right));
+    column->addWidget(new WaitingViewWritesBar(right));
     m_content->setParent(right);
     m_content->addWidget(m_pageStack);
     column->addWidget(m_content, 1);

@@ -204,12 +204,14 @@ QCoro::Task<> _SignOutDialog::confirmErasing() {
         lost << waiting;
     auto* confirm = new SheetScaffold(QStringLiteral("Effacer les données de ce compte sur cet appareil ?"));
     confirm->setObjectName(QStringLiteral("confirmerEffacement"));
-    QLabel* text = textLabel(
-        QStringLiteral("Tout ce que ce compte garde sur cet appareil sera supprimé définitivement, "
-                       "photos comprises, et ne pourra pas être retrouvé : ") +
-            lost.join(QLatin1Char(' ')) +
-            (m_work.sendable() ? QStringLiteral(" Ce qui n'a pas été envoyé sera perdu.") : QString()),
-        TextStyle::BodyMedium, confirm);
+    QLabel* text =
+        textLabel(QStringLiteral("Tout ce que ce compte garde sur cet appareil sera supprimé définitivement, "
+                                 "photos comprises, et ne pourra pas être retrouvé : ") +
+                      lost.join(QLatin1Char(' ')) +
+                      (m_work.sendable() || m_work.autresVues > 0
+                           ? QStringLiteral(" Ce qui n'a pas été envoyé sera perdu.")
+                           : QString()),
+                  TextStyle::BodyMedium, confirm);
     text->setObjectName(QStringLiteral("avertissement"));
     text->setProperty("warningText", true);
     confirm->column()->addWidget(text);
