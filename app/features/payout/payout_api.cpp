@@ -101,8 +101,7 @@ QJsonObject newRetrait(const QJsonObject& wallet, const QStringList& known, doub
     for (const QJsonValue& value : wallet.value(QStringLiteral("entries")).toArray()) {
         const QJsonObject entry = value.toObject();
         const QString id = entry.value(QStringLiteral("retraitId")).toVariant().toString();
-        // A decimal column may come as a text: read as the amount it holds.
-        const double net = json::Amount{}.read(entry.value(QStringLiteral("net"))).value_or(0);
+        const double net = walletAmount(entry, QStringLiteral("net"));
         if (!id.isEmpty() && !known.contains(id) && net < 0 &&
             (montant <= 0 || qRound64(-net) == qRound64(montant)))
             return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("montant"), -net}};
@@ -112,13 +111,17 @@ QJsonObject newRetrait(const QJsonObject& wallet, const QStringList& known, doub
 
 } // namespace
 
+double walletAmount(const QJsonObject& record, const QString& key) {
+    return json::Amount{}.read(record.value(key)).value_or(0);
+}
+
 QCoro::Task<QJsonObject> WalletApi::demanderRetrait(QJsonObject shown) {
     // One withdrawal at a time: its key is kept on the device until its answer
     // is known, so that asking again after a lost answer asks once. The
     // withdrawal is named by the balance and the withdrawals shown: once it is
     // listed, a later one is another action with its own key.
     ApiClient* client = m_client;
-    const double montant = json::Amount{}.read(shown.value(QStringLiteral("soldeDisponible"))).value_or(0);
+    const double montant = walletAmount(shown, QStringLiteral("soldeDisponible"));
     const QStringList known = retraitIds(shown);
     const QString what = QString::number(montant, 'f', 0) + QLatin1Char('\n') + known.join(QLatin1Char(','));
     auto found = std::make_shared<QJsonObject>();
