@@ -79,8 +79,11 @@ QCoro::Task<QJsonValue> PayoutApi::adminMarkPaid(QString id) {
 QCoro::Task<QJsonObject> WalletApi::simulerCredit(double montant) {
     const QJsonObject body{{QStringLiteral("montant"), montant},
                            {QStringLiteral("clientNom"), QStringLiteral("Client test")}};
-    co_return payoutExpectObject(
-        co_await m_client->post(QStringLiteral("/event/wallet/simulate-credit"), body));
+    // The wallet lists the credit: its read ends the key of a credit whose
+    // answer was lost, so that the same amount credited again is another one.
+    const QString path = QStringLiteral("/event/wallet/simulate-credit");
+    const QStringList listedIn{QStringLiteral("/event/wallet")};
+    co_return payoutExpectObject(co_await m_client->create(path, body, listedIn));
 }
 
 namespace {

@@ -324,6 +324,26 @@ private slots:
         QVERIFY(!list->paintedRow(0).value("date").text.isEmpty());
     }
 
+    // A test credit whose answer was lost shows in the wallet read again; the
+    // same amount credited on purpose after that is another credit, never
+    // swallowed as the first one sent again.
+    void testCreditAgainAfterLostAnswer() {
+        f.payout->wallet() = QJsonObject{};
+        auto* screen = openLoaded();
+        const auto credit = [this, screen] {
+            QTest::mouseClick(screen->findChild<QToolButton*>("tester"), Qt::LeftButton);
+            QTest::mouseClick(f.dialogChild("confirmer"), Qt::LeftButton);
+        };
+        f.backend().loseAnswerNext("/event/wallet/simulate-credit");
+        credit();
+        QTRY_VERIFY(f.snack().startsWith(QStringLiteral("Enregistrement incertain")));
+        QTest::mouseClick(screen->findChild<QToolButton*>("actualiser"), Qt::LeftButton);
+        QTRY_COMPARE(f.spaced(label(screen, "solde")->text()), QStringLiteral("50 000 FCFA"));
+        credit();
+        QTRY_COMPARE(f.snack(), QStringLiteral("Crédit test de 50 000 FCFA ajouté"));
+        QTRY_COMPARE(f.spaced(label(screen, "solde")->text()), QStringLiteral("100 000 FCFA"));
+    }
+
     void loadFailureAndRetry() {
         f.backend().failNext(500, "/event/wallet");
         auto* screen = openLoaded();
