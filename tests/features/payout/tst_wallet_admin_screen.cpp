@@ -95,6 +95,32 @@ private slots:
         f.grab(screen, "wallet_admin_narrow");
     }
 
+    // A decimal column may come as a text: the card, the totals and the
+    // question before marking a withdrawal paid say the amount it holds, never 0.
+    void amountsSentAsText_data() {
+        QTest::addColumn<QJsonValue>("montant");
+        QTest::addColumn<QJsonValue>("commission");
+        QTest::newRow("numbers") << QJsonValue(5000) << QJsonValue(12500);
+        QTest::newRow("decimal texts") << QJsonValue("5000.00") << QJsonValue("12500.00");
+        QTest::newRow("whole texts") << QJsonValue("5000") << QJsonValue(" 12500 ");
+    }
+    void amountsSentAsText() {
+        QFETCH(QJsonValue, montant);
+        QFETCH(QJsonValue, commission);
+        seed({QJsonObject{{"id", "a"}, {"montant", montant}}});
+        f.payout->overview().insert("revenuCommissionTavik", commission);
+        auto* screen = openLoaded();
+        QCOMPARE(amount(screen, "revenuCommissionTavik"), QStringLiteral("12 500 FCFA"));
+        ListView* list = screen->payouts();
+        QTRY_VERIFY(!list->paintedRow(0).isEmpty());
+        QCOMPARE(part(list, 0, "montant"), QStringLiteral("5 000 FCFA"));
+        f.clickPart(list, 0, "paye");
+        QCOMPARE(f.spaced(f.dialogChild<QLabel>("question")->text()),
+                 QStringLiteral("Confirmez avoir envoyé 5 000 FCFA à ce propriétaire."));
+        QTest::mouseClick(f.dialogChild<QPushButton>("annuler"), Qt::LeftButton);
+        QTRY_VERIFY(!Navigator::instance()->currentOverlay());
+    }
+
     void copyNumber() {
         seed({payoutRequest("a", 5000), QJsonObject{{"id", "b"}, {"montant", 1}}});
         auto* screen = openLoaded();
