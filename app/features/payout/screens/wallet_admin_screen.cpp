@@ -1,5 +1,6 @@
 #include "features/payout/screens/wallet_admin_screen.h"
 
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/payout/payout_api.h"
 #include "features/payout/screens/payout_dialogs.h"
@@ -274,7 +275,7 @@ void WalletAdminScreen::mark(const QJsonObject& payout, bool paid) {
         const QString owner = payoutOwner(payout);
         question = {u"Confirmer le paiement"_s,
                     u"Confirmez avoir envoyé "_s + fcfa(walletAmount(payout, u"montant"_s)) + u" à "_s +
-                        (owner.isEmpty() ? u"ce propriétaire"_s : owner) + u"."_s,
+                        (owner.isEmpty() ? u"ce propriétaire"_s : isolated(owner)) + u"."_s,
                     u"Confirmer"_s, u"Référence du virement (optionnel)"_s};
         question.confirmVariant = u"success"_s;
     } else {
