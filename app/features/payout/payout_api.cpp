@@ -79,8 +79,11 @@ QCoro::Task<QJsonValue> PayoutApi::adminMarkPaid(QString id) {
 QCoro::Task<QJsonObject> WalletApi::simulerCredit(double montant) {
     const QJsonObject body{{QStringLiteral("montant"), montant},
                            {QStringLiteral("clientNom"), QStringLiteral("Client test")}};
-    co_return payoutExpectObject(
-        co_await m_client->post(QStringLiteral("/event/wallet/simulate-credit"), body));
+    // The wallet lists the credit: its read ends the key of a credit whose
+    // answer was lost, so that the same amount credited again is another one.
+    const QString path = QStringLiteral("/event/wallet/simulate-credit");
+    const QStringList listedIn{QStringLiteral("/event/wallet")};
+    co_return payoutExpectObject(co_await m_client->create(path, body, listedIn));
 }
 
 namespace {
@@ -101,8 +104,7 @@ QJsonObject newRetrait(const QJsonObject& wallet, const QStringList& known, doub
     for (const QJsonValue& value : wallet.value(QStringLiteral("entries")).toArray()) {
         const QJsonObject entry = value.toObject();
         const QString id = entry.value(QStringLiteral("retraitId")).toVariant().toString();
-        // A decimal column may come as a text: read as the amount it holds.
-        const double net = json::Amount{}.read(entry.value(QStringLiteral("net"))).value_or(0);
+        const double net = walletAmount(entry, QStringLiteral("net"));
         if (!id.isEmpty() && !known.contains(id) && net < 0 &&
             (montant <= 0 || qRound64(-net) == qRound64(montant)))
             return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("montant"), -net}};
@@ -112,13 +114,17 @@ QJsonObject newRetrait(const QJsonObject& wallet, const QStringList& known, doub
 
 } // namespace
 
+double walletAmount(const QJsonObject& record, const QString& key) {
+    return json::Amount{}.read(record.value(key)).value_or(0);
+}
+
 QCoro::Task<QJsonObject> WalletApi::demanderRetrait(QJsonObject shown) {
     // One withdrawal at a time: its key is kept on the device until its answer
     // is known, so that asking again after a lost answer asks once. The
     // withdrawal is named by the balance and the withdrawals shown: once it is
     // listed, a later one is another action with its own key.
     ApiClient* client = m_client;
-    const double montant = json::Amount{}.read(shown.value(QStringLiteral("soldeDisponible"))).value_or(0);
+    const double montant = walletAmount(shown, QStringLiteral("soldeDisponible"));
     const QStringList known = retraitIds(shown);
     const QString what = QString::number(montant, 'f', 0) + QLatin1Char('\n') + known.join(QLatin1Char(','));
     auto found = std::make_shared<QJsonObject>();

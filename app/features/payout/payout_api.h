@@ -48,6 +48,10 @@ private:
     ApiClient* m_client;
 };
 
+// An amount of the wallet ("soldeDisponible", an entry's "net"): a decimal
+// column may come as a text, read as the amount it holds; 0 when absent.
+double walletAmount(const QJsonObject& record, const QString& key);
+
 extern const Provider<PayoutApi> payoutApiProvider;
 extern const Provider<WalletApi> walletApiProvider;
 

@@ -376,6 +376,24 @@ private slots:
         QCOMPARE(row.value("montant").text, QString("450\u202F000\u00A0FCFA"));
     }
 
+    // A decimal column may come as a text: the row shows the amount it holds,
+    // as the reservations' list reads it, never nothing.
+    void upcomingAmountSentAsText_data() {
+        QTest::addColumn<QJsonValue>("montant");
+        QTest::newRow("number") << QJsonValue(450000);
+        QTest::newRow("decimal text") << QJsonValue("450000.00");
+        QTest::newRow("whole text") << QJsonValue(" 450000 ");
+    }
+    void upcomingAmountSentAsText() {
+        QFETCH(QJsonValue, montant);
+        QJsonObject resa = DashboardFixture::resa("p1", "CONFIRMEE");
+        resa["montantTotal"] = montant;
+        d.dash->dashboard["prochaines"] = QJsonArray{resa};
+        DashboardScreen* screen = d.openSettled();
+        const RowCanvas::Recording row = screen->body()->reservations()->paintedRow(0);
+        QCOMPARE(row.value("montant").text, QString("450\u202F000\u00A0FCFA"));
+    }
+
     void rowDefaults() {
         d.dash->dashboard["prochaines"] = QJsonArray{QJsonObject{{"id", "x"}, {"dateDebut", "demain"}},
                                                      QJsonObject{{"id", "y"}, {"montantTotal", 0}}};

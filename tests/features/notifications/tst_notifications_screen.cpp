@@ -265,6 +265,29 @@ private slots:
         QTRY_VERIFY(!f.nav()->currentOverlay());
     }
 
+    // Each test of the push is a new one: after one whose answer was lost,
+    // the next is carried out and its own answer shown, never taken for the
+    // lost one sent again.
+    void pushTestAgainAfterLostAnswer() {
+        dash->pushTest = {{"message", "Premier envoi"}, {"deviceTokens", 1}};
+        f.backend().loseAnswerNext("/notifications/test");
+        NotificationsScreen* screen = openScreen();
+        const auto test = [this, screen](QString& text) {
+            screen->menuButton()->menu()->actions()[0]->trigger();
+            QTRY_VERIFY(qobject_cast<SheetScaffold*>(f.nav()->currentOverlay()));
+            auto* dialog = qobject_cast<SheetScaffold*>(f.nav()->currentOverlay());
+            text = dialog->findChild<QLabel*>("pushTestText")->text();
+            QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
+            QTRY_VERIFY(!f.nav()->currentOverlay());
+        };
+        QString first, second;
+        test(first);
+        QVERIFY2(first.startsWith("Erreur : "), qPrintable(first));
+        dash->pushTest = {{"message", "Second envoi"}, {"deviceTokens", 1}};
+        test(second);
+        QVERIFY2(second.startsWith("Second envoi"), qPrintable(second));
+    }
+
     // A notification added while the page is open shows at once.
     void followsAdditions() {
         NotificationsScreen* screen = openScreen();

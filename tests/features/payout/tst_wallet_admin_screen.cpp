@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "features/payout/payout_api.h"
 #include "features/payout/screens/wallet_admin_screen.h"
 #include "payout_fixture.h"
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 const bool kAdminZone = testenv::useTimeZone("Pacific/Auckland");
@@ -93,6 +96,53 @@ private slots:
         f.grab(screen, "wallet_admin");
         screen->window()->resize(420, 900);
         f.grab(screen, "wallet_admin_narrow");
+    }
+
+    // A decimal column may come as a text: the card, the totals and the
+    // question before marking a withdrawal paid say the amount it holds, never 0.
+    void amountsSentAsText_data() {
+        QTest::addColumn<QJsonValue>("montant");
+        QTest::addColumn<QJsonValue>("commission");
+        QTest::newRow("numbers") << QJsonValue(5000) << QJsonValue(12500);
+        QTest::newRow("decimal texts") << QJsonValue("5000.00") << QJsonValue("12500.00");
+        QTest::newRow("whole texts") << QJsonValue("5000") << QJsonValue(" 12500 ");
+    }
+    void amountsSentAsText() {
+        QFETCH(QJsonValue, montant);
+        QFETCH(QJsonValue, commission);
+        seed({QJsonObject{{"id", "a"}, {"montant", montant}}});
+        f.payout->overview().insert("revenuCommissionTavik", commission);
+        auto* screen = openLoaded();
+        QCOMPARE(amount(screen, "revenuCommissionTavik"), QStringLiteral("12 500 FCFA"));
+        ListView* list = screen->payouts();
+        QTRY_VERIFY(!list->paintedRow(0).isEmpty());
+        QCOMPARE(part(list, 0, "montant"), QStringLiteral("5 000 FCFA"));
+        f.clickPart(list, 0, "paye");
+        QCOMPARE(f.spaced(f.dialogChild<QLabel>("question")->text()),
+                 QStringLiteral("Confirmez avoir envoyé 5 000 FCFA à ce propriétaire."));
+        QTest::mouseClick(f.dialogChild<QPushButton>("annuler"), Qt::LeftButton);
+        QTRY_VERIFY(!Navigator::instance()->currentOverlay());
+    }
+
+    // The owner's name runs in its own direction in the question: a
+    // right-to-left name takes neither the full stop nor the amount into its run.
+    void ownerIsolatedInQuestion_data() {
+        QTest::addColumn<QString>("owner");
+        QTest::newRow("latin") << QStringLiteral("Salle Awa");
+        QTest::newRow("arabic") << QStringLiteral("\u0642\u0627\u0639\u0629 \u0639\u0627\u0626\u0634\u0629");
+        QTest::newRow("stray override") << QStringLiteral("\u202ESalle 12");
+    }
+    void ownerIsolatedInQuestion() {
+        QFETCH(QString, owner);
+        seed({QJsonObject{{"id", "a"}, {"montant", 5000}, {"ownerNom", owner}}});
+        auto* screen = openLoaded();
+        ListView* list = screen->payouts();
+        QTRY_VERIFY(!list->paintedRow(0).isEmpty());
+        f.clickPart(list, 0, "paye");
+        QCOMPARE(f.spaced(f.dialogChild<QLabel>("question")->text()),
+                 u"Confirmez avoir envoyé 5 000 FCFA à "_s + isolated(owner) + u"."_s);
+        QTest::mouseClick(f.dialogChild<QPushButton>("annuler"), Qt::LeftButton);
+        QTRY_VERIFY(!Navigator::instance()->currentOverlay());
     }
 
     void copyNumber() {
@@ -203,7 +253,7 @@ private slots:
         f.backend().failNext(403, "/paid");
         f.clickPart(list, 0, "paye");
         QCOMPARE(f.spaced(f.dialogChild<QLabel>("question")->text()),
-                 QStringLiteral("Confirmez avoir envoyé 5 000 FCFA à Salle a."));
+                 u"Confirmez avoir envoyé 5 000 FCFA à "_s + isolated(u"Salle a"_s) + u"."_s);
         QTest::mouseClick(f.dialogChild<QPushButton>("confirmer"), Qt::LeftButton);
         QTRY_COMPARE(f.snack(), QStringLiteral("ApiException(403): Erreur simulée"));
         QCOMPARE(list->count(), 1);

@@ -91,6 +91,36 @@ private slots:
         f.grab(screen, "wallet");
     }
 
+    // A decimal column may come as a text: the screen shows and offers the
+    // amount it holds, as the withdrawal reads it, never 0.
+    void amountsSentAsText_data() {
+        QTest::addColumn<QJsonValue>("solde");
+        QTest::addColumn<QJsonValue>("gel");
+        QTest::addColumn<QJsonValue>("net");
+        QTest::newRow("numbers") << QJsonValue(230000) << QJsonValue(1500) << QJsonValue(-5000);
+        QTest::newRow("decimal texts")
+            << QJsonValue("230000.00") << QJsonValue("1500.00") << QJsonValue("-5000.00");
+        QTest::newRow("whole texts") << QJsonValue("230000") << QJsonValue(" 1500 ") << QJsonValue("-5000");
+    }
+    void amountsSentAsText() {
+        QFETCH(QJsonValue, solde);
+        QFETCH(QJsonValue, gel);
+        QFETCH(QJsonValue, net);
+        f.payout->wallet() =
+            QJsonObject{{"soldeDisponible", solde},
+                        {"soldeEnAttente", gel},
+                        {"peutRetirer", true},
+                        {"entries", QJsonArray{QJsonObject{{"net", net}, {"libelle", "Retrait"}}}}};
+        auto* screen = openLoaded();
+        QCOMPARE(f.spaced(label(screen, "solde")->text()), QStringLiteral("230 000 FCFA"));
+        QCOMPARE(f.spaced(label(screen, "gel")->text()), QStringLiteral("1 500 FCFA en attente (gel)"));
+        QCOMPARE(f.spaced(button(screen, "retirer")->text()), QStringLiteral("Retirer 230 000 FCFA"));
+        QVERIFY(button(screen, "retirer")->isEnabled());
+        auto* list = screen->findChild<ListView*>("mouvements");
+        QTRY_VERIFY(!list->paintedRow(0).isEmpty());
+        QCOMPARE(f.spaced(list->paintedRow(0).value("montant").text), QStringLiteral("-5 000 FCFA"));
+    }
+
     // Newest first whatever order the backend keeps; undated ones last, as received.
     void historyNewestFirst() {
         QJsonArray entries;
@@ -292,6 +322,26 @@ private slots:
         QTRY_VERIFY(!list->paintedRow(0).isEmpty());
         QCOMPARE(list->paintedRow(0).value("libelle").text, QStringLiteral("Crédit test"));
         QVERIFY(!list->paintedRow(0).value("date").text.isEmpty());
+    }
+
+    // A test credit whose answer was lost shows in the wallet read again; the
+    // same amount credited on purpose after that is another credit, never
+    // swallowed as the first one sent again.
+    void testCreditAgainAfterLostAnswer() {
+        f.payout->wallet() = QJsonObject{};
+        auto* screen = openLoaded();
+        const auto credit = [this, screen] {
+            QTest::mouseClick(screen->findChild<QToolButton*>("tester"), Qt::LeftButton);
+            QTest::mouseClick(f.dialogChild("confirmer"), Qt::LeftButton);
+        };
+        f.backend().loseAnswerNext("/event/wallet/simulate-credit");
+        credit();
+        QTRY_VERIFY(f.snack().startsWith(QStringLiteral("Enregistrement incertain")));
+        QTest::mouseClick(screen->findChild<QToolButton*>("actualiser"), Qt::LeftButton);
+        QTRY_COMPARE(f.spaced(label(screen, "solde")->text()), QStringLiteral("50 000 FCFA"));
+        credit();
+        QTRY_COMPARE(f.snack(), QStringLiteral("Crédit test de 50 000 FCFA ajouté"));
+        QTRY_COMPARE(f.spaced(label(screen, "solde")->text()), QStringLiteral("100 000 FCFA"));
     }
 
     void loadFailureAndRetry() {

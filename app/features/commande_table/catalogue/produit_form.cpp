@@ -5,6 +5,7 @@
 #include "features/commande_table/catalogue/catalogue_icons.h"
 #include "features/commande_table/commande.h"
 #include "features/commande_table/stored_figure.h"
+#include "platform/visible_text.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/grab_bar.h"
@@ -317,7 +318,7 @@ _ProduitForm::_ProduitForm(std::optional<QJsonObject> produit, Save onSave, QWid
 _ProduitForm::~_ProduitForm() = default;
 
 bool _ProduitForm::canSave() const {
-    return !_nomCtrl->text().trimmed().isEmpty() && !_prixCtrl->text().isEmpty();
+    return !showsNothing(_nomCtrl->text()) && !_prixCtrl->text().isEmpty();
 }
 
 void _ProduitForm::refresh() {

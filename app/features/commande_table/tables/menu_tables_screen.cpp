@@ -273,8 +273,8 @@ QCoro::Task<> MenuTablesScreen::_confirmDelete(QJsonObject table) {
     auto* confirm = new QPushButton(u"Supprimer"_s);
     confirm->setProperty("variant", u"danger"_s);
     QCoro::Task<bool> asking = askTableConfirmation(
-        u"supprimerTable"_s, u"Supprimer la table "_s + table_record::numero(table) + u" ?"_s, warning,
-        confirm);
+        u"supprimerTable"_s, u"Supprimer la table "_s + isolated(table_record::numero(table)) + u" ?"_s,
+        warning, confirm);
     const bool answer = co_await std::move(asking);
     if (!self || !answer)
         co_return;

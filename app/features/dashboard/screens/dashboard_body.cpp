@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
+#include "core/json/json_fields.h"
 #include "core/json/json_text.h"
 #include "core/modules/features_providers.h"
 #include "features/dashboard/screens/dashboard_cards.h"
@@ -448,15 +449,16 @@ void ReservationRowPainter::paint(RowCanvas& canvas, const QJsonObject& r) const
     const int rightEdge = box.right() - 14;
     const int badgeWidth = std::min(RowCanvas::textWidth(badgeFont, statut.text) + 16, box.width() / 3);
     const int badgeHeight = QFontMetrics(badgeFont).height() + 6;
-    const QJsonValue amount = r.value(u"montantTotal"_s);
-    const bool hasAmount = amount.isDouble();
+    // Read as the reservations' list reads it: a decimal column may come as a text.
+    const std::optional<double> amount = json::Amount().read(r.value(u"montantTotal"_s));
+    const bool hasAmount = amount.has_value();
     const int rightTop = box.center().y() - (hasAmount ? badgeHeight + 2 : badgeHeight / 2);
     const QRect badge(rightEdge - badgeWidth + 1, rightTop, badgeWidth, badgeHeight);
     canvas.panel(badge, badgeHeight / 2.0, withAlpha(color, 0.15));
     canvas.text("statut", badge.adjusted(8, 0, -8, 0), statut.text, badgeFont, color, Qt::AlignCenter);
     int rightWidth = badgeWidth;
     if (hasAmount) {
-        const QString money = fcfa(amount.toDouble());
+        const QString money = fcfa(*amount);
         const int width = std::min(RowCanvas::textWidth(amountFont, money), box.width() / 3);
         canvas.text("montant", QRect(rightEdge - width + 1, badge.bottom() + 5, width, 20), money, amountFont,
                     c.gold, Qt::AlignRight | Qt::AlignVCenter);

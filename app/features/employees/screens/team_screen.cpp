@@ -4,6 +4,7 @@
 #include "core/format/bidi_text.h"
 #include "core/models/team_providers.h"
 #include "features/employees/team_invite.h"
+#include "platform/visible_text.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
@@ -288,7 +289,7 @@ void _InviteSheet::setBusy(bool busy) {
 
 QCoro::Task<> _InviteSheet::_creer() {
     const QString nom = m_name->text().trimmed();
-    if (nom.isEmpty() || m_busy || !m_phoneField->validate())
+    if (showsNothing(nom) || m_busy || !m_phoneField->validate())
         co_return;
     setBusy(true);
     QPointer<_InviteSheet> self(this);

@@ -5,6 +5,7 @@
 #include "features/evenement/event_icons.h"
 #include "features/evenement/screens/event_tab.h"
 #include "features/evenement/screens/event_widgets.h"
+#include "platform/visible_text.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
@@ -361,7 +362,7 @@ QCoro::Task<> _CreateSheet::_save() {
         m_message->setText(message);
         m_message->setVisible(!message.isEmpty());
     };
-    if (titre.size() < 2) {
+    if (titre.size() < 2 || showsNothing(titre)) {
         say(u"Titre de l'événement requis."_s);
         co_return;
     }

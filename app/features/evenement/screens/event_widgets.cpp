@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/json/json_text.h"
 #include "features/evenement/event_icons.h"
+#include "platform/visible_text.h"
 #include "ui/documents/qr_code.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/inputs.h"
@@ -418,7 +419,7 @@ void addSubmit(QVBoxLayout* body, QPushButton* submit, const QString& name, QLin
     submit->setEnabled(false);
     body->addWidget(submit);
     QObject::connect(required, &QLineEdit::textChanged, submit,
-                     [submit](const QString& text) { submit->setEnabled(!text.trimmed().isEmpty()); });
+                     [submit](const QString& text) { submit->setEnabled(!showsNothing(text)); });
 }
 
 void pickTimeInto(QLineEdit* field, QString title) {

@@ -191,7 +191,7 @@ void checkChosen(const QList<QAbstractButton*>& chips, const QList<T>& values, c
         chips[i]->setChecked(values[i] == chosen);
 }
 // The sheet's button at the foot of `body`, named `name`, enabled while
-// `required` holds more than blanks.
+// `required` shows something: blanks and invisible marks alone are blank.
 void addSubmit(QVBoxLayout* body, QPushButton* submit, const QString& name, QLineEdit* required);
 // Writes a time picked in a dialog titled `title` into `field` (kept as it is
 // when the dialog is dismissed or the field has gone).

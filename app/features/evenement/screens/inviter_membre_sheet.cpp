@@ -8,6 +8,7 @@
 #include "platform/clipboard.h"
 #include "platform/platform.h"
 #include "platform/url_launcher.h"
+#include "platform/visible_text.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
@@ -117,7 +118,7 @@ void _InviterMembreSheet::choose(EmployeeRole r) {
 }
 
 void _InviterMembreSheet::updateButton() {
-    m_generer->setEnabled(!m_busy && !m_nom->text().trimmed().isEmpty());
+    m_generer->setEnabled(!m_busy && !showsNothing(m_nom->text()));
 }
 
 void _InviterMembreSheet::setBusy(bool busy) {
@@ -130,7 +131,7 @@ void _InviterMembreSheet::setBusy(bool busy) {
 
 void _InviterMembreSheet::_generer() {
     const QString nom = m_nom->text().trimmed();
-    if (nom.isEmpty() || m_busy)
+    if (showsNothing(nom) || m_busy)
         return;
     setBusy(true);
     [](QPointer<_InviterMembreSheet> self, QString nom, EmployeeRole role, std::optional<QString> espaceId,

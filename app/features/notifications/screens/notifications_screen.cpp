@@ -155,7 +155,12 @@ QCoro::Task<> NotificationsScreen::_testerPush() {
     showSnackBar(u"Envoi du test en cours…"_s, SnackKind::Neutral, std::chrono::seconds(2), this);
     QString text;
     try {
-        const QJsonValue answer = co_await apiClient().post(u"/notifications/test"_s);
+        // Every test is a new one: a key of its own, never the key of an
+        // earlier test whose answer was lost, whose answer it would be given.
+        const QString path = u"/notifications/test"_s;
+        const QString key = ApiClient::newIdempotencyKey();
+        const QJsonValue answer =
+            co_await apiClient().post(path, std::nullopt, ApiClient::kDefaultTimeout, key);
         if (!answer.isObject())
             throw FormatError(u"Réponse inattendue du serveur"_s);
         text = pushTestText(answer.toObject());

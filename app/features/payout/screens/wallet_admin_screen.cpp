@@ -1,5 +1,6 @@
 #include "features/payout/screens/wallet_admin_screen.h"
 
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/payout/payout_api.h"
 #include "features/payout/screens/payout_dialogs.h"
@@ -74,7 +75,7 @@ public:
         const int line = QFontMetrics(bold).height();
         const int smallLine = QFontMetrics(small).height();
 
-        const QString amount = fcfa(p.value("montant"_L1).toDouble(0));
+        const QString amount = fcfa(walletAmount(p, u"montant"_s));
         const int amountWidth = std::min(RowCanvas::textWidth(bold, amount), inner.width() / 2);
         canvas.text("montant", QRect(inner.right() + 1 - amountWidth, inner.top(), amountWidth, line), amount,
                     bold, c.gold, Qt::AlignRight | Qt::AlignVCenter);
@@ -229,7 +230,7 @@ void WalletAdminScreen::showOverview(const AsyncValue<QJsonObject>& value) {
     }
     const QJsonObject overview = value.value();
     for (QLabel* amount : std::as_const(m_amounts))
-        amount->setText(fcfa(overview.value(amount->objectName()).toDouble(0)));
+        amount->setText(fcfa(walletAmount(overview, amount->objectName())));
     m_overview->setCurrentIndex(2);
 }
 
@@ -273,8 +274,8 @@ void WalletAdminScreen::mark(const QJsonObject& payout, bool paid) {
     if (paid) {
         const QString owner = payoutOwner(payout);
         question = {u"Confirmer le paiement"_s,
-                    u"Confirmez avoir envoyé "_s + fcfa(payout.value("montant"_L1).toDouble(0)) + u" à "_s +
-                        (owner.isEmpty() ? u"ce propriétaire"_s : owner) + u"."_s,
+                    u"Confirmez avoir envoyé "_s + fcfa(walletAmount(payout, u"montant"_s)) + u" à "_s +
+                        (owner.isEmpty() ? u"ce propriétaire"_s : isolated(owner)) + u"."_s,
                     u"Confirmer"_s, u"Référence du virement (optionnel)"_s};
         question.confirmVariant = u"success"_s;
     } else {

@@ -40,7 +40,7 @@ public:
     }
     void paint(RowCanvas& canvas, const QJsonObject& entry) const override {
         const AppColorsData& c = canvas.colors();
-        const double net = entry.value("net"_L1).toDouble(0);
+        const double net = walletAmount(entry, u"net"_s);
         const bool in = net >= 0;
         const QColor tone = in ? c.success : c.error;
         const QRect card = canvas.rect();
@@ -98,7 +98,7 @@ QList<QJsonObject> walletEntries(const QJsonObject& wallet) {
 // Nothing to withdraw is no withdrawal, whatever the backend allows.
 bool canWithdraw(const QJsonObject& wallet) {
     return wallet.value("peutRetirer"_L1) == QJsonValue(true) &&
-           wallet.value("soldeDisponible"_L1).toDouble(0) > 0;
+           walletAmount(wallet, u"soldeDisponible"_s) > 0;
 }
 
 void walletError(std::exception_ptr error) {
@@ -163,8 +163,8 @@ void WalletScreen::show(const AsyncValue<QJsonObject>& value) {
     if (payout_page::showPending(m_page->states(), value, u"Erreur de chargement.\n"_s))
         return;
     m_wallet = value.value();
-    const double solde = m_wallet.value("soldeDisponible"_L1).toDouble(0);
-    const double gel = m_wallet.value("soldeEnAttente"_L1).toDouble(0);
+    const double solde = walletAmount(m_wallet, u"soldeDisponible"_s);
+    const double gel = walletAmount(m_wallet, u"soldeEnAttente"_s);
     m_solde->setText(fcfa(solde));
     m_gel->setText(fcfa(gel) + u" en attente (gel)"_s);
     m_gel->setVisible(gel > 0);
@@ -187,7 +187,7 @@ void WalletScreen::show(const AsyncValue<QJsonObject>& value) {
 void WalletScreen::_retirer() {
     if (m_busy)
         return;
-    const double solde = m_wallet.value("soldeDisponible"_L1).toDouble(0);
+    const double solde = walletAmount(m_wallet, u"soldeDisponible"_s);
     const QString method = walletMethod(m_wallet);
     const QString text = u"Retirer "_s + fcfa(solde) + u" vers "_s +
                          (method.isEmpty() ? u"votre compte"_s : method) + u" "_s + walletNumber(m_wallet) +

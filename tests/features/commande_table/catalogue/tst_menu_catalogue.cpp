@@ -433,6 +433,29 @@ private slots:
     // ---- the form
 
     // A new product: the defaults, the save button's rule, then everything sent by value.
+    // A name that shows nothing (a pasted zero-width space, a direction mark,
+    // a byte order mark) is as blank as spaces: no product is added.
+    void unseenNameAddsNothing_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("zero-width space") << "\u200B";
+        QTest::newRow("direction override") << "\u202E";
+        QTest::newRow("isolate marks with a space") << "\u2066 \u2069";
+        QTest::newRow("byte order mark") << "\uFEFF";
+        // The control: spaces, refused already.
+        QTest::newRow("spaces") << "   ";
+    }
+    void unseenNameAddsNothing() {
+        QFETCH(QString, pasted);
+        MenuCatalogueScreen* s = open();
+        _ProduitForm* form = newForm(s);
+        QVERIFY(form);
+        type(form, "prix", "1500");
+        form->findChild<QLineEdit*>("nom")->setText(pasted);
+        click(form, "enregistrer");
+        testenv::runPosted();
+        QCOMPARE(f.issuedCount("/event/menu/produits", "POST"), 0);
+    }
+
     void createProduct() {
         f.backend().setCollection(kProduits, {});
         MenuCatalogueScreen* s = open();

@@ -256,7 +256,7 @@ private slots:
         clickPart(s, 0, "supprimer");
         SheetScaffold* d = dialog();
         QVERIFY(d);
-        QCOMPARE(d->title()->text(), "Supprimer la table 5 ?");
+        QCOMPARE(d->title()->text(), "Supprimer la table " + isolated("5") + " ?");
         QCOMPARE(d->findChild<QLabel*>("avertissement")->text(), warning);
         press(d, "annuler");
         QTRY_VERIFY(!f.nav()->currentOverlay());
@@ -272,6 +272,30 @@ private slots:
         QVERIFY(!s->findChild<QToolButton*>("imprimerQr")->isVisible());
         QCOMPARE(s->findChild<QLabel*>("aucuneTable")->text(),
                  "Aucune table.\nAppuyez sur « Générer » pour créer vos tables\net imprimer leurs QR codes.");
+    }
+
+    // A table named by the menu's owner runs in its own direction in the
+    // question: a right-to-left name or a stray override keeps the "?" out of its run.
+    void deletionQuestionIsolatesTheName_data() {
+        QTest::addColumn<QJsonValue>("numero");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("number") << QJsonValue(7) << "7";
+        QTest::newRow("arabic name") << QJsonValue("\u0637\u0627\u0648\u0644\u0629 3")
+                                     << "\u0637\u0627\u0648\u0644\u0629 3";
+        QTest::newRow("stray override") << QJsonValue("\u202ETerrasse") << "\u202ETerrasse";
+    }
+    void deletionQuestionIsolatesTheName() {
+        QFETCH(QJsonValue, numero);
+        QFETCH(QString, shown);
+        table(7, {{"numero", numero}});
+        MenuTablesScreen* s = open();
+        QTRY_COMPARE(s->grid()->count(), 1);
+        clickPart(s, 0, "supprimer");
+        SheetScaffold* d = dialog();
+        QVERIFY(d);
+        QCOMPARE(d->title()->text(), "Supprimer la table " + isolated(shown) + " ?");
+        press(d, "annuler");
+        QTRY_VERIFY(!f.nav()->currentOverlay());
     }
 
     void loadFailureOffersRetry() {

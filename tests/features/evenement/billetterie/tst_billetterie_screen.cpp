@@ -161,6 +161,34 @@ private slots:
         }
     }
 
+    // A title pasted as marks that show nothing is as blank as spaces.
+    void createRefusesAnUnseenTitle_data() {
+        QTest::addColumn<QString>("titre");
+        QTest::newRow("zero-width spaces") << "\u200B\u200B";
+        QTest::newRow("direction marks") << "\u202E\u200F\u202C";
+        QTest::newRow("isolate marks with a space") << "\u2066 \u2069";
+        QTest::newRow("byte order marks") << "\uFEFF\uFEFF";
+    }
+    void createRefusesAnUnseenTitle() {
+        QFETCH(QString, titre);
+        auto* screen = openList();
+        QVERIFY(screen);
+        auto* sheet = openCreate(screen);
+        QVERIFY(sheet);
+        sheet->findChild<QLineEdit*>("titre")->setText(titre);
+        _TypeRow* r = sheet->rows().first();
+        QTest::keyClicks(r->nom, "VIP");
+        QTest::keyClicks(r->prix, "100");
+        QTest::keyClicks(r->quota, "1");
+        const QPointer<QWidget> open(sheet);
+        QVERIFY(f.click(sheet, "creer"));
+        // Sent, the sheet closes: the message is looked for while it stands.
+        QTRY_VERIFY(!open || !EventFixture::labelText(open, "message").isEmpty());
+        QVERIFY(open);
+        QCOMPARE(EventFixture::labelText(open, "message"), "Titre de l'événement requis.");
+        QCOMPARE(f.issuedCount("/billetterie/events", "POST"), 0);
+    }
+
     void createSendsTheBody() {
         auto* screen = openList();
         QVERIFY(screen);

@@ -87,6 +87,26 @@ private slots:
         f.grab("acomptes");
     }
 
+    // A decimal column may come as a text: the card shows the amount it
+    // holds, as the owner's deposits page reads it, never 0.
+    void amountSentAsText_data() {
+        QTest::addColumn<QJsonValue>("amount");
+        QTest::newRow("number") << QJsonValue(150000);
+        QTest::newRow("decimal text") << QJsonValue("150000.00");
+        QTest::newRow("whole text") << QJsonValue(" 150000 ");
+    }
+    void amountSentAsText() {
+        QFETCH(QJsonValue, amount);
+        f.backend().setCollection(kDeposits,
+                                  {QJsonObject{{"id", "d1"}, {"status", "HELD"}, {"amount", amount}}});
+        auto* s = openScreen();
+        QCOMPARE(OnlineFixture::painted(s->list(), 0, "montant")
+                     .remove(QChar(0x202F))
+                     .remove(QChar(0xA0))
+                     .remove(' '),
+                 "150000FCFA");
+    }
+
     void emptyAndFailed() {
         auto* s = openScreen();
         QCOMPARE(s->states()->state(), AsyncStateView::State::Empty);

@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/errors.h"
 #include "core/format/money_formatter.h"
+#include "core/json/json_fields.h"
 #include "features/reservations/online/booking_link.h"
 #include "features/reservations/online/booking_link_providers.h"
 #include "features/reservations/online/booking_links_api.h"
@@ -94,7 +95,7 @@ public:
         canvas.text("date", QRect(inner.right() - 100, y, 100, amountHeight), day, small, c.textMuted,
                     Qt::AlignRight | Qt::AlignVCenter);
         canvas.text("montant", QRect(inner.left(), y, inner.width() - 110, amountHeight),
-                    fcfa(deposit.value("amount"_L1).toDouble(0)), amountFont, c.gold);
+                    fcfa(json::Amount().read(deposit.value("amount"_L1)).value_or(0)), amountFont, c.gold);
         if (status != "HELD"_L1)
             return;
         y += amountHeight + 12;
