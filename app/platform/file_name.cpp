@@ -167,8 +167,18 @@ QString readableFileName(const QString& name) {
 }
 
 QString readableFileName(const QString& prefix, const QString& name, const QString& extension) {
-    const QString given = name.normalized(QString::NormalizationForm_C);
-    const QString shown = readableFileName(given);
-    // Fingerprinted over what was given: "A/1" and "A:1" are both shown "A_1".
-    return cutWithin(prefix + shown + extension, prefix + given + extension, shown != given);
+    return readableFileName(prefix, name, extension, name);
+}
+
+QString readableFileName(const QString& prefix, const QString& shownName, const QString& extension,
+                         const QString& givenName) {
+    const QString given = givenName.normalized(QString::NormalizationForm_C);
+    const QString shown = readableFileName(shownName.normalized(QString::NormalizationForm_C));
+    // Shown plain only when the name given is read back from what the file
+    // shows, in capitals: no sign replaced or dropped, and of the names that
+    // are one file where case is ignored (Windows, macOS: "Salle A", "SALLE A",
+    // "salle a") only the one in capitals. Any other is fingerprinted over
+    // what was given: "A/1" and "A:1" are both shown "A_1".
+    const bool plain = shown.toCaseFolded().toUpper() == given;
+    return cutWithin(prefix + shown + extension, prefix + given + extension, !plain);
 }

@@ -31,10 +31,19 @@ QString withinLongestFileName(const QString& name);
 // refuses become "_", and ".." becomes ".". A name of nothing but dots and
 // blanks gives "fichier".
 QString readableFileName(const QString& name);
-// `prefix`, `name` shown as readableFileName shows it, and `extension`
-// ("reservation_", a space's name, ".pdf"), cut as withinLongestFileName cuts.
+// A document's file name: `prefix`, `name` shown as readableFileName shows it,
+// and `extension` ("reservation_", a space's name, ".pdf"), cut as
+// withinLongestFileName cuts. Every document is offered under a name made here.
 // A name that could not be shown as given (a sign replaced, an invisible
 // character dropped, a point taken away) is followed by the fingerprint of the
 // name as given, and a cut one by the fingerprint of the whole name as given:
-// two names never share a file, nor does one replace another's document.
+// two names never share a file, nor does one replace another's document. Nor
+// where case is ignored (Windows, macOS): of "SALLE A", "Salle A" and
+// "salle a" only the name in capitals (a reference, a number) is shown plain,
+// the others are fingerprinted.
 QString readableFileName(const QString& prefix, const QString& name, const QString& extension);
+// The same for a file that shows `shown`, made from `given` (lower-cased,
+// blanks joined by "_"): plain only when `given` is `shown` in capitals,
+// otherwise fingerprinted over `given`.
+QString readableFileName(const QString& prefix, const QString& shown, const QString& extension,
+                         const QString& given);
