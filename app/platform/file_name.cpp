@@ -173,12 +173,10 @@ QString readableFileName(const QString& prefix, const QString& name, const QStri
 QString readableFileName(const QString& prefix, const QString& shownName, const QString& extension,
                          const QString& givenName) {
     const QString given = givenName.normalized(QString::NormalizationForm_C);
-    const QString shown = readableFileName(shownName.normalized(QString::NormalizationForm_C));
-    // Shown plain only when the name given is read back from what the file
-    // shows, in capitals: no sign replaced or dropped, and of the names that
-    // are one file where case is ignored (Windows, macOS: "Salle A", "SALLE A",
-    // "salle a") only the one in capitals. Any other is fingerprinted over
-    // what was given: "A/1" and "A:1" are both shown "A_1".
-    const bool plain = shown.toCaseFolded().toUpper() == given;
-    return cutWithin(prefix + shown + extension, prefix + given + extension, !plain);
+    const QString asShown = shownName.normalized(QString::NormalizationForm_C);
+    const QString shown = readableFileName(asShown);
+    // Fingerprinted over what was given, and only when a sign had to be
+    // replaced or dropped: "A/1" and "A:1" are both shown "A_1". Case is left
+    // alone: a name keeps the file name it is known by.
+    return cutWithin(prefix + shown + extension, prefix + given + extension, shown != asShown);
 }

@@ -37,13 +37,10 @@ QString readableFileName(const QString& name);
 // A name that could not be shown as given (a sign replaced, an invisible
 // character dropped, a point taken away) is followed by the fingerprint of the
 // name as given, and a cut one by the fingerprint of the whole name as given:
-// two names never share a file, nor does one replace another's document. Nor
-// where case is ignored (Windows, macOS): of "SALLE A", "Salle A" and
-// "salle a" only the name in capitals (a reference, a number) is shown plain,
-// the others are fingerprinted.
+// two names never share a file, nor does one replace another's document.
 QString readableFileName(const QString& prefix, const QString& name, const QString& extension);
 // The same for a file that shows `shown`, made from `given` (lower-cased,
-// blanks joined by "_"): plain only when `given` is `shown` in capitals,
-// otherwise fingerprinted over `given`.
+// blanks joined by "_"): plain when `shown` could be shown as it is,
+// otherwise fingerprinted over `given` ("A/1" and "A:1" stay apart).
 QString readableFileName(const QString& prefix, const QString& shown, const QString& extension,
                          const QString& given);

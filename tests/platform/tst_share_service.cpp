@@ -264,23 +264,20 @@ private slots:
         }
     }
 
-    // A name kept as it is, in capitals or without case, gives the file of
-    // that name; one that is not is followed by the fingerprint of the name as
-    // given (one file where case is ignored holds "SALLE A" or "Salle A").
+    // A name kept as it is gives the file of that name; one that is not is
+    // followed by the fingerprint of the name as given.
     void documentNameReadable_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("file");
-        QTest::newRow("as it is") << "SALLE ÉMERAUDE 2"
-                                  << "reservation_SALLE ÉMERAUDE 2.pdf";
+        QTest::newRow("as it is") << "Salle Émeraude 2"
+                                  << "reservation_Salle Émeraude 2.pdf";
         QTest::newRow("decomposed, as it is")
+            << u"Salle E\u0301meraude"_s << "reservation_Salle Émeraude.pdf";
+        QTest::newRow("in capitals") << "SALLE ÉMERAUDE 2"
+                                     << "reservation_SALLE ÉMERAUDE 2.pdf";
+        QTest::newRow("decomposed, in capitals")
             << u"SALLE E\u0301MERAUDE"_s << "reservation_SALLE ÉMERAUDE.pdf";
         QTest::newRow("without case") << u"قاعة 2"_s << u"reservation_قاعة 2.pdf"_s;
-        QTest::newRow("small letters")
-            << "Salle Émeraude 2"
-            << "reservation_Salle Émeraude 2" + fingerprint("reservation_Salle Émeraude 2.pdf") + ".pdf";
-        QTest::newRow("decomposed, small letters")
-            << u"Salle E\u0301meraude"_s
-            << "reservation_Salle Émeraude" + fingerprint("reservation_Salle Émeraude.pdf") + ".pdf";
         QTest::newRow("slash") << "Salle/Bar"
                                << "reservation_Salle_Bar" + fingerprint("reservation_Salle/Bar.pdf") + ".pdf";
     }

@@ -45,7 +45,7 @@ QString _fmtDateShort(const QString& iso);
 
 // "<prefix>_<reference in lower case>.pdf", "resa" standing in for a missing
 // reference ("contrat", "facture", "contrat_signe", "devis"); fingerprinted
-// when the reference is not in capitals (readableFileName).
+// when a sign had to be replaced or dropped (readableFileName).
 QString fileName(const QString& prefix, const QJsonObject& resa);
 
 } // namespace reservation_pdf_generator

@@ -2,7 +2,6 @@
 #include "event_fixture.h"
 #include "features/evenement/screens/event_widgets.h"
 #include "features/evenement/screens/prestataires_tab.h"
-#include "support/file_name_fingerprint.h"
 #include "support/pdf_probe.h"
 #include "support/posted_events.h"
 #include "support/screen_grab.h"
@@ -245,9 +244,7 @@ private slots:
     }
 
     void badgePdfNamesAndDrawsTheSupplier() {
-        const QString badge =
-            "badge_son_et_lumière" + testenv::fileNameFingerprint("badge_Son Et Lumière.pdf") + ".pdf";
-        QCOMPARE(_PrestataireDetailSheet::badgeFileName(u"Son Et Lumière"_s), badge);
+        QCOMPARE(_PrestataireDetailSheet::badgeFileName(u"Son Et Lumière"_s), u"badge_son_et_lumière.pdf"_s);
         QCOMPARE(_PrestataireDetailSheet::badgeFileName(u"LUMIÈRE"_s), u"badge_lumière.pdf"_s);
         QCOMPARE(_PrestataireDetailSheet::badgeFileName(u"../../etc/Passwd"_s).contains(u'/'), false);
         EventFixture::store(u"prestataires_r1"_s,
@@ -260,8 +257,8 @@ private slots:
         QWidget* share = nullptr;
         QTRY_VERIFY((share = exportSheet->findChild<QWidget*>(u"partager"_s)) && share->isVisible());
         QTest::mouseClick(share, Qt::LeftButton, {}, share->rect().center());
-        QTRY_COMPARE(f.env.saveDialog->offered, QStringList{badge});
-        QFile file(QDir(f.env.saveDialog->folder.path()).filePath(badge));
+        QTRY_COMPARE(f.env.saveDialog->offered, QStringList{u"badge_son_et_lumière.pdf"_s});
+        QFile file(QDir(f.env.saveDialog->folder.path()).filePath(u"badge_son_et_lumière.pdf"_s));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const PdfProbe pdf(file.readAll());
         const QString text = pdf.text();

@@ -2,7 +2,6 @@
 #include "core/errors.h"
 #include "features/reservations/badges_api.h"
 #include "support/app_fixture.h"
-#include "support/file_name_fingerprint.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -153,20 +152,17 @@ private slots:
         QTest::addColumn<QString>("reservationId");
         QTest::addColumn<QString>("single");
         QTest::addColumn<QString>("all");
-        // "invité" stands for the name: not one given in capitals.
-        const QString guest = "badge_invité" + testenv::fileNameFingerprint("badge_invité.pdf") + ".pdf";
-        QTest::newRow("named, by the reference")
-            << QJsonObject{{"nomInvite", "Awa Koné Diallo"}} << QJsonObject{{"reference", "RES-2041"}}
-            << "6650f1a2b3c4d5"
-            << "badge_awa_koné_diallo" + testenv::fileNameFingerprint("badge_Awa Koné Diallo.pdf") + ".pdf"
-            << "badges_RES-2041.pdf";
+        QTest::newRow("named, by the reference") << QJsonObject{{"nomInvite", "Awa Koné Diallo"}}
+                                                 << QJsonObject{{"reference", "RES-2041"}} << "6650f1a2b3c4d5"
+                                                 << "badge_awa_koné_diallo.pdf"
+                                                 << "badges_RES-2041.pdf";
         QTest::newRow("no reference: the id's start")
-            << QJsonObject{} << QJsonObject{{"reference", " "}} << "6650f1a2b3c4d5" << guest
-            << "badges_6650f1a2" + testenv::fileNameFingerprint("badges_6650f1a2.pdf") + ".pdf";
-        QTest::newRow("no name, short id")
-            << QJsonObject{} << QJsonObject{} << "r1" << guest
-            << "badges_r1" + testenv::fileNameFingerprint("badges_r1.pdf") + ".pdf";
-        // Named in capitals: nothing lost, shown plain.
+            << QJsonObject{} << QJsonObject{{"reference", " "}} << "6650f1a2b3c4d5"
+            << "badge_invité.pdf"
+            << "badges_6650f1a2.pdf";
+        QTest::newRow("no name, short id") << QJsonObject{} << QJsonObject{} << "r1"
+                                           << "badge_invité.pdf"
+                                           << "badges_r1.pdf";
         QTest::newRow("in capitals") << QJsonObject{{"nomInvite", "AWA"}} << QJsonObject{} << "R1"
                                      << "badge_awa.pdf"
                                      << "badges_R1.pdf";

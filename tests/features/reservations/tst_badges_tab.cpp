@@ -3,7 +3,6 @@
 #include "core/format/bidi_text.h"
 #include "features/reservations/screens/reservations_screen.h"
 #include "support/ellipsis_place.h"
-#include "support/file_name_fingerprint.h"
 #include "support/pdf_probe.h"
 #include "support/posted_events.h"
 #include "support/screen_grab.h"
@@ -502,10 +501,8 @@ private slots:
         f.nav()->pop();
         QTRY_VERIFY(!f.nav()->currentOverlay());
 
-        for (const auto& [row, file] :
-             {std::pair{0, "badge_awa_koné_bamba" + testenv::fileNameFingerprint("badge_Awa Koné Bamba.pdf") +
-                               ".pdf"},
-              std::pair{1, "badge_invité" + testenv::fileNameFingerprint("badge_invité.pdf") + ".pdf"}}) {
+        for (const auto& [row, file] : {std::pair{0, QStringLiteral("badge_awa_koné_bamba.pdf")},
+                                        std::pair{1, QStringLiteral("badge_invité.pdf")}}) {
             QVERIFY(BadgesFixture::painted(tab, row).contains("nom"));
             tapRow(tab, row);
             auto* sheet = testenv::overlayOf<_BadgeDetailSheet>(f.nav());

@@ -3,7 +3,6 @@
 #include "core/format/money_formatter.h"
 #include "features/reservations/reservation_pdf_generator.h"
 #include "features/reservations/sample_reservation.h"
-#include "support/file_name_fingerprint.h"
 #include "support/foreign_names.h"
 #include "support/pdf_probe.h"
 #include "support/screen_grab.h"
@@ -548,7 +547,7 @@ private slots:
                                  << "facture_krv-2025-0042.pdf";
         QTest::newRow("signed, no reference")
             << with(sampleReservation(), "reference", QJsonValue::Undefined) << "contrat_signe"
-            << "contrat_signe_resa" + testenv::fileNameFingerprint("contrat_signe_resa.pdf") + ".pdf";
+            << "contrat_signe_resa.pdf";
     }
     void fileNames() {
         QFETCH(QJsonObject, record);

@@ -1,6 +1,5 @@
 #include "detail_fixture.h"
 #include "features/reservations/screens/signature_screen.h"
-#include "support/file_name_fingerprint.h"
 #include "support/pdf_probe.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/widgets/signature_pad.h"
@@ -138,16 +137,14 @@ private slots:
         QTest::addColumn<QJsonObject>("record");
         QTest::addColumn<QString>("signer");
         QTest::addColumn<QString>("fileName");
-        // "resa" stands for the reference: not one given in capitals.
-        const QString noReference =
-            "contrat_signe_resa" + testenv::fileNameFingerprint("contrat_signe_resa.pdf") + ".pdf";
         QTest::newRow("full") << DetailFixture::full() << "Awa Koné"
                               << "contrat_signe_krv-2025-0042.pdf";
-        QTest::newRow("no reference, no client")
-            << QJsonObject{{"id", "q1"}, {"montantTotal", 1000}} << "—" << noReference;
+        QTest::newRow("no reference, no client") << QJsonObject{{"id", "q1"}, {"montantTotal", 1000}} << "—"
+                                                 << "contrat_signe_resa.pdf";
         QTest::newRow("hostile name")
             << QJsonObject{{"client", QJsonObject{{"nom", "<img src=/etc/x.png><b>X</b>"}}}}
-            << "<img src=/etc/x.png><b>X</b>" << noReference;
+            << "<img src=/etc/x.png><b>X</b>"
+            << "contrat_signe_resa.pdf";
     }
     void onSignedReceivesThePngBeforeTheSheet() {
         QFETCH(QJsonObject, record);

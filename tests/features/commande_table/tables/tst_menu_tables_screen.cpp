@@ -454,15 +454,12 @@ private slots:
         QTest::addColumn<QString>("nom");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("tableFile");
-        QTest::newRow("spaces and accents") << "MAQUIS CHEZ AWA É"
-                                            << "menu_MAQUIS CHEZ AWA É.pdf"
-                                            << "menu_table_MAQUIS CHEZ AWA É.pdf";
-        // Small letters: the name as given fingerprinted, apart from its capitals.
-        QTest::newRow("small letters")
-            << "Maquis Chez Awa é"
-            << "menu_Maquis Chez Awa é" + testenv::fileNameFingerprint("menu_Maquis Chez Awa é.pdf") + ".pdf"
-            << "menu_table_Maquis Chez Awa é" +
-                   testenv::fileNameFingerprint("menu_table_Maquis Chez Awa é.pdf") + ".pdf";
+        QTest::newRow("spaces and accents") << "Maquis Chez Awa é"
+                                            << "menu_Maquis Chez Awa é.pdf"
+                                            << "menu_table_Maquis Chez Awa é.pdf";
+        QTest::newRow("capitals") << "MAQUIS CHEZ AWA É"
+                                  << "menu_MAQUIS CHEZ AWA É.pdf"
+                                  << "menu_table_MAQUIS CHEZ AWA É.pdf";
         // Signs replaced or dropped: the name as given fingerprinted.
         QTest::newRow("separators") << "../..\\etc/x"
                                     << "menu_._._etc_x" +

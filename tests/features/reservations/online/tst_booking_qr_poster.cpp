@@ -140,13 +140,10 @@ private slots:
     void theFileNameKeepsSpacesAndStaysInItsFolder_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("file");
-        QTest::newRow("spaces kept") << "SALLE ÉMERAUDE 2"
-                                     << "reservation_SALLE ÉMERAUDE 2.pdf";
-        // Small letters: one file where case is ignored holds "SALLE A" or "Salle A".
-        QTest::newRow("small letters")
-            << "Salle Émeraude 2"
-            << "reservation_Salle Émeraude 2" +
-                   testenv::fileNameFingerprint("reservation_Salle Émeraude 2.pdf") + ".pdf";
+        QTest::newRow("spaces kept") << "Salle Émeraude 2"
+                                     << "reservation_Salle Émeraude 2.pdf";
+        QTest::newRow("capitals") << "SALLE ÉMERAUDE 2"
+                                  << "reservation_SALLE ÉMERAUDE 2.pdf";
         // Signs replaced: the name as given fingerprinted, so "A/B" and "A:B" stay apart.
         QTest::newRow("separators") << "../../etc/passwd"
                                     << "reservation_._._etc_passwd" +
@@ -183,12 +180,10 @@ private slots:
         QTRY_COMPARE(f.env.saveDialog->offered.size(), 1);
         QCOMPARE(f.backend().count("/organization/branding", "GET"), 1);
         f.grab("qr_sheet");
-        const QString file = "reservation_Salle Émeraude" +
-                             testenv::fileNameFingerprint("reservation_Salle Émeraude.pdf") + ".pdf";
-        QCOMPARE(f.env.saveDialog->offered.first(), file);
+        QCOMPARE(f.env.saveDialog->offered.first(), "reservation_Salle Émeraude.pdf");
         QTRY_VERIFY(!sheet->isBusy());
         const QDir folder(f.env.saveDialog->folder.path());
-        QFile saved(folder.filePath(file));
+        QFile saved(folder.filePath("reservation_Salle Émeraude.pdf"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const PdfProbe pdf(saved.readAll());
         QVERIFY(pdf.text().contains("0700000000"));
