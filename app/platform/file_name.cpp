@@ -167,8 +167,16 @@ QString readableFileName(const QString& name) {
 }
 
 QString readableFileName(const QString& prefix, const QString& name, const QString& extension) {
-    const QString given = name.normalized(QString::NormalizationForm_C);
-    const QString shown = readableFileName(given);
-    // Fingerprinted over what was given: "A/1" and "A:1" are both shown "A_1".
-    return cutWithin(prefix + shown + extension, prefix + given + extension, shown != given);
+    return readableFileName(prefix, name, extension, name);
+}
+
+QString readableFileName(const QString& prefix, const QString& shownName, const QString& extension,
+                         const QString& givenName) {
+    const QString given = givenName.normalized(QString::NormalizationForm_C);
+    const QString asShown = shownName.normalized(QString::NormalizationForm_C);
+    const QString shown = readableFileName(asShown);
+    // Fingerprinted over what was given, and only when a sign had to be
+    // replaced or dropped: "A/1" and "A:1" are both shown "A_1". Case is left
+    // alone: a name keeps the file name it is known by.
+    return cutWithin(prefix + shown + extension, prefix + given + extension, shown != asShown);
 }

@@ -31,10 +31,16 @@ QString withinLongestFileName(const QString& name);
 // refuses become "_", and ".." becomes ".". A name of nothing but dots and
 // blanks gives "fichier".
 QString readableFileName(const QString& name);
-// `prefix`, `name` shown as readableFileName shows it, and `extension`
-// ("reservation_", a space's name, ".pdf"), cut as withinLongestFileName cuts.
+// A document's file name: `prefix`, `name` shown as readableFileName shows it,
+// and `extension` ("reservation_", a space's name, ".pdf"), cut as
+// withinLongestFileName cuts. Every document is offered under a name made here.
 // A name that could not be shown as given (a sign replaced, an invisible
 // character dropped, a point taken away) is followed by the fingerprint of the
 // name as given, and a cut one by the fingerprint of the whole name as given:
 // two names never share a file, nor does one replace another's document.
 QString readableFileName(const QString& prefix, const QString& name, const QString& extension);
+// The same for a file that shows `shown`, made from `given` (lower-cased,
+// blanks joined by "_"): plain when `shown` could be shown as it is,
+// otherwise fingerprinted over `given` ("A/1" and "A:1" stay apart).
+QString readableFileName(const QString& prefix, const QString& shown, const QString& extension,
+                         const QString& given);

@@ -273,6 +273,11 @@ private slots:
                                   << "reservation_Salle Émeraude 2.pdf";
         QTest::newRow("decomposed, as it is")
             << u"Salle E\u0301meraude"_s << "reservation_Salle Émeraude.pdf";
+        QTest::newRow("in capitals") << "SALLE ÉMERAUDE 2"
+                                     << "reservation_SALLE ÉMERAUDE 2.pdf";
+        QTest::newRow("decomposed, in capitals")
+            << u"SALLE E\u0301MERAUDE"_s << "reservation_SALLE ÉMERAUDE.pdf";
+        QTest::newRow("without case") << u"قاعة 2"_s << u"reservation_قاعة 2.pdf"_s;
         QTest::newRow("slash") << "Salle/Bar"
                                << "reservation_Salle_Bar" + fingerprint("reservation_Salle/Bar.pdf") + ".pdf";
     }

@@ -126,7 +126,7 @@ QString TavikDocumentPdf::bodyText(const DocumentData& d) {
 }
 
 QString TavikDocumentPdf::fileName(const DocumentData& d) {
-    return safeFileName(docTypeLabel(d.type).toLower() + u'_' + d.numero + u".pdf"_s);
+    return readableFileName(docTypeLabel(d.type).toLower() + u'_', d.numero, u".pdf"_s);
 }
 
 Document TavikDocumentPdf::document(const DocumentData& d) {

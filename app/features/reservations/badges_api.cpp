@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/errors.h"
+#include "platform/file_name.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -100,12 +101,16 @@ Figures figures(const QList<QJsonObject>& list) {
 QString singleFileName(const QJsonObject& badge) {
     const QJsonValue name = badge.value("nomInvite"_L1);
     const QString guest = name.isString() ? name.toString() : u"invité"_s;
-    return u"badge_"_s + QString(guest).replace(u' ', u'_').toLower() + u".pdf"_s;
+    return guestBadgeFileName(guest);
+}
+
+QString guestBadgeFileName(const QString& guest) {
+    return readableFileName(u"badge_"_s, QString(guest).replace(u' ', u'_').toLower(), u".pdf"_s, guest);
 }
 
 QString allFileName(const QJsonObject& reservation, const QString& reservationId) {
     const QString reference = text(reservation, "reference"_L1).value_or(QString()).trimmed();
-    return u"badges_"_s + (reference.isEmpty() ? reservationId.left(8) : reference) + u".pdf"_s;
+    return readableFileName(u"badges_"_s, reference.isEmpty() ? reservationId.left(8) : reference, u".pdf"_s);
 }
 
 } // namespace badges

@@ -74,6 +74,9 @@ Figures figures(const QList<QJsonObject>& list);
 
 // "badge_<guest name, spaces as _, lower case>.pdf" ("invité" without a name).
 QString singleFileName(const QJsonObject& badge);
+// The same for the name `guest` (a guest's, a supplier's), fingerprinted when
+// a sign had to be replaced or dropped (readableFileName).
+QString guestBadgeFileName(const QString& guest);
 // "badges_<the reservation's reference>.pdf", the reference the user knows
 // it by; the first 8 characters of its id when it has no reference.
 QString allFileName(const QJsonObject& reservation, const QString& reservationId);

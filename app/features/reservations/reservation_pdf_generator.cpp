@@ -5,6 +5,7 @@
 #include "core/format/money_formatter.h"
 #include "core/json/json_fields.h"
 #include "features/reservations/reservation_record.h"
+#include "platform/file_name.h"
 #include "ui/documents/document_colors.h"
 #include "ui/documents/document_error.h"
 #include "ui/kit/shown_part.h"
@@ -483,8 +484,8 @@ QString _fmtDateShort(const QString& iso) {
 
 QString fileName(const QString& prefix, const QJsonObject& resa) {
     const QJsonValue reference = resa.value(QStringLiteral("reference"));
-    const QString stem = reference.isString() ? reference.toString().toLower() : QStringLiteral("resa");
-    return prefix + QLatin1Char('_') + stem + QStringLiteral(".pdf");
+    const QString stem = reference.isString() ? reference.toString() : QStringLiteral("resa");
+    return readableFileName(prefix + QLatin1Char('_'), stem.toLower(), QStringLiteral(".pdf"), stem);
 }
 
 } // namespace reservation_pdf_generator

@@ -44,7 +44,8 @@ QString _fmtDatetime(const QString& iso);
 QString _fmtDateShort(const QString& iso);
 
 // "<prefix>_<reference in lower case>.pdf", "resa" standing in for a missing
-// reference ("contrat", "facture", "contrat_signe").
+// reference ("contrat", "facture", "contrat_signe", "devis"); fingerprinted
+// when a sign had to be replaced or dropped (readableFileName).
 QString fileName(const QString& prefix, const QJsonObject& resa);
 
 } // namespace reservation_pdf_generator

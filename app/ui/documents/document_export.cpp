@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 
 DocumentExport::DocumentExport(Generator generator, const QString& fileName, QObject* parent)
-    : QObject(parent), m_generator(std::move(generator)), m_fileName(safeFileName(fileName)) {}
+    : QObject(parent), m_generator(std::move(generator)),
+      // Kept as it is when made by readableFileName, as every document's is.
+      m_fileName(withinLongestFileName(readableFileName(fileName))) {}
 
 void DocumentExport::start() {
     if (m_started)
@@ -51,7 +53,7 @@ std::optional<QString> DocumentExport::share() const {
     if (m_state != State::Ready)
         return std::nullopt;
     try {
-        platform::share().shareData(m_bytes, m_fileName);
+        platform::share().shareDataAs(m_bytes, m_fileName);
     } catch (...) {
         return errorMessage(std::current_exception());
     }

@@ -29,8 +29,9 @@ public:
     using Generator = std::function<QCoro::Task<Document>()>;
     enum class State { Busy, Ready, Failed };
 
-    // `fileName` is built from data (a reference, a name): the export offers
-    // it made safe and cut to a length every system takes (safeFileName).
+    // `fileName` is the document's, made by readableFileName from data (a
+    // reference, a name). Whatever it holds, the export offers it inside the
+    // folder and cut to a length every system takes.
     DocumentExport(Generator generator, const QString& fileName, QObject* parent = nullptr);
 
     // Runs the generation; only the first call does anything.

@@ -245,6 +245,7 @@ private slots:
 
     void badgePdfNamesAndDrawsTheSupplier() {
         QCOMPARE(_PrestataireDetailSheet::badgeFileName(u"Son Et Lumière"_s), u"badge_son_et_lumière.pdf"_s);
+        QCOMPARE(_PrestataireDetailSheet::badgeFileName(u"LUMIÈRE"_s), u"badge_lumière.pdf"_s);
         QCOMPARE(_PrestataireDetailSheet::badgeFileName(u"../../etc/Passwd"_s).contains(u'/'), false);
         EventFixture::store(u"prestataires_r1"_s,
                             {EventFixture::prestataire("1", "Son Et Lumière", {{"type", "photographe"}})});

@@ -163,6 +163,9 @@ private slots:
         QTest::newRow("no name, short id") << QJsonObject{} << QJsonObject{} << "r1"
                                            << "badge_invité.pdf"
                                            << "badges_r1.pdf";
+        QTest::newRow("in capitals") << QJsonObject{{"nomInvite", "AWA"}} << QJsonObject{} << "R1"
+                                     << "badge_awa.pdf"
+                                     << "badges_R1.pdf";
     }
     void fileNames() {
         QFETCH(QJsonObject, badge);

@@ -2,6 +2,7 @@
 #include "features/reservations/reservation_export.h"
 #include "features/reservations/reservation_pdf_generator.h"
 #include "platform/url_launcher.h"
+#include "support/file_name_fingerprint.h"
 #include "support/pdf_probe.h"
 #include "support/test_env.h"
 #include "ui/documents/document_export.h"
@@ -128,7 +129,9 @@ private slots:
         exp.start();
         QCOMPARE(exp.state(), DocumentExport::State::Ready);
         QVERIFY(!exp.share());
-        QCOMPARE(m_env.saveDialog->offered, QStringList{"contrat_._._krv-1_x.pdf"});
+        QCOMPARE(m_env.saveDialog->offered,
+                 QStringList{"contrat_._._krv-1_x" +
+                             testenv::fileNameFingerprint("contrat_../../KRV-1/x.pdf") + ".pdf"});
         const QString saved =
             QDir(m_env.saveDialog->folder.path()).filePath(m_env.saveDialog->offered.first());
         QFile file(saved);

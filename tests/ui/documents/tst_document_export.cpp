@@ -133,7 +133,7 @@ private slots:
         QTest::newRow("parent folders") << "contrat_../../x.pdf"
                                         << "contrat_._._x.pdf";
         QTest::newRow("absolute") << "facture_/etc/passwd.pdf"
-                                  << "facture_etc_passwd.pdf";
+                                  << "facture__etc_passwd.pdf";
         QTest::newRow("backslashes") << "contrat_..\\..\\x.pdf"
                                      << "contrat_._._x.pdf";
     }

@@ -445,8 +445,8 @@ QCoro::Task<> DevisDetailScreen::_exportDevis() {
         [quote = quote, owner = owner]() -> QCoro::Task<Document> {
             co_return DevisPdfGenerator::devis(quote, owner);
         },
-        u"Devis "_s + quote.reference, u"devis_"_s + quote.reference.toLower() + u".pdf"_s,
-        quote.toReservationMap());
+        u"Devis "_s + quote.reference,
+        reservation_pdf_generator::fileName(u"devis"_s, quote.toReservationMap()), quote.toReservationMap());
     // Sent once offered, whatever the user then does in the sheet.
     if (quote.statut == DevisStatut::brouillon)
         saveDevis(quote.copyWith({.statut = DevisStatut::envoye}));
@@ -500,7 +500,7 @@ QCoro::Task<> DevisDetailScreen::_voirContratSigne() {
         [map, owner = owner, signature]() -> QCoro::Task<Document> {
             co_return ReservationPdfGenerator::contrat(map, owner, signature);
         },
-        u"Contrat signé"_s, u"contrat_"_s + quote.reference.toLower() + u".pdf"_s, map);
+        u"Contrat signé"_s, reservation_pdf_generator::fileName(u"contrat"_s, map), map);
 }
 
 void DevisDetailScreen::_statutMenu() {

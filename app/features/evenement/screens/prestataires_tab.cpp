@@ -8,7 +8,7 @@
 #include "features/evenement/screens/event_card_parts.h"
 #include "features/evenement/screens/event_widgets.h"
 #include "features/reservations/badge_pdf_generator.h"
-#include "platform/file_name.h"
+#include "features/reservations/badges_api.h"
 #include "platform/platform.h"
 #include "platform/url_launcher.h"
 #include "ui/kit/captioned_field.h"
@@ -529,9 +529,7 @@ void _PrestataireDetailSheet::_whatsapp(const Prestataire& p) {
 }
 
 QString _PrestataireDetailSheet::badgeFileName(const QString& nom) {
-    QString name = nom;
-    name.replace(u' ', u'_');
-    return safeFileName(u"badge_"_s + name.toLower() + u".pdf"_s);
+    return badges::guestBadgeFileName(nom);
 }
 
 void _PrestataireDetailSheet::_confirmSupprimer() {

@@ -57,7 +57,7 @@ QString PosRecuGenerator::numero(const Vente& vente) {
 }
 
 QString PosRecuGenerator::fileName(const Vente& vente) {
-    return safeFileName(u"recu_"_s + vente.id + u".pdf"_s);
+    return readableFileName(u"recu_"_s, vente.id, u".pdf"_s);
 }
 
 Document PosRecuGenerator::document(const Vente& v) {

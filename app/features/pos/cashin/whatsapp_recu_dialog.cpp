@@ -111,7 +111,7 @@ void _WhatsAppRecuDialog::_envoyer() {
         // The sale is marked sent only once the link has opened.
         if (sendByWhatsApp(texte, u"le reçu"_s, numeroNettoye(m_tel->text())))
             pos_models::marquerVentes(m_caisseId, {{m_vente.id, Vente::Changes{.recuWaSent = true}}});
-        platform::share().shareData(pdf, PosRecuGenerator::fileName(m_vente));
+        platform::share().shareDataAs(pdf, PosRecuGenerator::fileName(m_vente));
     } catch (...) {
         setBusy(false);
         showSnackBar(erreurMessage(std::current_exception()), SnackKind::Error);

@@ -481,6 +481,9 @@ private slots:
         QTest::newRow("spaces and accents") << "Maquis Chez Awa é"
                                             << "menu_Maquis Chez Awa é.pdf"
                                             << "menu_table_Maquis Chez Awa é.pdf";
+        QTest::newRow("capitals") << "MAQUIS CHEZ AWA É"
+                                  << "menu_MAQUIS CHEZ AWA É.pdf"
+                                  << "menu_table_MAQUIS CHEZ AWA É.pdf";
         // Signs replaced or dropped: the name as given fingerprinted.
         QTest::newRow("separators") << "../..\\etc/x"
                                     << "menu_._._etc_x" +

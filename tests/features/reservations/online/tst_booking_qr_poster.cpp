@@ -142,6 +142,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::newRow("spaces kept") << "Salle Émeraude 2"
                                      << "reservation_Salle Émeraude 2.pdf";
+        QTest::newRow("capitals") << "SALLE ÉMERAUDE 2"
+                                  << "reservation_SALLE ÉMERAUDE 2.pdf";
         // Signs replaced: the name as given fingerprinted, so "A/B" and "A:B" stay apart.
         QTest::newRow("separators") << "../../etc/passwd"
                                     << "reservation_._._etc_passwd" +
