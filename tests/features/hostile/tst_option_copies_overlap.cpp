@@ -1,6 +1,8 @@
+#include "core/session/impersonation_notifier.h"
 #include "core/session/session_start.h"
 #include "features/devis/option_additionnelle.h"
 #include "features/pos/pos_storage.h"
+#include "features/profile/sign_out.h"
 #include "features/ventes_add/option_to_pos.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
@@ -115,6 +117,48 @@ private slots:
         const QStringList offline = offlineCatalogue();
         QVERIFY2(!offline.contains(u"Bière"_s),
                  qPrintable(u"la caisse hors ligne vend : "_s + offline.join(u", "_s)));
+    }
+
+    // A session boundary while the option's read or creation waits (held
+    // back): the call is given up with the session's words, never told added;
+    // the same option put in again once back is one product of the till.
+    void boundaryWhileWaitingThenAgainIsOneProduct_data() {
+        QTest::addColumn<QByteArray>("held");
+        QTest::addColumn<bool>("viewAs");
+        QTest::newRow("lecture, déconnexion puis reconnexion") << QByteArray("GET") << false;
+        QTest::newRow("création, déconnexion puis reconnexion") << QByteArray("POST") << false;
+        QTest::newRow("lecture, « Voir comme » puis retour") << QByteArray("GET") << true;
+        QTest::newRow("création, « Voir comme » puis retour") << QByteArray("POST") << true;
+    }
+    void boundaryWhileWaitingThenAgainIsOneProduct() {
+        QFETCH(QByteArray, held);
+        QFETCH(bool, viewAs);
+        f.backend().holdNext(kProduits, held);
+        std::optional<QCoro::Task<>> ajout = option_to_pos::ajouter(option(u"7"_s, u"Photobooth"_s));
+        QVERIFY(QTest::qWaitFor([&] { return f.backend().heldCount() == 1; }, 5000));
+        if (viewAs) {
+            const FakeBackend::Tokens x = f.backend().issueTokens(u"user-x"_s);
+            await(ImpersonationNotifier::instance().start(x.access, u"Koffi Yao"_s, u"user-x"_s));
+        } else {
+            await(sign_out::signOut(false));
+        }
+        bool given = false;
+        try {
+            await(std::move(*ajout));
+        } catch (const std::exception&) {
+            given = true;
+        }
+        f.backend().releaseHeld();
+        QVERIFY2(given, "told added across the boundary");
+        if (viewAs) {
+            await(ImpersonationNotifier::instance().stop());
+        } else {
+            const FakeBackend::Tokens tokens = f.backend().issueTokens(u"awa"_s);
+            await(session::openSession(u"awa@tavik.ci"_s, tokens.access, tokens.refresh));
+        }
+        await(option_to_pos::ajouter(option(u"7"_s, u"Photobooth"_s)));
+        QCOMPARE(till_products::onBackend(f.backend(), u"Photobooth"_s), 1);
+        QVERIFY(offlineCatalogue().contains(u"Photobooth"_s));
     }
 };
 
