@@ -112,6 +112,41 @@ private slots:
             qPrintable(
                 u"stock %1 ; écritures dans l'ordre : %2"_s.arg(stockOnBackend()).arg(sent.join(u", "_s))));
     }
+
+    // The sale's stock write fails in a way that may have landed, the bar
+    // restocks, then the next run sends the sale's change again under its key:
+    // counted once either way.
+    void saleStockUnsureThenRestockCountsOnce_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("réponse perdue") << u"perdue"_s;
+        QTest::newRow("500 après écriture") << u"500apres"_s;
+        QTest::newRow("500 sans écriture") << u"500avant"_s;
+        QTest::newRow("connexion coupée avant") << u"coupee"_s;
+    }
+    void saleStockUnsureThenRestockCountsOnce() {
+        QFETCH(QString, fault);
+        const QString p1 = u"/event/pos/produits/p1"_s;
+        auto* screen = open(f);
+        QTRY_COMPARE(screen->list()->count(), 1);
+        pos_models::ajouterVente(kBar.id, deuxBieres());
+        if (fault == u"perdue"_s)
+            f.backend().loseAnswerNext(p1);
+        else if (fault == u"500apres"_s)
+            f.backend().landThenFailNext(500, p1);
+        else if (fault == u"500avant"_s)
+            f.backend().failNext(500, p1);
+        else
+            f.backend().dropNext(p1);
+        testenv::await(sync());
+        SheetScaffold* dialog = openReappro(f, screen);
+        QVERIFY(dialog);
+        ajouter(dialog, u"24"_s);
+        QVERIFY(testenv::waitFor([&] { return f.backend().count(p1, "PATCH") == 2; }));
+        QVERIFY(testenv::roundTrip(f.backend()));
+        testenv::await(sync());
+        QCOMPARE(f.backend().collection(kLedger).size(), 1);
+        QCOMPARE(stockOnBackend(), 30 - 2 + 24);
+    }
 };
 
 QTEST_MAIN(TstRestockMeetsTillSync)
