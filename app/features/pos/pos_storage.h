@@ -85,10 +85,14 @@ QSet<QString> marquerVentes(const QString& caisseId, const QHash<QString, Vente:
 
 // The device copy of till "default"'s products; never calls the backend.
 void saveProduitsCaisse(const QList<Produit>& produits);
-// From the backend when it answers (the device copy is then replaced), else the device copy.
+// A product the backend answered a write with, put into the till's device copy as
+// it stands now (in place of the one of its id, else added); the rest is kept.
+void ecrireDansCopie(const QString& caisseId, const Produit& produit);
+// From the backend when it answers (the device copy is then replaced, unless it
+// holds a write answered after the read left), else the device copy.
 // Until the backend holds them, the device products are first sent in a bulk import.
 QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId);
-// The same from the backend only (the device copy is then replaced); throws when it does not answer.
+// The same from the backend only (the device copy replaced as above); throws when it does not answer.
 QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId);
 
 // A till's first import of its device products that the backend refused for good
