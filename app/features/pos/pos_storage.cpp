@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
+#include <QCoroFuture>
 #include <QDateTime>
 #include <QUuid>
 #include <algorithm>
@@ -703,6 +704,55 @@ QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock, Cancell
     Produit produit = co_await updateProduitBackend(produitId, champs, std::move(cancel), std::move(cle),
                                                     std::move(caisseId));
     co_return produit;
+}
+
+Tour::~Tour() {
+    if (!m_tour)
+        return;
+    m_registre.remove(m_cle);
+    m_tour->finish(); // the waiting one goes on from the event loop, not from here
+}
+
+QCoro::Task<> Tour::attendre() {
+    while (m_registre.contains(m_cle)) {
+        const QFuture<void> autre = m_registre.value(m_cle);
+        co_await autre;
+    }
+    m_tour.emplace();
+    m_tour->start();
+    m_registre.insert(m_cle, m_tour->future());
+}
+
+namespace {
+Tour::Registre& toursStock() {
+    static Tour::Registre tours;
+    return tours;
+}
+quint64& instantStock() {
+    static quint64 instant = 0;
+    return instant;
+}
+// When each product's last stock write on this device ended.
+QHash<QString, quint64>& finsEcritures() {
+    static QHash<QString, quint64> fins;
+    return fins;
+}
+} // namespace
+
+quint64 TourStock::avantLecture() {
+    return instantStock();
+}
+
+TourStock::TourStock(const QString& produitId) : m_tour(toursStock(), produitId) {}
+
+TourStock::~TourStock() {
+    // A write may have been sent under the turn: a read begun before now may not hold it.
+    if (m_tour.tenu())
+        finsEcritures().insert(m_tour.cle(), ++instantStock());
+}
+
+bool TourStock::ecritDepuis(quint64 marque) const {
+    return finsEcritures().value(m_tour.cle(), 0) > marque;
 }
 
 QCoro::Task<void> deleteProduitBackend(QString produitId, QString caisseId) {

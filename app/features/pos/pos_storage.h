@@ -4,10 +4,12 @@
 #include "features/pos/pos_models.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -128,6 +130,44 @@ QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs,
 inline constexpr int kStockMax = 999'999;
 QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock, Cancellation cancel = {},
                                         QString cle = {}, QString caisseId = {});
+// One holder at a time per key on this device, in `registre`: attendre() waits
+// for the key's holder, if any, then holds the key until destruction.
+class Tour {
+public:
+    using Registre = QHash<QString, QFuture<void>>;
+    Tour(Registre& registre, QString cle) : m_registre(registre), m_cle(std::move(cle)) {}
+    Tour(const Tour&) = delete;
+    Tour& operator=(const Tour&) = delete;
+    ~Tour();
+    QCoro::Task<> attendre();
+    bool tenu() const { return m_tour.has_value(); }
+    const QString& cle() const { return m_cle; }
+
+private:
+    Registre& m_registre;
+    QString m_cle;
+    std::optional<QPromise<void>> m_tour;
+};
+
+// A product's stock writes on this device (a restock, the sync of a sale's
+// change) take turns: the backend takes a stock only as a full value, which
+// each computes from a read. Under its turn, a writer whose read began before
+// another's write ended (ecritDepuis) reads again before it writes.
+class TourStock {
+public:
+    // Taken before the read a write is computed from.
+    static quint64 avantLecture();
+    explicit TourStock(const QString& produitId);
+    ~TourStock();
+    QCoro::Task<> attendre() { return m_tour.attendre(); }
+    const QString& produitId() const { return m_tour.cle(); }
+    // Whether a write of the product ended since `marque` (avantLecture).
+    bool ecritDepuis(quint64 marque) const;
+
+private:
+    Tour m_tour;
+};
+
 // `caisseId` as for updateProduitBackend.
 QCoro::Task<void> deleteProduitBackend(QString produitId, QString caisseId = {});
 
