@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
+#include <QCoroFuture>
 #include <QDateTime>
 #include <QUuid>
 #include <algorithm>
@@ -488,9 +489,58 @@ QSet<QString> marquerVentes(const QString& caisseId, const QHash<QString, Vente:
     return changed;
 }
 
+namespace {
+
+// The order in which the device's reads of a till's products left and its
+// writes' answers came back, and where in it what each device copy holds stands:
+// a read that left before a write's answer came may not hold that write.
+quint64 nouvelInstant() {
+    static quint64 instant = 0;
+    return ++instant;
+}
+QHash<QString, quint64>& instantsDesCopies() {
+    static QHash<QString, quint64> instants;
+    return instants;
+}
+
+// Every writer of a till's device copy goes through here: the copy becomes what
+// `change` makes of the stored one's text (none when none is stored), at
+// `instant`, unless the copy already holds later than that (a read that left
+// before another write's answer came).
+void changerCopie(const QString& caisseId, quint64 instant,
+                  const std::function<QList<Produit>(const std::optional<QString>&)>& change) {
+    quint64& tenu = instantsDesCopies()[caisseId];
+    if (instant < tenu)
+        return;
+    auto& prefs = platform::preferences();
+    prefs.update(produitsKey(caisseId), [&](const std::optional<QString>& current) {
+        std::optional<QString> text = current;
+        if (!text && caisseId == kCaisseDefautId)
+            text = prefs.getString(kProduitsLegacy);
+        return std::optional<QString>(json::compact(json::writeList(change(text))));
+    });
+    tenu = instant;
+}
+
+} // namespace
+
 void saveProduitsCaisse(const QList<Produit>& produits) {
     session::requireAccount();
-    saveList(produitsKey(kCaisseDefautId), produits);
+    changerCopie(kCaisseDefautId, nouvelInstant(), [&](const std::optional<QString>&) { return produits; });
+}
+
+void ecrireDansCopie(const QString& caisseId, const Produit& produit) {
+    session::requireAccount();
+    changerCopie(caisseId, nouvelInstant(), [&](const std::optional<QString>& text) {
+        QList<Produit> copie = text ? Produit::listFromStored(text->toUtf8()) : QList<Produit>();
+        const auto it =
+            std::find_if(copie.begin(), copie.end(), [&](const Produit& p) { return p.id == produit.id; });
+        if (it != copie.end())
+            *it = produit;
+        else
+            copie.append(produit);
+        return copie;
+    });
 }
 
 // Named locals only across the suspensions: GCC 12 mishandles temporaries there.
@@ -677,6 +727,8 @@ QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId) {
     if (!viewing && !platform::preferences().getBool(migratedKey(caisseId)).value_or(false))
         co_await importerProduitsLocaux(caisseId, generation, cancel);
     const QueryParams query = caisseQuery(caisseId);
+    // Taken as the read leaves: a write answered after that may be missing from its answer.
+    const quint64 envoi = nouvelInstant();
     std::optional<QCoro::Task<QJsonValue>> read;
     {
         const CancellationScope scope(cancel);
@@ -686,7 +738,7 @@ QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId) {
     QList<Produit> produits = produitsFromAnswer(answer);
     if (viewing || !session::isCurrent(generation))
         co_return produits;
-    saveList(produitsKey(caisseId), produits);
+    changerCopie(caisseId, envoi, [&](const std::optional<QString>&) { return produits; });
     co_return produits;
 }
 
@@ -723,6 +775,55 @@ QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock, Cancell
     Produit produit = co_await updateProduitBackend(produitId, champs, std::move(cancel), std::move(cle),
                                                     std::move(caisseId));
     co_return produit;
+}
+
+Tour::~Tour() {
+    if (!m_tour)
+        return;
+    m_registre.remove(m_cle);
+    m_tour->finish(); // the waiting one goes on from the event loop, not from here
+}
+
+QCoro::Task<> Tour::attendre() {
+    while (m_registre.contains(m_cle)) {
+        const QFuture<void> autre = m_registre.value(m_cle);
+        co_await autre;
+    }
+    m_tour.emplace();
+    m_tour->start();
+    m_registre.insert(m_cle, m_tour->future());
+}
+
+namespace {
+Tour::Registre& toursStock() {
+    static Tour::Registre tours;
+    return tours;
+}
+quint64& instantStock() {
+    static quint64 instant = 0;
+    return instant;
+}
+// When each product's last stock write on this device ended.
+QHash<QString, quint64>& finsEcritures() {
+    static QHash<QString, quint64> fins;
+    return fins;
+}
+} // namespace
+
+quint64 TourStock::avantLecture() {
+    return instantStock();
+}
+
+TourStock::TourStock(const QString& produitId) : m_tour(toursStock(), produitId) {}
+
+TourStock::~TourStock() {
+    // A write may have been sent under the turn: a read begun before now may not hold it.
+    if (m_tour.tenu())
+        finsEcritures().insert(m_tour.cle(), ++instantStock());
+}
+
+bool TourStock::ecritDepuis(quint64 marque) const {
+    return finsEcritures().value(m_tour.cle(), 0) > marque;
 }
 
 QCoro::Task<void> deleteProduitBackend(QString produitId, QString caisseId) {

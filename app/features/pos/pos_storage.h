@@ -4,10 +4,12 @@
 #include "features/pos/pos_models.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -85,10 +87,14 @@ QSet<QString> marquerVentes(const QString& caisseId, const QHash<QString, Vente:
 
 // The device copy of till "default"'s products; never calls the backend.
 void saveProduitsCaisse(const QList<Produit>& produits);
-// From the backend when it answers (the device copy is then replaced), else the device copy.
+// A product the backend answered a write with, put into the till's device copy as
+// it stands now (in place of the one of its id, else added); the rest is kept.
+void ecrireDansCopie(const QString& caisseId, const Produit& produit);
+// From the backend when it answers (the device copy is then replaced, unless it
+// holds a write answered after the read left), else the device copy.
 // Until the backend holds them, the device products are first sent in a bulk import.
 QCoro::Task<QList<Produit>> loadProduitsCaisse(QString caisseId);
-// The same from the backend only (the device copy is then replaced); throws when it does not answer.
+// The same from the backend only (the device copy replaced as above); throws when it does not answer.
 QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId);
 
 // A till's first import of its device products that the backend refused for good
@@ -133,6 +139,44 @@ QCoro::Task<Produit> updateProduitBackend(QString produitId, QJsonObject champs,
 inline constexpr int kStockMax = 999'999;
 QCoro::Task<Produit> updateStockBackend(QString produitId, qint64 stock, Cancellation cancel = {},
                                         QString cle = {}, QString caisseId = {});
+// One holder at a time per key on this device, in `registre`: attendre() waits
+// for the key's holder, if any, then holds the key until destruction.
+class Tour {
+public:
+    using Registre = QHash<QString, QFuture<void>>;
+    Tour(Registre& registre, QString cle) : m_registre(registre), m_cle(std::move(cle)) {}
+    Tour(const Tour&) = delete;
+    Tour& operator=(const Tour&) = delete;
+    ~Tour();
+    QCoro::Task<> attendre();
+    bool tenu() const { return m_tour.has_value(); }
+    const QString& cle() const { return m_cle; }
+
+private:
+    Registre& m_registre;
+    QString m_cle;
+    std::optional<QPromise<void>> m_tour;
+};
+
+// A product's stock writes on this device (a restock, the sync of a sale's
+// change) take turns: the backend takes a stock only as a full value, which
+// each computes from a read. Under its turn, a writer whose read began before
+// another's write ended (ecritDepuis) reads again before it writes.
+class TourStock {
+public:
+    // Taken before the read a write is computed from.
+    static quint64 avantLecture();
+    explicit TourStock(const QString& produitId);
+    ~TourStock();
+    QCoro::Task<> attendre() { return m_tour.attendre(); }
+    const QString& produitId() const { return m_tour.cle(); }
+    // Whether a write of the product ended since `marque` (avantLecture).
+    bool ecritDepuis(quint64 marque) const;
+
+private:
+    Tour m_tour;
+};
+
 // `caisseId` as for updateProduitBackend.
 QCoro::Task<void> deleteProduitBackend(QString produitId, QString caisseId = {});
 

@@ -153,30 +153,45 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
                 issue.complet = false;
                 continue;
             }
-            // Read just before the write: a value read earlier may be stale by now.
+            // Read just before the write: a value read earlier may be stale by now. The product's
+            // other stock writers on this device (a restock) take turns with this write; one that
+            // wrote since the read began leaves it stale, and it is read again under the turn.
             std::optional<QList<Produit>> produits;
-            std::exception_ptr lecture;
-            try {
-                std::optional<QCoro::Task<QList<Produit>>> lecteur;
-                {
-                    // The read takes the token as it starts; the scope must not span the wait.
-                    const CancellationScope scope(session);
-                    lecteur = pos_models::loadProduitsBackend(caisseId);
+            std::optional<pos_models::TourStock> tour;
+            for (bool lire = true; lire;) {
+                const quint64 marque = pos_models::TourStock::avantLecture();
+                std::exception_ptr lecture;
+                try {
+                    std::optional<QCoro::Task<QList<Produit>>> lecteur;
+                    {
+                        // The read takes the token as it starts; the scope must not span the wait.
+                        const CancellationScope scope(session);
+                        lecteur = pos_models::loadProduitsBackend(caisseId);
+                    }
+                    QList<Produit> lus = co_await std::move(*lecteur);
+                    produits = std::move(lus);
+                } catch (...) {
+                    lecture = std::current_exception();
                 }
-                QList<Produit> lus = co_await std::move(*lecteur);
-                produits = std::move(lus);
-            } catch (...) {
-                lecture = std::current_exception();
-            }
-            if (session.isCancelled())
-                co_return issue;
-            if (lecture) {
-                // The backend cannot be read: the rest waits for the next run.
-                issue.complet = false;
-                issue.illisible = true;
-                if (!issue.erreur)
-                    issue.erreur = lecture;
-                co_return issue;
+                if (session.isCancelled())
+                    co_return issue;
+                if (lecture) {
+                    // The backend cannot be read: the rest waits for the next run.
+                    issue.complet = false;
+                    issue.illisible = true;
+                    if (!issue.erreur)
+                        issue.erreur = lecture;
+                    co_return issue;
+                }
+                lire = false;
+                const Produit* vise = produitDe(*produits, maj[i]);
+                if (vise && !tour) {
+                    tour.emplace(vise->id);
+                    co_await tour->attendre();
+                    if (session.isCancelled())
+                        co_return issue;
+                    lire = tour->ecritDepuis(marque);
+                }
             }
             StockMaj& m = maj[i];
             const Produit* produit = produitDe(*produits, m);

@@ -84,24 +84,23 @@ QCoro::Task<> ajouter(OptionAdditionnelle option) {
     }
     if (session.isCancelled())
         throw SessionMovedException(false);
-    QList<Produit> produits = std::move(*lu);
-    const auto it =
-        std::find_if(produits.begin(), produits.end(), [&](const Produit& p) { return p.id == produit.id; });
-    if (it != produits.end()) {
+    const QList<Produit> produits = std::move(*lu);
+    const bool dejaVendue =
+        std::any_of(produits.begin(), produits.end(), [&](const Produit& p) { return p.id == produit.id; });
+    if (dejaVendue) {
         const QJsonObject body = change(produit);
         co_await pos_models::updateProduitBackend(produit.id, body, session, {}, pos_models::kCaisseDefautId);
-        *it = produit;
     } else {
         const QJsonObject body = creation(produit);
         const QString path = u"/event/pos/produits"_s;
         // Named before the await, as GCC 12 asks (DEVELOPING.md).
         const QStringList listedIn{pos_models::produitsCaisseRead(pos_models::kCaisseDefautId)};
         co_await apiClient().create(path, body, listedIn, ApiClient::kDefaultTimeout, session);
-        produits.append(produit);
     }
     if (session.isCancelled())
         throw SessionMovedException(true);
-    pos_models::saveProduitsCaisse(produits);
+    // Into the copy as it stands now: what was read before the write may have changed since.
+    pos_models::ecrireDansCopie(pos_models::kCaisseDefautId, produit);
 }
 
 } // namespace option_to_pos

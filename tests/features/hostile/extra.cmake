@@ -1,4 +1,7 @@
 # features_hostile_tst_typed_values_kept,
+# features_hostile_tst_sign_out_write_in_flight,
+# features_hostile_tst_restock_meets_till_sync,
+# features_hostile_tst_option_copies_overlap,
 # features_hostile_tst_option_copy_unread_catalogue,
 # features_hostile_tst_sign_out_counts_viewed_writes,
 # features_hostile_tst_restock_same_total_again,

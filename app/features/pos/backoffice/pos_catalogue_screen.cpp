@@ -26,7 +26,6 @@
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snack_bar.h"
 
-#include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -35,7 +34,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPromise>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyle>
@@ -717,37 +715,11 @@ QCoro::Task<> direReapproPerdue(QPointer<PosCatalogueScreen> self, Cancellation 
 }
 
 // The restocks of one product on this device run one after another: each adds onto the stock it
-// reads, so two at once would both read the same stock and the last write would undo the first.
-class ReapproEnCours {
-public:
-    explicit ReapproEnCours(const QString& produitId) : m_produitId(produitId) {}
-    ReapproEnCours(const ReapproEnCours&) = delete;
-    ReapproEnCours& operator=(const ReapproEnCours&) = delete;
-    ~ReapproEnCours() {
-        if (!m_tour)
-            return;
-        enCours().remove(m_produitId);
-        m_tour->finish(); // the waiting one goes on from the event loop, not from here
-    }
-    // Waits for the product's running restock, if any, then holds the product's turn.
-    QCoro::Task<> attendreSonTour() {
-        while (enCours().contains(m_produitId)) {
-            const QFuture<void> autre = enCours().value(m_produitId);
-            co_await autre;
-        }
-        m_tour.emplace();
-        m_tour->start();
-        enCours().insert(m_produitId, m_tour->future());
-    }
-
-private:
-    static QHash<QString, QFuture<void>>& enCours() {
-        static QHash<QString, QFuture<void>> tours;
-        return tours;
-    }
-    QString m_produitId;
-    std::optional<QPromise<void>> m_tour;
-};
+// reads, and its read-back tells its own write from another restock's.
+pos_models::Tour::Registre& reapprosEnCours() {
+    static pos_models::Tour::Registre tours;
+    return tours;
+}
 
 } // namespace
 
@@ -790,16 +762,27 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
     // The restock belongs to the session it was confirmed in: its read, its write and its read-back
     // go under it or not at all.
     const Cancellation session = session::generationCancellation();
-    ReapproEnCours tour(produit.id);
-    co_await tour.attendreSonTour();
+    pos_models::Tour tour(reapprosEnCours(), produit.id);
+    co_await tour.attendre();
+    // The product's other stock writers on this device (the till's sync) take turns with the write.
+    pos_models::TourStock ecriture(produit.id);
     // The stock shown may be old by now (other devices sell meanwhile): the
     // quantity goes onto the stock read just before the write.
     std::optional<Produit> frais;
     std::optional<qint64> ecrit; // the stock the write sends, once it is sent
     bool perdue = false;         // the write failed in a way that may have landed
     try {
+        const quint64 marque = pos_models::TourStock::avantLecture();
         const QList<Produit> produits = co_await lireSous(session, caisseId);
         frais = produitOf(produits, produit.id);
+        if (frais) {
+            co_await ecriture.attendre();
+            // Written meanwhile by another hand: the stock read may not hold its change.
+            if (ecriture.ecritDepuis(marque)) {
+                const QList<Produit> relus = co_await lireSous(session, caisseId);
+                frais = produitOf(relus, produit.id);
+            }
+        }
         if (frais) {
             const qint64 apres = qint64(frais->stock.value_or(0)) + n;
             if (apres > pos_models::kStockMax) {
