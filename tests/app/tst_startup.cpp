@@ -20,7 +20,6 @@
 #include "ui/navigation/route_names.h"
 #include "ui/theme/app_colors.h"
 
-#include <QCoroTimer>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -31,11 +30,12 @@ using testenv::await;
 
 namespace {
 
-// A keychain that never answers.
+// A keychain that never answers. Its read stays suspended for good: one that
+// answered after a while would resume into a store the next test has replaced.
 class StalledCredentials : public CredentialStore {
 public:
     QCoro::Task<std::optional<QString>> read(QString) override {
-        co_await QCoro::sleepFor(std::chrono::seconds(30));
+        co_await std::suspend_always{};
         co_return QStringLiteral("jeton");
     }
     QCoro::Task<> write(QString, QString) override { co_return; }
