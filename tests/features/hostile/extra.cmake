@@ -3,7 +3,8 @@
 # features_hostile_tst_sign_out_counts_viewed_writes,
 # features_hostile_tst_restock_same_total_again,
 # features_hostile_tst_split_sales_whole,
-# features_hostile_tst_stored_address_kept and
-# features_hostile_tst_gate_unseen_agent
+# features_hostile_tst_stored_address_kept,
+# features_hostile_tst_gate_unseen_agent and
+# features_hostile_tst_retry_turned_away
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.

@@ -1,0 +1,218 @@
+#include "core/api/api_client.h"
+#include "core/api/api_config.h"
+#include "core/api/api_exception.h"
+#include "features/evenement/disputes/dispute_api.h"
+#include "core/clock.h"
+#include "features/devis/devis_fixture.h"
+#include "features/devis/screens/devis_detail_screen.h"
+#include "support/fake_disputes.h"
+#include "support/screen_probe.h"
+#include "support/write_faults.h"
+#include "ui/widgets/action_tile.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kTransactions = u"/event/finance/transactions"_s;
+const QString kReservation = u"/event/reservations/r1"_s;
+
+// How the user's retry of a write whose answer was lost is turned away
+// before the backend looks at its key: a 503 of an overloaded backend (or
+// its proxy), or no connection at all for a moment (a restart of the server,
+// the network coming back).
+void armTurnedAway(FakeBackend& backend, const QString& retry, const QString& path) {
+    if (retry == u"503"_s)
+        backend.inject({.kind = FakeBackend::Fault::Kind::Respond,
+                        .response = FakeResponse::error(503, u"Service indisponible"_s),
+                        .pathContains = path,
+                        .method = "POST"});
+    if (retry == u"refused"_s)
+        ApiConfig::setBaseUrl(QUrl(u"http://127.0.0.1:1/api/v1"_s)); // nothing listens there
+}
+
+void retryTurnedAwayRows() {
+    QTest::addColumn<QString>("retry");
+    QTest::newRow("nouvel essai répondu 503") << u"503"_s;
+    QTest::newRow("nouvel essai, connexion refusée") << u"refused"_s;
+}
+
+std::exception_ptr failureOf(QCoro::Task<> task) {
+    try {
+        testenv::await(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A write whose answer was lost (carried out), retried by the user under its
+// key; that retry is turned away before the backend reads the key. The retry
+// says nothing of the first sending, which may have landed: the key must stay
+// until something shows where the first sending stands.
+class TstRetryTurnedAway : public QObject {
+    Q_OBJECT
+
+    DevisFixture f;
+    ReservationDetailScreen* screen = nullptr;
+
+    int activeReservationsOf(const QString& reference) const {
+        int n = 0;
+        for (const QJsonValue& v : f.backend().collection(u"/event/reservations"_s)) {
+            const QJsonObject r = v.toObject();
+            n += r.value("notes").toString().contains(reference) && r.value("statut").toString() != "ANNULE";
+        }
+        return n;
+    }
+
+private slots:
+    void cleanup() {
+        f.stop();
+        app_clock::setClock(nullptr);
+    }
+
+    // "Acompte" 100 000 is recorded on the reservation; its answer is lost and
+    // the reservation cannot be read back (the backend fails its reads), so the
+    // tab says "Enregistrement incertain" and keeps the form. The user taps
+    // "Enregistrer" again: turned away. Once the backend answers again, the
+    // user taps "Enregistrer" a third time, the form as it stands.
+    //
+    // Found: the turned-away retry drops both the payment kept as sent and its
+    // key; the third tap makes a new payment (a new moment, a new key), and the
+    // backend records 100 000 twice for one payment; the tab says "Paiement
+    // enregistré".
+    void aPaymentRetriedIntoATurnedAwaySendingIsRecordedOnce_data() { retryTurnedAwayRows(); }
+    void aPaymentRetriedIntoATurnedAwaySendingIsRecordedOnce() {
+        QFETCH(QString, retry);
+        f.start();
+        _PaiementsTab* tab = f.openPaiements(screen);
+        QVERIFY(tab);
+        f.backend().loseAnswerNext(kTransactions);
+        // The read-back after the loss and the tab's reload both fail.
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
+                            .response = FakeResponse::error(500, u"Erreur simulée"_s),
+                            .pathContains = kReservation,
+                            .method = "GET",
+                            .count = 2});
+        DetailFixture::payAcompte(tab);
+        QTRY_COMPARE(testenv::shownSnack(), QString::fromUtf8(write_faults::kUncertain));
+        QTRY_VERIFY(!tab->isBusy());
+        QCOMPARE(f.acomptes(), 1);
+        QCOMPARE(tab->findChild<QLineEdit*>(u"montant"_s)->text(), u"100000"_s);
+
+        armTurnedAway(f.backend(), retry, kTransactions);
+        if (SnackBar* shown = SnackBar::current())
+            delete shown;
+        QTest::mouseClick(tab->findChild<QPushButton*>(u"enregistrer"_s), Qt::LeftButton);
+        QTRY_VERIFY(!testenv::shownSnack().isEmpty());
+        QTRY_VERIFY(!tab->isBusy());
+        const QString secondSaid = testenv::shownSnack();
+        f.backend().configureApp();
+        QCOMPARE(f.acomptes(), 1);
+
+        if (SnackBar* shown = SnackBar::current())
+            delete shown;
+        QTest::mouseClick(tab->findChild<QPushButton*>(u"enregistrer"_s), Qt::LeftButton);
+        QTRY_VERIFY(!testenv::shownSnack().isEmpty());
+        QTRY_VERIFY(!tab->isBusy());
+        const QList<FakeRequest> posts = f.backend().requestsTo(kTransactions, "POST");
+        QVERIFY2(f.acomptes() == 1,
+                 qPrintable(u"one payment typed once, recorded %1 times; the retry said \"%2\", then \"%3\"; keys %4"_s
+                                .arg(f.acomptes())
+                                .arg(secondSaid, testenv::shownSnack(),
+                                     posts.first().header("Idempotency-Key") ==
+                                             posts.last().header("Idempotency-Key")
+                                         ? u"the same"_s
+                                         : u"first and last differ"_s)));
+    }
+
+    // The same schedule through the client's own keys: a reply "Merci" to a
+    // customer's dispute, its answer lost, retried into a turned-away sending,
+    // then sent again with nothing read meanwhile. Found: the customer gets
+    // "Merci" twice.
+    void aReplyRetriedIntoATurnedAwaySendingIsSentOnce_data() { retryTurnedAwayRows(); }
+    void aReplyRetriedIntoATurnedAwaySendingIsSentOnce() {
+        QFETCH(QString, retry);
+        f.start();
+        FakeDisputes disputes(f.backend());
+        const QString id = disputes
+                               .add(QJsonObject{{"status", "awaiting_host"},
+                                                {"statusLabel", "En attente de votre réponse"},
+                                                {"messages", QJsonArray{}}})
+                               .value("id")
+                               .toVariant()
+                               .toString();
+        const QString messages = u"/host/disputes/"_s + id + u"/messages"_s;
+        f.backend().loseAnswerNext(messages);
+        QVERIFY(uncertainWrite(failureOf(dispute_api::repondre(id, u"Merci"_s, {}))));
+
+        armTurnedAway(f.backend(), retry, messages);
+        const std::exception_ptr turnedAway = failureOf(dispute_api::repondre(id, u"Merci"_s, {}));
+        QVERIFY(turnedAway);
+        f.backend().configureApp();
+
+        testenv::await(dispute_api::repondre(id, u"Merci"_s, {}));
+        const int replies = int(
+            f.backend().item(QLatin1String(FakeDisputes::kPath), id).value("messages").toArray().size());
+        QVERIFY2(replies == 1, qPrintable(u"one reply, the customer got %1"_s.arg(replies)));
+    }
+
+    // A signed quote converted; the conversion's answer is lost (the
+    // reservation is made) and its read-back fails, so the quote says
+    // "Enregistrement incertain". "Convertir" again: turned away. Once the
+    // backend answers again, "Convertir" a third time.
+    //
+    // Found: the turned-away retry drops the conversion's key; the third try
+    // is taken for a first one, reads the quote's reservations again (the one
+    // made is now taken for one that was there before) and posts under a new
+    // key: the backend holds two reservations of the quote, and the screen
+    // says "Réservation créée depuis le devis ✓".
+    void aConversionRetriedIntoATurnedAwaySendingMakesOneReservation_data() { retryTurnedAwayRows(); }
+    void aConversionRetriedIntoATurnedAwaySendingMakesOneReservation() {
+        QFETCH(QString, retry);
+        f.start();
+        app_clock::setClock(std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 5), QTime(9, 0))));
+        const Devis d = DevisFixture::wedding(DevisStatut::signe);
+        f.storeDevis({d});
+        auto* quote = new DevisDetailScreen(d.id);
+        f.nav()->push(new QWidget);
+        f.nav()->push(quote);
+        QTRY_VERIFY(quote->devis());
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::LoseAnswer,
+                            .pathContains = u"/event/reservations"_s,
+                            .method = "POST"});
+        f.backend().failReadAfterWrite(u"/event/reservations"_s, u"/event/reservations"_s);
+        f.tap(quote->findChild<ActionTile*>("convertir"));
+        QTRY_COMPARE(testenv::shownSnack(), QString::fromUtf8(write_faults::kUncertain));
+        QTRY_VERIFY(!quote->isBusy());
+        QCOMPARE(activeReservationsOf(d.reference), 1);
+
+        armTurnedAway(f.backend(), retry, u"/event/reservations"_s);
+        if (SnackBar* shown = SnackBar::current())
+            delete shown;
+        f.tap(quote->findChild<ActionTile*>("convertir"));
+        QTRY_VERIFY(!testenv::shownSnack().isEmpty());
+        QTRY_VERIFY(!quote->isBusy());
+        const QString secondSaid = testenv::shownSnack();
+        f.backend().configureApp();
+
+        if (SnackBar* shown = SnackBar::current())
+            delete shown;
+        f.tap(quote->findChild<ActionTile*>("convertir"));
+        QTRY_VERIFY(!testenv::shownSnack().isEmpty());
+        QTRY_VERIFY(!quote->isBusy());
+        QVERIFY2(activeReservationsOf(d.reference) == 1,
+                 qPrintable(u"one conversion, %1 reservations of the quote; the retry said \"%2\", then \"%3\""_s
+                                .arg(activeReservationsOf(d.reference))
+                                .arg(secondSaid, testenv::shownSnack())));
+    }
+};
+
+QTEST_MAIN(TstRetryTurnedAway)
+#include "tst_retry_turned_away.moc"
