@@ -23,8 +23,9 @@ const QString kReservation = u"/event/reservations/r1"_s;
 
 // How the user's retry of a write whose answer was lost is turned away
 // before the backend looks at its key: a 503 of an overloaded backend (or
-// its proxy), or no connection at all for a moment (a restart of the server,
-// the network coming back).
+// its proxy), no connection at all for a moment (a restart of the server,
+// the network coming back), or a token expired meanwhile whose renewal fails
+// for the moment.
 void armTurnedAway(FakeBackend& backend, const QString& retry, const QString& path) {
     if (retry == u"503"_s)
         backend.inject({.kind = FakeBackend::Fault::Kind::Respond,
@@ -33,12 +34,19 @@ void armTurnedAway(FakeBackend& backend, const QString& retry, const QString& pa
                         .method = "POST"});
     if (retry == u"refused"_s)
         ApiConfig::setBaseUrl(QUrl(u"http://127.0.0.1:1/api/v1"_s)); // nothing listens there
+    if (retry == u"renewal"_s) {
+        // The token has expired meanwhile: the retry is refused (401) and the
+        // renewal it asks meets a backend that is momentarily unavailable.
+        backend.expireAccessTokens();
+        backend.failNext(503, u"/auth/refresh"_s);
+    }
 }
 
 void retryTurnedAwayRows() {
     QTest::addColumn<QString>("retry");
     QTest::newRow("nouvel essai répondu 503") << u"503"_s;
     QTest::newRow("nouvel essai, connexion refusée") << u"refused"_s;
+    QTest::newRow("nouvel essai, renouvellement indisponible") << u"renewal"_s;
 }
 
 std::exception_ptr failureOf(QCoro::Task<> task) {
