@@ -1,10 +1,10 @@
 #include "core/api/api_client.h"
 #include "core/api/api_config.h"
 #include "core/api/api_exception.h"
-#include "features/evenement/disputes/dispute_api.h"
 #include "core/clock.h"
 #include "features/devis/devis_fixture.h"
 #include "features/devis/screens/devis_detail_screen.h"
+#include "features/evenement/disputes/dispute_api.h"
 #include "support/fake_disputes.h"
 #include "support/screen_probe.h"
 #include "support/write_faults.h"
@@ -130,14 +130,15 @@ private slots:
         QTRY_VERIFY(!testenv::shownSnack().isEmpty());
         QTRY_VERIFY(!tab->isBusy());
         const QList<FakeRequest> posts = f.backend().requestsTo(kTransactions, "POST");
-        QVERIFY2(f.acomptes() == 1,
-                 qPrintable(u"one payment typed once, recorded %1 times; the retry said \"%2\", then \"%3\"; keys %4"_s
-                                .arg(f.acomptes())
-                                .arg(secondSaid, testenv::shownSnack(),
-                                     posts.first().header("Idempotency-Key") ==
-                                             posts.last().header("Idempotency-Key")
-                                         ? u"the same"_s
-                                         : u"first and last differ"_s)));
+        QVERIFY2(
+            f.acomptes() == 1,
+            qPrintable(
+                u"one payment typed once, recorded %1 times; the retry said \"%2\", then \"%3\"; keys %4"_s
+                    .arg(f.acomptes())
+                    .arg(secondSaid, testenv::shownSnack(),
+                         posts.first().header("Idempotency-Key") == posts.last().header("Idempotency-Key")
+                             ? u"the same"_s
+                             : u"first and last differ"_s)));
     }
 
     // The same schedule through the client's own keys: a reply "Merci" to a
@@ -166,8 +167,8 @@ private slots:
         f.backend().configureApp();
 
         testenv::await(dispute_api::repondre(id, u"Merci"_s, {}));
-        const int replies = int(
-            f.backend().item(QLatin1String(FakeDisputes::kPath), id).value("messages").toArray().size());
+        const int replies =
+            int(f.backend().item(QLatin1String(FakeDisputes::kPath), id).value("messages").toArray().size());
         QVERIFY2(replies == 1, qPrintable(u"one reply, the customer got %1"_s.arg(replies)));
     }
 
@@ -215,10 +216,11 @@ private slots:
         f.tap(quote->findChild<ActionTile*>("convertir"));
         QTRY_VERIFY(!testenv::shownSnack().isEmpty());
         QTRY_VERIFY(!quote->isBusy());
-        QVERIFY2(activeReservationsOf(d.reference) == 1,
-                 qPrintable(u"one conversion, %1 reservations of the quote; the retry said \"%2\", then \"%3\""_s
-                                .arg(activeReservationsOf(d.reference))
-                                .arg(secondSaid, testenv::shownSnack())));
+        QVERIFY2(
+            activeReservationsOf(d.reference) == 1,
+            qPrintable(u"one conversion, %1 reservations of the quote; the retry said \"%2\", then \"%3\""_s
+                           .arg(activeReservationsOf(d.reference))
+                           .arg(secondSaid, testenv::shownSnack())));
     }
 };
 
