@@ -11,7 +11,10 @@
 #include "ui/widgets/action_tile.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +59,21 @@ std::exception_ptr failureOf(QCoro::Task<> task) {
         return std::current_exception();
     }
     return nullptr;
+}
+
+// A POST sent as a client of its own would send it: `access`'s bearer and `key`.
+std::pair<int, QJsonObject> rawPost(FakeBackend& backend, const QString& path, const QJsonObject& body,
+                                    const QString& access, const QByteArray& key) {
+    QNetworkAccessManager nam;
+    QNetworkRequest request(QUrl(backend.baseUrl().toString() + path));
+    request.setRawHeader("Authorization", "Bearer " + access.toUtf8());
+    request.setRawHeader("Idempotency-Key", key);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QNetworkReply* reply = nam.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    testenv::waitFor([reply] { return reply->isFinished(); });
+    reply->deleteLater();
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+            QJsonDocument::fromJson(reply->readAll()).object()};
 }
 
 } // namespace
@@ -221,6 +239,39 @@ private slots:
             qPrintable(u"one conversion, %1 reservations of the quote; the retry said \"%2\", then \"%3\""_s
                            .arg(activeReservationsOf(d.reference))
                            .arg(secondSaid, testenv::shownSnack())));
+    }
+
+    // The fake backend keeps a key's first answer for any request that carries
+    // it: another write (another body, another path) or another account's. A
+    // backend keeps a key for the caller that sent it and for that request:
+    // the same key with another request is refused (422), never answered with
+    // the first request's answer, and another account's key is its own. As it
+    // is, a client that sent one key with two different writes would see the
+    // second "succeed" here, carrying nothing out, and an account would be
+    // given another account's record.
+    void aKeyStandsForOneRequestOfOneCaller_data() {
+        QTest::addColumn<QString>("second");
+        QTest::newRow("autre corps, même compte") << u"body"_s;
+        QTest::newRow("autre chemin, même compte") << u"path"_s;
+        QTest::newRow("même écriture, autre compte") << u"account"_s;
+    }
+    void aKeyStandsForOneRequestOfOneCaller() {
+        QFETCH(QString, second);
+        f.start();
+        const QString awa = f.backend().issueTokens(u"awa@ex.ci"_s).access;
+        const QString bob = f.backend().issueTokens(u"bob@ex.ci"_s).access;
+        const auto [firstStatus, first] =
+            rawPost(f.backend(), u"/event/espaces"_s, {{"nom", "Salle A"}}, awa, "cle-partagee");
+        QCOMPARE(firstStatus, 201);
+        const QString path = second == u"path"_s ? u"/event/equipe/invitations"_s : u"/event/espaces"_s;
+        const QJsonObject body = second == u"body"_s   ? QJsonObject{{"nom", "Salle B"}}
+                                 : second == u"path"_s ? QJsonObject{{"nom", "Awa"}, {"role", "caissier"}}
+                                                       : QJsonObject{{"nom", "Salle A"}};
+        const auto [status, answer] =
+            rawPost(f.backend(), path, body, second == u"account"_s ? bob : awa, "cle-partagee");
+        QVERIFY2(!(status / 100 == 2 && answer == first),
+                 qPrintable(u"answered %1 with the first request's answer (%2)"_s.arg(status).arg(
+                     QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)))));
     }
 };
 
