@@ -2,6 +2,8 @@
 #include "core/api/api_config.h"
 #include "core/api/api_exception.h"
 #include "core/clock.h"
+#include "core/offline/offline_queue.h"
+#include "core/providers/provider_container.h"
 #include "features/devis/devis_fixture.h"
 #include "features/devis/screens/devis_detail_screen.h"
 #include "features/evenement/disputes/dispute_api.h"
@@ -239,6 +241,39 @@ private slots:
             qPrintable(u"one conversion, %1 reservations of the quote; the retry said \"%2\", then \"%3\""_s
                            .arg(activeReservationsOf(d.reference))
                            .arg(secondSaid, testenv::shownSnack())));
+    }
+
+    // Held: a reservation sent at once, its answer lost, waits in the queue
+    // under its key; the queue's replay turned away the same ways leaves it
+    // there under that key, and the next replay makes it once.
+    void aQueuedReservationReplayedIntoATurnedAwaySendingIsMadeOnce_data() { retryTurnedAwayRows(); }
+    void aQueuedReservationReplayedIntoATurnedAwaySendingIsMadeOnce() {
+        QFETCH(QString, retry);
+        f.start();
+        const QString path = u"/event/reservations"_s;
+        const QJsonObject body{{"nomEvenement", "Baptême Yao"}, {"espaceId", "esp-1"}};
+        f.backend().loseAnswerNext(path);
+        const offline_queue::SendResult first = testenv::await(offline_queue::sendOrQueue(
+            providers(), path, body, u"Réservation Baptême Yao"_s, u"reservation"_s));
+        QVERIFY(first.queued);
+        const std::shared_ptr<OfflineQueueNotifier> queue =
+            providers().read(pendingWritesProvider.notifier());
+        armTurnedAway(f.backend(), retry, path);
+        try {
+            testenv::await(queue->synchroniser());
+        } catch (...) {
+        }
+        f.backend().configureApp();
+        testenv::await(queue->synchroniser());
+        int made = 0;
+        for (const QJsonValue& v : f.backend().collection(path))
+            made += v.toObject().value("nomEvenement").toString() == u"Baptême Yao"_s;
+        QCOMPARE(made, 1);
+        QList<QByteArray> keys;
+        for (const FakeRequest& post : f.backend().requestsTo(path, "POST"))
+            keys << post.header("Idempotency-Key");
+        QCOMPARE(keys.size() >= 2, true);
+        QCOMPARE(keys.first(), keys.last());
     }
 
     // The fake backend keeps a key's first answer for any request that carries
