@@ -47,6 +47,16 @@ void armTurnedAway(FakeBackend& backend, const QString& retry, const QString& pa
     }
 }
 
+// The backend's reads fail meanwhile, so that nothing read shows where the
+// first sending stands: only its key can.
+void failReadsOf(FakeBackend& backend, const QString& path) {
+    backend.inject({.kind = FakeBackend::Fault::Kind::Respond,
+                    .response = FakeResponse::error(500, u"Erreur simulée"_s),
+                    .pathContains = path,
+                    .method = "GET",
+                    .count = -1});
+}
+
 void retryTurnedAwayRows() {
     QTest::addColumn<QString>("retry");
     QTest::newRow("nouvel essai répondu 503") << u"503"_s;
@@ -135,14 +145,19 @@ private slots:
         QCOMPARE(tab->findChild<QLineEdit*>(u"montant"_s)->text(), u"100000"_s);
 
         armTurnedAway(f.backend(), retry, kTransactions);
+        failReadsOf(f.backend(), kReservation);
         if (SnackBar* shown = SnackBar::current())
             delete shown;
         QTest::mouseClick(tab->findChild<QPushButton*>(u"enregistrer"_s), Qt::LeftButton);
         QTRY_VERIFY(!testenv::shownSnack().isEmpty());
         QTRY_VERIFY(!tab->isBusy());
         const QString secondSaid = testenv::shownSnack();
+        f.backend().clearFaults();
         f.backend().configureApp();
         QCOMPARE(f.acomptes(), 1);
+        // The first payment may be there: the user is told so, never "Échec".
+        QCOMPARE(secondSaid, QString::fromUtf8(write_faults::kUncertain));
+        QCOMPARE(tab->findChild<QLineEdit*>(u"montant"_s)->text(), u"100000"_s);
 
         if (SnackBar* shown = SnackBar::current())
             delete shown;
@@ -183,7 +198,7 @@ private slots:
 
         armTurnedAway(f.backend(), retry, messages);
         const std::exception_ptr turnedAway = failureOf(dispute_api::repondre(id, u"Merci"_s, {}));
-        QVERIFY(turnedAway);
+        QVERIFY(uncertainWrite(turnedAway));
         f.backend().configureApp();
 
         testenv::await(dispute_api::repondre(id, u"Merci"_s, {}));
@@ -223,13 +238,16 @@ private slots:
         QCOMPARE(activeReservationsOf(d.reference), 1);
 
         armTurnedAway(f.backend(), retry, u"/event/reservations"_s);
+        failReadsOf(f.backend(), u"/event/reservations"_s);
         if (SnackBar* shown = SnackBar::current())
             delete shown;
         f.tap(quote->findChild<ActionTile*>("convertir"));
         QTRY_VERIFY(!testenv::shownSnack().isEmpty());
         QTRY_VERIFY(!quote->isBusy());
         const QString secondSaid = testenv::shownSnack();
+        f.backend().clearFaults();
         f.backend().configureApp();
+        QCOMPARE(secondSaid, QString::fromUtf8(write_faults::kUncertain));
 
         if (SnackBar* shown = SnackBar::current())
             delete shown;
