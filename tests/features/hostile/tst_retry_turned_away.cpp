@@ -261,6 +261,37 @@ private slots:
                            .arg(secondSaid, testenv::shownSnack())));
     }
 
+    // The client's own keys, creation by creation: one whose answer was lost,
+    // retried into a turned-away sending, then sent again, is made once.
+    void aCreationRetriedIntoATurnedAwaySendingIsMadeOnce_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("retry");
+        const QList<std::pair<QString, QJsonObject>> creations{
+            {u"/event/espaces"_s, {{"nom", "Salle A"}}},
+            {u"/event/reservations"_s, {{"nomEvenement", "Baptême Yao"}, {"espaceId", "esp-1"}}},
+            {kTransactions, {{"libelle", "Location chaises"}, {"montant", 25000}, {"type", "SORTIE"}}}};
+        for (const auto& [path, body] : creations)
+            for (const QString& retry : {u"503"_s, u"refused"_s, u"renewal"_s})
+                QTest::addRow("%s, %s", qPrintable(path), qPrintable(retry)) << path << body << retry;
+    }
+    void aCreationRetriedIntoATurnedAwaySendingIsMadeOnce() {
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, body);
+        QFETCH(QString, retry);
+        f.start();
+        f.backend().setCollection(path, {});
+        f.backend().loseAnswerNext(path);
+        QVERIFY(
+            uncertainWrite(failureOf([&]() -> QCoro::Task<> { co_await apiClient().post(path, body); }())));
+        armTurnedAway(f.backend(), retry, path);
+        QVERIFY(
+            uncertainWrite(failureOf([&]() -> QCoro::Task<> { co_await apiClient().post(path, body); }())));
+        f.backend().configureApp();
+        testenv::await(apiClient().post(path, body));
+        QCOMPARE(int(f.backend().collection(path).size()), 1);
+    }
+
     // Held: a reservation sent at once, its answer lost, waits in the queue
     // under its key; the queue's replay turned away the same ways leaves it
     // there under that key, and the next replay makes it once.
