@@ -210,10 +210,13 @@ FakeHttpServer::Action FakeBackend::handle(FakeRequest& request) {
         // As a real backend: the caller is known before its key is looked up, and
         // only the answer of a write carried out is kept for its key; a refusal
         // (401, 400, 404...) or a failure applied nothing, so the same key may try again.
-        // A key is its caller's, and stands for the one request it came with.
+        // A key is its caller's, and stands for the one write (method and path)
+        // it came with. Its body may differ: a write the backend takes only as a
+        // full value (a product's stock) is sent again under its action's key
+        // with a value read again, and the first outcome answers it.
         const QPair<QString, QByteArray> key{subjectOf(request.bearer()), request.header("idempotency-key")};
-        const QByteArray asked = request.method + ' ' + request.rawPath.toUtf8() + '?' +
-                                 request.rawQuery.toUtf8() + ' ' + request.body;
+        const QByteArray asked =
+            request.method + ' ' + request.rawPath.toUtf8() + '?' + request.rawQuery.toUtf8();
         if (std::optional<FakeResponse> refused = refusal(request)) {
             action.response = *refused;
         } else if (key.second.isEmpty()) {

@@ -38,8 +38,9 @@
 // A request with an "Idempotency-Key" header is applied once: once it has
 // succeeded (2xx), a later request with the same key gets that answer again and
 // changes nothing. A key is the caller's (the subject of its token) and stands
-// for that request: the same key with another method, path or body is refused
-// (422), and another caller's same key is its own. The token is checked first,
+// for that write: the same key with another method or path is refused (422),
+// with another body it gets the first answer (a full value sent again with a
+// value read again), and another caller's same key is its own. The token is checked first,
 // and a refused or failed request keeps nothing, so the same key may be sent again.
 // Built-in routes (each may be replaced with route()):
 //   POST /auth/refresh {"refreshToken"}           -> a new pair (the old refresh token is spent) or 401
@@ -234,7 +235,7 @@ private:
     QList<FakeRequest> m_requests;
     // A write carried out under a key: what was asked, and the answer given.
     struct Keyed {
-        QByteArray request; // method, path and body
+        QByteArray request; // method and path
         FakeResponse response;
     };
     QMap<QPair<QString, QByteArray>, Keyed> m_idempotent; // by caller's subject and key

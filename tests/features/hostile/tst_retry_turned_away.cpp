@@ -325,21 +325,19 @@ private slots:
         QCOMPARE(keys.first(), keys.last());
     }
 
-    // The fake backend keeps a key's first answer for any request that carries
-    // it: another write (another body, another path) or another account's. A
-    // backend keeps a key for the caller that sent it and for that request:
-    // the same key with another request is refused (422), never answered with
-    // the first request's answer, and another account's key is its own. As it
-    // is, a client that sent one key with two different writes would see the
-    // second "succeed" here, carrying nothing out, and an account would be
-    // given another account's record.
-    void aKeyStandsForOneRequestOfOneCaller_data() {
+    // A key is the caller's and stands for one write (method and path): the
+    // same key on another path is refused (422), never answered with the first
+    // write's answer, and another account's key is its own. Under the same key
+    // another body gets the first answer and carries nothing out: a full value
+    // (a product's stock) is sent again under its action's key with a value
+    // read again, and must not be applied twice.
+    void aKeyStandsForOneWriteOfOneCaller_data() {
         QTest::addColumn<QString>("second");
         QTest::newRow("autre corps, même compte") << u"body"_s;
         QTest::newRow("autre chemin, même compte") << u"path"_s;
         QTest::newRow("même écriture, autre compte") << u"account"_s;
     }
-    void aKeyStandsForOneRequestOfOneCaller() {
+    void aKeyStandsForOneWriteOfOneCaller() {
         QFETCH(QString, second);
         f.start();
         const QString awa = f.backend().issueTokens(u"awa@ex.ci"_s).access;
@@ -347,12 +345,19 @@ private slots:
         const auto [firstStatus, first] =
             rawPost(f.backend(), u"/event/espaces"_s, {{"nom", "Salle A"}}, awa, "cle-partagee");
         QCOMPARE(firstStatus, 201);
+        const qsizetype spaces = f.backend().collection(u"/event/espaces"_s).size();
         const QString path = second == u"path"_s ? u"/event/equipe/invitations"_s : u"/event/espaces"_s;
         const QJsonObject body = second == u"body"_s   ? QJsonObject{{"nom", "Salle B"}}
                                  : second == u"path"_s ? QJsonObject{{"nom", "Awa"}, {"role", "caissier"}}
                                                        : QJsonObject{{"nom", "Salle A"}};
         const auto [status, answer] =
             rawPost(f.backend(), path, body, second == u"account"_s ? bob : awa, "cle-partagee");
+        if (second == u"body"_s) {
+            QCOMPARE(status, firstStatus);
+            QCOMPARE(answer, first);
+            QCOMPARE(f.backend().collection(u"/event/espaces"_s).size(), spaces);
+            return;
+        }
         QVERIFY2(!(status / 100 == 2 && answer == first),
                  qPrintable(u"answered %1 with the first request's answer (%2)"_s.arg(status).arg(
                      QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)))));

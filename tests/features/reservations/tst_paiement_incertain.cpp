@@ -349,9 +349,7 @@ private slots:
     // "paiement/<reservation>": its "Acompte" went without an answer (carried
     // out) while the tab was open, and the update came before any read of the
     // reservation. "Enregistrer" again sends it under that key: the backend
-    // holds it once. That version kept the key, not the payment: the one typed
-    // again has its own moment, and the backend refuses the key with it; the
-    // first one may be there, and the user is told so.
+    // holds it once.
     void aPaymentKeptByAnEarlierVersionIsSentAgainUnderItsKey() {
         f.start();
         _PaiementsTab* tab = openTab();
@@ -378,10 +376,15 @@ private slots:
                                               " /event/reservations/r1");
 
         pay(tab);
-        QTRY_COMPARE(testenv::shownSnack(), QString::fromUtf8(write_faults::kUncertain));
+        QTRY_COMPARE(testenv::shownSnack(), QStringLiteral("Paiement enregistré"));
         QTRY_VERIFY(!tab->isBusy());
         QCOMPARE(ours(), 1);
         QCOMPARE(keysSent().last(), key.toUtf8());
+        // Known now: the next payment is another one.
+        QVERIFY(!keyHeld());
+        QVERIFY(!platform::preferences().contains("cle_action/paiement/r1"));
+        pay(tab);
+        QTRY_COMPARE(ours(), 2);
     }
 
     // A payment above what is due, whose first sending ends unknown: the retry
