@@ -210,17 +210,27 @@ FakeHttpServer::Action FakeBackend::handle(FakeRequest& request) {
         // As a real backend: the caller is known before its key is looked up, and
         // only the answer of a write carried out is kept for its key; a refusal
         // (401, 400, 404...) or a failure applied nothing, so the same key may try again.
-        const QByteArray key = request.header("idempotency-key");
+        // A key is its caller's, and stands for the one write (method and path)
+        // it came with. Its body may differ: a write the backend takes only as a
+        // full value (a product's stock) is sent again under its action's key
+        // with a value read again, and the first outcome answers it.
+        const QPair<QString, QByteArray> key{subjectOf(request.bearer()), request.header("idempotency-key")};
+        const QByteArray asked =
+            request.method + ' ' + request.rawPath.toUtf8() + '?' + request.rawQuery.toUtf8();
         if (std::optional<FakeResponse> refused = refusal(request)) {
             action.response = *refused;
-        } else if (key.isEmpty()) {
+        } else if (key.second.isEmpty()) {
             action.response = dispatch(request);
         } else if (auto it = m_idempotent.constFind(key); it != m_idempotent.constEnd()) {
-            action.response = *it;
+            action.response =
+                it->request == asked
+                    ? it->response
+                    : FakeResponse::error(
+                          422, QStringLiteral("Clé d'idempotence déjà utilisée pour une autre requête"));
         } else {
             action.response = dispatch(request);
             if (action.response.status >= 200 && action.response.status < 300)
-                m_idempotent.insert(key, action.response);
+                m_idempotent.insert(key, {asked, action.response});
         }
         // Carried out and kept (its key too), then failed before answering.
         if (failure && action.response.status >= 200 && action.response.status < 300)

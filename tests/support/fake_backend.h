@@ -37,8 +37,11 @@
 // Query keys that are no item's field ("page", "limit") do not filter.
 // A request with an "Idempotency-Key" header is applied once: once it has
 // succeeded (2xx), a later request with the same key gets that answer again and
-// changes nothing. The token is checked first, and a refused or failed request
-// keeps nothing, so the same key may be sent again.
+// changes nothing. A key is the caller's (the subject of its token) and stands
+// for that write: the same key with another method or path is refused (422),
+// with another body it gets the first answer (a full value sent again with a
+// value read again), and another caller's same key is its own. The token is checked first,
+// and a refused or failed request keeps nothing, so the same key may be sent again.
 // Built-in routes (each may be replaced with route()):
 //   POST /auth/refresh {"refreshToken"}           -> a new pair (the old refresh token is spent) or 401
 //   POST /auth/app-login {"login","password"}     -> {"accessToken","refreshToken","user"} or 401
@@ -230,6 +233,11 @@ private:
     QMap<QString, QByteArray> m_images;
     QList<Fault> m_faults;
     QList<FakeRequest> m_requests;
-    QMap<QByteArray, FakeResponse> m_idempotent; // the answer given to each key
+    // A write carried out under a key: what was asked, and the answer given.
+    struct Keyed {
+        QByteArray request; // method and path
+        FakeResponse response;
+    };
+    QMap<QPair<QString, QByteArray>, Keyed> m_idempotent; // by caller's subject and key
     int m_counter = 0;
 };

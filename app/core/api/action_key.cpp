@@ -250,7 +250,9 @@ void ActionKey::written(const QString& path) {
 QString ActionKey::take(const QString& what) {
     const QString digest = digestOf(what);
     if (m_name.isEmpty()) {
-        if (m_key.isEmpty() || m_what != digest)
+        // A key left unsettled was sent without an answer.
+        m_sentBefore = !m_key.isEmpty() && m_what == digest;
+        if (!m_sentBefore)
             m_key = ApiClient::newIdempotencyKey();
         m_what = digest;
         return m_key;
@@ -273,19 +275,25 @@ QString ActionKey::take(const QString& what) {
         shown.watched()
             ? QStringList{reads.join(QLatin1Char('|')), shown.scope, m_updates}.join(QLatin1Char(' '))
             : QString();
+    // A key found stored was taken by a sending whose outcome is not known
+    // (settled, it would be gone): it may have landed.
+    bool sentBefore = false;
     const std::optional<QString> stored = platform::preferences().updateDurably(
         name,
-        [&digest, &shownText, now, maxAge](const std::optional<QString>& current) -> std::optional<QString> {
+        [&digest, &shownText, now, maxAge,
+         &sentBefore](const std::optional<QString>& current) -> std::optional<QString> {
             const QStringList parts = current.value_or(QString()).split(QLatin1Char(' '));
             const bool fresh = maxAge <= 0 || now - parts.value(2).toLongLong() <= maxAge;
             QStringList made = parts.mid(0, 3);
-            if (parts.size() < 3 || parts[0].isEmpty() || parts[1] != digest || !fresh)
+            sentBefore = parts.size() >= 3 && !parts[0].isEmpty() && parts[1] == digest && fresh;
+            if (!sentBefore)
                 made = {ApiClient::newIdempotencyKey(), digest, QString::number(now)};
             if (!shownText.isEmpty())
                 made << shownText;
             return made.join(QLatin1Char(' '));
         });
     m_key = stored.value_or(QString()).section(QLatin1Char(' '), 0, 0);
+    m_sentBefore = sentBefore;
     // Taken again: sent again, so its outcome is unknown until its answer.
     Watched::current().byName.remove(name);
     keysSending().insert(m_key, {shown});
@@ -316,12 +324,34 @@ void ActionKey::settle() {
     m_stored.clear();
 }
 
-void ActionKey::settleAfter(const std::exception_ptr& failure) {
-    if (!mayHaveLanded(failure)) {
+bool ActionKey::outcomeUnknown(const std::exception_ptr& failure) const {
+    return m_sentBefore || ::mayHaveLanded(failure);
+}
+
+void ActionKey::unanswered() {
+    ::unanswered(m_name.isEmpty() ? QString() : stored(), m_key, {m_seenIn, m_updates, scopeTag()});
+}
+
+std::exception_ptr ActionKey::settleAfter(const std::exception_ptr& failure) {
+    if (!outcomeUnknown(failure)) {
         settle();
-        return;
+        return failure;
     }
-    unanswered(m_name.isEmpty() ? QString() : stored(), m_key, {m_seenIn, m_updates, scopeTag()});
+    unanswered();
+    if (::mayHaveLanded(failure))
+        return failure;
+    // Turned away before any work, after a sending that may have landed. A
+    // session left keeps its kind: the run that sent it stops on it.
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SessionMovedException&) {
+    } catch (const NetworkException& e) {
+        return std::make_exception_ptr(UncertainWrite(e));
+    } catch (const ApiException& e) {
+        return std::make_exception_ptr(UncertainWrite(NetworkException(e.message(), false)));
+    } catch (...) {
+    }
+    return failure;
 }
 
 QCoro::Task<QJsonValue> ActionKey::send(Write write, QString what, ReadBack readBack) {
@@ -333,7 +363,7 @@ QCoro::Task<QJsonValue> ActionKey::send(Write write, QString what, ReadBack read
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!mayHaveLanded(failure)) {
+    if (!outcomeUnknown(failure)) {
         settle();
         std::rethrow_exception(failure);
     }
@@ -348,7 +378,7 @@ QCoro::Task<QJsonValue> ActionKey::send(Write write, QString what, ReadBack read
         }
     }
     if (!there) {
-        unanswered(m_name.isEmpty() ? QString() : stored(), m_key, {m_seenIn, m_updates, scopeTag()});
+        unanswered();
         throw UncertainWrite();
     }
     settle();

@@ -24,8 +24,8 @@
 //       co_await api.post(path, body, ApiClient::kDefaultTimeout, key.take());
 //       key.settle();
 //   } catch (...) {
-//       key.settleAfter(std::current_exception()); // kept when the write may have landed
-//       throw;
+//       // Kept when the write may have landed, told as uncertain then.
+//       std::rethrow_exception(key.settleAfter(std::current_exception()));
 //   }
 class ActionKey {
 public:
@@ -59,16 +59,22 @@ public:
     bool pending() const;
     // The action's answer is known: the next action gets a new key.
     void settle();
-    // After a failure: settles when the write cannot have landed (an answer
-    // of the backend, a request that never left); keeps the key otherwise.
-    void settleAfter(const std::exception_ptr& failure);
+    // After a failure: settles when nothing sent under the key can have
+    // landed: this sending cannot have (an answer of the backend, a request
+    // that never left) and no earlier one went without an answer. Keeps the
+    // key otherwise, and returns the failure to tell: a sending turned away
+    // while an earlier one may have landed is an UncertainWrite, since it
+    // says nothing of that one.
+    [[nodiscard]] std::exception_ptr settleAfter(const std::exception_ptr& failure);
 
     // Sends `write` with the action's key (take(what)) and settles the key on
     // its answer. A failure that may have landed asks `readBack` whether the
     // write is there: it is (an undefined value is returned, the key settled),
     // or, when it is not seen or cannot be read, UncertainWrite is thrown and the
     // key kept, so that a retry sends it again. A failure that cannot have
-    // landed (mayHaveLanded) is thrown as it is, the key settled.
+    // landed (mayHaveLanded), the key's first sending, is thrown as it is,
+    // the key settled; one after an earlier sending without an answer is
+    // read back as a lost answer is.
     using Write = std::function<QCoro::Task<QJsonValue>(QString key)>;
     using ReadBack = std::function<QCoro::Task<bool>()>;
     QCoro::Task<QJsonValue> send(Write write, QString what = {}, ReadBack readBack = {});
@@ -89,11 +95,18 @@ public:
 private:
     // Where the key is stored: where take() stored it, or this session's place.
     QString stored() const;
+    // Whether the write under the key may have landed after `failure` of
+    // its latest sending: that one may have, or an earlier one went without
+    // an answer. The one rule by which a failure settles a key.
+    bool outcomeUnknown(const std::exception_ptr& failure) const;
+    // The key is left with the write's outcome unknown.
+    void unanswered();
 
     QString m_name;   // empty: in memory
     QString m_stored; // taken: where, in the session it was taken in
     QString m_key;
     QString m_what;
+    bool m_sentBefore = false; // taken again: an earlier sending went without an answer
     qint64 m_maxAge = 0;
     QStringList m_seenIn;
     QString m_updates;

@@ -473,8 +473,7 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     } catch (...) {
         failure = std::current_exception();
     }
-    unsettled.settleAfter(failure);
-    std::rethrow_exception(failure);
+    std::rethrow_exception(unsettled.settleAfter(failure));
 }
 
 QCoro::Task<QJsonValue> ApiClient::_requestWithRetry(QString path, RequestSender send, bool retryOn401,

@@ -208,19 +208,30 @@ private slots:
     }
 
     // A key kept on the device: the same until the action is settled, kept
-    // after a failure that may have landed, dropped after a refusal.
+    // after a failure that may have landed, and after a refusal of a retry
+    // (it says nothing of the sending before), dropped after a refusal of its
+    // only sending.
     void anActionKeyLivesUntilItsAnswerIsKnown() {
         ActionKey key = ActionKey::kept(QStringLiteral("essai"));
         QVERIFY(!key.pending());
         const QString first = key.take();
         QVERIFY(!first.isEmpty());
         QCOMPARE(ActionKey::kept(QStringLiteral("essai")).take(), first); // another holder, a restart
-        key.settleAfter(std::make_exception_ptr(NetworkException(QStringLiteral("coupé"), false)));
+        (void)key.settleAfter(std::make_exception_ptr(NetworkException(QStringLiteral("coupé"), false)));
         QCOMPARE(key.take(), first);
-        key.settleAfter(std::make_exception_ptr(ApiException(400, QStringLiteral("refusé"))));
+        const std::exception_ptr retry =
+            key.settleAfter(std::make_exception_ptr(ApiException(400, QStringLiteral("refusé"))));
+        QVERIFY(uncertainWrite(retry));
+        QCOMPARE(key.take(), first);
+        key.settle();
+        const QString fresh = key.take();
+        QVERIFY(fresh != first);
+        const std::exception_ptr refused =
+            key.settleAfter(std::make_exception_ptr(ApiException(400, QStringLiteral("refusé"))));
+        QVERIFY(!uncertainWrite(refused));
         QVERIFY(!key.pending());
         QVERIFY(!platform::preferences().contains(QStringLiteral("cle_action/essai")));
-        QVERIFY(key.take() != first);
+        QVERIFY(key.take() != fresh);
         // Another payment than the one pending is another action.
         const QString second = key.take();
         QVERIFY(key.take(QStringLiteral("50000 Acompte")) != second);

@@ -104,6 +104,13 @@ QString knownName(const QString& quoteId) {
     return u"conversion_avant/"_s + quoteId;
 }
 
+// The body of a conversion's first sending, kept on the device with it
+// ("conversion_envoyee/<quote>"): its retries send it again as it was, since a
+// backend refuses a key with another body, whatever was edited since.
+QString sentName(const QString& quoteId) {
+    return u"conversion_envoyee/"_s + quoteId;
+}
+
 QCoro::Task<> rememberKnown(QString quoteId, QString reference) {
     const QJsonValue listed = co_await apiClient().get(u"/event/reservations"_s);
     const QString head = reservation_record::fromQuoteNotes(reference, 0);
@@ -567,15 +574,21 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
         // was there when the action began.
         if (!again)
             co_await rememberKnown(d.id, d.reference);
+        const std::optional<QString> sent = platform::preferences().getString(sentName(d.id));
+        if (again && sent)
+            body = QJsonDocument::fromJson(sent->toUtf8()).object();
+        else
+            platform::preferences().setString(
+                sentName(d.id), QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)));
         QJsonValue answer;
         try {
             answer = co_await apiClient().post(u"/event/reservations"_s, body, ApiClient::kDefaultTimeout,
                                                key.take());
         } catch (...) {
-            key.settleAfter(std::current_exception());
-            if (!mayHaveLanded(std::current_exception()))
-                throw;
-            lost = std::current_exception();
+            // Turned away after a sending that may have landed: as lost as it.
+            lost = key.settleAfter(std::current_exception());
+            if (!mayHaveLanded(lost))
+                std::rethrow_exception(lost);
         }
         // A lost answer: the reservation is looked for before anything is said.
         if (lost && !(co_await conversionPresent(d.id, body)))
@@ -591,6 +604,7 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
         co_await notifier->enregistrer(d.copyWith({.statut = DevisStatut::converti}));
         key.settle();
         platform::preferences().remove(knownName(d.id));
+        platform::preferences().remove(sentName(d.id));
     } catch (...) {
         failure = std::current_exception();
     }
