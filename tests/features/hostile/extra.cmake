@@ -3,7 +3,10 @@
 # features_hostile_tst_sign_out_counts_viewed_writes,
 # features_hostile_tst_restock_same_total_again,
 # features_hostile_tst_split_sales_whole,
-# features_hostile_tst_stored_address_kept and
+# features_hostile_tst_stored_address_kept,
+# features_hostile_tst_names_before_other_words,
+# features_hostile_tst_occupation_space_name,
+# features_hostile_tst_reply_cut_whole_characters and
 # features_hostile_tst_gate_unseen_agent
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.
