@@ -1,10 +1,14 @@
+#include "features/espaces/screens/annonce_tavik_form_screen.h"
 #include "features/evenement/disputes/dispute_detail_screen.h"
 #include "features/evenement/event_fixture.h"
 #include "support/fake_disputes.h"
 #include "support/test_wait.h"
 #include "ui/kit/async_state_view.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <functional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +24,26 @@ bool hasHalfCharacter(const QString& text) {
             return true;
     }
     return false;
+}
+
+// A text field held to a length, with its counter.
+struct LimitedField {
+    const char* screen;
+    std::function<QWidget*(EventFixture&)> open;
+    QString field;
+    QString counter;
+    qsizetype longest;
+};
+
+const QList<LimitedField>& limitedFields() {
+    static const QList<LimitedField> all{
+        {"dispute reply", [](EventFixture& f) -> QWidget* { return f.open(new DisputeDetailScreen(u"1"_s)); },
+         u"reponse"_s, u"compteur"_s, 4000},
+        {"listing description",
+         [](EventFixture& f) -> QWidget* { return f.open(new AnnonceTavikFormScreen); }, u"description"_s,
+         u"compteurDescription"_s, 2000},
+    };
+    return all;
 }
 
 } // namespace
@@ -42,6 +66,45 @@ private slots:
     void cleanup() {
         f.stop();
         disputes.reset();
+    }
+
+    // Typed up to `short` units before the limit, then a paste: the field
+    // keeps what fits of it in whole characters, and its counter counts them.
+    void eachLimitedFieldKeepsWholeCharacters_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("shortOf");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        const QList<std::tuple<const char*, int, QString, QString>> cases{
+            {"emoji", 1, u"😀"_s, QString()},
+            {"emoji, then words", 1, u"😀 merci"_s, QString()},
+            {"emoji fits, words do not", 2, u"😀 merci"_s, u"😀"_s},
+            {"flag", 1, u"🇨🇮"_s, QString()},
+            {"flag, its two letters apart", 2, u"🇨🇮"_s, QString()},
+            {"emoji and its skin tone", 2, u"👍🏽"_s, QString()},
+            {"letter and its accent", 1, u"e\u0301"_s, QString()},
+        };
+        for (int i = 0; i < limitedFields().size(); ++i)
+            for (const auto& [label, shortOf, pasted, kept] : cases)
+                QTest::addRow("%s, %s", limitedFields()[i].screen, label) << i << shortOf << pasted << kept;
+    }
+    void eachLimitedFieldKeepsWholeCharacters() {
+        QFETCH(int, field);
+        QFETCH(int, shortOf);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        const LimitedField& limited = limitedFields()[field];
+        QWidget* screen = limited.open(f);
+        auto* edit = screen->findChild<QPlainTextEdit*>(limited.field);
+        auto* counter = screen->findChild<QLabel*>(limited.counter);
+        QVERIFY(edit && counter);
+        const QString typed(limited.longest - shortOf, u'a');
+        edit->setPlainText(typed);
+        edit->moveCursor(QTextCursor::End);
+        edit->insertPlainText(pasted);
+        QCOMPARE(edit->toPlainText(), typed + kept);
+        QCOMPARE(counter->text(),
+                 QString::number(typed.size() + kept.size()) + u'/' + QString::number(limited.longest));
     }
 
     void anEmojiAtTheLimitIsKeptWholeOrLeftOut_data() {
