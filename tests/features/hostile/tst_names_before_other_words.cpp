@@ -9,32 +9,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// How many embeddings, overrides and isolates opened before `at` in `line`
-// are still open there, as the Unicode bidi algorithm counts them.
-int openAt(const QString& line, qsizetype at) {
-    QList<bool> open; // true: an isolate
-    for (qsizetype i = 0; i < at; ++i) {
-        const char16_t u = line.at(i).unicode();
-        if (u >= 0x202A && u <= 0x202E && u != 0x202C) {
-            open << false;
-        } else if (u >= 0x2066 && u <= 0x2068) {
-            open << true;
-        } else if (u == 0x202C) {
-            if (!open.isEmpty() && !open.last())
-                open.removeLast();
-        } else if (u == 0x2069 && open.contains(true)) {
-            while (!open.last())
-                open.removeLast();
-            open.removeLast();
-        }
-    }
-    return int(open.size());
-}
-
-} // namespace
-
 // An outside name followed, on the same line, by the program's own words: the
 // name's direction controls end with it.
 class TstNamesBeforeOtherWords : public QObject {
@@ -58,15 +32,18 @@ private slots:
         QFETCH(QString, name);
         Vente v;
         v.id = u"1765000000000"_s;
+        v.nomsIsoles = true; // recorded now
         v.lignes = {{name, CategorieProduit::boisson, 750, 2, std::nullopt},
                     {u"Coca"_s, CategorieProduit::boisson, 500, 1, std::nullopt}};
         v.totalBrut = 2000;
         v.total = 2000;
         v.createdAt = u"2026-12-17T12:00:00.000"_s;
         const QString notes = PosSyncService::corpsEntree(v).value(u"notes"_s).toString();
-        const qsizetype after = notes.indexOf(u", 1× Coca"_s);
+        // Every product's name stands isolated, Coca's too.
+        const qsizetype after = notes.indexOf(u", 1× "_s);
         QVERIFY2(after > 0, qPrintable(notes));
-        QVERIFY2(openAt(notes, after) == 0, qPrintable(u"left open after the name in: "_s + notes));
+        QVERIFY2(foreign_names::openAt(notes, after) == 0,
+                 qPrintable(u"left open after the name in: "_s + notes));
         // A stray closer closes nothing of the text's own before it: the
         // name stands in an isolate of its own.
         const qsizetype at = notes.indexOf(u"2× "_s) + 3;
@@ -77,7 +54,9 @@ private slots:
 
     // The tables' QR sheet prints, under its heading, the space's name and
     // then " · Tavik Event": the name's own direction controls stay with it.
-    void spaceNameOnTheTablesSheet_data() { foreign_names::addDirectionControlRows(u"مطعم الواحة"_s); }
+    // A name without a lam: forced left to right, "ال" is drawn as the one
+    // glyph of "لا", which a reader gives back as that, in neither order.
+    void spaceNameOnTheTablesSheet_data() { foreign_names::addDirectionControlRows(u"قاعة زينب"_s); }
     void spaceNameOnTheTablesSheet() {
         QFETCH(QString, marked);
         const PdfProbe pdf(tables_qr_pdf::build({{{"numero", "7"}}}, marked).toPdf());

@@ -1,34 +1,9 @@
 #include "features/reservations/online/online_fixture.h"
 #include "features/reservations/online/screens/occupation_screen.h"
+#include "support/foreign_names.h"
 #include "ui/kit/async_state_view.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// How many embeddings, overrides and isolates opened before `at` in `line`
-// are still open there, as the Unicode bidi algorithm counts them.
-int openAt(const QString& line, qsizetype at) {
-    QList<bool> open; // true: an isolate
-    for (qsizetype i = 0; i < at; ++i) {
-        const char16_t u = line.at(i).unicode();
-        if (u >= 0x202A && u <= 0x202E && u != 0x202C) {
-            open << false;
-        } else if (u >= 0x2066 && u <= 0x2068) {
-            open << true;
-        } else if (u == 0x202C) {
-            if (!open.isEmpty() && !open.last())
-                open.removeLast();
-        } else if (u == 0x2069 && open.contains(true)) {
-            while (!open.last())
-                open.removeLast();
-            open.removeLast();
-        }
-    }
-    return int(open.size());
-}
-
-} // namespace
 
 // A recorded occupation's tile names its space, then " · " and the day, on
 // one line: the space's name, as the backend holds it, keeps its direction
@@ -61,7 +36,7 @@ private slots:
         const QString title = OnlineFixture::painted(s->list(), 0, "titre");
         const qsizetype day = title.lastIndexOf(u" · "_s);
         QVERIFY2(day > 0, qPrintable(title));
-        QVERIFY2(openAt(title, day) == 0, qPrintable(u"left open before the day: "_s + title));
+        QVERIFY2(foreign_names::openAt(title, day) == 0, qPrintable(u"left open before the day: "_s + title));
         // An Arabic name without marks among French words takes the day into
         // its run unless it stands in an isolate of its own.
         QVERIFY2(title.front().unicode() >= 0x2066 && title.front().unicode() <= 0x2068 &&
