@@ -313,7 +313,7 @@ QJsonObject PosSyncService::corpsEntree(const Vente& v) {
     for (const auto& l : v.lignes) {
         articles += l.quantite;
         // Isolated, a name's own direction marks stay off the lines and the
-        // mode after it; an entry already attempted is sent again as it was.
+        // mode after it; a sale stored before keeps the notes it was sent with.
         lignes << QString::number(l.quantite) + QStringLiteral("× ") +
                       (v.nomsIsoles ? isolated(l.nomProduit) : l.nomProduit);
     }
