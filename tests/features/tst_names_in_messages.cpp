@@ -30,6 +30,7 @@
 #include "features/pos/cashin/encaisser_sheet.h"
 #include "features/pos/cashin/tickets_screen.h"
 #include "features/pos/cashin/whatsapp_recu_dialog.h"
+#include "features/pos/pos_sync_service.h"
 #include "features/pos/screens/pos_dashboard_pos_screen.h"
 #include "features/pos/screens/pos_home_screen.h"
 #include "features/pos/selling/pos_floating_bubble.h"
@@ -39,10 +40,12 @@
 #include "features/reservations/badge_pdf_generator.h"
 #include "features/reservations/online/booking_link.h"
 #include "features/reservations/online/booking_qr_poster.h"
+#include "features/reservations/online/screens/occupation_screen.h"
 #include "features/reservations/reservation_detail.h"
 #include "features/reservations/reservation_export.h"
 #include "features/reservations/reservation_pdf_generator.h"
 #include "features/reservations/screens/badge_detail_sheet.h"
+#include "support/foreign_names.h"
 #include "support/screen_probe.h"
 #include "support/test_wait.h"
 
@@ -53,28 +56,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// How many embeddings, overrides and isolates opened in `line` before `at`
-// are still open there, read as the Unicode bidi algorithm reads them.
-int openAt(const QString& line, qsizetype at) {
-    QList<bool> open; // true: an isolate
-    for (qsizetype i = 0; i < at; ++i) {
-        const char16_t u = line.at(i).unicode();
-        if (u >= 0x202A && u <= 0x202E && u != 0x202C) {
-            open << false;
-        } else if (u >= 0x2066 && u <= 0x2068) {
-            open << true;
-        } else if (u == 0x202C) {
-            if (!open.isEmpty() && !open.last())
-                open.removeLast();
-        } else if (u == 0x2069 && open.contains(true)) {
-            while (!open.last())
-                open.removeLast();
-            open.removeLast();
-        }
-    }
-    return int(open.size());
-}
 
 // A text built around one outside name: the line of it that holds `key`,
 // and what follows the name on that line (empty: the name ends the line).
@@ -108,6 +89,26 @@ const QList<std::pair<const char*, Builder>>& builders() {
               return _WhatsAppRecuDialog::texteRecu(v);
           },
           u"2×"_s, u" — 1"_s}},
+        {"till sale ledger notes",
+         {[](const QString& n) {
+              Vente v;
+              v.id = u"1"_s;
+              v.lignes = {{n, CategorieProduit::boisson, 750, 2, std::nullopt},
+                          {u"Coca"_s, CategorieProduit::boisson, 500, 1, std::nullopt}};
+              v.nomsIsoles = true;
+              v.totalBrut = 2000;
+              v.total = 2000;
+              return PosSyncService::corpsEntree(v).value(u"notes"_s).toString();
+          },
+          u"2×"_s, u", 1× "_s}},
+        {"tables QR sheet place",
+         {[](const QString& n) { return tables_qr_pdf::placeLine(n); }, u"Tavik Event"_s,
+          u" · Tavik Event"_s}},
+        {"occupation tile",
+         {[](const QString& n) {
+              return OccupationScreen::_tileTitle({{"espaceNom", n}, {"date", "2027-03-10T11:00:00.000Z"}});
+          },
+          QString(), u" · "_s}},
         {"till tickets",
          {[](const QString& n) {
               return _TicketsScreen::message({{n, u"TKT_1_0"_s, 1}});
@@ -387,7 +388,7 @@ QString leftOpen(const QString& text, const QString& key, const QString& after, 
     const qsizetype at = after.isEmpty() ? line.size() : line.lastIndexOf(after);
     if (at < 0)
         return u"« "_s + after + u" » missing from: "_s + line;
-    if (openAt(line, at) != 0)
+    if (foreign_names::openAt(line, at) != 0)
         return u"left open past the name: "_s + line;
     return {};
 }

@@ -69,4 +69,24 @@ QString fault(const PdfProbe& pdf, const PdfProbe& latin, const QString& name) {
     return {};
 }
 
+int openAt(const QString& line, qsizetype at) {
+    QList<bool> open; // true: an isolate
+    for (qsizetype i = 0; i < at; ++i) {
+        const char16_t u = line.at(i).unicode();
+        if (u >= 0x202A && u <= 0x202E && u != 0x202C) {
+            open << false;
+        } else if (u >= 0x2066 && u <= 0x2068) {
+            open << true;
+        } else if (u == 0x202C) {
+            if (!open.isEmpty() && !open.last())
+                open.removeLast();
+        } else if (u == 0x2069 && open.contains(true)) {
+            while (!open.last())
+                open.removeLast();
+            open.removeLast();
+        }
+    }
+    return int(open.size());
+}
+
 } // namespace foreign_names

@@ -31,4 +31,8 @@ void addDirectionControlRows(const QString& name);
 QString placeFault(const PdfProbe& pdf, const QStringList& before, const QString& marked,
                    const QStringList& after, int page = 1);
 
+// How many embeddings, overrides and isolates opened before `at` in `line`
+// are still open there, as the Unicode bidi algorithm counts them.
+int openAt(const QString& line, qsizetype at);
+
 } // namespace foreign_names

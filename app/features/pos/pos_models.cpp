@@ -172,6 +172,7 @@ const json::Table<Vente> kVente{
         field(u"partsAnnulees"_s, &Vente::partsAnnulees, PartNumbers{}).orDefault({}).omitDefault(),
         field(u"partsTentees"_s, &Vente::partsTentees, PartNumbers{.first = 0}).orDefault({}).omitDefault(),
         TAVIK_FIELDS(Vente, appareil),
+        field(u"nomsIsoles"_s, &Vente::nomsIsoles).orDefault(false).omitDefault(),
     }};
 
 const json::Table<Produit> kProduit{"Produit",

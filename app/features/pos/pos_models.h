@@ -248,6 +248,9 @@ struct Vente {
     // one not marked sent may have reached the ledger with its answer lost.
     // Absent in sales stored before: none attempted.
     QList<int> partsTentees;
+    // Its ledger notes hold each product's name isolated (bidi_text.h); sales
+    // stored before are sent with the notes they were first sent with.
+    bool nomsIsoles = false;
     // The installation that recorded the sale, carried by its ledger keys; none
     // in sales recorded before, which keep the keys they were first sent with.
     std::optional<QString> appareil;

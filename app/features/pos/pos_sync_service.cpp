@@ -312,7 +312,10 @@ QJsonObject PosSyncService::corpsEntree(const Vente& v) {
     QStringList lignes;
     for (const auto& l : v.lignes) {
         articles += l.quantite;
-        lignes << QString::number(l.quantite) + QStringLiteral("× ") + l.nomProduit;
+        // Isolated, a name's own direction marks stay off the lines and the
+        // mode after it; a sale stored before keeps the notes it was sent with.
+        lignes << QString::number(l.quantite) + QStringLiteral("× ") +
+                      (v.nomsIsoles ? isolated(l.nomProduit) : l.nomProduit);
     }
     QString notes =
         QString::number(articles) + QStringLiteral(" article(s) — ") + lignes.join(QStringLiteral(", "));

@@ -2,11 +2,13 @@
 
 #include "core/format/money_formatter.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/shown_part.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_theme.h"
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
@@ -865,6 +867,21 @@ void setVisibleLines(QPlainTextEdit* edit, int minLines, int maxLines) {
     const int line = edit->fontMetrics().lineSpacing();
     edit->setMinimumHeight(minLines * line + 24);
     edit->setMaximumHeight(maxLines * line + 24);
+}
+
+void limitLength(QPlainTextEdit* edit, qsizetype longest, QLabel* counter) {
+    const auto kept = [edit, longest, counter] {
+        QString text = edit->toPlainText();
+        if (text.size() > longest) {
+            text = wholeCharactersWithin(text, longest);
+            const QSignalBlocker block(edit);
+            edit->setPlainText(text);
+            edit->moveCursor(QTextCursor::End);
+        }
+        counter->setText(QString::number(text.size()) + u'/' + QString::number(longest));
+    };
+    QObject::connect(edit, &QPlainTextEdit::textChanged, counter, kept);
+    kept();
 }
 
 QToolButton* iconToolButton(char32_t icon, const QString& tip, const QString& objectName, QWidget* parent) {

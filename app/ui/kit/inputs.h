@@ -8,6 +8,7 @@
 #include <optional>
 
 class QAbstractSpinBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
@@ -317,6 +318,10 @@ QLineEdit* iconLineEdit(const QString& objectName, char32_t icon);
 
 // A multi-line field `minLines` high, growing to `maxLines`.
 void setVisibleLines(QPlainTextEdit* edit, int minLines, int maxLines);
+// `edit` holds at most `longest` UTF-16 units: a text typed or pasted past
+// them is cut between whole characters (wholeCharactersWithin), so the field
+// shows what will be sent, and `counter` reads "<units kept>/<longest>".
+void limitLength(QPlainTextEdit* edit, qsizetype longest, QLabel* counter);
 
 // A 40-pixel icon button showing a Material icon, its tooltip also its accessible name.
 QToolButton* iconToolButton(char32_t icon, const QString& tip, const QString& objectName, QWidget* parent);

@@ -5,7 +5,7 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
-QString shownPart(const QString& text, qsizetype longest) {
+QString wholeCharactersWithin(const QString& text, qsizetype longest) {
     if (text.size() <= longest)
         return text;
     // The character after the bound (two units when a surrogate pair) tells
@@ -28,5 +28,9 @@ QString shownPart(const QString& text, qsizetype longest) {
         ++before;
     if (before % 2 == 1 && cut + 2 <= head.size() && indicatorAt(cut + 2))
         cut -= 2;
-    return endedWithEllipsis(head.left(cut));
+    return head.left(cut);
+}
+
+QString shownPart(const QString& text, qsizetype longest) {
+    return text.size() <= longest ? text : endedWithEllipsis(wholeCharactersWithin(text, longest));
 }

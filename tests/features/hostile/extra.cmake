@@ -7,6 +7,9 @@
 # features_hostile_tst_restock_same_total_again,
 # features_hostile_tst_split_sales_whole,
 # features_hostile_tst_stored_address_kept,
+# features_hostile_tst_names_before_other_words,
+# features_hostile_tst_occupation_space_name,
+# features_hostile_tst_reply_cut_whole_characters,
 # features_hostile_tst_gate_unseen_agent,
 # features_hostile_tst_unseen_required_names,
 # features_hostile_tst_retry_turned_away and

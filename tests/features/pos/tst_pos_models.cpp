@@ -161,6 +161,10 @@ private slots:
             R"({"id":"1","lignes":[],"total":1,"totalBrut":1,"recuWaSent":false,"modePaiement":"especes",
                 "createdAt":"2025-03-01","synced":false,"ledgerParPart":true,
                 "stock":[{"produitId":"p4","nomProduit":"Eau","categorie":"boisson","quantite":2,"ecrit":8}]})");
+        row("sale whose notes isolate its names", "Vente",
+            R"({"id":"1","lignes":[],"total":1,"createdAt":"2025-03-01","nomsIsoles":true})",
+            R"({"id":"1","lignes":[],"total":1,"totalBrut":1,"recuWaSent":false,"modePaiement":"especes",
+                "createdAt":"2025-03-01","synced":false,"nomsIsoles":true})");
         row("payment: missing mode", "PaiementLigne", R"({"montant":5})",
             R"({"mode":"especes","montant":5})");
         row("discount: missing reason", "Remise", R"({"estPourcentage":false,"valeur":500})",

@@ -217,6 +217,15 @@ private slots:
                    R"({"libelle":"Vente POS","type":"ENTREE","categorie":"vente_pos","montant":5000,
                    "modePaiement":"carte","reference":"1006","datePaiement":"2025-03-01T12:00:00.000",
                    "notes":"1 article(s) — 1× Menu · Carte bancaire"})");
+        QTest::newRow("income: a sale recorded now, its names isolated")
+            << QStringLiteral(
+                   R"({"id":"1007","lignes":[{"nomProduit":"Jus \u202Egingembre","prixUnitaire":1000,"quantite":2},
+                   {"nomProduit":"Eau","prixUnitaire":500,"quantite":1}],"nomsIsoles":true,
+                   "total":2500,"modePaiement":"especes","createdAt":"2025-03-01T12:00:00.000"})")
+            << QStringLiteral(
+                   R"({"libelle":"Vente POS","type":"ENTREE","categorie":"vente_pos","montant":2500,
+                   "modePaiement":"especes","reference":"1007","datePaiement":"2025-03-01T12:00:00.000",
+                   "notes":"3 article(s) — 2× \u2068Jus \u202Egingembre\u202C\u2069, 1× \u2068Eau\u2069 · Espèces"})");
         QTest::newRow("reversal with reason")
             << QStringLiteral(
                    R"({"id":"1004","reservationId":"r9","lignes":[{"nomProduit":"Menu","prixUnitaire":5000,"quantite":1}],

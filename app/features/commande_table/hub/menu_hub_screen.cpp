@@ -9,6 +9,7 @@
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/page_scaffold.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/shown_part.h"
 #include "ui/navigation/route_names.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/widgets/icon_label.h"
@@ -139,7 +140,7 @@ _MenuLinkBanner::_MenuLinkBanner(QString espaceId, QString nom, QWidget* parent)
 }
 
 QString _MenuLinkBanner::shortened(const QString& text) {
-    return text.size() <= kHubErrorLength ? text : text.left(kHubErrorLength) + u"…"_s;
+    return shownPart(text, kHubErrorLength);
 }
 
 void _MenuLinkBanner::show(const AsyncValue<QJsonObject>& value) {

@@ -54,7 +54,7 @@ public:
     _MenuLinkBanner(QString espaceId, QString nom, QWidget* parent = nullptr);
 
     // The error text as the banner shows it: whole up to 80 characters, else
-    // its first 80 and "…".
+    // its first 80, cut between whole characters, and "…".
     static QString shortened(const QString& text);
     void openSheet();
 

@@ -42,14 +42,18 @@ doc::BlockPtr tableBlock(const QJsonObject& table) {
 
 } // namespace
 
+QString placeLine(const QString& espaceNom) {
+    return isolated(espaceNom) + u" · Tavik Event"_s;
+}
+
 Document build(const QList<QJsonObject>& tables, const QString& espaceNom) {
     document_fonts::require({DocFace::NotoBold, DocFace::NotoRegular});
-    const doc::BlockPtr header = doc::column(
-        {doc::text(u"Scannez pour voir le menu & commander"_s, doc::notoBold(14, doc::colors::accent),
-                   Qt::AlignHCenter),
-         doc::text(espaceNom + u" · Tavik Event"_s, doc::notoRegular(8, doc::colors::ink), Qt::AlignHCenter),
-         doc::space(10), doc::space(7.75), doc::rule(doc::colors::rule, 0.5), doc::space(7.75),
-         doc::space(8)});
+    const doc::BlockPtr header =
+        doc::column({doc::text(u"Scannez pour voir le menu & commander"_s,
+                               doc::notoBold(14, doc::colors::accent), Qt::AlignHCenter),
+                     doc::text(placeLine(espaceNom), doc::notoRegular(8, doc::colors::ink), Qt::AlignHCenter),
+                     doc::space(10), doc::space(7.75), doc::rule(doc::colors::rule, 0.5), doc::space(7.75),
+                     doc::space(8)});
     QList<doc::BlockPtr> blocks;
     blocks.reserve(tables.size());
     for (const QJsonObject& table : tables)

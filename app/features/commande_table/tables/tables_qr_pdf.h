@@ -10,6 +10,9 @@
 // block per table, three across, flowing onto further pages.
 namespace tables_qr_pdf {
 
+// The line under the sheet's heading: "<space> · Tavik Event", the space's
+// name isolated.
+QString placeLine(const QString& espaceNom);
 Document build(const QList<QJsonObject>& tables, const QString& espaceNom);
 
 } // namespace tables_qr_pdf

@@ -343,16 +343,8 @@ QWidget* AnnonceTavikFormScreen::_ficheStep() {
     setVisibleLines(m_description, 4, 8);
     m_descriptionCount = textLabel(u"0/2000"_s, TextStyle::BodySmall);
     m_descriptionCount->setAlignment(Qt::AlignRight);
-    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
-        QString text = m_description->toPlainText();
-        if (text.size() > 2000) {
-            text.truncate(2000);
-            const QSignalBlocker block(m_description);
-            m_description->setPlainText(text);
-            m_description->moveCursor(QTextCursor::End);
-        }
-        m_descriptionCount->setText(u"%1/2000"_s.arg(text.size()));
-    });
+    m_descriptionCount->setObjectName(u"compteurDescription"_s);
+    limitLength(m_description, 2000, m_descriptionCount);
     column->addWidget(captioned(u"Description (30 caractères min.)"_s, m_description));
     column->addWidget(m_descriptionCount);
     m_capaciteMin =

@@ -27,7 +27,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTextCursor>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -166,16 +165,7 @@ DisputeDetailScreen::DisputeDetailScreen(QString id, QWidget* parent)
     composer->addWidget(m_reply);
     m_counter->setObjectName(u"compteur"_s);
     composer->addWidget(m_counter, 0, Qt::AlignRight);
-    connect(m_reply, &QPlainTextEdit::textChanged, this, [this] {
-        QString t = m_reply->toPlainText();
-        if (t.size() > kMaxReply) {
-            t.truncate(kMaxReply);
-            QSignalBlocker block(m_reply);
-            m_reply->setPlainText(t);
-            m_reply->moveCursor(QTextCursor::End);
-        }
-        m_counter->setText(QString::number(t.size()) + u"/4000"_s);
-    });
+    limitLength(m_reply, kMaxReply, m_counter);
     new FlowLayout(m_photoChips, 6);
     m_photoChips->layout()->setContentsMargins(0, 0, 0, 0);
     composer->addWidget(m_photoChips);

@@ -253,6 +253,7 @@ Vente _EncaisserSheet::construireVente(const EncaisserInputs& in, ModePaiement m
     v.createdAt = pos_models::maintenant();
     v.stock = stock;
     v.ledgerParPart = true;
+    v.nomsIsoles = true;
     return v;
 }
 

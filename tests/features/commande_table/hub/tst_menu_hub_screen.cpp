@@ -196,16 +196,19 @@ private slots:
     }
 
     void linkErrorIsShortened_data() {
-        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
         const QString prefix = "ApiException(500): ";
-        QTest::newRow("80") << 80 << prefix + QString(80 - prefix.size(), 'x');
-        QTest::newRow("81") << 81 << prefix + QString(80 - prefix.size(), 'x') + "…";
+        const QString x(80 - prefix.size(), 'x');
+        QTest::newRow("80") << x << prefix + x;
+        QTest::newRow("81") << x + 'x' << prefix + x + "…";
+        // Cut in its middle, the emoji would show as a replacement character.
+        QTest::newRow("emoji across the cut")
+            << x.chopped(1) + QString::fromUtf8("😀y") << prefix + x.chopped(1) + "…";
     }
     void linkErrorIsShortened() {
-        QFETCH(int, length);
+        QFETCH(QString, message);
         QFETCH(QString, shown);
-        const QString message(length - int(QString("ApiException(500): ").size()), 'x');
         f.backend().answerNext(FakeResponse::error(500, message), "/event/menu/lien");
         MenuHubScreen* s = open();
         auto* error = s->findChild<QLabel*>("erreurLien");

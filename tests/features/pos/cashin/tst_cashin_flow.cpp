@@ -228,6 +228,12 @@ private slots:
         QTRY_COMPARE(f.backend().count(kLedger, "POST"), 1);
         QCOMPARE(bodyOf(f.backend().requestsTo(kLedger, "POST").first()).value(u"modePaiement"_s),
                  ledgerMode);
+        // A sale recorded now lists its products' names isolated in its notes.
+        QVERIFY(bodyOf(f.backend().requestsTo(kLedger, "POST").first())
+                    .value(u"notes"_s)
+                    .toString()
+                    .startsWith(u"6 article(s) — 5× "_s + isolated(u"Bière"_s) + u", 1× "_s +
+                                kFirstStrongIsolate));
         QTRY_VERIFY(ventes().first().synced);
 
         QVERIFY(s->_t().panier.isEmpty());

@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/format/bidi_text.h"
 #include "features/reservations/online/screens/occupation_screen.h"
 #include "features/reservations/screens/date_time_picker.h"
 #include "online_fixture.h"
@@ -66,10 +67,11 @@ private slots:
         auto* s = openScreen();
         QCOMPARE(s->summaryText(), "1 occupation(s) SANS réservation système — à vérifier.");
         QCOMPARE(s->list()->count(), 3);
-        QCOMPARE(OnlineFixture::painted(s->list(), 0, "titre"), "Salle Émeraude · 10/03/2027");
+        // The space's name isolated from the day after it.
+        QCOMPARE(OnlineFixture::painted(s->list(), 0, "titre"), isolated("Salle Émeraude") + " · 10/03/2027");
         QCOMPARE(OnlineFixture::painted(s->list(), 0, "verdictTexte"), "⚠️ Aucune réservation système");
         QCOMPARE(OnlineFixture::painted(s->list(), 0, "note"), "Mariage vu sur place");
-        QCOMPARE(OnlineFixture::painted(s->list(), 1, "titre"), "Jardin Baobab");
+        QCOMPARE(OnlineFixture::painted(s->list(), 1, "titre"), isolated("Jardin Baobab"));
         QCOMPARE(OnlineFixture::painted(s->list(), 1, "verdictTexte"), "✅ Réservation ");
         QVERIFY(!OnlineFixture::hasPart(s->list(), 1, "note"));
         QCOMPARE(OnlineFixture::painted(s->list(), 2, "verdictTexte"), "✅ Réservation KRV-12");

@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "features/reservations/online/booking_link.h"
 #include "features/reservations/online/booking_link_providers.h"
 #include "features/reservations/online/booking_links_api.h"
@@ -74,11 +75,9 @@ public:
         canvas.icon("supprimer", close, online_icons::close, 20, c.textMuted);
         const int left = inner.left() + 36;
         const int width = close.left() - 6 - left;
-        QString title = occupationText(occupation, "espaceNom"_L1);
-        if (const QString day = booking_link::localDay(occupation.value("date"_L1)); !day.isEmpty())
-            title += u" · "_s + day;
         int y = inner.top();
-        canvas.text("titre", QRect(left, y, width, titleHeight), title, titleFont, c.textPrimary);
+        canvas.text("titre", QRect(left, y, width, titleHeight), OccupationScreen::_tileTitle(occupation),
+                    titleFont, c.textPrimary);
         y += titleHeight + 4;
         const QString verdict =
             anomaly ? u"⚠️ Aucune réservation système"_s
@@ -91,6 +90,18 @@ public:
             canvas.text("note", QRect(left, y, width, smallHeight), text, note, c.textMuted);
     }
 };
+
+} // namespace
+
+QString OccupationScreen::_tileTitle(const QJsonObject& occupation) {
+    // The name isolated: an Arabic name, or its marks, would take the day into its run.
+    QString title = isolated(occupationText(occupation, "espaceNom"_L1));
+    if (const QString day = booking_link::localDay(occupation.value("date"_L1)); !day.isEmpty())
+        title += u" · "_s + day;
+    return title;
+}
+
+namespace {
 
 QString summaryFor(qint64 anomalies) {
     return anomalies < 1

@@ -25,6 +25,8 @@ public:
     AsyncStateView* states() const { return m_states; }
     RecordList<QJsonObject>* list() const { return m_list; }
     QString summaryText() const;
+    // A tile's first line: "<space> · <day>".
+    static QString _tileTitle(const QJsonObject& occupation);
 
     QCoro::Task<> _add();
     QCoro::Task<> _delete(QString id);
