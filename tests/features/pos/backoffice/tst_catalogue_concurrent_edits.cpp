@@ -213,16 +213,22 @@ private slots:
         slow.pathContains = kProduits;
         slow.method = "GET";
         f.backend().inject(slow);
+        // The second's answer is lost from the moment the first write is in:
+        // the second may follow it at once.
+        if (secondLost)
+            connect(&f.backend(), &FakeBackend::requestReceived, this, [this](const FakeRequest& request) {
+                if (request.method == "PATCH" && request.path.contains(kP1) &&
+                    f.backend().count(kP1, "PATCH") == 1)
+                    f.backend().loseAnswerNext(kP1);
+            });
         ajouter(dialog, u"3"_s);
         QTRY_VERIFY(testenv::shownOverlay<SheetScaffold>(f.nav()) == nullptr);
         dialog = openReappro(f, screen);
         QVERIFY(dialog);
         ajouter(dialog, u"5"_s);
-        QTRY_COMPARE(f.backend().count(kP1, "PATCH"), 1);
-        QCOMPARE(f.backend().requestsTo(kP1, "PATCH").last().jsonObject(), (QJsonObject{{u"stock"_s, 13}}));
-        if (secondLost)
-            f.backend().loseAnswerNext(kP1);
         QTRY_COMPARE(f.backend().count(kP1, "PATCH"), 2);
+        disconnect(&f.backend(), &FakeBackend::requestReceived, this, nullptr);
+        QCOMPARE(f.backend().requestsTo(kP1, "PATCH").first().jsonObject(), (QJsonObject{{u"stock"_s, 13}}));
         QVERIFY(pos_waits::roundTrip(f.backend()));
         QCOMPARE(onBackend(u"stock"_s), QJsonValue(18));
         if (!snack.isEmpty())

@@ -115,10 +115,11 @@ private slots:
     // note says the new price as the grid shows it, not "1 000 → 1 000 FCFA",
     // a change between two equal figures.
     void priceNoteSaysADecimalChange() {
+        pos_waits::FirstSyncRun firstRun;
         PosScreen* s = openScreen();
         QVERIFY(f.show());
         tap(s, u"p1"_s);
-        QTRY_VERIFY(f.backend().count(kProduits, "GET") >= 2);
+        QVERIFY(firstRun.over(u"c1"_s));
         QVERIFY(pos_waits::roundTrip(f.backend()));
         f.backend().setCollection(kProduits,
                                   {produit(u"p1"_s, u"Bière"_s, 1000.4), produit(u"a"_s, u"Jus A"_s, 2500.5),
@@ -184,6 +185,7 @@ private slots:
         pos_models::saveCaisses({Caisse{u"c1"_s, u"Bar"_s, u"2025-01-01T08:00:00.000"_s}});
         f.env.preferences->setBool(u"pos_migrated_bar"_s, true);
         cashin::install();
+        pos_waits::FirstSyncRun firstRun;
         PosScreen* s = openScreen();
         QVERIFY(f.show());
         if (pourcent > 0)
@@ -196,7 +198,7 @@ private slots:
         QTRY_COMPARE(panelLabel(s, u"totalNet"_s)->text(), fcfa(net));
         if (pourcent > 0)
             QTRY_COMPARE(panelLabel(s, u"totalBrut"_s)->text(), fcfa(brut));
-        QTRY_VERIFY(f.backend().count(kProduits, "GET") >= 2);
+        QVERIFY(firstRun.over(u"c1"_s));
         QVERIFY(pos_waits::roundTrip(f.backend()));
         QTest::mouseClick(child<QPushButton>(s, u"encaisser"_s), Qt::LeftButton);
         auto* sheet = testenv::overlayOf<_EncaisserSheet>(f.nav());

@@ -578,6 +578,7 @@ private slots:
         QFETCH(QJsonValue, value);
         QFETCH(double, total);
         QFETCH(QString, note);
+        pos_waits::FirstSyncRun firstRun;
         PosScreen* s = openScreen();
         QVERIFY(f.show());
         tap(s, u"p2"_s);
@@ -587,8 +588,7 @@ private slots:
         tap(s, u"p2"_s);
         s->_switchTicket(0);
         QCOMPARE(s->_totalBrut(), 2500.0);
-        // The first frame's sync run, and the read it brings, are over.
-        QTRY_VERIFY(f.backend().count(kProduits, "GET") >= 2);
+        QVERIFY(firstRun.over(u"c1"_s));
         QVERIFY(pos_waits::roundTrip(f.backend()));
         const int reads = f.backend().count(kProduits, "GET");
         changedElsewhere(f.backend(), id, field, value);
@@ -637,13 +637,14 @@ private slots:
 
     // The note names every price changed in the orders, each once, and closes with its button.
     void priceNoteNamesEachChangeOnce() {
+        pos_waits::FirstSyncRun firstRun;
         PosScreen* s = openScreen();
         QVERIFY(f.show());
         tap(s, u"p2"_s);
         tap(s, u"p7"_s);
         s->_addTicket();
         tap(s, u"p2"_s);
-        QTRY_VERIFY(f.backend().count(kProduits, "GET") >= 2);
+        QVERIFY(firstRun.over(u"c1"_s));
         QVERIFY(pos_waits::roundTrip(f.backend()));
         changedElsewhere(f.backend(), u"p2"_s, u"prix"_s, 1100);
         changedElsewhere(f.backend(), u"p7"_s, u"prix"_s, 150);
@@ -665,11 +666,12 @@ private slots:
     // Bière changes price at one sync run, Eau at the next, the note never closed: the cashier,
     // looking only after the second, still reads both. Closed, the note starts afresh.
     void priceNoteKeepsTheChangesNotSeen() {
+        pos_waits::FirstSyncRun firstRun;
         PosScreen* s = openScreen();
         QVERIFY(f.show());
         tap(s, u"p2"_s);
         tap(s, u"p3"_s);
-        QTRY_VERIFY(f.backend().count(kProduits, "GET") >= 2);
+        QVERIFY(firstRun.over(u"c1"_s));
         QVERIFY(pos_waits::roundTrip(f.backend()));
         changedElsewhere(f.backend(), u"p2"_s, u"prix"_s, 1200);
         PosScreen::_synchroniserVentes();
@@ -691,10 +693,11 @@ private slots:
         pos_models::saveCaisses({caisse(u"c1"_s, u"Bar"_s)});
         f.env.preferences->setBool(u"pos_migrated_bar"_s, true);
         cashin::install();
+        pos_waits::FirstSyncRun firstRun;
         PosScreen* s = openScreen();
         QVERIFY(f.show());
         tap(s, u"p2"_s);
-        QTRY_VERIFY(f.backend().count(kProduits, "GET") >= 2);
+        QVERIFY(firstRun.over(u"c1"_s));
         QVERIFY(pos_waits::roundTrip(f.backend()));
         click(child<QPushButton>(s, u"encaisser"_s));
         auto* sheet = testenv::overlayOf<_EncaisserSheet>(f.nav());
