@@ -1,8 +1,8 @@
 #include "features/commande_table/tables/menu_qr_poster.h"
-#include "features/reservations/online/booking_qr_poster.h"
 #include "features/evenement/event_fixture.h"
 #include "features/evenement/screens/personnel_tab.h"
 #include "features/evenement/screens/prestataires_tab.h"
+#include "features/reservations/online/booking_qr_poster.h"
 #include "platform/file_name.h"
 #include "platform/visible_text.h"
 #include "support/posted_events.h"
@@ -18,7 +18,8 @@ namespace {
 // The eight hexadecimal digits a cut or altered name ends with, as a
 // document's file name shows them.
 QString tail(const QString& whole) {
-    return QString::fromLatin1(QCryptographicHash::hash(whole.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+    return QString::fromLatin1(
+        QCryptographicHash::hash(whole.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
 }
 
 const QString kLongHall =
@@ -40,8 +41,8 @@ private slots:
         QTest::addColumn<QString>("second");
         // Long names that differ past the cut: only eight hexadecimal digits
         // keep them apart, and these two share them.
-        QTest::newRow("menu poster, long names, lot numbers differ") << u"menu"_s << kLongHall + u"31186"_s
-                                                                    << kLongHall + u"127193"_s;
+        QTest::newRow("menu poster, long names, lot numbers differ")
+            << u"menu"_s << kLongHall + u"31186"_s << kLongHall + u"127193"_s;
         QTest::newRow("booking poster, long names, lot numbers differ")
             << u"reservation"_s << kLongHall + u"36879"_s << kLongHall + u"42062"_s;
         // A name with a sign replaced is offered as its shown part and the
@@ -55,7 +56,8 @@ private slots:
         // Canonically equivalent spellings are folded before the name is
         // compared with what it shows: a compatibility ideograph (a Hanja
         // name) and a Kelvin sign are read as other characters.
-        QTest::newRow("menu poster, compatibility ideograph") << u"menu"_s << u"\uF900 Hall"_s << u"\u8C48 Hall"_s;
+        QTest::newRow("menu poster, compatibility ideograph")
+            << u"menu"_s << u"\uF900 Hall"_s << u"\u8C48 Hall"_s;
         QTest::newRow("receipt, Kelvin sign") << u"recu"_s << u"\u212A-2045"_s << u"K-2045"_s;
     }
     void distinctNamesGiveDistinctFiles() {
