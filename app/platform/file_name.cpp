@@ -63,6 +63,22 @@ QString windowsFileName(QString name) {
 
 QString cutWithin(const QString& name, const QString& whole, bool fingerprinted = false);
 
+// Where the extension of `name` starts (a last point within its last ten
+// characters, not the first one), or its size when it has none.
+qsizetype extensionAt(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && name.size() - dot <= 10 ? dot : name.size();
+}
+
+// A stem that ends as a fingerprinted one does ("-" and eight or sixteen
+// hexadecimal digits, in any case as Windows reads them): left as it is, it
+// could be the very file another name was given.
+bool endsLikeFingerprint(const QString& name) {
+    static const QRegularExpression tail(QStringLiteral("-[0-9a-f]{8}([0-9a-f]{8})?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return tail.match(QStringView(name).left(extensionAt(name))).hasMatch();
+}
+
 } // namespace
 
 QString safeFileName(const QString& name) {
@@ -113,15 +129,22 @@ QString cutWithin(const QString& name, const QString& whole, bool fingerprinted)
     // of a million characters>.pdf" is offered as the reference's first part
     // followed by ".pdf". Two long names that differ past the cut stay apart:
     // a fingerprint of the whole name ends the part kept.
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    QString extension = dot > 0 && name.size() - dot <= 10 ? name.mid(dot) : QString();
+    const qsizetype dot = extensionAt(name);
+    QString extension = dot < name.size() ? name.mid(dot) : QString();
     // The name ends as the extension does: never in a point or a blank.
     while (extension.endsWith(QLatin1Char('.')) || extension.endsWith(QLatin1Char(' ')))
         extension.chop(1);
-    const QString fingerprint =
-        QLatin1Char('-') +
-        QString::fromLatin1(
-            QCryptographicHash::hash(whole.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+    // Eight digits keep apart the few names adjusted whole; a cut one takes
+    // sixteen, as any number of long names may share their kept start.
+    const auto fingerprintOf = [&whole](qsizetype digits) -> QString {
+        return QLatin1Char('-') +
+               QString::fromLatin1(
+                   QCryptographicHash::hash(whole.toUtf8(), QCryptographicHash::Sha256).toHex().left(digits));
+    };
+    QString fingerprint = fingerprintOf(8);
+    if (QStringView(name).left(dot).toUtf8().size() + fingerprint.size() + extension.toUtf8().size() >
+        kLongestFileName)
+        fingerprint = fingerprintOf(16);
     const qsizetype room = kLongestFileName - extension.toUtf8().size() - fingerprint.size();
     // Cut between two graphemes, never inside one (a flag's two letters, an
     // accent and its letter, an emoji sequence). Each UTF-16 unit takes a
@@ -172,11 +195,12 @@ QString readableFileName(const QString& prefix, const QString& name, const QStri
 
 QString readableFileName(const QString& prefix, const QString& shownName, const QString& extension,
                          const QString& givenName) {
-    const QString given = givenName.normalized(QString::NormalizationForm_C);
-    const QString asShown = shownName.normalized(QString::NormalizationForm_C);
-    const QString shown = readableFileName(asShown);
-    // Fingerprinted over what was given, and only when a sign had to be
-    // replaced or dropped: "A/1" and "A:1" are both shown "A_1". Case is left
-    // alone: a name keeps the file name it is known by.
-    return cutWithin(prefix + shown + extension, prefix + given + extension, shown != asShown);
+    const QString shown = readableFileName(shownName.normalized(QString::NormalizationForm_C));
+    const QString plain = prefix + shown + extension;
+    // Fingerprinted over what was given, exactly, and only when a sign had to
+    // be replaced or dropped ("A/1" and "A:1" are both shown "A_1"), when
+    // composing changed the name (a Kelvin sign is shown "K"), or when the
+    // name ends as a fingerprinted one would. Case is left alone: a name
+    // keeps the file name it is known by.
+    return cutWithin(plain, prefix + givenName + extension, shown != shownName || endsLikeFingerprint(plain));
 }

@@ -45,7 +45,8 @@ bool showsNothing(QStringView text) {
         char32_t code = c.unicode();
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             code = QChar::surrogateToUcs4(c, text[++i]);
-        if (!separatesWords(code) && !isInvisible(code))
+        // A blank braille cell is drawn as an empty space, as a Hangul filler is.
+        if (!separatesWords(code) && !isInvisible(code) && code != 0x2800)
             return false;
     }
     return true;

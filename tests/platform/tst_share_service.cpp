@@ -24,6 +24,11 @@ QByteArray readAll(const QString& path) {
 
 // What ends a cut name.
 QString fingerprint(const QString& whole) {
+    return testenv::cutFileNameFingerprint(whole);
+}
+
+// What ends a name shown whole but not as given.
+QString adjusted(const QString& whole) {
     return testenv::fileNameFingerprint(whole);
 }
 } // namespace
@@ -76,15 +81,15 @@ private slots:
         // of the whole name.
         const QString million = "contrat_" + QString(1'000'000, u'k') + ".pdf";
         QTest::newRow("a million characters")
-            << million << "contrat_" + QString(99, u'k') + fingerprint(million) + ".pdf";
+            << million << "contrat_" + QString(91, u'k') + fingerprint(million) + ".pdf";
         QTest::newRow("hostile and long")
             << "devis_../../Fête:*?" + QString(300, u'é') + ".pdf"
-            << "devis_._._Fête_" + QString(45, u'é') +
+            << "devis_._._Fête_" + QString(41, u'é') +
                    fingerprint("devis_../../Fête:*?" + QString(300, u'é') + ".pdf") + ".pdf";
         const QString separated = QString(150, u'a') + "/" + QString(150, u'b');
-        QTest::newRow("cut before a separator") << separated << QString(111, u'a') + fingerprint(separated);
-        const QString sign = QString(106, u'a') + "_." + QString(100, u'b') + ".pdf";
-        QTest::newRow("cut after a sign") << sign << QString(106, u'a') + fingerprint(sign) + ".pdf";
+        QTest::newRow("cut before a separator") << separated << QString(103, u'a') + fingerprint(separated);
+        const QString sign = QString(98, u'a') + "_." + QString(100, u'b') + ".pdf";
+        QTest::newRow("cut after a sign") << sign << QString(98, u'a') + fingerprint(sign) + ".pdf";
         // Adlam, written in West Africa, lies past U+FFFF: its letters are letters.
         const QString adlam = QString::fromUcs4(U"\U0001E900\U0001E922\U0001E923");
         QTest::newRow("letters past U+FFFF") << "badge_" + adlam + ".pdf"
@@ -264,22 +269,25 @@ private slots:
         }
     }
 
-    // A name kept as it is gives the file of that name; one that is not is
-    // followed by the fingerprint of the name as given.
+    // A name kept as it is gives the file of that name; one that is not (a
+    // sign replaced, accents composed) is followed by the fingerprint of the
+    // name as given.
     void documentNameReadable_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("file");
         QTest::newRow("as it is") << "Salle Émeraude 2"
                                   << "reservation_Salle Émeraude 2.pdf";
         QTest::newRow("decomposed, as it is")
-            << u"Salle E\u0301meraude"_s << "reservation_Salle Émeraude.pdf";
+            << u"Salle E\u0301meraude"_s
+            << "reservation_Salle Émeraude" + adjusted(u"reservation_Salle E\u0301meraude.pdf"_s) + ".pdf";
         QTest::newRow("in capitals") << "SALLE ÉMERAUDE 2"
                                      << "reservation_SALLE ÉMERAUDE 2.pdf";
         QTest::newRow("decomposed, in capitals")
-            << u"SALLE E\u0301MERAUDE"_s << "reservation_SALLE ÉMERAUDE.pdf";
+            << u"SALLE E\u0301MERAUDE"_s
+            << "reservation_SALLE ÉMERAUDE" + adjusted(u"reservation_SALLE E\u0301MERAUDE.pdf"_s) + ".pdf";
         QTest::newRow("without case") << u"قاعة 2"_s << u"reservation_قاعة 2.pdf"_s;
         QTest::newRow("slash") << "Salle/Bar"
-                               << "reservation_Salle_Bar" + fingerprint("reservation_Salle/Bar.pdf") + ".pdf";
+                               << "reservation_Salle_Bar" + adjusted("reservation_Salle/Bar.pdf") + ".pdf";
     }
     void documentNameReadable() {
         QFETCH(QString, name);
@@ -314,7 +322,7 @@ private slots:
                              QStringLiteral(".pdf");
         const auto saved = platform::share().shareDataAs("%PDF", name);
         const QString expected =
-            (QStringLiteral("menu_") + QStringLiteral("Salle Akwaba ").repeated(9)).left(107).trimmed() +
+            (QStringLiteral("menu_") + QStringLiteral("Salle Akwaba ").repeated(9)).left(99).trimmed() +
             fingerprint(name) + QStringLiteral(".pdf");
         QCOMPARE(m_platform.saveDialog->offered, QStringList{expected});
         QCOMPARE(saved, std::optional(QDir(m_platform.saveDialog->folder.path()).filePath(expected)));

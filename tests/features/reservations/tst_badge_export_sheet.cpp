@@ -76,7 +76,7 @@ private slots:
         QVERIFY(name->text().startsWith("contrat_kkk"));
         QVERIFY(!name->text().contains('\n'));
         QCOMPARE(name->height(), name->fontMetrics().height());
-        QCOMPARE(f.sheet()->document()->fileName(), "contrat_" + QString(99, u'k') + "-a846d751.pdf");
+        QCOMPARE(f.sheet()->document()->fileName(), "contrat_" + QString(91, u'k') + "-a846d7512e64d724.pdf");
         testenv::grabAtScreenSizes(f.nav()->window(), QStringLiteral("export_long_file_name"));
     }
 
@@ -95,7 +95,7 @@ private slots:
         // fingerprint of the whole, within what every file system takes (a
         // save dialog refused the whole silently).
         QTest::newRow("million characters") << 1 << "contrat_" + QString(1'000'000, u'k') + ".pdf"
-                                            << "contrat_" + QString(99, u'k') + "-a846d751.pdf" << 1;
+                                            << "contrat_" + QString(91, u'k') + "-a846d7512e64d724.pdf" << 1;
     }
     void shareSavesTheDocumentUnderASafeName() {
         QFETCH(int, badges);
