@@ -582,11 +582,9 @@ QCoro::Task<> envoyerImport(QString caisseId, QList<Produit> produits, QString c
     // A 500 may hide an import carried out (mayHaveLanded): its key stays.
     if (!session::isCurrent(generation))
         throw SessionMovedException(!failure || mayHaveLanded(failure));
-    if (failure && !stock_sync::refusDefinitif(failure)) {
-        if (!mayHaveLanded(failure))
-            key.settle();
-        std::rethrow_exception(failure);
-    }
+    // Turned away after an earlier sending went without an answer: as unknown as that one.
+    if (failure && !stock_sync::refusDefinitif(failure))
+        std::rethrow_exception(key.settleAfter(failure));
     noter(failure);
     key.settle();
 }
