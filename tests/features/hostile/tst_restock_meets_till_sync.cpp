@@ -20,21 +20,6 @@ namespace {
 
 const QString kLedger = u"/event/finance/transactions"_s;
 
-// Two beers sold on the bar's till, 30 in stock as the till knew it.
-Vente deuxBieres() {
-    return _EncaisserSheet::construireVente(
-        {.panier = {{Produit{u"p1"_s, u"Bière"_s, CategorieProduit::boisson, 1500, 30, {}}, 2}},
-         .totalBrut = 3000,
-         .totalNet = 3000,
-         .remise = {},
-         .serveurNom = {},
-         .caisseId = kBar.id,
-         .reservationId = {},
-         .clientNom = {},
-         .clientTel = {}},
-        ModePaiement::especes, std::nullopt);
-}
-
 } // namespace
 
 // The bar's stock written by two hands of the same device: a restock from
