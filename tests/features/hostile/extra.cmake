@@ -8,8 +8,7 @@
 # features_hostile_tst_split_sales_whole,
 # features_hostile_tst_stored_address_kept,
 # features_hostile_tst_gate_unseen_agent,
-# features_hostile_tst_unseen_required_names,
-# features_hostile_tst_typed_stock_meets_writers and
+# features_hostile_tst_unseen_required_names and
 # features_hostile_tst_file_names_apart
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.

@@ -9,6 +9,7 @@
 #include "support/round_trip.h"
 #include "support/screen_probe.h"
 #include "support/test_wait.h"
+#include "ui/kit/form_widgets.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -19,6 +20,7 @@ using namespace catalogue_driver;
 namespace {
 
 const QString kLedger = u"/event/finance/transactions"_s;
+const QString kP1 = u"/event/pos/produits/p1"_s;
 
 } // namespace
 
@@ -27,7 +29,9 @@ const QString kLedger = u"/event/finance/transactions"_s;
 // backend takes a product's stock only as a full value, so each computes its
 // value from a read; one device can keep its two hands from writing over
 // each other. Whatever the order the answers come in, the stock ends at
-// 30 - 2 + 24.
+// 30 - 2 + 24. A stock counted by hand and typed into the product's form
+// is a full value the user chose: a hand between its read and its write
+// adds its change onto it.
 class TstRestockMeetsTillSync : public QObject {
     Q_OBJECT
 
@@ -35,6 +39,20 @@ class TstRestockMeetsTillSync : public QObject {
 
     int stockOnBackend() const { return f.backend().item(kProduits, u"p1"_s).value(u"stock"_s).toInt(-1); }
     QCoro::Task<int> sync() { return providers().read(posSyncServiceProvider)->synchroniser(); }
+
+    // "Modifier" on the first tile, `typed` as the stock, saved; waits for its write.
+    bool typeStock(PosCatalogueScreen* screen, const QString& typed) {
+        trigger(menuOf(screen, 0), u"Modifier"_s);
+        auto* sheet = testenv::overlayOf<_ProduitForm>(f.nav());
+        if (!sheet)
+            return false;
+        sheet->_stockCtrl->selectAll();
+        QTest::keyClicks(sheet->_stockCtrl, typed);
+        QTest::mouseClick(sheet->findChild<BusyButton*>(u"valider"_s), Qt::LeftButton);
+        return testenv::waitFor([this] { return f.backend().count(kP1, "PATCH") >= 1; }) &&
+               f.backend().requestsTo(kP1, "PATCH").first().jsonObject() ==
+                   QJsonObject{{u"stock"_s, typed.toInt()}};
+    }
 
 private slots:
     void init() {
@@ -131,6 +149,53 @@ private slots:
         testenv::await(sync());
         QCOMPARE(f.backend().collection(kLedger).size(), 1);
         QCOMPARE(stockOnBackend(), 30 - 2 + 24);
+    }
+
+    // Found: the form's stock write takes no turn with the product's other
+    // stock writers and leaves no mark of its end, so a writer whose read
+    // began before it does not read again: the 100 typed and saved is
+    // overwritten by 28 (the sale taken off 30) or 54 (24 added onto 30),
+    // with no word to the user. The change should go onto the stock typed:
+    // 98 after the sale, 124 after the restock.
+    void typedStockKept_data() {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("synchro d'une vente") << u"synchro"_s << 100 - 2;
+        QTest::newRow("réappro de 24") << u"reappro"_s << 100 + 24;
+    }
+    void typedStockKept() {
+        QFETCH(QString, other);
+        QFETCH(int, expected);
+        auto* screen = open(f);
+        QTRY_COMPARE(screen->list()->count(), 1);
+        std::optional<QCoro::Task<int>> run;
+        // The other hand's read leaves before the stock is typed, its answer on its way back.
+        f.backend().holdNext(kProduits, "GET");
+        if (other == u"synchro"_s) {
+            pos_models::ajouterVente(kBar.id, deuxBieres());
+            run = sync();
+        } else {
+            SheetScaffold* dialog = openReappro(f, screen);
+            QVERIFY(dialog);
+            ajouter(dialog, u"24"_s);
+        }
+        QVERIFY(testenv::waitFor([this] { return f.backend().heldCount() == 1; }));
+        QVERIFY(typeStock(screen, u"100"_s));
+        QVERIFY(testenv::roundTrip(f.backend()));
+        QCOMPARE(stockOnBackend(), 100);
+        f.backend().releaseHeld();
+        if (run)
+            QCOMPARE(testenv::await(std::move(*run)), 1);
+        else
+            QVERIFY(testenv::waitFor([this] { return f.backend().count(kP1, "PATCH") == 2; }));
+        QVERIFY(testenv::roundTrip(f.backend()));
+        QStringList sent;
+        for (const FakeRequest& r : f.backend().requestsTo(kP1, "PATCH"))
+            sent << QString::fromUtf8(r.body);
+        QVERIFY2(
+            stockOnBackend() == expected,
+            qPrintable(
+                u"stock %1 ; écritures dans l'ordre : %2"_s.arg(stockOnBackend()).arg(sent.join(u", "_s))));
     }
 };
 
