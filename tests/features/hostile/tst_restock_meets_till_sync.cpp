@@ -1,3 +1,6 @@
+#include "core/api/token_storage.h"
+#include "core/providers/provider_container.h"
+#include "core/session/session_policy.h"
 #include "core/session/session_start.h"
 #include "features/pos/backoffice/catalogue_driver.h"
 #include "features/pos/backoffice/pos_catalogue_screen.h"
@@ -196,6 +199,49 @@ private slots:
             stockOnBackend() == expected,
             qPrintable(
                 u"stock %1 ; écritures dans l'ordre : %2"_s.arg(stockOnBackend()).arg(sent.join(u", "_s))));
+    }
+
+    // The sync's stock write is on its way when the session ends (signed
+    // out, or another account); back in the same account, a restock of the
+    // product goes through: the turn the write held is free again, and the
+    // sale's change, sent again under its key, is counted once.
+    void turnFreedAfterSessionEnds_data() {
+        QTest::addColumn<QString>("back");
+        QTest::newRow("même compte") << u"awa"_s;
+        QTest::newRow("autre compte puis retour") << u"carol"_s;
+    }
+    void turnFreedAfterSessionEnds() {
+        QFETCH(QString, back);
+        pos_models::ajouterVente(kBar.id, deuxBieres());
+        f.backend().holdNext(kP1, "PATCH");
+        std::optional<QCoro::Task<int>> run = sync();
+        QVERIFY(testenv::waitFor([this] { return f.backend().heldCount() == 1; }));
+        f.nav()->replaceAll(new QWidget);
+        testenv::await(TokenStorage::clear(session::ClearMode::SetAside));
+        providers().resetSession();
+        if (back != u"awa"_s) {
+            const FakeBackend::Tokens other = f.backend().issueTokens(back);
+            testenv::await(session::openSession(back + u"@tavik.ci"_s, other.access, other.refresh));
+            f.nav()->replaceAll(new QWidget);
+            testenv::await(TokenStorage::clear(session::ClearMode::SetAside));
+            providers().resetSession();
+        }
+        f.backend().releaseHeld();
+        (void)testenv::await(std::move(*run));
+        const FakeBackend::Tokens tokens = f.backend().issueTokens(u"awa"_s);
+        testenv::await(session::openSession(u"awa@tavik.ci"_s, tokens.access, tokens.refresh));
+        QCOMPARE(stockOnBackend(), 28);
+        auto* screen = open(f);
+        QTRY_COMPARE(screen->list()->count(), 1);
+        SheetScaffold* dialog = openReappro(f, screen);
+        QVERIFY(dialog);
+        ajouter(dialog, u"24"_s);
+        QVERIFY2(testenv::waitFor([this] { return f.backend().count(kP1, "PATCH") == 2; }),
+                 "the restock never wrote");
+        QVERIFY(testenv::roundTrip(f.backend()));
+        testenv::await(sync());
+        QVERIFY(testenv::roundTrip(f.backend()));
+        QCOMPARE(stockOnBackend(), 30 - 2 + 24);
     }
 };
 
