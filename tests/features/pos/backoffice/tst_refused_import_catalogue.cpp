@@ -259,6 +259,25 @@ private slots:
         QCOMPARE(till_products::onBackend(f.backend(), kOurs), 0);
     }
 
+    // "Réessayer l'import" tapped on an earlier catalogue, then on the one opened again while the
+    // first try's answer is on its way back: the backend files them once, and both say so.
+    void twoTapsFromTwoCataloguesFileOnce() {
+        PosCatalogueScreen* first = open();
+        f.backend().holdNext(kBulk, "POST");
+        auto* premier = first->findChild<BusyButton*>(u"reprendreImport"_s);
+        QTest::mouseClick(premier, Qt::LeftButton);
+        QVERIFY(testenv::waitFor([this] { return f.backend().heldCount() == 1; }));
+        PosCatalogueScreen* again = open();
+        testenv::SnackLog snacks;
+        reprendre(again);
+        f.backend().releaseHeld();
+        QTRY_VERIFY(!premier->isBusy());
+        QCOMPARE(onBackend(kOurs), 1);
+        QVERIFY(!kept());
+        for (const QString& snack : snacks.shown())
+            QVERIFY2(!snack.startsWith(u"Import"_s), qPrintable(snack));
+    }
+
     // While another user is viewed ("Voir comme"), the device's refusal is neither shown nor sent.
     void notOfferedWhileViewing() {
         const FakeBackend::Tokens carol = f.backend().issueTokens(u"carol"_s);
