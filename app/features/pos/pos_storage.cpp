@@ -664,21 +664,26 @@ QCoro::Task<> reprendreImportRefuse(QString caisseId) {
         co_return; // dropped or taken meanwhile
     std::exception_ptr encore;
     try {
-        co_await envoyerImport(caisseId, refus->produits, cleReprise(caisseId), generation, cancel,
-                               [&](const std::exception_ptr& refusal) {
-                                   encore = refusal;
-                                   auto& prefs = platform::preferences();
-                                   if (refusal) {
-                                       // Kept, with the backend's words this time.
-                                       refus->raison = userMessage(refusal);
-                                       prefs.setString(importRefuseKey(caisseId),
-                                                       compactObject(refus->toJson()));
-                                       return;
-                                   }
-                                   // Taken: the till is on the backend, never imported again.
-                                   prefs.setBool(migratedKey(caisseId), true);
-                                   prefs.remove(importRefuseKey(caisseId));
-                               });
+        co_await envoyerImport(
+            caisseId, refus->produits, cleReprise(caisseId), generation, cancel,
+            [&](const std::exception_ptr& refusal) {
+                encore = refusal;
+                auto& prefs = platform::preferences();
+                if (refusal) {
+                    // Kept, with the backend's words this time, unless the user
+                    // dropped the products while the answer was on its way.
+                    refus->raison = userMessage(refusal);
+                    const QString garde = compactObject(refus->toJson());
+                    prefs.update(importRefuseKey(caisseId), [&](const std::optional<QString>& current) {
+                        return current ? std::optional<QString>(garde) : current;
+                    });
+                    return;
+                }
+                // Taken: the till is on the backend, never imported again,
+                // whether or not it was dropped meanwhile.
+                prefs.setBool(migratedKey(caisseId), true);
+                prefs.remove(importRefuseKey(caisseId));
+            });
     } catch (const SessionMovedException&) {
         throw; // said as such, whatever it carried
     } catch (const NetworkException& lost) {

@@ -160,6 +160,31 @@ private slots:
         QCOMPARE(till_products::onBackend(f.backend(), u"Photobooth"_s), 1);
         QVERIFY(offlineCatalogue().contains(u"Photobooth"_s));
     }
+
+    // The device copy of the till's products is damaged on the disk (cut
+    // short by a crash, or not an array): the option created on the backend
+    // is told added, and the copy holds it.
+    void damagedDeviceCopyStillTold_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("coupé") << u"[{\"id\":\"p1\",\"nom\":\"Bi"_s;
+        QTest::newRow("pas un tableau") << u"{\"id\":\"p1\"}"_s;
+        QTest::newRow("pas du JSON") << u"\u0000\u0001"_s;
+    }
+    void damagedDeviceCopyStillTold() {
+        QFETCH(QString, stored);
+        f.env.preferences->setString(u"pos_produits_default"_s, stored);
+        bool failed = false;
+        QString said;
+        try {
+            await(option_to_pos::ajouter(option(u"7"_s, u"Photobooth"_s)));
+        } catch (const std::exception& e) {
+            failed = true;
+            said = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(till_products::onBackend(f.backend(), u"Photobooth"_s), 1);
+        QVERIFY2(!failed, qPrintable(u"créée sur le serveur, dite en échec : "_s + said));
+        QVERIFY(till_products::deviceCopy(*f.env.preferences).contains(u"Photobooth"_s));
+    }
 };
 
 QTEST_MAIN(TstOptionCopiesOverlap)

@@ -634,6 +634,16 @@ void PosCatalogueScreen::_showForm(std::optional<Produit> produit) {
                 co_await pos_models::createProduitBackend(caisseId, p);
             } else {
                 const QJsonObject body = editBody(p, changes);
+                // A typed stock takes its turn with the product's other stock writers (a sale's
+                // sync, a restock): one whose read began before it ends reads again.
+                std::optional<pos_models::TourStock> tour;
+                if (changes.testFlag(_ProduitForm::Champ::Stock)) {
+                    tour.emplace(p.id);
+                    co_await tour->attendre();
+                    // The session ended while the turn was awaited: nothing goes under another.
+                    if (session.isCancelled())
+                        throw SessionMovedException(false);
+                }
                 // Nothing changed: nothing to send; the list is read again all the same.
                 if (!body.isEmpty())
                     co_await pos_models::updateProduitBackend(p.id, body, {}, {}, caisseId);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/pos/backoffice/pos_catalogue_screen.h"
+#include "features/pos/cashin/encaisser_sheet.h"
 #include "support/app_fixture.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
@@ -81,6 +82,24 @@ inline SheetScaffold* openReappro(testenv::AppFixture& f, PosCatalogueScreen* sc
 inline void ajouter(SheetScaffold* dialog, const QString& typed) {
     QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("quantite")), typed);
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ajouterStock")), Qt::LeftButton);
+}
+
+// Two beers sold on the bar's till, 30 in stock as the till knew it.
+inline Vente deuxBieres() {
+    return _EncaisserSheet::construireVente(
+        {.panier =
+             {{Produit{
+                   QStringLiteral("p1"), QStringLiteral("Bière"), CategorieProduit::boisson, 1500, 30, {}},
+               2}},
+         .totalBrut = 3000,
+         .totalNet = 3000,
+         .remise = {},
+         .serveurNom = {},
+         .caisseId = kBar.id,
+         .reservationId = {},
+         .clientNom = {},
+         .clientTel = {}},
+        ModePaiement::especes, std::nullopt);
 }
 
 } // namespace catalogue_driver

@@ -213,6 +213,71 @@ private slots:
         QCOMPARE(onBackend(kOurs), 0);
     }
 
+    // Found: the retry's refusal, answered after the user dropped the
+    // products, writes the refusal back: the dropped products are offered
+    // again ("Réessayer l'import" sends them) on the next catalogue, though
+    // the user confirmed "Ils ne seront jamais envoyés au serveur". The
+    // first catalogue keeps "Abandonner" off while its retry waits; the one
+    // opened again offers it at once. Once dropped, they should stay dropped.
+    void droppedStaysDropped_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("refusé de nouveau (422)") << 422;
+        QTest::newRow("refusé de nouveau (400)") << 400;
+        QTest::newRow("refusé de nouveau (409)") << 409;
+    }
+    void droppedStaysDropped() {
+        QFETCH(int, status);
+        PosCatalogueScreen* first = open();
+        QVERIFY(!first->importRefuseShown().isEmpty());
+        // The retry's answer takes its time on the way back.
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
+                            .response = FakeResponse::error(status, u"Prix refusé"_s),
+                            .delayMs = 4000,
+                            .pathContains = kBulk,
+                            .method = "POST"});
+        auto* reprendre = first->findChild<BusyButton*>(u"reprendreImport"_s);
+        QTest::mouseClick(reprendre, Qt::LeftButton);
+        QVERIFY(reprendre->isBusy());
+        QVERIFY(testenv::waitFor([this] { return f.backend().count(kBulk, "POST") == 2; }));
+
+        // The catalogue opened again from the menu: the refusal is offered, and dropped.
+        PosCatalogueScreen* again = open();
+        QVERIFY(!again->importRefuseShown().isEmpty());
+        auto* abandonner = again->findChild<QPushButton*>(u"abandonnerImport"_s);
+        QVERIFY(abandonner->isEnabled());
+        QTest::mouseClick(abandonner, Qt::LeftButton);
+        auto* question = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(question);
+        QTest::mouseClick(question->findChild<QPushButton*>(u"confirmer"_s), Qt::LeftButton);
+        QTRY_VERIFY(!kept());
+        QCOMPARE(again->importRefuseShown(), QString());
+        QVERIFY2(reprendre->isBusy(), "the retry was answered before the products were dropped");
+
+        QTRY_VERIFY_WITH_TIMEOUT(!reprendre->isBusy(), 10000);
+        QVERIFY2(!kept(), qPrintable(u"dropped, offered again: "_s + (kept() ? kept()->raison : QString())));
+        QCOMPARE(open()->importRefuseShown(), QString());
+        QCOMPARE(till_products::onBackend(f.backend(), kOurs), 0);
+    }
+
+    // "Réessayer l'import" tapped on an earlier catalogue, then on the one opened again while the
+    // first try's answer is on its way back: the backend files them once, and both say so.
+    void twoTapsFromTwoCataloguesFileOnce() {
+        PosCatalogueScreen* first = open();
+        f.backend().holdNext(kBulk, "POST");
+        auto* premier = first->findChild<BusyButton*>(u"reprendreImport"_s);
+        QTest::mouseClick(premier, Qt::LeftButton);
+        QVERIFY(testenv::waitFor([this] { return f.backend().heldCount() == 1; }));
+        PosCatalogueScreen* again = open();
+        testenv::SnackLog snacks;
+        reprendre(again);
+        f.backend().releaseHeld();
+        QTRY_VERIFY(!premier->isBusy());
+        QCOMPARE(onBackend(kOurs), 1);
+        QVERIFY(!kept());
+        for (const QString& snack : snacks.shown())
+            QVERIFY2(!snack.startsWith(u"Import"_s), qPrintable(snack));
+    }
+
     // While another user is viewed ("Voir comme"), the device's refusal is neither shown nor sent.
     void notOfferedWhileViewing() {
         const FakeBackend::Tokens carol = f.backend().issueTokens(u"carol"_s);
