@@ -886,9 +886,10 @@ private slots:
         auto* dialog = askSignOut(&screen);
         QVERIFY(dialog);
         QVERIFY(dialog->unsentLabel()->isVisibleTo(dialog));
-        QCOMPARE(dialog->unsentLabel()->text(), "2 commandes en cours ne sont pas encore encaissées. Si vous "
-                                                "vous déconnectez maintenant, elles restent sur cet appareil "
-                                                "pour ce compte.");
+        QCOMPARE(dialog->unsentLabel()->text(),
+                 "2 commandes en cours ne sont pas encore encaissées. Si vous "
+                 "vous déconnectez maintenant, ces données restent sur cet appareil "
+                 "pour ce compte.");
         QVERIFY(!dialog->sendFirst()->isVisibleTo(dialog));
         grabBothThemes(QStringLiteral("signout_orders"));
 

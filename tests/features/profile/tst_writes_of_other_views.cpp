@@ -278,7 +278,7 @@ private slots:
                    "seront envoyées quand ce compte se reconnectera."_s;
         QTest::newRow("seulement d'une autre vue")
             << false
-            << stays + u" Si vous vous déconnectez maintenant, elles restent sur cet appareil pour ce "
+            << stays + u" Si vous vous déconnectez maintenant, ces données restent sur cet appareil pour ce "
                        "compte."_s;
     }
     void theSignOutDialogSaysWhatStays() {

@@ -190,8 +190,9 @@ void _SignOutDialog::showWork(const sign_out::UnsentWork& work, bool afterSendin
          : work.sendable()
              ? QStringLiteral(" Si vous vous déconnectez maintenant, ces données restent sur cet appareil "
                               "et seront envoyées quand ce compte se reconnectera.")
-             : QStringLiteral(" Si vous vous déconnectez maintenant, elles restent sur cet appareil pour "
-                              "ce compte.")));
+             : QStringLiteral(
+                   " Si vous vous déconnectez maintenant, ces données restent sur cet appareil pour "
+                   "ce compte.")));
 }
 
 // The second question: erasing cannot be undone, and takes what was not sent too.
