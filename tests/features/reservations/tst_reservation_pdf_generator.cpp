@@ -281,6 +281,11 @@ private slots:
             << with(sampleReservation(), "client", QJsonObject{{"nom", "<img src=/etc/x.png><b>X</b>"}})
             << QStringList{"<img src=/etc/x.png><b>X</b>"} << QStringList{}
             << QStringList{"<img src=/etc/x.png><b>X</"} << QStringList{};
+        // Read as the detail screen and the list read them.
+        QTest::newRow("amounts sent as text")
+            << with(with(sampleReservation(), "montantTotal", "1500000"), "acompteVerse", "500000")
+            << QStringList{fcfa(1500000)} << QStringList{}
+            << QStringList{"- " + fcfa(500000), "NET À PAYER " + fcfa(1000000)} << QStringList{};
     }
     void edgeCases() {
         QFETCH(QJsonObject, record);
@@ -311,7 +316,7 @@ private slots:
         QTest::newRow("reference not a text") << with(sampleReservation(), "reference", 42) << "reference";
         QTest::newRow("date not a text") << with(sampleReservation(), "dateFin", 1718380800) << "dateFin";
         QTest::newRow("amount not a number")
-            << with(sampleReservation(), "montantTotal", "1500000") << "montantTotal";
+            << with(sampleReservation(), "montantTotal", "quinze cent mille") << "montantTotal";
         QTest::newRow("email not a text")
             << with(sampleReservation(), "client", QJsonObject{{"nom", "Awa"}, {"email", true}})
             << "client.email";
