@@ -6,6 +6,7 @@
 #include "features/ventes_add/option_to_pos.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
+#include "support/test_wait.h"
 #include "support/till_products.h"
 
 #include <QJsonArray>
@@ -80,7 +81,7 @@ private slots:
             f.backend().holdNext(kProduits, "GET");
         std::optional<QCoro::Task<>> first = option_to_pos::ajouter(option(u"7"_s, u"Photobooth"_s));
         if (held != 0)
-            QVERIFY(QTest::qWaitFor([&] { return f.backend().heldCount() == 1; }, 5000));
+            QVERIFY(testenv::waitFor([&] { return f.backend().heldCount() == 1; }));
         std::optional<QCoro::Task<>> second =
             option_to_pos::ajouter(option(u"8"_s, u"Fontaine à chocolat"_s));
         if (held != 0) {
@@ -106,7 +107,7 @@ private slots:
     void productDeletedMeanwhileStaysGone() {
         f.backend().holdNext(kProduits, "POST");
         std::optional<QCoro::Task<>> ajout = option_to_pos::ajouter(option(u"7"_s, u"Photobooth"_s));
-        QVERIFY(QTest::qWaitFor([&] { return f.backend().heldCount() == 1; }, 5000));
+        QVERIFY(testenv::waitFor([&] { return f.backend().heldCount() == 1; }));
         await(pos_models::deleteProduitBackend(u"p1"_s, pos_models::kCaisseDefautId));
         const QList<Produit> relus = await(pos_models::loadProduitsBackend(pos_models::kCaisseDefautId));
         QCOMPARE(relus.size(), 1); // the option, carried out already; the beer gone
@@ -135,7 +136,7 @@ private slots:
         QFETCH(bool, viewAs);
         f.backend().holdNext(kProduits, held);
         std::optional<QCoro::Task<>> ajout = option_to_pos::ajouter(option(u"7"_s, u"Photobooth"_s));
-        QVERIFY(QTest::qWaitFor([&] { return f.backend().heldCount() == 1; }, 5000));
+        QVERIFY(testenv::waitFor([&] { return f.backend().heldCount() == 1; }));
         if (viewAs) {
             const FakeBackend::Tokens x = f.backend().issueTokens(u"user-x"_s);
             await(ImpersonationNotifier::instance().start(x.access, u"Koffi Yao"_s, u"user-x"_s));

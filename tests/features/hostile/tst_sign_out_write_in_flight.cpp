@@ -4,6 +4,7 @@
 #include "features/profile/sign_out.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
+#include "support/posted_events.h"
 #include "support/test_wait.h"
 
 #include <QJsonObject>
@@ -84,8 +85,9 @@ private slots:
             } catch (const std::exception&) {
             }
         }
-        QTest::qWait(fault == 1 ? 1600 : 50);
-        QTest::qWait(50);
+        // The send has ended (awaited above): what it left is delivered, and
+        // its answer, aborted or late, can no longer reach the store.
+        testenv::runPosted();
         QCOMPARE(f.backend().collection(kReservations).size(), 1);
         const QStringList left = keysHoldingTheWrite();
         QVERIFY2(left.isEmpty(),
