@@ -829,6 +829,40 @@ bool TourStock::ecritDepuis(quint64 marque) const {
     return finsEcritures().value(m_tour.cle(), 0) > marque;
 }
 
+QCoro::Task<QList<Produit>> loadProduitsSous(Cancellation session, QString caisseId) {
+    std::optional<QCoro::Task<QList<Produit>>> lecture;
+    {
+        // The read takes the token as it starts; the scope must not span the wait.
+        const CancellationScope scope(session);
+        lecture = loadProduitsBackend(caisseId);
+    }
+    QList<Produit> produits = co_await std::move(*lecture);
+    if (session.isCancelled())
+        throw SessionMovedException(false);
+    co_return produits;
+}
+
+QCoro::Task<QList<Produit>>
+loadProduitsSousTour(std::optional<TourStock>& tour, Cancellation session, QString caisseId,
+                     std::function<std::optional<QString>(const QList<Produit>&)> vise) {
+    const quint64 marque = TourStock::avantLecture();
+    QList<Produit> produits = co_await loadProduitsSous(session, caisseId);
+    const std::optional<QString> produitId = vise(produits);
+    if (!produitId)
+        co_return produits;
+    tour.emplace(*produitId);
+    co_await tour->attendre();
+    // The session ended while the turn was awaited: nothing goes under another.
+    if (session.isCancelled())
+        throw SessionMovedException(false);
+    // Written meanwhile by another hand: the stock read may not hold its change.
+    if (tour->ecritDepuis(marque)) {
+        QList<Produit> relus = co_await loadProduitsSous(session, caisseId);
+        produits = std::move(relus);
+    }
+    co_return produits;
+}
+
 QCoro::Task<void> deleteProduitBackend(QString produitId, QString caisseId) {
     const QString path = produitPath(produitId);
     const QStringList listedIn = tillListOf(caisseId);

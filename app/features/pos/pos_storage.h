@@ -177,6 +177,18 @@ private:
     Tour m_tour;
 };
 
+// The till's products read under `session` alone: given up (SessionMovedException), never
+// sent under another, once it is set aside.
+QCoro::Task<QList<Produit>> loadProduitsSous(Cancellation session, QString caisseId);
+// The till's products read for a stock write computed from them, under the stock turn
+// of the product `vise` finds in them (taken into `tour`, held by the caller through
+// its write; none when `vise` finds none): a read begun before another writer's write
+// ended is made again under the turn. A failed read is thrown; once `session` is set
+// aside, SessionMovedException.
+QCoro::Task<QList<Produit>>
+loadProduitsSousTour(std::optional<TourStock>& tour, Cancellation session, QString caisseId,
+                     std::function<std::optional<QString>(const QList<Produit>&)> vise);
+
 // `caisseId` as for updateProduitBackend.
 QCoro::Task<void> deleteProduitBackend(QString produitId, QString caisseId = {});
 

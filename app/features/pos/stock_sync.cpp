@@ -158,40 +158,28 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             // wrote since the read began leaves it stale, and it is read again under the turn.
             std::optional<QList<Produit>> produits;
             std::optional<pos_models::TourStock> tour;
-            for (bool lire = true; lire;) {
-                const quint64 marque = pos_models::TourStock::avantLecture();
-                std::exception_ptr lecture;
-                try {
-                    std::optional<QCoro::Task<QList<Produit>>> lecteur;
-                    {
-                        // The read takes the token as it starts; the scope must not span the wait.
-                        const CancellationScope scope(session);
-                        lecteur = pos_models::loadProduitsBackend(caisseId);
-                    }
-                    QList<Produit> lus = co_await std::move(*lecteur);
-                    produits = std::move(lus);
-                } catch (...) {
-                    lecture = std::current_exception();
-                }
-                if (session.isCancelled())
-                    co_return issue;
-                if (lecture) {
-                    // The backend cannot be read: the rest waits for the next run.
-                    issue.complet = false;
-                    issue.illisible = true;
-                    if (!issue.erreur)
-                        issue.erreur = lecture;
-                    co_return issue;
-                }
-                lire = false;
-                const Produit* vise = produitDe(*produits, maj[i]);
-                if (vise && !tour) {
-                    tour.emplace(vise->id);
-                    co_await tour->attendre();
-                    if (session.isCancelled())
-                        co_return issue;
-                    lire = tour->ecritDepuis(marque);
-                }
+            std::exception_ptr lecture;
+            try {
+                // Found by name where the change kept no id.
+                const std::function<std::optional<QString>(const QList<Produit>&)> vise =
+                    [m = maj[i]](const QList<Produit>& lus) -> std::optional<QString> {
+                    const Produit* produit = produitDe(lus, m);
+                    return produit ? std::optional(produit->id) : std::nullopt;
+                };
+                QList<Produit> lus = co_await pos_models::loadProduitsSousTour(tour, session, caisseId, vise);
+                produits = std::move(lus);
+            } catch (...) {
+                lecture = std::current_exception();
+            }
+            if (session.isCancelled())
+                co_return issue;
+            if (lecture) {
+                // The backend cannot be read: the rest waits for the next run.
+                issue.complet = false;
+                issue.illisible = true;
+                if (!issue.erreur)
+                    issue.erreur = lecture;
+                co_return issue;
             }
             StockMaj& m = maj[i];
             const Produit* produit = produitDe(*produits, m);

@@ -666,21 +666,6 @@ namespace {
 
 const QString kReapproIncertaine = u"Réappro incertaine : vérifiez le stock avant de recommencer"_s;
 
-// The till's products read under `session` alone: given up, never sent under another, once it is set
-// aside ("Voir comme" starting or stopping, a sign-out, a sign-in).
-QCoro::Task<QList<Produit>> lireSous(Cancellation session, QString caisseId) {
-    std::optional<QCoro::Task<QList<Produit>>> lecture;
-    {
-        // The read takes the token as it starts; the scope must not span the wait.
-        const CancellationScope scope(session);
-        lecture = pos_models::loadProduitsBackend(caisseId);
-    }
-    QList<Produit> produits = co_await std::move(*lecture);
-    if (session.isCancelled())
-        throw SessionMovedException(false);
-    co_return produits;
-}
-
 // A restock whose session was set aside before its outcome was known: uncertain after a switch;
 // once that session has ended nothing is said, as for any request given up so.
 void direIncertaine(const QPointer<PosCatalogueScreen>& self) {
@@ -704,7 +689,7 @@ QCoro::Task<> direReapproPerdue(QPointer<PosCatalogueScreen> self, Cancellation 
     std::optional<Produit> relu;
     bool lu = false;
     try {
-        const QList<Produit> produits = co_await lireSous(session, caisseId);
+        const QList<Produit> produits = co_await pos_models::loadProduitsSous(session, caisseId);
         relu = produitOf(produits, produitId);
         lu = true;
     } catch (const std::exception&) {
@@ -775,24 +760,21 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
     pos_models::Tour tour(reapprosEnCours(), produit.id);
     co_await tour.attendre();
     // The product's other stock writers on this device (the till's sync) take turns with the write.
-    pos_models::TourStock ecriture(produit.id);
+    std::optional<pos_models::TourStock> ecriture;
     // The stock shown may be old by now (other devices sell meanwhile): the
     // quantity goes onto the stock read just before the write.
     std::optional<Produit> frais;
     std::optional<qint64> ecrit; // the stock the write sends, once it is sent
     bool perdue = false;         // the write failed in a way that may have landed
     try {
-        const quint64 marque = pos_models::TourStock::avantLecture();
-        const QList<Produit> produits = co_await lireSous(session, caisseId);
+        const QString produitId = produit.id;
+        const std::function<std::optional<QString>(const QList<Produit>&)> vise =
+            [produitId](const QList<Produit>& lus) -> std::optional<QString> {
+            return produitOf(lus, produitId) ? std::optional(produitId) : std::nullopt;
+        };
+        const QList<Produit> produits =
+            co_await pos_models::loadProduitsSousTour(ecriture, session, caisseId, vise);
         frais = produitOf(produits, produit.id);
-        if (frais) {
-            co_await ecriture.attendre();
-            // Written meanwhile by another hand: the stock read may not hold its change.
-            if (ecriture.ecritDepuis(marque)) {
-                const QList<Produit> relus = co_await lireSous(session, caisseId);
-                frais = produitOf(relus, produit.id);
-            }
-        }
         if (frais) {
             const qint64 apres = qint64(frais->stock.value_or(0)) + n;
             if (apres > pos_models::kStockMax) {
