@@ -194,13 +194,16 @@ QString readableFileName(const QString& prefix, const QString& name, const QStri
 }
 
 QString readableFileName(const QString& prefix, const QString& shownName, const QString& extension,
-                         const QString& givenName) {
+                         const QString& givenName, const QString& another) {
     const QString shown = readableFileName(shownName.normalized(QString::NormalizationForm_C));
     const QString plain = prefix + shown + extension;
     // Fingerprinted over what was given, exactly, and only when a sign had to
     // be replaced or dropped ("A/1" and "A:1" are both shown "A_1"), when
     // composing changed the name (a Kelvin sign is shown "K"), or when the
-    // name ends as a fingerprinted one would. Case is left alone: a name
-    // keeps the file name it is known by.
-    return cutWithin(plain, prefix + givenName + extension, shown != shownName || endsLikeFingerprint(plain));
+    // name ends as a fingerprinted one would, or starts as another
+    // document's does. Case is left alone: a name keeps the file name it is
+    // known by.
+    const bool lookAlike =
+        endsLikeFingerprint(plain) || (!another.isEmpty() && plain.startsWith(another, Qt::CaseInsensitive));
+    return cutWithin(plain, prefix + givenName + extension, shown != shownName || lookAlike);
 }

@@ -42,5 +42,8 @@ QString readableFileName(const QString& prefix, const QString& name, const QStri
 // The same for a file that shows `shown`, made from `given` (lower-cased,
 // blanks joined by "_"): plain when `shown` could be shown as it is,
 // otherwise fingerprinted over `given` ("A/1" and "A:1" stay apart).
+// `another`, when given, starts another document's file names under a longer
+// prefix ("menu_table_" beside "menu_"): a file that would start so, in any
+// case, is fingerprinted too, as it could be that document's.
 QString readableFileName(const QString& prefix, const QString& shown, const QString& extension,
-                         const QString& given);
+                         const QString& given, const QString& another = {});

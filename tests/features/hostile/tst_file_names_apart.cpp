@@ -160,6 +160,31 @@ private slots:
         }
     }
 
+    // A space's menu poster and a table's sheet are both "menu_…": a space
+    // named as a table's file reads never takes that table's file, nor does
+    // a table named as the poster's fingerprinted file take the poster's.
+    void posterApartFromTableSheet_data() {
+        QTest::addColumn<QString>("espace");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("a space named as table 12's file") << u"table_12"_s << u"12"_s;
+        QTest::newRow("in capitals") << u"TABLE_12"_s << u"12"_s;
+        QTest::newRow("a table named in letters") << u"Table_Terrasse"_s << u"Terrasse"_s;
+        QTest::newRow("Arabic") << u"table_طاولة"_s << u"طاولة"_s;
+        const QString poster = menu_qr_poster::fileName(u"table_12"_s);
+        QTest::newRow("a table named as the poster's file")
+            << u"table_12"_s << poster.mid(u"menu_table_"_s.size()).chopped(u".pdf"_s.size());
+    }
+    void posterApartFromTableSheet() {
+        QFETCH(QString, espace);
+        QFETCH(QString, table);
+        const QString poster = menu_qr_poster::fileName(espace);
+        const QString sheet = menu_qr_poster::tableFileName(table);
+        const QString both = poster + u" / "_s + sheet;
+        QVERIFY2(poster.toCaseFolded() != sheet.toCaseFolded(), qPrintable(both));
+        for (const QString& file : {poster, sheet})
+            QVERIFY2(unsafe(file).isEmpty(), qPrintable(unsafe(file) + u" in "_s + both));
+    }
+
     // An ordinary name keeps its file name plain, whatever its case: only a
     // sign replaced or dropped, or a cut, brings a fingerprint.
     void plainWhereNothingIsLost_data() {
@@ -170,6 +195,13 @@ private slots:
         QTest::newRow("a document's number")
             << TavikDocumentPdf::fileName({.numero = u"REC-270305-1430"_s}) << u"reçu_REC-270305-1430.pdf"_s;
         QTest::newRow("a table's number") << menu_qr_poster::tableFileName(u"12"_s) << u"menu_table_12.pdf"_s;
+        QTest::newRow("a table's name")
+            << menu_qr_poster::tableFileName(u"Table_12"_s) << u"menu_table_Table_12.pdf"_s;
+        QTest::newRow("a space's menu") << menu_qr_poster::fileName(u"Terrasse"_s) << u"menu_Terrasse.pdf"_s;
+        QTest::newRow("a space's menu, its name starting with Tables")
+            << menu_qr_poster::fileName(u"Tables du jardin"_s) << u"menu_Tables du jardin.pdf"_s;
+        QTest::newRow("a space's menu, its name starting with table")
+            << menu_qr_poster::fileName(u"table 12"_s) << u"menu_table 12.pdf"_s;
         QTest::newRow("Arabic") << booking_qr_poster::fileName(u"قاعة النور"_s)
                                 << u"reservation_قاعة النور.pdf"_s;
         QTest::newRow("capitals") << booking_qr_poster::fileName(u"SALLE AKWABA"_s)

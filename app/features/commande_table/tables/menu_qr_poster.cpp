@@ -101,12 +101,18 @@ QCoro::Task<QByteArray> buildMenuQrPoster(QString espaceNom, std::optional<QStri
     co_return layout(espaceNom, logo, menuUrl, options.tableLabel).toPdf();
 }
 
+namespace {
+const QString kPosterPrefix = u"menu_"_s;
+const QString kTablePrefix = u"menu_table_"_s;
+} // namespace
+
 QString fileName(const QString& espaceNom) {
-    return readableFileName(u"menu_"_s, espaceNom, u".pdf"_s);
+    // A space named "table_12" would take table 12's sheet's file: it is fingerprinted.
+    return readableFileName(kPosterPrefix, espaceNom, u".pdf"_s, espaceNom, kTablePrefix);
 }
 
 QString tableFileName(const QString& numero) {
-    return readableFileName(u"menu_table_"_s, numero, u".pdf"_s);
+    return readableFileName(kTablePrefix, numero, u".pdf"_s);
 }
 
 } // namespace menu_qr_poster

@@ -24,7 +24,8 @@ QCoro::Task<QByteArray> buildMenuQrPoster(QString espaceNom, std::optional<QStri
                                           Options options = {});
 
 // "menu_<name>.pdf" and "menu_table_<numero>.pdf": the name kept readable,
-// without anything that would leave its folder.
+// without anything that would leave its folder. A space's name that would give
+// a table's file ("table_12") is fingerprinted: the two documents stay apart.
 QString fileName(const QString& espaceNom);
 QString tableFileName(const QString& numero);
 
