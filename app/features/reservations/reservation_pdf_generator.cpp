@@ -485,7 +485,11 @@ QString _fmtDateShort(const QString& iso) {
 QString fileName(const QString& prefix, const QJsonObject& resa) {
     const QJsonValue reference = resa.value(QStringLiteral("reference"));
     const QString stem = reference.isString() ? reference.toString() : QStringLiteral("resa");
-    return readableFileName(prefix + QLatin1Char('_'), stem.toLower(), QStringLiteral(".pdf"), stem);
+    // "contrat_signe_<reference>" is a signed contract's file: a contract whose
+    // reference starts with "signe_" is fingerprinted, not taken for it.
+    const QString another =
+        prefix == QStringLiteral("contrat") ? QStringLiteral("contrat_signe_") : QString();
+    return readableFileName(prefix + QLatin1Char('_'), stem.toLower(), QStringLiteral(".pdf"), stem, another);
 }
 
 } // namespace reservation_pdf_generator

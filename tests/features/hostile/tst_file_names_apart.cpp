@@ -185,6 +185,22 @@ private slots:
             QVERIFY2(unsafe(file).isEmpty(), qPrintable(unsafe(file) + u" in "_s + both));
     }
 
+    // A reference starting with "signe_" names no signed contract's file.
+    void contractApartFromSignedContract_data() {
+        QTest::addColumn<QString>("contract");
+        QTest::addColumn<QString>("signedContract");
+        QTest::newRow("capitals") << u"SIGNE_KRV-1"_s << u"KRV-1"_s;
+        QTest::newRow("small letters") << u"signe_krv-1"_s << u"krv-1"_s;
+        QTest::newRow("a blank for the underscore") << u"Signe KRV-1"_s << u"KRV-1"_s;
+    }
+    void contractApartFromSignedContract() {
+        QFETCH(QString, contract);
+        QFETCH(QString, signedContract);
+        const QString a = reservationFile(u"contrat"_s, contract);
+        const QString b = reservationFile(u"contrat_signe"_s, signedContract);
+        QVERIFY2(a.toCaseFolded() != b.toCaseFolded(), qPrintable(a + u" / "_s + b));
+    }
+
     // An ordinary name keeps its file name plain, whatever its case: only a
     // sign replaced or dropped, or a cut, brings a fingerprint.
     void plainWhereNothingIsLost_data() {
