@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QList>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -75,6 +76,19 @@ inline void grabNarrow(QWidget* widget, const QString& name) {
 inline QString hostileName() {
     return QStringLiteral("\u202B\u0639\u0627\u0626\u0634\u0629 \u200F\u0643\u0648\u0646\u064A ") +
            QString(300, QLatin1Char('m'));
+}
+
+// A name pasted from a chat: a right-to-left override left open, Arabic in an
+// isolate, then 300 letters without a break.
+inline QString pastedName() {
+    return QStringLiteral("\u202EAwa \u2067\u0639\u0627\u0626\u0634\u0629 \u0643\u0648\u0646\u064A\u2069 ") +
+           QString(300, QLatin1Char('W'));
+}
+
+// The window sizes a screen is looked at by eye: a small laptop's, short and
+// tall, a netbook's and a common one.
+inline QList<QSize> lookSizes() {
+    return {QSize(860, 600), QSize(860, 900), QSize(1024, 600), QSize(1366, 768)};
 }
 
 // Saves a picture of `widget` as grabDir()/<name> (a file name ending in

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -53,6 +54,48 @@ private:
 inline QString shownText(QAbstractButton* button) {
     QAccessibleInterface* shown = button ? QAccessible::queryAccessibleInterface(button) : nullptr;
     return shown ? shown->text(QAccessible::Name) : QString();
+}
+
+// The visible buttons and labels of `window` that reach past its left or right
+// edge (cut, or out of reach), each by its name or else its text.
+inline QStringList outSideways(QWidget* window) {
+    QCoreApplication::sendPostedEvents();
+    QStringList out;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        auto* label = qobject_cast<QLabel*>(widget);
+        if ((!button && !label) || !widget->isVisibleTo(window) || widget->width() <= 0)
+            continue;
+        const int left = widget->mapTo(window, QPoint(0, 0)).x();
+        if (left >= 0 && left + widget->width() <= window->width())
+            continue;
+        const QString name = widget->objectName();
+        out << (!name.isEmpty() ? name : button ? button->text() : label->text().left(40));
+    }
+    return out;
+}
+
+// The visible word-wrapped labels under `root` given less height than their
+// lines need at their width (their text cut at the top or bottom), each by
+// its name or else its text.
+inline QStringList squeezedLabels(QWidget* root) {
+    QCoreApplication::sendPostedEvents();
+    QStringList squeezed;
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(root->window()) || !label->wordWrap() || label->text().isEmpty())
+            continue;
+        if (label->height() < label->heightForWidth(label->width()))
+            squeezed << (!label->objectName().isEmpty() ? label->objectName() : label->text().left(40));
+    }
+    return squeezed;
+}
+
+// Whether the whole of `widget` shows inside its window: none of it out of reach.
+inline bool withinWindow(QWidget* widget) {
+    QCoreApplication::sendPostedEvents();
+    QWidget* window = widget->window();
+    return widget->isVisible() &&
+           window->rect().contains(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
 }
 
 // The overlay on top once it is a `Dialog` (waits up to testenv::waitTimeout()), or null.

@@ -1,5 +1,6 @@
 #include "ui/banners/tap_bar.h"
 
+#include "ui/kit/palette_style.h"
 #include "ui/widgets/icon_label.h"
 
 #include <QHBoxLayout>
@@ -30,7 +31,8 @@ void TapBar::setText(const QString& text) {
 }
 
 void TapBar::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), AppColors::of(this).*m_colour);
+    // The text is white: a dark theme's pale amber or blue is darkened under it.
+    QPainter(this).fillRect(rect(), underWhiteText(AppColors::of(this).*m_colour));
 }
 
 void TapBar::mouseReleaseEvent(QMouseEvent* event) {

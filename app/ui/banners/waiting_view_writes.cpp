@@ -3,6 +3,7 @@
 #include "core/offline/offline_queue.h"
 #include "ui/kit/confirm_dialog.h"
 #include "ui/kit/plain_text.h"
+#include "ui/list/list_view.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -46,15 +48,38 @@ void WaitingViewWritesBar::onTap() {
     }(window());
 }
 
+namespace {
+
+// However many wait, only the rows in view are built; the sheet asks for
+// more than a window's height of them, and the list scrolls the rest.
+class WaitingRows : public RecordList<PendingWrite> {
+public:
+    static constexpr int kRowHeight = 130; // a row before it is shown; a shown one gives its own
+    static constexpr int kGap = 12;
+
+    WaitingRows() : RecordList(std::make_unique<NoRowPainter<PendingWrite>>()) {
+        setObjectName(QStringLiteral("actionsEnAttente"));
+        setRowGap(kGap);
+        setPadding(QMargins());
+        model().setText([](const PendingWrite& write) { return write.label; });
+    }
+    QSize sizeHint() const override {
+        return {RecordList::sizeHint().width(), std::min(count(), 20) * (kRowHeight + kGap)};
+    }
+};
+
+} // namespace
+
 WaitingViewWritesSheet::WaitingViewWritesSheet(QWidget* parent)
-    : SheetScaffold(QStringLiteral("Actions en attente d'une autre vue"), parent), m_rows(new QVBoxLayout) {
+    : SheetScaffold(QStringLiteral("Actions en attente d'une autre vue"), parent), m_list(new WaitingRows) {
     setObjectName(QStringLiteral("WaitingViewWritesSheet"));
     column()->addWidget(
         textLabel(QStringLiteral("Ces actions ont été faites pendant « Voir comme ». Elles ne "
                                  "sont jamais envoyées sous votre propre compte."),
                   TextStyle::BodyMedium, this));
-    m_rows->setSpacing(12);
-    column()->addLayout(m_rows);
+    m_list->setRowWidgets([this](const PendingWrite& write, QWidget* parent) { return row(write, parent); },
+                          [](const PendingWrite&, int) { return WaitingRows::kRowHeight; });
+    column()->addWidget(m_list, 1);
     QPushButton* closing = addAction(QStringLiteral("Fermer"));
     closing->setObjectName(QStringLiteral("fermer"));
     connect(closing, &QPushButton::clicked, this, [this] { close(); });
@@ -63,34 +88,33 @@ WaitingViewWritesSheet::WaitingViewWritesSheet(QWidget* parent)
 }
 
 void WaitingViewWritesSheet::show(const QList<PendingWrite>& writes) {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     if (writes.isEmpty()) {
         close();
         return;
     }
+    m_list->model().setRecords(writes);
+    updateGeometry();
+}
+
+QWidget* WaitingViewWritesSheet::row(const PendingWrite& write, QWidget* parent) {
     const QLocale french(QLocale::French, QLocale::France);
-    for (const PendingWrite& write : writes) {
-        auto* row = new QWidget(this);
-        row->setObjectName(QStringLiteral("attente_") + write.id);
-        auto* lines = new QVBoxLayout(row);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->addWidget(textLabel(write.label, TextStyle::TitleSmall, row));
-        lines->addWidget(textLabel(QStringLiteral("Créée le ") +
-                                       french.toString(write.createdAt, QStringLiteral("dd/MM/yyyy à HH:mm")),
-                                   TextStyle::BodySmall, row));
-        QLabel* reason = textLabel(reasonOf(write), TextStyle::BodySmall, row);
-        reason->setObjectName(QStringLiteral("raison"));
-        lines->addWidget(reason);
-        auto* remove = new QPushButton(QStringLiteral("Supprimer"), row);
-        remove->setObjectName(QStringLiteral("supprimer"));
-        remove->setProperty("variant", QStringLiteral("text"));
-        lines->addWidget(remove, 0, Qt::AlignLeft);
-        connect(remove, &QPushButton::clicked, this, [this, write] { drop(write); });
-        m_rows->addWidget(row);
-    }
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("attente_") + write.id);
+    auto* lines = new QVBoxLayout(row);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->addWidget(textLabel(write.label, TextStyle::TitleSmall, row));
+    lines->addWidget(textLabel(QStringLiteral("Créée le ") +
+                                   french.toString(write.createdAt, QStringLiteral("dd/MM/yyyy à HH:mm")),
+                               TextStyle::BodySmall, row));
+    QLabel* reason = textLabel(reasonOf(write), TextStyle::BodySmall, row);
+    reason->setObjectName(QStringLiteral("raison"));
+    lines->addWidget(reason);
+    auto* remove = new QPushButton(QStringLiteral("Supprimer"), row);
+    remove->setObjectName(QStringLiteral("supprimer"));
+    remove->setProperty("variant", QStringLiteral("text"));
+    lines->addWidget(remove, 0, Qt::AlignLeft);
+    connect(remove, &QPushButton::clicked, this, [this, write] { drop(write); });
+    return row;
 }
 
 QCoro::Task<> WaitingViewWritesSheet::drop(PendingWrite write) {

@@ -7,7 +7,7 @@
 
 #include <QCoroTask>
 
-class QVBoxLayout;
+template <class Record> class RecordList;
 
 // The writes made while viewing another account ("Voir comme") that wait for
 // a view of it, shown while there is one in the account's own session; a tap
@@ -35,8 +35,9 @@ public:
 
 private:
     void show(const QList<PendingWrite>& writes);
+    QWidget* row(const PendingWrite& write, QWidget* parent);
     QCoro::Task<> drop(PendingWrite write);
 
-    QVBoxLayout* m_rows;
+    RecordList<PendingWrite>* m_list;
     Binding<QList<PendingWrite>> m_writes;
 };

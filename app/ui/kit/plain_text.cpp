@@ -2,6 +2,7 @@
 
 #include "core/format/bidi_text.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -196,12 +197,27 @@ private:
     }
 };
 
-// Lays a label's text out again on at most so many lines when its width changes.
-class LineFit : public QObject {
+// Fits a widget's text to its width again whenever that width or its font changes.
+class WidthFit : public QObject {
 public:
-    LineFit(QLabel* label, const QString& text, int most) : QObject(label), m_label(label) {
-        setObjectName(QStringLiteral("lineFit"));
-        label->installEventFilter(this);
+    WidthFit(QWidget* widget, const char* name) : QObject(widget) {
+        setObjectName(QLatin1String(name));
+        widget->installEventFilter(this);
+    }
+
+protected:
+    virtual void fit() = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)
+            fit();
+        return false;
+    }
+};
+
+// Lays a label's text out again on at most so many lines when its width changes.
+class LineFit : public WidthFit {
+public:
+    LineFit(QLabel* label, const QString& text, int most) : WidthFit(label, "lineFit"), m_label(label) {
         set(text, most);
     }
     void set(const QString& text, int most) {
@@ -210,15 +226,8 @@ public:
         fit();
     }
 
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)
-            fit();
-        return false;
-    }
-
 private:
-    void fit() {
+    void fit() override {
         const int width = m_label->contentsRect().width();
         const QString text =
             linesWithin(m_text, m_label->font(), width > 0 ? width : QWIDGETSIZE_MAX, m_most).join(u'\n');
@@ -231,7 +240,49 @@ private:
     int m_most = 1;
 };
 
+// Keeps a button's text on the one line its width gives, cut with an ellipsis.
+class ButtonFit : public WidthFit {
+public:
+    ButtonFit(QAbstractButton* button, const QString& text)
+        : WidthFit(button, "buttonFit"), m_button(button) {
+        set(text);
+    }
+    void set(const QString& text) {
+        m_text = text;
+        m_button->setToolTip(QString());
+        m_button->setText(text);
+        // What the button draws around its text: its padding, frame and icon.
+        m_chrome = m_button->sizeHint().width() - m_button->fontMetrics().horizontalAdvance(text);
+        fit();
+    }
+
+private:
+    void fit() override {
+        if (m_button->width() <= 0)
+            return;
+        const QString shown = elidedWithin(m_text, m_button->fontMetrics(), m_button->width() - m_chrome);
+        if (m_button->text() != shown)
+            m_button->setText(shown);
+        // The whole text stays a hover away.
+        m_button->setToolTip(shown == m_text ? QString() : m_text);
+    }
+
+    QAbstractButton* m_button;
+    QString m_text;
+    int m_chrome = 0;
+};
+
 } // namespace
+
+void showOnOneLine(QAbstractButton* button, const QString& text) {
+    QSizePolicy policy = button->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    button->setSizePolicy(policy);
+    if (QObject* fit = button->findChild<QObject*>(QStringLiteral("buttonFit"), Qt::FindDirectChildrenOnly))
+        static_cast<ButtonFit*>(fit)->set(text);
+    else
+        new ButtonFit(button, text);
+}
 
 QString elidedWithin(const QString& text, const QFontMetrics& metrics, int width) {
     const QString shown = metrics.elidedText(text, Qt::ElideRight, width);

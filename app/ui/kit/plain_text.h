@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractButton;
 class QFont;
 class QFontMetrics;
 class QLabel;
@@ -21,6 +22,10 @@ QStringList linesWithin(const QString& text, const QFont& font, int width, int m
 // `label` shows `text` on at most `most` lines of its width (linesWithin),
 // again whenever that width changes; its own width then never depends on the text.
 void showInLines(QLabel* label, const QString& text, int most);
+// `button` shows `text` on one line of its width, cut with an ellipsis (the
+// whole text then its tooltip), again whenever that width changes; its own
+// width then never depends on the text.
+void showOnOneLine(QAbstractButton* button, const QString& text);
 
 // Labels of the kit. Their text is always plain: Qt guesses rich text for a
 // label by default, which would let a name from the data ("<img src=...>",

@@ -161,6 +161,13 @@ public:
     virtual void paint(RowCanvas& canvas, const Record& record) const = 0;
 };
 
+// The painter of a list whose rows are widgets (setRowWidgets): nothing is painted under them.
+template <class Record> class NoRowPainter : public RowPainter<Record> {
+public:
+    QSize size(const QFont&) const override { return {1, 1}; }
+    void paint(RowCanvas&, const Record&) const override {}
+};
+
 // A list of records drawn by a RowPainter.
 //
 //   auto* list = new RecordList<QJsonObject>(std::make_unique<ReservationRowPainter>(), this);

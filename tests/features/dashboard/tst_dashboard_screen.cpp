@@ -9,6 +9,7 @@
 #include "features/pos/pos_storage.h"
 #include "platform/preference_store.h"
 #include "support/fake_finance.h"
+#include "support/look_cases.h"
 #include "support/posted_events.h"
 #include "support/screen_grab.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -22,6 +23,7 @@
 #include <QToolButton>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -565,6 +567,51 @@ private slots:
         QCOMPARE(again->state(), "loading");
         d.clock->advance(3s);
         testenv::saveGrab(d.f.nav(), "dash_dashboard_loading.png");
+    }
+    // The upcoming reservations, each case at each size the screen is looked
+    // at: nothing reaches past the window's sides, a row's amount and state
+    // show whole beside any client's name, and a dashboard out of reach says
+    // so with "Réessayer".
+    void upcomingLooks_data() { testenv::lookCases("500 reservations"); }
+    void upcomingLooks() {
+        QFETCH(QString, data);
+        const bool pasted = data == "nom colle"_L1;
+        d.offerEveryPage();
+        QJsonArray upcoming;
+        const int count = data == "500 reservations"_L1 ? 500 : 4;
+        for (int i = 0; i < count; ++i) {
+            QJsonObject r = DashboardFixture::resa(QString::number(i), i % 2 ? "EN_ATTENTE" : "CONFIRMEE",
+                                                   pasted ? testenv::pastedName() : u"Aya Kouassi"_s);
+            if (pasted)
+                r["espace"] = QJsonObject{{"nom", testenv::pastedName()}};
+            r["montantTotal"] = 12450000 + i;
+            upcoming.append(r);
+        }
+        d.dash->dashboard["prochaines"] = upcoming;
+        testenv::RefusedBackend refused(data == "hors ligne"_L1);
+        DashboardScreen* screen = d.openSettled();
+        refused.end();
+        QVERIFY(screen);
+        // Down to the upcoming reservations.
+        const auto toTheList = [screen] {
+            if (screen->state() != "error"_L1)
+                screen->body()->scrollArea()->ensureWidgetVisible(screen->body()->reservations(), 0, 300);
+        };
+        testenv::atLookSizes(
+            d.f.nav()->window(), u"accueil-"_s + QString(data).replace(u' ', u'-'), toTheList, [&] {
+                if (data == "hors ligne"_L1) {
+                    QCOMPARE(screen->state(), "error");
+                    QVERIFY(testenv::withinWindow(screen->errorView()->retryButton()));
+                    return;
+                }
+                RecordList<QJsonObject>* list = screen->body()->reservations();
+                QCOMPARE(list->count(), count);
+                QTRY_VERIFY(!list->paintedRow(0).isEmpty());
+                const RowCanvas::Recording row = list->paintedRow(0);
+                QCOMPARE(row.value("montant").text, QString("12\u202F450\u202F000\u00A0FCFA"));
+                QCOMPARE(row.value("statut").text, u"Confirmée"_s);
+                QCOMPARE(row.value("client").text.contains(QChar(0x2026)), pasted);
+            });
     }
 };
 

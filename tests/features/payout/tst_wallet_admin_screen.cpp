@@ -4,6 +4,7 @@
 #include "payout_fixture.h"
 #include "platform/clipboard.h"
 #include "platform/platform.h"
+#include "support/look_cases.h"
 #include "support/posted_events.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/list/list_view.h"
@@ -288,6 +289,60 @@ private slots:
         auto* screen = openLoaded();
         QCOMPARE(screen->payouts()->count(), 3000);
         QVERIFY(screen->payouts()->height() > 3000 * 100);
+    }
+    // Each case at each size the screen is looked at, and the question before
+    // marking a withdrawal paid: nothing reaches past the window's sides, a
+    // card's amount shows whole beside any owner's name, and totals out of
+    // reach say so with "Réessayer".
+    void looks_data() { testenv::lookCases("500 retraits"); }
+    void looks() {
+        QFETCH(QString, data);
+        const bool pasted = data == "nom colle"_L1;
+        QJsonArray payouts;
+        const int count = data == "500 retraits"_L1 ? 500 : 3;
+        for (int i = 0; i < count; ++i) {
+            QJsonObject p = payoutRequest(QString::number(i), 1250000 + 25000 * i);
+            if (pasted) {
+                p.insert("ownerNom", testenv::pastedName());
+                p.insert("number", testenv::pastedName());
+            } else {
+                p.insert("ownerNom", i % 2 ? u"Espace Les Palmiers"_s : u"Salle Akwaba"_s);
+            }
+            payouts.append(p);
+        }
+        seed(payouts);
+        f.payout->overview().insert("retraitsEnAttente", 3750000);
+        testenv::RefusedBackend refused(data == "hors ligne"_L1);
+        auto* screen = openLoaded();
+        refused.end();
+        QWidget* window = screen->window();
+        const QString name = u"wallet_admin-"_s + QString(data).replace(u' ', u'-');
+        testenv::atLookSizes(window, name, [&] {
+            if (data == "hors ligne"_L1) {
+                auto* overview = screen->findChild<ErrorView*>("apercuErreur");
+                QVERIFY(overview->isVisible());
+                QVERIFY(overview->retryButton()->isVisible());
+                auto* payouts = screen->findChild<AsyncStateView*>("retraitsEtat");
+                QVERIFY(payouts->errorView()->retryButton()->isVisible());
+                return;
+            }
+            ListView* list = screen->payouts();
+            QTRY_VERIFY(!list->paintedRow(0).isEmpty());
+            QCOMPARE(part(list, 0, "montant"), u"1 250 000 FCFA"_s);
+            QCOMPARE(part(list, 0, "proprietaire").contains(QChar(0x2026)), pasted);
+        });
+        if (QTest::currentTestFailed() || data == "hors ligne"_L1)
+            return;
+        window->resize(860, 600);
+        f.clickPart(screen->payouts(), 0, "paye");
+        auto* question = f.dialogChild<QLabel>("question");
+        QVERIFY(question);
+        const QStringList out = testenv::outSideways(window);
+        QVERIFY2(out.isEmpty(), qPrintable(out.join(u", "_s)));
+        QVERIFY(testenv::withinWindow(f.dialogChild<QPushButton>("confirmer")));
+        testenv::grabBothThemes(window, name + u"-confirmer"_s);
+        QTest::mouseClick(f.dialogChild<QPushButton>("annuler"), Qt::LeftButton);
+        QTRY_VERIFY(!Navigator::instance()->currentOverlay());
     }
 };
 

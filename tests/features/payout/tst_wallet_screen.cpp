@@ -2,6 +2,7 @@
 #include "features/payout/screens/compte_reception_screen.h"
 #include "features/payout/screens/wallet_screen.h"
 #include "payout_fixture.h"
+#include "support/look_cases.h"
 #include "support/posted_events.h"
 #include "support/screen_probe.h"
 #include "support/write_faults.h"
@@ -9,11 +10,13 @@
 #include "ui/list/list_view.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
+#include "ui/widgets/error_view.h"
 
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimeZone>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -390,6 +393,50 @@ private slots:
             screen->window()->resize(size);
             f.grab(screen, QStringLiteral("wallet_long_%1x%2").arg(size.width()).arg(size.height()));
         }
+    }
+
+    // Each case at each size the screen is looked at: nothing reaches past
+    // the window's sides, the withdrawal's amount shows whole, and a wallet
+    // out of reach says so with "Réessayer".
+    void looks_data() { testenv::lookCases("500 mouvements"); }
+    void looks() {
+        QFETCH(QString, data);
+        const bool pasted = data == "nom colle"_L1;
+        QJsonArray entries;
+        const int count = data == "500 mouvements"_L1 ? 500 : 4;
+        for (int i = 0; i < count; ++i)
+            entries.append(QJsonObject{
+                {"net", i % 2 ? -25000 * (i + 1) : 150000 + 1000 * i},
+                {"statut", i == 0 ? "EN_ATTENTE" : "VALIDE"},
+                {"createdAt", QDateTime(QDate(2026, 12, 1), QTime(10, 0), QTimeZone::utc())
+                                  .addDays(-i)
+                                  .toString(Qt::ISODate)},
+                {"libelle", pasted ? u"Acompte "_s + testenv::pastedName() : u"Acompte mariage Kouassi"_s}});
+        f.payout->wallet() = QJsonObject{
+            {"soldeDisponible", 2450000},
+            {"soldeEnAttente", 350000},
+            {"peutRetirer", true},
+            {"compteReception", QJsonObject{{"method", "ORANGE_MONEY"},
+                                            {"number", pasted ? testenv::pastedName() : u"0707070707"_s}}},
+            {"entries", entries}};
+        testenv::RefusedBackend refused(data == "hors ligne"_L1);
+        auto* screen = openLoaded();
+        refused.end();
+        auto* view = screen->findChild<AsyncStateView*>();
+        testenv::atLookSizes(screen->window(), u"wallet-"_s + QString(data).replace(u' ', u'-'), [&] {
+            if (data == "hors ligne"_L1) {
+                QCOMPARE(view->state(), AsyncStateView::State::Error);
+                QVERIFY(view->errorView()->retryButton()->isVisible());
+                return;
+            }
+            QPushButton* retirer = button(screen, "retirer");
+            QVERIFY(retirer->width() >= retirer->sizeHint().width());
+            QCOMPARE(f.spaced(label(screen, "solde")->text()), u"2 450 000 FCFA"_s);
+            // A number as typed never widens the page: cut, the whole of it a hover away.
+            QPushButton* compte = button(screen, "compteReception");
+            QCOMPARE(compte->text().contains(QChar(0x2026)), pasted);
+            QCOMPARE(compte->toolTip().isEmpty(), !pasted);
+        });
     }
 };
 

@@ -1,6 +1,7 @@
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation_notifier.h"
+#include "core/session/session_policy.h"
 #include "core/session/session_start.h"
 #include "features/admin/admin_actions.h"
 #include "features/profile/screens/profile_dialogs.h"
@@ -10,17 +11,21 @@
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_admin.h"
+#include "support/look_cases.h"
 #include "support/screen_probe.h"
 #include "ui/banners/waiting_view_writes.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/sheet_scaffold.h"
+#include "ui/list/list_view.h"
 #include "ui/navigation/route_names.h"
+#include "ui/theme/app_theme.h"
 
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using testenv::await;
@@ -34,6 +39,16 @@ QStringList idsOf(const QList<PendingWrite>& writes) {
     for (const PendingWrite& write : writes)
         ids << write.id;
     return ids;
+}
+
+// How far white stands out from `colour`: the ratio of their relative luminances.
+double contrastWithWhite(const QColor& colour) {
+    const auto linear = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double luminance =
+        0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    return 1.05 / (luminance + 0.05);
 }
 
 } // namespace
@@ -240,8 +255,8 @@ private slots:
         QTest::mouseClick(bar, Qt::LeftButton);
         auto* sheet = testenv::overlayOf<WaitingViewWritesSheet>(f.nav());
         QVERIFY(sheet);
-        QWidget* row = sheet->findChild<QWidget*>(u"attente_"_s + id);
-        QVERIFY(row);
+        QWidget* row = nullptr; // built once the list has laid it out
+        QTRY_VERIFY((row = sheet->findChild<QWidget*>(u"attente_"_s + id)));
         QCOMPARE(row->findChild<QLabel*>(u"raison"_s)->text(), reason);
         QTest::mouseClick(row->findChild<QPushButton*>(u"supprimer"_s), Qt::LeftButton);
         SheetScaffold* question = testenv::overlayOf<SheetScaffold>(f.nav());
@@ -302,6 +317,67 @@ private slots:
             QCOMPARE(bearers(), QStringList{});
         }
         QCOMPARE(idsOf(pending_queue::load()), QStringList{viewed});
+    }
+    // The bar and the list of waiting writes, each case at each size they are
+    // looked at: nothing reaches past the window's sides, every write has its
+    // "Supprimer" in reach, offline too (nothing to load).
+    void looks_data() { testenv::lookCases("500 actions"); }
+    void looks() {
+        QFETCH(QString, data);
+        const int count = data == "500 actions"_L1 ? 500 : 3;
+        for (int i = 0; i < count; ++i)
+            pending_queue::append(
+                PendingWrite::create(WriteOwner{session::storeAccount(), u"user-b"_s}, u"POST"_s,
+                                     kReservations, QJsonObject{{u"nomEvenement"_s, u"Baptême"_s}},
+                                     data == "nom colle"_L1 ? u"Réservation "_s + testenv::pastedName()
+                                                            : u"Réservation Baptême %1"_s.arg(i + 1),
+                                     u"reservation"_s));
+        providers().invalidate(pendingWritesProvider);
+        if (data == "hors ligne"_L1)
+            f.env.connectivity->setOffline(true);
+
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        auto* bar = new WaitingViewWritesBar(page);
+        column->addWidget(bar);
+        column->addStretch();
+        f.open(page);
+        QTRY_VERIFY(bar->isVisible());
+        QWidget* window = f.nav()->window();
+        const QString name = u"attente_vue-"_s + QString(data).replace(u' ', u'-');
+        testenv::atLookSizes(window, name + u"-barre"_s, [] {});
+        if (QTest::currentTestFailed())
+            return;
+        // Its white text reads on it in either theme (4.5 to 1).
+        for (const bool dark : {true, false}) {
+            AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+            const QColor fill = bar->grab().toImage().pixelColor(2, 2);
+            QVERIFY2(contrastWithWhite(fill) >= 4.5, qPrintable(fill.name()));
+        }
+        AppTheme::apply(AppTheme::dark());
+        QTest::mouseClick(bar, Qt::LeftButton);
+        auto* sheet = testenv::overlayOf<WaitingViewWritesSheet>(f.nav());
+        QVERIFY(sheet);
+        auto* list = sheet->findChild<ListView*>(u"actionsEnAttente"_s);
+        QVERIFY(list);
+        QCOMPARE(list->count(), count);
+        // A long list builds the rows in view only: it opens at once.
+        const QList<QPushButton*> built = sheet->findChildren<QPushButton*>(u"supprimer"_s);
+        QVERIFY(std::count_if(built.begin(), built.end(), [](QPushButton* b) { return b->isVisible(); }) <=
+                std::min(count, 30));
+        testenv::atLookSizes(window, name + u"-liste"_s, [&] {
+            QVERIFY(testenv::withinWindow(sheet->findChild<QPushButton*>(u"fermer"_s)));
+            const QStringList squeezed = testenv::squeezedLabels(sheet);
+            QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(u", "_s)));
+            // The last one's "Supprimer" is in reach once scrolled to (again, as
+            // the rows measured on the way make the list longer than estimated).
+            QTRY_VERIFY([&] {
+                list->scrollToBottom();
+                QWidget* last = list->rowWidget(count - 1);
+                return last && testenv::withinWindow(last->findChild<QPushButton*>(u"supprimer"_s));
+            }());
+            list->scrollToTop();
+        });
     }
 };
 

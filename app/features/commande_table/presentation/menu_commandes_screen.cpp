@@ -60,13 +60,6 @@ QString clientLine(const QJsonObject& order) {
     return parts.join(u"   "_s);
 }
 
-// The list's rows are CommandeCard widgets: nothing is painted under them.
-class NoRowPainter : public RowPainter<QJsonObject> {
-public:
-    QSize size(const QFont&) const override { return {1, 1}; }
-    void paint(RowCanvas&, const QJsonObject&) const override {}
-};
-
 // The height of an order's card before it is first shown, from what it holds:
 // close enough for the scroll bar; a shown card gives its own.
 int estimatedCardHeight(const QJsonObject& order) {
@@ -266,7 +259,7 @@ CommandeCard::CommandeCard(QJsonObject order, StatusAction statut, Action payer,
 
 MenuCommandesScreen::MenuCommandesScreen(QString espaceId, QWidget* parent)
     : QWidget(parent), m_espaceId(std::move(espaceId)),
-      m_list(new RecordList<QJsonObject>(std::make_unique<NoRowPainter>())) {
+      m_list(new RecordList<QJsonObject>(std::make_unique<NoRowPainter<QJsonObject>>())) {
     setObjectName(u"MenuCommandesScreen"_s);
     const ScreenFrame frame(this, u"Commandes reçues"_s);
     frame.addRefresh([this] { _refresh(); }, ScreenFrame::RefreshKey::F5);

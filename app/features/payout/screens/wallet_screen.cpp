@@ -173,8 +173,9 @@ void WalletScreen::show(const AsyncValue<QJsonObject>& value) {
     if (!m_busy)
         m_retrait->setEnabled(canWithdraw(m_wallet));
     const QString number = walletNumber(m_wallet);
-    m_compte->setText(number.isEmpty() ? u"Renseignez votre compte de réception"_s
-                                       : u"Reçu sur "_s + walletMethod(m_wallet) + u" "_s + number);
+    // A number as typed may be any length: it never widens the page.
+    showOnOneLine(m_compte, number.isEmpty() ? u"Renseignez votre compte de réception"_s
+                                             : u"Reçu sur "_s + walletMethod(m_wallet) + u" "_s + number);
     setStyleProperty(m_compte, "tone", number.isEmpty() ? u"error"_s : u"success"_s);
 
     const QList<QJsonObject> entries = walletEntries(m_wallet);

@@ -2,8 +2,10 @@
 #include "features/reservations/online/booking_link_providers.h"
 #include "features/reservations/online/screens/deposits_screen.h"
 #include "online_fixture.h"
+#include "support/look_cases.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/widgets/empty_view.h"
+#include "ui/widgets/error_view.h"
 
 using namespace Qt::StringLiterals;
 
@@ -175,6 +177,38 @@ private slots:
         QCOMPARE(f.issuedCount(kDeposits, "GET"), reads);
         QVERIFY(!s->isRunning("d1"));
         QVERIFY(OnlineFixture::hasPart(s->list(), 0, "liberer"));
+    }
+    // Each case at each size the page is looked at: nothing reaches past the
+    // window's sides, a card's amount and state show whole beside any name,
+    // and deposits out of reach say so with "Réessayer".
+    void looks_data() { testenv::lookCases("500 acomptes"); }
+    void looks() {
+        QFETCH(QString, data);
+        const bool pasted = data == "nom colle"_L1;
+        const QStringList states{u"HELD"_s, u"PENDING"_s, u"RELEASED"_s, u"REFUNDED"_s, u"FAILED"_s};
+        QJsonArray deposits;
+        const int count = data == "500 acomptes"_L1 ? 500 : 5;
+        for (int i = 0; i < count; ++i)
+            deposits.append(QJsonObject{{"id", u"d"_s + QString::number(i)},
+                                        {"status", states[i % states.size()]},
+                                        {"clientNom", pasted ? testenv::pastedName() : u"Aya Kouassi"_s},
+                                        {"amount", 1500000 + 1000 * i},
+                                        {"createdAt", "2027-03-14T10:30:00.000Z"}});
+        f.backend().setCollection(kDeposits, deposits);
+        testenv::RefusedBackend refused(data == "hors ligne"_L1);
+        auto* s = openScreen();
+        refused.end();
+        testenv::atLookSizes(s->window(), u"acomptes-"_s + QString(data).replace(u' ', u'-'), [&] {
+            if (data == "hors ligne"_L1) {
+                QCOMPARE(s->states()->state(), AsyncStateView::State::Error);
+                QVERIFY(s->states()->errorView()->retryButton()->isVisible());
+                return;
+            }
+            QTRY_VERIFY(!s->list()->paintedRow(0).isEmpty());
+            QCOMPARE(OnlineFixture::painted(s->list(), 0, "montant"), u"1\u202F500\u202F000\u00A0FCFA"_s);
+            QCOMPARE(OnlineFixture::painted(s->list(), 0, "statut"), u"Détenu"_s);
+            QCOMPARE(OnlineFixture::painted(s->list(), 0, "clientNom").contains(QChar(0x2026)), pasted);
+        });
     }
 };
 
