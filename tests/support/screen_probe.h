@@ -116,6 +116,8 @@ inline QStringList outOfReachOnLowWindows(QWidget* shown) {
     QWidget* window = shown->window();
     for (const QSize size : {QSize(860, 600), QSize(1024, 600)}) {
         window->resize(size);
+        // The window system's resize, then the layouts it asks for.
+        QCoreApplication::processEvents();
         runPosted();
         const QString at = QStringLiteral("%1 x %2 : ").arg(size.width()).arg(size.height());
         if (const int least = window->minimumSizeHint().width(); least > size.width())
