@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
+
 namespace testenv {
 
 // Where a test saves pictures of its screens for a look by eye: TAVIK_GRAB_DIR
@@ -37,15 +39,13 @@ inline void grabBothThemes(QWidget* widget, const QString& name) {
     QCoreApplication::processEvents();
 }
 
-// Saves `window` in both themes at each size of a small laptop's screen and
-// of a common one (1024 x 560 and 600, 860 x 600, 1366 x 768) as
-// <name>-<w>x<h>-dark.png and -light.png, when TAVIK_GRAB_DIR is set; the
-// window's size is back afterwards.
-inline void grabAtScreenSizes(QWidget* window, const QString& name) {
+// Saves `window` in both themes at each of `sizes` as <name>-<w>x<h>-dark.png
+// and -light.png, when TAVIK_GRAB_DIR is set; the window's size is back afterwards.
+inline void grabAtSizes(QWidget* window, const QString& name, std::initializer_list<QSize> sizes) {
     if (grabDir().isEmpty())
         return;
     const QSize before = window->size();
-    for (const QSize size : {QSize(1024, 560), QSize(1024, 600), QSize(860, 600), QSize(1366, 768)}) {
+    for (const QSize size : sizes) {
         window->resize(size);
         QCoreApplication::processEvents();
         grabBothThemes(window, name + QStringLiteral("-%1x%2").arg(size.width()).arg(size.height()));
@@ -54,21 +54,16 @@ inline void grabAtScreenSizes(QWidget* window, const QString& name) {
     QCoreApplication::processEvents();
 }
 
+// Saves `window` at each size of a small laptop's screen and of a common one
+// (1024 x 560 and 600, 860 x 600, 1366 x 768), as grabAtSizes.
+inline void grabAtScreenSizes(QWidget* window, const QString& name) {
+    grabAtSizes(window, name, {QSize(1024, 560), QSize(1024, 600), QSize(860, 600), QSize(1366, 768)});
+}
+
 // Saves `widget`'s window below 900 px wide, short and tall (860 x 560,
-// 760 x 900), in both themes, as <name>-<w>x<h>-dark.png and -light.png,
-// when TAVIK_GRAB_DIR is set; the window's size is back afterwards.
+// 760 x 900), as grabAtSizes.
 inline void grabNarrow(QWidget* widget, const QString& name) {
-    if (grabDir().isEmpty())
-        return;
-    QWidget* window = widget->window();
-    const QSize before = window->size();
-    for (const QSize size : {QSize(860, 560), QSize(760, 900)}) {
-        window->resize(size);
-        QCoreApplication::processEvents();
-        grabBothThemes(window, name + QStringLiteral("-%1x%2").arg(size.width()).arg(size.height()));
-    }
-    window->resize(before);
-    QCoreApplication::processEvents();
+    grabAtSizes(widget->window(), name, {QSize(860, 560), QSize(760, 900)});
 }
 
 // A name that tries a screen's layout: Arabic with direction marks left open,
@@ -89,6 +84,21 @@ inline QString pastedName() {
 // tall, a netbook's and a common one.
 inline QList<QSize> lookSizes() {
     return {QSize(860, 600), QSize(860, 900), QSize(1024, 600), QSize(1366, 768)};
+}
+
+// Saves `window` at the sizes a sheet is looked at: short and tall below 900
+// px wide, a small laptop and a common screen (860 x 600 and 900, 1024 x 600,
+// 1366 x 768), as grabAtSizes.
+inline void grabSheetSizes(QWidget* window, const QString& name) {
+    grabAtSizes(window, name, lookSizes());
+}
+
+// A name that tries a layout harder: 300 letters without a break, a
+// right-to-left override left open, and Arabic in an isolate.
+inline QString overriddenName() {
+    return QString(300, QLatin1Char('w')) +
+           QStringLiteral(" \u202Eevil.exe \u2067\u0645\u0624\u0633\u0633\u0629 "
+                          "\u0627\u0644\u0623\u062D\u062F\u0627\u062B\u2069");
 }
 
 // Saves a picture of `widget` as grabDir()/<name> (a file name ending in

@@ -1,17 +1,26 @@
 #pragma once
 
+#include "support/posted_events.h"
 #include "support/test_wait.h"
 #include "ui/navigation/navigator.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QColor>
 #include <QEvent>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
 
 // What a screen test looks at beyond its own page: the snack bar shown and
 // the dialog or sheet on top.
@@ -109,6 +118,86 @@ template <class Dialog> Dialog* overlayOf(Navigator* nav) {
 // an overlay to go away checks (overlayOf waits for one to come).
 template <class Dialog> Dialog* shownOverlay(Navigator* nav) {
     return qobject_cast<Dialog*>(nav->currentOverlay());
+}
+
+// The buttons shown in `root` that the user cannot reach: cut by the window's
+// edge or by a parent, outside any area that scrolls to them. Empty when
+// every one is whole in view or inside a scroll area.
+inline QStringList unreachableButtons(QWidget* root) {
+    QStringList cut;
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->width() <= 0)
+            continue;
+        bool scrolls = false;
+        for (QWidget* up = button->parentWidget(); up && up != root->window(); up = up->parentWidget())
+            scrolls = scrolls || qobject_cast<QAbstractScrollArea*>(up) != nullptr;
+        if (scrolls)
+            continue;
+        const QRect inWindow(button->mapTo(button->window(), QPoint()), button->size());
+        if (!button->window()->rect().contains(inWindow) ||
+            button->visibleRegion().boundingRect() != button->rect())
+            cut.append(button->objectName().isEmpty() ? shownText(button) : button->objectName());
+    }
+    return cut;
+}
+
+// A "state" column of rows, one a state a screen is looked at in: by default
+// ordinary data, a hostile name, the backend refusing connections, a
+// refusal under a field.
+inline void stateRows(std::initializer_list<const char*> states = {"ordinaire", "nom", "hors-ligne",
+                                                                   "refus"}) {
+    QTest::addColumn<QString>("state");
+    for (const char* state : states)
+        QTest::newRow(state) << QString::fromLatin1(state);
+}
+
+// What a user could not reach in `shown` on a low window (860 x 600 and
+// 1024 x 600): the window widened past its width, or unreachableButtons,
+// each said with the size. Empty when everything is in reach.
+inline QStringList outOfReachOnLowWindows(QWidget* shown) {
+    QStringList wrong;
+    QWidget* window = shown->window();
+    for (const QSize size : {QSize(860, 600), QSize(1024, 600)}) {
+        window->resize(size);
+        // The window system's resize, then the layouts it asks for.
+        QCoreApplication::processEvents();
+        runPosted();
+        const QString at = QStringLiteral("%1 x %2 : ").arg(size.width()).arg(size.height());
+        if (const int least = window->minimumSizeHint().width(); least > size.width())
+            wrong.append(at + QStringLiteral("fenêtre élargie à %1").arg(least));
+        for (const QString& button : unreachableButtons(shown))
+            wrong.append(at + button);
+    }
+    return wrong;
+}
+
+// How far apart two colours read, as the web's accessibility guidance
+// measures it: 1 for the same colour, 21 for black on white; a sentence
+// wants 4.5 at least.
+inline double contrastRatio(const QColor& one, const QColor& other) {
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](double value) {
+            value /= 255.0;
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green()) +
+               0.0722 * channel(colour.blue());
+    };
+    const double a = luminance(one);
+    const double b = luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// How much what `widget` draws stands out from the ground at its corner, as
+// its parent shows it: the largest contrastRatio of its pixels to that ground.
+inline double drawnContrast(QWidget* widget) {
+    const QImage image = widget->parentWidget()->grab(widget->geometry()).toImage();
+    const QColor ground = image.pixelColor(1, 1);
+    double most = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            most = std::max(most, contrastRatio(image.pixelColor(x, y), ground));
+    return most;
 }
 
 } // namespace testenv

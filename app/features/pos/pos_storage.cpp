@@ -6,6 +6,7 @@
 #include "core/device_data/device_data_events.h"
 #include "core/device_data/stored_lists.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/json/json_fields.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_generation.h"
@@ -710,7 +711,9 @@ void abandonnerImportRefuse(const QString& caisseId) {
 }
 
 QString texteImportRefuse(const ImportRefuse& refus) {
-    return QStringLiteral("Import des produits de l'appareil refusé par le serveur : ") + refus.raison;
+    // The backend's words quote a product's name: isolated, its marks never turn the text around it.
+    return QStringLiteral("Import des produits de l'appareil refusé par le serveur : ") +
+           isolated(refus.raison);
 }
 
 QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId) {

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -892,5 +893,14 @@ QToolButton* iconToolButton(char32_t icon, const QString& tip, const QString& ob
     button->setFont(materialIconFont(22));
     button->setText(materialIcon(icon));
     button->setFixedSize(40, 40);
+    return button;
+}
+
+QToolButton* refreshButton(QWidget* page, std::function<void()> refresh) {
+    constexpr char32_t kRefresh = 0xe5d5; // Material "refresh"
+    QToolButton* button =
+        iconToolButton(kRefresh, QStringLiteral("Actualiser"), QStringLiteral("actualiser"), page);
+    QObject::connect(button, &QToolButton::clicked, page, refresh);
+    QObject::connect(new QShortcut(QKeySequence::Refresh, page), &QShortcut::activated, page, refresh);
     return button;
 }

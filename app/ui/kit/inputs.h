@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QValidator>
 
+#include <functional>
+
 #include <optional>
 
 class QAbstractSpinBox;
@@ -325,3 +327,8 @@ void limitLength(QPlainTextEdit* edit, qsizetype longest, QLabel* counter);
 
 // A 40-pixel icon button showing a Material icon, its tooltip also its accessible name.
 QToolButton* iconToolButton(char32_t icon, const QString& tip, const QString& objectName, QWidget* parent);
+
+// The app bar's "Actualiser" button ("actualiser") and F5 for the same: the
+// desktop's pull-to-refresh. Its icon is a glyph in the text's colour, so it
+// follows a change of theme.
+QToolButton* refreshButton(QWidget* page, std::function<void()> refresh);

@@ -241,6 +241,8 @@ QLabel[reading="true"] { font-size: 13.5px; }
 QLineEdit#codeInvitation { font-size: 24px; font-weight: 700; }
 QFrame[keychainNotice="true"] { background: @warningTint; border: 1px solid @warningBorder; border-radius: 10px; }
 QFrame#importRefuse { background: @warningTint; border-bottom: 1px solid @warningBorder; }
+/* The amber is too pale on its own tint for a sentence: the text's colour, as on the keychain's notice. */
+QFrame#importRefuse QLabel#importRefuseTexte { color: @text; }
 QFrame[keychainNotice="true"] QLabel { color: @text; font-size: 13px; background: transparent; }
 QFrame[panel="brand"] { background: #ff6600; }
 QFrame[panel="brand"] QLabel { color: #ffffff; }

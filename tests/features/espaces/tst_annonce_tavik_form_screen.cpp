@@ -1,6 +1,9 @@
+#include "core/api/api_config.h"
 #include "espaces_fixture.h"
 #include "features/espaces/screens/annonce_tavik_form_screen.h"
 #include "features/espaces/screens/picked_photo_tile.h"
+#include "support/screen_grab.h"
+#include "support/screen_probe.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -12,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <optional>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -342,6 +347,40 @@ private slots:
         QCOMPARE(body.value("acomptePourcentage").toInt(), 50);
         QCOMPARE(body.value("delaiAnnulationHeures").toInt(), 48);
         QCOMPARE(body.value("tarifs").toArray().at(0).toObject().value("dureesIncluses").toInt(), 8);
+    }
+
+    // The listing's name and description step with an ordinary name and a
+    // description at its 2000 characters, a hostile name, the backend refusing
+    // connections on publishing, and a refusal under the step: the step's
+    // buttons stay in reach and the page never widens the window; pictures of each.
+    void descriptionStepKeepsItsActions_data() { testenv::stateRows(); }
+    void descriptionStepKeepsItsActions() {
+        QFETCH(QString, state);
+        f.nav()->window()->resize(860, 600);
+        AnnonceTavikFormScreen* w = openWizard();
+        fillAll(w);
+        w->_goTo(1);
+        if (state == u"nom"_s) {
+            type(w, "nom", testenv::overriddenName());
+            type(w, "description", testenv::overriddenName());
+        } else if (state == u"refus"_s) {
+            type(w, "description", QString(29, u'a'));
+            w->_next();
+            QCOMPARE(w->errorText(), u"La description doit faire au moins 30 caractères."_s);
+        } else {
+            type(w, "description", QString(2100, u'a'));
+            QCOMPARE(w->findChild<QPlainTextEdit*>("description")->toPlainText().size(), 2000);
+        }
+        if (state == u"hors-ligne"_s) {
+            w->_goTo(4);
+            ApiConfig::setBaseUrl(QUrl(u"http://127.0.0.1:1/api/v1"_s)); // nothing listens there
+            QTest::mouseClick(w->findChild<QPushButton*>("publier"), Qt::LeftButton);
+            QTRY_VERIFY(!w->isBusy() && (!w->errorText().isEmpty() || closed()));
+        }
+        testenv::runPosted();
+        testenv::grabSheetSizes(f.nav()->window(), u"annonce-"_s + state);
+        const QStringList wrong = testenv::outOfReachOnLowWindows(w);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; "_s)));
     }
 
     void refusedCreationStaysAndTriesAgain() {

@@ -5,6 +5,7 @@
 #include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/cancellation.h"
+#include "core/format/bidi_text.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_generation.h"
 #include "core/session/session_policy.h"
@@ -300,7 +301,8 @@ private slots:
         QCOMPARE(f.issuedCount(kBulk, "POST"), 1);
 
         const Caisse caisse{pos_models::kCaisseDefautId, u"Caisse principale"_s, {}};
-        const QString said = u"Import des produits de l'appareil refusé par le serveur : "_s + raison;
+        const QString said =
+            u"Import des produits de l'appareil refusé par le serveur : "_s + isolated(raison);
         auto* till = f.open(new PosScreen(caisse));
         QTRY_COMPARE(till->importRefuseShown(), said);
         QCOMPARE(noms(till->produits()), QStringList{u"Bissap"_s});

@@ -1,4 +1,5 @@
 #include "app_root.h"
+#include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/errors.h"
 #include "core/models/invitation.h"
@@ -878,6 +879,66 @@ private slots:
 
     // The tills' open orders are counted in the question and set aside for
     // the account once the user signs out; nothing can be sent for them.
+    // "Mon profil" and the sign-out question with an ordinary account, a
+    // hostile name, the backend refusing connections, and an email refused
+    // under its field: the dialogs' buttons stay in reach at 600 px high and
+    // nothing widens the window; pictures of each.
+    void profileAndSignOutKeepTheirActions_data() { testenv::stateRows(); }
+    void profileAndSignOutKeepTheirActions() {
+        QFETCH(QString, state);
+        session::beginSession(QStringLiteral("demo@tavik.ci"));
+        if (state == "nom") {
+            f.accounts().me.insert("firstName", testenv::overriddenName());
+            f.accounts().me.insert("lastName", testenv::overriddenName());
+            f.accounts().me.insert("email", QString(300, 'a') + "@tavik.ci");
+        }
+        env.preferences->setString("personnel_r1", R"([{"id":"1"}])");
+        env.preferences->setString("devis_list", R"([{"id":"d1"},{"id":"d2"},{"id":"d3"}])");
+        env.preferences->setString("options_additionnelles", R"([{"id":"o1"},{"id":"o2"}])");
+        queueOneWrite();
+        openTwoOrders();
+        f.nav()->window()->resize(860, 600);
+        if (state == "hors-ligne")
+            ApiConfig::setBaseUrl(QUrl("http://127.0.0.1:1/api/v1")); // nothing listens there
+        ProfileScreen* screen = nullptr;
+        if (state == "hors-ligne") {
+            screen = f.open(new ProfileScreen);
+            QVERIFY(f.show());
+            QTRY_VERIFY(screen->findChild<ErrorView*>("erreurProfil")->isVisible());
+        } else {
+            screen = openProfile();
+            QVERIFY(screen);
+        }
+        const auto inReach = [](QWidget* shown) {
+            const QStringList wrong = testenv::outOfReachOnLowWindows(shown);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
+        };
+        testenv::grabSheetSizes(f.nav()->window(), "profil-" + state);
+        inReach(screen);
+        // However long, the name takes two lines and the email one.
+        QVERIFY2(screen->shownName().count('\n') <= 1, qPrintable(screen->shownName()));
+        QVERIFY2(!screen->shownEmail().contains('\n'), qPrintable(screen->shownEmail()));
+        for (const char* row : {"Nom complet", "Email"})
+            QVERIFY2(screen->tile(row)->subtitle().count('\n') <= 1, row);
+        if (state == "refus") {
+            click(screen->tile("Email"));
+            auto* dialog = overlay<_EditDialog>(f);
+            QVERIFY(dialog);
+            dialog->field()->setText("pas un email");
+            click(button(dialog, "enregistrer"));
+            testenv::runPosted();
+            QVERIFY(f.nav()->currentOverlay() == dialog);
+            testenv::grabSheetSizes(f.nav()->window(), "profil-email-refus");
+            inReach(dialog);
+            return;
+        }
+        QTest::mouseClick(screen->findChild<QPushButton*>("seDeconnecter"), Qt::LeftButton);
+        auto* dialog = overlay<_SignOutDialog>(f);
+        QVERIFY(dialog);
+        testenv::grabSheetSizes(f.nav()->window(), "deconnexion-" + state);
+        inReach(dialog);
+    }
+
     void signOutCountsTheOpenOrders() {
         session::beginSession(QStringLiteral("demo@tavik.ci"));
         openTwoOrders();

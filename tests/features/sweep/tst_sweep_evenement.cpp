@@ -1,11 +1,15 @@
+#include "core/api/api_config.h"
+#include "features/employees/screens/team_screen.h"
 #include "features/evenement/billetterie/billeterie_tab.h"
 #include "features/evenement/billetterie/billetterie_screen.h"
 #include "features/evenement/event_fixture.h"
+#include "features/evenement/screens/inviter_membre_sheet.h"
 #include "features/evenement/screens/personnel_tab.h"
 #include "features/evenement/screens/prestataires_tab.h"
 #include "features/evenement/terrain/terrain_sheets.h"
 #include "support/form_sweep.h"
 #include "support/screen_grab.h"
+#include "support/screen_probe.h"
 
 #include <QAbstractButton>
 
@@ -157,6 +161,79 @@ private slots:
         auto* sheet =
             f.open(new _AddPrestataireSheet(u"r1"_s, [&kept](const Prestataire& p) { kept = p.telephone; }));
         checkPhone(sheet, u"ajouterPrestataire"_s, kept);
+    }
+
+    // The event day's sheets, with an ordinary name, a hostile one, the
+    // backend refusing connections and a refusal under a field: at 600 px
+    // high every action is still in reach, whatever the name; pictures of
+    // each at the sizes a sheet is looked at.
+    void sheetsKeepTheirActions_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("state");
+        for (const char* sheet : {"personnel", "prestataire", "invitation", "equipe", "billetterie"})
+            for (const char* state : {"ordinaire", "nom", "hors-ligne", "refus"})
+                QTest::addRow("%s/%s", sheet, state)
+                    << QString::fromLatin1(sheet) << QString::fromLatin1(state);
+    }
+    void sheetsKeepTheirActions() {
+        QFETCH(QString, sheet);
+        QFETCH(QString, state);
+        const QString name = state == u"nom"_s ? testenv::overriddenName() : u"Awa Koné"_s;
+        SheetScaffold* shown = nullptr;
+        QString nameField = u"nom"_s;
+        QString phoneField = u"telephone"_s;
+        QString submit;
+        if (sheet == u"personnel"_s) {
+            shown = new _AddPersonnelSheet(u"r1"_s, [](const PersonnelMembre&) {});
+            submit = u"ajouterMembre"_s;
+        } else if (sheet == u"prestataire"_s) {
+            shown = new _AddPrestataireSheet(u"r1"_s, [](const Prestataire&) {});
+            submit = u"ajouterPrestataire"_s;
+        } else if (sheet == u"invitation"_s) {
+            shown = new _InviterMembreSheet(u"esp-1"_s, name);
+            nameField = u"nomComplet"_s;
+            phoneField.clear();
+            submit = u"generer"_s;
+        } else if (sheet == u"equipe"_s) {
+            shown = new _InviteSheet([](const Invitation&) {});
+            nameField = u"nomInvite"_s;
+            phoneField = u"telephoneInvite"_s;
+            submit = u"genererCode"_s;
+        } else {
+            shown = new _CreateSheet;
+            nameField = u"titre"_s;
+            phoneField.clear();
+            submit = u"creer"_s;
+        }
+        f.open(new QWidget);
+        f.nav()->window()->resize(860, 600);
+        QCoro::Task<QVariant> open = shown->openAsSheet();
+        QTRY_VERIFY(shown->isVisible());
+        shown->findChild<QLineEdit*>(nameField)->setText(name);
+        if (sheet == u"billetterie"_s) {
+            auto* row = static_cast<_CreateSheet*>(shown)->rows().first();
+            row->nom->setText(name);
+            row->prix->setText(u"5000"_s);
+            if (state == u"refus"_s)
+                sweep::enter(row->quota, u"-5"_s);
+        } else if (state == u"refus"_s && !phoneField.isEmpty()) {
+            sweep::enter(shown->findChild<QLineEdit*>(phoneField), u"07 07-a9"_s);
+        }
+        if (state == u"hors-ligne"_s)
+            ApiConfig::setBaseUrl(QUrl(u"http://127.0.0.1:1/api/v1"_s)); // nothing listens there
+        if (state != u"ordinaire"_s && state != u"nom"_s) {
+            auto* button = shown->findChild<QAbstractButton*>(submit);
+            QVERIFY(button && button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+            if (state == u"hors-ligne"_s &&
+                (sheet == u"invitation"_s || sheet == u"equipe"_s || sheet == u"billetterie"_s))
+                QTRY_VERIFY(button->isEnabled());
+        }
+        testenv::runPosted();
+        const QString grab = u"sheet-%1-%2"_s.arg(sheet, state);
+        testenv::grabSheetSizes(f.nav()->window(), grab);
+        const QStringList wrong = testenv::outOfReachOnLowWindows(shown);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; "_s)));
     }
 
     // A look by eye: an online event's rows refused, under 900 px.

@@ -1,3 +1,4 @@
+#include "core/api/api_config.h"
 #include "features/commande_table/catalogue/menu_catalogue_screen.h"
 #include "features/commande_table/catalogue/produit_form.h"
 #include "features/commande_table/reglages/menu_fidelite_screen.h"
@@ -6,6 +7,7 @@
 #include "features/commande_table/reglages/reglages_fixture.h"
 #include "support/form_sweep.h"
 #include "support/screen_grab.h"
+#include "support/screen_probe.h"
 #include "ui/kit/form_widgets.h"
 
 #include <QAbstractButton>
@@ -212,6 +214,43 @@ private slots:
         QTRY_COMPARE(f.backend().count(path, "POST"), 1);
         QCOMPARE(f.backend().requestsTo(path, "POST").last().jsonObject().value("options").toArray(), sent);
         QTRY_VERIFY(!f.nav()->currentOverlay());
+    }
+
+    // The product form opened from the catalogue, with an ordinary name, a
+    // hostile one, the backend refusing connections and a refusal under a
+    // field: at 600 px high every action is still in reach; pictures of each.
+    void productFormKeepsItsActions_data() { testenv::stateRows(); }
+    void productFormKeepsItsActions() {
+        QFETCH(QString, state);
+        f.backend().setCollection(u"/event/menu/produits"_s, {});
+        auto* s = f.openShown(new MenuCatalogueScreen(u"e1"_s, u"Maquis"_s));
+        f.nav()->window()->resize(860, 600);
+        QTRY_VERIFY(s->states()->state() != AsyncStateView::State::Loading);
+        QTest::mouseClick(s->findChild<QAbstractButton*>(u"ajouter"_s), Qt::LeftButton);
+        QWidget* form = nullptr;
+        QTRY_VERIFY((form = f.nav()->currentOverlay()) && form->objectName() == "_ProduitForm"_L1);
+        sweep::enter(form->findChild<QLineEdit*>(u"nom"_s),
+                     state == u"nom"_s ? testenv::overriddenName() : u"Garba"_s);
+        sweep::enter(form->findChild<QLineEdit*>(u"prix"_s), state == u"refus"_s ? u"-5"_s : u"1500"_s);
+        if (state == u"hors-ligne"_s)
+            ApiConfig::setBaseUrl(QUrl(u"http://127.0.0.1:1/api/v1"_s)); // nothing listens there
+        if (state == u"hors-ligne"_s || state == u"refus"_s) {
+            auto* save = form->findChild<QAbstractButton*>(u"enregistrer"_s);
+            QTest::mouseClick(save, Qt::LeftButton);
+            QTRY_VERIFY(save->isEnabled());
+        }
+        testenv::runPosted();
+        testenv::grabSheetSizes(f.nav()->window(), u"produit-"_s + state);
+        // Tall, the fields stay together: only the caption between the name and the description.
+        f.nav()->window()->resize(860, 900);
+        testenv::runPosted();
+        auto* nom = form->findChild<QLineEdit*>(u"nom"_s);
+        auto* description = form->findChild<QWidget*>(u"description"_s);
+        const int gap =
+            description->mapTo(form, QPoint()).y() - nom->mapTo(form, QPoint(0, nom->height())).y();
+        QVERIFY2(gap < 60, qPrintable(u"%1 px"_s.arg(gap)));
+        const QStringList wrong = testenv::outOfReachOnLowWindows(form);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; "_s)));
     }
 
     // Each form opened on a stored record and saved unchanged: every figure

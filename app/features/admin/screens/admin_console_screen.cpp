@@ -282,7 +282,7 @@ AdminConsoleScreen::AdminConsoleScreen(QWidget* parent)
       m_overview(new QStackedWidget(this)), m_overviewError(consoleErrorLabel(this)),
       m_settings(new _SettingsPanel(this)) {
     setObjectName(u"AdminConsoleScreen"_s);
-    m_page->appBar()->addAction(admin_ui::refreshAction(this, [this] { _refresh(); }));
+    m_page->appBar()->addAction(refreshButton(this, [this] { _refresh(); }));
 
     m_page->addSection(u"Vue d'ensemble"_s);
     m_overview->setObjectName(u"apercu"_s);

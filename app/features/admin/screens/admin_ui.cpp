@@ -77,13 +77,6 @@ void showFailure(QWidget* context, std::exception_ptr error) {
         showSnackBar(failureText(error), SnackKind::Error, kSnackDuration, context);
 }
 
-QToolButton* refreshAction(QWidget* page, std::function<void()> refresh) {
-    QToolButton* button = iconToolButton(admin_icons::refresh, u"Actualiser"_s, u"actualiser"_s, page);
-    QObject::connect(button, &QToolButton::clicked, page, refresh);
-    QObject::connect(new QShortcut(QKeySequence::Refresh, page), &QShortcut::activated, page, refresh);
-    return button;
-}
-
 AppBar* pageFrame(QWidget* page, const QString& title, QWidget* states, QWidget* top,
                   std::function<void()> refresh) {
     page->setWindowTitle(title);
@@ -92,7 +85,7 @@ AppBar* pageFrame(QWidget* page, const QString& title, QWidget* states, QWidget*
     layout->setSpacing(0);
     auto* bar = new AppBar(title, page);
     if (refresh)
-        bar->addAction(refreshAction(page, std::move(refresh)));
+        bar->addAction(refreshButton(page, std::move(refresh)));
     layout->addWidget(bar);
     if (top)
         layout->addWidget(top);

@@ -41,9 +41,6 @@ QString failureLine(const QString& word, std::exception_ptr error);
 bool shown(QWidget* page);
 // A red snack bar with the failure's text, while `context` is shown.
 void showFailure(QWidget* context, std::exception_ptr error);
-// The app bar's "Actualiser" button and F5: the desktop's pull-to-refresh.
-QToolButton* refreshAction(QWidget* page, std::function<void()> refresh);
-
 // A page's frame: the window title and the app bar titled `title` (with
 // "Actualiser"), `top` when given, then `states` filling the rest.
 AppBar* pageFrame(QWidget* page, const QString& title, QWidget* states, QWidget* top,

@@ -284,6 +284,8 @@ _ProduitForm::_ProduitForm(std::optional<QJsonObject> produit, Save onSave, QWid
     m_saveButton->setMinimumHeight(48);
     connect(m_saveButton, &QPushButton::clicked, this, [this] { _save(); });
     col->addWidget(m_saveButton);
+    // Spare height goes below the save button, not between the fields.
+    col->addStretch(1);
 
     // The record's values, or a new product's.
     const QJsonObject record = m_produit.value_or(QJsonObject());

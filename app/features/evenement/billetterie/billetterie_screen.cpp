@@ -131,7 +131,7 @@ BilletterieScreen::BilletterieScreen(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* bar = new AppBar(u"Billetterie"_s, this);
-    bar->addAction(refreshAction(this, [] { providers().invalidate(billetterieEventsProvider); }));
+    bar->addAction(refreshButton(this, [] { providers().invalidate(billetterieEventsProvider); }));
     layout->addWidget(bar);
 
     m_states->setObjectName(u"etats"_s);

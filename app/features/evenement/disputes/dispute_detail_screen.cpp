@@ -140,7 +140,7 @@ DisputeDetailScreen::DisputeDetailScreen(QString id, QWidget* parent)
         m_page->states()->showLoading();
         _load();
     });
-    m_page->appBar()->addAction(refreshAction(this, [this] { _load(); }));
+    m_page->appBar()->addAction(refreshButton(this, [this] { _load(); }));
 
     QVBoxLayout* column = m_page->column();
     new QVBoxLayout(m_summary);

@@ -6,6 +6,7 @@
 #include "features/evenement/event_icons.h"
 #include "features/evenement/screens/event_widgets.h"
 #include "ui/kit/async_state_view.h"
+#include "ui/kit/inputs.h"
 #include "ui/kit/palette_style.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -113,7 +114,7 @@ DisputesScreen::DisputesScreen(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* bar = new AppBar(u"Litiges clients Tavikplace"_s, this);
-    bar->addAction(event_widgets::refreshAction(this, [this] { _load(); }));
+    bar->addAction(refreshButton(this, [this] { _load(); }));
     layout->addWidget(bar);
 
     auto* chips = new QWidget(this);

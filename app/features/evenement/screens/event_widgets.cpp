@@ -267,17 +267,6 @@ void TabStates::showContent() {
     m_stack->setCurrentIndex(2);
 }
 
-QToolButton* refreshAction(QWidget* page, std::function<void()> refresh) {
-    auto* button = new QToolButton;
-    button->setObjectName(u"actualiser"_s);
-    button->setToolTip(u"Actualiser"_s);
-    button->setAutoRaise(true);
-    button->setIcon(materialQIcon(event_icons::refresh, AppColors::of(page).textPrimary, 22));
-    QObject::connect(button, &QToolButton::clicked, page, refresh);
-    QObject::connect(new QShortcut(QKeySequence::Refresh, page), &QShortcut::activated, page, refresh);
-    return button;
-}
-
 void TabStates::clearColumn() {
     clearLayout(m_column);
 }

@@ -149,10 +149,6 @@ private:
     QVBoxLayout* m_column;
 };
 
-// The app bar's refresh button ("actualiser"), with F5 for the same: the
-// desktop's pull-to-refresh.
-QToolButton* refreshAction(QWidget* page, std::function<void()> refresh);
-
 // Empties `layout`: its widgets leave the tree at once (a click on one may
 // still be running) and are deleted later; its nested layouts are deleted.
 void clearLayout(QLayout* layout);

@@ -142,7 +142,7 @@ void _InviterMembreSheet::_generer() {
                 providers().read(invitationsProvider.notifier());
             created = co_await notifier->creer(nom, role, espaceId, espaceNom);
         } catch (...) {
-            // The form stays as it was; the Part reports nothing.
+            // The form stays as it was, its button on again; nothing is said.
         }
         if (!self)
             co_return;

@@ -6,6 +6,7 @@
 #include "features/evenement/screens/event_widgets.h"
 #include "features/evenement/terrain/terrain_sheets.h"
 #include "platform/scanner/code_scanner.h"
+#include "ui/kit/inputs.h"
 #include "ui/kit/page_scaffold.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_fonts.h"
@@ -298,7 +299,7 @@ TerrainScreen::TerrainScreen(QWidget* parent)
     setObjectName(u"terrain"_s);
     m_date->setObjectName(u"date"_s);
     m_page->appBar()->addAction(m_date);
-    m_page->appBar()->addAction(refreshAction(this, [] {
+    m_page->appBar()->addAction(refreshButton(this, [] {
         providers().invalidate(incidentsProvider);
         providers().invalidate(sortiesProvider);
     }));

@@ -476,7 +476,6 @@ PosCatalogueScreen::PosCatalogueScreen(Caisse caisse, QWidget* parent)
     refusColonne->setContentsMargins(12, 8, 12, 8);
     m_importTexte = plainLabel({}, refus);
     m_importTexte->setObjectName(u"importRefuseTexte"_s);
-    m_importTexte->setProperty("warningText", true);
     m_importTexte->setWordWrap(true);
     refusColonne->addWidget(m_importTexte);
     auto* refusBoutons = new QHBoxLayout;
@@ -722,8 +721,14 @@ QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
     QPointer<PosCatalogueScreen> self(this);
     const QString caisseId = m_caisse.id;
     const int stock = produit.stock.value_or(0);
-    auto* dialog = new SheetScaffold(u"Réapprovisionner\n"_s + RowCanvas::oneLine(produit.nom));
+    auto* dialog = new SheetScaffold(u"Réapprovisionner"_s);
     dialog->setObjectName(u"reapproDialog"_s);
+    // The product's name under the title, two lines at most: a long one never
+    // pushes the field and the buttons off a low window.
+    QLabel* nom = textLabel(QString(), TextStyle::TitleLarge, dialog);
+    nom->setObjectName(u"nomProduit"_s);
+    showInLines(nom, produit.nom, 2);
+    dialog->column()->addWidget(nom);
     QLabel* actuel = textLabel(u"Stock actuel : "_s + QString::number(stock), TextStyle::BodyMedium, dialog);
     actuel->setObjectName(u"stockActuel"_s);
     actuel->setProperty("muted", true);
@@ -902,8 +907,8 @@ QString produitsEnAttente(const QList<Produit>& produits) {
     QStringList noms;
     for (qsizetype i = 0; i < std::min(produits.size(), kShown); ++i)
         noms << RowCanvas::oneLine(produits[i].nom);
-    QString text =
-        QString::number(produits.size()) + u" produit(s) de l'appareil en attente : "_s + noms.join(u", "_s);
+    QString text = QString::number(produits.size()) + u" produit(s) de l'appareil en attente : "_s +
+                   isolatedEach(noms, u", "_s);
     if (produits.size() > kShown)
         text += u", …"_s;
     return text;

@@ -612,9 +612,10 @@ void ProfileScreen::refresh() {
     showPhoto(v.avatarUrl);
     // Until the account is read, nothing stands in for what it holds: no name, and "—" in the rows.
     const bool read = m_userState == AsyncDisplay::Data;
-    m_name->setText(!read ? QString() : fullName.isEmpty() ? QStringLiteral("Utilisateur") : fullName);
+    // Two lines of name and one of email at most: a long one never pushes the rows off the page.
+    showInLines(m_name, !read ? QString() : fullName.isEmpty() ? QStringLiteral("Utilisateur") : fullName, 2);
     m_name->setVisible(read);
-    m_email->setText(v.email);
+    showInLines(m_email, v.email, 1);
     m_email->setVisible(!v.email.isEmpty());
 
     // An account not read cannot be edited: its dialogs would open blank and write blanks.

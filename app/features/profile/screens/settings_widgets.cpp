@@ -86,7 +86,8 @@ void _SettingsTile::setTitle(const QString& title) {
 }
 
 void _SettingsTile::setSubtitle(const QString& subtitle) {
-    m_subtitle->setText(subtitle);
+    // Two lines at most: a long name or email never stretches the row past what it shows.
+    showInLines(m_subtitle, subtitle, 2);
     m_subtitle->setVisible(!subtitle.isEmpty());
 }
 

@@ -1,4 +1,5 @@
 #include "../event_fixture.h"
+#include "core/api/api_config.h"
 #include "core/errors.h"
 #include "core/format/bidi_text.h"
 #include "core/models/host_summaries.h"
@@ -430,6 +431,61 @@ private slots:
         QTRY_COMPARE(screen->photos().size(), 3);
         QVERIFY(photos->isEnabled());
         QCOMPARE(photos->text(), "Photos (3/4)");
+    }
+
+    // The reply with an ordinary dispute, a hostile name, the backend refusing
+    // connections (on opening, and on sending) and a reply at its 4000
+    // characters: the send button stays in reach and the page never widens
+    // the window; pictures of each.
+    void replyKeepsItsActions_data() {
+        testenv::stateRows({"ordinaire", "nom", "hors-ligne", "envoi-hors-ligne", "limite"});
+    }
+    void replyKeepsItsActions() {
+        QFETCH(QString, state);
+        const QString name = state == u"nom"_s ? testenv::overriddenName() : u"Awa Koné"_s;
+        const QJsonArray messages{QJsonObject{{"mine", false},
+                                              {"author", "guest"},
+                                              {"authorName", name},
+                                              {"createdAt", "2026-06-15T08:00:00"},
+                                              {"body", name}}};
+        disputes->add(dispute("1", "awaiting_host",
+                              {{"replyExpected", true},
+                               {"title", name},
+                               {"categoryLabel", name},
+                               {"desiredOutcomeLabel", name},
+                               {"messages", messages}}));
+        f.nav()->window()->resize(860, 600);
+        if (state == u"hors-ligne"_s)
+            ApiConfig::setBaseUrl(QUrl(u"http://127.0.0.1:1/api/v1"_s)); // nothing listens there
+        auto* screen = openDetail("1");
+        QVERIFY(screen);
+        auto* reply = screen->findChild<QPlainTextEdit*>("reponse");
+        if (state == u"limite"_s) {
+            reply->setPlainText(QString(4100, u'a'));
+            QCOMPARE(reply->toPlainText().size(), 4000);
+            QCOMPARE(screen->findChild<QLabel*>("compteur")->text(), u"4000/4000"_s);
+        } else if (state != u"hors-ligne"_s) {
+            reply->setPlainText(name);
+        }
+        if (state == u"envoi-hors-ligne"_s) {
+            ApiConfig::setBaseUrl(QUrl(u"http://127.0.0.1:1/api/v1"_s));
+            QVERIFY(f.click(screen, "envoyer"));
+            QTRY_VERIFY(!testenv::shownSnack().isEmpty());
+            QTRY_VERIFY(!screen->sending());
+        }
+        testenv::runPosted();
+        testenv::grabSheetSizes(f.nav()->window(), u"litige-"_s + state);
+        // "Actualiser" follows a change of theme: it stands out of the bar in both.
+        auto* refresh = screen->findChild<QToolButton*>(u"actualiser"_s);
+        QVERIFY(refresh);
+        for (const bool dark : {false, true}) {
+            AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+            testenv::runPosted();
+            const double drawn = testenv::drawnContrast(refresh);
+            QVERIFY2(drawn >= 3, qPrintable(u"%1 : %2"_s.arg(dark ? u"sombre"_s : u"clair"_s).arg(drawn)));
+        }
+        const QStringList wrong = testenv::outOfReachOnLowWindows(screen);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; "_s)));
     }
 
     void looks() {

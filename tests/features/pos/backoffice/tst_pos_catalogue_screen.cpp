@@ -1,3 +1,4 @@
+#include "core/api/api_config.h"
 #include "core/api/token_storage.h"
 #include "core/errors.h"
 #include "core/format/bidi_text.h"
@@ -526,6 +527,37 @@ private slots:
 
     // The dialog opens with its quantity field focused (typing goes straight in); a quantity
     // missing or 0 is refused under the field and the dialog stays, nothing sent.
+    // "Réapprovisionner" with an ordinary product, a hostile name, the backend
+    // refusing connections, and a quantity refused under its field: its
+    // buttons stay in reach at 600 px high and the name never widens the
+    // window; pictures of each.
+    void restockKeepsItsActions_data() { testenv::stateRows(); }
+    void restockKeepsItsActions() {
+        QFETCH(QString, state);
+        f.backend().setCollection(
+            kProduits, {produit(u"p1"_s, state == u"nom"_s ? testenv::overriddenName() : u"Bière"_s, 3)});
+        f.nav()->window()->resize(860, 600);
+        auto* screen = open(f);
+        SheetScaffold* dialog = openReappro(f, screen);
+        QVERIFY(dialog);
+        if (state == u"hors-ligne"_s) {
+            ApiConfig::setBaseUrl(QUrl(u"http://127.0.0.1:1/api/v1"_s)); // nothing listens there
+            ajouter(dialog, u"5"_s);
+            QTRY_VERIFY(!testenv::shownSnack().isEmpty());
+        } else if (state == u"refus"_s) {
+            ajouter(dialog, u"0"_s);
+            QTRY_VERIFY(dialog->findChild<QLabel*>(u"quantiteErreur"_s)->isVisible());
+        }
+        testenv::runPosted();
+        testenv::grabSheetSizes(f.nav()->window(), u"reappro-"_s + state);
+        if (testenv::shownOverlay<SheetScaffold>(f.nav()) != dialog)
+            return;
+        const QString nom = dialog->findChild<QLabel*>(u"nomProduit"_s)->text();
+        QVERIFY2(nom.count(u'\n') <= 1, qPrintable(nom));
+        const QStringList wrong = testenv::outOfReachOnLowWindows(dialog);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; "_s)));
+    }
+
     void restock_data() {
         QTest::addColumn<QJsonValue>("stock");
         QTest::addColumn<QString>("typed");
@@ -552,7 +584,8 @@ private slots:
         trigger(menuOf(screen, 0), u"Réapprovisionner"_s);
         auto* dialog = testenv::overlayOf<SheetScaffold>(f.nav());
         QVERIFY(dialog);
-        QCOMPARE(dialog->title()->text(), u"Réapprovisionner\nBière"_s);
+        QCOMPARE(dialog->title()->text(), u"Réapprovisionner"_s);
+        QCOMPARE(dialog->findChild<QLabel*>(u"nomProduit"_s)->text(), u"Bière"_s);
         auto* quantite = dialog->findChild<QLineEdit*>(u"quantite"_s);
         QTRY_COMPARE(QApplication::focusWidget(), quantite);
         // Typed where the keyboard is: the field, without a click into it.

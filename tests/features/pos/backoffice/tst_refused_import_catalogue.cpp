@@ -3,6 +3,7 @@
 // whatever fails, under the account that holds them alone; or drops them after a confirmation.
 #include "core/api/api_config.h"
 #include "core/api/token_storage.h"
+#include "core/format/bidi_text.h"
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_policy.h"
@@ -17,8 +18,11 @@
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/sheet_scaffold.h"
+#include "ui/theme/app_theme.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -78,8 +82,8 @@ class TstRefusedImportCatalogue : public QObject {
         QTRY_VERIFY(!button->isBusy());
     }
     QString said(const QString& raison) const {
-        return u"Import des produits de l'appareil refusé par le serveur : "_s + raison +
-               u"\n1 produit(s) de l'appareil en attente : "_s + kOurs;
+        return u"Import des produits de l'appareil refusé par le serveur : "_s + isolated(raison) +
+               u"\n1 produit(s) de l'appareil en attente : "_s + isolated(kOurs);
     }
 
 private slots:
@@ -189,6 +193,49 @@ private slots:
 
     // "Abandonner" asks first: declined, the products stay offered; confirmed, they are dropped,
     // never sent, and no read imports the till's products again.
+    // The refusal's strip with the backend's reason, a hostile one, the
+    // backend refusing connections on "Réessayer l'import": its two buttons
+    // stay in reach at 600 px high and the reason never widens the window;
+    // pictures of each.
+    void refusalStripKeepsItsActions_data() { testenv::stateRows({"ordinaire", "nom", "hors-ligne"}); }
+    void refusalStripKeepsItsActions() {
+        QFETCH(QString, state);
+        if (state == u"nom"_s) {
+            pos_models::ImportRefuse refuse = *kept();
+            refuse.raison = u"Produit « "_s + testenv::overriddenName() + u" » : catégorie inconnue"_s;
+            refuse.produits.first().nom = testenv::overriddenName();
+            platform::preferences().setString(u"pos_import_refuse_"_s + pos_models::kCaisseDefautId,
+                                              QString::fromUtf8(QJsonDocument(refuse.toJson()).toJson()));
+        }
+        f.nav()->window()->resize(860, 600);
+        PosCatalogueScreen* screen = open();
+        QVERIFY(!screen->importRefuseShown().isEmpty());
+        if (state == u"hors-ligne"_s) {
+            ApiConfig::setBaseUrl(QUrl(u"http://127.0.0.1:1/api/v1"_s)); // nothing listens there
+            reprendre(screen);
+        }
+        testenv::runPosted();
+        testenv::grabSheetSizes(f.nav()->window(), u"import-refuse-"_s + state);
+        // The reason reads on its strip in both themes.
+        auto* strip = screen->findChild<QFrame*>(u"importRefuse"_s);
+        auto* texte = screen->findChild<QLabel*>(u"importRefuseTexte"_s);
+        for (const bool dark : {true, false}) {
+            AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+            testenv::runPosted();
+            // The strip's tint over the page, as the window shows it.
+            QWidget* window = strip->window();
+            const QColor ground = window->grab(QRect(strip->mapTo(window, QPoint(4, 4)), QSize(1, 1)))
+                                      .toImage()
+                                      .pixelColor(0, 0);
+            const double ratio =
+                testenv::contrastRatio(texte->palette().color(texte->foregroundRole()), ground);
+            QVERIFY2(ratio >= 4.5, qPrintable(u"%1 : %2"_s.arg(dark ? u"sombre"_s : u"clair"_s).arg(ratio)));
+        }
+        AppTheme::apply(AppTheme::dark());
+        const QStringList wrong = testenv::outOfReachOnLowWindows(screen);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; "_s)));
+    }
+
     void droppedAfterConfirmation_data() {
         QTest::addColumn<bool>("confirm");
         QTest::newRow("declined") << false;
