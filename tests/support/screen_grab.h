@@ -41,7 +41,7 @@ inline void grabBothThemes(QWidget* widget, const QString& name) {
 
 // Saves `window` in both themes at each of `sizes` as <name>-<w>x<h>-dark.png
 // and -light.png, when TAVIK_GRAB_DIR is set; the window's size is back afterwards.
-inline void grabAtSizes(QWidget* window, const QString& name, std::initializer_list<QSize> sizes) {
+inline void grabAtSizes(QWidget* window, const QString& name, const QList<QSize>& sizes) {
     if (grabDir().isEmpty())
         return;
     const QSize before = window->size();

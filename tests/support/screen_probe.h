@@ -2,6 +2,7 @@
 
 #include "support/posted_events.h"
 #include "support/test_wait.h"
+#include "ui/kit/palette_style.h"
 #include "ui/navigation/navigator.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -169,23 +170,6 @@ inline QStringList outOfReachOnLowWindows(QWidget* shown) {
             wrong.append(at + button);
     }
     return wrong;
-}
-
-// How far apart two colours read, as the web's accessibility guidance
-// measures it: 1 for the same colour, 21 for black on white; a sentence
-// wants 4.5 at least.
-inline double contrastRatio(const QColor& one, const QColor& other) {
-    const auto luminance = [](const QColor& colour) {
-        const auto channel = [](double value) {
-            value /= 255.0;
-            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green()) +
-               0.0722 * channel(colour.blue());
-    };
-    const double a = luminance(one);
-    const double b = luminance(other);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 // How much what `widget` draws stands out from the ground at its corner, as

@@ -1,5 +1,6 @@
 #include "ui/kit/palette_style.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QEvent>
@@ -88,15 +89,20 @@ void followSurface(QWidget* frame, const QString& name, const QString& border) {
     });
 }
 
+double relativeLuminance(const QColor& colour) {
+    const auto linear = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+double contrastRatio(const QColor& one, const QColor& other) {
+    const double a = relativeLuminance(one);
+    const double b = relativeLuminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
 QColor underWhiteText(QColor colour) {
-    const auto luminance = [](const QColor& c) {
-        const auto linear = [](qreal v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-    };
-    // 4.5 to 1 against white: a luminance of at most 0.183.
-    for (int i = 0; i < 20 && luminance(colour) > 0.183; ++i)
+    for (int i = 0; i < 20 && contrastRatio(colour, Qt::white) < 4.5; ++i)
         colour = colour.darker(112);
     return colour;
 }

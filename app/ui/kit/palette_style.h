@@ -24,6 +24,11 @@ void followSurface(QWidget* frame, const QString& name, const QString& border);
 // A colour as a style sheet value.
 QString cssColor(const QColor& color);
 QColor withAlpha(QColor color, double opacity);
+// A colour's relative luminance, and how far two colours read apart (1 for
+// the same colour, 21 for black on white; a sentence wants 4.5 at least), as
+// the web's accessibility guidance measures them.
+double relativeLuminance(const QColor& colour);
+double contrastRatio(const QColor& one, const QColor& other);
 // `colour` darkened until white text on it reads (4.5 to 1): a dark theme's
 // pale green or orange would leave a button's white label faint.
 QColor underWhiteText(QColor colour);

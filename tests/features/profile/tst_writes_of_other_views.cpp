@@ -41,16 +41,6 @@ QStringList idsOf(const QList<PendingWrite>& writes) {
     return ids;
 }
 
-// How far white stands out from `colour`: the ratio of their relative luminances.
-double contrastWithWhite(const QColor& colour) {
-    const auto linear = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    const double luminance =
-        0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-    return 1.05 / (luminance + 0.05);
-}
-
 } // namespace
 
 // A reservation queued on the device in the administrator's own session or
@@ -352,7 +342,7 @@ private slots:
         for (const bool dark : {true, false}) {
             AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
             const QColor fill = bar->grab().toImage().pixelColor(2, 2);
-            QVERIFY2(contrastWithWhite(fill) >= 4.5, qPrintable(fill.name()));
+            QVERIFY2(contrastRatio(Qt::white, fill) >= 4.5, qPrintable(fill.name()));
         }
         AppTheme::apply(AppTheme::dark());
         QTest::mouseClick(bar, Qt::LeftButton);

@@ -227,8 +227,7 @@ private slots:
             const QColor ground = window->grab(QRect(strip->mapTo(window, QPoint(4, 4)), QSize(1, 1)))
                                       .toImage()
                                       .pixelColor(0, 0);
-            const double ratio =
-                testenv::contrastRatio(texte->palette().color(texte->foregroundRole()), ground);
+            const double ratio = contrastRatio(texte->palette().color(texte->foregroundRole()), ground);
             QVERIFY2(ratio >= 4.5, qPrintable(u"%1 : %2"_s.arg(dark ? u"sombre"_s : u"clair"_s).arg(ratio)));
         }
         AppTheme::apply(AppTheme::dark());
