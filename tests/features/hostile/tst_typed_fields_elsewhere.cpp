@@ -1,4 +1,5 @@
 #include "features/commande_table/reglages/menu_promos_screen.h"
+#include "features/espaces/screens/annonce_tavik_form_screen.h"
 #include "features/espaces/screens/espace_form_screen.h"
 #include "features/espaces/screens/espace_sheets.h"
 #include "features/evenement/billetterie/billeterie_tab.h"
@@ -192,6 +193,31 @@ private slots:
         // A figure the reading refuses is said in the reading's own words.
         if (!reading.value)
             QCOMPARE(line->text(), reading.refusal);
+    }
+
+    // The listing wizard's last step says what it publishes: "Jusqu’à <capacity>
+    // pers.". A capacity pasted from a note with its line's end is read (the
+    // blanks around a figure go) and published as its figure; the recap shows
+    // that figure on the line, not the pasted text with its break.
+    void listingRecapCapacity_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("line end after") << u"300\n"_s;
+        QTest::newRow("line end before") << u"\n300"_s;
+        QTest::newRow("carriage return and line end") << u"300\r\n"_s;
+        QTest::newRow("tab after") << u"300\t"_s;
+    }
+    void listingRecapCapacity() {
+        QFETCH(QString, text);
+        auto* wizard = f.open(new AnnonceTavikFormScreen);
+        auto* edit = wizard->findChild<QLineEdit*>(u"capaciteMax"_s);
+        edit->setFocus();
+        QApplication::clipboard()->setText(text);
+        QTest::keySequence(edit, QKeySequence::Paste);
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(amountIn(edit).value, std::optional<qint64>(300));
+        QCOMPARE(wizard->body().value(u"capaciteMax"_s).toInteger(), 300);
+        wizard->_goTo(4);
+        QCOMPARE(wizard->recap(u"capacite"_s), u"Jusqu’à 300 pers."_s);
     }
 };
 
