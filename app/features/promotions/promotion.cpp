@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/format/bidi_text.h"
+#include "core/format/listed_names.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -138,7 +139,7 @@ QString preview(const Draft& draft) {
         text += u"−"_s + QString::number(*pct) + u" % · "_s;
     text += draft.title;
     if (const QString conditions = draft.conditions.trimmed(); !conditions.isEmpty())
-        text += u" ("_s + conditions + u')';
+        text += u" ("_s + listedNames({conditions}, {}) + u')';
     return text;
 }
 

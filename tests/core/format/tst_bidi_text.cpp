@@ -1,4 +1,5 @@
 #include "core/format/bidi_text.h"
+#include "core/format/listed_names.h"
 #include "support/foreign_names.h"
 
 #include <QTest>
@@ -160,6 +161,32 @@ private slots:
         QVERIFY(closedWithin(got));
         QVERIFY(got.size() < 140);
         QVERIFY(got.contains(u'x'));
+    }
+
+    // A list of names: each one that could turn or reach its neighbours is
+    // isolated, one of left-to-right letters, figures and punctuation alone
+    // stays as typed.
+    void listedNamesIsolateWhereNeeded_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("isolates");
+        QTest::newRow("latin") << u"Coca-Cola 33 cl"_s << false;
+        QTest::newRow("accents and figures") << u"Attiéké (2 × 500)"_s << false;
+        QTest::newRow("arabic") << u"عصير"_s << true;
+        QTest::newRow("arabic-indic digits") << u"Table ١٢"_s << true;
+        QTest::newRow("hebrew") << u"שלום"_s << true;
+        QTest::newRow("right-to-left past U+FFFF") << QString::fromUcs4(U"\U0001E900") << true;
+        QTest::newRow("open RLO in latin") << RLO + u"Bar"_s << true;
+        QTest::newRow("stray PDI in latin") << u"Bar"_s + PDI << true;
+        QTest::newRow("open LRI in latin") << LRI + u"Bar"_s << true;
+        QTest::newRow("two lines") << u"Bar\nTerrasse"_s << true;
+    }
+    void listedNamesIsolateWhereNeeded() {
+        QFETCH(QString, name);
+        QFETCH(bool, isolates);
+        const QString got = listedNames({u"Bière"_s, name, u"Eau"_s}, u", "_s);
+        const QString shown = isolates ? isolated(name) : name;
+        QCOMPARE(named(got), named(u"Bière, "_s + shown + u", Eau"_s));
+        QVERIFY(closedWithin(got));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/errors.h"
+#include "core/format/listed_names.h"
 #include "features/espaces/espace_photos.h"
 #include "features/espaces/espace_types.h"
 #include "features/espaces/espaces_api.h"
@@ -683,7 +684,7 @@ void AnnonceTavikFormScreen::_refreshRecap() {
         if (!part.isEmpty())
             place << part;
     const QString typeLabel = m_type->currentIndex() >= 0 ? m_type->currentText() : QString();
-    m_recapLieu->setText(typeLabel + u" · "_s + place.join(u", "_s));
+    m_recapLieu->setText(typeLabel + u" · "_s + listedNames(place, u", "_s));
     QString rateLabel;
     for (QPushButton* c : std::as_const(m_typeChips))
         if (c->property("key").toString() == m_tarifType)

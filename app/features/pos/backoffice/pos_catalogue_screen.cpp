@@ -4,6 +4,7 @@
 #include "core/api/api_exception.h"
 #include "core/errors.h"
 #include "core/format/bidi_text.h"
+#include "core/format/listed_names.h"
 #include "core/format/money_formatter.h"
 #include "core/format/stored_amount.h"
 #include "core/services/network_image.h"
@@ -920,8 +921,8 @@ QString produitsEnAttente(const QList<Produit>& produits) {
     QStringList noms;
     for (qsizetype i = 0; i < std::min(produits.size(), kShown); ++i)
         noms << RowCanvas::oneLine(produits[i].nom);
-    QString text =
-        QString::number(produits.size()) + u" produit(s) de l'appareil en attente : "_s + noms.join(u", "_s);
+    QString text = QString::number(produits.size()) + u" produit(s) de l'appareil en attente : "_s +
+                   listedNames(noms, u", "_s);
     if (produits.size() > kShown)
         text += u", …"_s;
     return text;

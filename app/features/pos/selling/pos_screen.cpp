@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/format/bidi_text.h"
+#include "core/format/listed_names.h"
 #include "core/format/stored_amount.h"
 #include "core/modules/features_providers.h"
 #include "core/providers/provider_container.h"
@@ -527,7 +528,7 @@ void PosScreen::showProduits() {
     for (const Produit& p : std::as_const(m_all))
         if (pos_selling::stockFaible(p))
             faibles.append(p.nom);
-    m_lowStockText->setFullText(u"Stock faible : "_s + faibles.join(u", "_s));
+    m_lowStockText->setFullText(u"Stock faible : "_s + listedNames(faibles, u", "_s));
     pos_selling::setShown(m_lowStock, !faibles.isEmpty());
     m_grid->setProduits(m_all);
     applyFilter();
