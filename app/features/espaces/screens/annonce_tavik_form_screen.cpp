@@ -691,7 +691,9 @@ void AnnonceTavikFormScreen::_refreshRecap() {
             rateLabel = c->text();
     m_recapPrix->setText(u"À partir de "_s + _fcfa(amountOr0(m_prix)) + u" · "_s + rateLabel);
     m_recapPhotos->setText(QString::number(m_photos.size()) + u" photo(s)"_s);
-    m_recapCapacite->setText(u"Jusqu’à "_s + m_capaciteMax->text() + u" pers."_s);
+    // The figure read, as the body sends it: a pasted "300\n" is 300.
+    m_recapCapacite->setText(u"Jusqu’à "_s + QString::number(amountIn(m_capaciteMax).value.value_or(0)) +
+                             u" pers."_s);
     m_recapEquipementsRow->setVisible(!m_equipements.isEmpty());
     m_recapEquipements->setText(QString::number(m_equipements.size()) + u" équipement(s)"_s);
 }
