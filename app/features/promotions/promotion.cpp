@@ -138,7 +138,7 @@ QString preview(const Draft& draft) {
         text += u"−"_s + QString::number(*pct) + u" % · "_s;
     text += draft.title;
     if (const QString conditions = draft.conditions.trimmed(); !conditions.isEmpty())
-        text += u" ("_s + conditions + u')';
+        text += u" ("_s + isolated(conditions) + u')';
     return text;
 }
 

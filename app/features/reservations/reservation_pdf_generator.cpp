@@ -239,8 +239,8 @@ BlockPtr espaceLoue(const Facts& f) {
     if (!adresse)
         rows.append(_infoRow(QStringLiteral("Commune"), commune.value_or(kNone)));
     else
-        rows.append(_infoRow(QStringLiteral("Adresse"), isolated(*adresse) + QStringLiteral(", ") +
-                                                            isolated(commune.value_or(QString()))));
+        rows.append(_infoRow(QStringLiteral("Adresse"),
+                             isolatedEach({*adresse, commune.value_or(QString())}, QStringLiteral(", "))));
     rows.append(_infoRow(QStringLiteral("Capacité maximale"),
                          (capacite ? plainNumber(*capacite) : kNone) + QStringLiteral(" personnes")));
     return infoBox(rows);

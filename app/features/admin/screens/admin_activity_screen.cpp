@@ -40,9 +40,7 @@ QString _LogTile::_details(const QJsonObject& entry) {
     }
     if (details.size() < 2)
         return details.value(0);
-    for (QString& detail : details)
-        detail = isolated(detail);
-    return details.join(u" · "_s);
+    return isolatedEach(details, u" · "_s);
 }
 
 QSize _LogTile::size(const QFont& font) const {

@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "features/espaces/espace_photos.h"
 #include "features/espaces/espace_types.h"
 #include "features/espaces/espaces_api.h"
@@ -683,14 +684,16 @@ void AnnonceTavikFormScreen::_refreshRecap() {
         if (!part.isEmpty())
             place << part;
     const QString typeLabel = m_type->currentIndex() >= 0 ? m_type->currentText() : QString();
-    m_recapLieu->setText(typeLabel + u" · "_s + place.join(u", "_s));
+    m_recapLieu->setText(typeLabel + u" · "_s + isolatedEach(place, u", "_s));
     QString rateLabel;
     for (QPushButton* c : std::as_const(m_typeChips))
         if (c->property("key").toString() == m_tarifType)
             rateLabel = c->text();
     m_recapPrix->setText(u"À partir de "_s + _fcfa(amountOr0(m_prix)) + u" · "_s + rateLabel);
     m_recapPhotos->setText(QString::number(m_photos.size()) + u" photo(s)"_s);
-    m_recapCapacite->setText(u"Jusqu’à "_s + m_capaciteMax->text() + u" pers."_s);
+    // The figure read, as the body sends it: a pasted "300\n" is 300.
+    m_recapCapacite->setText(u"Jusqu’à "_s + QString::number(amountIn(m_capaciteMax).value.value_or(0)) +
+                             u" pers."_s);
     m_recapEquipementsRow->setVisible(!m_equipements.isEmpty());
     m_recapEquipements->setText(QString::number(m_equipements.size()) + u" équipement(s)"_s);
 }

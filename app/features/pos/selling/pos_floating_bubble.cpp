@@ -411,11 +411,8 @@ void PosFloatingBubble::_ouvrir(QList<std::shared_ptr<PosSession>> sessions) {
 }
 
 QString pos_floating_bubble::_texteRetrait(const QStringList& resumes, const QStringList& noms) {
-    QStringList isoles;
-    for (const QString& nom : noms)
-        isoles << isolated(nom);
     return u"Commandes non encaissées : "_s + resumes.join(u" · "_s) +
-           u".\n\nMasquer : les commandes restent enregistrées dans « "_s + isoles.join(u", "_s) +
+           u".\n\nMasquer : les commandes restent enregistrées dans « "_s + isolatedEach(noms, u", "_s) +
            u" » et vous les retrouvez en rouvrant la caisse."_s;
 }
 

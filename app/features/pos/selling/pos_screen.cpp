@@ -527,7 +527,7 @@ void PosScreen::showProduits() {
     for (const Produit& p : std::as_const(m_all))
         if (pos_selling::stockFaible(p))
             faibles.append(p.nom);
-    m_lowStockText->setFullText(u"Stock faible : "_s + faibles.join(u", "_s));
+    m_lowStockText->setFullText(u"Stock faible : "_s + isolatedEach(faibles, u", "_s));
     pos_selling::setShown(m_lowStock, !faibles.isEmpty());
     m_grid->setProduits(m_all);
     applyFilter();
