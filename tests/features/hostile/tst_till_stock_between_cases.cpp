@@ -1,0 +1,215 @@
+#include "core/session/session_start.h"
+#include "features/pos/backoffice/historique_data.h"
+#include "features/pos/pos_fixtures.h"
+#include "features/pos/pos_storage.h"
+#include "features/pos/pos_sync_service.h"
+#include "features/profile/sign_out.h"
+#include "platform/preference_store.h"
+#include "support/app_fixture.h"
+#include "support/test_wait.h"
+#include "support/till_products.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kLedger = u"/event/finance/transactions"_s;
+
+// The backend's product of that name in the till's list.
+QJsonObject onBackend(const FakeBackend& backend, const QString& nom) {
+    for (const QJsonValue& p : backend.collection(till_products::kProduits))
+        if (p[u"nom"_s].toString() == nom)
+            return p.toObject();
+    return {};
+}
+
+} // namespace
+
+// The till's sales write their stock changes onto the backend's products.
+// A till whose first read of its products did not get through sells from the
+// device's own products (the starter ones on a new device). Its sync later
+// imports them (the backend files each under an id of its own) and then writes
+// the sale's stock change: the stock the import filed is the device's, which
+// the sale never lowered, so the sale must still be taken off it.
+class TstTillStockBetweenCases : public QObject {
+    Q_OBJECT
+
+    testenv::AppFixture f;
+
+    // The till's products already read once: "Soda" (s1) on the backend with `stock`.
+    void sodaOnBackend(int stock) {
+        f.env.preferences->setBool(u"pos_migrated_default"_s, true);
+        f.backend().setCollection(till_products::kProduits,
+                                  {QJsonObject{{u"id"_s, u"s1"_s},
+                                               {u"nom"_s, u"Soda"_s},
+                                               {u"categorie"_s, u"boisson"_s},
+                                               {u"prix"_s, 1000},
+                                               {u"stock"_s, stock},
+                                               {u"caisseId"_s, pos_models::kCaisseDefautId}}});
+    }
+
+private slots:
+    void init() {
+        f.start();
+        const FakeBackend::Tokens tokens = f.backend().issueTokens(u"awa"_s);
+        testenv::await(session::openSession(u"awa@tavik.ci"_s, tokens.access, tokens.refresh));
+        f.env.preferences->setBool(u"pos_sync_historique_migre"_s, true);
+        f.backend().setCollection(till_products::kProduits, {});
+        f.backend().setCollection(kLedger, {});
+        till_products::routeBulkImport(f.backend());
+    }
+    void cleanup() { f.stop(); }
+
+    // Found: the sale's change names the device product's id ("p3"), which the
+    // backend's list no longer holds once imported; the sync takes it as a
+    // product gone and writes nothing. The backend's "Bière" stays at 50 with
+    // 3 sold: the stock is never lowered, and nothing on screen says so.
+    void saleOfDeviceProductLowersImportedStock_data() {
+        QTest::addColumn<QString>("firstRead");
+        QTest::newRow("import 503") << u"503"_s;
+        QTest::newRow("import sans connexion") << u"coupure"_s;
+        QTest::newRow("réponse de l'import perdue") << u"perdue"_s;
+        QTest::newRow("lecture 503 après l'import") << u"lecture"_s;
+    }
+    void saleOfDeviceProductLowersImportedStock() {
+        QFETCH(QString, firstRead);
+        FakeBackend& backend = f.backend();
+        if (firstRead == u"503"_s)
+            backend.failNext(503, till_products::kBulk);
+        else if (firstRead == u"coupure"_s)
+            backend.dropNext(till_products::kBulk);
+        else if (firstRead == u"perdue"_s)
+            backend.loseAnswerNext(till_products::kBulk);
+        else
+            backend.inject({.response = FakeResponse::error(503, u"Erreur simulée"_s),
+                            .pathContains = till_products::kProduits,
+                            .method = "GET"});
+        // The till opens: the backend could not be read, the device's products are shown.
+        const QList<Produit> shown =
+            testenv::await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
+        const auto biere =
+            std::find_if(shown.begin(), shown.end(), [](const Produit& p) { return p.nom == u"Bière"_s; });
+        QVERIFY(biere != shown.end());
+        QCOMPARE(biere->stock, std::optional<int>(50));
+        const Vente vente = pos_fixtures::venteDe({{*biere, 3}}, pos_models::kCaisseDefautId);
+        pos_models::ajouterVente(pos_models::kCaisseDefautId, vente);
+
+        backend.clearFaults();
+        testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
+        testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
+
+        // The money went once; the products were imported once.
+        QCOMPARE(backend.collection(kLedger).size(), 1);
+        QCOMPARE(till_products::onBackend(backend, u"Bière"_s), 1);
+        const QJsonObject imported = onBackend(backend, u"Bière"_s);
+        const PosSyncService::StockNonEcrit left = PosSyncService::stockNonEcrit(pos_models::kCaisseDefautId);
+        qInfo("stock de la Bière : %d ; en attente : %s ; refusés : %s", imported[u"stock"_s].toInt(),
+              qPrintable(left.enAttente.join(u", "_s)), qPrintable(left.refuses.join(u", "_s)));
+        QCOMPARE(imported[u"stock"_s].toInt(), 47);
+    }
+
+    // A sale's change written onto a stock smaller than it (another device sold
+    // meanwhile, the till's list was older) is held at 0: fewer units came off
+    // than the sale's quantity. Its cancellation must give back what came off.
+    // Found: it gives back the whole quantity, so the stock ends above where it
+    // was before the sale (2, sale of 3 -> 0, cancelled -> 3).
+    void cancelGivesBackWhatCameOff_data() {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("sold");
+        QTest::newRow("2 en stock, 3 vendus") << 2 << 3;
+        QTest::newRow("0 en stock, 2 vendus") << 0 << 2;
+        QTest::newRow("5 en stock, 5 vendus") << 5 << 5;
+    }
+    void cancelGivesBackWhatCameOff() {
+        QFETCH(int, before);
+        QFETCH(int, sold);
+        FakeBackend& backend = f.backend();
+        sodaOnBackend(before);
+        // The till's list was read when more were left.
+        const Produit soda{u"s1"_s, u"Soda"_s, CategorieProduit::boisson, 1000, 10, std::nullopt};
+        const Vente vente = pos_fixtures::venteDe({{soda, sold}}, pos_models::kCaisseDefautId);
+        pos_models::ajouterVente(pos_models::kCaisseDefautId, vente);
+        testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
+        QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), 0);
+
+        QCOMPARE(historique::annulerVente(pos_models::kCaisseDefautId, vente.id, MotifAnnulation::doublon),
+                 historique::Annulation::Faite);
+        testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
+        testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
+        QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), before);
+    }
+    // The sale's sync fails between the device and the backend, the user signs
+    // out with the network down, then signs in again, online: its money goes
+    // once, its stock comes off once, nothing is left waiting.
+    void signOutOfflineThenBackSendsOnce_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("écriture : réponse perdue") << u"perdue"_s << kLedger;
+        QTest::newRow("écriture : en vol à la déconnexion") << u"tenue"_s << kLedger;
+        QTest::newRow("écriture : renvoyée par le réseau") << u"fermee"_s << kLedger;
+        QTest::newRow("écriture : 500 après coup") << u"500"_s << kLedger;
+        QTest::newRow("stock : réponse perdue") << u"perdue"_s << u"/event/pos/produits/s1"_s;
+        QTest::newRow("stock : en vol à la déconnexion") << u"tenue"_s << u"/event/pos/produits/s1"_s;
+        QTest::newRow("stock : 500 après coup") << u"500"_s << u"/event/pos/produits/s1"_s;
+        QTest::newRow("lecture du stock en vol") << u"lue"_s << till_products::kProduits;
+    }
+    void signOutOfflineThenBackSendsOnce() {
+        QFETCH(QString, fault);
+        QFETCH(QString, path);
+        FakeBackend& backend = f.backend();
+        sodaOnBackend(50);
+        const Produit soda{u"s1"_s, u"Soda"_s, CategorieProduit::boisson, 1000, 50, std::nullopt};
+        const Vente vente = pos_fixtures::venteDe(
+            {{soda, 3}}, pos_models::kCaisseDefautId,
+            QList<PaiementLigne>{{ModePaiement::especes, 1000}, {ModePaiement::wave, 2000}});
+        pos_models::ajouterVente(pos_models::kCaisseDefautId, vente);
+        if (fault == u"perdue"_s)
+            backend.loseAnswerNext(path);
+        else if (fault == u"fermee"_s)
+            backend.closeUnansweredNext(path);
+        else if (fault == u"500"_s)
+            backend.landThenFailNext(500, path);
+        else if (fault == u"lue"_s)
+            backend.holdNext(path, "GET");
+        else
+            backend.holdNext(path);
+        std::optional<QCoro::Task<int>> run = providers().read(posSyncServiceProvider)->synchroniser();
+        if (fault == u"tenue"_s || fault == u"lue"_s)
+            QVERIFY(testenv::waitFor([&] { return backend.heldCount() == 1; }));
+        else {
+            try {
+                testenv::await(std::move(*run));
+            } catch (const std::exception&) {
+            }
+            run.reset();
+        }
+        // Signed out with the network down.
+        backend.inject({.kind = FakeBackend::Fault::Kind::Drop, .count = -1});
+        QCoro::Task<> out = sign_out::signOut();
+        backend.releaseHeld();
+        testenv::await(std::move(out));
+        if (run) {
+            try {
+                testenv::await(std::move(*run));
+            } catch (const std::exception&) {
+            }
+        }
+        backend.clearFaults();
+        // Back online, the same account.
+        const FakeBackend::Tokens tokens = backend.issueTokens(u"awa"_s);
+        testenv::await(session::openSession(u"awa@tavik.ci"_s, tokens.access, tokens.refresh));
+        for (int i = 0; i < 3; ++i)
+            testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
+
+        QCOMPARE(backend.collection(kLedger).size(), 2);
+        QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), 47);
+        const PosSyncService::EnAttente left = providers().read(posSyncServiceProvider)->enAttenteParSorte();
+        QCOMPARE(left.ventes + left.annulations + left.stocks, 0);
+    }
+};
+
+QTEST_MAIN(TstTillStockBetweenCases)
+#include "tst_till_stock_between_cases.moc"
