@@ -1,9 +1,12 @@
+#include "core/api/token_storage.h"
+#include "core/session/impersonation_notifier.h"
 #include "core/session/session_start.h"
 #include "features/pos/backoffice/historique_data.h"
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
 #include "features/profile/sign_out.h"
+#include "platform/credential_store.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "support/test_wait.h"
@@ -208,6 +211,93 @@ private slots:
         QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), 47);
         const PosSyncService::EnAttente left = providers().read(posSyncServiceProvider)->enAttenteParSorte();
         QCOMPARE(left.ventes + left.annulations + left.stocks, 0);
+    }
+    // Awa's run waits on a slow renewal of her expired token; meanwhile the
+    // session moves (she signs out and Ben signs in, or she starts "Voir
+    // comme"), and the renewal's answer comes back after. No request goes
+    // under a token of another account than its sale's, the device keeps the
+    // token of whoever is signed in, and once Awa is back her sale goes once.
+    void renewalAnsweredAfterSessionMoved_data() {
+        QTest::addColumn<QString>("move");
+        QTest::newRow("déconnexion puis autre compte") << u"autre"_s;
+        QTest::newRow("déconnexion hors ligne puis autre compte") << u"horsLigne"_s;
+        QTest::newRow("« Voir comme »") << u"vue"_s;
+    }
+    void renewalAnsweredAfterSessionMoved() {
+        QFETCH(QString, move);
+        FakeBackend& backend = f.backend();
+        sodaOnBackend(50);
+        backend.route("POST", kLedger, [&backend](const FakeRequest& r) {
+            QJsonObject o = r.jsonObject();
+            o.insert(u"sujet"_s, backend.subjectOf(r.bearer()));
+            return FakeResponse::json(backend.add(kLedger, o), 201);
+        });
+        const Produit soda{u"s1"_s, u"Soda"_s, CategorieProduit::boisson, 1000, 50, std::nullopt};
+        QHash<QString, QString> owner; // sale reference -> account
+        const auto sell = [&](const QString& login, int n) {
+            const Vente v = pos_fixtures::venteDe({{soda, n}}, pos_models::kCaisseDefautId);
+            pos_models::ajouterVente(pos_models::kCaisseDefautId, v);
+            owner.insert(v.id, login);
+        };
+        sell(u"awa"_s, 3);
+        backend.expireAccessTokens();
+        backend.delayNext(400, u"/auth/refresh"_s);
+        std::optional<QCoro::Task<int>> run = providers().read(posSyncServiceProvider)->synchroniser();
+        QVERIFY(testenv::waitFor([&] { return backend.count(u"/auth/refresh"_s) == 1; }));
+        if (move == u"vue"_s) {
+            const FakeBackend::Tokens vu = backend.issueTokens(u"carol"_s);
+            testenv::await(ImpersonationNotifier::instance().start(vu.access, u"Carol"_s));
+        } else {
+            if (move == u"horsLigne"_s)
+                backend.inject(
+                    {.kind = FakeBackend::Fault::Kind::Drop, .pathContains = u"/event/"_s, .count = -1});
+            testenv::await(sign_out::signOut());
+            backend.clearFaults();
+            const FakeBackend::Tokens ben = backend.issueTokens(u"ben"_s);
+            testenv::await(session::openSession(u"ben@tavik.ci"_s, ben.access, ben.refresh));
+            f.env.preferences->setBool(u"pos_sync_historique_migre"_s, true);
+            f.env.preferences->setBool(u"pos_migrated_default"_s, true);
+            sell(u"ben"_s, 2);
+            testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
+        }
+        try {
+            testenv::await(std::move(*run));
+        } catch (const std::exception&) {
+        }
+        // The renewal has answered by now.
+        QTest::qWait(600);
+        const QString who = move == u"vue"_s ? u"carol"_s : u"ben"_s;
+        const std::optional<QString> access = f.env.credentials->peek(TokenStorage::kAccessKey);
+        QVERIFY(access.has_value());
+        QCOMPARE(backend.subjectOf(*access), who);
+        if (move != u"vue"_s)
+            testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
+
+        // Awa comes back.
+        if (move == u"vue"_s) {
+            testenv::await(ImpersonationNotifier::instance().stop());
+        } else {
+            testenv::await(sign_out::signOut());
+            const FakeBackend::Tokens awa = backend.issueTokens(u"awa"_s);
+            testenv::await(session::openSession(u"awa@tavik.ci"_s, awa.access, awa.refresh));
+        }
+        for (int i = 0; i < 2; ++i)
+            testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
+
+        QHash<QString, int> sent; // account -> entries
+        for (const QJsonValue& t : backend.collection(kLedger)) {
+            const QString account = owner.value(t[u"reference"_s].toString());
+            QVERIFY2(t[u"sujet"_s].toString() == account,
+                     qPrintable(u"écriture de "_s + account + u" sous "_s + t[u"sujet"_s].toString()));
+            ++sent[t[u"sujet"_s].toString()];
+        }
+        QCOMPARE(sent.value(u"awa"_s), 1);
+        QCOMPARE(sent.value(u"ben"_s), move == u"vue"_s ? 0 : 1);
+        QCOMPARE(sent.value(u"carol"_s), 0);
+        QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(),
+                 move == u"vue"_s ? 47 : 45);
+        for (const FakeRequest& r : backend.requestsTo(u"/event/pos/produits/s1"_s, "PATCH"))
+            QVERIFY(backend.subjectOf(r.bearer()) != u"carol"_s);
     }
 };
 
