@@ -12,6 +12,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
+#include <memory>
+#include <utility>
 
 // The till catalogue driven as its user drives it, and its products on the fake backend.
 namespace catalogue_driver {
@@ -70,6 +73,33 @@ inline void changedElsewhere(FakeBackend& backend, const QString& id, const QStr
         items[i] = p;
     }
     backend.setCollection(kProduits, items);
+}
+
+// The next write (PATCH) of `path` meets `fault`: "lose…" carried out, its answer
+// lost; "drop" cut off before it is carried out; else answered that status
+// without being carried out.
+inline void faultOnNextWrite(FakeBackend& backend, const QString& path, const QString& fault) {
+    FakeBackend::Fault injected;
+    injected.pathContains = path;
+    injected.method = "PATCH";
+    if (fault.startsWith(QStringLiteral("lose")))
+        injected.kind = FakeBackend::Fault::Kind::LoseAnswer;
+    else if (fault == QStringLiteral("drop"))
+        injected.kind = FakeBackend::Fault::Kind::Drop;
+    else
+        injected.response = FakeResponse::error(fault.toInt(), QStringLiteral("Erreur simulée"));
+    backend.inject(injected);
+}
+
+// Runs `then` as the backend reads the first write (PATCH) from now, while `context` lives.
+inline void onFirstWrite(FakeBackend& backend, const QObject& context, std::function<void()> then) {
+    auto written = std::make_shared<bool>(false);
+    QObject::connect(&backend, &FakeBackend::requestReceived, &context,
+                     [written, then = std::move(then)](const FakeRequest& request) {
+                         if (request.method != "PATCH" || std::exchange(*written, true))
+                             return;
+                         then();
+                     });
 }
 
 // The restock dialog of the first tile.
