@@ -299,6 +299,108 @@ private slots:
         for (const FakeRequest& r : backend.requestsTo(u"/event/pos/produits/s1"_s, "PATCH"))
             QVERIFY(backend.subjectOf(r.bearer()) != u"carol"_s);
     }
+    // Every pairing of a failure of the sale's sync (its money, its stock
+    // write, its stock read), of what happens before the next try (nothing, a
+    // sign-out offline then back online, another account in between, a
+    // restart, tokens expired) and of a cancellation (none, before that, after
+    // it). At rest: the ledger holds the standing money once, the stock is
+    // 50 - sold + given back, nothing waits.
+    void betweenTwoTries_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<QString>("cancel");
+        const QList<std::pair<QString, QString>> paths{{u"écriture"_s, kLedger},
+                                                       {u"stock"_s, u"/event/pos/produits/s1"_s},
+                                                       {u"lecture"_s, till_products::kProduits}};
+        for (const auto& [where, path] : paths)
+            for (const QString& fault : {u"perdue"_s, u"500"_s, u"coupure"_s, u"fermee"_s, u"503"_s})
+                for (const QString& move :
+                     {u"aucun"_s, u"horsLigne"_s, u"autreCompte"_s, u"redemarrage"_s, u"expires"_s})
+                    for (const QString& cancel : {u"non"_s, u"avant"_s, u"apres"_s})
+                        QTest::addRow("%s %s, %s, annulation %s", qPrintable(where), qPrintable(fault),
+                                      qPrintable(move), qPrintable(cancel))
+                            << fault << path << move << cancel;
+    }
+    void betweenTwoTries() {
+        QFETCH(QString, fault);
+        QFETCH(QString, path);
+        QFETCH(QString, move);
+        QFETCH(QString, cancel);
+        FakeBackend& backend = f.backend();
+        sodaOnBackend(50);
+        const QByteArray method = path == till_products::kProduits ? "GET" : "";
+        FakeBackend::Fault injected{.pathContains = path, .method = method};
+        if (fault == u"perdue"_s)
+            injected.kind = FakeBackend::Fault::Kind::LoseAnswer;
+        else if (fault == u"coupure"_s)
+            injected.kind = FakeBackend::Fault::Kind::Drop;
+        else if (fault == u"fermee"_s)
+            injected.kind = FakeBackend::Fault::Kind::CloseUnanswered;
+        else if (fault == u"500"_s && method.isEmpty()) {
+            injected.kind = FakeBackend::Fault::Kind::LandThenFail;
+            injected.response = FakeResponse::error(500, u"Erreur simulée"_s);
+        } else
+            injected.response = FakeResponse::error(fault.toInt(), u"Erreur simulée"_s);
+        const Produit soda{u"s1"_s, u"Soda"_s, CategorieProduit::boisson, 1000, 50, std::nullopt};
+        const Vente vente = pos_fixtures::venteDe(
+            {{soda, 3}}, pos_models::kCaisseDefautId,
+            QList<PaiementLigne>{{ModePaiement::especes, 1000}, {ModePaiement::wave, 2000}});
+        pos_models::ajouterVente(pos_models::kCaisseDefautId, vente);
+        backend.inject(injected);
+        const auto sync = [] {
+            try {
+                testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
+            } catch (const std::exception&) {
+            }
+        };
+        const auto annuler = [&] {
+            QCOMPARE(
+                historique::annulerVente(pos_models::kCaisseDefautId, vente.id, MotifAnnulation::doublon),
+                historique::Annulation::Faite);
+        };
+        const auto signInAs = [&](const QString& login) {
+            const FakeBackend::Tokens t = backend.issueTokens(login);
+            testenv::await(session::openSession(login + u"@tavik.ci"_s, t.access, t.refresh));
+        };
+        sync();
+        backend.clearFaults();
+        if (cancel == u"avant"_s)
+            annuler();
+        if (move == u"horsLigne"_s) {
+            backend.inject({.kind = FakeBackend::Fault::Kind::Drop, .count = -1});
+            testenv::await(sign_out::signOut());
+            backend.clearFaults();
+            signInAs(u"awa"_s);
+        } else if (move == u"autreCompte"_s) {
+            testenv::await(sign_out::signOut());
+            signInAs(u"ben"_s);
+            f.env.preferences->setBool(u"pos_sync_historique_migre"_s, true);
+            sync();
+            testenv::await(sign_out::signOut());
+            signInAs(u"awa"_s);
+        } else if (move == u"redemarrage"_s) {
+            f.restartProviders();
+        } else if (move == u"expires"_s) {
+            backend.expireAccessTokens();
+        }
+        if (cancel == u"apres"_s)
+            annuler();
+        for (int i = 0; i < 3; ++i)
+            sync();
+
+        double balance = 0;
+        for (const FakeRequest& r : backend.requestsTo(kLedger, "POST"))
+            QCOMPARE(backend.subjectOf(r.bearer()), u"awa"_s);
+        for (const QJsonValue& t : backend.collection(kLedger))
+            balance += (t[u"type"_s].toString() == u"ENTREE"_s ? 1 : -1) * t[u"montant"_s].toDouble();
+        const bool annulee = cancel != u"non"_s;
+        QCOMPARE(qRound64(balance), annulee ? 0 : 3000);
+        QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(),
+                 annulee ? 50 : 47);
+        const PosSyncService::EnAttente left = providers().read(posSyncServiceProvider)->enAttenteParSorte();
+        QCOMPARE(left.ventes + left.annulations + left.stocks, 0);
+    }
 };
 
 QTEST_MAIN(TstTillStockBetweenCases)
