@@ -108,6 +108,21 @@ inline SheetScaffold* openReappro(testenv::AppFixture& f, PosCatalogueScreen* sc
     return testenv::overlayOf<SheetScaffold>(f.nav());
 }
 
+// The catalogue holding "Bière" (p1) alone, 10 in stock, with its restock dialog
+// open (none when it did not open) and the next write of it failing as `fault` says.
+struct ReapproOuvert {
+    PosCatalogueScreen* screen = nullptr;
+    SheetScaffold* dialog = nullptr;
+};
+inline ReapproOuvert reapproEnEchec(testenv::AppFixture& f, const QString& fault) {
+    f.backend().setCollection(kProduits, {produit(QStringLiteral("p1"), QStringLiteral("Bière"), 10)});
+    ReapproOuvert ouvert;
+    ouvert.screen = open(f);
+    ouvert.dialog = openReappro(f, ouvert.screen);
+    faultOnNextWrite(f.backend(), kProduits + QStringLiteral("/p1"), fault);
+    return ouvert;
+}
+
 // `typed` in the restock dialog's field, confirmed.
 inline void ajouter(SheetScaffold* dialog, const QString& typed) {
     QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("quantite")), typed);

@@ -123,11 +123,10 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, snack);
         QFETCH(int, after);
-        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
-        auto* screen = open(f);
-        SheetScaffold* dialog = openReappro(f, screen);
+        const ReapproOuvert ouvert = reapproEnEchec(f, fault);
+        PosCatalogueScreen* screen = ouvert.screen;
+        SheetScaffold* dialog = ouvert.dialog;
         QVERIFY(dialog);
-        faultOnNextWrite(f.backend(), kP1, fault);
         // Once the write is in: another device sells 2, or the next read fails.
         const QObject hook;
         onFirstWrite(f.backend(), hook, [&] {
