@@ -1,8 +1,10 @@
 #include "core/api/token_storage.h"
+#include "core/format/bidi_text.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_start.h"
 #include "features/pos/backoffice/historique_data.h"
 #include "features/pos/pos_fixtures.h"
+#include "features/pos/pos_session.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
 #include "features/profile/sign_out.h"
@@ -66,19 +68,25 @@ private slots:
     }
     void cleanup() { f.stop(); }
 
-    // Found: the sale's change names the device product's id ("p3"), which the
-    // backend's list no longer holds once imported; the sync takes it as a
-    // product gone and writes nothing. The backend's "Bière" stays at 50 with
-    // 3 sold: the stock is never lowered, and nothing on screen says so.
+    // The sale's change names the device product's id ("p3"), which the
+    // backend's products never hold once imported: the change goes to the
+    // product of its name and category the import filed, once. A cart built
+    // from the device's products before the import and cashed in after it
+    // names the same id.
     void saleOfDeviceProductLowersImportedStock_data() {
         QTest::addColumn<QString>("firstRead");
-        QTest::newRow("import 503") << u"503"_s;
-        QTest::newRow("import sans connexion") << u"coupure"_s;
-        QTest::newRow("réponse de l'import perdue") << u"perdue"_s;
-        QTest::newRow("lecture 503 après l'import") << u"lecture"_s;
+        QTest::addColumn<bool>("cart");
+        for (const bool cart : {false, true}) {
+            const char* quand = cart ? "commande encaissée après l'import" : "vente";
+            QTest::addRow("%s, import 503", quand) << u"503"_s << cart;
+            QTest::addRow("%s, import sans connexion", quand) << u"coupure"_s << cart;
+            QTest::addRow("%s, réponse de l'import perdue", quand) << u"perdue"_s << cart;
+            QTest::addRow("%s, lecture 503 après l'import", quand) << u"lecture"_s << cart;
+        }
     }
     void saleOfDeviceProductLowersImportedStock() {
         QFETCH(QString, firstRead);
+        QFETCH(bool, cart);
         FakeBackend& backend = f.backend();
         if (firstRead == u"503"_s)
             backend.failNext(503, till_products::kBulk);
@@ -97,52 +105,145 @@ private slots:
             std::find_if(shown.begin(), shown.end(), [](const Produit& p) { return p.nom == u"Bière"_s; });
         QVERIFY(biere != shown.end());
         QCOMPARE(biere->stock, std::optional<int>(50));
-        const Vente vente = pos_fixtures::venteDe({{*biere, 3}}, pos_models::kCaisseDefautId);
-        pos_models::ajouterVente(pos_models::kCaisseDefautId, vente);
-
-        backend.clearFaults();
+        if (cart) {
+            // An open order of the device's Bière, cashed in once the import is taken.
+            const std::shared_ptr<PosSession> session =
+                PosSessions::instance().ouvrir(pos_models::loadCaisses().first());
+            session->tickets[session->idx].panier.set(LignePanier{*biere, 3});
+            PosSessions::instance().changed();
+            // The till opens again, online: the import is taken.
+            backend.clearFaults();
+            const QList<Produit> after =
+                testenv::await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
+            QCOMPARE(till_products::onBackend(backend, u"Bière"_s), 1);
+            QVERIFY(
+                std::none_of(after.begin(), after.end(), [](const Produit& p) { return p.id == u"p3"_s; }));
+            const PosTicket& ticket = PosSessions::instance()[pos_models::kCaisseDefautId]->tickets.first();
+            QCOMPARE(ticket.panier.lignes().first().produit.id, u"p3"_s);
+            pos_models::ajouterVente(
+                pos_models::kCaisseDefautId,
+                pos_fixtures::venteDe(ticket.panier.lignes(), pos_models::kCaisseDefautId));
+        } else {
+            pos_models::ajouterVente(pos_models::kCaisseDefautId,
+                                     pos_fixtures::venteDe({{*biere, 3}}, pos_models::kCaisseDefautId));
+            backend.clearFaults();
+        }
         testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
         testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
 
-        // The money went once; the products were imported once.
+        // The money went once; the products were imported once; the stock came off once.
         QCOMPARE(backend.collection(kLedger).size(), 1);
         QCOMPARE(till_products::onBackend(backend, u"Bière"_s), 1);
-        const QJsonObject imported = onBackend(backend, u"Bière"_s);
-        const PosSyncService::StockNonEcrit left = PosSyncService::stockNonEcrit(pos_models::kCaisseDefautId);
-        qInfo("stock de la Bière : %d ; en attente : %s ; refusés : %s", imported[u"stock"_s].toInt(),
-              qPrintable(left.enAttente.join(u", "_s)), qPrintable(left.refuses.join(u", "_s)));
-        QCOMPARE(imported[u"stock"_s].toInt(), 47);
+        QCOMPARE(onBackend(backend, u"Bière"_s)[u"stock"_s].toInt(), 47);
+        QCOMPARE(onBackend(backend, u"Eau minérale"_s)[u"stock"_s].toInt(), 100);
+        QCOMPARE(PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId), QString());
+        QCOMPARE(providers().read(posSyncServiceProvider)->enAttenteParSorte().stocks, 0);
+    }
+
+    // A device product sold before the import that no single product of the
+    // backend answers afterwards (another "Bière" was there before, or the
+    // import was refused): its stock change waits and the till says so; no
+    // product's stock is touched.
+    void saleOfUnmatchedDeviceProductIsSaid_data() {
+        QTest::addColumn<QString>("why");
+        QTest::newRow("deux « Bière » après l'import") << u"deux"_s;
+        QTest::newRow("import refusé") << u"refus"_s;
+    }
+    void saleOfUnmatchedDeviceProductIsSaid() {
+        QFETCH(QString, why);
+        FakeBackend& backend = f.backend();
+        if (why == u"deux"_s)
+            backend.add(till_products::kProduits, QJsonObject{{u"nom"_s, u"Bière"_s},
+                                                              {u"categorie"_s, u"boisson"_s},
+                                                              {u"prix"_s, 1200},
+                                                              {u"stock"_s, 20},
+                                                              {u"caisseId"_s, pos_models::kCaisseDefautId}});
+        else
+            till_products::routeBulkImport(
+                backend, {.refusal = [] { return std::optional(u"Produits invalides"_s); }});
+        backend.failNext(503, till_products::kBulk);
+        const QList<Produit> shown =
+            testenv::await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
+        const auto biere =
+            std::find_if(shown.begin(), shown.end(), [](const Produit& p) { return p.id == u"p3"_s; });
+        QVERIFY(biere != shown.end());
+        pos_models::ajouterVente(pos_models::kCaisseDefautId,
+                                 pos_fixtures::venteDe({{*biere, 3}}, pos_models::kCaisseDefautId));
+        testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
+        testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
+
+        QCOMPARE(backend.collection(kLedger).size(), 1);
+        QList<int> stocks;
+        for (const QJsonValue& p : backend.collection(till_products::kProduits))
+            if (p[u"nom"_s].toString() == u"Bière"_s)
+                stocks << p[u"stock"_s].toInt();
+        const QList<int> untouched = why == u"deux"_s ? QList<int>{20, 50} : QList<int>();
+        QCOMPARE(stocks, untouched);
+        QCOMPARE(PosSyncService::stockNonEcrit(pos_models::kCaisseDefautId).enAttente,
+                 QStringList{u"Bière"_s});
+        QCOMPARE(PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId),
+                 u"Stock non mis à jour : "_s + isolated(u"Bière"_s) + u" (en attente d'envoi)"_s);
     }
 
     // A sale's change written onto a stock smaller than it (another device sold
     // meanwhile, the till's list was older) is held at 0: fewer units came off
-    // than the sale's quantity. Its cancellation must give back what came off.
-    // Found: it gives back the whole quantity, so the stock ends above where it
-    // was before the sale (2, sale of 3 -> 0, cancelled -> 3).
+    // than the sale's quantity. Its cancellation gives back what came off, also
+    // when the write's answer was lost and the next try, read from the 0 it left,
+    // was carried out only once under its key.
     void cancelGivesBackWhatCameOff_data() {
         QTest::addColumn<int>("before");
         QTest::addColumn<int>("sold");
-        QTest::newRow("2 en stock, 3 vendus") << 2 << 3;
-        QTest::newRow("0 en stock, 2 vendus") << 0 << 2;
-        QTest::newRow("5 en stock, 5 vendus") << 5 << 5;
+        QTest::addColumn<bool>("lost");
+        for (const bool lost : {false, true}) {
+            const char* answer = lost ? ", réponse perdue" : "";
+            QTest::addRow("2 en stock, 3 vendus%s", answer) << 2 << 3 << lost;
+            QTest::addRow("0 en stock, 2 vendus%s", answer) << 0 << 2 << lost;
+            QTest::addRow("5 en stock, 5 vendus%s", answer) << 5 << 5 << lost;
+            QTest::addRow("9 en stock, 3 vendus%s", answer) << 9 << 3 << lost;
+        }
     }
     void cancelGivesBackWhatCameOff() {
         QFETCH(int, before);
         QFETCH(int, sold);
+        QFETCH(bool, lost);
         FakeBackend& backend = f.backend();
         sodaOnBackend(before);
         // The till's list was read when more were left.
         const Produit soda{u"s1"_s, u"Soda"_s, CategorieProduit::boisson, 1000, 10, std::nullopt};
         const Vente vente = pos_fixtures::venteDe({{soda, sold}}, pos_models::kCaisseDefautId);
         pos_models::ajouterVente(pos_models::kCaisseDefautId, vente);
+        if (lost)
+            backend.loseAnswerNext(u"/event/pos/produits/s1"_s);
         testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
-        QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), 0);
+        testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
+        const int after = std::max(before - sold, 0);
+        QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), after);
+        QCOMPARE(providers().read(posSyncServiceProvider)->enAttenteParSorte().stocks, 0);
 
         QCOMPARE(historique::annulerVente(pos_models::kCaisseDefautId, vente.id, MotifAnnulation::doublon),
                  historique::Annulation::Faite);
         testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
         testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
         QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), before);
+        QCOMPARE(providers().read(posSyncServiceProvider)->enAttenteParSorte().stocks, 0);
+    }
+
+    // A sale stored before what came off was kept gives back its whole quantity, as it did.
+    void storedSaleGivesBackItsQuantity() {
+        FakeBackend& backend = f.backend();
+        sodaOnBackend(0);
+        const Produit soda{u"s1"_s, u"Soda"_s, CategorieProduit::boisson, 1000, 10, std::nullopt};
+        Vente vente = pos_fixtures::venteDe({{soda, 3}}, pos_models::kCaisseDefautId);
+        StockMaj& m = (*vente.stock)[0];
+        m.retire = 3;
+        m.cle = true;
+        vente.synced = true;
+        QVERIFY(!vente.toJson().value(u"stock"_s).toArray().first().toObject().contains(u"retireAuPlus"_s));
+        pos_models::ajouterVente(pos_models::kCaisseDefautId, vente);
+        QCOMPARE(historique::annulerVente(pos_models::kCaisseDefautId, vente.id, MotifAnnulation::doublon),
+                 historique::Annulation::Faite);
+        testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
+        QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), 3);
     }
     // The sale's sync fails between the device and the backend, the user signs
     // out with the network down, then signs in again, online: its money goes
