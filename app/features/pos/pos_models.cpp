@@ -148,6 +148,7 @@ const json::Table<StockMaj> kStockMaj{
         field(u"nonAbouti"_s, &StockMaj::nonAbouti).orDefault(false).omitDefault(),
         field(u"cle"_s, &StockMaj::cle).orDefault(false).omitDefault(),
         field(u"cleRendu"_s, &StockMaj::cleRendu).orDefault(false).omitDefault(),
+        TAVIK_FIELDS(StockMaj, retireAuPlus),
     }};
 
 const json::Table<Vente> kVente{

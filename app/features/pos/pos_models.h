@@ -205,6 +205,11 @@ struct StockMaj {
     bool nonAbouti = false;     // no write sent for it may have landed (each was answered as not carried out)
     bool cle = false;           // the sale's writes carry the change's own key (stock_sync::cleDe)
     bool cleRendu = false;      // the cancellation's writes carry theirs
+    // The most units a try of the sale's change that may have landed takes off
+    // (fewer than `quantite` where the stock read held fewer): what `retire`
+    // becomes once a try is answered. None before a try is sent, and in sales
+    // stored before it was kept.
+    std::optional<int> retireAuPlus = std::nullopt;
 
     // What is left to write: the sale's change, unless cancelled before any
     // of it may have landed, then the cancellation's.

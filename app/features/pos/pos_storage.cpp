@@ -35,6 +35,7 @@ const QString kProduitsLegacy = QStringLiteral("pos_produits");
 const QString kProduitsPath = QStringLiteral("/event/pos/produits");
 const QString kInstallation = QStringLiteral("installation_id");
 const QString kCompteurVentes = QStringLiteral("installation_compteur_ventes");
+const QString kImportesPrefix = QStringLiteral("pos_import_ids_");
 
 QString ventesKey(const QString& caisseId) {
     return QStringLiteral("pos_ventes_") + caisseId;
@@ -47,6 +48,9 @@ QString migratedKey(const QString& caisseId) {
 }
 QString importRefuseKey(const QString& caisseId) {
     return QStringLiteral("pos_import_refuse_") + caisseId;
+}
+QString importesKey(const QString& caisseId) {
+    return kImportesPrefix + caisseId;
 }
 
 template <typename T> QList<T> loadList(const QString& key, const char* record) {
@@ -590,6 +594,50 @@ QCoro::Task<> envoyerImport(QString caisseId, QList<Produit> produits, QString c
     key.settle();
 }
 
+// What the till's import carried, kept once its answer is known (a refusal stored by an
+// earlier version gets it when its resend is taken); what a read found of them stays.
+void noterImportes(const QString& caisseId, const QList<Produit>& produits) {
+    QList<ProduitImporte> importes;
+    for (const Produit& p : produits)
+        importes.append({p.id, p.nom, p.categorie, std::nullopt});
+    const QString text = json::compact(json::writeList(importes));
+    platform::preferences().update(importesKey(caisseId), [&](const std::optional<QString>& current) {
+        return current ? current : std::optional<QString>(text);
+    });
+}
+
+QList<ProduitImporte> importesDe(const QString& caisseId) {
+    return loadList<ProduitImporte>(importesKey(caisseId), "ProduitImporte");
+}
+
+// Each imported product not known yet takes the one product of its name and
+// category the backend lists, if there is exactly one.
+void reconnaitreImportes(const QString& caisseId, const QList<Produit>& produits) {
+    const QList<ProduitImporte> connus = importesDe(caisseId);
+    if (std::none_of(connus.cbegin(), connus.cend(), [](const ProduitImporte& i) { return !i.produitId; }))
+        return;
+    platform::preferences().update(
+        importesKey(caisseId), [&](const std::optional<QString>& current) -> std::optional<QString> {
+            if (!current)
+                return current;
+            QList<ProduitImporte> importes = json::parseList<ProduitImporte>(*current, "ProduitImporte");
+            bool trouve = false;
+            for (ProduitImporte& i : importes) {
+                if (i.produitId)
+                    continue;
+                const auto same = [&i](const Produit& p) {
+                    return p.nom == i.nom && p.categorie == i.categorie;
+                };
+                const auto it = std::find_if(produits.cbegin(), produits.cend(), same);
+                if (it != produits.cend() && std::find_if(it + 1, produits.cend(), same) == produits.cend()) {
+                    i.produitId = it->id;
+                    trouve = true;
+                }
+            }
+            return trouve ? std::optional<QString>(json::compact(json::writeList(importes))) : current;
+        });
+}
+
 QString cleReprise(const QString& caisseId) {
     return QStringLiteral("import_produits_reprise/") + caisseId;
 }
@@ -617,6 +665,7 @@ QCoro::Task<> importerProduitsLocaux(QString caisseId, quint64 generation, Cance
     co_await envoyerImport(
         caisseId, locaux, QStringLiteral("import_produits/") + caisseId, generation, cancel,
         [&](const std::exception_ptr& refus) {
+            noterImportes(caisseId, locaux);
             // Refused: kept with the products it carried, and the read goes on with
             // the backend's products, so that the till's stock writes do not wait.
             if (refus)
@@ -633,8 +682,21 @@ QCoro::Task<> importerProduitsLocaux(QString caisseId, quint64 generation, Cance
 namespace {
 const json::Table<ImportRefuse> kImportRefuse{"ImportRefuse",
                                               {TAVIK_FIELDS(ImportRefuse, raison, produits, signale)}};
+const json::Table<ProduitImporte> kProduitImporte{
+    "ProduitImporte",
+    {TAVIK_FIELDS(ProduitImporte, id, nom),
+     json::enumField(QStringLiteral("categorie"), &ProduitImporte::categorie, enumCodec<CategorieProduit>()),
+     TAVIK_FIELDS(ProduitImporte, produitId)}};
 } // namespace
 TAVIK_JSON_IO(ImportRefuse, kImportRefuse)
+TAVIK_JSON_IO(ProduitImporte, kProduitImporte)
+
+std::optional<ProduitImporte> produitImporte(const QString& caisseId, const QString& id) {
+    for (const ProduitImporte& i : importesDe(caisseId))
+        if (i.id == id)
+            return i;
+    return std::nullopt;
+}
 
 std::optional<ImportRefuse> importRefuse(const QString& caisseId) {
     const std::optional<QString> text = platform::preferences().getString(importRefuseKey(caisseId));
@@ -682,6 +744,7 @@ QCoro::Task<> reprendreImportRefuse(QString caisseId) {
                 }
                 // Taken: the till is on the backend, never imported again,
                 // whether or not it was dropped meanwhile.
+                noterImportes(caisseId, refus->produits);
                 prefs.setBool(migratedKey(caisseId), true);
                 prefs.remove(importRefuseKey(caisseId));
             });
@@ -745,6 +808,7 @@ QCoro::Task<QList<Produit>> loadProduitsBackend(QString caisseId) {
     if (viewing || !session::isCurrent(generation))
         co_return produits;
     changerCopie(caisseId, envoi, [&](const std::optional<QString>&) { return produits; });
+    reconnaitreImportes(caisseId, produits);
     co_return produits;
 }
 

@@ -124,6 +124,24 @@ QCoro::Task<> reprendreImportRefuse(QString caisseId);
 // The user drops what the refused import carried: nothing of it is ever sent.
 void abandonnerImportRefuse(const QString& caisseId);
 
+// A device product that a till's first import carried (taken or refused), and the
+// backend's product it is known as there: the import files it under an id of the
+// backend's, so a sale or a cart made from the device's products before names an id
+// no backend product holds. Kept from the import's answer on, for good.
+struct ProduitImporte {
+    QString id; // the device's
+    QString nom;
+    CategorieProduit categorie = CategorieProduit::autre;
+    // The backend's one product of its name and category, as the first read that
+    // found exactly one listed it; none until then.
+    std::optional<QString> produitId;
+
+    static ProduitImporte fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+};
+// The device product of that id the till's import carried; none for any other id.
+std::optional<ProduitImporte> produitImporte(const QString& caisseId, const QString& id);
+
 QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit);
 // The read of a till's products ("/event/pos/produits?caisseId=<id>") as the
 // client names it: it shows a product created or imported there whose answer was lost.

@@ -2,6 +2,7 @@
 
 #include "features/pos/pos_models.h"
 #include "features/pos/pos_session.h"
+#include "features/pos/pos_storage.h"
 
 namespace pos_models {
 
@@ -22,6 +23,7 @@ QList<stored_lists::Kind> storedLists() {
         {QStringLiteral("pos_produits"), false, readsAs<Produit>},
         {QStringLiteral("pos_produits_"), true, readsAs<Produit>},
         {QStringLiteral("pos_sessions_en_cours"), false, readsAs<PosSession>},
+        {QStringLiteral("pos_import_ids_"), true, readsAs<ProduitImporte>},
     };
 }
 

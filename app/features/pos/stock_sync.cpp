@@ -15,12 +15,28 @@ int borne(qint64 stock) {
     return int(std::clamp<qint64>(stock, 0, kStockMax));
 }
 
-// The till's product a change names: by id where the line kept it, else the one
-// product of that name and category. None when no single product answers.
-const Produit* produitDe(const QList<Produit>& produits, const StockMaj& m) {
+// The device product of the till's import that a change names: made before the
+// import, it names the device's id, which no product of the backend holds.
+std::optional<pos_models::ProduitImporte> importeDe(const QString& caisseId, const StockMaj& m) {
+    if (!m.produitId)
+        return std::nullopt;
+    std::optional<pos_models::ProduitImporte> importe = pos_models::produitImporte(caisseId, *m.produitId);
+    if (!importe || importe->nom != m.nomProduit || importe->categorie != m.categorie)
+        return std::nullopt;
+    return importe;
+}
+
+// The till's product a change names: by id where the line kept it (a device
+// product's, the one its import became), else the one product of that name and
+// category. None when no single product answers.
+const Produit* produitDe(const QList<Produit>& produits, const StockMaj& m,
+                         const std::optional<pos_models::ProduitImporte>& importe) {
     if (m.produitId) {
-        const auto it = std::find_if(produits.cbegin(), produits.cend(),
-                                     [&m](const Produit& p) { return p.id == *m.produitId; });
+        if (importe && !importe->produitId)
+            return nullptr; // no read has found it on the backend
+        const QString id = importe ? *importe->produitId : *m.produitId;
+        const auto it =
+            std::find_if(produits.cbegin(), produits.cend(), [&id](const Produit& p) { return p.id == id; });
         return it == produits.cend() ? nullptr : &*it;
     }
     const auto same = [&m](const Produit& p) { return p.nom == m.nomProduit && p.categorie == m.categorie; };
@@ -71,6 +87,7 @@ void terminer(StockMaj& m, bool retour, int unites) {
         m.retire = unites;
         m.ecrit = std::nullopt;
         m.lu = std::nullopt;
+        m.retireAuPlus = std::nullopt;
     }
 }
 
@@ -160,10 +177,11 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             std::optional<pos_models::TourStock> tour;
             std::exception_ptr lecture;
             try {
-                // Found by name where the change kept no id.
+                // Found by name where the change kept no id, or named a device product imported since.
                 const std::function<std::optional<QString>(const QList<Produit>&)> vise =
-                    [m = maj[i]](const QList<Produit>& lus) -> std::optional<QString> {
-                    const Produit* produit = produitDe(lus, m);
+                    [m = maj[i], importe = importeDe(caisseId, maj[i])](
+                        const QList<Produit>& lus) -> std::optional<QString> {
+                    const Produit* produit = produitDe(lus, m, importe);
                     return produit ? std::optional(produit->id) : std::nullopt;
                 };
                 QList<Produit> lus = co_await pos_models::loadProduitsSousTour(tour, session, caisseId, vise);
@@ -182,17 +200,19 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
                 co_return issue;
             }
             StockMaj& m = maj[i];
-            const Produit* produit = produitDe(*produits, m);
-            if (!produit && !m.produitId && !retour) {
-                // A sale's change of the older form that no single product answers (renamed,
-                // or two of that name): it waits, said among the stock not written (a
-                // cancellation's is named as not given back).
+            const std::optional<pos_models::ProduitImporte> importe = importeDe(caisseId, m);
+            const bool parNom = !m.produitId || importe;
+            const Produit* produit = produitDe(*produits, m, importe);
+            if (!produit && parNom && !retour) {
+                // A sale's change of the older form, or of a device product imported since, that
+                // no single product answers (renamed, two of that name, an import refused): it
+                // waits, said among the stock not written (a cancellation's is named as not given back).
                 issue.complet = false;
                 issue.retenus.insert(produitCle(m));
                 continue;
             }
             // Found by name: held back if that product's earlier change waits.
-            if (produit && !m.produitId && retenu(u"id:" + produit->id)) {
+            if (produit && parNom && retenu(u"id:" + produit->id)) {
                 issue.complet = false;
                 continue;
             }
@@ -221,6 +241,14 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             const bool incertain = envoye && !m.nonAbouti && avecCle;
             const qint64 ecart = retour ? qint64(*m.retire) : -qint64(m.quantite);
             const int valeur = borne(qint64(actuel) + ecart);
+            if (!retour) {
+                // A stock smaller than the sale is held at 0: fewer units come off, and a
+                // cancellation gives back only those. Any earlier try may be the one that landed.
+                int auPlus = actuel - valeur;
+                if (incertain)
+                    auPlus = std::max(auPlus, m.retireAuPlus.value_or(m.lu ? *m.lu - *m.ecrit : m.quantite));
+                m.retireAuPlus = std::max(0, std::min(auPlus, m.quantite));
+            }
             (retour ? m.rendu : m.ecrit) = valeur;
             (retour ? m.luRendu : m.lu) = actuel;
             (retour ? m.cleRendu : m.cle) = true;
@@ -244,7 +272,7 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             }
             StockMaj& fait = maj[i];
             if (!echec) {
-                terminer(fait, retour, fait.quantite);
+                terminer(fait, retour, fait.retireAuPlus.value_or(fait.quantite));
                 issue.ecrit = true;
                 stocker(caisseId, vente.id, maj);
                 continue;

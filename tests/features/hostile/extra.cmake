@@ -15,7 +15,8 @@
 # features_hostile_tst_retry_turned_away,
 # features_hostile_tst_document_names_apart,
 # features_hostile_tst_file_names_apart,
-# features_hostile_tst_names_in_lists and
+# features_hostile_tst_names_in_lists,
+# features_hostile_tst_till_stock_between_cases and
 # features_hostile_tst_typed_fields_elsewhere
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.

@@ -204,6 +204,39 @@ private slots:
                      QString::fromLatin1(posts.first().header("Idempotency-Key")),
                      QString::fromLatin1(posts.last().header("Idempotency-Key")))));
     }
+
+    // A restock of 3 on a stock of 10 whose write did not land (cut off before
+    // the backend carried it out, or a gateway failing before it), while another
+    // device restocks the same product by the same 3 just after: the read back
+    // finds 13, the value this restock wrote. Nothing tells which hand wrote it:
+    // to the device each of these is an answer lost after the request left, and
+    // a read back of the value written is taken as recorded. Known limit: the
+    // screen says "Réappro enregistrée : stock 13" while the backend holds only
+    // the other device's 3 (13, where 16 was due).
+    void restockNotLandedIsNotSaidRecorded_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("connexion coupée avant l'écriture") << u"drop"_s;
+        QTest::newRow("passerelle 502") << u"502"_s;
+        QTest::newRow("passerelle 504") << u"504"_s;
+        QTest::newRow("500 sans écriture") << u"500"_s;
+    }
+    void restockNotLandedIsNotSaidRecorded() {
+        QFETCH(QString, fault);
+        SheetScaffold* dialog = reapproEnEchec(f, fault).dialog;
+        QVERIFY(dialog);
+        // Once our write has failed: another device adds its own 3.
+        const QObject hook;
+        onFirstWrite(f.backend(), hook, [this] { changedElsewhere(f.backend(), u"p1"_s, u"stock"_s, 13); });
+        ajouter(dialog, u"3"_s);
+        QTRY_VERIFY(!testenv::shownSnack().isEmpty());
+        QCOMPARE(f.backend().count(kP1, "PATCH"), 1);
+        QVERIFY(testenv::roundTrip(f.backend()));
+        // Only the other device's restock is on the backend.
+        QCOMPARE(stockOnBackend(), QJsonValue(13));
+        QEXPECT_FAIL("", "full-value stock writes cannot tell another device's equal restock from ours",
+                     Continue);
+        QCOMPARE(testenv::shownSnack(), u"Réappro incertaine : vérifiez le stock avant de recommencer"_s);
+    }
 };
 
 QTEST_MAIN(TstRestockSameTotalAgain)

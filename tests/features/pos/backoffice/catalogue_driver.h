@@ -12,6 +12,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
+#include <memory>
+#include <utility>
 
 // The till catalogue driven as its user drives it, and its products on the fake backend.
 namespace catalogue_driver {
@@ -72,10 +75,52 @@ inline void changedElsewhere(FakeBackend& backend, const QString& id, const QStr
     backend.setCollection(kProduits, items);
 }
 
+// The next write (PATCH) of `path` meets `fault`: "lose…" carried out, its answer
+// lost; "drop" cut off before it is carried out; else answered that status
+// without being carried out.
+inline void faultOnNextWrite(FakeBackend& backend, const QString& path, const QString& fault) {
+    FakeBackend::Fault injected;
+    injected.pathContains = path;
+    injected.method = "PATCH";
+    if (fault.startsWith(QStringLiteral("lose")))
+        injected.kind = FakeBackend::Fault::Kind::LoseAnswer;
+    else if (fault == QStringLiteral("drop"))
+        injected.kind = FakeBackend::Fault::Kind::Drop;
+    else
+        injected.response = FakeResponse::error(fault.toInt(), QStringLiteral("Erreur simulée"));
+    backend.inject(injected);
+}
+
+// Runs `then` as the backend reads the first write (PATCH) from now, while `context` lives.
+inline void onFirstWrite(FakeBackend& backend, const QObject& context, std::function<void()> then) {
+    auto written = std::make_shared<bool>(false);
+    QObject::connect(&backend, &FakeBackend::requestReceived, &context,
+                     [written, then = std::move(then)](const FakeRequest& request) {
+                         if (request.method != "PATCH" || std::exchange(*written, true))
+                             return;
+                         then();
+                     });
+}
+
 // The restock dialog of the first tile.
 inline SheetScaffold* openReappro(testenv::AppFixture& f, PosCatalogueScreen* screen) {
     trigger(menuOf(screen, 0), QStringLiteral("Réapprovisionner"));
     return testenv::overlayOf<SheetScaffold>(f.nav());
+}
+
+// The catalogue holding "Bière" (p1) alone, 10 in stock, with its restock dialog
+// open (none when it did not open) and the next write of it failing as `fault` says.
+struct ReapproOuvert {
+    PosCatalogueScreen* screen = nullptr;
+    SheetScaffold* dialog = nullptr;
+};
+inline ReapproOuvert reapproEnEchec(testenv::AppFixture& f, const QString& fault) {
+    f.backend().setCollection(kProduits, {produit(QStringLiteral("p1"), QStringLiteral("Bière"), 10)});
+    ReapproOuvert ouvert;
+    ouvert.screen = open(f);
+    ouvert.dialog = openReappro(f, ouvert.screen);
+    faultOnNextWrite(f.backend(), kProduits + QStringLiteral("/p1"), fault);
+    return ouvert;
 }
 
 // `typed` in the restock dialog's field, confirmed.

@@ -123,26 +123,13 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, snack);
         QFETCH(int, after);
-        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
-        auto* screen = open(f);
-        SheetScaffold* dialog = openReappro(f, screen);
+        const ReapproOuvert ouvert = reapproEnEchec(f, fault);
+        PosCatalogueScreen* screen = ouvert.screen;
+        SheetScaffold* dialog = ouvert.dialog;
         QVERIFY(dialog);
-        FakeBackend::Fault injected;
-        injected.pathContains = kP1;
-        injected.method = "PATCH";
-        if (fault.startsWith(u"lose"_s))
-            injected.kind = FakeBackend::Fault::Kind::LoseAnswer;
-        else if (fault == u"drop"_s)
-            injected.kind = FakeBackend::Fault::Kind::Drop;
-        else
-            injected.response = FakeResponse::error(fault.toInt(), u"Erreur simulée"_s);
-        f.backend().inject(injected);
         // Once the write is in: another device sells 2, or the next read fails.
         const QObject hook;
-        bool written = false;
-        connect(&f.backend(), &FakeBackend::requestReceived, &hook, [&](const FakeRequest& request) {
-            if (request.method != "PATCH" || std::exchange(written, true))
-                return;
+        onFirstWrite(f.backend(), hook, [&] {
             if (fault.endsWith(u"sold"_s))
                 changedElsewhere(f.backend(), u"p1"_s, u"stock"_s, 11);
             else if (fault.endsWith(u"read 503"_s))
