@@ -1,4 +1,5 @@
 #include "core/api/api_config.h"
+#include "core/format/bidi_text.h"
 #include "espaces_fixture.h"
 #include "features/espaces/screens/annonce_tavik_form_screen.h"
 #include "features/espaces/screens/picked_photo_tile.h"
@@ -241,7 +242,8 @@ private slots:
         QCOMPARE(w->tarifType(), QStringLiteral("heure"));
         w->_goTo(4);
         QCOMPARE(w->recap("nom"), QStringLiteral("Salle Akwaba"));
-        QCOMPARE(w->recap("lieu"), QStringLiteral("Salle de mariage · Cocody"));
+        QCOMPARE(w->recap("lieu"),
+                 QStringLiteral("Salle de mariage · ") + isolated(QStringLiteral("Cocody")));
         QCOMPARE(w->recap("prix"), QStringLiteral("À partir de 450 000 FCFA · À l’heure"));
         QCOMPARE(w->recap("photos"), QStringLiteral("2 photo(s)"));
         QCOMPARE(w->recap("capacite"), QStringLiteral("Jusqu’à 300 pers."));

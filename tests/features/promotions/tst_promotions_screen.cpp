@@ -321,7 +321,8 @@ private slots:
         target->setCurrentIndex(1);
         QTest::keyClicks(form->findChild<QLineEdit*>("reduction"), "15");
         QTest::keyClicks(form->findChild<QLineEdit*>("conditions"), " en semaine ");
-        QCOMPARE(form->previewText(), "🏷️ −15 % · Offre week-end (en semaine)");
+        QCOMPARE(form->previewText(),
+                 u"🏷️ −15 % · Offre week-end ("_s + isolated(u"en semaine"_s) + u")"_s);
         grab("promotion_formulaire");
 
         QTest::mouseClick(form->findChild<QPushButton*>("finOffre"), Qt::LeftButton);

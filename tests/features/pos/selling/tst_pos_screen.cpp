@@ -304,7 +304,8 @@ private slots:
             QCOMPARE(child<QLineEdit>(s, u"recherche"_s)->text(), QString());
             QVERIFY(!s->categorie());
         }
-        QCOMPARE(strip->fullText(), u"Stock faible : Bière, Vestiaire"_s);
+        QCOMPARE(strip->fullText(),
+                 u"Stock faible : "_s + isolatedEach({u"Bière"_s, u"Vestiaire"_s}, u", "_s));
         QVERIFY(child<QWidget>(s, u"stockFaible"_s)->isVisibleTo(s));
         // The chosen chip again chooses none.
         if (!categorie.isEmpty()) {
