@@ -4,6 +4,9 @@
 #include "core/session/impersonation_notifier.h"
 #include "features/devis/devis_fixture.h"
 #include "features/promotions/promotion.h"
+#include "features/reservations/online/booking_links_api.h"
+#include "support/api_fixture.h"
+#include "support/fake_booking_links.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -187,6 +190,46 @@ private slots:
                 sent.first().header("Idempotency-Key") == sent.last().header("Idempotency-Key")
                     ? u"sent under the first key"_s
                     : u"a key of its own"_s)));
+    }
+    // A space's standing deposit rule ("acompteObligatoire") switched on from
+    // this device, its answer lost (the backend took it). Then, as the row
+    // says: switched off here, its answer lost too; or switched off from
+    // another device and read here as the screen reads it
+    // ("?espaceId=e1"). The user switches it on: the backend ends with it on.
+    //
+    // Found: the last switch goes under the first one's key, the backend
+    // replays its first answer and keeps the rule off; the switch is told done.
+    void aDepositRuleSwitchedOnAgainIsOn_data() {
+        QTest::addColumn<bool>("otherDevice");
+        QTest::newRow("coupé ici, réponse perdue") << false;
+        QTest::newRow("coupé ailleurs, relu ici") << true;
+    }
+    void aDepositRuleSwitchedOnAgainIsOn() {
+        QFETCH(bool, otherDevice);
+        FakeBookingLinks links(f.backend());
+        links.setDepositRequired(u"e1"_s, false);
+        BookingLinksApi api(apiClient());
+        const auto required = [&] {
+            return f.backend()
+                .item(QLatin1String(FakeBookingLinks::kConfigs), u"e1"_s)
+                .value("acompteObligatoire")
+                .toBool();
+        };
+        f.backend().loseAnswerNext(QLatin1String(FakeBookingLinks::kConfigs));
+        QVERIFY(uncertainWrite(testenv::failureOf(api.setDepositRequired(u"e1"_s, true))));
+        QVERIFY(required());
+        if (otherDevice) {
+            links.setDepositRequired(u"e1"_s, false);
+            QVERIFY(!testenv::await(api.depositRequired(u"e1"_s)));
+        } else {
+            f.backend().loseAnswerNext(QLatin1String(FakeBookingLinks::kConfigs));
+            QVERIFY(uncertainWrite(testenv::failureOf(api.setDepositRequired(u"e1"_s, false))));
+            QVERIFY(!required());
+        }
+        const std::exception_ptr last = testenv::failureOf(api.setDepositRequired(u"e1"_s, true));
+        QVERIFY2(required() || uncertainWrite(last),
+                 qPrintable(u"switched on last: the backend holds it %1, the switch %2"_s.arg(
+                     required() ? u"on"_s : u"off"_s, last ? u"failed"_s : u"was answered as done"_s)));
     }
 };
 
