@@ -1,6 +1,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/clock.h"
+#include "core/errors.h"
 #include "core/session/impersonation_notifier.h"
 #include "features/devis/devis_fixture.h"
 #include "features/promotions/promotion.h"
@@ -230,6 +231,43 @@ private slots:
         QVERIFY2(required() || uncertainWrite(last),
                  qPrintable(u"switched on last: the backend holds it %1, the switch %2"_s.arg(
                      required() ? u"on"_s : u"off"_s, last ? u"failed"_s : u"was answered as done"_s)));
+    }
+    // A promotion deleted, its answer lost (the backend deleted it); the user
+    // deletes it again after what the row says. The backend answers the
+    // first deletion's key again: "supprimée", never a 404 told as a failure.
+    void aDeletionRetriedAfterItsLostAnswerIsToldDone_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("rien") << u"none"_s;
+        QTest::newRow("redémarrage") << u"restart"_s;
+        QTest::newRow("renouvellement") << u"renewal"_s;
+        QTest::newRow("Voir comme ouvert puis fermé") << u"view"_s;
+        QTest::newRow("liste relue par sa requête, lecture échouée") << u"listFailed"_s;
+    }
+    void aDeletionRetriedAfterItsLostAnswerIsToldDone() {
+        QFETCH(QString, change);
+        const QString path = u"/host/promotions/p1"_s;
+        f.backend().setCollection(
+            QLatin1String(promotion::kPath),
+            QJsonArray{QJsonObject{{"id", "p1"}, {"titre", "Happy hour"}, {"active", true}}});
+        f.backend().loseAnswerNext(path);
+        QVERIFY(uncertainWrite(attempt(apiClient().del(path))));
+        QVERIFY(f.backend().collection(QLatin1String(promotion::kPath)).isEmpty());
+        if (change == u"restart"_s)
+            f.restartProviders();
+        if (change == u"renewal"_s)
+            f.backend().expireAccessTokens();
+        if (change == u"view"_s) {
+            const FakeBackend::Tokens viewed = f.backend().issueTokens(u"user-x"_s);
+            testenv::await(ImpersonationNotifier::instance().start(viewed.access, u"Awa Koné"_s));
+            testenv::await(ImpersonationNotifier::instance().stop());
+        }
+        if (change == u"listFailed"_s) {
+            f.backend().failNext(503, QLatin1String(promotion::kPath));
+            QVERIFY(attempt(apiClient().get(QLatin1String(promotion::kPath), promotion::listQuery())));
+        }
+        const std::exception_ptr again = attempt(apiClient().del(path));
+        QVERIFY2(!again,
+                 qPrintable(u"deleted by the first tap, the retry says \"%1\""_s.arg(userMessage(again))));
     }
 };
 
