@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/session/impersonation_notifier.h"
+#include "features/commande_table/menu_api.h"
 #include "features/devis/devis_fixture.h"
 #include "features/promotions/promotion.h"
 #include "features/reservations/online/booking_links_api.h"
@@ -268,6 +269,45 @@ private slots:
         const std::exception_ptr again = attempt(apiClient().del(path));
         QVERIFY2(!again,
                  qPrintable(u"deleted by the first tap, the retry says \"%1\""_s.arg(userMessage(again))));
+    }
+    // An order set "ANNULEE" from the orders screen, its answer lost (the
+    // backend cancelled it). The cashier's device sets it back to
+    // "EN_PREPARATION"; this device reads the space's orders as its screen
+    // does ("?espaceId=e1") and sees it in preparation; the user cancels it
+    // again. The backend ends with it cancelled.
+    //
+    // Found: the list's read is not taken for a read of the order's status;
+    // the new tap goes under the first key, the backend replays its first
+    // answer and keeps the order in preparation (the kitchen makes it); the
+    // tap is answered as done.
+    void anOrderCancelledAgainAfterItsListShowedItBackIsCancelled() {
+        const QString orders = u"/event/menu/commandes"_s;
+        f.backend().setCollection(
+            orders, QJsonArray{QJsonObject{{"id", "c1"}, {"espaceId", "e1"}, {"statut", "EN_ATTENTE"}}});
+        const auto setStatut = [&](const QString& statut) {
+            QJsonObject order = f.backend().item(orders, u"c1"_s);
+            order.insert(u"statut"_s, statut);
+            f.backend().setCollection(orders, QJsonArray{order});
+        };
+        f.backend().route("PATCH", orders + u"/:id/statut"_s, [&](const FakeRequest& r) {
+            setStatut(r.jsonObject().value("statut").toString());
+            return FakeResponse::json(f.backend().item(orders, r.params.value("id")));
+        });
+        const auto statut = [&] { return f.backend().item(orders, u"c1"_s).value("statut").toString(); };
+        MenuApi api(apiClient());
+        f.backend().loseAnswerNext(u"/statut"_s);
+        QVERIFY(uncertainWrite(attempt(api.setCommandeStatut(u"c1"_s, u"ANNULEE"_s))));
+        QCOMPARE(statut(), u"ANNULEE"_s);
+        setStatut(u"EN_PREPARATION"_s); // the cashier's device
+        const QList<QJsonObject> listed =
+            testenv::await(api.commandes(MenuApi::CommandesFilter{.espaceId = u"e1"_s}));
+        QCOMPARE(listed.value(0).value("statut").toString(), u"EN_PREPARATION"_s);
+
+        const std::exception_ptr again = attempt(api.setCommandeStatut(u"c1"_s, u"ANNULEE"_s));
+        QVERIFY2(
+            statut() == u"ANNULEE"_s || uncertainWrite(again),
+            qPrintable(u"cancelled after reading it in preparation: the backend holds %1, the tap %2"_s.arg(
+                statut(), again ? u"failed"_s : u"was answered as done"_s)));
     }
 };
 
