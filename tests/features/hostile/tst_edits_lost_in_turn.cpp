@@ -309,6 +309,34 @@ private slots:
             qPrintable(u"cancelled after reading it in preparation: the backend holds %1, the tap %2"_s.arg(
                 statut(), again ? u"failed"_s : u"was answered as done"_s)));
     }
+    // A menu product's price set to 2 000 from the catalogue, its answer lost
+    // (the backend took it); another device sets 2 500; the catalogue reads
+    // the space's products as it does ("?espaceId=e1") and shows 2 500; the
+    // user sets 2 000 again. Found: the new edit goes under the first key,
+    // the backend keeps 2 500, the edit is answered as done.
+    void aMenuPriceSetAgainAfterTheCatalogueShowedAnotherIsApplied() {
+        const QString produits = u"/event/menu/produits"_s;
+        const auto setPrix = [&](int prix) {
+            f.backend().setCollection(
+                produits, QJsonArray{QJsonObject{
+                              {"id", "p1"}, {"espaceId", "e1"}, {"nom", "Attiéké"}, {"prix", prix}}});
+        };
+        const auto prix = [&] { return f.backend().item(produits, u"p1"_s).value("prix").toInt(); };
+        setPrix(1500);
+        MenuApi api(apiClient());
+        f.backend().loseAnswerNext(produits + u"/p1"_s);
+        QVERIFY(uncertainWrite(testenv::failureOf(api.updateProduit(u"p1"_s, QJsonObject{{"prix", 2000}}))));
+        QCOMPARE(prix(), 2000);
+        setPrix(2500); // another device
+        QCOMPARE(testenv::await(api.produits(u"e1"_s)).value(0).value("prix").toInt(), 2500);
+
+        const std::exception_ptr again =
+            testenv::failureOf(api.updateProduit(u"p1"_s, QJsonObject{{"prix", 2000}}));
+        QVERIFY2(
+            prix() == 2000 || uncertainWrite(again),
+            qPrintable(u"2000 set after reading 2500: the backend holds %1, the edit %2"_s.arg(prix()).arg(
+                again ? u"failed"_s : u"was answered as done"_s)));
+    }
 };
 
 QTEST_MAIN(TstEditsLostInTurn)
