@@ -16,7 +16,8 @@
 # features_hostile_tst_document_names_apart,
 # features_hostile_tst_edits_lost_in_turn,
 # features_hostile_tst_settings_set_again,
-# features_hostile_tst_listing_photos_told and
+# features_hostile_tst_listing_photos_told,
+# features_hostile_tst_promotion_state_told and
 # features_hostile_tst_file_names_apart
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.
