@@ -40,18 +40,19 @@ class TstPromotionStateTold : public QObject {
     QString painted(PromotionsScreen* s, const char* name) {
         return s->list()->paintedRow(0).value(QString::fromLatin1(name)).text;
     }
-    void choose(PromotionsScreen* s, const QString& text) {
+    // Taps the row's menu, then its entry that suspends or reactivates.
+    void toggle(PromotionsScreen* s) {
         const QRect box = s->list()->paintedRow(0).value(u"menu"_s).rect;
         QTest::mouseClick(s->list()->viewport(), Qt::LeftButton, {}, box.center());
         QMenu* menu = nullptr;
         QVERIFY(testenv::waitFor([&] { return (menu = s->findChild<QMenu*>("menuPromotion")) != nullptr; }));
-        for (QAction* a : menu->actions())
-            if (a->text() == text) {
-                a->trigger();
-                menu->close();
-                return;
-            }
-        QFAIL(qPrintable("no entry " + text));
+        const QList<QAction*> entries = menu->actions();
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [](QAction* a) { return a->data() == QVariant(u"toggle"_s); });
+        QVERIFY(it != entries.end());
+        QCOMPARE((*it)->text(), u"Suspendre"_s);
+        (*it)->trigger();
+        menu->close();
     }
     bool active() { return f.backend().item(kItems, u"p1"_s).value("active").toBool(); }
 
@@ -80,7 +81,7 @@ private slots:
         QVERIFY(f.show());
         QTRY_VERIFY(!s->loading());
         f.backend().loseAnswerNext(kPromo);
-        choose(s, u"Suspendre"_s);
+        toggle(s);
         QTRY_COMPARE(testenv::shownSnack(), QString::fromUtf8(write_faults::kUncertain));
         QTRY_VERIFY(!s->acting());
         QVERIFY(!active());
@@ -92,7 +93,7 @@ private slots:
 
         if (SnackBar* shown = SnackBar::current())
             delete shown;
-        choose(s, u"Suspendre"_s);
+        toggle(s);
         QTRY_VERIFY(!testenv::shownSnack().isEmpty());
         QTRY_VERIFY(!s->acting());
         QTRY_VERIFY(!s->loading());
