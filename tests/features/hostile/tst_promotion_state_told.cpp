@@ -87,6 +87,10 @@ private slots:
         QVERIFY(!active());
 
         f.backend().setCollection(kItems, {promo(true)}); // another device
+        // The offscreen platform gives the window back no activation once the
+        // menu, a window of its own, is gone: the shortcut needs it.
+        s->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s->window()));
         QTest::keySequence(s, QKeySequence::Refresh);
         QTRY_VERIFY(!s->loading());
         QCOMPARE(painted(s, "statut"), u"En cours"_s);
