@@ -11,16 +11,21 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QStringList>
 #include <QUrl>
+#include <algorithm>
 #include <optional>
 
-ActionKey ActionKey::kept(QString name, qint64 maxAgeSecs, QStringList seenIn, QString updates) {
+ActionKey ActionKey::kept(QString name, qint64 maxAgeSecs, QStringList seenIn, QString updates,
+                          QString method) {
     ActionKey key;
     key.m_name = QString::fromLatin1(kPrefix) + name;
     key.m_maxAge = maxAgeSecs;
     key.m_seenIn = std::move(seenIn);
     key.m_updates = std::move(updates);
+    key.m_method = std::move(method);
     return key;
 }
 
@@ -72,32 +77,66 @@ QString digestOf(const QString& what) {
             .toHex());
 }
 
+// Whether a list's answer holds the record `id`: an array of records, or an
+// object whose arrays are ({"items": [...]}).
+bool holds(const QJsonValue& answer, const QString& id) {
+    const auto listed = [&id](const QJsonValue& items) {
+        const QJsonArray array = items.toArray();
+        return std::any_of(array.begin(), array.end(), [&id](const QJsonValue& item) {
+            const QJsonValue itemId = item.toObject().value(QLatin1String("id"));
+            return (itemId.isString() || itemId.isDouble()) && itemId.toVariant().toString() == id;
+        });
+    };
+    if (answer.isArray())
+        return listed(answer);
+    const QJsonObject object = answer.toObject();
+    return std::any_of(object.begin(), object.end(), listed);
+}
+
 // What shows a kept key's outcome (see kept()), and in which session.
 struct Shown {
     QStringList reads; // read exactly, query included
     QString updates;   // the resource the action changes; empty: a creation
     QString scope;     // scopeTag() of the session it was made in
+    QString method;    // the write of `updates` whose later contents supersede it; empty: none
 
     bool watched() const { return !reads.isEmpty() || !updates.isEmpty(); }
-    // An answered read of `read` ("<path>[?<query>]") in this session.
-    bool byRead(const QString& read) const {
+    // An answered read of `read` ("<path>[?<query>]") in this session, that
+    // answered `answer`: it shows the user the resource's state when it is
+    // the resource, whatever the query, or a list holding it.
+    bool byRead(const QString& read, const QJsonValue& answer) const {
         if (scope != scopeTag())
             return false;
         if (reads.contains(read))
             return true;
-        // A filtered list shows only what its query lets through.
-        return !updates.isEmpty() && !read.contains(QLatin1Char('?')) &&
-               (updates == read || updates.startsWith(read + QLatin1Char('/')));
+        if (updates.isEmpty())
+            return false;
+        const qsizetype query = read.indexOf(QLatin1Char('?'));
+        const QString path = read.left(query);
+        if (updates == path)
+            return true;
+        if (!updates.startsWith(path + QLatin1Char('/')))
+            return false;
+        // A filtered list shows only what its query lets through: the record
+        // when its answer holds it.
+        const QString id = updates.mid(path.size() + 1).section(QLatin1Char('/'), 0, 0);
+        return query < 0 || holds(answer, QUrl::fromPercentEncoding(id.toUtf8()));
     }
     // An answered write that changes `path`, in this session.
     bool byWrite(const QString& path) const {
         return !updates.isEmpty() && updates == path && scope == scopeTag();
     }
+    // Another content of the same write, taken in this session: the user's
+    // later choice.
+    bool supersededBy(const Shown& later) const {
+        return !method.isEmpty() && method == later.method && updates == later.updates &&
+               scope == later.scope;
+    }
 };
 
 // Stored after the key, its digest and when it was made: "<reads, '|'
-// between> <scope> <updated resource>", the reads percent-encoded (a query
-// may hold a blank or a '|'). Keys stored by earlier versions hold
+// between> <scope> <updated resource>[ <method>]", the reads percent-encoded
+// (a query may hold a blank or a '|'). Keys stored by earlier versions hold
 // only their reads, or none: the client's name the path they wrote, whose
 // method is not known; read as an update of it, what shows any write of it.
 Shown shownOf(const QString& stored, const QStringList& parts) {
@@ -110,6 +149,7 @@ Shown shownOf(const QString& stored, const QStringList& parts) {
                 shown.reads << QUrl::fromPercentEncoding(read.toLatin1());
         shown.scope = parts[4];
         shown.updates = parts[5];
+        shown.method = parts.value(6);
         return shown;
     }
     const qsizetype space = name.indexOf(QLatin1Char(' '));
@@ -122,8 +162,8 @@ Shown shownOf(const QString& stored, const QStringList& parts) {
 
 // Keys taken and not yet settled nor sent without an answer: their write is
 // under way, and no read says anything of it yet. A write of their resource
-// answered meanwhile has overtaken them: once they are known unanswered, the
-// resource's state is that write's.
+// answered meanwhile, or the user's later choice for the same write, has
+// overtaken them: once they are known unanswered, they are never sent again.
 struct InFlight {
     Shown shown;
     bool overtaken = false;
@@ -235,9 +275,9 @@ quint64 ActionKey::exchangeStarting() {
     return Watched::next();
 }
 
-void ActionKey::outcomeSeen(const QString& read, quint64 started) {
+void ActionKey::outcomeSeen(const QString& read, quint64 started, const QJsonValue& answer) {
     // A read under way when the answer was lost says nothing of it.
-    dropShown([&](const Unsettled& u) { return u.since < started && u.shown.byRead(read); });
+    dropShown([&](const Unsettled& u) { return u.since < started && u.shown.byRead(read, answer); });
 }
 
 void ActionKey::written(const QString& path) {
@@ -267,14 +307,14 @@ QString ActionKey::take(const QString& what) {
     m_stored = name;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const qint64 maxAge = m_maxAge;
-    const Shown shown{m_seenIn, m_updates, scopeTag()};
+    const Shown shown{m_seenIn, m_updates, scopeTag(), m_method};
     QStringList reads;
     for (const QString& read : m_seenIn)
         reads << QString::fromLatin1(QUrl::toPercentEncoding(read, "/?=&"));
-    const QString shownText =
-        shown.watched()
-            ? QStringList{reads.join(QLatin1Char('|')), shown.scope, m_updates}.join(QLatin1Char(' '))
-            : QString();
+    QStringList shownParts{reads.join(QLatin1Char('|')), shown.scope, m_updates};
+    if (!m_method.isEmpty())
+        shownParts << m_method;
+    const QString shownText = shown.watched() ? shownParts.join(QLatin1Char(' ')) : QString();
     // A key found stored was taken by a sending whose outcome is not known
     // (settled, it would be gone): it may have landed.
     bool sentBefore = false;
@@ -296,6 +336,12 @@ QString ActionKey::take(const QString& what) {
     m_sentBefore = sentBefore;
     // Taken again: sent again, so its outcome is unknown until its answer.
     Watched::current().byName.remove(name);
+    // The user's later choice for the same write: the earlier ones, sent or
+    // under way, are never a retry again.
+    for (auto it = keysSending().begin(); it != keysSending().end(); ++it)
+        if (it.key() != m_key && it->shown.supersededBy(shown))
+            it->overtaken = true;
+    dropShown([&](const Unsettled& u) { return u.key != m_key && u.shown.supersededBy(shown); });
     keysSending().insert(m_key, {shown});
     return m_key;
 }
@@ -329,7 +375,7 @@ bool ActionKey::outcomeUnknown(const std::exception_ptr& failure) const {
 }
 
 void ActionKey::unanswered() {
-    ::unanswered(m_name.isEmpty() ? QString() : stored(), m_key, {m_seenIn, m_updates, scopeTag()});
+    ::unanswered(m_name.isEmpty() ? QString() : stored(), m_key, {m_seenIn, m_updates, scopeTag(), m_method});
 }
 
 std::exception_ptr ActionKey::settleAfter(const std::exception_ptr& failure) {

@@ -41,10 +41,16 @@ public:
     //   exactly ("<path>?<query>" for a filtered list that shows it): the
     //   lists a creation shows in;
     // - with `updates`, the resource the action changes: such a read of it,
-    //   or of a list holding it, unfiltered; and an answered write of it,
-    //   even one answered while the action waited for its own answer (the
-    //   resource's state is that write's).
-    static ActionKey kept(QString name, qint64 maxAgeSecs = 0, QStringList seenIn = {}, QString updates = {});
+    //   whatever its query, of a list holding it, unfiltered, or of a
+    //   filtered list of its collection whose answer holds it (by its id);
+    //   and an answered write of it, even one answered while the action
+    //   waited for its own answer (the resource's state is that write's).
+    // With `method` too, the write is one the holder sends with whatever
+    // content the user chose: another key of that same write of `updates`
+    // taken under another name (the user's later choice) supersedes this
+    // one, which can never be a retry again.
+    static ActionKey kept(QString name, qint64 maxAgeSecs = 0, QStringList seenIn = {}, QString updates = {},
+                          QString method = {});
     // The key of the action under way, made at the first call. `what` names
     // what the action writes (an amount and its label, not the moment): a key
     // still pending for something else belongs to another action, which is
@@ -86,10 +92,10 @@ public:
 
     // The client's part: a read is starting (the number it gives), then is
     // answered (outcomeSeen with that number; `read` is its path, and
-    // "?<query>" when it has one); a write of `path` that changes it (not a
-    // creation) is answered (written).
+    // "?<query>" when it has one, `answer` what the backend answered); a
+    // write of `path` that changes it (not a creation) is answered (written).
     static quint64 exchangeStarting();
-    static void outcomeSeen(const QString& read, quint64 started);
+    static void outcomeSeen(const QString& read, quint64 started, const QJsonValue& answer = {});
     static void written(const QString& path);
 
 private:
@@ -110,4 +116,5 @@ private:
     qint64 m_maxAge = 0;
     QStringList m_seenIn;
     QString m_updates;
+    QString m_method;
 };

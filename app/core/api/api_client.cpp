@@ -290,7 +290,7 @@ QCoro::Task<QJsonValue> ApiClient::get(QString path, QueryParams query) {
     const RequestSender send = sender("GET");
     const quint64 started = ActionKey::exchangeStarting();
     QJsonValue answer = co_await run(_uri(path, query), send, true, kDefaultTimeout, cancel);
-    ActionKey::outcomeSeen(_cacheKeyFor(path, query), started);
+    ActionKey::outcomeSeen(_cacheKeyFor(path, query), started, answer);
     co_return answer;
 }
 
@@ -305,7 +305,7 @@ QCoro::Task<QJsonValue> ApiClient::getCached(QString path, QueryParams query, Sh
         const QJsonValue result = _handle(answer);
         if (check)
             check(result);
-        ActionKey::outcomeSeen(_cacheKeyFor(path, query), started);
+        ActionKey::outcomeSeen(_cacheKeyFor(path, query), started, result);
         try {
             // The answer's own text: writing the value out again would cost more
             // than reading it did; UTF-8 goes to the store as it came, after
@@ -409,10 +409,11 @@ ActionKey ApiClient::unsettledKey(const Write& w) {
         return {};
     // A creation shows in its collection, read whole, and in the lists the
     // caller names; any other write changes the resource of its path, and
-    // shows there, in its collection and in the lists holding it the caller names.
+    // shows there, in its collection and in the lists holding it. Such a
+    // write with another content is the user's later choice of it.
     if (w.method == "POST")
         return ActionKey::kept(name, kUnsettledKeyMaxAgeSecs, QStringList{w.path} + w.listedIn);
-    return ActionKey::kept(name, kUnsettledKeyMaxAgeSecs, w.listedIn, w.path);
+    return ActionKey::kept(name, kUnsettledKeyMaxAgeSecs, w.listedIn, w.path, QString::fromLatin1(w.method));
 }
 
 QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::chrono::milliseconds timeout,

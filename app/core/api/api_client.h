@@ -153,7 +153,8 @@ private:
     // shows the user where it stands (ActionKey::kept): for a creation, a read
     // of its collection, whole, or of a list it names, answered after that
     // sending; for any other write, such a read of its resource or of a list
-    // holding it, or an answered write of the resource. A key a write in
+    // holding it, an answered write of the resource, or the same write of it
+    // with another content (the user's later choice). A key a write in
     // flight holds is its own: the same write sent meanwhile gets another.
     static ActionKey unsettledKey(const Write& w);
     // How long such a key is sent again: a retry comes within minutes; the

@@ -176,10 +176,12 @@ private slots:
     // is a new action, with a new key; else the same key, replayed). A
     // creation names the filtered list of its type as showing it
     // (ApiClient::create); an update or a deletion names it where the row
-    // says so, else a read of it shows nothing. After a lost creation the new record's id is not
+    // says so, else a filtered list shows it when its answer holds the
+    // record. After a lost creation the new record's id is not
     // known: no read of a record of the collection can be told from a
     // sibling's. A deleted record's read is refused (404), as is any other
-    // write of it: no answer shows the deletion there.
+    // write of it: no answer shows the deletion there, and a filtered list
+    // without it may have left it out.
     void whatSettlesAKey_data() {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("then");
@@ -192,9 +194,12 @@ private slots:
         };
         const QList<Row> rows{
             {"readSame", "la fiche elle-même lue", None, Settles, Keeps},
+            {"readSameQueried", "la fiche elle-même lue avec une requête", None, Settles, Keeps},
             {"readSibling", "une autre fiche lue", Keeps, Keeps, Keeps},
             {"readList", "la liste entière lue", Settles, Settles, Settles},
-            {"readFiltered", "une liste filtrée lue", Keeps, Keeps, Keeps},
+            {"readFiltered", "une liste filtrée sans elle lue", Keeps, Keeps, Keeps},
+            {"readOwnFiltered", "la liste filtrée de son type lue", None, Settles, Keeps},
+            {"readCopy", "la liste de son type donnée par la copie", Keeps, Keeps, Keeps},
             {"readDeclared", "la liste filtrée qu'elle nomme lue", Settles, Settles, Settles},
             {"readViewing", "la liste lue sous Voir comme", Keeps, Keeps, Keeps},
             {"writeSame", "la fiche modifiée", None, Settles, None},
@@ -233,17 +238,28 @@ private slots:
                 return apiClient().patch(record, QJsonObject{{"nom", "Salle A2"}}, {}, {}, listedIn);
             return apiClient().del(record, {}, listedIn);
         };
+        const QueryParams salles{{u"type"_s, u"SALLE"_s}};
+        if (then == "readCopy") // the device keeps its answer, the record in it
+            await(apiClient().getCached(list, salles));
         lose("/event/espaces", method);
         QVERIFY(uncertainWrite(attempt(again())));
 
         if (then == "readSame")
             attempt(apiClient().get(record)); // refused once deleted
+        if (then == "readSameQueried")
+            attempt(apiClient().get(record, {{u"vue"_s, u"complete"_s}}));
         if (then == "readSibling")
             await(apiClient().get(sibling));
         if (then == "readList")
             await(apiClient().get(list));
-        if (then == "readFiltered") // the list of another type for a creation, of its own for an update
-            await(apiClient().get(list, {{u"type"_s, method == "POST" ? u"JARDIN"_s : u"SALLE"_s}}));
+        if (then == "readFiltered") // the list of another type
+            QCOMPARE(await(apiClient().get(list, {{u"type"_s, u"JARDIN"_s}})).toArray().size(), 1);
+        if (then == "readOwnFiltered") // holds the record, unless it was deleted
+            await(apiClient().get(list, salles));
+        if (then == "readCopy") { // the backend unreachable: the copy answers
+            f.backend().failNext(503, list);
+            QVERIFY(!await(apiClient().getCached(list, salles)).toArray().isEmpty());
+        }
         if (then == "readDeclared")
             await(apiClient().get(list, {{u"type"_s, u"SALLE"_s}}));
         if (then == "readViewing") {
@@ -305,11 +321,19 @@ private slots:
 
     // Two writes of one promotion from this device: "active": false under
     // way (carried out, its answer slow and then lost), "active": true sent
-    // meanwhile and answered. The user sets it off again: the first write's
-    // key is still kept (the answered write came before the loss was known),
-    // so the backend answers the first write again, changes nothing, and
-    // the promotion the user was told is off stays on.
+    // meanwhile and answered, or its answer lost too. The user sets it off
+    // again. The first write's key is another action's: the answered write
+    // showed the resource's state, and the later choice, even made while the
+    // first one waited, can never be followed by a retry of the first. Kept,
+    // the backend would answer the first write again, change nothing, and
+    // the promotion the user was told is off would stay on.
+    void aWriteRetriedAfterAnotherOfTheSameResourceIsCarriedOut_data() {
+        QTest::addColumn<bool>("laterLost");
+        QTest::newRow("la seconde répondue") << false;
+        QTest::newRow("la seconde perdue aussi") << true;
+    }
     void aWriteRetriedAfterAnotherOfTheSameResourceIsCarriedOut() {
+        QFETCH(bool, laterLost);
         const char* promo = "/host/promotions/p1";
         f.backend().setCollection(
             "/host/promotions",
@@ -317,11 +341,15 @@ private slots:
         f.backend().inject({.kind = FakeBackend::Fault::Kind::LoseAnswer,
                             .delayMs = 500,
                             .pathContains = promo,
-                            .method = "PATCH"});
+                            .method = "PATCH",
+                            .count = laterLost ? 2 : 1});
         QCoro::Task<QJsonValue> off =
             apiClient().patch(QString::fromLatin1(promo), QJsonObject{{"active", false}});
         QTRY_COMPARE(f.backend().count(promo, "PATCH"), 1);
-        await(apiClient().patch(QString::fromLatin1(promo), QJsonObject{{"active", true}}));
+        const std::exception_ptr on =
+            attempt(apiClient().patch(QString::fromLatin1(promo), QJsonObject{{"active", true}}));
+        QCOMPARE(uncertainWrite(on), laterLost);
+        QVERIFY(laterLost || !on);
         QVERIFY(uncertainWrite(attempt(std::move(off))));
         QCOMPARE(f.backend().collection("/host/promotions")[0].toObject()["active"].toBool(), true);
 

@@ -16,7 +16,11 @@
 # features_hostile_tst_document_names_apart,
 # features_hostile_tst_file_names_apart,
 # features_hostile_tst_names_in_lists,
-# features_hostile_tst_till_stock_between_cases and
-# features_hostile_tst_typed_fields_elsewhere
+# features_hostile_tst_till_stock_between_cases,
+# features_hostile_tst_typed_fields_elsewhere,
+# features_hostile_tst_edits_lost_in_turn,
+# features_hostile_tst_settings_set_again,
+# features_hostile_tst_listing_photos_told and
+# features_hostile_tst_promotion_state_told
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.

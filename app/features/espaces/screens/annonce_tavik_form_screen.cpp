@@ -764,6 +764,7 @@ QCoro::Task<> AnnonceTavikFormScreen::_submit(bool publish) {
     QString id;
     bool exists = false; // the backend has taken the listing, with or without telling its id
     int sent = 0;
+    std::exception_ptr uncertain; // a photo whose answer was lost: it may be on the listing
     std::exception_ptr failure;
     try {
         const QJsonValue answer = co_await apiClient().post(u"/event/espaces"_s, created);
@@ -781,7 +782,10 @@ QCoro::Task<> AnnonceTavikFormScreen::_submit(bool publish) {
                 co_await espaces.ajouter(id, u"photos"_s, image, std::chrono::seconds(60));
                 ++sent;
             } catch (...) {
-                // A photo that fails is skipped; the count says how many went.
+                // A photo that fails is skipped; the count says how many went,
+                // and one that may have gone is told apart.
+                if (uncertainWrite(std::current_exception()))
+                    uncertain = std::current_exception();
             }
         }
         if (publish) {
@@ -799,8 +803,11 @@ QCoro::Task<> AnnonceTavikFormScreen::_submit(bool publish) {
         co_return;
     _setBusy(false);
     if (!failure) {
-        if (publish)
-            showSnackBar(u"Annonce publiée sur Tavikplace (%1 photo(s))"_s.arg(sent), SnackKind::Success);
+        const QString published = u"Annonce publiée sur Tavikplace (%1 photo(s))"_s.arg(sent);
+        if (publish && uncertain)
+            showSnackBar(published + u" — "_s + userMessage(uncertain), SnackKind::Warning);
+        else if (publish)
+            showSnackBar(published, SnackKind::Success);
         else
             showSnackBar(
                 u"Annonce enregistrée hors ligne : publiez-la depuis sa fiche quand vous êtes prêt."_s,
