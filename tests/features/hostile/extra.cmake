@@ -16,7 +16,9 @@
 # features_hostile_tst_document_names_apart,
 # features_hostile_tst_file_names_apart,
 # features_hostile_tst_names_in_lists,
-# features_hostile_tst_till_stock_between_cases and
+# features_hostile_tst_till_stock_between_cases,
+# features_hostile_tst_device_sales_after_import,
+# features_hostile_tst_waiting_writes_scrolled and
 # features_hostile_tst_typed_fields_elsewhere
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.

@@ -44,17 +44,7 @@ class TstTillStockBetweenCases : public QObject {
 
     testenv::AppFixture f;
 
-    // The till's products already read once: "Soda" (s1) on the backend with `stock`.
-    void sodaOnBackend(int stock) {
-        f.env.preferences->setBool(u"pos_migrated_default"_s, true);
-        f.backend().setCollection(till_products::kProduits,
-                                  {QJsonObject{{u"id"_s, u"s1"_s},
-                                               {u"nom"_s, u"Soda"_s},
-                                               {u"categorie"_s, u"boisson"_s},
-                                               {u"prix"_s, 1000},
-                                               {u"stock"_s, stock},
-                                               {u"caisseId"_s, pos_models::kCaisseDefautId}}});
-    }
+    void sodaOnBackend(int stock) { till_products::sodaOnBackend(f.backend(), *f.env.preferences, stock); }
 
 private slots:
     void init() {

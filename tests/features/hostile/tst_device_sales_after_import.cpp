@@ -1,0 +1,210 @@
+#include "core/session/session_start.h"
+#include "features/pos/backoffice/catalogue_driver.h"
+#include "features/pos/backoffice/historique_data.h"
+#include "features/pos/backoffice/pos_catalogue_screen.h"
+#include "features/pos/pos_fixtures.h"
+#include "features/pos/pos_storage.h"
+#include "features/pos/pos_sync_service.h"
+#include "platform/preference_store.h"
+#include "support/app_fixture.h"
+#include "support/round_trip.h"
+#include "support/test_wait.h"
+#include "support/till_products.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kLedger = u"/event/finance/transactions"_s;
+const QString kSoda = u"/event/pos/produits/s1"_s;
+
+QList<int> stocksOf(const FakeBackend& backend, const QString& nom) {
+    QList<int> stocks;
+    for (const QJsonValue& p : backend.collection(till_products::kProduits))
+        if (p[u"nom"_s].toString() == nom)
+            stocks << p[u"stock"_s].toInt();
+    return stocks;
+}
+
+} // namespace
+
+// A till's sales written onto the backend's stock, where the backend answers a
+// write late or not at all, and what it holds changes between the tries.
+class TstDeviceSalesAfterImport : public QObject {
+    Q_OBJECT
+
+    testenv::AppFixture f;
+
+    void sodaOnBackend(int stock) { till_products::sodaOnBackend(f.backend(), *f.env.preferences, stock); }
+
+    void sync(int times = 2) {
+        for (int i = 0; i < times; ++i) {
+            try {
+                testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
+            } catch (const std::exception&) {
+            }
+        }
+    }
+
+private slots:
+    void init() {
+        f.start();
+        const FakeBackend::Tokens tokens = f.backend().issueTokens(u"awa"_s);
+        testenv::await(session::openSession(u"awa@tavik.ci"_s, tokens.access, tokens.refresh));
+        f.env.preferences->setBool(u"pos_sync_historique_migre"_s, true);
+        f.backend().setCollection(till_products::kProduits, {});
+        f.backend().setCollection(kLedger, {});
+        till_products::routeBulkImport(f.backend());
+    }
+    void cleanup() { f.stop(); }
+
+    // The device's "Bière" is sold before the till's first import, the import
+    // is refused and the user drops it ("Abandonner"): nothing of the device's
+    // products ever reaches the backend. Later a "Bière" is created there (by
+    // another device) with the stock counted then. The sale's units never were
+    // in that count: its stock must stay as created.
+    void droppedImportLeavesNewProductAlone_data() {
+        QTest::addColumn<bool>("syncedBeforeDrop");
+        QTest::addColumn<int>("created");
+        QTest::newRow("abandon après une synchro, 20 créées") << true << 20;
+        QTest::newRow("abandon avant toute synchro, 20 créées") << false << 20;
+        QTest::newRow("abandon après une synchro, 2 créées") << true << 2;
+        QTest::newRow("abandon avant toute synchro, 0 créée") << false << 0;
+    }
+    void droppedImportLeavesNewProductAlone() {
+        QFETCH(bool, syncedBeforeDrop);
+        QFETCH(int, created);
+        FakeBackend& backend = f.backend();
+        till_products::routeBulkImport(backend,
+                                       {.refusal = [] { return std::optional(u"Produits invalides"_s); }});
+        // The till opens without the backend: the device's products are shown.
+        backend.failNext(503, till_products::kBulk);
+        const QList<Produit> shown =
+            testenv::await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
+        const auto biere =
+            std::find_if(shown.begin(), shown.end(), [](const Produit& p) { return p.id == u"p3"_s; });
+        QVERIFY(biere != shown.end());
+        pos_models::ajouterVente(pos_models::kCaisseDefautId,
+                                 pos_fixtures::venteDe({{*biere, 3}}, pos_models::kCaisseDefautId));
+        if (syncedBeforeDrop)
+            sync();
+        else
+            testenv::await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
+        QVERIFY(pos_models::importRefuse(pos_models::kCaisseDefautId).has_value());
+        pos_models::abandonnerImportRefuse(pos_models::kCaisseDefautId);
+        backend.add(till_products::kProduits, QJsonObject{{u"nom"_s, u"Bière"_s},
+                                                          {u"categorie"_s, u"boisson"_s},
+                                                          {u"prix"_s, 1200},
+                                                          {u"stock"_s, created},
+                                                          {u"caisseId"_s, pos_models::kCaisseDefautId}});
+        sync();
+
+        QCOMPARE(backend.collection(kLedger).size(), 1);
+        QCOMPARE(stocksOf(backend, u"Bière"_s), QList<int>{created});
+    }
+
+    // The sale's first write is answered 500 before the backend carried it out
+    // (it may have landed, as far as the till knows); another device then sets
+    // the stock; the next try, under the same key, is the one carried out, and
+    // its answer shows the value it sent (not the earlier try's, which would differ).
+    // The cancellation gives back what that try took off: the stock comes back to
+    // what the other device left.
+    void cancelAfterFailedTryGivesBackWhatLanded_data() {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("sold");
+        QTest::addColumn<int>("between");
+        QTest::addColumn<QString>("fault");
+        for (const QString& fault : {u"500"_s, u"502"_s, u"coupure"_s}) {
+            const QByteArray f = fault.toUtf8();
+            QTest::addRow("%s : 10, 5 vendus, 2 entre les essais", f.constData()) << 10 << 5 << 2 << fault;
+            QTest::addRow("%s : 10, 3 vendus, 0 entre les essais", f.constData()) << 10 << 3 << 0 << fault;
+            QTest::addRow("%s : 10, 5 vendus, 8 entre les essais", f.constData()) << 10 << 5 << 8 << fault;
+            QTest::addRow("%s : 10, 5 vendus, 30 entre les essais", f.constData()) << 10 << 5 << 30 << fault;
+        }
+    }
+    void cancelAfterFailedTryGivesBackWhatLanded() {
+        QFETCH(int, before);
+        QFETCH(int, sold);
+        QFETCH(int, between);
+        QFETCH(QString, fault);
+        FakeBackend& backend = f.backend();
+        sodaOnBackend(before);
+        const Produit soda{u"s1"_s, u"Soda"_s, CategorieProduit::boisson, 1000, before, std::nullopt};
+        const Vente vente = pos_fixtures::venteDe({{soda, sold}}, pos_models::kCaisseDefautId);
+        pos_models::ajouterVente(pos_models::kCaisseDefautId, vente);
+        if (fault == u"coupure"_s)
+            backend.dropNext(kSoda);
+        else
+            backend.failNext(fault.toInt(), kSoda);
+        sync(1);
+        QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), before);
+        QCOMPARE(providers().read(posSyncServiceProvider)->enAttenteParSorte().stocks, 1);
+        // Another device's count.
+        sodaOnBackend(between);
+        sync();
+        QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(),
+                 std::max(between - sold, 0));
+        QCOMPARE(providers().read(posSyncServiceProvider)->enAttenteParSorte().stocks, 0);
+
+        QCOMPARE(historique::annulerVente(pos_models::kCaisseDefautId, vente.id, MotifAnnulation::doublon),
+                 historique::Annulation::Faite);
+        sync();
+        QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), between);
+        QCOMPARE(providers().read(posSyncServiceProvider)->enAttenteParSorte().stocks, 0);
+    }
+    // The bar's "Bière" was sold from the device's product ("d1") before the
+    // bar's import, which carried it; the read after the import found two
+    // "Bière" (another device's among them), so the device product is not known
+    // yet as either. The other one is deleted. The sync's read, held on its way,
+    // is the first to find one "Bière": the sale's change lands on p1. Meanwhile
+    // a restock of 24 from the catalogue goes through. Both count: 30 - 2 + 24,
+    // as they do for a sale that named p1 itself.
+    void restockMeetsSaleOfImportedDeviceProduct_data() {
+        QTest::addColumn<QString>("named");
+        QTest::newRow("vente de p1 (témoin)") << u"p1"_s;
+        QTest::newRow("vente du produit de l'appareil, reconnu par la lecture de la synchro") << u"d1"_s;
+    }
+    void restockMeetsSaleOfImportedDeviceProduct() {
+        using namespace catalogue_driver;
+        QFETCH(QString, named);
+        FakeBackend& backend = f.backend();
+        f.env.preferences->setBool(u"pos_migrated_bar"_s, true);
+        // What the bar's import carried, as the import keeps it once answered.
+        f.env.preferences->setString(u"pos_import_ids_bar"_s,
+                                     u"[{\"id\":\"d1\",\"nom\":\"Bière\",\"categorie\":\"boisson\"}]"_s);
+        backend.setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 30), produit(u"p9"_s, u"Bière"_s, 5)});
+        auto* screen = open(f);
+        QTRY_COMPARE(screen->list()->count(), 2);
+        QVERIFY(!pos_models::produitImporte(kBar.id, u"d1"_s)->produitId);
+        pos_models::ajouterVente(
+            kBar.id,
+            pos_fixtures::venteDe({{Produit{named, u"Bière"_s, CategorieProduit::boisson, 1500, 30, {}}, 2}},
+                                  kBar.id));
+        // Another device deletes its "Bière".
+        backend.setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 30)});
+        SheetScaffold* dialog = openReappro(f, screen);
+        QVERIFY(dialog);
+        backend.holdNext(kProduits, "GET");
+        std::optional<QCoro::Task<int>> run = providers().read(posSyncServiceProvider)->synchroniser();
+        QVERIFY(testenv::waitFor([&] { return backend.heldCount() == 1; }));
+        ajouter(dialog, u"24"_s);
+        // The restock goes through while the sync's read is on its way back.
+        (void)testenv::waitFor([&] { return backend.count(u"/event/pos/produits/p1"_s, "PATCH") == 1; });
+        QVERIFY(testenv::roundTrip(backend));
+        backend.releaseHeld();
+        QCOMPARE(testenv::await(std::move(*run)), 1);
+        QVERIFY(testenv::roundTrip(backend));
+
+        QStringList sent;
+        for (const FakeRequest& r : backend.requestsTo(u"/event/pos/produits/p1"_s, "PATCH"))
+            sent << QString::fromUtf8(r.body);
+        const int stock = backend.item(kProduits, u"p1"_s).value(u"stock"_s).toInt();
+        QVERIFY2(stock == 30 - 2 + 24,
+                 qPrintable(u"stock %1 ; écritures dans l'ordre : %2"_s.arg(stock).arg(sent.join(u", "_s))));
+    }
+};
+
+QTEST_MAIN(TstDeviceSalesAfterImport)
+#include "tst_device_sales_after_import.moc"
