@@ -204,6 +204,83 @@ private slots:
         QVERIFY2(stock == 30 - 2 + 24,
                  qPrintable(u"stock %1 ; écritures dans l'ordre : %2"_s.arg(stock).arg(sent.join(u", "_s))));
     }
+
+    // The sale's write (5 sold, 3 left on the backend) is on its way when the
+    // sale is cancelled: held and answered after, or its answer lost and the
+    // next run sending it again under its key. The cancellation gives back
+    // the 3 that came off, once.
+    void cancelWhileSaleWriteInFlight_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("réponse retenue") << u"tenue"_s;
+        QTest::newRow("réponse perdue") << u"perdue"_s;
+        QTest::newRow("fermée sans réponse") << u"fermee"_s;
+        QTest::newRow("500 après coup") << u"500"_s;
+    }
+    void cancelWhileSaleWriteInFlight() {
+        QFETCH(QString, fault);
+        FakeBackend& backend = f.backend();
+        sodaOnBackend(3);
+        const Produit soda{u"s1"_s, u"Soda"_s, CategorieProduit::boisson, 1000, 10, std::nullopt};
+        const Vente vente = pos_fixtures::venteDe({{soda, 5}}, pos_models::kCaisseDefautId);
+        pos_models::ajouterVente(pos_models::kCaisseDefautId, vente);
+        if (fault == u"tenue"_s)
+            backend.holdNext(kSoda, "PATCH");
+        else if (fault == u"perdue"_s)
+            backend.loseAnswerNext(kSoda);
+        else if (fault == u"fermee"_s)
+            backend.closeUnansweredNext(kSoda);
+        else
+            backend.landThenFailNext(500, kSoda);
+        std::optional<QCoro::Task<int>> run = providers().read(posSyncServiceProvider)->synchroniser();
+        if (fault == u"tenue"_s)
+            QVERIFY(testenv::waitFor([&] { return backend.heldCount() == 1; }));
+        QCOMPARE(historique::annulerVente(pos_models::kCaisseDefautId, vente.id, MotifAnnulation::doublon),
+                 historique::Annulation::Faite);
+        backend.releaseHeld();
+        try {
+            testenv::await(std::move(*run));
+        } catch (const std::exception&) {
+        }
+        sync(3);
+        QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), 3);
+        QCOMPARE(providers().read(posSyncServiceProvider)->enAttenteParSorte().stocks, 0);
+    }
+
+    // A device product sold before the import; the import's answer is lost and
+    // the program starts again before the next run: the import is taken once,
+    // the sale's units come off the imported product once.
+    void saleOfDeviceProductAcrossRestart_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("réponse de l'import perdue") << u"perdue"_s;
+        QTest::newRow("import fermé sans réponse") << u"fermee"_s;
+        QTest::newRow("import 500 après coup") << u"500"_s;
+    }
+    void saleOfDeviceProductAcrossRestart() {
+        QFETCH(QString, fault);
+        FakeBackend& backend = f.backend();
+        backend.failNext(503, till_products::kBulk);
+        const QList<Produit> shown =
+            testenv::await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
+        const auto biere =
+            std::find_if(shown.begin(), shown.end(), [](const Produit& p) { return p.id == u"p3"_s; });
+        QVERIFY(biere != shown.end());
+        pos_models::ajouterVente(pos_models::kCaisseDefautId,
+                                 pos_fixtures::venteDe({{*biere, 3}}, pos_models::kCaisseDefautId));
+        if (fault == u"perdue"_s)
+            backend.loseAnswerNext(till_products::kBulk);
+        else if (fault == u"fermee"_s)
+            backend.closeUnansweredNext(till_products::kBulk);
+        else
+            backend.landThenFailNext(500, till_products::kBulk);
+        sync(1);
+        QCOMPARE(till_products::onBackend(backend, u"Bière"_s), 1);
+        f.restartProviders();
+        sync(3);
+        QCOMPARE(till_products::onBackend(backend, u"Bière"_s), 1);
+        QCOMPARE(stocksOf(backend, u"Bière"_s), QList<int>{47});
+        QCOMPARE(backend.collection(kLedger).size(), 1);
+        QCOMPARE(PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId), QString());
+    }
 };
 
 QTEST_MAIN(TstDeviceSalesAfterImport)
