@@ -105,6 +105,35 @@ private slots:
         QCOMPARE(stocksOf(backend, u"Bière"_s), QList<int>{created});
     }
 
+    // The same refused import kept (not dropped): while it is refused, the
+    // sale's change waits, whatever product of that name another device
+    // creates meanwhile; that product's stock is its own count.
+    void keptRefusedImportLeavesOtherDevicesProductAlone() {
+        FakeBackend& backend = f.backend();
+        till_products::routeBulkImport(backend,
+                                       {.refusal = [] { return std::optional(u"Produits invalides"_s); }});
+        backend.failNext(503, till_products::kBulk);
+        const QList<Produit> shown =
+            testenv::await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
+        const auto biere =
+            std::find_if(shown.begin(), shown.end(), [](const Produit& p) { return p.id == u"p3"_s; });
+        QVERIFY(biere != shown.end());
+        pos_models::ajouterVente(pos_models::kCaisseDefautId,
+                                 pos_fixtures::venteDe({{*biere, 3}}, pos_models::kCaisseDefautId));
+        sync();
+        QVERIFY(pos_models::importRefuse(pos_models::kCaisseDefautId).has_value());
+        backend.add(till_products::kProduits, QJsonObject{{u"nom"_s, u"Bière"_s},
+                                                          {u"categorie"_s, u"boisson"_s},
+                                                          {u"prix"_s, 1200},
+                                                          {u"stock"_s, 20},
+                                                          {u"caisseId"_s, pos_models::kCaisseDefautId}});
+        sync();
+        QCOMPARE(stocksOf(backend, u"Bière"_s), QList<int>{20});
+        QVERIFY(pos_models::importRefuse(pos_models::kCaisseDefautId).has_value());
+        QCOMPARE(PosSyncService::stockNonEcrit(pos_models::kCaisseDefautId).enAttente,
+                 QStringList{u"Bière"_s});
+    }
+
     // The sale's first write is answered 500 before the backend carried it out
     // (it may have landed, as far as the till knows); another device then sets
     // the stock; the next try, under the same key, is the one carried out, and
