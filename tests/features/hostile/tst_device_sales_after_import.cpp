@@ -310,6 +310,35 @@ private slots:
         QCOMPARE(backend.collection(kLedger).size(), 1);
         QCOMPARE(PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId), QString());
     }
+
+    // A sale stored by an earlier version, its write on its way when it
+    // stopped: 5 sold, 3 read, 0 sent, the answer lost (the backend holds 0:
+    // it landed). That write took 3 off; the cancellation gives back 3, with
+    // or without the change's own key on that try.
+    void storedSaleInFlightGivesBackWhatCameOff_data() {
+        QTest::addColumn<bool>("cle");
+        QTest::newRow("essai sans clé") << false;
+        QTest::newRow("essai avec clé") << true;
+    }
+    void storedSaleInFlightGivesBackWhatCameOff() {
+        QFETCH(bool, cle);
+        FakeBackend& backend = f.backend();
+        sodaOnBackend(0);
+        const Produit soda{u"s1"_s, u"Soda"_s, CategorieProduit::boisson, 1000, 10, std::nullopt};
+        Vente vente = pos_fixtures::venteDe({{soda, 5}}, pos_models::kCaisseDefautId);
+        StockMaj& m = (*vente.stock)[0];
+        m.ecrit = 0;
+        m.lu = 3;
+        m.cle = cle;
+        vente.synced = true;
+        pos_models::ajouterVente(pos_models::kCaisseDefautId, vente);
+        sync();
+        QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), 0);
+        QCOMPARE(historique::annulerVente(pos_models::kCaisseDefautId, vente.id, MotifAnnulation::doublon),
+                 historique::Annulation::Faite);
+        sync();
+        QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), 3);
+    }
 };
 
 QTEST_MAIN(TstDeviceSalesAfterImport)
