@@ -1,3 +1,4 @@
+#include "core/session/impersonation_notifier.h"
 #include "core/session/session_start.h"
 #include "features/pos/backoffice/catalogue_driver.h"
 #include "features/pos/backoffice/historique_data.h"
@@ -5,6 +6,7 @@
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
+#include "features/profile/sign_out.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "support/round_trip.h"
@@ -338,6 +340,55 @@ private slots:
                  historique::Annulation::Faite);
         sync();
         QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), 3);
+    }
+
+    // The sync's write of two beers sold holds the product's turn (its answer
+    // held) when a restock of 24 is asked and waits for that turn; then the
+    // session moves ("Voir comme" of Carol, or a sign-out). No write goes
+    // under Carol's token or outside Awa's session; the sale is counted once.
+    void restockWaitingForTurnWhenSessionMoves_data() {
+        QTest::addColumn<QString>("move");
+        QTest::newRow("« Voir comme »") << u"vue"_s;
+        QTest::newRow("déconnexion") << u"sortie"_s;
+    }
+    void restockWaitingForTurnWhenSessionMoves() {
+        using namespace catalogue_driver;
+        QFETCH(QString, move);
+        FakeBackend& backend = f.backend();
+        f.env.preferences->setBool(u"pos_migrated_bar"_s, true);
+        backend.setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 30)});
+        auto* screen = open(f);
+        QTRY_COMPARE(screen->list()->count(), 1);
+        pos_models::ajouterVente(kBar.id, deuxBieres());
+        SheetScaffold* dialog = openReappro(f, screen);
+        QVERIFY(dialog);
+        backend.holdNext(u"/event/pos/produits/p1"_s, "PATCH");
+        std::optional<QCoro::Task<int>> run = providers().read(posSyncServiceProvider)->synchroniser();
+        QVERIFY(testenv::waitFor([&] { return backend.heldCount() == 1; }));
+        const int reads = backend.count(kProduits, "GET");
+        ajouter(dialog, u"24"_s);
+        // The restock has read and waits for the turn.
+        QVERIFY(testenv::waitFor([&] { return backend.count(kProduits, "GET") > reads; }));
+        QVERIFY(testenv::roundTrip(backend));
+        const FakeBackend::Tokens carol = backend.issueTokens(u"carol"_s);
+        if (move == u"vue"_s)
+            testenv::await(ImpersonationNotifier::instance().start(carol.access, u"Carol"_s));
+        else
+            testenv::await(sign_out::signOut());
+        backend.releaseHeld();
+        try {
+            testenv::await(std::move(*run));
+        } catch (const std::exception&) {
+        }
+        QTest::qWait(300);
+        QVERIFY(testenv::roundTrip(backend));
+        QStringList sent;
+        for (const FakeRequest& r : backend.requestsTo(u"/event/pos/produits/p1"_s, "PATCH")) {
+            sent << QString::fromUtf8(r.body);
+            QCOMPARE(backend.subjectOf(r.bearer()), u"awa"_s);
+        }
+        QCOMPARE(sent, QStringList{u"{\"stock\":28}"_s});
+        QCOMPARE(backend.item(kProduits, u"p1"_s).value(u"stock"_s).toInt(), 28);
     }
 };
 
