@@ -185,6 +185,7 @@ private slots:
         QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), between);
         QCOMPARE(providers().read(posSyncServiceProvider)->enAttenteParSorte().stocks, 0);
     }
+
     // The bar's "Bière" was sold from the device's product ("d1") before the
     // bar's import, which carried it; the read after the import found two
     // "Bière" (another device's among them), so the device product is not known
