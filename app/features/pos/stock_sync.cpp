@@ -178,10 +178,11 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             std::exception_ptr lecture;
             try {
                 // Found by name where the change kept no id, or named a device product imported since.
+                // The import's match is looked up after the read, which may be the one that finds it:
+                // the turn is taken on the product the write goes to.
                 const std::function<std::optional<QString>(const QList<Produit>&)> vise =
-                    [m = maj[i], importe = importeDe(caisseId, maj[i])](
-                        const QList<Produit>& lus) -> std::optional<QString> {
-                    const Produit* produit = produitDe(lus, m, importe);
+                    [m = maj[i], caisseId](const QList<Produit>& lus) -> std::optional<QString> {
+                    const Produit* produit = produitDe(lus, m, importeDe(caisseId, m));
                     return produit ? std::optional(produit->id) : std::nullopt;
                 };
                 QList<Produit> lus = co_await pos_models::loadProduitsSousTour(tour, session, caisseId, vise);
@@ -209,6 +210,12 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
                 // waits, said among the stock not written (a cancellation's is named as not given back).
                 issue.complet = false;
                 issue.retenus.insert(produitCle(m));
+                continue;
+            }
+            // Read again under the turn, the name now finds another product: it waits for a read
+            // of its own, never written outside that product's turn.
+            if (produit && tour && produit->id != tour->produitId()) {
+                issue.complet = false;
                 continue;
             }
             // Found by name: held back if that product's earlier change waits.
