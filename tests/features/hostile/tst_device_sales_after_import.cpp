@@ -11,6 +11,7 @@
 #include "support/app_fixture.h"
 #include "support/round_trip.h"
 #include "support/test_wait.h"
+#include "support/till_case.h"
 #include "support/till_products.h"
 
 #include <QTest>
@@ -19,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kLedger = u"/event/finance/transactions"_s;
+using till_case::kLedger;
 const QString kSoda = u"/event/pos/produits/s1"_s;
 
 QList<int> stocksOf(const FakeBackend& backend, const QString& nom) {
@@ -41,6 +42,21 @@ class TstDeviceSalesAfterImport : public QObject {
 
     void sodaOnBackend(int stock) { till_products::sodaOnBackend(f.backend(), *f.env.preferences, stock); }
 
+    // The till opens without the backend (its import answered 503): the device's
+    // products are shown, and 3 of its "Bière" ("p3") are sold.
+    bool deviceBeerSold() {
+        f.backend().failNext(503, till_products::kBulk);
+        const QList<Produit> shown =
+            testenv::await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
+        const auto biere =
+            std::find_if(shown.begin(), shown.end(), [](const Produit& p) { return p.id == u"p3"_s; });
+        if (biere == shown.end())
+            return false;
+        pos_models::ajouterVente(pos_models::kCaisseDefautId,
+                                 pos_fixtures::venteDe({{*biere, 3}}, pos_models::kCaisseDefautId));
+        return true;
+    }
+
     void sync(int times = 2) {
         for (int i = 0; i < times; ++i) {
             try {
@@ -51,15 +67,7 @@ class TstDeviceSalesAfterImport : public QObject {
     }
 
 private slots:
-    void init() {
-        f.start();
-        const FakeBackend::Tokens tokens = f.backend().issueTokens(u"awa"_s);
-        testenv::await(session::openSession(u"awa@tavik.ci"_s, tokens.access, tokens.refresh));
-        f.env.preferences->setBool(u"pos_sync_historique_migre"_s, true);
-        f.backend().setCollection(till_products::kProduits, {});
-        f.backend().setCollection(kLedger, {});
-        till_products::routeBulkImport(f.backend());
-    }
+    void init() { till_case::start(f); }
     void cleanup() { f.stop(); }
 
     // The device's "Bière" is sold before the till's first import, the import
@@ -81,15 +89,7 @@ private slots:
         FakeBackend& backend = f.backend();
         till_products::routeBulkImport(backend,
                                        {.refusal = [] { return std::optional(u"Produits invalides"_s); }});
-        // The till opens without the backend: the device's products are shown.
-        backend.failNext(503, till_products::kBulk);
-        const QList<Produit> shown =
-            testenv::await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
-        const auto biere =
-            std::find_if(shown.begin(), shown.end(), [](const Produit& p) { return p.id == u"p3"_s; });
-        QVERIFY(biere != shown.end());
-        pos_models::ajouterVente(pos_models::kCaisseDefautId,
-                                 pos_fixtures::venteDe({{*biere, 3}}, pos_models::kCaisseDefautId));
+        QVERIFY(deviceBeerSold());
         if (syncedBeforeDrop)
             sync();
         else
@@ -114,14 +114,7 @@ private slots:
         FakeBackend& backend = f.backend();
         till_products::routeBulkImport(backend,
                                        {.refusal = [] { return std::optional(u"Produits invalides"_s); }});
-        backend.failNext(503, till_products::kBulk);
-        const QList<Produit> shown =
-            testenv::await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
-        const auto biere =
-            std::find_if(shown.begin(), shown.end(), [](const Produit& p) { return p.id == u"p3"_s; });
-        QVERIFY(biere != shown.end());
-        pos_models::ajouterVente(pos_models::kCaisseDefautId,
-                                 pos_fixtures::venteDe({{*biere, 3}}, pos_models::kCaisseDefautId));
+        QVERIFY(deviceBeerSold());
         sync();
         QVERIFY(pos_models::importRefuse(pos_models::kCaisseDefautId).has_value());
         backend.add(till_products::kProduits, QJsonObject{{u"nom"_s, u"Bière"_s},
@@ -290,14 +283,7 @@ private slots:
     void saleOfDeviceProductAcrossRestart() {
         QFETCH(QString, fault);
         FakeBackend& backend = f.backend();
-        backend.failNext(503, till_products::kBulk);
-        const QList<Produit> shown =
-            testenv::await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
-        const auto biere =
-            std::find_if(shown.begin(), shown.end(), [](const Produit& p) { return p.id == u"p3"_s; });
-        QVERIFY(biere != shown.end());
-        pos_models::ajouterVente(pos_models::kCaisseDefautId,
-                                 pos_fixtures::venteDe({{*biere, 3}}, pos_models::kCaisseDefautId));
+        QVERIFY(deviceBeerSold());
         if (fault == u"perdue"_s)
             backend.loseAnswerNext(till_products::kBulk);
         else if (fault == u"fermee"_s)
