@@ -109,12 +109,25 @@ private slots:
 
     // The same refused import kept (not dropped): while it is refused, the
     // sale's change waits, whatever product of that name another device
-    // creates meanwhile; that product's stock is its own count.
+    // creates meanwhile; that product's stock is its own count. The same where
+    // the refusal was stored with the list of what it carried.
+    void keptRefusedImportLeavesOtherDevicesProductAlone_data() {
+        QTest::addColumn<bool>("listStored");
+        QTest::newRow("refus seul") << false;
+        QTest::newRow("refus gardé avec la liste de l'import") << true;
+    }
     void keptRefusedImportLeavesOtherDevicesProductAlone() {
+        QFETCH(bool, listStored);
         FakeBackend& backend = f.backend();
         till_products::routeBulkImport(backend,
                                        {.refusal = [] { return std::optional(u"Produits invalides"_s); }});
         QVERIFY(deviceBeerSold());
+        if (listStored) {
+            // The refusal comes with a read, before the sale's change is tried.
+            testenv::await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
+            f.env.preferences->setString(u"pos_import_ids_default"_s,
+                                         u"[{\"id\":\"p3\",\"nom\":\"Bière\",\"categorie\":\"boisson\"}]"_s);
+        }
         sync();
         QVERIFY(pos_models::importRefuse(pos_models::kCaisseDefautId).has_value());
         backend.add(till_products::kProduits, QJsonObject{{u"nom"_s, u"Bière"_s},
