@@ -108,4 +108,17 @@ inline void routeReadByAccount(FakeBackend& backend) {
     });
 }
 
+// The default till's products already read once: "Soda" (s1) alone on the
+// backend with `stock`, as another device may have left it.
+inline void sodaOnBackend(FakeBackend& backend, PreferenceStore& preferences, int stock) {
+    preferences.setBool(QStringLiteral("pos_migrated_default"), true);
+    backend.setCollection(kProduits,
+                          {QJsonObject{{QStringLiteral("id"), QStringLiteral("s1")},
+                                       {QStringLiteral("nom"), QStringLiteral("Soda")},
+                                       {QStringLiteral("categorie"), QStringLiteral("boisson")},
+                                       {QStringLiteral("prix"), 1000},
+                                       {QStringLiteral("stock"), stock},
+                                       {QStringLiteral("caisseId"), pos_models::kCaisseDefautId}}});
+}
+
 } // namespace till_products

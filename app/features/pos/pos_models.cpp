@@ -134,6 +134,8 @@ const json::Table<LigneVente> kLigneVente{"LigneVente",
                                               TAVIK_FIELDS(LigneVente, produitId),
                                           }};
 
+const json::Table<EssaiStock> kEssaiStock{"EssaiStock", {TAVIK_FIELDS(EssaiStock, ecrit, lu)}};
+
 const json::Table<StockMaj> kStockMaj{
     "StockMaj",
     {
@@ -149,6 +151,7 @@ const json::Table<StockMaj> kStockMaj{
         field(u"cle"_s, &StockMaj::cle).orDefault(false).omitDefault(),
         field(u"cleRendu"_s, &StockMaj::cleRendu).orDefault(false).omitDefault(),
         TAVIK_FIELDS(StockMaj, retireAuPlus),
+        field(u"essais"_s, &StockMaj::essais).orDefault({}).omitDefault(),
     }};
 
 const json::Table<Vente> kVente{
@@ -270,6 +273,8 @@ QList<PaiementLigne> wholeParts(const QList<PaiementLigne>& parts, double total)
 TAVIK_JSON_IO(LigneVente, kLigneVente)
 
 // ---- StockMaj
+
+TAVIK_JSON_IO(EssaiStock, kEssaiStock)
 
 TAVIK_JSON_IO(StockMaj, kStockMaj)
 

@@ -184,6 +184,17 @@ struct LigneVente {
     bool operator==(const LigneVente&) const = default;
 };
 
+// A try of a sale's stock change under its key that may have landed: the value it
+// sent and the stock it was computed from.
+struct EssaiStock {
+    int ecrit = 0;
+    int lu = 0;
+
+    static EssaiStock fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+    bool operator==(const EssaiStock&) const = default;
+};
+
 // One product's stock change kept with its sale, applied once by the sales sync.
 // Each try computes its value from the product as read just before; the value
 // sent and the value it started from are stored before the write goes, so that
@@ -210,6 +221,9 @@ struct StockMaj {
     // becomes once a try is answered. None before a try is sent, and in sales
     // stored before it was kept.
     std::optional<int> retireAuPlus = std::nullopt;
+    // The sale's tries under its key that may have landed, in order: the answer of
+    // the one carried out names the stock it sent, which tells which one it was.
+    QList<EssaiStock> essais = {};
 
     // What is left to write: the sale's change, unless cancelled before any
     // of it may have landed, then the cancellation's.

@@ -613,6 +613,9 @@ QList<ProduitImporte> importesDe(const QString& caisseId) {
 // Each imported product not known yet takes the one product of its name and
 // category the backend lists, if there is exactly one.
 void reconnaitreImportes(const QString& caisseId, const QList<Produit>& produits) {
+    // A product of that name while the import is refused is another device's.
+    if (importRefuse(caisseId))
+        return;
     const QList<ProduitImporte> connus = importesDe(caisseId);
     if (std::none_of(connus.cbegin(), connus.cend(), [](const ProduitImporte& i) { return !i.produitId; }))
         return;
@@ -665,15 +668,17 @@ QCoro::Task<> importerProduitsLocaux(QString caisseId, quint64 generation, Cance
     co_await envoyerImport(
         caisseId, locaux, QStringLiteral("import_produits/") + caisseId, generation, cancel,
         [&](const std::exception_ptr& refus) {
-            noterImportes(caisseId, locaux);
             // Refused: kept with the products it carried, and the read goes on with
             // the backend's products, so that the till's stock writes do not wait.
-            if (refus)
+            // None of its products is on the backend: none is known there by its name.
+            if (refus) {
                 platform::preferences().setString(
                     importRefuseKey(caisseId),
                     compactObject(ImportRefuse{userMessage(refus), locaux, false}.toJson()));
-            else
-                platform::preferences().setBool(migratedKey(caisseId), true);
+                return;
+            }
+            noterImportes(caisseId, locaux);
+            platform::preferences().setBool(migratedKey(caisseId), true);
         });
 }
 
@@ -692,6 +697,12 @@ TAVIK_JSON_IO(ImportRefuse, kImportRefuse)
 TAVIK_JSON_IO(ProduitImporte, kProduitImporte)
 
 std::optional<ProduitImporte> produitImporte(const QString& caisseId, const QString& id) {
+    // Refused, its products are on no backend product, whatever a list stored before says.
+    if (const std::optional<ImportRefuse> refus = importRefuse(caisseId)) {
+        for (const Produit& p : refus->produits)
+            if (p.id == id)
+                return ProduitImporte{p.id, p.nom, p.categorie, std::nullopt};
+    }
     for (const ProduitImporte& i : importesDe(caisseId))
         if (i.id == id)
             return i;
@@ -770,6 +781,8 @@ void abandonnerImportRefuse(const QString& caisseId) {
     // Never sent again, whatever a resend of a lost answer would have done.
     prefs.setBool(migratedKey(caisseId), true);
     prefs.remove(importRefuseKey(caisseId));
+    // Its products are on no backend product: a later one of the same name is another's.
+    prefs.remove(importesKey(caisseId));
     ActionKey::kept(cleReprise(caisseId)).settle();
 }
 

@@ -124,10 +124,11 @@ QCoro::Task<> reprendreImportRefuse(QString caisseId);
 // The user drops what the refused import carried: nothing of it is ever sent.
 void abandonnerImportRefuse(const QString& caisseId);
 
-// A device product that a till's first import carried (taken or refused), and the
-// backend's product it is known as there: the import files it under an id of the
-// backend's, so a sale or a cart made from the device's products before names an id
-// no backend product holds. Kept from the import's answer on, for good.
+// A device product that a till's first import carried, and the backend's product it
+// is known as there: the import files it under an id of the backend's, so a sale or a
+// cart made from the device's products before names an id no backend product holds.
+// Kept once the backend took the import, for good; an import refused (kept or dropped)
+// is known as no backend product.
 struct ProduitImporte {
     QString id; // the device's
     QString nom;
@@ -139,7 +140,8 @@ struct ProduitImporte {
     static ProduitImporte fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
 };
-// The device product of that id the till's import carried; none for any other id.
+// The device product of that id the till's import carried (while it is refused, known
+// as none of the backend's); none for any other id.
 std::optional<ProduitImporte> produitImporte(const QString& caisseId, const QString& id);
 
 QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit);

@@ -46,6 +46,31 @@ const Produit* produitDe(const QList<Produit>& produits, const StockMaj& m,
     return &*it;
 }
 
+// What a try of the sale's change took off, had it landed: fewer than the sale
+// where the stock read held fewer.
+int retireParEssai(int lu, int ecrit, int quantite) {
+    return std::clamp(lu - ecrit, 0, quantite);
+}
+
+// What the sale's change took off once a try under its key is answered with the
+// stock it holds: the try that sent that value is the one carried out. When the
+// answer names no stock, or tries that took off different amounts sent it, the
+// most any of them takes off.
+int retireApresReponse(const StockMaj& m, std::optional<int> repondu) {
+    std::optional<int> retire;
+    if (repondu) {
+        for (const EssaiStock& e : m.essais) {
+            if (e.ecrit != *repondu)
+                continue;
+            const int unites = retireParEssai(e.lu, e.ecrit, m.quantite);
+            if (retire && *retire != unites)
+                return m.retireAuPlus.value_or(m.quantite);
+            retire = unites;
+        }
+    }
+    return retire.value_or(m.retireAuPlus.value_or(m.quantite));
+}
+
 void stocker(const QString& caisseId, const QString& venteId, const QList<StockMaj>& stock) {
     Vente::Changes change;
     change.stock = stock;
@@ -88,6 +113,7 @@ void terminer(StockMaj& m, bool retour, int unites) {
         m.ecrit = std::nullopt;
         m.lu = std::nullopt;
         m.retireAuPlus = std::nullopt;
+        m.essais.clear();
     }
 }
 
@@ -178,10 +204,11 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             std::exception_ptr lecture;
             try {
                 // Found by name where the change kept no id, or named a device product imported since.
+                // The import's match is looked up after the read, which may be the one that finds it:
+                // the turn is taken on the product the write goes to.
                 const std::function<std::optional<QString>(const QList<Produit>&)> vise =
-                    [m = maj[i], importe = importeDe(caisseId, maj[i])](
-                        const QList<Produit>& lus) -> std::optional<QString> {
-                    const Produit* produit = produitDe(lus, m, importe);
+                    [m = maj[i], caisseId](const QList<Produit>& lus) -> std::optional<QString> {
+                    const Produit* produit = produitDe(lus, m, importeDe(caisseId, m));
                     return produit ? std::optional(produit->id) : std::nullopt;
                 };
                 QList<Produit> lus = co_await pos_models::loadProduitsSousTour(tour, session, caisseId, vise);
@@ -211,6 +238,12 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
                 issue.retenus.insert(produitCle(m));
                 continue;
             }
+            // Read again under the turn, the name now finds another product: it waits for a read
+            // of its own, never written outside that product's turn.
+            if (produit && tour && produit->id != tour->produitId()) {
+                issue.complet = false;
+                continue;
+            }
             // Found by name: held back if that product's earlier change waits.
             if (produit && parNom && retenu(u"id:" + produit->id)) {
                 issue.complet = false;
@@ -231,7 +264,9 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             // A try sent before changes had keys of their own: what landed is told from the stock read.
             if (envoye && !m.nonAbouti && !avecCle &&
                 apresReponsePerdue(actuel, *envoye, retour ? m.luRendu : m.lu) == Reprise::Faite) {
-                terminer(m, retour, m.quantite);
+                // What came off is what that try was computed to take, where it was kept.
+                const bool calcule = !retour && m.lu && m.ecrit;
+                terminer(m, retour, calcule ? retireParEssai(*m.lu, *m.ecrit, m.quantite) : m.quantite);
                 stocker(caisseId, vente.id, maj);
                 continue;
             }
@@ -245,8 +280,15 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
                 // A stock smaller than the sale is held at 0: fewer units come off, and a
                 // cancellation gives back only those. Any earlier try may be the one that landed.
                 int auPlus = actuel - valeur;
-                if (incertain)
+                if (incertain) {
                     auPlus = std::max(auPlus, m.retireAuPlus.value_or(m.lu ? *m.lu - *m.ecrit : m.quantite));
+                    // A sale stored before each try was kept holds its last one only.
+                    if (m.essais.isEmpty() && m.lu)
+                        m.essais.append({*m.ecrit, *m.lu});
+                } else {
+                    m.essais.clear();
+                }
+                m.essais.append({valeur, actuel});
                 m.retireAuPlus = std::max(0, std::min(auPlus, m.quantite));
             }
             (retour ? m.rendu : m.ecrit) = valeur;
@@ -258,8 +300,11 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             const QString produitId = *m.produitId;
             const QString cle = cleDe(vente.id, i, retour);
             std::exception_ptr echec;
+            std::optional<int> repondu;
             try {
-                co_await pos_models::updateStockBackend(produitId, valeur, session, cle);
+                const Produit ecrit =
+                    co_await pos_models::updateStockBackend(produitId, valeur, session, cle);
+                repondu = ecrit.stock;
             } catch (...) {
                 echec = std::current_exception();
             }
@@ -272,7 +317,7 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             }
             StockMaj& fait = maj[i];
             if (!echec) {
-                terminer(fait, retour, fait.retireAuPlus.value_or(fait.quantite));
+                terminer(fait, retour, retireApresReponse(fait, repondu));
                 issue.ecrit = true;
                 stocker(caisseId, vente.id, maj);
                 continue;
@@ -291,6 +336,8 @@ QCoro::Task<Issue> appliquer(QString caisseId, Vente vente, Cancellation session
             case Echec::NonParti:
                 // This try did not land; an earlier one may have, and stays so.
                 fait.nonAbouti = !incertain;
+                if (!retour && !fait.essais.isEmpty())
+                    fait.essais.removeLast();
                 [[fallthrough]];
             case Echec::Perdu:
                 // Waits for the next run with the product's later changes; the other

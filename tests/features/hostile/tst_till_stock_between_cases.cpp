@@ -12,6 +12,7 @@
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "support/test_wait.h"
+#include "support/till_case.h"
 #include "support/till_products.h"
 
 #include <QJsonArray>
@@ -21,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kLedger = u"/event/finance/transactions"_s;
+using till_case::kLedger;
 
 // The backend's product of that name in the till's list.
 QJsonObject onBackend(const FakeBackend& backend, const QString& nom) {
@@ -44,28 +45,10 @@ class TstTillStockBetweenCases : public QObject {
 
     testenv::AppFixture f;
 
-    // The till's products already read once: "Soda" (s1) on the backend with `stock`.
-    void sodaOnBackend(int stock) {
-        f.env.preferences->setBool(u"pos_migrated_default"_s, true);
-        f.backend().setCollection(till_products::kProduits,
-                                  {QJsonObject{{u"id"_s, u"s1"_s},
-                                               {u"nom"_s, u"Soda"_s},
-                                               {u"categorie"_s, u"boisson"_s},
-                                               {u"prix"_s, 1000},
-                                               {u"stock"_s, stock},
-                                               {u"caisseId"_s, pos_models::kCaisseDefautId}}});
-    }
+    void sodaOnBackend(int stock) { till_products::sodaOnBackend(f.backend(), *f.env.preferences, stock); }
 
 private slots:
-    void init() {
-        f.start();
-        const FakeBackend::Tokens tokens = f.backend().issueTokens(u"awa"_s);
-        testenv::await(session::openSession(u"awa@tavik.ci"_s, tokens.access, tokens.refresh));
-        f.env.preferences->setBool(u"pos_sync_historique_migre"_s, true);
-        f.backend().setCollection(till_products::kProduits, {});
-        f.backend().setCollection(kLedger, {});
-        till_products::routeBulkImport(f.backend());
-    }
+    void init() { till_case::start(f); }
     void cleanup() { f.stop(); }
 
     // The sale's change names the device product's id ("p3"), which the
