@@ -64,12 +64,14 @@ class TstSessionIdentity : public QObject {
         sessionExpires();
         return code;
     }
-    // The backend refuses the renewal: the session ends on its own.
+    // The backend refuses the renewal: the session ends on its own. The read
+    // fails either way: refused (401) when it met the refusal itself, given up
+    // when a read of the main screen met it first and the session moved under it.
     void sessionExpires() {
         f.backend().expireAccessTokens();
         f.backend().revokeRefreshTokens();
-        QVERIFY_THROWS_EXCEPTION(ApiException, await(apiClient().get("/event/equipe")));
-        QVERIFY(!f.token("access_token"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, await(apiClient().get("/event/equipe")));
+        QTRY_VERIFY(!f.token("access_token"));
     }
 
 private slots:
