@@ -157,11 +157,16 @@ QString endedWithEllipsis(const QString& kept) {
     // end, away from the cut. A mark of the cut letter's direction after it
     // ties it to that letter. Text wholly left to right needs none.
     const std::optional<QChar::Direction> direction = directionAtEnd(kept);
+    QString ended = kept + kEllipsis;
     if (direction == QChar::DirR)
-        return kept + kEllipsis + kRightToLeftMark;
-    if (direction == QChar::DirL && holdsRightToLeft(kept))
-        return kept + kEllipsis + kLeftToRightMark;
-    return kept + kEllipsis;
+        ended += kRightToLeftMark;
+    else if (direction == QChar::DirL && holdsRightToLeft(kept))
+        ended += kLeftToRightMark;
+    // What the cut left open (an isolate whose end was cut off) is closed
+    // after the ellipsis: words put after the cut text stand outside it. The
+    // kept text stays as it was, so that a caller may take the end alone.
+    const QString balanced = balancedDirections(ended);
+    return ended + QStringView(balanced).mid(balanced.lastIndexOf(ended.back()) + 1);
 }
 
 QString initialOf(const QString& name) {

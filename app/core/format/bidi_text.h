@@ -32,7 +32,8 @@ QString balancedDirections(const QString& text);
 // `kept`, the part of a longer text that fits, ended with "…" so that the
 // ellipsis stands where the text was cut: after the last letter kept in the
 // direction that letter runs (on the left of a cut right-to-left name). Inside
-// an isolate whose end was cut off, the ellipsis stays inside it.
+// an isolate whose end was cut off, the ellipsis stays inside it, and the
+// isolate is closed after it: the result leaves nothing open.
 QString endedWithEllipsis(const QString& kept);
 
 // The first letter or digit of `name`, capitalised, as a badge shows a

@@ -1,5 +1,6 @@
 #include "ui/banners/waiting_view_writes.h"
 
+#include "core/format/bidi_text.h"
 #include "core/offline/offline_queue.h"
 #include "ui/kit/confirm_dialog.h"
 #include "ui/kit/plain_text.h"
@@ -20,7 +21,7 @@ constexpr char32_t kWaiting = 0xe8b5;
 // Why the write waits: for a view of its account, or for nothing any more once the backend refused it.
 QString reasonOf(const PendingWrite& write) {
     if (const std::optional<QString> refusal = pending_queue::refusalOfView(write.viewed))
-        return QStringLiteral("« Voir comme » de ce compte refusé par le serveur (") + *refusal +
+        return QStringLiteral("« Voir comme » de ce compte refusé par le serveur (") + isolated(*refusal) +
                QStringLiteral(") : elle ne peut plus être envoyée.");
     return QStringLiteral("Faite pendant « Voir comme » : elle ne partira que pendant « Voir comme » du "
                           "même compte, jamais depuis votre session.");
@@ -121,7 +122,7 @@ QCoro::Task<> WaitingViewWritesSheet::drop(PendingWrite write) {
     QPointer<WaitingViewWritesSheet> self(this);
     const QString title = QStringLiteral("Supprimer cette action ?");
     const QString text =
-        QStringLiteral("« ") + write.label +
+        QStringLiteral("« ") + isolated(write.label) +
         QStringLiteral(" » ne sera jamais envoyée au serveur. Cette suppression est définitive.");
     const bool yes = co_await confirmDialog(title, text, QStringLiteral("Supprimer"));
     if (!yes || !self)

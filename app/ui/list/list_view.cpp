@@ -15,6 +15,15 @@ namespace {
 
 constexpr int kSectionPadding = 8; // above and below a section title
 
+// Widgets no row shows any more. Deleted later: one may be running the very
+// click that changed the rows.
+void retire(const QHash<int, QWidget*>& widgets) {
+    for (QWidget* widget : widgets) {
+        widget->hide();
+        widget->deleteLater();
+    }
+}
+
 } // namespace
 
 // Sizes and paints the rows by asking the view, which asks the painter.
@@ -119,17 +128,22 @@ int ListView::rowWidth() const {
 }
 
 void ListView::dropRowWidgets() {
-    for (QWidget* widget : std::as_const(m_rowWidgets)) {
-        // Later: the widget may be running the very click that changed the rows.
-        widget->hide();
-        widget->deleteLater();
-    }
-    m_rowWidgets.clear();
+    // Taken out before they are hidden: hiding one moves the focus, which may
+    // scroll the view and place the rows again.
+    const QHash<int, QWidget*> widgets = std::exchange(m_rowWidgets, {});
     m_heights.clear();
+    ++m_dropped;
+    retire(widgets);
 }
 
 void ListView::placeRowWidgets() {
-    if (!m_makeRowWidget || m_placing || !m_model)
+    if (m_placing) {
+        // Asked while placing (a widget hidden or shown moved the view): once
+        // more, after the pass under way.
+        m_placeAgain = true;
+        return;
+    }
+    if (!m_makeRowWidget || !m_model)
         return;
     m_placing = true;
     const int bottom = viewport()->height();
@@ -137,6 +151,8 @@ void ListView::placeRowWidgets() {
     // again at once, so that the frame shows them in place. Settles in a pass
     // or two, since measured heights are kept.
     for (int pass = 0; pass < 3; ++pass) {
+        m_placeAgain = false;
+        const int dropped = m_dropped;
         const int width = rowWidth();
         if (width != m_heightsWidth) {
             m_heights.clear();
@@ -167,14 +183,16 @@ void ListView::placeRowWidgets() {
             widget->setGeometry(box.left(), box.top(), box.width(), height);
             widget->show();
         }
-        for (QWidget* widget : std::as_const(m_rowWidgets)) {
-            widget->hide();
-            widget->deleteLater();
+        if (m_dropped != dropped) {
+            // The rows changed while their widgets were built: those are of rows gone.
+            retire(inView);
+            continue;
         }
-        m_rowWidgets = inView;
-        if (!changed)
+        retire(std::exchange(m_rowWidgets, inView));
+        if (!changed && !m_placeAgain)
             break;
-        doItemsLayout();
+        if (changed)
+            doItemsLayout();
     }
     m_placing = false;
 }

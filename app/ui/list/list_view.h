@@ -149,6 +149,8 @@ private:
     mutable QHash<int, int> m_heights;
     mutable int m_heightsWidth = -1;
     bool m_placing = false;
+    bool m_placeAgain = false; // the view moved while the rows were placed
+    int m_dropped = 0;         // times the row widgets were all dropped
 };
 
 // How one kind of record is drawn.

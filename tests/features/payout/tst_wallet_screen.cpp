@@ -1,7 +1,9 @@
+#include "core/format/bidi_text.h"
 #include "features/payout/payout_api.h"
 #include "features/payout/screens/compte_reception_screen.h"
 #include "features/payout/screens/wallet_screen.h"
 #include "payout_fixture.h"
+#include "support/foreign_names.h"
 #include "support/look_cases.h"
 #include "support/posted_events.h"
 #include "support/screen_probe.h"
@@ -77,7 +79,7 @@ private slots:
         QCOMPARE(f.spaced(label(screen, "gel")->text()), QStringLiteral("1 500 FCFA en attente (gel)"));
         QCOMPARE(f.spaced(button(screen, "retirer")->text()), QStringLiteral("Retirer 230 000 FCFA"));
         QVERIFY(button(screen, "retirer")->isEnabled());
-        QCOMPARE(button(screen, "compteReception")->text(), QStringLiteral("Reçu sur Wave 0707070707"));
+        QCOMPARE(button(screen, "compteReception")->text(), u"Reçu sur Wave "_s + isolated(u"0707070707"_s));
         auto* list = screen->findChild<ListView*>("mouvements");
         QCOMPARE(list->count(), 2);
         QTRY_VERIFY(!list->paintedRow(0).isEmpty());
@@ -172,11 +174,37 @@ private slots:
                         {"peutRetirer", true},
                         {"compteReception", QJsonObject{{"method", method}, {"number", "0505050505"}}}};
         auto* screen = openLoaded();
-        QCOMPARE(button(screen, "compteReception")->text(), u"Reçu sur "_s + shown + u" 0505050505"_s);
+        const QString number = isolated(u"0505050505"_s);
+        QCOMPARE(button(screen, "compteReception")->text(), u"Reçu sur "_s + shown + u" "_s + number);
         QTest::mouseClick(button(screen, "retirer"), Qt::LeftButton);
-        QCOMPARE(f.spaced(question()),
-                 u"Retirer 12 000 FCFA vers "_s + shown +
-                     u" 0505050505 ?\n\nLe virement est traité par Tavik puis marqué payé."_s);
+        QCOMPARE(f.spaced(question()), u"Retirer 12 000 FCFA vers "_s + shown + u" "_s + number +
+                                           u" ?\n\nLe virement est traité par Tavik puis marqué payé."_s);
+        QTest::mouseClick(f.dialogChild("annuler"), Qt::LeftButton);
+    }
+
+    // A number pasted with a direction control in it: the account's line and
+    // the withdrawal's question quote it, and the words after it stand outside
+    // whatever it opened; cut to the line's width, the text leaves nothing
+    // open after its "…".
+    void numberKeptApart_data() { foreign_names::addDirectionControlRows(u"رقم عائشة كوني"_s); }
+    void numberKeptApart() {
+        QFETCH(QString, marked);
+        const QString number = marked + u" "_s + u"07"_s.repeated(150);
+        f.payout->wallet() =
+            QJsonObject{{"soldeDisponible", 12000},
+                        {"peutRetirer", true},
+                        {"compteReception", QJsonObject{{"method", "WAVE"}, {"number", number}}}};
+        auto* screen = openLoaded();
+        QPushButton* compte = button(screen, "compteReception");
+        QTRY_VERIFY(compte->text().contains(QChar(0x2026)));
+        QCOMPARE(compte->toolTip(), u"Reçu sur Wave "_s + isolated(number));
+        const QString cut = compte->text();
+        QCOMPARE(foreign_names::openAt(cut, cut.size()), 0);
+        QTest::mouseClick(button(screen, "retirer"), Qt::LeftButton);
+        const QString asked = question();
+        const qsizetype words = asked.indexOf(u" ?\n\nLe virement"_s);
+        QVERIFY(words > 0);
+        QCOMPARE(foreign_names::openAt(asked, words), 0);
         QTest::mouseClick(f.dialogChild("annuler"), Qt::LeftButton);
     }
 

@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "core/session/impersonation_notifier.h"
@@ -212,14 +213,12 @@ private slots:
             << false << true
             << u"Faite pendant « Voir comme » : elle ne partira que pendant « Voir comme » du "
                "même compte, jamais depuis votre session."_s;
-        QTest::newRow("vue refusée, confirmé") << true << true
-                                               << u"« Voir comme » de ce compte refusé par le serveur "
-                                                  u"(Utilisateur introuvable) : elle ne peut plus "
-                                                  "être envoyée."_s;
-        QTest::newRow("vue refusée, annulé") << true << false
-                                             << u"« Voir comme » de ce compte refusé par le serveur "
-                                                u"(Utilisateur introuvable) : elle ne peut plus "
-                                                "être envoyée."_s;
+        // The backend's words are quoted apart from the program's.
+        const QString refusedReason = u"« Voir comme » de ce compte refusé par le serveur ("_s +
+                                      isolated(u"Utilisateur introuvable"_s) +
+                                      u") : elle ne peut plus être envoyée."_s;
+        QTest::newRow("vue refusée, confirmé") << true << true << refusedReason;
+        QTest::newRow("vue refusée, annulé") << true << false << refusedReason;
     }
     void aWaitingWriteIsDroppedOnlyOnConfirmation() {
         QFETCH(bool, refused);

@@ -4,6 +4,7 @@
 #include "core/providers/provider_container.h"
 #include "support/app_fixture.h"
 #include "support/ellipsis_place.h"
+#include "support/foreign_names.h"
 #include "support/screen_grab.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/captioned_field.h"
@@ -151,7 +152,8 @@ private slots:
 
     // A text the kit cuts (to a length, a width or a number of lines) shows its
     // "…" where it was cut: at the right end of a Latin text, at the left end of
-    // an Arabic one, also when the Arabic name stands isolated after French words.
+    // an Arabic one, also when the Arabic name stands isolated after French words;
+    // an isolate whose end was cut off is closed after the "…".
     void ellipsisWhereTheTextWasCut_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("onTheLeft");
@@ -168,6 +170,7 @@ private slots:
                                    linesWithin(text, font, 300, 2).last()}) {
             const qreal place = testenv::ellipsisPlace(cut, font);
             QVERIFY2(place >= 0 && (place < 0.5) == onTheLeft, qPrintable(cut));
+            QCOMPARE(foreign_names::openAt(cut, cut.size()), 0);
         }
     }
 

@@ -5,10 +5,13 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -343,6 +346,71 @@ private slots:
         deliverAll();
         QCOMPARE(bar->value(), 100 - spare);
         QCOMPARE(list.viewport()->height() - list.rowRect(8).bottom() - 1, 100 + 8);
+    }
+
+    // Hiding a row's widget may move the view (the focus goes on to another
+    // row's button): the rows are placed again while their widgets are being
+    // dropped or placed. Once settled, each row in view has its own widget, in
+    // its place, and nothing was used once freed (the address checker).
+    void rowWidgetsWhileHidingMovesTheView_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("new records") << "records";
+        QTest::newRow("filtered") << "filter";
+        QTest::newRow("scrolled") << "scroll";
+    }
+    void rowWidgetsWhileHidingMovesTheView() {
+        QFETCH(QString, change);
+        Shown shown(items(200));
+        RecordList<Item>& list = shown.list;
+        // Estimated right: the rows are placed again only because the view moved.
+        const int height = QLabel(u"Article"_s).sizeHint().height();
+        list.setRowWidgets(
+            [](const Item& item, QWidget* parent) {
+                auto* widget = new QLabel(item.name, parent);
+                widget->setObjectName(item.name);
+                return widget;
+            },
+            [height](const Item&, int) { return height; });
+        QScrollBar* bar = list.verticalScrollBar();
+        bar->setValue(600);
+        QTRY_VERIFY(list.rowWidget(list.indexAt(QPoint(10, 10)).row()));
+        // The first widget hidden from now on moves the view further down.
+        struct Mover : QObject {
+            QScrollBar* bar;
+            int to;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Hide && qobject_cast<QLabel*>(watched))
+                    bar->setValue(to);
+                return false;
+            }
+        } mover;
+        mover.bar = bar;
+        mover.to = 1500;
+        for (QLabel* widget : list.viewport()->findChildren<QLabel*>())
+            widget->installEventFilter(&mover);
+        if (change == u"records"_s) {
+            QList<Item> renamed = items(200);
+            for (Item& item : renamed)
+                item.name += u" bis"_s;
+            list.model().setRecords(renamed);
+        } else if (change == u"filter"_s) {
+            list.model().setFilter([](const Item& item) { return !item.name.endsWith(u'5'); });
+        } else {
+            bar->setValue(900);
+        }
+        QTRY_COMPARE(bar->value(), 1500);
+        QCoreApplication::processEvents();
+        int shownRows = 0;
+        for (int row = 0; row < list.count(); ++row) {
+            if (!list.visualRect(list.model().index(row)).intersects(list.viewport()->rect()))
+                continue;
+            ++shownRows;
+            QWidget* widget = list.rowWidget(row);
+            QVERIFY2(widget && widget->isVisible(), qPrintable(QString::number(row)));
+            QCOMPARE(widget->objectName(), list.record(row).name);
+            QCOMPARE(widget->y(), list.visualRect(list.model().index(row)).top());
+        }
+        QVERIFY(shownRows > 3);
     }
 
     void paddingWidthAndBottomRoom() {

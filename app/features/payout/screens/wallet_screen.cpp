@@ -1,6 +1,7 @@
 #include "features/payout/screens/wallet_screen.h"
 
 #include "core/api/api_exception.h"
+#include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "features/payout/payout_api.h"
 #include "features/payout/screens/payout_dialogs.h"
@@ -75,8 +76,10 @@ QString walletMethod(const QJsonObject& wallet) {
     return payout_dialogs::methodLabel(
         wallet.value("compteReception"_L1).toObject().value("method"_L1).toString());
 }
+// The number as typed, kept apart from the words around it: what it holds
+// turns none of them. Empty when there is none.
 QString walletNumber(const QJsonObject& wallet) {
-    return wallet.value("compteReception"_L1).toObject().value("number"_L1).toString();
+    return isolated(wallet.value("compteReception"_L1).toObject().value("number"_L1).toString());
 }
 // The movements newest first, whatever order they come in; one without a
 // readable date after the dated ones, in the order received.
