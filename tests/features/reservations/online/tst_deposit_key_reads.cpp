@@ -2,8 +2,11 @@
 #include "core/api/api_exception.h"
 #include "core/errors.h"
 #include "features/reservations/online/booking_links_api.h"
+#include "features/reservations/online/screens/booking_link_screen.h"
+#include "features/reservations/online/screens/deposits_screen.h"
 #include "online_fixture.h"
 #include "support/test_wait.h"
+#include "ui/kit/async_state_view.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -39,11 +42,10 @@ private slots:
         f.backend().setCollection(
             QString::fromLatin1(FakeBookingLinks::kLinks),
             QJsonArray{QJsonObject{{"id", "l1"}, {"espaceId", "e1"}, {"status", "ACTIVE"}}});
-        f.backend().setCollection(QString::fromLatin1(FakeBookingLinks::kDeposits),
-                                  QJsonArray{QJsonObject{{"id", "d1"},
-                                                         {"status", "HELD"},
-                                                         {"clientNom", "Awa Koné"},
-                                                         {"amount", 150000}}});
+        f.backend().setCollection(
+            QString::fromLatin1(FakeBookingLinks::kDeposits),
+            QJsonArray{QJsonObject{
+                {"id", "d1"}, {"status", "HELD"}, {"clientNom", "Awa Koné"}, {"amount", 150000}}});
         f.backend().setCollection(
             QString::fromLatin1(FakeBookingLinks::kOccupations),
             QJsonArray{QJsonObject{{"id", "o1"}, {"espaceId", "e1"}, {"date", "2027-03-14T00:00:00.000Z"}}});
@@ -102,6 +104,38 @@ private slots:
         const QList<FakeRequest> sent = f.backend().requestsTo(path, "PATCH");
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent[1].header("Idempotency-Key"), sent[0].header("Idempotency-Key"));
+    }
+
+    // The same on the pages: "Libérer" on a held deposit, its answer lost
+    // (carried out): the uncertain message, the card still held. The host
+    // looks at the links' page, comes back and presses "Libérer" again: told
+    // "Acompte libéré ✓" as the first press's answer given again, not a
+    // refusal for a deposit that was released.
+    void theHostIsToldTheReleaseLandedAfterLookingAtTheLinks_data() {
+        QTest::addColumn<bool>("looked");
+        QTest::newRow("sans passer par les liens") << false;
+        QTest::newRow("après la page des liens") << true;
+    }
+    void theHostIsToldTheReleaseLandedAfterLookingAtTheLinks() {
+        QFETCH(bool, looked);
+        const QString deposits = QString::fromLatin1(FakeBookingLinks::kDeposits);
+        auto* s = f.openShown(new DepositsScreen);
+        QTRY_VERIFY(s->states()->state() != AsyncStateView::State::Loading);
+        f.backend().loseAnswerNext(deposits + u"/d1/release"_s);
+        OnlineFixture::clickPart(s->list(), 0, "liberer");
+        QTRY_COMPARE(testenv::shownSnack(), kUncertainWrite);
+        QTRY_VERIFY(!s->isRunning(u"d1"_s));
+
+        if (looked) {
+            auto* links = f.open(new BookingLinkScreen);
+            QTRY_VERIFY(links->states()->state() != AsyncStateView::State::Loading);
+            f.nav()->pop();
+        }
+        QVERIFY(OnlineFixture::hasPart(s->list(), 0, "liberer")); // still shown held
+
+        OnlineFixture::clickPart(s->list(), 0, "liberer");
+        QTRY_VERIFY(testenv::shownSnack() != kUncertainWrite);
+        QCOMPARE(testenv::shownSnack(), u"Acompte libéré ✓"_s);
     }
 };
 
