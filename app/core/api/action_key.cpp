@@ -117,10 +117,15 @@ struct Shown {
             return true;
         if (!updates.startsWith(path + QLatin1Char('/')))
             return false;
-        // A filtered list shows only what its query lets through: the record
-        // when its answer holds it.
-        const QString id = updates.mid(path.size() + 1).section(QLatin1Char('/'), 0, 0);
-        return query < 0 || holds(answer, QUrl::fromPercentEncoding(id.toUtf8()));
+        // A list shows the record when its answer holds it, filtered or not: a
+        // path under the list's may be another collection's ("/links" above
+        // "/links/deposits/d1"), whose records that list never shows. A
+        // deletion of one of the list's own records shows either way: gone
+        // once it landed, still there when it did not.
+        const QString rest = updates.mid(path.size() + 1);
+        if (query < 0 && method == QLatin1String("DELETE") && !rest.contains(QLatin1Char('/')))
+            return true;
+        return holds(answer, QUrl::fromPercentEncoding(rest.section(QLatin1Char('/'), 0, 0).toUtf8()));
     }
     // An answered write that changes `path`, in this session.
     bool byWrite(const QString& path) const {
