@@ -385,7 +385,7 @@ private slots:
         routes::add(route::compteReception, [] { return new CompteReceptionScreen; });
         auto* wallet = openLoaded(new WalletScreen);
         QCOMPARE(wallet->findChild<QPushButton*>("compteReception")->text(),
-                 QStringLiteral("Reçu sur Wave 0707070707"));
+                 QStringLiteral("Reçu sur Wave ") + isolated(QStringLiteral("0707070707")));
         QTest::mouseClick(wallet->findChild<QPushButton*>("compteReception"), Qt::LeftButton);
         CompteReceptionScreen* form = nullptr;
         QTRY_VERIFY((form = Navigator::instance()->findChild<CompteReceptionScreen*>()) &&
@@ -402,10 +402,12 @@ private slots:
 
         // Back on the wallet, without a refresh of its own.
         QTRY_COMPARE(wallet->findChild<QPushButton*>("compteReception")->text(),
-                     QStringLiteral("Reçu sur Orange Money 0701020304"));
+                     QStringLiteral("Reçu sur Orange Money ") + isolated(QStringLiteral("0701020304")));
         QTest::mouseClick(wallet->findChild<QPushButton*>("retirer"), Qt::LeftButton);
         auto* question = f.dialogChild<QLabel>("question");
-        QVERIFY(question && question->text().contains(QStringLiteral(" vers Orange Money 0701020304 ?")));
+        QVERIFY(question &&
+                question->text().contains(QStringLiteral(" vers Orange Money ") +
+                                          isolated(QStringLiteral("0701020304")) + QStringLiteral(" ?")));
         grabSizes(wallet, "demo_withdrawal_confirmation");
         QTest::mouseClick(f.dialogChild("annuler"), Qt::LeftButton);
         QTRY_VERIFY(wallet->findChild<QPushButton*>("retirer")->isEnabled());
