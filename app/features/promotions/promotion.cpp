@@ -136,7 +136,8 @@ QString preview(const Draft& draft) {
     QString text;
     if (const std::optional<int> pct = discountOf(draft.discount))
         text += u"−"_s + QString::number(*pct) + u" % · "_s;
-    text += draft.title;
+    // The offer's title comes from the backend: isolated, its marks end before the conditions.
+    text += isolated(draft.title);
     if (const QString conditions = draft.conditions.trimmed(); !conditions.isEmpty())
         text += u" ("_s + isolated(conditions) + u')';
     return text;

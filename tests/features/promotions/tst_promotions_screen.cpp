@@ -106,12 +106,10 @@ private slots:
     void previewLeavesOutARefusedDiscount_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("taken") << "15"
-                               << "−15 % · Offre week-end";
-        QTest::newRow("all of it") << "100"
-                                   << "−100 % · Offre week-end";
+        QTest::newRow("taken") << "15" << u"−15 % · "_s + isolated(u"Offre week-end"_s);
+        QTest::newRow("all of it") << "100" << u"−100 % · "_s + isolated(u"Offre week-end"_s);
         for (const char* refused : {"150", "-20", "+20", "0", "1 5"})
-            QTest::newRow(refused) << QString::fromLatin1(refused) << "Offre week-end";
+            QTest::newRow(refused) << QString::fromLatin1(refused) << isolated(u"Offre week-end"_s);
     }
     void previewLeavesOutARefusedDiscount() {
         QFETCH(QString, typed);
@@ -321,8 +319,8 @@ private slots:
         target->setCurrentIndex(1);
         QTest::keyClicks(form->findChild<QLineEdit*>("reduction"), "15");
         QTest::keyClicks(form->findChild<QLineEdit*>("conditions"), " en semaine ");
-        QCOMPARE(form->previewText(),
-                 u"🏷️ −15 % · Offre week-end ("_s + isolated(u"en semaine"_s) + u")"_s);
+        QCOMPARE(form->previewText(), u"🏷️ −15 % · "_s + isolated(u"Offre week-end"_s) + u" ("_s +
+                                          isolated(u"en semaine"_s) + u")"_s);
         grab("promotion_formulaire");
 
         QTest::mouseClick(form->findChild<QPushButton*>("finOffre"), Qt::LeftButton);
@@ -355,7 +353,7 @@ private slots:
         QVERIFY(form);
         QCOMPARE(form->findChild<DropDown*>("typeOffre")->currentText(), "Offre spéciale");
         QTest::keyClicks(form->findChild<QLineEdit*>("reduction"), "12.5");
-        QCOMPARE(form->previewText(), "🏷️ Offre spéciale");
+        QCOMPARE(form->previewText(), u"🏷️ "_s + isolated(u"Offre spéciale"_s));
         // Refused under the field: never sent as an offer without its discount.
         QTest::mouseClick(form->findChild<QPushButton*>("publier"), Qt::LeftButton);
         QCOMPARE(form->findChild<QLabel*>("reductionErreur")->text(),
