@@ -93,6 +93,13 @@ bool holds(const QJsonValue& answer, const QString& id) {
     return std::any_of(object.begin(), object.end(), listed);
 }
 
+// Whether `answer` is the record `id` itself, as its detail is read.
+bool isRecord(const QJsonValue& answer, const QString& id) {
+    const QJsonValue itemId = answer.toObject().value(QLatin1String("id"));
+    return (itemId.isString() || itemId.isDouble()) &&
+           itemId.toVariant().toString() == QUrl::fromPercentEncoding(id.toUtf8());
+}
+
 // What shows a kept key's outcome (see kept()), and in which session.
 struct Shown {
     QStringList reads; // read exactly, query included
@@ -117,15 +124,23 @@ struct Shown {
             return true;
         if (!updates.startsWith(path + QLatin1Char('/')))
             return false;
-        // A list shows the record when its answer holds it, filtered or not: a
-        // path under the list's may be another collection's ("/links" above
-        // "/links/deposits/d1"), whose records that list never shows. A
-        // deletion of one of the list's own records shows either way: gone
-        // once it landed, still there when it did not.
-        const QString rest = updates.mid(path.size() + 1);
-        if (query < 0 && method == QLatin1String("DELETE") && !rest.contains(QLatin1Char('/')))
+        // What lies under the read's path: the record's own id in a list of its
+        // collection, or a field or action of the record read itself.
+        const QStringList under = updates.mid(path.size() + 1).split(QLatin1Char('/'));
+        // The record read itself ("/r1" for "/r1/statut"): its detail shows the field.
+        if (under.size() == 1 && isRecord(answer, path.section(QLatin1Char('/'), -1)))
             return true;
-        return holds(answer, QUrl::fromPercentEncoding(rest.section(QLatin1Char('/'), 0, 0).toUtf8()));
+        // A list shows the record itself, or one action of it, when its answer
+        // holds it, filtered or not; deeper paths are another collection's
+        // records ("/links" above "/links/deposits/d1", "/espaces" above
+        // "/espaces/1/photos/p1"), which that list never shows. A deletion of one
+        // of the list's own records shows either way, read whole: gone once it
+        // landed, still there when it did not.
+        if (under.size() > 2)
+            return false;
+        if (query < 0 && method == QLatin1String("DELETE") && under.size() == 1)
+            return true;
+        return holds(answer, QUrl::fromPercentEncoding(under.first().toUtf8()));
     }
     // An answered write that changes `path`, in this session.
     bool byWrite(const QString& path) const {

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/page_scaffold.h"
+#include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
 #include "ui/list/list_view.h"
 #include "ui/theme/app_theme.h"
@@ -102,7 +103,7 @@ public:
         const QRect paid(failed.right() + 11, buttons.top(), buttons.right() - failed.right() - 10,
                          buttons.height());
         QColor errorTone = c.error;
-        QColor fill = c.success;
+        QColor fill = underWhiteText(c.success);
         if (busy) {
             errorTone.setAlphaF(0.5f);
             fill.setAlphaF(0.5f);
