@@ -7,6 +7,7 @@
 #include "features/pos/backoffice/pos_catalogue_screen.h"
 #include "features/promotions/screens/promotion_form.h"
 #include "support/app_fixture.h"
+#include "support/round_trip.h"
 #include "ui/kit/inputs.h"
 
 #include <QAbstractButton>
@@ -185,7 +186,8 @@ private slots:
         auto* button = form->findChild<QAbstractButton*>(where.submit);
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
-        QTest::qWait(50);
+        // A request the click sent would reach the backend before this one's answer.
+        QVERIFY(testenv::roundTrip(f.backend()));
         QCOMPARE(f.backend().writeCount(), before);
         QCOMPARE(saves, 0);
         auto* line = form->findChild<QLabel*>(where.field + u"Erreur"_s);
