@@ -144,14 +144,7 @@ private slots:
         else
             till_products::routeBulkImport(
                 backend, {.refusal = [] { return std::optional(u"Produits invalides"_s); }});
-        backend.failNext(503, till_products::kBulk);
-        const QList<Produit> shown =
-            testenv::await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
-        const auto biere =
-            std::find_if(shown.begin(), shown.end(), [](const Produit& p) { return p.id == u"p3"_s; });
-        QVERIFY(biere != shown.end());
-        pos_models::ajouterVente(pos_models::kCaisseDefautId,
-                                 pos_fixtures::venteDe({{*biere, 3}}, pos_models::kCaisseDefautId));
+        QVERIFY(till_case::deviceBeerSold(backend));
         testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
         testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
 
