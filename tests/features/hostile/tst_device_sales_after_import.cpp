@@ -360,7 +360,8 @@ private slots:
             testenv::await(std::move(*run));
         } catch (const std::exception&) {
         }
-        QTest::qWait(300);
+        // The restock reaches its turn under the session that moved, and gives up.
+        QVERIFY(testenv::waitFor([] { return !PosCatalogueScreen::_reapproEnCours(u"p1"_s); }));
         QVERIFY(testenv::roundTrip(backend));
         QStringList sent;
         for (const FakeRequest& r : backend.requestsTo(u"/event/pos/produits/p1"_s, "PATCH")) {
