@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/session/session_start.h"
+#include "features/pos/pos_fixtures.h"
+#include "features/pos/pos_storage.h"
 #include "support/app_fixture.h"
 #include "support/test_wait.h"
 #include "support/till_products.h"
 
 #include <QString>
+#include <algorithm>
 
 // A till's sales test as it starts: Awa signed in, the sales' history already
 // moved, the backend holding no till product and no ledger entry, and its bulk
@@ -22,6 +25,20 @@ inline void start(testenv::AppFixture& f) {
     f.backend().setCollection(till_products::kProduits, {});
     f.backend().setCollection(kLedger, {});
     till_products::routeBulkImport(f.backend());
+}
+
+// The till opens without the backend (its import answered 503): the device's
+// products are shown, and 3 of its "Bière" ("p3") are sold. False when it is not shown.
+inline bool deviceBeerSold(FakeBackend& backend) {
+    backend.failNext(503, till_products::kBulk);
+    const QList<Produit> shown = testenv::await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
+    const auto biere = std::find_if(shown.begin(), shown.end(),
+                                    [](const Produit& p) { return p.id == QStringLiteral("p3"); });
+    if (biere == shown.end())
+        return false;
+    pos_models::ajouterVente(pos_models::kCaisseDefautId,
+                             pos_fixtures::venteDe({{*biere, 3}}, pos_models::kCaisseDefautId));
+    return true;
 }
 
 } // namespace till_case

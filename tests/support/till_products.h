@@ -38,6 +38,15 @@ inline int onBackend(const FakeBackend& backend, const QString& nom) {
     return n;
 }
 
+// The stocks of the backend's till products named `nom`.
+inline QList<int> stocksOf(const FakeBackend& backend, const QString& nom) {
+    QList<int> stocks;
+    for (const QJsonValue& p : backend.collection(kProduits))
+        if (p[QStringLiteral("nom")].toString() == nom)
+            stocks << p[QStringLiteral("stock")].toInt();
+    return stocks;
+}
+
 // A drink of the default till added on the backend, 500 FCFA, 30 in stock, as the till knows it.
 inline Produit addDrink(FakeBackend& backend, const QString& nom) {
     const QString id =

@@ -49,6 +49,9 @@ QString migratedKey(const QString& caisseId) {
 QString importRefuseKey(const QString& caisseId) {
     return QStringLiteral("pos_import_refuse_") + caisseId;
 }
+QString importAbandonneKey(const QString& caisseId) {
+    return QStringLiteral("pos_import_abandonne_") + caisseId;
+}
 QString importesKey(const QString& caisseId) {
     return kImportesPrefix + caisseId;
 }
@@ -101,6 +104,26 @@ QJsonObject storedObject(const QString& text) {
     if (!document.isObject())
         throw FormatError("ImportRefuse : le texte stocké n'est pas un objet");
     return document.object();
+}
+
+std::optional<ImportRefuse> importStocke(const QString& key) {
+    const std::optional<QString> text = platform::preferences().getString(key);
+    if (!text)
+        return std::nullopt;
+    return ImportRefuse::fromJson(storedObject(*text));
+}
+
+// A refused import the user dropped while a resend of it may have landed: kept until
+// a resend under that one's key tells whether the backend took it.
+std::optional<ImportRefuse> importAbandonne(const QString& caisseId) {
+    return importStocke(importAbandonneKey(caisseId));
+}
+
+// The refused import whose products are known as none of the backend's: kept for the
+// user, or dropped while its outcome is unknown.
+std::optional<ImportRefuse> importEnSuspens(const QString& caisseId) {
+    std::optional<ImportRefuse> refus = importRefuse(caisseId);
+    return refus ? refus : importAbandonne(caisseId);
 }
 
 QString clientKey(const PosClient& c) {
@@ -613,8 +636,8 @@ QList<ProduitImporte> importesDe(const QString& caisseId) {
 // Each imported product not known yet takes the one product of its name and
 // category the backend lists, if there is exactly one.
 void reconnaitreImportes(const QString& caisseId, const QList<Produit>& produits) {
-    // A product of that name while the import is refused is another device's.
-    if (importRefuse(caisseId))
+    // A product of that name while the import is refused, or may be, is another device's.
+    if (importEnSuspens(caisseId))
         return;
     const QList<ProduitImporte> connus = importesDe(caisseId);
     if (std::none_of(connus.cbegin(), connus.cend(), [](const ProduitImporte& i) { return !i.produitId; }))
@@ -645,6 +668,61 @@ QString cleReprise(const QString& caisseId) {
     return QStringLiteral("import_produits_reprise/") + caisseId;
 }
 
+// The refused import is dropped: never sent again, and its products are on no backend product,
+// so a later one of the same name is another's.
+void oublierImport(const QString& caisseId) {
+    auto& prefs = platform::preferences();
+    prefs.setBool(migratedKey(caisseId), true);
+    prefs.remove(importRefuseKey(caisseId));
+    prefs.remove(importesKey(caisseId));
+    prefs.remove(importAbandonneKey(caisseId));
+}
+
+// A resend of the refused import is answered: taken (`refusal` null) or refused again.
+void noterReprise(const QString& caisseId, ImportRefuse refus, const std::exception_ptr& refusal) {
+    auto& prefs = platform::preferences();
+    if (!refusal) {
+        // The till is on the backend, never imported again, whether or not it was dropped meanwhile.
+        noterImportes(caisseId, refus.produits);
+        prefs.setBool(migratedKey(caisseId), true);
+        prefs.remove(importRefuseKey(caisseId));
+        prefs.remove(importAbandonneKey(caisseId));
+        return;
+    }
+    // Dropped while this answer was unknown: nothing of it was filed, the drop is carried out.
+    if (importAbandonne(caisseId)) {
+        oublierImport(caisseId);
+        return;
+    }
+    // Kept, with the backend's words this time, unless the user dropped it meanwhile.
+    refus.raison = userMessage(refusal);
+    const QString garde = compactObject(refus.toJson());
+    prefs.update(importRefuseKey(caisseId), [&](const std::optional<QString>& current) {
+        return current ? std::optional<QString>(garde) : current;
+    });
+}
+
+// Settles an import dropped while a resend's answer was unknown: the same resend under its key
+// gets the backend's first answer. While that cannot be learned its products stay known as none
+// of the backend's (their changes wait, said) and the read goes on. With no key kept, no resend
+// may have landed: the drop is carried out.
+QCoro::Task<> reglerAbandon(QString caisseId, ImportRefuse abandonne, quint64 generation,
+                            Cancellation cancel) {
+    if (!ActionKey::kept(cleReprise(caisseId)).pending()) {
+        oublierImport(caisseId);
+        co_return;
+    }
+    try {
+        co_await envoyerImport(
+            caisseId, abandonne.produits, cleReprise(caisseId), generation, cancel,
+            [&](const std::exception_ptr& refusal) { noterReprise(caisseId, abandonne, refusal); });
+    } catch (const SessionMovedException&) {
+        throw;
+    } catch (const NetworkException&) {
+    } catch (const ApiException&) {
+    }
+}
+
 // The device's values are the signed-in account's own: never sent or changed under a viewed user.
 QCoro::Task<> exigerSonCompte() {
     session::requireAccount();
@@ -655,8 +733,12 @@ QCoro::Task<> exigerSonCompte() {
 // Sends the till's device products once, under the session generation the read started in.
 // Returns once the backend holds them (or there were none), or once it has refused them for good
 // (importRefuse, kept for the user to send again or drop); throws otherwise, the device copy
-// untouched.
+// untouched. An import dropped with its outcome unknown is settled instead (reglerAbandon).
 QCoro::Task<> importerProduitsLocaux(QString caisseId, quint64 generation, Cancellation cancel) {
+    if (std::optional<ImportRefuse> abandonne = importAbandonne(caisseId)) {
+        co_await reglerAbandon(caisseId, std::move(*abandonne), generation, cancel);
+        co_return;
+    }
     // Refused for good: sent again on its own it would be refused again; the user decides.
     if (importRefuse(caisseId))
         co_return;
@@ -697,8 +779,8 @@ TAVIK_JSON_IO(ImportRefuse, kImportRefuse)
 TAVIK_JSON_IO(ProduitImporte, kProduitImporte)
 
 std::optional<ProduitImporte> produitImporte(const QString& caisseId, const QString& id) {
-    // Refused, its products are on no backend product, whatever a list stored before says.
-    if (const std::optional<ImportRefuse> refus = importRefuse(caisseId)) {
+    // Refused, or maybe, its products are on no backend product, whatever a list stored before says.
+    if (const std::optional<ImportRefuse> refus = importEnSuspens(caisseId)) {
         for (const Produit& p : refus->produits)
             if (p.id == id)
                 return ProduitImporte{p.id, p.nom, p.categorie, std::nullopt};
@@ -710,10 +792,7 @@ std::optional<ProduitImporte> produitImporte(const QString& caisseId, const QStr
 }
 
 std::optional<ImportRefuse> importRefuse(const QString& caisseId) {
-    const std::optional<QString> text = platform::preferences().getString(importRefuseKey(caisseId));
-    if (!text)
-        return std::nullopt;
-    return ImportRefuse::fromJson(storedObject(*text));
+    return importStocke(importRefuseKey(caisseId));
 }
 
 void importRefusSignale(const QString& caisseId) {
@@ -738,27 +817,11 @@ QCoro::Task<> reprendreImportRefuse(QString caisseId) {
         co_return; // dropped or taken meanwhile
     std::exception_ptr encore;
     try {
-        co_await envoyerImport(
-            caisseId, refus->produits, cleReprise(caisseId), generation, cancel,
-            [&](const std::exception_ptr& refusal) {
-                encore = refusal;
-                auto& prefs = platform::preferences();
-                if (refusal) {
-                    // Kept, with the backend's words this time, unless the user
-                    // dropped the products while the answer was on its way.
-                    refus->raison = userMessage(refusal);
-                    const QString garde = compactObject(refus->toJson());
-                    prefs.update(importRefuseKey(caisseId), [&](const std::optional<QString>& current) {
-                        return current ? std::optional<QString>(garde) : current;
-                    });
-                    return;
-                }
-                // Taken: the till is on the backend, never imported again,
-                // whether or not it was dropped meanwhile.
-                noterImportes(caisseId, refus->produits);
-                prefs.setBool(migratedKey(caisseId), true);
-                prefs.remove(importRefuseKey(caisseId));
-            });
+        co_await envoyerImport(caisseId, refus->produits, cleReprise(caisseId), generation, cancel,
+                               [&](const std::exception_ptr& refusal) {
+                                   encore = refusal;
+                                   noterReprise(caisseId, *refus, refusal);
+                               });
     } catch (const SessionMovedException&) {
         throw; // said as such, whatever it carried
     } catch (const NetworkException& lost) {
@@ -778,12 +841,16 @@ QCoro::Task<> reprendreImportRefuse(QString caisseId) {
 void abandonnerImportRefuse(const QString& caisseId) {
     session::requireAccount();
     auto& prefs = platform::preferences();
-    // Never sent again, whatever a resend of a lost answer would have done.
-    prefs.setBool(migratedKey(caisseId), true);
-    prefs.remove(importRefuseKey(caisseId));
-    // Its products are on no backend product: a later one of the same name is another's.
-    prefs.remove(importesKey(caisseId));
-    ActionKey::kept(cleReprise(caisseId)).settle();
+    ActionKey reprise = ActionKey::kept(cleReprise(caisseId));
+    // A resend without an answer may have filed the products: the next read learns whether it did.
+    if (const std::optional<QString> refus = prefs.getString(importRefuseKey(caisseId));
+        refus && reprise.pending()) {
+        prefs.setString(importAbandonneKey(caisseId), *refus);
+        prefs.remove(importRefuseKey(caisseId));
+        return;
+    }
+    oublierImport(caisseId);
+    reprise.settle();
 }
 
 QString texteImportRefuse(const ImportRefuse& refus) {

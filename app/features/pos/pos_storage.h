@@ -121,7 +121,10 @@ QString texteImportRefuse(const ImportRefuse& refus);
 // is thrown. A failure that may have landed throws UncertainWrite with the resend's key kept, so
 // that the next request is carried out once. Nothing is sent when no refusal is kept.
 QCoro::Task<> reprendreImportRefuse(QString caisseId);
-// The user drops what the refused import carried: nothing of it is ever sent.
+// The user drops what the refused import carried: nothing of it is sent again. After a resend
+// whose answer is unknown, the refusal goes from the till's catalogue but its products stay known
+// as none of the backend's until a read sends that resend again under its key: its answer keeps
+// them as imported (the backend took it) or carries the drop out.
 void abandonnerImportRefuse(const QString& caisseId);
 
 // A device product that a till's first import carried, and the backend's product it
@@ -140,8 +143,8 @@ struct ProduitImporte {
     static ProduitImporte fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
 };
-// The device product of that id the till's import carried (while it is refused, known
-// as none of the backend's); none for any other id.
+// The device product of that id the till's import carried (while it is refused, or dropped
+// with its outcome unknown, known as none of the backend's); none for any other id.
 std::optional<ProduitImporte> produitImporte(const QString& caisseId, const QString& id);
 
 QCoro::Task<Produit> createProduitBackend(QString caisseId, Produit produit);

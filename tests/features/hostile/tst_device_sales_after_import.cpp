@@ -21,15 +21,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using till_case::kLedger;
+using till_products::stocksOf;
 const QString kSoda = u"/event/pos/produits/s1"_s;
-
-QList<int> stocksOf(const FakeBackend& backend, const QString& nom) {
-    QList<int> stocks;
-    for (const QJsonValue& p : backend.collection(till_products::kProduits))
-        if (p[u"nom"_s].toString() == nom)
-            stocks << p[u"stock"_s].toInt();
-    return stocks;
-}
 
 } // namespace
 
@@ -42,20 +35,7 @@ class TstDeviceSalesAfterImport : public QObject {
 
     void sodaOnBackend(int stock) { till_products::sodaOnBackend(f.backend(), *f.env.preferences, stock); }
 
-    // The till opens without the backend (its import answered 503): the device's
-    // products are shown, and 3 of its "Bière" ("p3") are sold.
-    bool deviceBeerSold() {
-        f.backend().failNext(503, till_products::kBulk);
-        const QList<Produit> shown =
-            testenv::await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
-        const auto biere =
-            std::find_if(shown.begin(), shown.end(), [](const Produit& p) { return p.id == u"p3"_s; });
-        if (biere == shown.end())
-            return false;
-        pos_models::ajouterVente(pos_models::kCaisseDefautId,
-                                 pos_fixtures::venteDe({{*biere, 3}}, pos_models::kCaisseDefautId));
-        return true;
-    }
+    bool deviceBeerSold() { return till_case::deviceBeerSold(f.backend()); }
 
     void sync(int times = 2) {
         for (int i = 0; i < times; ++i) {
@@ -380,7 +360,8 @@ private slots:
             testenv::await(std::move(*run));
         } catch (const std::exception&) {
         }
-        QTest::qWait(300);
+        // The restock reaches its turn under the session that moved, and gives up.
+        QVERIFY(testenv::waitFor([] { return !PosCatalogueScreen::_reapproEnCours(u"p1"_s); }));
         QVERIFY(testenv::roundTrip(backend));
         QStringList sent;
         for (const FakeRequest& r : backend.requestsTo(u"/event/pos/produits/p1"_s, "PATCH")) {

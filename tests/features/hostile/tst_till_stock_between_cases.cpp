@@ -144,14 +144,7 @@ private slots:
         else
             till_products::routeBulkImport(
                 backend, {.refusal = [] { return std::optional(u"Produits invalides"_s); }});
-        backend.failNext(503, till_products::kBulk);
-        const QList<Produit> shown =
-            testenv::await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
-        const auto biere =
-            std::find_if(shown.begin(), shown.end(), [](const Produit& p) { return p.id == u"p3"_s; });
-        QVERIFY(biere != shown.end());
-        pos_models::ajouterVente(pos_models::kCaisseDefautId,
-                                 pos_fixtures::venteDe({{*biere, 3}}, pos_models::kCaisseDefautId));
+        QVERIFY(till_case::deviceBeerSold(backend));
         testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
         testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
 
@@ -325,12 +318,14 @@ private slots:
         };
         sell(u"awa"_s, 3);
         backend.expireAccessTokens();
-        backend.delayNext(400, u"/auth/refresh"_s);
+        backend.holdNext(u"/auth/refresh"_s, "POST");
         std::optional<QCoro::Task<int>> run = providers().read(posSyncServiceProvider)->synchroniser();
-        QVERIFY(testenv::waitFor([&] { return backend.count(u"/auth/refresh"_s) == 1; }));
+        QVERIFY(testenv::waitFor([&] { return backend.heldCount() == 1; }));
+        QCOMPARE(backend.count(u"/auth/refresh"_s), 1);
         if (move == u"vue"_s) {
             const FakeBackend::Tokens vu = backend.issueTokens(u"carol"_s);
             testenv::await(ImpersonationNotifier::instance().start(vu.access, u"Carol"_s));
+            backend.releaseHeld();
         } else {
             if (move == u"horsLigne"_s)
                 backend.inject(
@@ -339,17 +334,17 @@ private slots:
             backend.clearFaults();
             const FakeBackend::Tokens ben = backend.issueTokens(u"ben"_s);
             testenv::await(session::openSession(u"ben@tavik.ci"_s, ben.access, ben.refresh));
+            backend.releaseHeld();
             f.env.preferences->setBool(u"pos_sync_historique_migre"_s, true);
             f.env.preferences->setBool(u"pos_migrated_default"_s, true);
             sell(u"ben"_s, 2);
             testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
         }
+        // Awa's run waits for the renewal it asked for: once it has ended, the renewal's answer is in.
         try {
             testenv::await(std::move(*run));
         } catch (const std::exception&) {
         }
-        // The renewal has answered by now.
-        QTest::qWait(600);
         const QString who = move == u"vue"_s ? u"carol"_s : u"ben"_s;
         const std::optional<QString> access = f.env.credentials->peek(TokenStorage::kAccessKey);
         QVERIFY(access.has_value());

@@ -717,6 +717,10 @@ pos_models::Tour::Registre& reapprosEnCours() {
 
 } // namespace
 
+bool PosCatalogueScreen::_reapproEnCours(const QString& produitId) {
+    return reapprosEnCours().contains(produitId);
+}
+
 QCoro::Task<> PosCatalogueScreen::reappro(Produit produit) {
     QPointer<PosCatalogueScreen> self(this);
     const QString caisseId = m_caisse.id;

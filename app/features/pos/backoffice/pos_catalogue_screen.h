@@ -99,6 +99,8 @@ public:
     // devices' sales go on while it is open: its stock is sent only when typed.
     QCoro::Task<> _modifier(QString produitId);
     void _showReappro(const Produit& produit);
+    // Whether a restock of the product confirmed on this device has not ended yet.
+    static bool _reapproEnCours(const QString& produitId);
     void _supprimer(const Produit& produit);
     void _importFromMenu();
     // The product menu of the tile at `row`: "Modifier", "Réapprovisionner", "Supprimer".

@@ -10,6 +10,7 @@
 #include "core/session/session_start.h"
 #include "features/pos/backoffice/pos_catalogue_screen.h"
 #include "features/pos/pos_storage.h"
+#include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
 #include "support/screen_grab.h"
