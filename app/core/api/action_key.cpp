@@ -77,15 +77,25 @@ QString digestOf(const QString& what) {
             .toHex());
 }
 
+// Whether `name` names the row `item`: its "id", or the "key" of a row named
+// by it (a setting).
+bool names(const QJsonValue& item, const QString& name) {
+    const QJsonObject row = item.toObject();
+    for (const QLatin1String field : {QLatin1String("id"), QLatin1String("key")}) {
+        const QJsonValue value = row.value(field);
+        if ((value.isString() || value.isDouble()) && value.toVariant().toString() == name)
+            return true;
+    }
+    return false;
+}
+
 // Whether a list's answer holds the record `id`: an array of records, or an
 // object whose arrays are ({"items": [...]}).
 bool holds(const QJsonValue& answer, const QString& id) {
     const auto listed = [&id](const QJsonValue& items) {
         const QJsonArray array = items.toArray();
-        return std::any_of(array.begin(), array.end(), [&id](const QJsonValue& item) {
-            const QJsonValue itemId = item.toObject().value(QLatin1String("id"));
-            return (itemId.isString() || itemId.isDouble()) && itemId.toVariant().toString() == id;
-        });
+        return std::any_of(array.begin(), array.end(),
+                           [&id](const QJsonValue& item) { return names(item, id); });
     };
     if (answer.isArray())
         return listed(answer);
@@ -127,8 +137,12 @@ struct Shown {
         // What lies under the read's path: the record's own id in a list of its
         // collection, or a field or action of the record read itself.
         const QStringList under = updates.mid(path.size() + 1).split(QLatin1Char('/'));
-        // The record read itself ("/r1" for "/r1/statut"): its detail shows the field.
-        if (under.size() == 1 && isRecord(answer, path.section(QLatin1Char('/'), -1)))
+        // The record read itself ("/r1" for "/r1/statut"): its detail shows the
+        // field. So does a detail holding it as a member of that name
+        // ("/beta-access" answering {"settings": {...}} for "/beta-access/settings").
+        if (under.size() == 1 &&
+            (isRecord(answer, path.section(QLatin1Char('/'), -1)) ||
+             answer.toObject().contains(QUrl::fromPercentEncoding(under.first().toUtf8()))))
             return true;
         // A list shows the record itself, or one action of it, when its answer
         // holds it, filtered or not; deeper paths are another collection's
