@@ -118,6 +118,9 @@ struct Shown {
     QString method;    // the write of `updates` whose later contents supersede it; empty: none
 
     bool watched() const { return !reads.isEmpty() || !updates.isEmpty(); }
+    // What the write changes: its path, or the read of it it names, when the
+    // body says which of the path's resources it writes (ActionKey::resourceOf).
+    QString resource() const { return ActionKey::resourceOf(updates, reads); }
     // An answered read of `read` ("<path>[?<query>]") in this session, that
     // answered `answer`: it shows the user the resource's state when it is
     // the resource, whatever the query, or a list holding it.
@@ -130,8 +133,10 @@ struct Shown {
             return false;
         const qsizetype query = read.indexOf(QLatin1Char('?'));
         const QString path = read.left(query);
+        // Its path whatever the query, unless the write named the one query
+        // that shows it (another space's configuration shows nothing of it).
         if (updates == path)
-            return true;
+            return resource() == updates;
         if (!updates.startsWith(path + QLatin1Char('/')))
             return false;
         // What lies under the read's path: the record's own id in a list of its
@@ -156,14 +161,14 @@ struct Shown {
             return true;
         return holds(answer, QUrl::fromPercentEncoding(under.first().toUtf8()));
     }
-    // An answered write that changes `path`, in this session.
-    bool byWrite(const QString& path) const {
-        return !updates.isEmpty() && updates == path && scope == scopeTag();
+    // An answered write that changes `resource` (resourceOf), in this session.
+    bool byWrite(const QString& written) const {
+        return !updates.isEmpty() && resource() == written && scope == scopeTag();
     }
     // Another content of the same write, taken in this session: the user's
     // later choice.
     bool supersededBy(const Shown& later) const {
-        return !method.isEmpty() && method == later.method && updates == later.updates &&
+        return !method.isEmpty() && method == later.method && resource() == later.resource() &&
                scope == later.scope;
     }
 };
@@ -314,11 +319,18 @@ void ActionKey::outcomeSeen(const QString& read, quint64 started, const QJsonVal
     dropShown([&](const Unsettled& u) { return u.since < started && u.shown.byRead(read, answer); });
 }
 
-void ActionKey::written(const QString& path) {
+QString ActionKey::resourceOf(const QString& path, const QStringList& reads) {
+    const QString queried = path + QLatin1Char('?');
+    const auto named = std::find_if(reads.begin(), reads.end(),
+                                    [&queried](const QString& read) { return read.startsWith(queried); });
+    return named == reads.end() ? path : *named;
+}
+
+void ActionKey::written(const QString& resource) {
     for (InFlight& sending : keysSending())
-        if (sending.shown.byWrite(path))
+        if (sending.shown.byWrite(resource))
             sending.overtaken = true;
-    dropShown([&](const Unsettled& u) { return u.shown.byWrite(path); });
+    dropShown([&](const Unsettled& u) { return u.shown.byWrite(resource); });
 }
 
 QString ActionKey::take(const QString& what) {

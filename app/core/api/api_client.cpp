@@ -363,8 +363,9 @@ QCoro::Task<QJsonValue> ApiClient::create(QString path, QJsonObject body, QStrin
     co_return co_await write(w, true, timeout, std::move(cancel));
 }
 
-QCoro::Task<QJsonValue> ApiClient::put(QString path, QJsonObject body, QString idempotencyKey) {
-    const Write w{"PUT", std::move(path), std::move(body), std::move(idempotencyKey)};
+QCoro::Task<QJsonValue> ApiClient::put(QString path, QJsonObject body, QString idempotencyKey,
+                                       QStringList listedIn) {
+    const Write w{"PUT", std::move(path), std::move(body), std::move(idempotencyKey), std::move(listedIn)};
     co_return co_await write(w, true, kDefaultTimeout);
 }
 
@@ -445,7 +446,7 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
         // the same content written again is a new action. Another record
         // created in a collection shows nothing of an earlier creation.
         if (w.method != "POST")
-            ActionKey::written(w.path);
+            ActionKey::written(ActionKey::resourceOf(w.path, w.listedIn));
         co_return answer;
     } catch (const UncertainWrite&) {
         failure = std::current_exception();

@@ -153,7 +153,7 @@ QCoro::Task<QJsonObject> MenuApi::scan(QString token) {
     // lost is behind the waiter now, and the next closing is another one.
     const QString table = answer.value(u"table"_s).toObject().value(u"id"_s).toVariant().toString();
     if (!table.isEmpty())
-        ActionKey::outcomeSeen(itemPath(u"tables"_s, table), started);
+        ActionKey::outcomeSeen(itemPath(u"tables"_s, table), started, answer.value(u"table"_s));
     co_return answer;
 }
 
@@ -200,7 +200,8 @@ QCoro::Task<QJsonObject> MenuApi::setFideliteConfig(FideliteConfig config) {
                            {u"recompensePct"_s, config.recompensePct},
                            {u"parrainageActive"_s, config.parrainageActive},
                            {u"parrainageBonusPct"_s, config.parrainageBonusPct}};
-    co_return object(co_await m_client->put(path(u"fidelite-config"_s), body));
+    co_return object(co_await m_client->put(path(u"fidelite-config"_s), body, {},
+                                            listedForSpace(u"fidelite-config"_s, config.espaceId)));
 }
 
 QCoro::Task<QJsonObject> MenuApi::retraitConfig(QString espaceId) {
@@ -215,7 +216,8 @@ QCoro::Task<QJsonObject> MenuApi::setRetraitConfig(RetraitConfig config) {
                            {u"fraisLivraison"_s, config.fraisLivraison},
                            {u"zones"_s, config.zones},
                            {u"whatsapps"_s, config.whatsapps}};
-    co_return object(co_await m_client->put(path(u"retrait-config"_s), body));
+    co_return object(co_await m_client->put(path(u"retrait-config"_s), body, {},
+                                            listedForSpace(u"retrait-config"_s, config.espaceId)));
 }
 
 QCoro::Task<QJsonObject> MenuApi::vitrineConfig(QString espaceId) {
@@ -224,5 +226,6 @@ QCoro::Task<QJsonObject> MenuApi::vitrineConfig(QString espaceId) {
 
 QCoro::Task<QJsonValue> MenuApi::setVitrineConfig(QString espaceId, QString videoUrl) {
     const QJsonObject body{{u"espaceId"_s, espaceId}, {u"videoUrl"_s, videoUrl}};
-    co_return co_await m_client->put(path(u"vitrine-config"_s), body);
+    co_return co_await m_client->put(path(u"vitrine-config"_s), body, {},
+                                     listedForSpace(u"vitrine-config"_s, espaceId));
 }

@@ -1,8 +1,10 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
 #include "core/errors.h"
+#include "features/commande_table/menu_api.h"
 #include "support/api_fixture.h"
 #include "support/fake_admin.h"
+#include "support/fake_menu_settings.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -82,6 +84,39 @@ private slots:
         const std::exception_ptr again = failureOf(apiClient().patch(path, on));
         QVERIFY(!again);
         QCOMPARE(admin->state().betaEnabled, true);
+    }
+
+    // Schedule: space e1's loyalty setting lands, its answer lost (Qt's resend
+    // too); the user turns to space e2 and reads its setting, or saves it too
+    // (answered); back on e1, saves the same setting again. The space is named
+    // in the body only: e2's read or write shows nothing of e1's, so this is
+    // the retry of the lost one, under its key, carried out once.
+    void anotherSpacesSettingLeavesTheKey_data() {
+        QTest::addColumn<bool>("savedThere");
+        QTest::newRow("lu") << false;
+        QTest::newRow("lu et enregistré") << true;
+    }
+    void anotherSpacesSettingLeavesTheKey() {
+        QFETCH(bool, savedThere);
+        FakeMenuSettings settings(*backend);
+        MenuApi menu(apiClient());
+        const QString path = QStringLiteral("/event/menu/fidelite-config");
+        const MenuApi::FideliteConfig e1{.espaceId = "e1", .active = true, .seuil = 5};
+        backend->closeUnansweredNext(path, 2);
+        QVERIFY(uncertainWrite(failureOf(menu.setFideliteConfig(e1))));
+
+        await(menu.fideliteConfig(QStringLiteral("e2")));
+        if (savedThere)
+            await(menu.setFideliteConfig({.espaceId = "e2", .active = true, .seuil = 5}));
+
+        QVERIFY(!failureOf(menu.setFideliteConfig(e1)));
+        QList<QByteArray> keys;
+        for (const FakeRequest& sent : backend->requestsTo(path, "PUT"))
+            if (sent.jsonObject()["espaceId"] == QStringLiteral("e1"))
+                keys << sent.header("Idempotency-Key");
+        QCOMPARE(keys.size(), 3);
+        QCOMPARE(keys.last(), keys.first());
+        QCOMPARE(settings.config(QStringLiteral("fidelite"), QStringLiteral("e1"))["seuil"].toInt(), 5);
     }
 };
 

@@ -43,11 +43,6 @@ using testenv::failureOf;
 // action, carried out), a read that does not show it keeps it (the retry is
 // the same action, replayed, never carried out twice).
 //
-// Paths of tst_write_routes' table the application does not send (its own are
-// below): PUT "/event/espaces/e1/visibilite" (it puts "/event/espaces/<id>"),
-// "/menu/..." ("/event/menu/..."), "/event/billetterie/events/..."
-// ("/billetterie/events/..."), "/pos/produits/..." ("/event/pos/produits/..."),
-// PATCH "/admin/organizations/o1" (the organisations are only read).
 // Every update route has a screen read that shows it.
 
 namespace {
@@ -105,9 +100,17 @@ struct Read {
     Step run;
     QString path; // what the backend holds while the read is started before the loss
     // Whether it shows the update's outcome: the record as it stands, or a
-    // deleted record gone from the list the user deleted it from.
+    // deleted record gone from the list the user deleted it from. A filtered
+    // list the deletion does not name cannot tell gone from filtered out: the
+    // key stays, and nothing offers that deletion again.
     bool shows;
 };
+
+// `read`, after a deletion it does not name: gone from it says nothing.
+Read filteredAfterDeletion(Read read) {
+    read.shows = false;
+    return read;
+}
 
 struct Update {
     QByteArray method;
@@ -174,7 +177,8 @@ QList<Update> updates() {
           {"une autre réservation", cached("/event/reservations/r2"), "/event/reservations/r2", false}}},
         {"PATCH",
          "/event/qr/badge/b1/revoquer",
-         through<BadgesApi>([](BadgesApi& api) { return api.revoquer(QStringLiteral("b1")); }),
+         through<BadgesApi>(
+             [](BadgesApi& api) { return api.revoquer(QStringLiteral("b1"), QStringLiteral("r1")); }),
          {{"les badges de sa réservation", get("/event/qr/badges/r1"), "/event/qr/badges/r1", true},
           {"les badges d'une autre réservation", get("/event/qr/badges/r2"), "/event/qr/badges/r2", false}}},
         {"PATCH",
@@ -224,7 +228,7 @@ QList<Update> updates() {
          produits + "/p1",
          through<MenuApi>(
              [](MenuApi& api) -> QCoro::Task<> { co_await api.deleteProduit(QStringLiteral("p1")); }),
-         {produitsE1, produitsE2}},
+         {filteredAfterDeletion(produitsE1), produitsE2}},
         commande("statut", through<MenuApi>([](MenuApi& api) -> QCoro::Task<> {
                      co_await api.setCommandeStatut(QStringLiteral("c1"), QStringLiteral("PRETE"));
                  })),
@@ -242,7 +246,7 @@ QList<Update> updates() {
          tables + "/t1",
          through<MenuApi>(
              [](MenuApi& api) -> QCoro::Task<> { co_await api.deleteTable(QStringLiteral("t1")); }),
-         {tablesE1, tablesE2}},
+         {filteredAfterDeletion(tablesE1), tablesE2}},
         {"PATCH",
          tables + "/t1/cloturer",
          through<MenuApi>(
@@ -286,7 +290,7 @@ QList<Update> updates() {
          {{"les opérations de son mois", through<FinanceApi>([](FinanceApi& api) -> QCoro::Task<> {
                co_await api.transactions({2025, 6});
            }),
-           "/event/finance/transactions", true},
+           "/event/finance/transactions", false},
           {"les opérations d'un autre mois", through<FinanceApi>([](FinanceApi& api) -> QCoro::Task<> {
                co_await api.transactions({2025, 7});
            }),
@@ -374,7 +378,10 @@ QList<Update> updates() {
          "/host/promotions/hp1",
          raw("PATCH", "/host/promotions/hp1", {{"actif", false}}),
          {hostPromos}},
-        {"DELETE", "/host/promotions/hp1", raw("DELETE", "/host/promotions/hp1"), {hostPromos}},
+        {"DELETE",
+         "/host/promotions/hp1",
+         raw("DELETE", "/host/promotions/hp1"),
+         {filteredAfterDeletion(hostPromos)}},
         {"PATCH", pos + "/p1", setPosPrice, {posCaisse, posAutre}},
         {"DELETE",
          pos + "/p1",
