@@ -388,7 +388,9 @@ QString ActionKey::take(const QString& what) {
         if (it.key() != m_key && it->shown.supersededBy(shown))
             it->overtaken = true;
     dropShown([&](const Unsettled& u) { return u.key != m_key && u.shown.supersededBy(shown); });
-    keysSending().insert(m_key, {shown});
+    // Taken again while a sending of it is on its way: what overtook that one
+    // stands.
+    keysSending()[m_key].shown = shown;
     return m_key;
 }
 

@@ -149,11 +149,15 @@ QCoro::Task<QJsonObject> MenuApi::cloturerTable(QString id) {
 QCoro::Task<QJsonObject> MenuApi::scan(QString token) {
     const quint64 started = ActionKey::exchangeStarting();
     const QJsonObject answer = object(co_await m_client->get(itemPath(u"scan"_s, token)));
-    // The scan reads the table and its orders: a closing of it whose answer was
-    // lost is behind the waiter now, and the next closing is another one.
+    // The scan reads the table and its orders: a closing of it, or a status of
+    // one of them, whose answer was lost is behind the waiter now, and the next
+    // one is another action.
     const QString table = answer.value(u"table"_s).toObject().value(u"id"_s).toVariant().toString();
     if (!table.isEmpty())
         ActionKey::outcomeSeen(itemPath(u"tables"_s, table), started, answer.value(u"table"_s));
+    // The orders of one table: a list filtered, which shows no deletion.
+    ActionKey::outcomeSeen(ApiClient::_cacheKeyFor(path(u"commandes"_s), {{u"table"_s, table}}), started,
+                           answer.value(u"commandes"_s));
     co_return answer;
 }
 

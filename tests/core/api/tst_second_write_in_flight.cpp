@@ -18,14 +18,22 @@ QCoro::Task<QJsonValue> createSalleB() {
 }
 } // namespace
 
-// Two windows make the same creation at once: two actions, each with its key.
-// The second one's answer is lost, the first one's comes; the user retries the
-// second.
+// Two windows make the same creation at once; the second one's answer is lost
+// and its user taps "Créer" again. The second waits for the first's outcome,
+// then is sent as the same write would be after it: each action is carried out
+// once, the retry replayed.
 class TstSecondWriteInFlight : public QObject {
     Q_OBJECT
 
     testenv::ApiFixture api;
     std::unique_ptr<FakeBackend>& backend = api.backend;
+
+    QList<QByteArray> keys() const {
+        QList<QByteArray> all;
+        for (const FakeRequest& sent : backend->requestsTo(kEspaces, "POST"))
+            all << sent.header("Idempotency-Key");
+        return all;
+    }
 
 private slots:
     void init() {
@@ -34,34 +42,45 @@ private slots:
     }
     void cleanup() { api.stop(); }
 
-    // Schedule: window 1 creates "Salle B" (carried out, its answer held back);
-    // window 2 creates "Salle B" too while the first is in flight (it gets a
-    // key of its own), carried out, its answer lost: "Enregistrement
-    // incertain"; window 1's answer comes ("Salle B" created); the user of
-    // window 2 taps "Créer" again, nothing read meanwhile.
-    // Expected: the retry is window 2's action again, under its key: the
-    // backend answers it again, and holds two "Salle B", one per action.
-    // Found: the key of a write sent while the same write was in flight is
-    // never kept: the retry goes under a new key and the backend creates a
-    // third "Salle B".
+    // | window 1's answer | window 2's write                        | "Salle B" kept |
+    // | comes             | a key of its own, lost, then retried    | 2              |
+    // | lost              | window 1's key: its answer, told done   | 1              |
+    void theRetryOfTheSecondCreationIsMadeOnce_data() {
+        QTest::addColumn<bool>("firstAnswered");
+        QTest::newRow("la première répondue") << true;
+        QTest::newRow("la première perdue") << false;
+    }
     void theRetryOfTheSecondCreationIsMadeOnce() {
-        backend->holdNext(kEspaces, "POST");
+        QFETCH(bool, firstAnswered);
+        backend->inject(
+            {.kind = firstAnswered ? FakeBackend::Fault::Kind::Hold : FakeBackend::Fault::Kind::HoldThenLose,
+             .pathContains = kEspaces,
+             .method = "POST"});
         QCoro::Task<QJsonValue> first = createSalleB();
         QVERIFY(backend->waitForRequests(1));
 
-        backend->loseAnswerNext(kEspaces);
-        const std::exception_ptr lost = failureOf(createSalleB());
-        QVERIFY(uncertainWrite(lost));
-        const QByteArray secondKey = backend->requestsTo(kEspaces, "POST").last().header("Idempotency-Key");
+        QCoro::Task<QJsonValue> second = createSalleB();
+        await(apiClient().get(kEspaces)); // a round trip: the second is not sent meanwhile
+        QCOMPARE(keys().size(), 1);
 
+        if (firstAnswered)
+            backend->loseAnswerNext(kEspaces);
         backend->releaseHeld();
-        await(std::move(first));
-        QCOMPARE(backend->collection(kEspaces).size(), 3);
+        QCOMPARE(uncertainWrite(failureOf(std::move(first))), !firstAnswered);
+        const std::exception_ptr secondFailure = failureOf(std::move(second));
+        QCOMPARE(uncertainWrite(secondFailure), firstAnswered);
+        QCOMPARE(keys().size(), 2);
+        QCOMPARE(keys()[1] == keys()[0], !firstAnswered);
+        const qsizetype kept = firstAnswered ? 3 : 2;
+        QCOMPARE(backend->collection(kEspaces).size(), kept);
 
+        if (!firstAnswered)
+            return; // window 2 was answered: its action is done
+        // The user of window 2 taps "Créer" again, nothing read meanwhile.
         const std::exception_ptr retry = failureOf(createSalleB());
         QVERIFY2(!retry, qPrintable(retry ? userMessage(retry) : QString()));
-        QCOMPARE(backend->collection(kEspaces).size(), 3);
-        QCOMPARE(backend->requestsTo(kEspaces, "POST").last().header("Idempotency-Key"), secondKey);
+        QCOMPARE(backend->collection(kEspaces).size(), kept);
+        QCOMPARE(keys().last(), keys()[1]);
     }
 };
 

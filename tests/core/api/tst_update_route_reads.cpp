@@ -347,6 +347,14 @@ QList<Update> updates() {
           {"une recherche qui ne le trouve pas", get("/admin/users", {{"q", "moussa"}}), "/admin/users",
            false}}},
         {"PATCH",
+         "/admin/users/u1/active",
+         through<AdminApi>([](AdminApi& api) -> QCoro::Task<> {
+             co_await api.setActive(QStringLiteral("u1"), false, QStringLiteral("o1"));
+         }),
+         {{"le détail de son organisation", get("/admin/organizations/o1"), "/admin/organizations/o1", true},
+          {"le détail d'une autre organisation", get("/admin/organizations/o2"), "/admin/organizations/o2",
+           false}}},
+        {"PATCH",
          "/admin/settings/cle",
          through<AdminApi>([](AdminApi& api) -> QCoro::Task<> {
              co_await api.setSetting(QStringLiteral("cle"), QStringLiteral("b"));
@@ -493,6 +501,12 @@ class TstUpdateRouteReads : public QObject {
                                                     {{"nom", "Ali"}, {"role", "serveur"}}));
         admin->state().users = two("u", {{"firstName", "Awa"}, {"email", "awa@ex.ci"}},
                                    {{"firstName", "Yao"}, {"email", "yao@ex.ci"}});
+        const auto organisation = [](const char* id, const char* member) {
+            return QJsonObject{{"id", id},
+                               {"memberships", QJsonArray{QJsonObject{{"user", QJsonObject{{"id", member}}},
+                                                                      {"isActive", true}}}}};
+        };
+        admin->state().details = {{"o1", organisation("o1", "u1")}, {"o2", organisation("o2", "u2")}};
         admin->state().settings = {QJsonObject{{"key", "cle"}, {"value", "a"}},
                                    QJsonObject{{"key", "autre"}, {"value", "a"}}};
         admin->state().landing = {QJsonObject{{"key", "titre"}, {"value", "Tavik"}}};

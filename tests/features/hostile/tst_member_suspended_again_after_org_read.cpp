@@ -86,14 +86,16 @@ private slots:
     void aMemberSuspendedAgainAfterTheDetailShowedHimActiveIsSuspended() {
         QFETCH(bool, byDetail);
         AdminApi adminApi(apiClient());
+        // Suspended from the organisation's detail, or from the users' screen.
+        const QString from = byDetail ? QStringLiteral("o1") : QString();
         api.backend->loseAnswerNext(QStringLiteral("/admin/users/u1/active"));
-        QVERIFY(uncertainWrite(failureOf(adminApi.setActive(QStringLiteral("u1"), false))));
+        QVERIFY(uncertainWrite(failureOf(adminApi.setActive(QStringLiteral("u1"), false, from))));
         QVERIFY(!shownActive(byDetail));
 
         setActiveElsewhere(true);
         QVERIFY(shownActive(byDetail));
 
-        const std::exception_ptr again = failureOf(adminApi.setActive(QStringLiteral("u1"), false));
+        const std::exception_ptr again = failureOf(adminApi.setActive(QStringLiteral("u1"), false, from));
         QVERIFY2(!again, qPrintable(again ? userMessage(again) : QString()));
         QVERIFY2(!shownActive(byDetail), "told suspended, Moussa is still active");
     }
