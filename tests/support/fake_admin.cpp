@@ -21,13 +21,17 @@ FakeAdmin::FakeAdmin(FakeBackend& backend) : m_state(std::make_shared<State>()) 
     backend.route("GET", "/admin/settings",
                   [state](const FakeRequest&) { return FakeResponse::json(state->settings); });
     backend.route("PATCH", "/admin/settings/:key", [state](const FakeRequest& request) {
+        bool found = false;
         for (qsizetype i = 0; i < state->settings.size(); ++i) {
             QJsonObject row = state->settings[i].toObject();
             if (row.value("key").toString() == request.params.value("key")) {
                 row.insert("value", request.jsonObject().value("value"));
                 state->settings[i] = row;
+                found = true;
             }
         }
+        if (!found)
+            return FakeResponse::error(404, "Paramètre introuvable");
         return FakeResponse::json(QJsonObject{{"ok", true}});
     });
     backend.route("GET", "/admin/organizations",
@@ -53,6 +57,16 @@ FakeAdmin::FakeAdmin(FakeBackend& backend) : m_state(std::make_shared<State>()) 
     backend.route("PATCH", "/admin/users/:id/active", [state](const FakeRequest& request) {
         const QString id = request.params.value("id");
         const QJsonValue active = request.jsonObject().value("active");
+        const auto isMember = [&id](const QJsonObject& detail) {
+            const QJsonArray memberships = detail.value("memberships").toArray();
+            return std::any_of(memberships.begin(), memberships.end(), [&id](const QJsonValue& m) {
+                return adminId(m.toObject().value("user")) == id;
+            });
+        };
+        if (std::none_of(state->users.begin(), state->users.end(),
+                         [&id](const QJsonValue& user) { return adminId(user) == id; }) &&
+            std::none_of(state->details.begin(), state->details.end(), isMember))
+            return FakeResponse::error(404, "Utilisateur introuvable");
         for (qsizetype i = 0; i < state->users.size(); ++i) {
             if (adminId(state->users[i]) == id) {
                 QJsonObject user = state->users[i].toObject();

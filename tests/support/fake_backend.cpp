@@ -191,11 +191,12 @@ FakeHttpServer::Action FakeBackend::handle(FakeRequest& request) {
             (!it->method.isEmpty() && it->method != request.method))
             continue;
         action.delayMs = it->delayMs;
-        action.drop = it->kind == Fault::Kind::Drop || it->kind == Fault::Kind::LoseAnswer;
+        const bool lost = it->kind == Fault::Kind::LoseAnswer || it->kind == Fault::Kind::HoldThenLose;
+        action.drop = it->kind == Fault::Kind::Drop || lost;
         action.close = it->kind == Fault::Kind::CloseUnanswered;
-        carriedOut = it->kind == Fault::Kind::LoseAnswer || action.close;
+        carriedOut = lost || action.close;
         action.dripMs = it->kind == Fault::Kind::Drip ? it->dripMs : 0;
-        action.held = it->kind == Fault::Kind::Hold;
+        action.held = it->kind == Fault::Kind::Hold || it->kind == Fault::Kind::HoldThenLose;
         if (it->kind == Fault::Kind::Respond) {
             action.response = it->response;
             answered = true;

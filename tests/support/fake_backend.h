@@ -131,8 +131,19 @@ public:
         // LandThenFail: carried out (and its key kept with its normal answer, which the
         // same key gets again), then answered `response` (a backend failing after it wrote);
         // Hold: carried out, its answer kept back until releaseHeld() (a read whose
-        // answer comes after what the test does next).
-        enum class Kind { Respond, Drop, Delay, Drip, LoseAnswer, CloseUnanswered, LandThenFail, Hold };
+        // answer comes after what the test does next); HoldThenLose: so, then the
+        // connection breaks off instead of the answer.
+        enum class Kind {
+            Respond,
+            Drop,
+            Delay,
+            Drip,
+            LoseAnswer,
+            CloseUnanswered,
+            LandThenFail,
+            Hold,
+            HoldThenLose
+        };
         Kind kind = Kind::Respond;
         FakeResponse response; // Respond, LandThenFail: the answer given instead of the normal one
         int delayMs = 0;       // waited before answering (Delay: then the normal answer)

@@ -77,15 +77,25 @@ QString digestOf(const QString& what) {
             .toHex());
 }
 
+// Whether `name` names the row `item`: its "id", or the "key" of a row named
+// by it (a setting).
+bool names(const QJsonValue& item, const QString& name) {
+    const QJsonObject row = item.toObject();
+    for (const QLatin1String field : {QLatin1String("id"), QLatin1String("key")}) {
+        const QJsonValue value = row.value(field);
+        if ((value.isString() || value.isDouble()) && value.toVariant().toString() == name)
+            return true;
+    }
+    return false;
+}
+
 // Whether a list's answer holds the record `id`: an array of records, or an
 // object whose arrays are ({"items": [...]}).
 bool holds(const QJsonValue& answer, const QString& id) {
     const auto listed = [&id](const QJsonValue& items) {
         const QJsonArray array = items.toArray();
-        return std::any_of(array.begin(), array.end(), [&id](const QJsonValue& item) {
-            const QJsonValue itemId = item.toObject().value(QLatin1String("id"));
-            return (itemId.isString() || itemId.isDouble()) && itemId.toVariant().toString() == id;
-        });
+        return std::any_of(array.begin(), array.end(),
+                           [&id](const QJsonValue& item) { return names(item, id); });
     };
     if (answer.isArray())
         return listed(answer);
@@ -108,6 +118,9 @@ struct Shown {
     QString method;    // the write of `updates` whose later contents supersede it; empty: none
 
     bool watched() const { return !reads.isEmpty() || !updates.isEmpty(); }
+    // What the write changes: its path, or the read of it it names, when the
+    // body says which of the path's resources it writes (ActionKey::resourceOf).
+    QString resource() const { return ActionKey::resourceOf(updates, reads); }
     // An answered read of `read` ("<path>[?<query>]") in this session, that
     // answered `answer`: it shows the user the resource's state when it is
     // the resource, whatever the query, or a list holding it.
@@ -120,15 +133,21 @@ struct Shown {
             return false;
         const qsizetype query = read.indexOf(QLatin1Char('?'));
         const QString path = read.left(query);
+        // Its path whatever the query, unless the write named the one query
+        // that shows it (another space's configuration shows nothing of it).
         if (updates == path)
-            return true;
+            return resource() == updates;
         if (!updates.startsWith(path + QLatin1Char('/')))
             return false;
         // What lies under the read's path: the record's own id in a list of its
         // collection, or a field or action of the record read itself.
         const QStringList under = updates.mid(path.size() + 1).split(QLatin1Char('/'));
-        // The record read itself ("/r1" for "/r1/statut"): its detail shows the field.
-        if (under.size() == 1 && isRecord(answer, path.section(QLatin1Char('/'), -1)))
+        // The record read itself ("/r1" for "/r1/statut"): its detail shows the
+        // field. So does a detail holding it as a member of that name
+        // ("/beta-access" answering {"settings": {...}} for "/beta-access/settings").
+        if (under.size() == 1 &&
+            (isRecord(answer, path.section(QLatin1Char('/'), -1)) ||
+             answer.toObject().contains(QUrl::fromPercentEncoding(under.first().toUtf8()))))
             return true;
         // A list shows the record itself, or one action of it, when its answer
         // holds it, filtered or not; deeper paths are another collection's
@@ -142,14 +161,14 @@ struct Shown {
             return true;
         return holds(answer, QUrl::fromPercentEncoding(under.first().toUtf8()));
     }
-    // An answered write that changes `path`, in this session.
-    bool byWrite(const QString& path) const {
-        return !updates.isEmpty() && updates == path && scope == scopeTag();
+    // An answered write that changes `resource` (resourceOf), in this session.
+    bool byWrite(const QString& written) const {
+        return !updates.isEmpty() && resource() == written && scope == scopeTag();
     }
     // Another content of the same write, taken in this session: the user's
     // later choice.
     bool supersededBy(const Shown& later) const {
-        return !method.isEmpty() && method == later.method && updates == later.updates &&
+        return !method.isEmpty() && method == later.method && resource() == later.resource() &&
                scope == later.scope;
     }
 };
@@ -300,11 +319,18 @@ void ActionKey::outcomeSeen(const QString& read, quint64 started, const QJsonVal
     dropShown([&](const Unsettled& u) { return u.since < started && u.shown.byRead(read, answer); });
 }
 
-void ActionKey::written(const QString& path) {
+QString ActionKey::resourceOf(const QString& path, const QStringList& reads) {
+    const QString queried = path + QLatin1Char('?');
+    const auto named = std::find_if(reads.begin(), reads.end(),
+                                    [&queried](const QString& read) { return read.startsWith(queried); });
+    return named == reads.end() ? path : *named;
+}
+
+void ActionKey::written(const QString& resource) {
     for (InFlight& sending : keysSending())
-        if (sending.shown.byWrite(path))
+        if (sending.shown.byWrite(resource))
             sending.overtaken = true;
-    dropShown([&](const Unsettled& u) { return u.shown.byWrite(path); });
+    dropShown([&](const Unsettled& u) { return u.shown.byWrite(resource); });
 }
 
 QString ActionKey::take(const QString& what) {
@@ -362,7 +388,9 @@ QString ActionKey::take(const QString& what) {
         if (it.key() != m_key && it->shown.supersededBy(shown))
             it->overtaken = true;
     dropShown([&](const Unsettled& u) { return u.key != m_key && u.shown.supersededBy(shown); });
-    keysSending().insert(m_key, {shown});
+    // Taken again while a sending of it is on its way: what overtook that one
+    // stands.
+    keysSending()[m_key].shown = shown;
     return m_key;
 }
 

@@ -95,8 +95,12 @@ public:
     // "?<query>" when it has one, `answer` what the backend answered); a
     // write of `path` that changes it (not a creation) is answered (written).
     static quint64 exchangeStarting();
-    static void outcomeSeen(const QString& read, quint64 started, const QJsonValue& answer = {});
-    static void written(const QString& path);
+    static void outcomeSeen(const QString& read, quint64 started, const QJsonValue& answer);
+    static void written(const QString& resource);
+    // What a write of `path` changes: `path`, or the read among `reads` (the
+    // reads it names as showing it) of `path` with a query, when its body
+    // names which of the path's resources it writes ("?espaceId=…").
+    static QString resourceOf(const QString& path, const QStringList& reads);
 
 private:
     // Where the key is stored: where take() stored it, or this session's place.

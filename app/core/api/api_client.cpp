@@ -363,8 +363,9 @@ QCoro::Task<QJsonValue> ApiClient::create(QString path, QJsonObject body, QStrin
     co_return co_await write(w, true, timeout, std::move(cancel));
 }
 
-QCoro::Task<QJsonValue> ApiClient::put(QString path, QJsonObject body, QString idempotencyKey) {
-    const Write w{"PUT", std::move(path), std::move(body), std::move(idempotencyKey)};
+QCoro::Task<QJsonValue> ApiClient::put(QString path, QJsonObject body, QString idempotencyKey,
+                                       QStringList listedIn) {
+    const Write w{"PUT", std::move(path), std::move(body), std::move(idempotencyKey), std::move(listedIn)};
     co_return co_await write(w, true, kDefaultTimeout);
 }
 
@@ -379,13 +380,21 @@ QCoro::Task<QJsonValue> ApiClient::del(QString path, QString idempotencyKey, QSt
     co_return co_await write(w, true, kDefaultTimeout);
 }
 
+// The writes on their way, by the name of their content's key
+// (contentKeyName): a write of the same content waits for the one on its way.
+class ContentsSending : public QObject {
+    Q_OBJECT
+public:
+    static ContentsSending& instance() {
+        static ContentsSending* sending = new ContentsSending; // lives as long as the process
+        return *sending;
+    }
+    QSet<QString> names;
+signals:
+    void ended();
+};
+
 namespace {
-// The content keys held by a write in flight: a write of the same content
-// meanwhile is another action.
-QSet<QString>& keysInFlight() {
-    static QSet<QString> keys;
-    return keys;
-}
 
 // The name below ActionKey's prefix of the key kept for a write the caller
 // does not key itself; none for "/auth/" (a password in the body) or a write
@@ -418,21 +427,33 @@ ActionKey ApiClient::unsettledKey(const Write& w) {
 
 QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::chrono::milliseconds timeout,
                                          Cancellation cancel) {
+    // The same content already on its way (the same action from another
+    // window, a second tap before the answer) is waited for: this one then
+    // takes the key as it stands, a new one once that one was answered, its
+    // key when it went unanswered, and each is carried out once. Waiting, it
+    // stays its session's.
+    const QString content = contentKeyName(w.method, w.path, w.body, w.key);
+    const quint64 generation = session::generation();
+    ContentsSending& sending = ContentsSending::instance();
+    while (!content.isEmpty() && sending.names.contains(content)) {
+        co_await qCoro(&sending, &ContentsSending::ended);
+        if (!session::isCurrent(generation))
+            throw SessionMovedException(false);
+    }
     // The same write sent again while the outcome of an earlier one is unknown
     // (the user's retry after a lost answer, also after a restart) carries the
     // earlier one's key: the backend carries it out once.
     ActionKey unsettled = unsettledKey(w);
-    QString key = w.key.isEmpty() ? unsettled.take() : w.key;
-    const bool ownKey = w.key.isEmpty();
-    if (ownKey && keysInFlight().contains(key)) {
-        unsettled = ActionKey();
-        key = newIdempotencyKey();
-    }
-    if (ownKey)
-        keysInFlight().insert(key);
-    auto release = qScopeGuard([key, ownKey] {
-        if (ownKey)
-            keysInFlight().remove(key);
+    const QString key = w.key.isEmpty() ? unsettled.take() : w.key;
+    if (!content.isEmpty())
+        sending.names.insert(content);
+    auto release = qScopeGuard([content] {
+        if (content.isEmpty())
+            return;
+        ContentsSending& ended = ContentsSending::instance();
+        ended.names.remove(content);
+        // Posted: the waiters go on once this write's outcome is kept.
+        QMetaObject::invokeMethod(&ended, &ContentsSending::ended, Qt::QueuedConnection);
     });
     // Named before the await, and kept to its end (see run).
     const QUrl url = _uri(w.path);
@@ -445,7 +466,7 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
         // the same content written again is a new action. Another record
         // created in a collection shows nothing of an earlier creation.
         if (w.method != "POST")
-            ActionKey::written(w.path);
+            ActionKey::written(ActionKey::resourceOf(w.path, w.listedIn));
         co_return answer;
     } catch (const UncertainWrite&) {
         failure = std::current_exception();

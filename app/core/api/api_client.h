@@ -73,10 +73,13 @@ public:
     QCoro::Task<QJsonValue> create(QString path, QJsonObject body, QStringList listedIn,
                                    std::chrono::milliseconds timeout = kDefaultTimeout,
                                    Cancellation cancel = {});
-    QCoro::Task<QJsonValue> put(QString path, QJsonObject body, QString idempotencyKey = {});
     // `listedIn`, as for create: the reads that list the record written (a
     // filtered list holding it), whose answer shows where a write of it whose
     // answer was lost stands, besides its own path and its collection, whole.
+    // A read of the path itself with a query names which of the path's
+    // resources the body writes: no other query of it shows the write.
+    QCoro::Task<QJsonValue> put(QString path, QJsonObject body, QString idempotencyKey = {},
+                                QStringList listedIn = {});
     QCoro::Task<QJsonValue> patch(QString path, std::optional<QJsonObject> body = std::nullopt,
                                   Cancellation cancel = {}, QString idempotencyKey = {},
                                   QStringList listedIn = {});

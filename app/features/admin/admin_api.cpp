@@ -46,10 +46,14 @@ QCoro::Task<QList<QJsonObject>> AdminApi::searchUsers(QString text) {
     co_return admin_json::objects(co_await m_client->get(u"/admin/users"_s, query));
 }
 
-QCoro::Task<QJsonValue> AdminApi::setActive(QString userId, bool active) {
+QCoro::Task<QJsonValue> AdminApi::setActive(QString userId, bool active, QString orgId) {
     const QString path = u"/admin/users/"_s + pathSegment(userId) + u"/active"_s;
     const QJsonObject body{{u"active"_s, active}};
-    co_return co_await m_client->patch(path, body);
+    // An organisation's detail shows its members' state under their membership.
+    QStringList listedIn;
+    if (!orgId.isEmpty())
+        listedIn << u"/admin/organizations/"_s + pathSegment(orgId);
+    co_return co_await m_client->patch(path, body, {}, {}, listedIn);
 }
 
 QCoro::Task<QJsonObject> AdminApi::impersonate(QString userId) {

@@ -22,8 +22,9 @@ public:
     QCoro::Task<QList<QJsonObject>> activity(std::optional<QString> orgId);
     // GET "/admin/users" with "q" = the text unchanged.
     QCoro::Task<QList<QJsonObject>> searchUsers(QString text);
-    // PATCH "/admin/users/<id>/active" {"active"}.
-    QCoro::Task<QJsonValue> setActive(QString userId, bool active);
+    // PATCH "/admin/users/<id>/active" {"active"}; from the detail of the
+    // organisation `orgId` when given.
+    QCoro::Task<QJsonValue> setActive(QString userId, bool active, QString orgId = {});
     // POST "/admin/impersonate/<id>" without a body; the answer must be an object.
     QCoro::Task<QJsonObject> impersonate(QString userId);
     // PATCH "/admin/settings/<key>" {"value"}.

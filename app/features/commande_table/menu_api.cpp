@@ -149,11 +149,15 @@ QCoro::Task<QJsonObject> MenuApi::cloturerTable(QString id) {
 QCoro::Task<QJsonObject> MenuApi::scan(QString token) {
     const quint64 started = ActionKey::exchangeStarting();
     const QJsonObject answer = object(co_await m_client->get(itemPath(u"scan"_s, token)));
-    // The scan reads the table and its orders: a closing of it whose answer was
-    // lost is behind the waiter now, and the next closing is another one.
+    // The scan reads the table and its orders: a closing of it, or a status of
+    // one of them, whose answer was lost is behind the waiter now, and the next
+    // one is another action.
     const QString table = answer.value(u"table"_s).toObject().value(u"id"_s).toVariant().toString();
     if (!table.isEmpty())
-        ActionKey::outcomeSeen(itemPath(u"tables"_s, table), started);
+        ActionKey::outcomeSeen(itemPath(u"tables"_s, table), started, answer.value(u"table"_s));
+    // The orders of one table: a list filtered, which shows no deletion.
+    ActionKey::outcomeSeen(ApiClient::_cacheKeyFor(path(u"commandes"_s), {{u"table"_s, table}}), started,
+                           answer.value(u"commandes"_s));
     co_return answer;
 }
 
@@ -200,7 +204,8 @@ QCoro::Task<QJsonObject> MenuApi::setFideliteConfig(FideliteConfig config) {
                            {u"recompensePct"_s, config.recompensePct},
                            {u"parrainageActive"_s, config.parrainageActive},
                            {u"parrainageBonusPct"_s, config.parrainageBonusPct}};
-    co_return object(co_await m_client->put(path(u"fidelite-config"_s), body));
+    co_return object(co_await m_client->put(path(u"fidelite-config"_s), body, {},
+                                            listedForSpace(u"fidelite-config"_s, config.espaceId)));
 }
 
 QCoro::Task<QJsonObject> MenuApi::retraitConfig(QString espaceId) {
@@ -215,7 +220,8 @@ QCoro::Task<QJsonObject> MenuApi::setRetraitConfig(RetraitConfig config) {
                            {u"fraisLivraison"_s, config.fraisLivraison},
                            {u"zones"_s, config.zones},
                            {u"whatsapps"_s, config.whatsapps}};
-    co_return object(co_await m_client->put(path(u"retrait-config"_s), body));
+    co_return object(co_await m_client->put(path(u"retrait-config"_s), body, {},
+                                            listedForSpace(u"retrait-config"_s, config.espaceId)));
 }
 
 QCoro::Task<QJsonObject> MenuApi::vitrineConfig(QString espaceId) {
@@ -224,5 +230,6 @@ QCoro::Task<QJsonObject> MenuApi::vitrineConfig(QString espaceId) {
 
 QCoro::Task<QJsonValue> MenuApi::setVitrineConfig(QString espaceId, QString videoUrl) {
     const QJsonObject body{{u"espaceId"_s, espaceId}, {u"videoUrl"_s, videoUrl}};
-    co_return co_await m_client->put(path(u"vitrine-config"_s), body);
+    co_return co_await m_client->put(path(u"vitrine-config"_s), body, {},
+                                     listedForSpace(u"vitrine-config"_s, espaceId));
 }

@@ -13,7 +13,8 @@ QCoro::Task<QJsonObject> AccountApi::me() {
 
 QCoro::Task<> AccountApi::updateProfile(QJsonObject fields) {
     const QString path = QStringLiteral("/users/me/profile");
-    co_await m_client.put(path, fields);
+    // The account's read shows the profile written.
+    co_await m_client.put(path, fields, {}, {QStringLiteral("/auth/me")});
 }
 
 QCoro::Task<> AccountApi::changePassword(QString currentPassword, QString newPassword) {

@@ -51,8 +51,11 @@ QCoro::Task<BadgesApi::Created> BadgesApi::creer(QString reservationId, Creation
     co_return created;
 }
 
-QCoro::Task<> BadgesApi::revoquer(QString badgeId) {
-    co_await m_client.patch(u"/event/qr/badge/"_s + pathSegment(badgeId) + u"/revoquer"_s, QJsonObject{});
+QCoro::Task<> BadgesApi::revoquer(QString badgeId, QString reservationId) {
+    // The badges of its reservation show it revoked, under another path.
+    const QStringList listedIn{u"/event/qr/badges/"_s + pathSegment(reservationId)};
+    co_await m_client.patch(u"/event/qr/badge/"_s + pathSegment(badgeId) + u"/revoquer"_s, QJsonObject{}, {},
+                            {}, listedIn);
 }
 
 namespace badges {

@@ -40,8 +40,9 @@ public:
     // that is not text, is a FormatError.
     QCoro::Task<Created> creer(QString reservationId, Creation creation);
 
-    // PATCH "/event/qr/badge/<id>/revoquer" with an empty object.
-    QCoro::Task<> revoquer(QString badgeId);
+    // PATCH "/event/qr/badge/<id>/revoquer" with an empty object, for a badge
+    // of the reservation `reservationId`.
+    QCoro::Task<> revoquer(QString badgeId, QString reservationId);
 
 private:
     ApiClient& m_client;

@@ -297,7 +297,7 @@ private slots:
         const BadgesApi::Creation awa{u"Awa Koné"_s, u"0701020304"_s, u"VIP"_s, {}};
         lose("/event/qr/badge", "POST");
         QVERIFY_THROWS_EXCEPTION(UncertainWrite, await(api.creer(u"r1"_s, awa)));
-        await(api.revoquer(u"b-old"_s));
+        await(api.revoquer(u"b-old"_s, u"r1"_s));
         await(api.creer(u"r1"_s, awa));
         QCOMPARE(named("/event/qr/badges", "nomInvite", "Awa Koné"), 1);
     }

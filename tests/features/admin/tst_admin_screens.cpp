@@ -4,6 +4,7 @@
 #include "core/format/bidi_text.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_events.h"
+#include "features/admin/admin_api.h"
 #include "features/admin/admin_routes.h"
 #include "features/admin/screens/admin_activity_screen.h"
 #include "features/admin/screens/admin_beta_screen.h"
@@ -663,6 +664,50 @@ private slots:
         QTRY_COMPARE(drawnText(members, 0, "basculer"), "Réactiver");
         QVERIFY(clickPart(members, 1, "basculer"));
         QTRY_COMPARE(shownSnack(), "Membre réactivé");
+    }
+
+    // Schedule: from the organisation's detail the administrator suspends
+    // Awa, carried out, its answer lost (said uncertain); another
+    // administrator reactivates her; the detail is read again and offers
+    // "Suspendre"; the administrator suspends her again. Expected: Awa ends
+    // suspended, as "Membre suspendu" says. Found: the detail's read settles
+    // nothing of the first suspension (it holds her only under
+    // "memberships"[].user.id): the second goes under the first one's key, the
+    // backend answers it again, "Membre suspendu" is said and Awa stays active.
+    void aMemberSuspendedAgainAfterTheDetailShowedHerActive() {
+        const QJsonObject awa = user("u1", "Awa", "Koné");
+        const auto setActive = [&](bool active) {
+            QJsonObject account = awa;
+            account.insert("isActive", active);
+            state().users = QJsonArray{account};
+            state().details.insert(
+                "o1", QJsonObject{
+                          {"id", "o1"},
+                          {"name", "Salle Akwaba"},
+                          {"memberships",
+                           QJsonArray{QJsonObject{{"role", "STAFF"}, {"isActive", active}, {"user", awa}}}}});
+        };
+        setActive(true);
+        auto* detail =
+            openRoute<AdminOrgDetailScreen>(route::adminOrgDetail, {{"id", "o1"}, {"name", "Salle Akwaba"}});
+        QVERIFY(detail && settled(detail->states()));
+        ListView* members = detail->members();
+        f.backend().loseAnswerNext("/admin/users/u1/active");
+        QVERIFY(clickPart(members, 0, "basculer"));
+        QTRY_COMPARE(shownSnack(), kUncertainWrite);
+        QVERIFY(!state().users[0].toObject().value("isActive").toBool());
+
+        setActive(true); // another administrator
+        const int reads = f.backend().count("/admin/organizations/o1", "GET");
+        providers().invalidate(adminOrgDetailProvider(QStringLiteral("o1"))); // the detail's refresh
+        QTRY_COMPARE(f.backend().count("/admin/organizations/o1", "GET"), reads + 1);
+        QTRY_COMPARE(drawnText(members, 0, "basculer"), "Suspendre");
+
+        QVERIFY(clickPart(members, 0, "basculer"));
+        QTRY_COMPARE(f.backend().count("/admin/users/u1/active", "PATCH"), 2);
+        QTRY_COMPARE(shownSnack(), "Membre suspendu");
+        QVERIFY2(!state().users[0].toObject().value("isActive").toBool(),
+                 "\"Membre suspendu\" said, Awa is still active");
     }
 
     // --- Users ----------------------------------------------------------------

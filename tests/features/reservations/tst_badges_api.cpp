@@ -115,10 +115,10 @@ private slots:
 
     void revocationMarksTheBadgeAndUnknownOnesFail() {
         f.backend().setCollection(kStore, QJsonArray{badge("b1", "r1")});
-        await(api.revoquer("b1"));
+        await(api.revoquer("b1", "r1"));
         QCOMPARE(f.backend().item(kStore, "b1")["statut"].toString(), QStringLiteral("REVOQUE"));
         QVERIFY(badges::isRevoked(await(api.lister("r1")).first()));
-        QVERIFY_THROWS_EXCEPTION(std::exception, await(api.revoquer("nope")));
+        QVERIFY_THROWS_EXCEPTION(std::exception, await(api.revoquer("nope", "r1")));
     }
 
     void figuresCountRevokedBadgesToo_data() {

@@ -52,7 +52,11 @@ QCoro::Task<> BookingLinksApi::setDepositRequired(QString espaceId, bool require
     QJsonObject body;
     body.insert(u"espaceId"_s, espaceId);
     body.insert(u"acompteObligatoire"_s, required);
-    co_await m_client.patch(kLinks + u"/espace-config"_s, body);
+    // The space is named in the body: its own read shows the rule, another space's does not.
+    QueryParams query;
+    query.insert(u"espaceId"_s, espaceId);
+    co_await m_client.patch(kLinks + u"/espace-config"_s, body, {}, {},
+                            {ApiClient::_cacheKeyFor(kLinks + u"/espace-config"_s, query)});
 }
 
 QCoro::Task<QJsonObject> BookingLinksApi::occupations() {

@@ -401,7 +401,7 @@ QCoro::Task<> createBadge(Submitter::Guard guard, QString reservationId, BadgesA
 QCoro::Task<> revokeBadge(QPointer<QWidget> tab, QString reservationId, QString badgeId) {
     std::exception_ptr failure;
     try {
-        co_await BadgesApi(apiClient()).revoquer(badgeId);
+        co_await BadgesApi(apiClient()).revoquer(badgeId, reservationId);
     } catch (...) {
         failure = std::current_exception();
     }
