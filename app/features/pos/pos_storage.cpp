@@ -853,6 +853,10 @@ void abandonnerImportRefuse(const QString& caisseId) {
     reprise.settle();
 }
 
+bool repriseSansReponse(const QString& caisseId) {
+    return ActionKey::kept(cleReprise(caisseId)).pending();
+}
+
 QString texteImportRefuse(const ImportRefuse& refus) {
     // The backend's words quote a product's name: isolated, its marks never turn the text around it.
     return QStringLiteral("Import des produits de l'appareil refusé par le serveur : ") +

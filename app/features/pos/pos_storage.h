@@ -126,6 +126,9 @@ QCoro::Task<> reprendreImportRefuse(QString caisseId);
 // as none of the backend's until a read sends that resend again under its key: its answer keeps
 // them as imported (the backend took it) or carries the drop out.
 void abandonnerImportRefuse(const QString& caisseId);
+// Whether a resend of the till's refused import went without an answer: dropped now, it is sent
+// once more under its key to learn whether the backend took it.
+bool repriseSansReponse(const QString& caisseId);
 
 // A device product that a till's first import carried, and the backend's product it
 // is known as there: the import files it under an id of the backend's, so a sale or a

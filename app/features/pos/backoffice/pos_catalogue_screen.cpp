@@ -980,9 +980,15 @@ QCoro::Task<> PosCatalogueScreen::abandonnerImport() {
     const QString caisseId = m_caisse.id;
     // Asked under one session, dropped under it alone: another account's refusal is not this one.
     const quint64 generation = session::generation();
-    const bool confirme = co_await confirmDialog(
-        u"Abandonner les produits de l'appareil ?"_s,
-        u"Ils ne seront jamais envoyés au serveur et ne pourront plus être importés."_s, u"Abandonner"_s);
+    // After a resend left without an answer, the backend may hold them already: said as it is.
+    const QString texte =
+        pos_models::repriseSansReponse(caisseId)
+            ? u"Le dernier envoi est resté sans réponse : il sera renvoyé une fois pour savoir si le serveur "
+              u"l'a pris. S'il l'a pris, les produits restent sur le serveur ; sinon, ils ne seront plus "
+              u"importés."_s
+            : u"Ils ne seront jamais envoyés au serveur et ne pourront plus être importés."_s;
+    const bool confirme =
+        co_await confirmDialog(u"Abandonner les produits de l'appareil ?"_s, texte, u"Abandonner"_s);
     if (!self || !confirme)
         co_return;
     if (!session::isCurrent(generation)) {

@@ -250,6 +250,11 @@ private slots:
         QVERIFY(question);
         QCOMPARE(question->objectName(), u"confirmation"_s);
         QCOMPARE(question->title()->text(), u"Abandonner les produits de l'appareil ?"_s);
+        QStringList texts;
+        for (const QLabel* label : question->findChildren<QLabel*>())
+            texts << label->text();
+        QVERIFY(
+            texts.contains(u"Ils ne seront jamais envoyés au serveur et ne pourront plus être importés."_s));
         QTest::mouseClick(question->findChild<QPushButton*>(confirm ? u"confirmer"_s : u"annuler"_s),
                           Qt::LeftButton);
         QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
@@ -258,6 +263,54 @@ private slots:
         await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
         QCOMPARE(f.issuedCount(kBulk, "POST"), 1);
         QCOMPARE(onBackend(kOurs), 0);
+    }
+
+    // "Réessayer l'import" left without an answer, then "Abandonner": the
+    // question says the send will go once more to learn whether the backend
+    // took it; confirmed, the next read sends it under its key, and the
+    // products are on the backend once, the refusal gone.
+    //
+    // | the retry                         | the backend before the drop's send |
+    // | answer lost after it was filed    | holds the products (answered again)|
+    // | cut before it reached the backend | files them now                     |
+    void droppedAfterAnUnansweredRetrySaysSo_data() {
+        QTest::addColumn<bool>("filed");
+        QTest::newRow("answer lost") << true;
+        QTest::newRow("cut before filing") << false;
+    }
+    void droppedAfterAnUnansweredRetrySaysSo() {
+        QFETCH(bool, filed);
+        PosCatalogueScreen* screen = open();
+        if (filed)
+            f.backend().loseAnswerNext(kBulk);
+        else
+            f.backend().dropNext(kBulk);
+        QTest::mouseClick(screen->findChild<BusyButton*>(u"reprendreImport"_s), Qt::LeftButton);
+        QTRY_VERIFY(!screen->findChild<BusyButton*>(u"reprendreImport"_s)->isBusy());
+        QCOMPARE(onBackend(kOurs), filed ? 1 : 0);
+        QVERIFY(pos_models::repriseSansReponse(pos_models::kCaisseDefautId));
+
+        QTest::mouseClick(screen->findChild<QPushButton*>(u"abandonnerImport"_s), Qt::LeftButton);
+        auto* question = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(question);
+        QStringList texts;
+        for (const QLabel* label : question->findChildren<QLabel*>())
+            texts << label->text();
+        QVERIFY2(texts.join(u'\n').contains(u"Le dernier envoi est resté sans réponse"_s),
+                 qPrintable(texts.join(u" | "_s)));
+        testenv::grabAtSizes(screen->window(), u"catalogue-abandon-sans-reponse"_s,
+                             {QSize(860, 560), QSize(1024, 600), QSize(1366, 768)});
+        QTest::mouseClick(question->findChild<QPushButton*>(u"confirmer"_s), Qt::LeftButton);
+        QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
+        QTRY_COMPARE(screen->importRefuseShown(), QString());
+
+        await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
+        QCOMPARE(onBackend(kOurs), 1);
+        QVERIFY(!kept());
+        QVERIFY(!pos_models::repriseSansReponse(pos_models::kCaisseDefautId));
+        const int sent = f.issuedCount(kBulk, "POST");
+        await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
+        QCOMPARE(f.issuedCount(kBulk, "POST"), sent);
     }
 
     // Found: the retry's refusal, answered after the user dropped the
