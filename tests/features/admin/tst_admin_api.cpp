@@ -33,6 +33,7 @@ private slots:
         backend->signIn();
         admin = std::make_unique<FakeAdmin>(*backend);
         admin->state().users = QJsonArray{QJsonObject{{"id", "u 1/2"}, {"firstName", "Awa"}}};
+        admin->state().settings = QJsonArray{QJsonObject{{"key", "taux/commission"}, {"value", "5"}}};
     }
     void cleanup() {
         ProviderContainer::resetGlobal();
