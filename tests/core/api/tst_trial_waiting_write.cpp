@@ -1,0 +1,165 @@
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/errors.h"
+#include "core/session/session_generation.h"
+#include "support/api_fixture.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+#include <optional>
+
+using testenv::await;
+using testenv::failureOf;
+
+namespace {
+const QString kPromo = QStringLiteral("/event/menu/promos/pm1");
+const QString kEspaces = QStringLiteral("/event/espaces");
+
+QCoro::Task<QJsonValue> setActif(bool actif) {
+    return apiClient().patch(kPromo, QJsonObject{{"actif", actif}});
+}
+
+QCoro::Task<QJsonValue> createSalleB(std::chrono::milliseconds timeout = ApiClient::kDefaultTimeout) {
+    return apiClient().post(kEspaces, QJsonObject{{"nom", "Salle B"}}, timeout);
+}
+} // namespace
+
+// A write of the same content as one on its way waits for that one's outcome.
+// What the user asked meanwhile, and what the waiting write promised its
+// caller, must still hold.
+class TstTrialWaitingWrite : public QObject {
+    Q_OBJECT
+
+    testenv::ApiFixture api;
+    std::unique_ptr<FakeBackend>& backend = api.backend;
+
+    QList<QByteArray> keysTo(const QString& path, const QByteArray& method) const {
+        QList<QByteArray> all;
+        for (const FakeRequest& sent : backend->requestsTo(path, method))
+            all << sent.header("Idempotency-Key");
+        return all;
+    }
+
+private slots:
+    void init() {
+        QVERIFY(api.start());
+        backend->setCollection(QStringLiteral("/event/menu/promos"),
+                               {QJsonObject{{"id", "pm1"}, {"code", "A10"}, {"actif", true}}});
+        backend->setCollection(kEspaces, {QJsonObject{{"id", "1"}, {"nom", "Salle A"}}});
+    }
+    void cleanup() { api.stop(); }
+
+    // Window 1 suspends the promotion, its answer slow; window 2 suspends it
+    // too (it waits); then the user reactivates it, answered. The held-back
+    // suspension must not land after the reactivation: the backend keeps the
+    // user's last choice.
+    void aWaitingTapNeverUndoesTheUsersLaterChoice() {
+        backend->holdNext(kPromo, "PATCH");
+        QCoro::Task<QJsonValue> first = setActif(false);
+        QVERIFY(backend->waitForRequests(1));
+        QCoro::Task<QJsonValue> second = setActif(false);
+        await(apiClient().get(QStringLiteral("/event/menu/promos"))); // a round trip: the second waits
+
+        const std::exception_ptr later = failureOf(setActif(true));
+        QVERIFY2(!later, qPrintable(later ? userMessage(later) : QString()));
+        QCOMPARE(backend->item(QStringLiteral("/event/menu/promos"), "pm1").value("actif").toBool(), true);
+
+        backend->releaseHeld();
+        QVERIFY(!failureOf(std::move(first)));
+        const std::exception_ptr held = failureOf(std::move(second));
+        // Told done or not, the last choice the user made was "on".
+        QVERIFY2(backend->item(QStringLiteral("/event/menu/promos"), "pm1").value("actif").toBool(),
+                 qPrintable(QStringLiteral("%1 PATCH carried out, the waiting tap %2, the promotion left off")
+                                .arg(backend->count(kPromo, "PATCH"))
+                                .arg(held ? userMessage(held) : QStringLiteral("told done"))));
+    }
+
+    // A call's time-out is a deadline for the whole call: a second tap of
+    // the same creation, waiting for the first one that hangs, ends at its own
+    // deadline, not at the first one's plus a deadline of its own.
+    void aWaitingWriteKeepsItsDeadline() {
+        backend->holdNext(kEspaces, "POST", 2);
+        const std::chrono::milliseconds deadline(1500);
+        QCoro::Task<QJsonValue> first = createSalleB(deadline);
+        QVERIFY(backend->waitForRequests(1));
+        QElapsedTimer clock;
+        clock.start();
+        const std::exception_ptr second = failureOf(createSalleB(deadline));
+        const qint64 took = clock.elapsed();
+        QVERIFY(uncertainWrite(failureOf(std::move(first))));
+        QVERIFY2(took < deadline.count() + 800,
+                 qPrintable(QStringLiteral("the second write, given %1 ms, ended after %2 ms: %3")
+                                .arg(deadline.count())
+                                .arg(took)
+                                .arg(second ? userMessage(second) : QStringLiteral("told done"))));
+    }
+
+    // Three windows make the same creation at once: each is carried out at
+    // most once, and each is told as it went.
+    void threeAtOnce_data() {
+        QTest::addColumn<int>("firstOutcome"); // 0 answered, 1 lost, 2 landed then 500
+        QTest::addColumn<int>("kept");         // "Salle B" the backend ends with
+        QTest::newRow("la première répondue") << 0 << 3;
+        QTest::newRow("la première perdue") << 1 << 2;
+        QTest::newRow("la première écrite puis 500") << 2 << 2;
+    }
+    void threeAtOnce() {
+        QFETCH(int, firstOutcome);
+        QFETCH(int, kept);
+        using Kind = FakeBackend::Fault::Kind;
+        if (firstOutcome == 2)
+            backend->inject({.kind = Kind::LandThenFail,
+                             .response = FakeResponse::error(500, QStringLiteral("Erreur simulée")),
+                             .delayMs = 1500,
+                             .pathContains = kEspaces,
+                             .method = "POST"});
+        else
+            backend->inject({.kind = firstOutcome == 0 ? Kind::Hold : Kind::HoldThenLose,
+                             .pathContains = kEspaces,
+                             .method = "POST"});
+        QCoro::Task<QJsonValue> first = createSalleB();
+        QVERIFY(backend->waitForRequests(1));
+        QCoro::Task<QJsonValue> second = createSalleB();
+        QCoro::Task<QJsonValue> third = createSalleB();
+        await(apiClient().get(kEspaces));
+        QCOMPARE(keysTo(kEspaces, "POST").size(), 1);
+        backend->releaseHeld();
+        const std::exception_ptr f1 = failureOf(std::move(first));
+        const std::exception_ptr f2 = failureOf(std::move(second));
+        const std::exception_ptr f3 = failureOf(std::move(third));
+        QCOMPARE(bool(f1), firstOutcome != 0);
+        QVERIFY(!f1 || uncertainWrite(f1));
+        QVERIFY(!f2 || uncertainWrite(f2));
+        QVERIFY(!f3 || uncertainWrite(f3));
+        QCOMPARE(backend->collection(kEspaces).size(), 1 + kept);
+    }
+
+    // The session moves while a write waits: it is never sent, under the
+    // old session nor the new one, and says the session moved.
+    void theSessionMovesWhileItWaits() {
+        backend->holdNext(kEspaces, "POST");
+        QCoro::Task<QJsonValue> first = createSalleB();
+        QVERIFY(backend->waitForRequests(1));
+        QCoro::Task<QJsonValue> second = createSalleB();
+        await(apiClient().get(kEspaces));
+        { const session::BoundaryScope boundary(session::Boundary::SignOut); }
+        const std::exception_ptr f1 = failureOf(std::move(first));
+        const std::exception_ptr f2 = failureOf(std::move(second));
+        QVERIFY(f1);
+        bool moved = false;
+        try {
+            std::rethrow_exception(f2);
+        } catch (const SessionMovedException&) {
+            moved = true;
+        } catch (...) {
+        }
+        QVERIFY(moved);
+        backend->releaseHeld();
+        QCOMPARE(backend->count(kEspaces, "POST"), 1);
+    }
+};
+
+QTEST_MAIN(TstTrialWaitingWrite)
+#include "tst_trial_waiting_write.moc"
