@@ -380,8 +380,17 @@ QCoro::Task<QJsonValue> ApiClient::del(QString path, QString idempotencyKey, QSt
     co_return co_await write(w, true, kDefaultTimeout);
 }
 
+// A write of a content on its way, and its outcome once known, which the
+// writes of the same content waiting for it may be given.
+struct Sending {
+    std::optional<QJsonValue> answer;
+    std::exception_ptr failure;
+};
+
 // The writes on their way, by the name of their content's key
-// (contentKeyName): a write of the same content waits for the one on its way.
+// (contentKeyName), and the content last chosen for each resource written: a
+// write of the same content waits for the one on its way, and is not sent
+// once another content of its resource was chosen meanwhile.
 class ContentsSending : public QObject {
     Q_OBJECT
 public:
@@ -389,12 +398,21 @@ public:
         static ContentsSending* sending = new ContentsSending; // lives as long as the process
         return *sending;
     }
-    QSet<QString> names;
+    QHash<QString, std::shared_ptr<Sending>> byContent;
+    QHash<QString, QByteArray> chosen; // "<method> <resource>": the digest of its latest content
 signals:
     void ended();
 };
 
 namespace {
+
+// What a write sends, to tell two writes of a resource apart.
+QByteArray contentDigest(const QByteArray& method, const QString& path,
+                         const std::optional<QJsonObject>& body) {
+    const QByteArray text = method + ' ' + path.toUtf8() + ' ' +
+                            (body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray());
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex();
+}
 
 // The name below ActionKey's prefix of the key kept for a write the caller
 // does not key itself; none for "/auth/" (a password in the body) or a write
@@ -404,10 +422,7 @@ QString contentKeyName(const QByteArray& method, const QString& path, const std:
                        const QString& callerKey) {
     if (!callerKey.isEmpty() || path.startsWith(QLatin1String("/auth/")))
         return {};
-    const QByteArray text = method + ' ' + path.toUtf8() + ' ' +
-                            (body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray());
-    return QLatin1String(ActionKey::kWritePrefix) +
-           QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex()) +
+    return QLatin1String(ActionKey::kWritePrefix) + QString::fromLatin1(contentDigest(method, path, body)) +
            QLatin1Char(' ') + path;
 }
 } // namespace
@@ -431,27 +446,49 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     // window, a second tap before the answer) is waited for: this one then
     // takes the key as it stands, a new one once that one was answered, its
     // key when it went unanswered, and each is carried out once. Waiting, it
-    // stays its session's.
+    // stays its session's and keeps its deadline; and once the user chose
+    // another content of the resource meanwhile, it is not sent (it would
+    // undo that choice): it is told that one's outcome, its own content's.
+    const QDeadlineTimer deadline(timeout);
     const QString content = contentKeyName(w.method, w.path, w.body, w.key);
     const quint64 generation = session::generation();
-    ContentsSending& sending = ContentsSending::instance();
-    while (!content.isEmpty() && sending.names.contains(content)) {
-        co_await qCoro(&sending, &ContentsSending::ended);
+    ContentsSending& contents = ContentsSending::instance();
+    const QString resource =
+        w.method == "POST" || w.path.startsWith(QLatin1String("/auth/"))
+            ? QString()
+            : QString::fromLatin1(w.method) + QLatin1Char(' ') + ActionKey::resourceOf(w.path, w.listedIn);
+    const QByteArray digest = contentDigest(w.method, w.path, w.body);
+    if (!resource.isEmpty())
+        contents.chosen.insert(resource, digest);
+    while (!content.isEmpty() && contents.byContent.contains(content)) {
+        const std::shared_ptr<Sending> earlier = contents.byContent.value(content);
+        while (contents.byContent.value(content) == earlier)
+            co_await qCoro(&contents, &ContentsSending::ended);
         if (!session::isCurrent(generation))
             throw SessionMovedException(false);
+        if (!resource.isEmpty() && contents.chosen.value(resource) != digest) {
+            if (earlier->answer)
+                co_return *earlier->answer;
+            if (earlier->failure)
+                std::rethrow_exception(earlier->failure);
+            throw UncertainWrite(); // given up without an outcome: it may have landed
+        }
+        if (deadline.hasExpired())
+            throw timedOutError(true);
     }
     // The same write sent again while the outcome of an earlier one is unknown
     // (the user's retry after a lost answer, also after a restart) carries the
     // earlier one's key: the backend carries it out once.
     ActionKey unsettled = unsettledKey(w);
     const QString key = w.key.isEmpty() ? unsettled.take() : w.key;
+    const auto outcome = std::make_shared<Sending>();
     if (!content.isEmpty())
-        sending.names.insert(content);
-    auto release = qScopeGuard([content] {
-        if (content.isEmpty())
-            return;
+        contents.byContent.insert(content, outcome);
+    auto release = qScopeGuard([content, outcome] {
         ContentsSending& ended = ContentsSending::instance();
-        ended.names.remove(content);
+        if (content.isEmpty() || ended.byContent.value(content) != outcome)
+            return;
+        ended.byContent.remove(content);
         // Posted: the waiters go on once this write's outcome is kept.
         QMetaObject::invokeMethod(&ended, &ContentsSending::ended, Qt::QueuedConnection);
     });
@@ -460,8 +497,11 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     const RequestSender send = withIdempotencyKey(sender(w.method, w.body), key);
     std::exception_ptr failure;
     try {
-        const QJsonValue answer = co_await run(url, send, renewable, timeout, std::move(cancel));
+        const QJsonValue answer = co_await run(
+            url, send, renewable, std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0)),
+            std::move(cancel));
         unsettled.settle();
+        outcome->answer = answer;
         // An earlier uncertain write of the resource is behind the user now:
         // the same content written again is a new action. Another record
         // created in a collection shows nothing of an earlier creation.
@@ -495,7 +535,8 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     } catch (...) {
         failure = std::current_exception();
     }
-    std::rethrow_exception(unsettled.settleAfter(failure));
+    outcome->failure = unsettled.settleAfter(failure);
+    std::rethrow_exception(outcome->failure);
 }
 
 QCoro::Task<QJsonValue> ApiClient::_requestWithRetry(QString path, RequestSender send, bool retryOn401,

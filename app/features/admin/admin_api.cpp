@@ -1,5 +1,6 @@
 #include "features/admin/admin_api.h"
 
+#include "core/api/action_key.h"
 #include "core/api/api_client.h"
 #include "core/errors.h"
 #include "core/session/session_providers.h"
@@ -46,14 +47,22 @@ QCoro::Task<QList<QJsonObject>> AdminApi::searchUsers(QString text) {
     co_return admin_json::objects(co_await m_client->get(u"/admin/users"_s, query));
 }
 
-QCoro::Task<QJsonValue> AdminApi::setActive(QString userId, bool active, QString orgId) {
+QCoro::Task<QJsonValue> AdminApi::setActive(QString userId, bool active) {
     const QString path = u"/admin/users/"_s + pathSegment(userId) + u"/active"_s;
     const QJsonObject body{{u"active"_s, active}};
-    // An organisation's detail shows its members' state under their membership.
-    QStringList listedIn;
-    if (!orgId.isEmpty())
-        listedIn << u"/admin/organizations/"_s + pathSegment(orgId);
-    co_return co_await m_client->patch(path, body, {}, {}, listedIn);
+    co_return co_await m_client->patch(path, body);
+}
+
+QCoro::Task<QJsonObject> AdminApi::organisation(QString id) {
+    const quint64 started = ActionKey::exchangeStarting();
+    const QJsonObject detail =
+        admin_json::object(co_await m_client->get(u"/admin/organizations/"_s + pathSegment(id)));
+    // Its members' accounts, each under its membership: a list of accounts, filtered.
+    QJsonArray accounts;
+    for (const QJsonValue& membership : detail.value(u"memberships"_s).toArray())
+        accounts.append(membership.toObject().value(u"user"_s));
+    ActionKey::outcomeSeen(ApiClient::_cacheKeyFor(u"/admin/users"_s, {{u"orgId"_s, id}}), started, accounts);
+    co_return detail;
 }
 
 QCoro::Task<QJsonObject> AdminApi::impersonate(QString userId) {
@@ -116,9 +125,9 @@ const FutureProvider<QList<QJsonObject>> adminOrganizationsProvider{
     [](Ref) { return readList(u"/admin/organizations"_s); }, {.autoDispose = true}};
 
 const FutureProviderFamily<QJsonObject, QString> adminOrgDetailProvider{
-    [](Ref, QString id) -> QCoro::Task<QJsonObject> {
-        const QString path = u"/admin/organizations/"_s + pathSegment(id);
-        co_return co_await readObject(path);
+    [](Ref ref, QString id) -> QCoro::Task<QJsonObject> {
+        AdminApi api = ref.read(adminApiProvider);
+        co_return co_await api.organisation(id);
     },
     {.autoDispose = true}};
 

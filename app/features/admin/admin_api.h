@@ -18,13 +18,16 @@ class AdminApi {
 public:
     explicit AdminApi(ApiClient& client) : m_client(&client) {}
 
+    // GET "/admin/organizations/<id>": an organisation's detail. It shows its
+    // members' accounts, and so settles a suspension of one whose answer was
+    // lost, wherever it was made.
+    QCoro::Task<QJsonObject> organisation(QString id);
     // GET "/admin/activity" with "limit" = "100", and "orgId" only when given.
     QCoro::Task<QList<QJsonObject>> activity(std::optional<QString> orgId);
     // GET "/admin/users" with "q" = the text unchanged.
     QCoro::Task<QList<QJsonObject>> searchUsers(QString text);
-    // PATCH "/admin/users/<id>/active" {"active"}; from the detail of the
-    // organisation `orgId` when given.
-    QCoro::Task<QJsonValue> setActive(QString userId, bool active, QString orgId = {});
+    // PATCH "/admin/users/<id>/active" {"active"}.
+    QCoro::Task<QJsonValue> setActive(QString userId, bool active);
     // POST "/admin/impersonate/<id>" without a body; the answer must be an object.
     QCoro::Task<QJsonObject> impersonate(QString userId);
     // PATCH "/admin/settings/<key>" {"value"}.

@@ -345,15 +345,15 @@ QList<Update> updates() {
              [](AdminApi& api) -> QCoro::Task<> { co_await api.setActive(QStringLiteral("u1"), false); }),
          {{"la recherche qui le trouve", get("/admin/users", {{"q", "awa"}}), "/admin/users", true},
           {"une recherche qui ne le trouve pas", get("/admin/users", {{"q", "moussa"}}), "/admin/users",
-           false}}},
-        {"PATCH",
-         "/admin/users/u1/active",
-         through<AdminApi>([](AdminApi& api) -> QCoro::Task<> {
-             co_await api.setActive(QStringLiteral("u1"), false, QStringLiteral("o1"));
-         }),
-         {{"le détail de son organisation", get("/admin/organizations/o1"), "/admin/organizations/o1", true},
-          {"le détail d'une autre organisation", get("/admin/organizations/o2"), "/admin/organizations/o2",
-           false}}},
+           false},
+          {"le détail d'une organisation où il est membre",
+           through<AdminApi>(
+               [](AdminApi& api) -> QCoro::Task<> { co_await api.organisation(QStringLiteral("o1")); }),
+           "/admin/organizations/o1", true},
+          {"le détail d'une organisation sans lui", through<AdminApi>([](AdminApi& api) -> QCoro::Task<> {
+               co_await api.organisation(QStringLiteral("o2"));
+           }),
+           "/admin/organizations/o2", false}}},
         {"PATCH",
          "/admin/settings/cle",
          through<AdminApi>([](AdminApi& api) -> QCoro::Task<> {

@@ -49,8 +49,8 @@ class TstMemberSuspendedAgainAfterOrgRead : public QObject {
                 await(apiClient().get(QStringLiteral("/admin/users"), {{"q", "Moussa"}}));
             return users.toArray().first().toObject().value("isActive").toBool();
         }
-        const QJsonValue detail = await(apiClient().get(QStringLiteral("/admin/organizations/") + org));
-        return detail.toObject().value("memberships").toArray().first().toObject().value("isActive").toBool();
+        const QJsonObject detail = await(AdminApi(apiClient()).organisation(org));
+        return detail.value("memberships").toArray().first().toObject().value("isActive").toBool();
     }
 
 private slots:
@@ -93,16 +93,14 @@ private slots:
     void aMemberSuspendedAgainAfterTheDetailShowedHimActiveIsSuspended() {
         QFETCH(bool, byDetail);
         AdminApi adminApi(apiClient());
-        // Suspended from the organisation's detail, or from the users' screen.
-        const QString from = byDetail ? QStringLiteral("o1") : QString();
         api.backend->loseAnswerNext(QStringLiteral("/admin/users/u1/active"));
-        QVERIFY(uncertainWrite(failureOf(adminApi.setActive(QStringLiteral("u1"), false, from))));
+        QVERIFY(uncertainWrite(failureOf(adminApi.setActive(QStringLiteral("u1"), false))));
         QVERIFY(!shownActive(byDetail));
 
         setActiveElsewhere(true);
         QVERIFY(shownActive(byDetail));
 
-        const std::exception_ptr again = failureOf(adminApi.setActive(QStringLiteral("u1"), false, from));
+        const std::exception_ptr again = failureOf(adminApi.setActive(QStringLiteral("u1"), false));
         QVERIFY2(!again, qPrintable(again ? userMessage(again) : QString()));
         QVERIFY2(!shownActive(byDetail), "told suspended, Moussa is still active");
     }
@@ -132,13 +130,15 @@ private slots:
         QFETCH(QString, madeFrom);
         QFETCH(QString, seenIn);
         AdminApi adminApi(apiClient());
+        if (!madeFrom.isEmpty())
+            QVERIFY(shownActiveIn(madeFrom)); // where the administrator taps "Suspendre"
         api.backend->loseAnswerNext(QStringLiteral("/admin/users/u1/active"));
-        QVERIFY(uncertainWrite(failureOf(adminApi.setActive(QStringLiteral("u1"), false, madeFrom))));
+        QVERIFY(uncertainWrite(failureOf(adminApi.setActive(QStringLiteral("u1"), false))));
 
         setActiveElsewhere(true);
         QVERIFY(shownActiveIn(seenIn));
 
-        const std::exception_ptr again = failureOf(adminApi.setActive(QStringLiteral("u1"), false, seenIn));
+        const std::exception_ptr again = failureOf(adminApi.setActive(QStringLiteral("u1"), false));
         QVERIFY2(!again, qPrintable(again ? userMessage(again) : QString()));
         QVERIFY2(!shownActiveIn(seenIn), "told \"Membre suspendu\", Moussa is still active");
     }

@@ -305,7 +305,7 @@ QCoro::Task<> AdminOrgDetailScreen::_toggle(QJsonObject membership) {
     try {
         AdminApi api = providers().read(adminApiProvider);
         const QString userId = _MemberCard::userId(membership);
-        co_await api.setActive(userId, !wasActive, orgId);
+        co_await api.setActive(userId, !wasActive);
         providers().invalidate(adminOrgDetailProvider(orgId));
         if (admin_ui::shown(self))
             showSnackBar(wasActive ? u"Membre suspendu"_s : u"Membre réactivé"_s, SnackKind::Success,
