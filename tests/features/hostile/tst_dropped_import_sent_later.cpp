@@ -32,34 +32,8 @@ class TstDroppedImportSentLater : public QObject {
     testenv::AppFixture f;
     std::shared_ptr<bool> m_refuse = std::make_shared<bool>(true);
 
-    void sync(int times = 2) {
-        for (int i = 0; i < times; ++i) {
-            try {
-                testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
-            } catch (const std::exception&) {
-            }
-        }
-    }
-    void retry() {
-        try {
-            testenv::await(pos_models::reprendreImportRefuse(pos_models::kCaisseDefautId));
-        } catch (const std::exception&) {
-        }
-    }
-
 private slots:
-    void init() {
-        till_case::start(f);
-        *m_refuse = true;
-        const std::shared_ptr<bool> refuse = m_refuse;
-        till_products::routeBulkImport(f.backend(), {.refusal = [refuse] {
-                                           return *refuse ? std::optional(u"Produits invalides"_s)
-                                                          : std::nullopt;
-                                       }});
-        QVERIFY(till_case::deviceBeerSold(f.backend()));
-        sync();
-        QVERIFY(pos_models::importRefuse(pos_models::kCaisseDefautId).has_value());
-    }
+    void init() { QVERIFY(till_case::startRefused(f, m_refuse)); }
     void cleanup() { f.stop(); }
 
     // | the retry                          | after the drop                                    |
@@ -92,7 +66,7 @@ private slots:
             backend.failNext(502, till_products::kBulk);
         else
             backend.dropNext(till_products::kBulk);
-        retry();
+        till_case::retryImport();
         QCOMPARE(till_products::onBackend(backend, u"Bière"_s), 0);
         QVERIFY(pos_models::importRefuse(pos_models::kCaisseDefautId).has_value());
 
@@ -102,13 +76,13 @@ private slots:
         if (handMade) {
             // The import route keeps failing a while; the user adds the product herself.
             backend.failNext(500, till_products::kBulk, -1);
-            sync();
+            till_case::syncRuns();
             testenv::await(pos_models::createProduitBackend(
                 pos_models::kCaisseDefautId,
                 Produit{u"nouveau"_s, u"Bière"_s, CategorieProduit::boisson, 1000, 20, std::nullopt}));
             backend.clearFaults();
         }
-        sync(3);
+        till_case::syncRuns(3);
         testenv::await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
 
         QCOMPARE(backend.collection(kLedger).size(), 1);

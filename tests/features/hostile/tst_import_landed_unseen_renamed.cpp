@@ -34,34 +34,8 @@ class TstImportLandedUnseenRenamed : public QObject {
     testenv::AppFixture f;
     std::shared_ptr<bool> m_refuse = std::make_shared<bool>(true);
 
-    void sync(int times = 2) {
-        for (int i = 0; i < times; ++i) {
-            try {
-                testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
-            } catch (const std::exception&) {
-            }
-        }
-    }
-    void retry() {
-        try {
-            testenv::await(pos_models::reprendreImportRefuse(pos_models::kCaisseDefautId));
-        } catch (const std::exception&) {
-        }
-    }
-
 private slots:
-    void init() {
-        till_case::start(f);
-        *m_refuse = true;
-        const std::shared_ptr<bool> refuse = m_refuse;
-        till_products::routeBulkImport(f.backend(), {.refusal = [refuse] {
-                                           return *refuse ? std::optional(u"Produits invalides"_s)
-                                                          : std::nullopt;
-                                       }});
-        QVERIFY(till_case::deviceBeerSold(f.backend()));
-        sync();
-        QVERIFY(pos_models::importRefuse(pos_models::kCaisseDefautId).has_value());
-    }
+    void init() { QVERIFY(till_case::startRefused(f, m_refuse)); }
     void cleanup() { f.stop(); }
 
     // | the retry        | then                                |
@@ -89,7 +63,7 @@ private slots:
             backend.loseAnswerNext(till_products::kBulk);
         else
             backend.landThenFailNext(500, till_products::kBulk);
-        retry();
+        till_case::retryImport();
         QCOMPARE(stocksOf(backend, u"Bière"_s), QList<int>{50});
 
         // Another device renames the filed one and adds its own "Bière".
@@ -111,8 +85,8 @@ private slots:
         if (then == u"abandon"_s)
             pos_models::abandonnerImportRefuse(pos_models::kCaisseDefautId);
         else
-            retry();
-        sync(3);
+            till_case::retryImport();
+        till_case::syncRuns(3);
 
         QCOMPARE(backend.collection(kLedger).size(), 1);
         const QList<int> blonde = stocksOf(backend, u"Bière blonde"_s);
