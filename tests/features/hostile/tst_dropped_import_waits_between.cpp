@@ -73,6 +73,8 @@ private slots:
     // | the device sale cancelled                                         | 50            |
     // | another device sets the filed Bière to 60                         | 57            |
     // | back online, then the device sale cancelled                       | 50            |
+    // | back online with the access token expired (renewed, then replayed)| 47            |
+    // | back online, the network layer sending the settling import again  | 47            |
     void dropSettledOnceWhateverCameBetween_data() {
         QTest::addColumn<QString>("between");
         QTest::addColumn<int>("atRest");
@@ -82,6 +84,8 @@ private slots:
         QTest::newRow("vente annulée avant le règlement") << u"annulée avant"_s << 50;
         QTest::newRow("stock mis à 60 ailleurs") << u"ailleurs"_s << 57;
         QTest::newRow("vente annulée après le règlement") << u"annulée après"_s << 50;
+        QTest::newRow("jeton expiré au règlement") << u"jeton"_s << 47;
+        QTest::newRow("réseau qui renvoie le règlement de lui-même") << u"renvoi"_s << 47;
     }
     void dropSettledOnceWhateverCameBetween() {
         QFETCH(QString, between);
@@ -132,7 +136,16 @@ private slots:
             backend.setCollection(till_products::kProduits, produits);
         }
         backend.clearFaults();
+        const int importsBefore = backend.count(till_products::kBulk, "POST");
+        if (between == u"jeton"_s)
+            backend.expireAccessTokens();
+        else if (between == u"renvoi"_s)
+            backend.closeUnansweredNext(till_products::kBulk);
         till_case::syncRuns(3);
+        if (between == u"jeton"_s)
+            QVERIFY(backend.count(u"/auth/refresh"_s, "POST") > 0);
+        else if (between == u"renvoi"_s)
+            QVERIFY(backend.count(till_products::kBulk, "POST") >= importsBefore + 2);
         if (between == u"annulée après"_s) {
             QCOMPARE(stocksOf(backend, u"Bière"_s), QList<int>{47});
             QCOMPARE(
