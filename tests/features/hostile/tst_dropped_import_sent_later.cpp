@@ -41,6 +41,7 @@ private slots:
     // | connection cut before carried out  | the till's runs                                   |
     // | 502 before filing                  | the till's runs                                   |
     // | 500 before filing                  | the import still failing, the user adds "Bière"   |
+    // | 401, renewal refused, signed in    | the till's runs                                   |
     //
     // The drop is confirmed: nothing of the device's products may reach the
     // backend afterwards. Today the next read sends the same import again under
@@ -54,6 +55,8 @@ private slots:
         QTest::newRow("réessai coupé avant l'import") << u"coupure"_s << false;
         QTest::newRow("réessai 502 avant l'import") << u"502"_s << false;
         QTest::newRow("réessai 500, « Bière » ajoutée à la main ensuite") << u"500"_s << true;
+        // A 401 carried nothing out, and the device knows it: the session it ended leaves the key kept.
+        QTest::newRow("réessai 401, session terminée, reconnexion") << u"401"_s << false;
     }
     void confirmedDropSendsNothing() {
         QFETCH(QString, fault);
@@ -64,9 +67,17 @@ private slots:
             backend.failNext(500, till_products::kBulk);
         else if (fault == u"502"_s)
             backend.failNext(502, till_products::kBulk);
-        else
+        else if (fault == u"401"_s) {
+            backend.expireAccessTokens();
+            backend.revokeRefreshTokens();
+        } else
             backend.dropNext(till_products::kBulk);
         till_case::retryImport();
+        if (fault == u"401"_s) {
+            QCOMPARE(backend.count(u"/auth/refresh"_s, "POST"), 1);
+            const FakeBackend::Tokens tokens = backend.issueTokens(u"awa"_s);
+            testenv::await(session::openSession(u"awa@tavik.ci"_s, tokens.access, tokens.refresh));
+        }
         QCOMPARE(till_products::onBackend(backend, u"Bière"_s), 0);
         QVERIFY(pos_models::importRefuse(pos_models::kCaisseDefautId).has_value());
 
