@@ -3,12 +3,17 @@
 #include "core/session/session_start.h"
 #include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
+#include "features/pos/pos_sync_service.h"
 #include "support/app_fixture.h"
 #include "support/test_wait.h"
 #include "support/till_products.h"
 
 #include <QString>
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
 
 // A till's sales test as it starts: Awa signed in, the sales' history already
 // moved, the backend holding no till product and no ledger entry, and its bulk
@@ -39,6 +44,44 @@ inline bool deviceBeerSold(FakeBackend& backend) {
     pos_models::ajouterVente(pos_models::kCaisseDefautId,
                              pos_fixtures::venteDe({{*biere, 3}}, pos_models::kCaisseDefautId));
     return true;
+}
+
+// The till's sync, run `times` over, whatever a run throws.
+inline void syncRuns(int times = 2) {
+    for (int i = 0; i < times; ++i) {
+        try {
+            testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+// "Réessayer l'import" of the default till, whatever it throws.
+inline void retryImport() {
+    try {
+        testenv::await(pos_models::reprendreImportRefuse(pos_models::kCaisseDefautId));
+    } catch (const std::exception&) {
+    }
+}
+
+// start(), then the bulk import refused ("Produits invalides") for as long as `refuse`
+// holds (it is set), filing with `file` otherwise; the device's "Bière" sold and the
+// till's runs made. False when the refusal is not kept.
+inline bool startRefused(testenv::AppFixture& f, std::shared_ptr<bool> refuse,
+                         std::function<void(const FakeRequest&, QJsonObject)> file = {}) {
+    start(f);
+    *refuse = true;
+    till_products::routeBulkImport(
+        f.backend(), {.refusal =
+                          [refuse] {
+                              return *refuse ? std::optional(QStringLiteral("Produits invalides"))
+                                             : std::nullopt;
+                          },
+                      .file = std::move(file)});
+    if (!deviceBeerSold(f.backend()))
+        return false;
+    syncRuns();
+    return pos_models::importRefuse(pos_models::kCaisseDefautId).has_value();
 }
 
 } // namespace till_case

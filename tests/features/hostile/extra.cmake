@@ -22,7 +22,11 @@
 # features_hostile_tst_settings_set_again,
 # features_hostile_tst_listing_photos_told,
 # features_hostile_tst_promotion_state_told,
-# features_hostile_tst_device_sales_after_import and
+# features_hostile_tst_device_sales_after_import,
+# features_hostile_tst_dropped_import_sent_later,
+# features_hostile_tst_dropped_import_waits_between,
+# features_hostile_tst_import_landed_unseen_renamed,
+# features_hostile_tst_import_strip_after_drop_elsewhere and
 # features_hostile_tst_waiting_writes_scrolled
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.

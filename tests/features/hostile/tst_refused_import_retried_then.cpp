@@ -31,34 +31,10 @@ class TstRefusedImportRetriedThen : public QObject {
     testenv::AppFixture f;
     std::shared_ptr<bool> m_refuse = std::make_shared<bool>(true);
 
-    void sync(int times = 2) {
-        for (int i = 0; i < times; ++i) {
-            try {
-                testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
-            } catch (const std::exception&) {
-            }
-        }
-    }
-    void retry() {
-        try {
-            testenv::await(pos_models::reprendreImportRefuse(pos_models::kCaisseDefautId));
-        } catch (const std::exception&) {
-        }
-    }
-
 private slots:
     void init() {
-        till_case::start(f);
-        *m_refuse = true;
-        const std::shared_ptr<bool> refuse = m_refuse;
-        till_products::routeBulkImport(f.backend(), {.refusal = [refuse] {
-                                           return *refuse ? std::optional(u"Produits invalides"_s)
-                                                          : std::nullopt;
-                                       }});
-        QVERIFY(till_case::deviceBeerSold(f.backend()));
         // The import is refused; the sale is pushed, its stock waits.
-        sync();
-        QVERIFY(pos_models::importRefuse(pos_models::kCaisseDefautId).has_value());
+        QVERIFY(till_case::startRefused(f, m_refuse));
         QCOMPARE(till_products::onBackend(f.backend(), u"Bière"_s), 0);
     }
     void cleanup() { f.stop(); }
@@ -88,7 +64,7 @@ private slots:
             backend.loseAnswerNext(till_products::kBulk);
         else
             backend.landThenFailNext(500, till_products::kBulk);
-        retry();
+        till_case::retryImport();
         QCOMPARE(till_products::onBackend(backend, u"Bière"_s), 1);
         QVERIFY(pos_models::importRefuse(pos_models::kCaisseDefautId).has_value());
 
@@ -105,20 +81,20 @@ private slots:
                 testenv::await(session::openSession(u"awa@tavik.ci"_s, tokens.access, tokens.refresh));
             } else if (then != u"abandon"_s) {
                 // Whether the backend took the import cannot be learned: the sale's units wait, said.
-                sync();
+                till_case::syncRuns();
                 QCOMPARE(stocksOf(backend, u"Bière"_s), QList<int>{50});
                 QVERIFY(PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId).contains(u"Bière"_s));
                 backend.clearFaults();
             }
         } else {
             if (then == u"synchro puis reprise"_s)
-                sync();
+                till_case::syncRuns();
             else
                 f.restartProviders();
-            retry();
+            till_case::retryImport();
             QVERIFY(!pos_models::importRefuse(pos_models::kCaisseDefautId).has_value());
         }
-        sync(3);
+        till_case::syncRuns(3);
 
         QCOMPARE(till_products::onBackend(backend, u"Bière"_s), 1);
         QCOMPARE(backend.collection(kLedger).size(), 1);
@@ -135,11 +111,11 @@ private slots:
     void droppedRetryThatNeverLandedIsDropped() {
         FakeBackend& backend = f.backend();
         backend.failNext(500, till_products::kBulk);
-        retry();
+        till_case::retryImport();
         pos_models::abandonnerImportRefuse(pos_models::kCaisseDefautId);
-        sync();
+        till_case::syncRuns();
         const int sent = backend.count(till_products::kBulk, "POST");
-        sync();
+        till_case::syncRuns();
 
         QCOMPARE(backend.count(till_products::kBulk, "POST"), sent);
         QCOMPARE(till_products::onBackend(backend, u"Bière"_s), 0);

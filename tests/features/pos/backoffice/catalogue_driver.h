@@ -36,9 +36,9 @@ inline QJsonObject produit(const QString& id, const QString& nom, QJsonValue sto
     return p;
 }
 
-// The bar's catalogue, once its list has loaded or failed.
-inline PosCatalogueScreen* open(testenv::AppFixture& f) {
-    auto* screen = f.open(new PosCatalogueScreen(kBar));
+// The till's catalogue (the bar's by default), once its list has loaded or failed.
+inline PosCatalogueScreen* open(testenv::AppFixture& f, const Caisse& caisse = kBar) {
+    auto* screen = f.open(new PosCatalogueScreen(caisse));
     f.show();
     (void)testenv::waitFor([screen] { return screen->states()->state() != AsyncStateView::State::Loading; });
     return screen;

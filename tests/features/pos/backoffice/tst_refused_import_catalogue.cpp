@@ -8,6 +8,7 @@
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_policy.h"
 #include "core/session/session_start.h"
+#include "features/pos/backoffice/catalogue_driver.h"
 #include "features/pos/backoffice/pos_catalogue_screen.h"
 #include "features/pos/pos_storage.h"
 #include "platform/platform.h"
@@ -61,13 +62,7 @@ class TstRefusedImportCatalogue : public QObject {
         providers().resetSession();
     }
     // The catalogue once its list has loaded.
-    PosCatalogueScreen* open() {
-        auto* screen = f.open(new PosCatalogueScreen(kCaisse));
-        f.show();
-        (void)testenv::waitFor(
-            [screen] { return screen->states()->state() != AsyncStateView::State::Loading; });
-        return screen;
-    }
+    PosCatalogueScreen* open() { return catalogue_driver::open(f, kCaisse); }
     QStringList listed(PosCatalogueScreen* screen) const {
         QStringList noms;
         for (int i = 0; i < screen->list()->count(); ++i)
