@@ -64,6 +64,16 @@ inline void retryImport() {
     }
 }
 
+// "Réessayer l'import" of the default till, filed by the backend and its answer
+// lost (`lost`) or a 500 after filing.
+inline void retryImportFiledUnanswered(FakeBackend& backend, bool lost) {
+    if (lost)
+        backend.loseAnswerNext(till_products::kBulk);
+    else
+        backend.landThenFailNext(500, till_products::kBulk);
+    retryImport();
+}
+
 // start(), then the bulk import refused ("Produits invalides") for as long as `refuse`
 // holds (it is set), filing with `file` otherwise; the device's "Bière" sold and the
 // till's runs made. False when the refusal is not kept.

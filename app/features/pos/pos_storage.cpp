@@ -702,27 +702,6 @@ void noterReprise(const QString& caisseId, ImportRefuse refus, const std::except
     });
 }
 
-// Settles an import dropped while a resend's answer was unknown: the same resend under its key
-// gets the backend's first answer. While that cannot be learned its products stay known as none
-// of the backend's (their changes wait, said) and the read goes on. With no key kept, no resend
-// may have landed: the drop is carried out.
-QCoro::Task<> reglerAbandon(QString caisseId, ImportRefuse abandonne, quint64 generation,
-                            Cancellation cancel) {
-    if (!ActionKey::kept(cleReprise(caisseId)).pending()) {
-        oublierImport(caisseId);
-        co_return;
-    }
-    try {
-        co_await envoyerImport(
-            caisseId, abandonne.produits, cleReprise(caisseId), generation, cancel,
-            [&](const std::exception_ptr& refusal) { noterReprise(caisseId, abandonne, refusal); });
-    } catch (const SessionMovedException&) {
-        throw;
-    } catch (const NetworkException&) {
-    } catch (const ApiException&) {
-    }
-}
-
 // The device's values are the signed-in account's own: never sent or changed under a viewed user.
 QCoro::Task<> exigerSonCompte() {
     session::requireAccount();
@@ -733,10 +712,13 @@ QCoro::Task<> exigerSonCompte() {
 // Sends the till's device products once, under the session generation the read started in.
 // Returns once the backend holds them (or there were none), or once it has refused them for good
 // (importRefuse, kept for the user to send again or drop); throws otherwise, the device copy
-// untouched. An import dropped with its outcome unknown is settled instead (reglerAbandon).
+// untouched. An import dropped with its outcome unknown sends nothing.
 QCoro::Task<> importerProduitsLocaux(QString caisseId, quint64 generation, Cancellation cancel) {
-    if (std::optional<ImportRefuse> abandonne = importAbandonne(caisseId)) {
-        co_await reglerAbandon(caisseId, std::move(*abandonne), generation, cancel);
+    // Dropped after a resend left without an answer: nothing is ever sent for it; only that
+    // resend's own answer, should it still come, says whether the backend took it.
+    if (importAbandonne(caisseId)) {
+        if (!ActionKey::kept(cleReprise(caisseId)).pending())
+            oublierImport(caisseId);
         co_return;
     }
     // Refused for good: sent again on its own it would be refused again; the user decides.
@@ -806,7 +788,7 @@ void importRefusSignale(const QString& caisseId) {
                                    });
 }
 
-QCoro::Task<> reprendreImportRefuse(QString caisseId) {
+QCoro::Task<bool> reprendreImportRefuse(QString caisseId) {
     const quint64 generation = session::generation();
     const Cancellation cancel = Cancellation::current();
     co_await exigerSonCompte();
@@ -814,7 +796,7 @@ QCoro::Task<> reprendreImportRefuse(QString caisseId) {
         throw SessionMovedException(false);
     std::optional<ImportRefuse> refus = importRefuse(caisseId);
     if (!refus)
-        co_return; // dropped or taken meanwhile
+        co_return !importesDe(caisseId).isEmpty(); // taken meanwhile, or dropped
     std::exception_ptr encore;
     try {
         co_await envoyerImport(caisseId, refus->produits, cleReprise(caisseId), generation, cancel,
@@ -836,15 +818,20 @@ QCoro::Task<> reprendreImportRefuse(QString caisseId) {
     }
     if (encore)
         std::rethrow_exception(encore);
+    co_return true;
 }
 
 void abandonnerImportRefuse(const QString& caisseId) {
     session::requireAccount();
     auto& prefs = platform::preferences();
     ActionKey reprise = ActionKey::kept(cleReprise(caisseId));
-    // A resend without an answer may have filed the products: the next read learns whether it did.
-    if (const std::optional<QString> refus = prefs.getString(importRefuseKey(caisseId));
-        refus && reprise.pending()) {
+    const std::optional<QString> refus = prefs.getString(importRefuseKey(caisseId));
+    // Dropped already, waiting for a resend's answer (another catalogue's): it stays so.
+    if (!refus && importAbandonne(caisseId))
+        return;
+    // A resend without an answer may have filed the products: they stay known as none of the
+    // backend's, their changes named as not written, unless that resend's answer still comes.
+    if (refus && reprise.pending()) {
         prefs.setString(importAbandonneKey(caisseId), *refus);
         prefs.remove(importRefuseKey(caisseId));
         return;

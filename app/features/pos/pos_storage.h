@@ -119,15 +119,17 @@ QString texteImportRefuse(const ImportRefuse& refus);
 // alone (session::ViewingError while another user is viewed): taken, the refusal goes and the till
 // is never imported again; refused again, it is kept with the backend's new reason and that refusal
 // is thrown. A failure that may have landed throws UncertainWrite with the resend's key kept, so
-// that the next request is carried out once. Nothing is sent when no refusal is kept.
-QCoro::Task<> reprendreImportRefuse(QString caisseId);
-// The user drops what the refused import carried: nothing of it is sent again. After a resend
-// whose answer is unknown, the refusal goes from the till's catalogue but its products stay known
-// as none of the backend's until a read sends that resend again under its key: its answer keeps
-// them as imported (the backend took it) or carries the drop out.
+// that the next request is carried out once. Nothing is sent when no refusal is kept. Returns
+// whether the products are on the backend as far as the till knows (false: dropped meanwhile).
+QCoro::Task<bool> reprendreImportRefuse(QString caisseId);
+// The user drops what the refused import carried: nothing of it is ever sent again. After a
+// resend whose answer is unknown, the refusal goes from the till's catalogue but its products
+// stay known as none of the backend's (a change naming one waits, said among the stock not
+// written), unless that resend's own answer still comes: taken, they are imported; refused, the
+// drop is carried out.
 void abandonnerImportRefuse(const QString& caisseId);
-// Whether a resend of the till's refused import went without an answer: dropped now, it is sent
-// once more under its key to learn whether the backend took it.
+// Whether a resend of the till's refused import went without an answer: the backend may hold
+// its products already.
 bool repriseSansReponse(const QString& caisseId);
 
 // A device product that a till's first import carried, and the backend's product it

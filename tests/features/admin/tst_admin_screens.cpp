@@ -701,6 +701,8 @@ private slots:
         const int reads = f.backend().count("/admin/organizations/o1", "GET");
         providers().invalidate(adminOrgDetailProvider(QStringLiteral("o1"))); // the detail's refresh
         QTRY_COMPARE(f.backend().count("/admin/organizations/o1", "GET"), reads + 1);
+        // Its answer shown, not only asked: a tap before it is the first one's retry.
+        QTRY_VERIFY(!providers().read(adminOrgDetailProvider(QStringLiteral("o1"))).isLoading());
         QTRY_COMPARE(drawnText(members, 0, "basculer"), "Suspendre");
 
         QVERIFY(clickPart(members, 0, "basculer"));

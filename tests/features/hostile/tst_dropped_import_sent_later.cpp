@@ -44,9 +44,9 @@ private slots:
     // | 401, renewal refused, signed in    | the till's runs                                   |
     //
     // The drop is confirmed: nothing of the device's products may reach the
-    // backend afterwards. Today the next read sends the same import again under
-    // the retry's key, the backend (which never filed it) carries it out, and the
-    // dropped products appear in the till's catalogue, next to the "Bière" the
+    // backend afterwards. Found: the next read sent the same import again under
+    // the retry's key, the backend (which never filed it) carried it out, and the
+    // dropped products appeared in the till's catalogue, next to the "Bière" the
     // user added by hand in its place.
     void confirmedDropSendsNothing_data() {
         QTest::addColumn<QString>("fault");

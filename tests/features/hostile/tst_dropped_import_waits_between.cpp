@@ -67,25 +67,30 @@ private slots:
     void cleanup() { f.stop(); }
 
     // | between the drop and the till back online                        | Bière at rest |
-    // | a sign-out, Carol signs in and her till runs, Awa back            | 47            |
-    // | "Voir comme" Carol, her till read and run, the view stopped       | 47            |
-    // | a restart                                                         | 47            |
+    // | a sign-out, Carol signs in and her till runs, Awa back            | 50, said      |
+    // | "Voir comme" Carol, her till read and run, the view stopped       | 50, said      |
+    // | a restart                                                         | 50, said      |
     // | the device sale cancelled                                         | 50            |
-    // | another device sets the filed Bière to 60                         | 57            |
+    // | another device sets the filed Bière to 60                         | 60, said      |
     // | back online, then the device sale cancelled                       | 50            |
-    // | back online with the access token expired (renewed, then replayed)| 47            |
-    // | back online, the network layer sending the settling import again  | 47            |
+    // | back online with the access token expired                         | 50, said      |
+    // | back online, the network layer closing a connection unanswered    | 50, said      |
+    //
+    // A confirmed drop sends nothing more: whether the resend was filed is
+    // never asked again, so the sale's units stay on the filed product and
+    // the till names "Bière" among the stock not written, unless the sale was
+    // cancelled.
     void dropSettledOnceWhateverCameBetween_data() {
         QTest::addColumn<QString>("between");
         QTest::addColumn<int>("atRest");
-        QTest::newRow("autre compte entre") << u"autre compte"_s << 47;
-        QTest::newRow("« Voir comme » entre") << u"vue"_s << 47;
-        QTest::newRow("redémarrage entre") << u"redémarrage"_s << 47;
+        QTest::newRow("autre compte entre") << u"autre compte"_s << 50;
+        QTest::newRow("« Voir comme » entre") << u"vue"_s << 50;
+        QTest::newRow("redémarrage entre") << u"redémarrage"_s << 50;
         QTest::newRow("vente annulée avant le règlement") << u"annulée avant"_s << 50;
-        QTest::newRow("stock mis à 60 ailleurs") << u"ailleurs"_s << 57;
+        QTest::newRow("stock mis à 60 ailleurs") << u"ailleurs"_s << 60;
         QTest::newRow("vente annulée après le règlement") << u"annulée après"_s << 50;
-        QTest::newRow("jeton expiré au règlement") << u"jeton"_s << 47;
-        QTest::newRow("réseau qui renvoie le règlement de lui-même") << u"renvoi"_s << 47;
+        QTest::newRow("jeton expiré au règlement") << u"jeton"_s << 50;
+        QTest::newRow("réseau qui renvoie le règlement de lui-même") << u"renvoi"_s << 50;
     }
     void dropSettledOnceWhateverCameBetween() {
         QFETCH(QString, between);
@@ -142,20 +147,19 @@ private slots:
         else if (between == u"renvoi"_s)
             backend.closeUnansweredNext(till_products::kBulk);
         till_case::syncRuns(3);
-        if (between == u"jeton"_s)
-            QVERIFY(backend.count(u"/auth/refresh"_s, "POST") > 0);
-        else if (between == u"renvoi"_s)
-            QVERIFY(backend.count(till_products::kBulk, "POST") >= importsBefore + 2);
+        const bool cancelled = between.startsWith(u"annulée"_s);
         if (between == u"annulée après"_s) {
-            QCOMPARE(stocksOf(backend, u"Bière"_s), QList<int>{47});
+            QCOMPARE(stocksOf(backend, u"Bière"_s), QList<int>{50});
             QCOMPARE(
                 historique::annulerVente(pos_models::kCaisseDefautId, venteId(), MotifAnnulation::doublon),
                 historique::Annulation::Faite);
             till_case::syncRuns(3);
         }
 
+        QCOMPARE(backend.count(till_products::kBulk, "POST"), importsBefore);
         QCOMPARE(stocksOf(backend, u"Bière"_s), QList<int>{atRest});
-        QCOMPARE(PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId), QString());
+        QCOMPARE(PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId).contains(u"Bière"_s),
+                 !cancelled);
         // Awa's import goes under Awa alone; another account's import is its own.
         QSet<QByteArray> awa, others;
         for (const FakeRequest& r : backend.requestsTo(till_products::kBulk, "POST"))

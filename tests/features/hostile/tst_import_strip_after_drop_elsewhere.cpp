@@ -67,8 +67,8 @@ private slots:
     void cleanup() { f.stop(); }
 
     // "Réessayer l'import" on the first catalogue: nothing is sent (the
-    // products were dropped), so nothing may be told as imported. Today it
-    // says "Produits de l'appareil importés.", the backend holding none of them.
+    // products were dropped), so nothing may be told as imported. Found: it
+    // said "Produits de l'appareil importés.", the backend holding none of them.
     void retryOfDroppedProductsIsNotToldImported() {
         PosCatalogueScreen* first = open();
         QVERIFY(!first->importRefuseShown().isEmpty());
@@ -93,8 +93,8 @@ private slots:
     // its answer lost; the drop above waits for that resend's outcome. Then
     // "Abandonner" on the first catalogue, confirmed again: the drop must still
     // wait, and the sale's units come off the filed "Bière" once (47), or the
-    // till says Bière was not written. Today the second drop forgets the resend
-    // unanswered: the filed Bière keeps 50 and nothing says so.
+    // till says Bière was not written. Found: the second drop forgot the resend
+    // unanswered: the filed Bière kept 50 and nothing said so.
     void secondDropStillWaitsForTheResend() {
         PosCatalogueScreen* first = open();
         f.backend().loseAnswerNext(kBulk);

@@ -60,11 +60,7 @@ private slots:
         QFETCH(QString, then);
         FakeBackend& backend = f.backend();
         *m_refuse = false;
-        if (fault == u"perdue"_s)
-            backend.loseAnswerNext(till_products::kBulk);
-        else
-            backend.landThenFailNext(500, till_products::kBulk);
-        till_case::retryImport();
+        till_case::retryImportFiledUnanswered(backend, fault == u"perdue"_s);
         QCOMPARE(till_products::onBackend(backend, u"Bière"_s), 1);
         QVERIFY(pos_models::importRefuse(pos_models::kCaisseDefautId).has_value());
 
@@ -105,22 +101,25 @@ private slots:
                  qPrintable(u"stock %1, said \"%2\""_s.arg(stocks.value(0)).arg(said)));
     }
 
-    // The retry is answered 500 before the backend took it, and the backend
-    // would refuse the import again: "Abandonner" drops it once a resend under
-    // the retry's key is refused, and it is never sent again.
+    // The retry is answered 500 before the backend took it: "Abandonner"
+    // sends nothing more, ever; the products stay known as none of the
+    // backend's, and the sale's change is named as not written.
     void droppedRetryThatNeverLandedIsDropped() {
         FakeBackend& backend = f.backend();
         backend.failNext(500, till_products::kBulk);
         till_case::retryImport();
+        const int sent = backend.count(till_products::kBulk, "POST");
         pos_models::abandonnerImportRefuse(pos_models::kCaisseDefautId);
         till_case::syncRuns();
-        const int sent = backend.count(till_products::kBulk, "POST");
         till_case::syncRuns();
 
         QCOMPARE(backend.count(till_products::kBulk, "POST"), sent);
         QCOMPARE(till_products::onBackend(backend, u"Bière"_s), 0);
         QVERIFY(!pos_models::importRefuse(pos_models::kCaisseDefautId).has_value());
-        QVERIFY(!pos_models::produitImporte(pos_models::kCaisseDefautId, u"p3"_s).has_value());
+        const std::optional<pos_models::ProduitImporte> biere =
+            pos_models::produitImporte(pos_models::kCaisseDefautId, u"p3"_s);
+        QVERIFY(biere && !biere->produitId);
+        QVERIFY(PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId).contains(u"Bière"_s));
     }
 };
 

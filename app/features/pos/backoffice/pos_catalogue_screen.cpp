@@ -953,8 +953,9 @@ QCoro::Task<> PosCatalogueScreen::reprendreImport() {
     m_reprendre->setBusy(true);
     m_abandonner->setEnabled(false);
     std::exception_ptr failure;
+    bool importes = false;
     try {
-        co_await pos_models::reprendreImportRefuse(caisseId);
+        importes = co_await pos_models::reprendreImportRefuse(caisseId);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -967,7 +968,7 @@ QCoro::Task<> PosCatalogueScreen::reprendreImport() {
     if (failure) {
         const FailureTexts texts{.uncertain = u"Import incertain : réessayez, il ne sera fait qu'une fois"_s};
         echec(self, failureLine(u"Import impossible"_s, failure, texts));
-    } else if (catalogueShown(self))
+    } else if (importes && catalogueShown(self))
         showSnackBar(u"Produits de l'appareil importés."_s, SnackKind::Success, kSnackDuration, self);
 }
 
@@ -983,9 +984,9 @@ QCoro::Task<> PosCatalogueScreen::abandonnerImport() {
     // After a resend left without an answer, the backend may hold them already: said as it is.
     const QString texte =
         pos_models::repriseSansReponse(caisseId)
-            ? u"Le dernier envoi est resté sans réponse : il sera renvoyé une fois pour savoir si le serveur "
-              u"l'a pris. S'il l'a pris, les produits restent sur le serveur ; sinon, ils ne seront plus "
-              u"importés."_s
+            ? u"Le dernier envoi est resté sans réponse : le serveur a peut-être déjà pris ces produits. "
+              u"Rien "
+              u"ne sera plus envoyé ; leurs ventes resteront signalées « Stock non mis à jour »."_s
             : u"Ils ne seront jamais envoyés au serveur et ne pourront plus être importés."_s;
     const bool confirme =
         co_await confirmDialog(u"Abandonner les produits de l'appareil ?"_s, texte, u"Abandonner"_s);

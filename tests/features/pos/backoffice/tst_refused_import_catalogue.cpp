@@ -261,13 +261,12 @@ private slots:
     }
 
     // "Réessayer l'import" left without an answer, then "Abandonner": the
-    // question says the send will go once more to learn whether the backend
-    // took it; confirmed, the next read sends it under its key, and the
-    // products are on the backend once, the refusal gone.
+    // question says the backend may hold the products already and nothing
+    // more is sent; confirmed, nothing is, whether or not that try was filed.
     //
-    // | the retry                         | the backend before the drop's send |
-    // | answer lost after it was filed    | holds the products (answered again)|
-    // | cut before it reached the backend | files them now                     |
+    // | the retry                         | on the backend after the drop |
+    // | answer lost after it was filed    | the products, once            |
+    // | cut before it reached the backend | nothing                       |
     void droppedAfterAnUnansweredRetrySaysSo_data() {
         QTest::addColumn<bool>("filed");
         QTest::newRow("answer lost") << true;
@@ -299,13 +298,12 @@ private slots:
         QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
         QTRY_COMPARE(screen->importRefuseShown(), QString());
 
-        await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
-        QCOMPARE(onBackend(kOurs), 1);
-        QVERIFY(!kept());
-        QVERIFY(!pos_models::repriseSansReponse(pos_models::kCaisseDefautId));
         const int sent = f.issuedCount(kBulk, "POST");
         await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
+        await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
         QCOMPARE(f.issuedCount(kBulk, "POST"), sent);
+        QCOMPARE(onBackend(kOurs), filed ? 1 : 0);
+        QVERIFY(!kept());
     }
 
     // Found: the retry's refusal, answered after the user dropped the
