@@ -87,9 +87,25 @@ private slots:
 
     // A call's time-out is a deadline for the whole call: a second tap of
     // the same creation, waiting for the first one that hangs, ends at its own
-    // deadline, not at the first one's plus a deadline of its own.
+    // deadline, not at the first one's plus a deadline of its own. So it does
+    // when the first meets an expired token: its 401 comes late, the token is
+    // renewed and the first is replayed with a deadline of its own.
+    void aWaitingWriteKeepsItsDeadline_data() {
+        QTest::addColumn<bool>("renewed");
+        QTest::newRow("la première sans réponse") << false;
+        QTest::newRow("la première rejouée après un 401 tardif") << true;
+    }
     void aWaitingWriteKeepsItsDeadline() {
-        backend->holdNext(kEspaces, "POST", 2);
+        QFETCH(bool, renewed);
+        if (renewed) {
+            backend->setRequireAuth(true);
+            backend->signIn();
+            backend->expireAccessTokens();
+            backend->delayNext(1000, kEspaces);
+            backend->holdNext(kEspaces, "POST");
+        } else {
+            backend->holdNext(kEspaces, "POST", 2);
+        }
         const std::chrono::milliseconds deadline(1500);
         QCoro::Task<QJsonValue> first = createSalleB(deadline);
         QVERIFY(backend->waitForRequests(1));
@@ -97,12 +113,17 @@ private slots:
         clock.start();
         const std::exception_ptr second = failureOf(createSalleB(deadline));
         const qint64 took = clock.elapsed();
-        QVERIFY(uncertainWrite(failureOf(std::move(first))));
-        QVERIFY2(took < deadline.count() + 800,
-                 qPrintable(QStringLiteral("the second write, given %1 ms, ended after %2 ms: %3")
-                                .arg(deadline.count())
-                                .arg(took)
-                                .arg(second ? userMessage(second) : QStringLiteral("told done"))));
+        const std::exception_ptr f1 = failureOf(std::move(first));
+        backend->releaseHeld();
+        QVERIFY(uncertainWrite(f1));
+        QVERIFY2(
+            took < deadline.count() + 800,
+            qPrintable(QStringLiteral("the second write, given %1 ms, ended after %2 ms: %3; \"Salle B\" "
+                                      "on the backend: %4")
+                           .arg(deadline.count())
+                           .arg(took)
+                           .arg(second ? userMessage(second) : QStringLiteral("told done"))
+                           .arg(backend->collection(kEspaces).size() - 1)));
     }
 
     // Three windows make the same creation at once: each is carried out at
@@ -194,38 +215,6 @@ private slots:
                  qPrintable(QStringLiteral("%1 suspensions sent after the reactivation, for one tap made "
                                            "after it")
                                 .arg(actifsSent().size() - 2)));
-    }
-
-    // A write's time-out is a deadline for the whole call. The first creation
-    // meets an expired token: its 401 comes late, the token is renewed and the
-    // creation is replayed with a deadline of its own. The same creation from
-    // another window, waiting for it, still ends at its own deadline.
-    void aWaitingWriteEndsAtItsDeadlineWhenTheOneItWaitsForIsReplayed() {
-        backend->setRequireAuth(true);
-        backend->signIn();
-        backend->expireAccessTokens();
-        backend->inject({.kind = FakeBackend::Fault::Kind::Delay,
-                         .delayMs = 1000,
-                         .pathContains = kEspaces,
-                         .method = "POST"});
-        backend->inject({.kind = FakeBackend::Fault::Kind::Hold, .pathContains = kEspaces, .method = "POST"});
-        const std::chrono::milliseconds deadline(1500);
-        QCoro::Task<QJsonValue> first = createSalleB(deadline);
-        QVERIFY(backend->waitForRequests(1));
-        QElapsedTimer clock;
-        clock.start();
-        const std::exception_ptr second = failureOf(createSalleB(deadline));
-        const qint64 took = clock.elapsed();
-        const std::exception_ptr f1 = failureOf(std::move(first));
-        backend->releaseHeld();
-        QVERIFY2(took < deadline.count() + 800,
-                 qPrintable(QStringLiteral("the second write, given %1 ms, ended after %2 ms (%3); the "
-                                           "first: %4; \"Salle B\" on the backend: %5")
-                                .arg(deadline.count())
-                                .arg(took)
-                                .arg(second ? userMessage(second) : QStringLiteral("told done"))
-                                .arg(f1 ? userMessage(f1) : QStringLiteral("told done"))
-                                .arg(backend->collection(kEspaces).size() - 1)));
     }
 };
 
