@@ -15,6 +15,7 @@ using testenv::failureOf;
 
 namespace {
 const QString kPromo = QStringLiteral("/event/menu/promos/pm1");
+const QString kPromos = QStringLiteral("/event/menu/promos");
 const QString kEspaces = QStringLiteral("/event/espaces");
 
 QCoro::Task<QJsonValue> setActif(bool actif) {
@@ -40,6 +41,14 @@ class TstTrialWaitingWrite : public QObject {
         for (const FakeRequest& sent : backend->requestsTo(path, method))
             all << sent.header("Idempotency-Key");
         return all;
+    }
+
+    // The "actif" values the backend received for the promotion, in order.
+    QList<bool> actifsSent() const {
+        QList<bool> sent;
+        for (const FakeRequest& request : backend->requestsTo(kPromo, "PATCH"))
+            sent << request.jsonObject().value("actif").toBool();
+        return sent;
     }
 
 private slots:
@@ -78,9 +87,25 @@ private slots:
 
     // A call's time-out is a deadline for the whole call: a second tap of
     // the same creation, waiting for the first one that hangs, ends at its own
-    // deadline, not at the first one's plus a deadline of its own.
+    // deadline, not at the first one's plus a deadline of its own. So it does
+    // when the first meets an expired token: its 401 comes late, the token is
+    // renewed and the first is replayed with a deadline of its own.
+    void aWaitingWriteKeepsItsDeadline_data() {
+        QTest::addColumn<bool>("renewed");
+        QTest::newRow("la première sans réponse") << false;
+        QTest::newRow("la première rejouée après un 401 tardif") << true;
+    }
     void aWaitingWriteKeepsItsDeadline() {
-        backend->holdNext(kEspaces, "POST", 2);
+        QFETCH(bool, renewed);
+        if (renewed) {
+            backend->setRequireAuth(true);
+            backend->signIn();
+            backend->expireAccessTokens();
+            backend->delayNext(1000, kEspaces);
+            backend->holdNext(kEspaces, "POST");
+        } else {
+            backend->holdNext(kEspaces, "POST", 2);
+        }
         const std::chrono::milliseconds deadline(1500);
         QCoro::Task<QJsonValue> first = createSalleB(deadline);
         QVERIFY(backend->waitForRequests(1));
@@ -88,12 +113,17 @@ private slots:
         clock.start();
         const std::exception_ptr second = failureOf(createSalleB(deadline));
         const qint64 took = clock.elapsed();
-        QVERIFY(uncertainWrite(failureOf(std::move(first))));
-        QVERIFY2(took < deadline.count() + 800,
-                 qPrintable(QStringLiteral("the second write, given %1 ms, ended after %2 ms: %3")
-                                .arg(deadline.count())
-                                .arg(took)
-                                .arg(second ? userMessage(second) : QStringLiteral("told done"))));
+        const std::exception_ptr f1 = failureOf(std::move(first));
+        backend->releaseHeld();
+        QVERIFY(uncertainWrite(f1));
+        QVERIFY2(
+            took < deadline.count() + 800,
+            qPrintable(QStringLiteral("the second write, given %1 ms, ended after %2 ms: %3; \"Salle B\" "
+                                      "on the backend: %4")
+                           .arg(deadline.count())
+                           .arg(took)
+                           .arg(second ? userMessage(second) : QStringLiteral("told done"))
+                           .arg(backend->collection(kEspaces).size() - 1)));
     }
 
     // Three windows make the same creation at once: each is carried out at
@@ -158,6 +188,33 @@ private slots:
         QVERIFY(moved);
         backend->releaseHeld();
         QCOMPARE(backend->count(kEspaces, "POST"), 1);
+    }
+    // Window 1 suspends the promotion (slow), window 2 suspends it too and
+    // waits; the user reactivates it (answered), then suspends it once more
+    // from window 3, which waits too. Window 2's tap was made before the
+    // reactivation: the user has chosen since, so it is not sent. Only
+    // window 3's suspension may follow the reactivation.
+    void aTapMadeBeforeAnotherChoiceStaysUnsentWhenTheFirstChoiceComesBack() {
+        backend->holdNext(kPromo, "PATCH");
+        QCoro::Task<QJsonValue> first = setActif(false);
+        QVERIFY(backend->waitForRequests(1));
+        QCoro::Task<QJsonValue> second = setActif(false);
+        await(apiClient().get(kPromos)); // a round trip: the second waits
+
+        QVERIFY(!failureOf(setActif(true)));
+        QCoro::Task<QJsonValue> third = setActif(false);
+        await(apiClient().get(kPromos));
+        QCOMPARE(actifsSent(), (QList<bool>{false, true}));
+
+        backend->releaseHeld();
+        QVERIFY(!failureOf(std::move(first)));
+        const std::exception_ptr f2 = failureOf(std::move(second));
+        const std::exception_ptr f3 = failureOf(std::move(third));
+        QVERIFY(!f2 && !f3);
+        QVERIFY2(actifsSent() == (QList<bool>{false, true, false}),
+                 qPrintable(QStringLiteral("%1 suspensions sent after the reactivation, for one tap made "
+                                           "after it")
+                                .arg(actifsSent().size() - 2)));
     }
 };
 
