@@ -326,6 +326,16 @@ QString ActionKey::resourceOf(const QString& path, const QStringList& reads) {
     return named == reads.end() ? path : *named;
 }
 
+void ActionKey::chosen(const QString& method, const QString& resource) {
+    const auto behind = [&](const Shown& shown) {
+        return shown.method == method && shown.resource() == resource && shown.scope == scopeTag();
+    };
+    for (InFlight& sending : keysSending())
+        if (behind(sending.shown))
+            sending.overtaken = true;
+    dropShown([&](const Unsettled& u) { return behind(u.shown); });
+}
+
 void ActionKey::written(const QString& resource) {
     for (InFlight& sending : keysSending())
         if (sending.shown.byWrite(resource))

@@ -97,6 +97,9 @@ public:
     static quint64 exchangeStarting();
     static void outcomeSeen(const QString& read, quint64 started, const QJsonValue& answer);
     static void written(const QString& resource);
+    // A write of `resource` by `method` under its caller's own key is taken:
+    // the kept keys of that write, with whatever content, are behind it.
+    static void chosen(const QString& method, const QString& resource);
     // What a write of `path` changes: `path`, or the read among `reads` (the
     // reads it names as showing it) of `path` with a query, when its body
     // names which of the path's resources it writes ("?espaceId=…").

@@ -388,9 +388,9 @@ struct Sending {
 };
 
 // The writes on their way, by the name of their content's key
-// (contentKeyName), and the content last chosen for each resource written: a
-// write of the same content waits for the one on its way, and is not sent
-// once another content of its resource was chosen meanwhile.
+// (contentKeyName), and the latest write of each resource written: a write of
+// the same content waits for the one on its way, and is not sent once a later
+// write of its resource was made meanwhile.
 class ContentsSending : public QObject {
     Q_OBJECT
 public:
@@ -399,7 +399,8 @@ public:
         return *sending;
     }
     QHash<QString, std::shared_ptr<Sending>> byContent;
-    QHash<QString, QByteArray> chosen; // "<method> <resource>": the digest of its latest content
+    QHash<QString, quint64> chosen; // "<method> <resource>": the number of its latest write
+    quint64 writes = 0;
 signals:
     void ended();
 };
@@ -446,9 +447,10 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     // window, a second tap before the answer) is waited for: this one then
     // takes the key as it stands, a new one once that one was answered, its
     // key when it went unanswered, and each is carried out once. Waiting, it
-    // stays its session's and keeps its deadline; and once the user chose
-    // another content of the resource meanwhile, it is not sent (it would
-    // undo that choice): it is told that one's outcome, its own content's.
+    // stays its session's and keeps its deadline; and once a later write of
+    // its resource was made meanwhile (the user's later choice, or the same
+    // again), it is not sent, which would come after that one: it is told
+    // the outcome of the one it waited for, its own content's.
     const QDeadlineTimer deadline(timeout);
     const QString content = contentKeyName(w.method, w.path, w.body, w.key);
     const quint64 generation = session::generation();
@@ -457,16 +459,24 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
         w.method == "POST" || w.path.startsWith(QLatin1String("/auth/"))
             ? QString()
             : QString::fromLatin1(w.method) + QLatin1Char(' ') + ActionKey::resourceOf(w.path, w.listedIn);
-    const QByteArray digest = contentDigest(w.method, w.path, w.body);
-    if (!resource.isEmpty())
-        contents.chosen.insert(resource, digest);
+    const quint64 number = ++contents.writes;
+    if (!resource.isEmpty()) {
+        contents.chosen.insert(resource, number);
+        // Written under the caller's own key, another content of the resource
+        // is the later choice of it too.
+        if (!w.key.isEmpty())
+            ActionKey::chosen(QString::fromLatin1(w.method), ActionKey::resourceOf(w.path, w.listedIn));
+    }
     while (!content.isEmpty() && contents.byContent.contains(content)) {
         const std::shared_ptr<Sending> earlier = contents.byContent.value(content);
-        while (contents.byContent.value(content) == earlier)
-            co_await qCoro(&contents, &ContentsSending::ended);
+        while (contents.byContent.value(content) == earlier && !deadline.hasExpired())
+            co_await qCoro(&contents, &ContentsSending::ended,
+                           std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 1)));
         if (!session::isCurrent(generation))
             throw SessionMovedException(false);
-        if (!resource.isEmpty() && contents.chosen.value(resource) != digest) {
+        if (contents.byContent.value(content) == earlier)
+            throw timedOutError(true); // its deadline passed while it waited, unsent
+        if (!resource.isEmpty() && contents.chosen.value(resource) != number) {
             if (earlier->answer)
                 co_return *earlier->answer;
             if (earlier->failure)
