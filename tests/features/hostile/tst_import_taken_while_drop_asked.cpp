@@ -113,6 +113,47 @@ private slots:
                  qPrintable(u"stock %1, said \"%2\""_s.arg(stocks.value(0)).arg(said)));
     }
 
+    // The catalogue left while its retry's answer is on its way, and opened
+    // again: it offers the refusal, as the import is not answered yet. The
+    // answer comes: the backend took the products. The catalogue on screen must
+    // stop offering them ("Réessayer l'import", "Abandonner"), and a drop
+    // confirmed there (were it still offered) must not lose the sale's units.
+    void retryTakenAfterItsCatalogueWasLeft() {
+        FakeBackend& backend = f.backend();
+        PosCatalogueScreen* first = open();
+        backend.holdNext(kBulk, "POST");
+        QTest::mouseClick(first->findChild<BusyButton*>(u"reprendreImport"_s), Qt::LeftButton);
+        QVERIFY(testenv::waitFor([&backend] { return backend.heldCount() == 1; }));
+        QVERIFY(f.nav()->pop());
+        PosCatalogueScreen* again = open();
+        QVERIFY(!again->importRefuseShown().isEmpty());
+
+        backend.releaseHeld();
+        QTRY_VERIFY(!pos_models::repriseSansReponse(pos_models::kCaisseDefautId));
+        QVERIFY(!pos_models::importRefuse(pos_models::kCaisseDefautId));
+        // Its answer has come: the screen has every chance to learn it.
+        QTest::qWait(500);
+        testenv::runPosted();
+        const QString shown = again->importRefuseShown();
+
+        auto* abandonner = again->findChild<QPushButton*>(u"abandonnerImport"_s);
+        if (abandonner->isVisible() && abandonner->isEnabled()) {
+            QTest::mouseClick(abandonner, Qt::LeftButton);
+            if (auto* question = testenv::overlayOf<SheetScaffold>(f.nav())) {
+                QTest::mouseClick(question->findChild<QPushButton*>(u"confirmer"_s), Qt::LeftButton);
+                QTRY_VERIFY(!testenv::shownOverlay<SheetScaffold>(f.nav()));
+            }
+        }
+        till_case::syncRuns(3);
+
+        const QList<int> stocks = stocksOf(backend, u"Bière"_s);
+        const QString said = PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId);
+        QVERIFY2(
+            shown.isEmpty() &&
+                (stocks == QList<int>{47} || (stocks == QList<int>{50} && said.contains(u"Bière"_s))),
+            qPrintable(u"strip \"%1\", stock %2, said \"%3\""_s.arg(shown).arg(stocks.value(0)).arg(said)));
+    }
+
     // The retry filed, its answer held back; the products dropped meanwhile; Awa
     // signs out and Carol signs in before the answer comes: it is Awa's, nothing
     // of it lands in Carol's values. Awa back, the drop still waits: the sale's
