@@ -428,6 +428,19 @@ void ActionKey::settle() {
     m_stored.clear();
 }
 
+void ActionKey::settleAfterMove(const std::exception_ptr& failure) {
+    if (outcomeUnknown(failure))
+        return;
+    if (m_name.isEmpty()) {
+        settle();
+        return;
+    }
+    keysSending().remove(m_key);
+    const QString held = platform::preferences().getString(stored()).value_or(QString());
+    if (!m_key.isEmpty() && held.section(QLatin1Char(' '), 0, 0) == m_key)
+        settle();
+}
+
 bool ActionKey::outcomeUnknown(const std::exception_ptr& failure) const {
     return m_sentBefore || ::mayHaveLanded(failure);
 }

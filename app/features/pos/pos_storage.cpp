@@ -607,9 +607,14 @@ QCoro::Task<> envoyerImport(QString caisseId, QList<Produit> produits, QString c
     } catch (...) {
         failure = std::current_exception();
     }
-    // A 500 may hide an import carried out (mayHaveLanded): its key stays.
-    if (!session::isCurrent(generation))
+    // A 500 may hide an import carried out (mayHaveLanded): its key stays. Refused for
+    // certain (a 401 that ended the session), nothing of it landed: its key goes, if the
+    // store is still the one that holds it.
+    if (!session::isCurrent(generation)) {
+        if (failure)
+            key.settleAfterMove(failure);
         throw SessionMovedException(!failure || mayHaveLanded(failure));
+    }
     // Turned away after an earlier sending went without an answer: as unknown as that one.
     if (failure && !stock_sync::refusDefinitif(failure))
         std::rethrow_exception(key.settleAfter(failure));
@@ -826,8 +831,9 @@ void abandonnerImportRefuse(const QString& caisseId) {
     auto& prefs = platform::preferences();
     ActionKey reprise = ActionKey::kept(cleReprise(caisseId));
     const std::optional<QString> refus = prefs.getString(importRefuseKey(caisseId));
-    // Dropped already, waiting for a resend's answer (another catalogue's): it stays so.
-    if (!refus && importAbandonne(caisseId))
+    // Nothing refused any more: taken meanwhile (the drop cannot take it back), or dropped
+    // already (another catalogue's), maybe waiting for a resend's answer: it stays so.
+    if (!refus)
         return;
     // A resend without an answer may have filed the products: they stay known as none of the
     // backend's, their changes named as not written, unless that resend's answer still comes.

@@ -55,7 +55,7 @@ private slots:
         QTest::newRow("réessai coupé avant l'import") << u"coupure"_s << false;
         QTest::newRow("réessai 502 avant l'import") << u"502"_s << false;
         QTest::newRow("réessai 500, « Bière » ajoutée à la main ensuite") << u"500"_s << true;
-        // A 401 carried nothing out, and the device knows it: the session it ended leaves the key kept.
+        // A 401 carried nothing out, and the device knows it, though the session it ended has moved.
         QTest::newRow("réessai 401, session terminée, reconnexion") << u"401"_s << false;
     }
     void confirmedDropSendsNothing() {
