@@ -206,6 +206,7 @@ Shown shownOf(const QString& stored, const QStringList& parts) {
 struct InFlight {
     Shown shown;
     bool overtaken = false;
+    QString name; // where take() stored it
 };
 QHash<QString, InFlight>& keysSending() {
     static QHash<QString, InFlight> keys;
@@ -263,13 +264,22 @@ private:
     quint64 m_generation = 0;
 };
 
+// `sending` (under `key`) is overtaken: never a retry again, and gone from the
+// store at once, so that a program stopped before its answer does not find it.
+void overtake(const QString& key, InFlight& sending) {
+    sending.overtaken = true;
+    if (!sending.name.isEmpty())
+        Watched::drop(sending.name, key);
+}
+
 // The kept key `name` was sent without an answer: from now on, what shows
 // its outcome drops it; a write of its resource answered meanwhile already has.
 void unanswered(const QString& name, const QString& key, const Shown& shown) {
     if (name.isEmpty())
         return;
     // Taken by this holder, or by another one that has already let it go.
-    const InFlight sending = keysSending().contains(key) ? keysSending().take(key) : InFlight{shown};
+    const InFlight sending =
+        keysSending().contains(key) ? keysSending().take(key) : InFlight{shown, false, name};
     if (sending.overtaken)
         Watched::drop(name, key);
     else if (sending.shown.watched())
@@ -330,16 +340,16 @@ void ActionKey::chosen(const QString& method, const QString& resource) {
     const auto behind = [&](const Shown& shown) {
         return shown.method == method && shown.resource() == resource && shown.scope == scopeTag();
     };
-    for (InFlight& sending : keysSending())
-        if (behind(sending.shown))
-            sending.overtaken = true;
+    for (auto it = keysSending().begin(); it != keysSending().end(); ++it)
+        if (behind(it->shown))
+            overtake(it.key(), *it);
     dropShown([&](const Unsettled& u) { return behind(u.shown); });
 }
 
 void ActionKey::written(const QString& resource) {
-    for (InFlight& sending : keysSending())
-        if (sending.shown.byWrite(resource))
-            sending.overtaken = true;
+    for (auto it = keysSending().begin(); it != keysSending().end(); ++it)
+        if (it->shown.byWrite(resource))
+            overtake(it.key(), *it);
     dropShown([&](const Unsettled& u) { return u.shown.byWrite(resource); });
 }
 
@@ -396,11 +406,13 @@ QString ActionKey::take(const QString& what) {
     // under way, are never a retry again.
     for (auto it = keysSending().begin(); it != keysSending().end(); ++it)
         if (it.key() != m_key && it->shown.supersededBy(shown))
-            it->overtaken = true;
+            overtake(it.key(), *it);
     dropShown([&](const Unsettled& u) { return u.key != m_key && u.shown.supersededBy(shown); });
     // Taken again while a sending of it is on its way: what overtook that one
     // stands.
-    keysSending()[m_key].shown = shown;
+    InFlight& sending = keysSending()[m_key];
+    sending.shown = shown;
+    sending.name = name;
     return m_key;
 }
 
@@ -421,23 +433,23 @@ void ActionKey::settle() {
     if (!m_name.isEmpty()) {
         const QString name = stored();
         keysSending().remove(m_key);
-        Watched::current().byName.remove(name);
-        platform::preferences().remove(name);
+        // Another key under the name is another action's (this one was overtaken).
+        if (m_key.isEmpty()) {
+            Watched::current().byName.remove(name);
+            platform::preferences().remove(name);
+        } else if (platform::preferences().getString(name).value_or(QString()).section(QLatin1Char(' '), 0,
+                                                                                       0) == m_key) {
+            Watched::current().byName.remove(name);
+            Watched::drop(name, m_key);
+        }
     }
     m_key.clear();
     m_stored.clear();
 }
 
 void ActionKey::settleAfterMove(const std::exception_ptr& failure) {
-    if (outcomeUnknown(failure))
-        return;
-    if (m_name.isEmpty()) {
-        settle();
-        return;
-    }
-    keysSending().remove(m_key);
-    const QString held = platform::preferences().getString(stored()).value_or(QString());
-    if (!m_key.isEmpty() && held.section(QLatin1Char(' '), 0, 0) == m_key)
+    // settle() leaves a key the store no longer holds, or holds for another account.
+    if (!outcomeUnknown(failure))
         settle();
 }
 

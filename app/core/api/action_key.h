@@ -63,7 +63,8 @@ public:
     void adopt(const QString& earlier, const QString& what);
     // Whether an action under way holds a key (its answer is not known yet).
     bool pending() const;
-    // The action's answer is known: the next action gets a new key.
+    // The action's answer is known: the next action gets a new key. Another
+    // key stored under the name since (this one was overtaken) stays.
     void settle();
     // After `failure`, once the session that took the key has moved: settles
     // when nothing sent under it can have landed (as settleAfter), and only

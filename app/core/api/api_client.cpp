@@ -383,8 +383,17 @@ QCoro::Task<QJsonValue> ApiClient::del(QString path, QString idempotencyKey, QSt
 // A write of a content on its way, and its outcome once known, which the
 // writes of the same content waiting for it may be given.
 struct Sending {
+    quint64 number = 0; // ContentsSending::writes when it was made
     std::optional<QJsonValue> answer;
     std::exception_ptr failure;
+};
+
+// The writes of one resource (method and resource): the latest one's number
+// and content, and where the run of writes of that same content began.
+struct ResourceWrites {
+    quint64 latest = 0;
+    QByteArray content;
+    quint64 runStart = 0;
 };
 
 // The writes on their way, by the name of their content's key
@@ -399,7 +408,7 @@ public:
         return *sending;
     }
     QHash<QString, std::shared_ptr<Sending>> byContent;
-    QHash<QString, quint64> chosen; // "<method> <resource>": the number of its latest write
+    QHash<QString, ResourceWrites> chosen; // by "<method> <resource>"
     quint64 writes = 0;
 signals:
     void ended();
@@ -460,8 +469,16 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
             ? QString()
             : QString::fromLatin1(w.method) + QLatin1Char(' ') + ActionKey::resourceOf(w.path, w.listedIn);
     const quint64 number = ++contents.writes;
+    // Where this content's run began: an earlier write of it answered since
+    // then, with no other content between, did what this one asks.
+    quint64 runStart = number;
     if (!resource.isEmpty()) {
-        contents.chosen.insert(resource, number);
+        ResourceWrites& writes = contents.chosen[resource];
+        const QByteArray digest = contentDigest(w.method, w.path, w.body);
+        if (writes.latest == 0 || writes.content != digest)
+            writes = {number, digest, number};
+        writes.latest = number;
+        runStart = writes.runStart;
         // Written under the caller's own key, another content of the resource
         // is the later choice of it too.
         if (!w.key.isEmpty())
@@ -476,7 +493,12 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
             throw SessionMovedException(false);
         if (contents.byContent.value(content) == earlier)
             throw timedOutError(true); // its deadline passed while it waited, unsent
-        if (!resource.isEmpty() && contents.chosen.value(resource) != number) {
+        // An update answered with no other content of it since is done as this
+        // one asks (a deletion sent twice would say "introuvable"); a creation
+        // is another record, sent.
+        if (!resource.isEmpty() && earlier->answer && earlier->number >= runStart)
+            co_return *earlier->answer;
+        if (!resource.isEmpty() && contents.chosen.value(resource).latest != number) {
             if (earlier->answer)
                 co_return *earlier->answer;
             if (earlier->failure)
@@ -491,7 +513,7 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     // earlier one's key: the backend carries it out once.
     ActionKey unsettled = unsettledKey(w);
     const QString key = w.key.isEmpty() ? unsettled.take() : w.key;
-    const auto outcome = std::make_shared<Sending>();
+    const auto outcome = std::make_shared<Sending>(Sending{number, std::nullopt, nullptr});
     if (!content.isEmpty())
         contents.byContent.insert(content, outcome);
     auto release = qScopeGuard([content, outcome] {
