@@ -216,6 +216,32 @@ private slots:
                                            "after it")
                                 .arg(actifsSent().size() - 2)));
     }
+
+    // Window 1 suspends the promotion (carried out, its answer lost later);
+    // window 3 reactivates it (slow); window 2 suspends it again after the
+    // reactivation was sent, and waits for window 1's. The user's last
+    // choice is "off": window 2's tap must land after the reactivation, or
+    // not be told done.
+    void aTapAfterAnotherContentStillOnItsWayIsTheLastChoice() {
+        using Kind = FakeBackend::Fault::Kind;
+        backend->inject({.kind = Kind::HoldThenLose, .pathContains = kPromo, .method = "PATCH"});
+        backend->inject({.kind = Kind::Delay, .delayMs = 1500, .pathContains = kPromo, .method = "PATCH"});
+        QCoro::Task<QJsonValue> first = setActif(false);
+        QVERIFY(backend->waitForRequests(1));
+        QCoro::Task<QJsonValue> reactivation = setActif(true);
+        QVERIFY(backend->waitForRequests(2));
+        QCoro::Task<QJsonValue> last = setActif(false);
+        await(apiClient().get(kEspaces)); // a round trip: the last tap waits
+
+        backend->releaseHeld();
+        QVERIFY(uncertainWrite(failureOf(std::move(first))));
+        const std::exception_ptr f3 = failureOf(std::move(last));
+        QVERIFY(!failureOf(std::move(reactivation)));
+        const bool actif = backend->item(kPromos, "pm1").value("actif").toBool();
+        QVERIFY2(!(actif && !f3),
+                 qPrintable(QStringLiteral("the last tap told done, the promotion left on; sent: %1")
+                                .arg(actifsSent().size())));
+    }
 };
 
 QTEST_MAIN(TstTrialWaitingWrite)
