@@ -51,12 +51,14 @@ private slots:
     // Found: the confirmed drop forgot the taken import; Bière keeps 50 and
     // nothing says so.
     void dropConfirmedAfterTheResendWasTaken_data() {
-        QTest::addColumn<bool>("dropAsked");
-        QTest::newRow("sans abandon") << false;
-        QTest::newRow("abandon confirmé après la réponse") << true;
+        // 0 none; 1 asked before the answer; 2 asked after it, on the strip still shown
+        QTest::addColumn<int>("drop");
+        QTest::newRow("sans abandon") << 0;
+        QTest::newRow("abandon confirmé après la réponse") << 1;
+        QTest::newRow("abandon sur la bande restée affichée") << 2;
     }
     void dropConfirmedAfterTheResendWasTaken() {
-        QFETCH(bool, dropAsked);
+        QFETCH(int, drop);
         PosCatalogueScreen* first = open();
         QVERIFY(!first->importRefuseShown().isEmpty());
         f.backend().holdNext(kBulk, "POST");
@@ -68,8 +70,8 @@ private slots:
         PosCatalogueScreen* again = open();
         QVERIFY(!again->importRefuseShown().isEmpty());
         SheetScaffold* question = nullptr;
-        if (dropAsked) {
-            auto* abandonner = again->findChild<QPushButton*>(u"abandonnerImport"_s);
+        auto* abandonner = again->findChild<QPushButton*>(u"abandonnerImport"_s);
+        if (drop == 1) {
             QVERIFY(abandonner->isVisible() && abandonner->isEnabled());
             QTest::mouseClick(abandonner, Qt::LeftButton);
             question = testenv::overlayOf<SheetScaffold>(f.nav());
@@ -81,6 +83,11 @@ private slots:
         testenv::runPosted();
         QCOMPARE(till_products::onBackend(f.backend(), u"Bière"_s), 1);
 
+        if (drop == 2 && abandonner->isVisible() && abandonner->isEnabled()) {
+            QTest::mouseClick(abandonner, Qt::LeftButton);
+            question = testenv::overlayOf<SheetScaffold>(f.nav());
+            QVERIFY(question);
+        }
         if (question) {
             QTest::mouseClick(question->findChild<QPushButton*>(u"confirmer"_s), Qt::LeftButton);
             QVERIFY(testenv::waitFor([this] { return !testenv::shownOverlay<SheetScaffold>(f.nav()); }));
