@@ -242,6 +242,46 @@ private slots:
                  qPrintable(QStringLiteral("the last tap told done, the promotion left on; sent: %1")
                                 .arg(actifsSent().size())));
     }
+
+    // The suspension's answer is lost (carried out); another device sets the
+    // promotion back on; this device reads the promotions (slow). Meanwhile
+    // the user's retry is turned away (503, nothing carried out). The read,
+    // started after the loss, shows the promotion on: suspended again, it is a
+    // new action, carried out. Found: the retry turned away made the read
+    // count as one started before the loss; the next suspension is replayed
+    // under the first key, told done, and the promotion stays on.
+    void aReadAfterTheLossShowsItThoughARetryWasTurnedAway_data() {
+        QTest::addColumn<bool>("retryTurnedAway");
+        QTest::newRow("sans nouvel essai") << false;
+        QTest::newRow("un essai refusé (503) pendant la lecture") << true;
+    }
+    void aReadAfterTheLossShowsItThoughARetryWasTurnedAway() {
+        QFETCH(bool, retryTurnedAway);
+        backend->loseAnswerNext(kPromo);
+        QVERIFY(uncertainWrite(failureOf(setActif(false))));
+        QCOMPARE(backend->item(kPromos, "pm1").value("actif").toBool(), false);
+        // Another device sets it back on.
+        backend->setCollection(kPromos, {QJsonObject{{"id", "pm1"}, {"code", "A10"}, {"actif", true}}});
+
+        const int before = backend->requests().size();
+        backend->inject({.kind = FakeBackend::Fault::Kind::Delay,
+                         .delayMs = 1500,
+                         .pathContains = kPromos,
+                         .method = "GET"});
+        QCoro::Task<QJsonValue> read = apiClient().get(kPromos);
+        QVERIFY(backend->waitForRequests(before + 1));
+        if (retryTurnedAway) {
+            backend->failNext(503, kPromo);
+            QVERIFY(failureOf(setActif(false)));
+        }
+        await(std::move(read)); // shows it on
+
+        const std::exception_ptr again = failureOf(setActif(false));
+        QVERIFY2(!again, qPrintable(again ? userMessage(again) : QString()));
+        QVERIFY2(!backend->item(kPromos, "pm1").value("actif").toBool(),
+                 qPrintable(QStringLiteral("told done, the promotion left on; keys sent: %1")
+                                .arg(QString::fromLatin1(keysTo(kPromo, "PATCH").join(' ')))));
+    }
 };
 
 QTEST_MAIN(TstTrialWaitingWrite)
