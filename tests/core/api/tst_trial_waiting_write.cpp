@@ -1,5 +1,6 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/cancellation.h"
 #include "core/errors.h"
 #include "core/session/session_generation.h"
 #include "support/api_fixture.h"
@@ -251,12 +252,13 @@ private slots:
     // count as one started before the loss; the next suspension is replayed
     // under the first key, told done, and the promotion stays on.
     void aReadAfterTheLossShowsItThoughARetryWasTurnedAway_data() {
-        QTest::addColumn<bool>("retryTurnedAway");
-        QTest::newRow("sans nouvel essai") << false;
-        QTest::newRow("un essai refusé (503) pendant la lecture") << true;
+        QTest::addColumn<int>("retry"); // 0 none; 1 turned away (503); 2 cancelled before it left
+        QTest::newRow("sans nouvel essai") << 0;
+        QTest::newRow("un essai refusé (503) pendant la lecture") << 1;
+        QTest::newRow("un essai annulé avant l'envoi pendant la lecture") << 2;
     }
     void aReadAfterTheLossShowsItThoughARetryWasTurnedAway() {
-        QFETCH(bool, retryTurnedAway);
+        QFETCH(int, retry);
         backend->loseAnswerNext(kPromo);
         QVERIFY(uncertainWrite(failureOf(setActif(false))));
         QCOMPARE(backend->item(kPromos, "pm1").value("actif").toBool(), false);
@@ -270,9 +272,13 @@ private slots:
                          .method = "GET"});
         QCoro::Task<QJsonValue> read = apiClient().get(kPromos);
         QVERIFY(backend->waitForRequests(before + 1));
-        if (retryTurnedAway) {
+        if (retry == 1) {
             backend->failNext(503, kPromo);
             QVERIFY(failureOf(setActif(false)));
+        } else if (retry == 2) {
+            const Cancellation closed = Cancellation::create();
+            closed.cancel();
+            QVERIFY(failureOf(apiClient().patch(kPromo, QJsonObject{{"actif", false}}, closed)));
         }
         await(std::move(read)); // shows it on
 
