@@ -1,5 +1,6 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/cancellation.h"
 #include "core/errors.h"
 #include "core/session/session_generation.h"
 #include "support/api_fixture.h"
@@ -215,6 +216,77 @@ private slots:
                  qPrintable(QStringLiteral("%1 suspensions sent after the reactivation, for one tap made "
                                            "after it")
                                 .arg(actifsSent().size() - 2)));
+    }
+
+    // Window 1 suspends the promotion (carried out, its answer lost later);
+    // window 3 reactivates it (slow); window 2 suspends it again after the
+    // reactivation was sent, and waits for window 1's. The user's last
+    // choice is "off": window 2's tap must land after the reactivation, or
+    // not be told done.
+    void aTapAfterAnotherContentStillOnItsWayIsTheLastChoice() {
+        using Kind = FakeBackend::Fault::Kind;
+        backend->inject({.kind = Kind::HoldThenLose, .pathContains = kPromo, .method = "PATCH"});
+        backend->inject({.kind = Kind::Delay, .delayMs = 1500, .pathContains = kPromo, .method = "PATCH"});
+        QCoro::Task<QJsonValue> first = setActif(false);
+        QVERIFY(backend->waitForRequests(1));
+        QCoro::Task<QJsonValue> reactivation = setActif(true);
+        QVERIFY(backend->waitForRequests(2));
+        QCoro::Task<QJsonValue> last = setActif(false);
+        await(apiClient().get(kEspaces)); // a round trip: the last tap waits
+
+        backend->releaseHeld();
+        QVERIFY(uncertainWrite(failureOf(std::move(first))));
+        const std::exception_ptr f3 = failureOf(std::move(last));
+        QVERIFY(!failureOf(std::move(reactivation)));
+        const bool actif = backend->item(kPromos, "pm1").value("actif").toBool();
+        QVERIFY2(!(actif && !f3),
+                 qPrintable(QStringLiteral("the last tap told done, the promotion left on; sent: %1")
+                                .arg(actifsSent().size())));
+    }
+
+    // The suspension's answer is lost (carried out); another device sets the
+    // promotion back on; this device reads the promotions (slow). Meanwhile
+    // the user's retry is turned away (503, nothing carried out). The read,
+    // started after the loss, shows the promotion on: suspended again, it is a
+    // new action, carried out. Found: the retry turned away made the read
+    // count as one started before the loss; the next suspension is replayed
+    // under the first key, told done, and the promotion stays on.
+    void aReadAfterTheLossShowsItThoughARetryWasTurnedAway_data() {
+        QTest::addColumn<int>("retry"); // 0 none; 1 turned away (503); 2 cancelled before it left
+        QTest::newRow("sans nouvel essai") << 0;
+        QTest::newRow("un essai refusé (503) pendant la lecture") << 1;
+        QTest::newRow("un essai annulé avant l'envoi pendant la lecture") << 2;
+    }
+    void aReadAfterTheLossShowsItThoughARetryWasTurnedAway() {
+        QFETCH(int, retry);
+        backend->loseAnswerNext(kPromo);
+        QVERIFY(uncertainWrite(failureOf(setActif(false))));
+        QCOMPARE(backend->item(kPromos, "pm1").value("actif").toBool(), false);
+        // Another device sets it back on.
+        backend->setCollection(kPromos, {QJsonObject{{"id", "pm1"}, {"code", "A10"}, {"actif", true}}});
+
+        const int before = backend->requests().size();
+        backend->inject({.kind = FakeBackend::Fault::Kind::Delay,
+                         .delayMs = 1500,
+                         .pathContains = kPromos,
+                         .method = "GET"});
+        QCoro::Task<QJsonValue> read = apiClient().get(kPromos);
+        QVERIFY(backend->waitForRequests(before + 1));
+        if (retry == 1) {
+            backend->failNext(503, kPromo);
+            QVERIFY(failureOf(setActif(false)));
+        } else if (retry == 2) {
+            const Cancellation closed = Cancellation::create();
+            closed.cancel();
+            QVERIFY(failureOf(apiClient().patch(kPromo, QJsonObject{{"actif", false}}, closed)));
+        }
+        await(std::move(read)); // shows it on
+
+        const std::exception_ptr again = failureOf(setActif(false));
+        QVERIFY2(!again, qPrintable(again ? userMessage(again) : QString()));
+        QVERIFY2(!backend->item(kPromos, "pm1").value("actif").toBool(),
+                 qPrintable(QStringLiteral("told done, the promotion left on; keys sent: %1")
+                                .arg(QString::fromLatin1(keysTo(kPromo, "PATCH").join(' ')))));
     }
 };
 

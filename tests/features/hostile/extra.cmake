@@ -26,7 +26,8 @@
 # features_hostile_tst_dropped_import_sent_later,
 # features_hostile_tst_dropped_import_waits_between,
 # features_hostile_tst_import_landed_unseen_renamed,
-# features_hostile_tst_import_strip_after_drop_elsewhere and
+# features_hostile_tst_import_strip_after_drop_elsewhere,
+# features_hostile_tst_drop_confirmed_after_import_taken and
 # features_hostile_tst_waiting_writes_scrolled
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.
