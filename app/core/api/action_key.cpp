@@ -206,7 +206,8 @@ Shown shownOf(const QString& stored, const QStringList& parts) {
 struct InFlight {
     Shown shown;
     bool overtaken = false;
-    QString name; // where take() stored it
+    QString name;      // where take() stored it
+    quint64 since = 0; // when an earlier sending of it was known unanswered (Unsettled::since)
 };
 QHash<QString, InFlight>& keysSending() {
     static QHash<QString, InFlight> keys;
@@ -274,16 +275,19 @@ void overtake(const QString& key, InFlight& sending) {
 
 // The kept key `name` was sent without an answer: from now on, what shows
 // its outcome drops it; a write of its resource answered meanwhile already has.
-void unanswered(const QString& name, const QString& key, const Shown& shown) {
+// A sending that cannot have landed (turned away, never sent) adds no loss: a
+// read started after the earlier one still shows where it stands.
+void unanswered(const QString& name, const QString& key, const Shown& shown, bool mayHaveLanded) {
     if (name.isEmpty())
         return;
     // Taken by this holder, or by another one that has already let it go.
     const InFlight sending =
-        keysSending().contains(key) ? keysSending().take(key) : InFlight{shown, false, name};
+        keysSending().contains(key) ? keysSending().take(key) : InFlight{shown, false, name, 0};
     if (sending.overtaken)
         Watched::drop(name, key);
     else if (sending.shown.watched())
-        Watched::current().byName.insert(name, {key, sending.shown, Watched::next()});
+        Watched::current().byName.insert(
+            name, {key, sending.shown, !mayHaveLanded && sending.since ? sending.since : Watched::next()});
 }
 
 // The key stored under `from` by an earlier version for the action whose
@@ -401,7 +405,7 @@ QString ActionKey::take(const QString& what) {
     m_key = stored.value_or(QString()).section(QLatin1Char(' '), 0, 0);
     m_sentBefore = sentBefore;
     // Taken again: sent again, so its outcome is unknown until its answer.
-    Watched::current().byName.remove(name);
+    const Unsettled before = Watched::current().byName.take(name);
     // The user's later choice for the same write: the earlier ones, sent or
     // under way, are never a retry again.
     for (auto it = keysSending().begin(); it != keysSending().end(); ++it)
@@ -413,6 +417,8 @@ QString ActionKey::take(const QString& what) {
     InFlight& sending = keysSending()[m_key];
     sending.shown = shown;
     sending.name = name;
+    if (before.key == m_key)
+        sending.since = before.since;
     return m_key;
 }
 
@@ -457,8 +463,9 @@ bool ActionKey::outcomeUnknown(const std::exception_ptr& failure) const {
     return m_sentBefore || ::mayHaveLanded(failure);
 }
 
-void ActionKey::unanswered() {
-    ::unanswered(m_name.isEmpty() ? QString() : stored(), m_key, {m_seenIn, m_updates, scopeTag(), m_method});
+void ActionKey::unanswered(bool mayHaveLanded) {
+    ::unanswered(m_name.isEmpty() ? QString() : stored(), m_key, {m_seenIn, m_updates, scopeTag(), m_method},
+                 mayHaveLanded);
 }
 
 std::exception_ptr ActionKey::settleAfter(const std::exception_ptr& failure) {
@@ -466,7 +473,7 @@ std::exception_ptr ActionKey::settleAfter(const std::exception_ptr& failure) {
         settle();
         return failure;
     }
-    unanswered();
+    unanswered(::mayHaveLanded(failure));
     if (::mayHaveLanded(failure))
         return failure;
     // Turned away before any work, after a sending that may have landed. A
@@ -507,7 +514,7 @@ QCoro::Task<QJsonValue> ActionKey::send(Write write, QString what, ReadBack read
         }
     }
     if (!there) {
-        unanswered();
+        unanswered(::mayHaveLanded(failure));
         throw UncertainWrite();
     }
     settle();

@@ -118,7 +118,7 @@ private:
     // an answer. The one rule by which a failure settles a key.
     bool outcomeUnknown(const std::exception_ptr& failure) const;
     // The key is left with the write's outcome unknown.
-    void unanswered();
+    void unanswered(bool mayHaveLanded = true);
 
     QString m_name;   // empty: in memory
     QString m_stored; // taken: where, in the session it was taken in
