@@ -140,6 +140,50 @@ private slots:
             QVERIFY2(stocks == QList<int>{47} || (stocks == QList<int>{50} && said.contains(u"Bière"_s)),
                      qPrintable(u"stock %1, said \"%2\""_s.arg(stocks.value(0)).arg(said)));
     }
+    // | the resend                                | then                                  |
+    // | 401, sign-out while its renewal is held   | back in, "Abandonner" / "Réessayer"   |
+    void signOutDuringRenewal_data() {
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("abandon") << true;
+        QTest::newRow("reprise") << false;
+    }
+    void signOutDuringRenewal() {
+        QFETCH(bool, drop);
+        FakeBackend& backend = f.backend();
+        *m_refuse = false;
+        backend.expireAccessTokens();
+        backend.holdNext(u"/auth/refresh"_s, "POST");
+        std::optional<QCoro::Task<bool>> reprise = pos_models::reprendreImportRefuse(pos_models::kCaisseDefautId);
+        QVERIFY(testenv::waitFor([&] { return backend.heldCount() == 1; }));
+        testenv::await(sign_out::signOut(false));
+        backend.releaseHeld();
+        try {
+            testenv::await(std::move(*reprise));
+        } catch (const std::exception&) {
+        }
+        const int filed = till_products::onBackend(backend, u"Bière"_s);
+        const FakeBackend::Tokens tokens = backend.issueTokens(u"awa"_s);
+        testenv::await(session::openSession(u"awa@tavik.ci"_s, tokens.access, tokens.refresh));
+        const int sentBefore = backend.count(till_products::kBulk, "POST");
+        if (drop) {
+            if (pos_models::importRefuse(pos_models::kCaisseDefautId))
+                pos_models::abandonnerImportRefuse(pos_models::kCaisseDefautId);
+        } else {
+            till_case::retryImport();
+        }
+        till_case::syncRuns(3);
+        if (drop) {
+            QCOMPARE(backend.count(till_products::kBulk, "POST"), sentBefore);
+            QCOMPARE(till_products::onBackend(backend, u"Bière"_s), filed);
+        } else {
+            QCOMPARE(till_products::onBackend(backend, u"Bière"_s), 1);
+        }
+        const QString said = PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId);
+        const QList<int> stocks = till_products::stocksOf(backend, u"Bière"_s);
+        if (!stocks.isEmpty())
+            QVERIFY2(stocks == QList<int>{47} || (stocks == QList<int>{50} && said.contains(u"Bière"_s)),
+                     qPrintable(u"filed %1, stock %2, said \"%3\""_s.arg(filed).arg(stocks.value(0)).arg(said)));
+    }
 };
 
 QTEST_MAIN(TstRefusedImportRetryAcrossMove)
