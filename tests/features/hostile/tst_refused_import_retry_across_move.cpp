@@ -55,7 +55,8 @@ private slots:
         FakeBackend& backend = f.backend();
         *m_refuse = !taken;
         backend.holdNext(till_products::kBulk, "POST");
-        std::optional<QCoro::Task<bool>> reprise = pos_models::reprendreImportRefuse(pos_models::kCaisseDefautId);
+        std::optional<QCoro::Task<bool>> reprise =
+            pos_models::reprendreImportRefuse(pos_models::kCaisseDefautId);
         QVERIFY(testenv::waitFor([&] { return backend.heldCount() == 1; }));
         if (viewAs) {
             const FakeBackend::Tokens x = backend.issueTokens(u"user-x"_s);
@@ -105,7 +106,8 @@ private slots:
         QTest::newRow("aucune / abandon") << u"aucune"_s << true;
         for (const QString& earlier : {u"perdue"_s, u"500"_s})
             for (bool drop : {true, false})
-                QTest::newRow(qPrintable(earlier + (drop ? u" / abandon"_s : u" / reprise"_s))) << earlier << drop;
+                QTest::newRow(qPrintable(earlier + (drop ? u" / abandon"_s : u" / reprise"_s)))
+                    << earlier << drop;
     }
     void resendEndedBySession() {
         QFETCH(QString, earlier);
@@ -153,7 +155,8 @@ private slots:
         *m_refuse = false;
         backend.expireAccessTokens();
         backend.holdNext(u"/auth/refresh"_s, "POST");
-        std::optional<QCoro::Task<bool>> reprise = pos_models::reprendreImportRefuse(pos_models::kCaisseDefautId);
+        std::optional<QCoro::Task<bool>> reprise =
+            pos_models::reprendreImportRefuse(pos_models::kCaisseDefautId);
         QVERIFY(testenv::waitFor([&] { return backend.heldCount() == 1; }));
         testenv::await(sign_out::signOut(false));
         backend.releaseHeld();
@@ -181,8 +184,9 @@ private slots:
         const QString said = PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId);
         const QList<int> stocks = till_products::stocksOf(backend, u"Bière"_s);
         if (!stocks.isEmpty())
-            QVERIFY2(stocks == QList<int>{47} || (stocks == QList<int>{50} && said.contains(u"Bière"_s)),
-                     qPrintable(u"filed %1, stock %2, said \"%3\""_s.arg(filed).arg(stocks.value(0)).arg(said)));
+            QVERIFY2(
+                stocks == QList<int>{47} || (stocks == QList<int>{50} && said.contains(u"Bière"_s)),
+                qPrintable(u"filed %1, stock %2, said \"%3\""_s.arg(filed).arg(stocks.value(0)).arg(said)));
     }
 };
 
