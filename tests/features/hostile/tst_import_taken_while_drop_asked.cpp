@@ -131,9 +131,8 @@ private slots:
         backend.releaseHeld();
         QTRY_VERIFY(!pos_models::repriseSansReponse(pos_models::kCaisseDefautId));
         QVERIFY(!pos_models::importRefuse(pos_models::kCaisseDefautId));
-        // Its answer has come: the screen has every chance to learn it.
-        QTest::qWait(500);
-        testenv::runPosted();
+        // Its answer has come: the screen on show learns it.
+        QTRY_VERIFY(again->importRefuseShown().isEmpty());
         const QString shown = again->importRefuseShown();
 
         auto* abandonner = again->findChild<QPushButton*>(u"abandonnerImport"_s);
