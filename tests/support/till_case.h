@@ -64,6 +64,26 @@ inline void retryImport() {
     }
 }
 
+// "Abandonner" of the default till's refused import, while one is offered, or
+// "Réessayer l'import"; then the till's runs.
+inline void dropOrRetryThenRuns(bool drop) {
+    if (!drop)
+        retryImport();
+    else if (pos_models::importRefuse(pos_models::kCaisseDefautId))
+        pos_models::abandonnerImportRefuse(pos_models::kCaisseDefautId);
+    syncRuns(3);
+}
+
+// Empty when the device sale's 3 "Bière" came off the filed one once (50 → 47),
+// or the till names Bière among the stock not written (still 50); else what was found.
+inline QString beerOnceOrSaid(const FakeBackend& backend) {
+    const QString said = PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId);
+    const QList<int> stocks = till_products::stocksOf(backend, QStringLiteral("Bière"));
+    if (stocks == QList<int>{47} || (stocks == QList<int>{50} && said.contains(QStringLiteral("Bière"))))
+        return {};
+    return QStringLiteral("stock %1, said \"%2\"").arg(stocks.value(0)).arg(said);
+}
+
 // "Réessayer l'import" of the default till, filed by the backend and its answer
 // lost (`lost`) or a 500 after filing.
 inline void retryImportFiledUnanswered(FakeBackend& backend, bool lost) {

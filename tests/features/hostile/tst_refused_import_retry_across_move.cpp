@@ -79,22 +79,14 @@ private slots:
         const int filedBefore = till_products::onBackend(backend, u"Bière"_s);
         QCOMPARE(filedBefore, taken ? 1 : 0);
         const int sentBefore = backend.count(till_products::kBulk, "POST");
-        if (drop) {
-            if (pos_models::importRefuse(pos_models::kCaisseDefautId))
-                pos_models::abandonnerImportRefuse(pos_models::kCaisseDefautId);
-        } else {
-            till_case::retryImport();
-        }
-        till_case::syncRuns(3);
+        till_case::dropOrRetryThenRuns(drop);
 
         if (drop)
             QCOMPARE(backend.count(till_products::kBulk, "POST"), sentBefore);
         QCOMPARE(till_products::onBackend(backend, u"Bière"_s), filedBefore);
-        const QString said = PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId);
-        const QList<int> stocks = till_products::stocksOf(backend, u"Bière"_s);
         if (taken)
-            QVERIFY2(stocks == QList<int>{47} || (stocks == QList<int>{50} && said.contains(u"Bière"_s)),
-                     qPrintable(u"stock %1, said \"%2\""_s.arg(stocks.value(0)).arg(said)));
+            QVERIFY2(till_case::beerOnceOrSaid(backend).isEmpty(),
+                     qPrintable(till_case::beerOnceOrSaid(backend)));
     }
     // | an earlier resend          | then                                                          |
     // | none                       | resend 401, renewal refused; back in, "Abandonner", runs      |
@@ -126,21 +118,13 @@ private slots:
         const FakeBackend::Tokens tokens = backend.issueTokens(u"awa"_s);
         testenv::await(session::openSession(u"awa@tavik.ci"_s, tokens.access, tokens.refresh));
         const int sentBefore = backend.count(till_products::kBulk, "POST");
-        if (drop) {
-            if (pos_models::importRefuse(pos_models::kCaisseDefautId))
-                pos_models::abandonnerImportRefuse(pos_models::kCaisseDefautId);
-        } else {
-            till_case::retryImport();
-        }
-        till_case::syncRuns(3);
+        till_case::dropOrRetryThenRuns(drop);
         if (drop)
             QCOMPARE(backend.count(till_products::kBulk, "POST"), sentBefore);
         QCOMPARE(till_products::onBackend(backend, u"Bière"_s), filed);
-        const QString said = PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId);
-        const QList<int> stocks = till_products::stocksOf(backend, u"Bière"_s);
         if (filed)
-            QVERIFY2(stocks == QList<int>{47} || (stocks == QList<int>{50} && said.contains(u"Bière"_s)),
-                     qPrintable(u"stock %1, said \"%2\""_s.arg(stocks.value(0)).arg(said)));
+            QVERIFY2(till_case::beerOnceOrSaid(backend).isEmpty(),
+                     qPrintable(till_case::beerOnceOrSaid(backend)));
     }
     // | the resend                                | then                                  |
     // | 401, sign-out while its renewal is held   | back in, "Abandonner" / "Réessayer"   |
@@ -168,25 +152,16 @@ private slots:
         const FakeBackend::Tokens tokens = backend.issueTokens(u"awa"_s);
         testenv::await(session::openSession(u"awa@tavik.ci"_s, tokens.access, tokens.refresh));
         const int sentBefore = backend.count(till_products::kBulk, "POST");
-        if (drop) {
-            if (pos_models::importRefuse(pos_models::kCaisseDefautId))
-                pos_models::abandonnerImportRefuse(pos_models::kCaisseDefautId);
-        } else {
-            till_case::retryImport();
-        }
-        till_case::syncRuns(3);
+        till_case::dropOrRetryThenRuns(drop);
         if (drop) {
             QCOMPARE(backend.count(till_products::kBulk, "POST"), sentBefore);
             QCOMPARE(till_products::onBackend(backend, u"Bière"_s), filed);
         } else {
             QCOMPARE(till_products::onBackend(backend, u"Bière"_s), 1);
         }
-        const QString said = PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId);
-        const QList<int> stocks = till_products::stocksOf(backend, u"Bière"_s);
-        if (!stocks.isEmpty())
-            QVERIFY2(
-                stocks == QList<int>{47} || (stocks == QList<int>{50} && said.contains(u"Bière"_s)),
-                qPrintable(u"filed %1, stock %2, said \"%3\""_s.arg(filed).arg(stocks.value(0)).arg(said)));
+        if (!till_products::stocksOf(backend, u"Bière"_s).isEmpty())
+            QVERIFY2(till_case::beerOnceOrSaid(backend).isEmpty(),
+                     qPrintable(u"filed %1, "_s.arg(filed) + till_case::beerOnceOrSaid(backend)));
     }
 };
 
