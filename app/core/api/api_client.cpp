@@ -409,6 +409,7 @@ public:
     }
     QHash<QString, std::shared_ptr<Sending>> byContent;
     QHash<QString, ResourceWrites> chosen; // by "<method> <resource>"
+    ResourceWrites updates;                // every update, whatever its resource
     quint64 writes = 0;
 signals:
     void ended();
@@ -473,12 +474,18 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     // then, with no other content between, did what this one asks.
     quint64 runStart = number;
     if (!resource.isEmpty()) {
-        ResourceWrites& writes = contents.chosen[resource];
         const QByteArray digest = contentDigest(w.method, w.path, w.body);
-        if (writes.latest == 0 || writes.content != digest)
-            writes = {number, digest, number};
-        writes.latest = number;
-        runStart = writes.runStart;
+        const auto extend = [&](ResourceWrites& writes) {
+            if (writes.latest == 0 || writes.content != digest)
+                writes = {number, digest, number};
+            writes.latest = number;
+        };
+        extend(contents.chosen[resource]);
+        // Any other update since, of whatever resource (another field or
+        // action of the same record: an order paid between two taps of its
+        // status), ends the run too: what it changed may undo this content.
+        extend(contents.updates);
+        runStart = std::max(contents.chosen[resource].runStart, contents.updates.runStart);
         // Written under the caller's own key, another content of the resource
         // is the later choice of it too.
         if (!w.key.isEmpty())
