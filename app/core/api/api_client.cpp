@@ -409,8 +409,18 @@ public:
     }
     QHash<QString, std::shared_ptr<Sending>> byContent;
     QHash<QString, ResourceWrites> chosen; // by "<method> <resource>"
-    ResourceWrites updates;                // every update, whatever its resource
+    ResourceWrites updates;                // every write, whatever its resource
     quint64 writes = 0;
+    // Notes a write of the given content (none: one this process cannot
+    // read, a queued write's) as the latest of all: any other content ends
+    // the run of the same write, whose earlier answer it may have undone.
+    quint64 noteWrite(const QByteArray& digest) {
+        const quint64 number = ++writes;
+        if (updates.latest == 0 || digest.isEmpty() || updates.content != digest)
+            updates = {number, digest, number};
+        updates.latest = number;
+        return number;
+    }
 signals:
     void ended();
 };
@@ -469,23 +479,19 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
         w.method == "POST" || w.path.startsWith(QLatin1String("/auth/"))
             ? QString()
             : QString::fromLatin1(w.method) + QLatin1Char(' ') + ActionKey::resourceOf(w.path, w.listedIn);
-    const quint64 number = ++contents.writes;
+    const QByteArray digest = contentDigest(w.method, w.path, w.body);
+    // Any other write since, of whatever resource (another field or action of
+    // the same record: an order paid between two taps of its status), ends
+    // the run: what it changed may undo this content.
+    const quint64 number = contents.noteWrite(digest);
     // Where this content's run began: an earlier write of it answered since
-    // then, with no other content between, did what this one asks.
-    quint64 runStart = number;
+    // then, with no other write between, did what this one asks.
+    quint64 runStart = contents.updates.runStart;
     if (!resource.isEmpty()) {
-        const QByteArray digest = contentDigest(w.method, w.path, w.body);
-        const auto extend = [&](ResourceWrites& writes) {
-            if (writes.latest == 0 || writes.content != digest)
-                writes = {number, digest, number};
-            writes.latest = number;
-        };
-        extend(contents.chosen[resource]);
-        // Any other update since, of whatever resource (another field or
-        // action of the same record: an order paid between two taps of its
-        // status), ends the run too: what it changed may undo this content.
-        extend(contents.updates);
-        runStart = std::max(contents.chosen[resource].runStart, contents.updates.runStart);
+        ResourceWrites& writes = contents.chosen[resource];
+        if (writes.latest == 0 || writes.content != digest)
+            writes = {number, digest, number};
+        writes.latest = number;
         // Written under the caller's own key, another content of the resource
         // is the later choice of it too.
         if (!w.key.isEmpty())
@@ -580,6 +586,7 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
 
 QCoro::Task<QJsonValue> ApiClient::_requestWithRetry(QString path, RequestSender send, bool retryOn401,
                                                      std::chrono::milliseconds timeout) {
+    ContentsSending::instance().noteWrite({}); // a queued write, unread here
     co_return co_await run(_uri(path), send, retryOn401, timeout);
 }
 

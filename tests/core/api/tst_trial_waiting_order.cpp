@@ -61,6 +61,7 @@ private slots:
         QTest::newRow("rien entre") << QString();
         QTest::newRow("un autre statut choisi entre") << QStringLiteral("statut");
         QTest::newRow("payée entre (son action)") << QStringLiteral("payer");
+        QTest::newRow("payée entre (écriture en file)") << QStringLiteral("payer en file");
     }
     void aWaitingStatusToldDoneLeavesTheOrderAsItAsked() {
         QFETCH(QString, between);
@@ -73,6 +74,11 @@ private slots:
             QVERIFY(!failureOf(setStatut(QStringLiteral("PRETE"))));
         else if (between == QLatin1String("payer"))
             QVERIFY(!failureOf(apiClient().patch(kOrder + QStringLiteral("/payer"), QJsonObject{})));
+        else if (between == QLatin1String("payer en file")) // the offline queue's replay
+            QVERIFY(!failureOf(apiClient()._requestWithRetry(
+                kOrder + QStringLiteral("/payer"),
+                ApiClient::withIdempotencyKey(ApiClient::sender("PATCH", QJsonObject{}),
+                                              QStringLiteral("q1")))));
         if (!between.isEmpty())
             QVERIFY(statut() != QLatin1String("EN_PREPARATION"));
 
