@@ -8,6 +8,7 @@
 #include "features/profile/screens/profile_dialogs.h"
 #include "features/profile/sign_out.h"
 #include "platform/connectivity.h"
+#include "platform/credential_store.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
