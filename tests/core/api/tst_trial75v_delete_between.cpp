@@ -1,0 +1,80 @@
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/errors.h"
+#include "features/commande_table/menu_api.h"
+#include "support/api_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+using testenv::await;
+using testenv::failureOf;
+using testenv::toldOf;
+
+namespace {
+const QString kProducts = QStringLiteral("/event/menu/produits");
+} // namespace
+
+// A product's deletion tapped twice (or from two windows) while the first is
+// on its way: the second waits for it. Whatever another record went through
+// meanwhile, nothing can bring the product back: the deletion the user asked
+// for was done, and the second tap must not be told it failed.
+class TstTrial75vDeleteBetween : public QObject {
+    Q_OBJECT
+
+    testenv::ApiFixture api;
+    std::unique_ptr<FakeBackend>& backend = api.backend;
+
+    bool there(const QString& id) const { return !backend->item(kProducts, id).isEmpty(); }
+
+private slots:
+    void init() {
+        QVERIFY(api.start());
+        backend->setCollection(kProducts, {QJsonObject{{"id", "p1"}, {"nom", "Bière"}, {"prix", 1000}},
+                                           QJsonObject{{"id", "p2"}, {"nom", "Jus"}, {"prix", 500}}});
+        backend->setCollection(QStringLiteral("/event/espaces"), {QJsonObject{{"id", "e1"}}});
+    }
+    void cleanup() { api.stop(); }
+
+    // 1. "Supprimer" Bière: carried out, its answer slow (held).
+    // 2. Between: nothing / another product's price set, refused (it does
+    //    not exist: nothing changed) / another product deleted (answered).
+    // 3. "Supprimer" Bière again: it waits for the first.
+    // 4. The first's answer (204) comes. Bière is gone; the second tap must
+    //    not be told it failed.
+    void aSecondDeletionIsNotToldItFailed_data() {
+        QTest::addColumn<QString>("between");
+        QTest::newRow("rien entre") << QString();
+        QTest::newRow("un produit inconnu modifié entre (refusé)") << QStringLiteral("refus");
+        QTest::newRow("un autre produit supprimé entre") << QStringLiteral("autre");
+    }
+    void aSecondDeletionIsNotToldItFailed() {
+        QFETCH(QString, between);
+        MenuApi menu(apiClient());
+        backend->holdNext(kProducts + QStringLiteral("/p1"), "DELETE");
+        QCoro::Task<QJsonValue> first = menu.deleteProduit(QStringLiteral("p1"));
+        QVERIFY(backend->waitForRequests(1));
+        QVERIFY(!there(QStringLiteral("p1")));
+
+        if (between == QLatin1String("refus"))
+            QVERIFY(failureOf(menu.updateProduit(QStringLiteral("p9"), QJsonObject{{"prix", 700}})));
+        else if (between == QLatin1String("autre"))
+            QVERIFY(!failureOf(menu.deleteProduit(QStringLiteral("p2"))));
+
+        QCoro::Task<QJsonValue> again = menu.deleteProduit(QStringLiteral("p1"));
+        await(
+            apiClient().get(QStringLiteral("/event/espaces"))); // another record's round trip: the tap waits
+        backend->releaseHeld();
+        QVERIFY(!failureOf(std::move(first)));
+        const std::exception_ptr last = failureOf(std::move(again));
+        QVERIFY(!there(QStringLiteral("p1")));
+        QVERIFY2(!last,
+                 qPrintable(QStringLiteral("Bière deleted, the second tap told \"%1\" (%2 DELETE of it)")
+                                .arg(toldOf(last))
+                                .arg(backend->count(kProducts + QStringLiteral("/p1"), "DELETE"))));
+    }
+};
+
+QTEST_MAIN(TstTrial75vDeleteBetween)
+#include "tst_trial75v_delete_between.moc"
