@@ -1,5 +1,6 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/cancellation.h"
 #include "core/errors.h"
 #include "features/commande_table/menu_api.h"
 #include "support/api_fixture.h"
@@ -48,6 +49,7 @@ private slots:
         QTest::newRow("rien entre") << QString();
         QTest::newRow("un produit inconnu modifié entre (refusé)") << QStringLiteral("refus");
         QTest::newRow("un autre produit supprimé entre") << QStringLiteral("autre");
+        QTest::newRow("un autre produit modifié, annulé avant de partir") << QStringLiteral("annulée");
     }
     void aSecondDeletionIsNotToldItFailed() {
         QFETCH(QString, between);
@@ -59,7 +61,13 @@ private slots:
 
         if (between == QLatin1String("refus"))
             QVERIFY(failureOf(menu.updateProduit(QStringLiteral("p9"), QJsonObject{{"prix", 700}})));
-        else if (between == QLatin1String("autre"))
+        else if (between == QLatin1String("annulée")) {
+            const Cancellation cancelled = Cancellation::create();
+            cancelled.cancel();
+            QVERIFY(failureOf(
+                apiClient().patch(kProducts + QStringLiteral("/p2"), QJsonObject{{"prix", 700}}, cancelled)));
+            QCOMPARE(backend->count(kProducts + QStringLiteral("/p2")), 0);
+        } else if (between == QLatin1String("autre"))
             QVERIFY(!failureOf(menu.deleteProduit(QStringLiteral("p2"))));
 
         QCoro::Task<QJsonValue> again = menu.deleteProduit(QStringLiteral("p1"));

@@ -62,19 +62,28 @@ private slots:
     }
 
     // 1. "En préparation" sent, carried out, its answer lost (the user sees
-    //    "Enregistrement incertain").
+    //    "Enregistrement incertain"), or a 500 after it was carried out.
     // 2. The order paid (its own action, answered): the order is "PAYEE".
     // 3. "En préparation" tapped again. Told done, the order must be
     //    "EN_PREPARATION" again; else it must not be told done.
     void aStatusSetAgainAfterThePaymentIsCarriedOut_data() {
+        QTest::addColumn<bool>("failed");
         QTest::addColumn<QString>("between");
-        QTest::newRow("rien entre") << QString();
-        QTest::newRow("payée entre (son action)") << QStringLiteral("payer");
-        QTest::newRow("payée entre (écriture en file)") << QStringLiteral("payer en file");
+        for (const bool failed : {false, true}) {
+            const char* first = failed ? "500 après l'écriture" : "réponse perdue";
+            QTest::addRow("%s, rien entre", first) << failed << QString();
+            QTest::addRow("%s, payée entre (son action)", first) << failed << QStringLiteral("payer");
+            QTest::addRow("%s, payée entre (écriture en file)", first)
+                << failed << QStringLiteral("payer en file");
+        }
     }
     void aStatusSetAgainAfterThePaymentIsCarriedOut() {
+        QFETCH(bool, failed);
         QFETCH(QString, between);
-        backend->loseAnswerNext(kStatut);
+        if (failed)
+            backend->landThenFailNext(500, kStatut);
+        else
+            backend->loseAnswerNext(kStatut);
         QVERIFY(failureOf(
             MenuApi(apiClient()).setCommandeStatut(QStringLiteral("o1"), QStringLiteral("EN_PREPARATION"))));
         QCOMPARE(statut(), QStringLiteral("EN_PREPARATION"));
