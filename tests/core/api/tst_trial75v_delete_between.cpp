@@ -35,6 +35,7 @@ private slots:
         backend->setCollection(kProducts, {QJsonObject{{"id", "p1"}, {"nom", "Bière"}, {"prix", 1000}},
                                            QJsonObject{{"id", "p2"}, {"nom", "Jus"}, {"prix", 500}}});
         backend->setCollection(QStringLiteral("/event/espaces"), {QJsonObject{{"id", "e1"}}});
+        backend->setCollection(QStringLiteral("/event/reservations"), {});
     }
     void cleanup() { api.stop(); }
 
@@ -50,6 +51,7 @@ private slots:
         QTest::newRow("un produit inconnu modifié entre (refusé)") << QStringLiteral("refus");
         QTest::newRow("un autre produit supprimé entre") << QStringLiteral("autre");
         QTest::newRow("un autre produit modifié, annulé avant de partir") << QStringLiteral("annulée");
+        QTest::newRow("une réservation en file rejouée entre") << QStringLiteral("file");
     }
     void aSecondDeletionIsNotToldItFailed() {
         QFETCH(QString, between);
@@ -67,6 +69,12 @@ private slots:
             QVERIFY(failureOf(
                 apiClient().patch(kProducts + QStringLiteral("/p2"), QJsonObject{{"prix", 700}}, cancelled)));
             QCOMPARE(backend->count(kProducts + QStringLiteral("/p2")), 0);
+        } else if (between == QLatin1String("file")) { // the offline queue's replay, on its own
+            QVERIFY(!failureOf(apiClient()._requestWithRetry(
+                QStringLiteral("/event/reservations"),
+                ApiClient::withIdempotencyKey(ApiClient::sender("POST", QJsonObject{{"notes", "Baptême"}}),
+                                              QStringLiteral("q1")))));
+            QCOMPARE(backend->collection(QStringLiteral("/event/reservations")).size(), 1);
         } else if (between == QLatin1String("autre"))
             QVERIFY(!failureOf(menu.deleteProduit(QStringLiteral("p2"))));
 
