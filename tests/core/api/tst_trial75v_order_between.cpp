@@ -1,5 +1,6 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/cancellation.h"
 #include "core/errors.h"
 #include "features/commande_table/menu_api.h"
 #include "support/api_fixture.h"
@@ -132,6 +133,28 @@ private slots:
             qPrintable(QStringLiteral("told \"%1\", the order left %2 (%3 PATCH of the status reached it)")
                            .arg(toldOf(last), statut())
                            .arg(backend->count(kStatut, "PATCH"))));
+    }
+
+    // The first tap's call is cancelled (its screen closed) once it has left,
+    // the second waiting for it: the status was set; the second is told done
+    // or that the outcome is unknown, never a plain failure, and the order is
+    // set once.
+    void aWaitingStatusWhenTheFirstIsCancelled() {
+        backend->holdNext(kStatut, "PATCH");
+        const Cancellation closed = Cancellation::create();
+        QCoro::Task<QJsonValue> first =
+            apiClient().patch(kStatut, QJsonObject{{"statut", "EN_PREPARATION"}}, closed);
+        QVERIFY(backend->waitForRequests(1));
+        QCoro::Task<QJsonValue> again =
+            MenuApi(apiClient()).setCommandeStatut(QStringLiteral("o1"), QStringLiteral("EN_PREPARATION"));
+        await(apiClient().get(QStringLiteral("/event/espaces")));
+        closed.cancel();
+        const std::exception_ptr f1 = failureOf(std::move(first));
+        backend->releaseHeld();
+        const std::exception_ptr last = failureOf(std::move(again));
+        QVERIFY2(!f1 || !failedOutright(f1), qPrintable(toldOf(f1)));
+        QVERIFY2(!last || !failedOutright(last), qPrintable(toldOf(last)));
+        QCOMPARE(statut(), QStringLiteral("EN_PREPARATION"));
     }
 };
 
