@@ -43,20 +43,32 @@ private slots:
     // 2. Between: nothing / another product's price set, refused (it does
     //    not exist: nothing changed) / another product deleted (answered).
     // 3. "Supprimer" Bière again: it waits for the first.
-    // 4. The first's answer (204) comes. Bière is gone; the second tap must
+    // 4. The first's answer (204) comes, or is lost. Bière is gone; the second tap must
     //    not be told it failed.
     void aSecondDeletionIsNotToldItFailed_data() {
+        QTest::addColumn<bool>("lost");
         QTest::addColumn<QString>("between");
-        QTest::newRow("rien entre") << QString();
-        QTest::newRow("un produit inconnu modifié entre (refusé)") << QStringLiteral("refus");
-        QTest::newRow("un autre produit supprimé entre") << QStringLiteral("autre");
-        QTest::newRow("un autre produit modifié, annulé avant de partir") << QStringLiteral("annulée");
-        QTest::newRow("une réservation en file rejouée entre") << QStringLiteral("file");
+        for (const bool lost : {false, true}) {
+            const char* first = lost ? "la première perdue" : "la première répondue";
+            QTest::addRow("%s, rien entre", first) << lost << QString();
+            QTest::addRow("%s, un produit inconnu modifié entre (refusé)", first)
+                << lost << QStringLiteral("refus");
+            QTest::addRow("%s, un autre produit supprimé entre", first) << lost << QStringLiteral("autre");
+            QTest::addRow("%s, un autre produit modifié, annulé avant de partir", first)
+                << lost << QStringLiteral("annulée");
+            QTest::addRow("%s, une réservation en file rejouée entre", first)
+                << lost << QStringLiteral("file");
+        }
     }
     void aSecondDeletionIsNotToldItFailed() {
+        QFETCH(bool, lost);
         QFETCH(QString, between);
         MenuApi menu(apiClient());
-        backend->holdNext(kProducts + QStringLiteral("/p1"), "DELETE");
+        FakeBackend::Fault hold;
+        hold.kind = lost ? FakeBackend::Fault::Kind::HoldThenLose : FakeBackend::Fault::Kind::Hold;
+        hold.pathContains = kProducts + QStringLiteral("/p1");
+        hold.method = "DELETE";
+        backend->inject(hold);
         QCoro::Task<QJsonValue> first = menu.deleteProduit(QStringLiteral("p1"));
         QVERIFY(backend->waitForRequests(1));
         QVERIFY(!there(QStringLiteral("p1")));
@@ -82,7 +94,7 @@ private slots:
         await(
             apiClient().get(QStringLiteral("/event/espaces"))); // another record's round trip: the tap waits
         backend->releaseHeld();
-        QVERIFY(!failureOf(std::move(first)));
+        QCOMPARE(bool(failureOf(std::move(first))), lost);
         const std::exception_ptr last = failureOf(std::move(again));
         QVERIFY(!there(QStringLiteral("p1")));
         QVERIFY2(!last,
