@@ -55,7 +55,7 @@ private slots:
                 << lost << QStringLiteral("refus");
             QTest::addRow("%s, un autre produit supprimé entre", first) << lost << QStringLiteral("autre");
             QTest::addRow("%s, un autre produit modifié, annulé avant de partir", first)
-                << lost << QStringLiteral("annulée");
+                << lost << QStringLiteral("annulee");
             QTest::addRow("%s, une réservation en file rejouée entre", first)
                 << lost << QStringLiteral("file");
         }
@@ -75,7 +75,7 @@ private slots:
 
         if (between == QLatin1String("refus"))
             QVERIFY(failureOf(menu.updateProduit(QStringLiteral("p9"), QJsonObject{{"prix", 700}})));
-        else if (between == QLatin1String("annulée")) {
+        else if (between == QLatin1String("annulee")) {
             const Cancellation cancelled = Cancellation::create();
             cancelled.cancel();
             QVERIFY(failureOf(
