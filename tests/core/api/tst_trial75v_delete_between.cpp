@@ -2,6 +2,7 @@
 #include "core/api/api_exception.h"
 #include "core/cancellation.h"
 #include "core/errors.h"
+#include "core/session/session_generation.h"
 #include "features/commande_table/menu_api.h"
 #include "support/api_fixture.h"
 
@@ -99,6 +100,26 @@ private slots:
         QVERIFY(!there(QStringLiteral("p1")));
         QVERIFY2(!last,
                  qPrintable(QStringLiteral("Bière deleted, the second tap told \"%1\" (%2 DELETE of it)")
+                                .arg(toldOf(last))
+                                .arg(backend->count(kProducts + QStringLiteral("/p1"), "DELETE"))));
+    }
+
+    // The first deletion cut by a sign-out and back while it was on its way
+    // (it landed); the same deletion tapped again in the new session.
+    void aDeletionCutBySignOutAndBackTappedAgain() {
+        MenuApi menu(apiClient());
+        backend->holdNext(kProducts + QStringLiteral("/p1"), "DELETE");
+        QCoro::Task<QJsonValue> first = menu.deleteProduit(QStringLiteral("p1"));
+        QVERIFY(backend->waitForRequests(1));
+        { const session::BoundaryScope out(session::Boundary::SignOut); }
+        { const session::BoundaryScope in(session::Boundary::SignIn); }
+        const std::exception_ptr f1 = failureOf(std::move(first));
+        QVERIFY2(f1 && !failedOutright(f1), qPrintable(toldOf(f1)));
+        const std::exception_ptr last = failureOf(menu.deleteProduit(QStringLiteral("p1")));
+        backend->releaseHeld();
+        QVERIFY(!there(QStringLiteral("p1")));
+        QVERIFY2(!last,
+                 qPrintable(QStringLiteral("Bière deleted, the tap after the sign-in told \"%1\" (%2 DELETE)")
                                 .arg(toldOf(last))
                                 .arg(backend->count(kProducts + QStringLiteral("/p1"), "DELETE"))));
     }
