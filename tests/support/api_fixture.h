@@ -4,6 +4,7 @@
 #include "support/test_env.h"
 
 #include <QCoroTask>
+#include <QString>
 #include <exception>
 #include <memory>
 
@@ -40,6 +41,19 @@ template <typename T> std::exception_ptr failureOf(QCoro::Task<T> task) {
         return std::current_exception();
     }
     return nullptr;
+}
+
+// What a call's outcome tells the user: "fait", or its failure's words.
+inline QString toldOf(const std::exception_ptr& failure) {
+    if (!failure)
+        return QStringLiteral("fait");
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("?");
+    }
 }
 
 } // namespace testenv

@@ -27,7 +27,10 @@
 # features_hostile_tst_dropped_import_waits_between,
 # features_hostile_tst_import_landed_unseen_renamed,
 # features_hostile_tst_import_strip_after_drop_elsewhere,
-# features_hostile_tst_drop_confirmed_after_import_taken and
-# features_hostile_tst_waiting_writes_scrolled
+# features_hostile_tst_drop_confirmed_after_import_taken,
+# features_hostile_tst_waiting_writes_scrolled,
+# features_hostile_tst_trial75w_conversion_edited,
+# features_hostile_tst_trial75w_reservation_shown_twice and
+# features_hostile_tst_trial75w_role_set_back
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.

@@ -1,0 +1,94 @@
+#include "core/clock.h"
+#include "core/providers/provider_container.h"
+#include "features/devis/devis_fixture.h"
+#include "features/devis/screens/devis_detail_screen.h"
+#include "support/write_faults.h"
+#include "ui/widgets/action_tile.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// A quote converted while the backend fails, then edited before the user
+// converts it again.
+class TstTrial75wConversionEdited : public QObject {
+    Q_OBJECT
+
+    DevisFixture f;
+
+    QList<QJsonObject> reservationsOf(const QString& reference) const {
+        QList<QJsonObject> found;
+        for (const QJsonValue& v : f.backend().collection(u"/event/reservations"_s))
+            if (v.toObject().value("notes").toString().contains(reference))
+                found << v.toObject();
+        return found;
+    }
+    QString convert(DevisDetailScreen* quote) {
+        if (SnackBar* shown = SnackBar::current())
+            delete shown;
+        f.tap(quote->findChild<ActionTile*>("convertir"));
+        testenv::waitFor([] { return !testenv::shownSnack().isEmpty(); });
+        testenv::waitFor([quote] { return !quote->isBusy(); });
+        return testenv::shownSnack();
+    }
+
+private slots:
+    void init() {
+        f.start();
+        app_clock::setClock(std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 5), QTime(9, 0))));
+    }
+    void cleanup() {
+        f.stop();
+        app_clock::setClock(nullptr);
+    }
+
+    // "Convertir" on a signed quote (180 guests); the backend answers 500
+    // before it writes anything, and its list, read back, holds no
+    // reservation of the quote: "Enregistrement incertain". The user then
+    // corrects the quote to 200 guests and taps "Convertir" again.
+    //
+    // Found: the retry sends the first sending's body, kept on the device,
+    // under its key; the backend, which carried nothing out under that key,
+    // makes the reservation with 180 guests; the quote, at 200, is marked
+    // converted and the screen says "Réservation créée depuis le devis ✓".
+    // The corrected number never reaches the backend, and nothing says so.
+    void anEditAfterAConversionThatDidNotLandIsTheOneConverted_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("500 avant d'écrire") << 500;
+        QTest::newRow("502 avant d'écrire") << 502;
+    }
+    void anEditAfterAConversionThatDidNotLandIsTheOneConverted() {
+        QFETCH(int, status);
+        const Devis d = DevisFixture::wedding(DevisStatut::signe);
+        QCOMPARE(d.nbInvites, 180);
+        f.storeDevis({d});
+        auto* quote = new DevisDetailScreen(d.id);
+        f.nav()->push(new QWidget);
+        f.nav()->push(quote);
+        QTRY_VERIFY(quote->devis());
+
+        write_faults::answerNext(f.backend(), status, false, u"/event/reservations"_s, "POST");
+        QCOMPARE(convert(quote), QString::fromUtf8(write_faults::kUncertain));
+        QVERIFY(reservationsOf(d.reference).isEmpty());
+
+        Devis edited = d;
+        edited.nbInvites = 200;
+        f.storeDevis({edited});
+        providers().invalidate(devisProvider);
+        QTRY_COMPARE(quote->devis()->nbInvites, 200);
+
+        const QString said = convert(quote);
+        const QList<QJsonObject> made = reservationsOf(d.reference);
+        QCOMPARE(made.size(), 1);
+        QVERIFY2(
+            made.first().value("nbInvites").toInt() == 200 ||
+                said != u"Réservation créée depuis le devis ✓"_s,
+            qPrintable(u"quote at 200 guests, said \"%1\", the reservation made holds %2"_s.arg(said).arg(
+                made.first().value("nbInvites").toInt())));
+    }
+};
+
+QTEST_MAIN(TstTrial75wConversionEdited)
+#include "tst_trial75w_conversion_edited.moc"

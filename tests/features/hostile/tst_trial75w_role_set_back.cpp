@@ -1,0 +1,103 @@
+#include "features/employees/screens/team_screen.h"
+#include "support/app_fixture.h"
+#include "support/screen_probe.h"
+#include "support/write_faults.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QJsonArray>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kTeam = u"/event/equipe"_s;
+
+QString roleOnBackend(FakeBackend& backend, const QString& id) {
+    return backend.item(kTeam, id).value("role").toString();
+}
+
+} // namespace
+
+// A member's role changed from the team screen while its answer is lost, then
+// set back by the user.
+class TstTrial75wRoleSetBack : public QObject {
+    Q_OBJECT
+
+    testenv::AppFixture f;
+
+    TeamScreen* openTeam() {
+        f.backend().setCollection(kTeam, QJsonArray{QJsonObject{{"id", "2"},
+                                                                {"nom", "Awa"},
+                                                                {"code", "TAV-2"},
+                                                                {"statut", "ACTIVE"},
+                                                                {"role", "caissier"},
+                                                                {"actif", true}}});
+        auto* screen = f.open(new TeamScreen);
+        if (!f.show())
+            return nullptr;
+        return testenv::waitFor([&] { return screen->state() != TeamScreen::State::Loading; }) ? screen
+                                                                                               : nullptr;
+    }
+    // Opens the member's role sheet from its menu and taps `role`; what the
+    // screen then says.
+    QString chooseRole(TeamScreen* screen, const char* role) {
+        if (SnackBar* shown = SnackBar::current())
+            delete shown;
+        const RowCanvas::Recording drawn = screen->list()->paintedRow(0);
+        QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, drawn["menu"].rect.center());
+        if (!testenv::waitFor([screen] { return screen->openMenu(); }))
+            return u"(no menu)"_s;
+        auto* action = screen->openMenu()->findChild<QAction*>(u"role"_s);
+        action->trigger();
+        screen->openMenu()->close();
+        SheetScaffold* sheet = testenv::overlayOf<SheetScaffold>(f.nav());
+        if (!sheet)
+            return u"(no sheet)"_s;
+        QTest::mouseClick(sheet->findChild<QPushButton*>(QLatin1String(role)), Qt::LeftButton);
+        testenv::waitFor([this] { return !f.nav()->currentOverlay(); });
+        (void)QTest::qWaitFor([] { return !testenv::shownSnack().isEmpty(); }, 1000);
+        return testenv::shownSnack();
+    }
+
+private slots:
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
+
+    // Awa is "caissier". The manager makes her "gerant": the backend stores
+    // it, the answer is lost (or a 500 comes after writing), and the screen
+    // says "Enregistrement incertain". The manager decides to keep her
+    // "caissier" and picks it in the role sheet.
+    //
+    // Found: the sheet still takes her for "caissier" (the list was not read
+    // again), so the choice sends nothing and says nothing; the backend keeps
+    // "gerant", and the list goes on showing "caissier".
+    void aRoleSetBackAfterAnUncertainChangeIsSent_data() {
+        QTest::addColumn<bool>("cut"); // else: a 500 after writing
+        QTest::newRow("réponse coupée") << true;
+        QTest::newRow("500 après avoir écrit") << false;
+    }
+    void aRoleSetBackAfterAnUncertainChangeIsSent() {
+        QFETCH(bool, cut);
+        TeamScreen* screen = openTeam();
+        QVERIFY(screen);
+        if (cut)
+            f.backend().loseAnswerNext(u"/event/equipe/2"_s);
+        else
+            write_faults::answerNext(f.backend(), 500, true, u"/event/equipe/2"_s, "PATCH");
+        QCOMPARE(chooseRole(screen, "role_gerant"), QString::fromUtf8(write_faults::kUncertain));
+        QCOMPARE(roleOnBackend(f.backend(), u"2"_s), u"gerant"_s);
+
+        const QString said = chooseRole(screen, "role_caissier");
+        QVERIFY2(roleOnBackend(f.backend(), u"2"_s) == u"caissier"_s,
+                 qPrintable(u"set back to caissier: %1 PATCH sent, the backend holds %2, the screen said "
+                            "\"%3\" and shows %4"_s.arg(f.backend().count(u"/event/equipe/2"_s, "PATCH"))
+                                .arg(roleOnBackend(f.backend(), u"2"_s), said,
+                                     screen->list()->paintedRow(0).value("role").text)));
+    }
+};
+
+QTEST_MAIN(TstTrial75wRoleSetBack)
+#include "tst_trial75w_role_set_back.moc"
