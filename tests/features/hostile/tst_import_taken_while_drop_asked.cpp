@@ -103,14 +103,12 @@ private slots:
         QCOMPARE(backend.count(kBulk, "POST"), sent);
         QVERIFY(!pos_models::importRefuse(pos_models::kCaisseDefautId));
 
-        const QList<int> stocks = stocksOf(backend, u"Bière"_s);
-        const QString said = PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId);
         if (!taken) {
-            QCOMPARE(stocks, QList<int>{});
+            QCOMPARE(stocksOf(backend, u"Bière"_s), QList<int>{});
             return;
         }
-        QVERIFY2(stocks == QList<int>{47} || (stocks == QList<int>{50} && said.contains(u"Bière"_s)),
-                 qPrintable(u"stock %1, said \"%2\""_s.arg(stocks.value(0)).arg(said)));
+        const QString found = till_case::beerOnceOrSaid(backend);
+        QVERIFY2(found.isEmpty(), qPrintable(found));
     }
 
     // The catalogue left while its retry's answer is on its way, and opened
@@ -145,12 +143,8 @@ private slots:
         }
         till_case::syncRuns(3);
 
-        const QList<int> stocks = stocksOf(backend, u"Bière"_s);
-        const QString said = PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId);
-        QVERIFY2(
-            shown.isEmpty() &&
-                (stocks == QList<int>{47} || (stocks == QList<int>{50} && said.contains(u"Bière"_s))),
-            qPrintable(u"strip \"%1\", stock %2, said \"%3\""_s.arg(shown).arg(stocks.value(0)).arg(said)));
+        const QString found = till_case::beerOnceOrSaid(backend);
+        QVERIFY2(shown.isEmpty() && found.isEmpty(), qPrintable(u"strip \"%1\", %2"_s.arg(shown, found)));
     }
 
     // The retry filed, its answer held back; the products dropped meanwhile; Awa

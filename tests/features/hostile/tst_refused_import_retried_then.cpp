@@ -94,11 +94,9 @@ private slots:
 
         QCOMPARE(till_products::onBackend(backend, u"Bière"_s), 1);
         QCOMPARE(backend.collection(kLedger).size(), 1);
-        const QString said = PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId);
-        const QList<int> stocks = stocksOf(backend, u"Bière"_s);
         // 50 on the device when it was imported, 3 sold: 47, or the till says Bière was not written.
-        QVERIFY2(stocks == QList<int>{47} || (stocks == QList<int>{50} && said.contains(u"Bière"_s)),
-                 qPrintable(u"stock %1, said \"%2\""_s.arg(stocks.value(0)).arg(said)));
+        const QString found = till_case::beerOnceOrSaid(backend);
+        QVERIFY2(found.isEmpty(), qPrintable(found));
     }
 
     // The retry is answered 500 before the backend took it: "Abandonner"

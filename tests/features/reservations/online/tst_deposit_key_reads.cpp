@@ -5,6 +5,7 @@
 #include "features/reservations/online/screens/booking_link_screen.h"
 #include "features/reservations/online/screens/deposits_screen.h"
 #include "online_fixture.h"
+#include "support/screen_probe.h"
 #include "support/test_wait.h"
 #include "ui/kit/async_state_view.h"
 
@@ -122,8 +123,11 @@ private slots:
         auto* s = f.openShown(new DepositsScreen);
         QTRY_VERIFY(s->states()->state() != AsyncStateView::State::Loading);
         f.backend().loseAnswerNext(deposits + u"/d1/release"_s);
+        // Each message as it shows: on a loaded machine one may hide itself
+        // before it is looked at.
+        auto snacks = std::make_unique<testenv::SnackLog>();
         OnlineFixture::clickPart(s->list(), 0, "liberer");
-        QTRY_COMPARE(testenv::shownSnack(), kUncertainWrite);
+        QTRY_COMPARE(snacks->shown(), QStringList{kUncertainWrite});
         QTRY_VERIFY(!s->isRunning(u"d1"_s));
 
         if (looked) {
@@ -133,9 +137,10 @@ private slots:
         }
         QVERIFY(OnlineFixture::hasPart(s->list(), 0, "liberer")); // still shown held
 
+        snacks = std::make_unique<testenv::SnackLog>();
         OnlineFixture::clickPart(s->list(), 0, "liberer");
-        QTRY_VERIFY(testenv::shownSnack() != kUncertainWrite);
-        QCOMPARE(testenv::shownSnack(), u"Acompte libéré ✓"_s);
+        QTRY_VERIFY(!snacks->shown().isEmpty());
+        QCOMPARE(snacks->shown(), QStringList{u"Acompte libéré ✓"_s});
     }
 };
 
