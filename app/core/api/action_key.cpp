@@ -161,9 +161,13 @@ struct Shown {
             return true;
         return holds(answer, QUrl::fromPercentEncoding(under.first().toUtf8()));
     }
-    // An answered write that changes `resource` (resourceOf), in this session.
+    // An answered write that changes `resource` (resourceOf), or another
+    // field or action of its record, in this session: what the user does
+    // next of it is a new action (the status set again after the order was
+    // paid).
     bool byWrite(const QString& written) const {
-        return !updates.isEmpty() && resource() == written && scope == scopeTag();
+        return !updates.isEmpty() && ActionKey::recordOf(resource()) == ActionKey::recordOf(written) &&
+               scope == scopeTag();
     }
     // Another content of the same write, taken in this session: the user's
     // later choice.
@@ -338,6 +342,17 @@ QString ActionKey::resourceOf(const QString& path, const QStringList& reads) {
     const auto named = std::find_if(reads.begin(), reads.end(),
                                     [&queried](const QString& read) { return read.startsWith(queried); });
     return named == reads.end() ? path : *named;
+}
+
+QString ActionKey::recordOf(const QString& resource) {
+    if (resource.contains(QLatin1Char('?')))
+        return resource;
+    // The backend's ids hold digits; the routes' own words hold none.
+    const QStringList segments = resource.split(QLatin1Char('/'));
+    for (qsizetype i = segments.size() - 1; i > 0; --i)
+        if (std::any_of(segments[i].begin(), segments[i].end(), [](QChar c) { return c.isDigit(); }))
+            return segments.first(i + 1).join(QLatin1Char('/'));
+    return resource;
 }
 
 void ActionKey::chosen(const QString& method, const QString& resource) {

@@ -98,7 +98,8 @@ public:
     // The client's part: a read is starting (the number it gives), then is
     // answered (outcomeSeen with that number; `read` is its path, and
     // "?<query>" when it has one, `answer` what the backend answered); a
-    // write of `path` that changes it (not a creation) is answered (written).
+    // write of `path` that changes it (not a creation) is answered (written):
+    // the kept keys of any resource of its record are behind it.
     static quint64 exchangeStarting();
     static void outcomeSeen(const QString& read, quint64 started, const QJsonValue& answer);
     static void written(const QString& resource);
@@ -109,6 +110,10 @@ public:
     // reads it names as showing it) of `path` with a query, when its body
     // names which of the path's resources it writes ("?espaceId=…").
     static QString resourceOf(const QString& path, const QStringList& reads);
+    // The record a resource belongs to: the path up to its last id, whatever
+    // field or action of it follows ("/commandes/o1" for "/commandes/o1/payer");
+    // a resource named with its query, or holding no id, is its own.
+    static QString recordOf(const QString& resource);
 
 private:
     // Where the key is stored: where take() stored it, or this session's place.

@@ -388,18 +388,19 @@ struct Sending {
     std::exception_ptr failure;
 };
 
-// The writes of one resource (method and resource): the latest one's number
-// and content, and where the run of writes of that same content began.
-struct ResourceWrites {
-    quint64 latest = 0;
-    QByteArray content;
-    quint64 runStart = 0;
+// A write that may have changed its record (made, and not known refused or
+// unsent): when, and what it sent (empty: a queued write, unread here).
+struct Mark {
+    quint64 number = 0;
+    QByteArray digest;
 };
 
 // The writes on their way, by the name of their content's key
-// (contentKeyName), and the latest write of each resource written: a write of
-// the same content waits for the one on its way, and is not sent once a later
-// write of its resource was made meanwhile.
+// (contentKeyName), the latest write of each resource written, and the writes
+// that may have changed each record: a write of the same content waits for the
+// one on its way, and is not sent once a later write of its resource was made
+// meanwhile; it is told that one's answer only when nothing else may have
+// changed the record since.
 class ContentsSending : public QObject {
     Q_OBJECT
 public:
@@ -408,21 +409,48 @@ public:
         return *sending;
     }
     QHash<QString, std::shared_ptr<Sending>> byContent;
-    QHash<QString, ResourceWrites> chosen; // by "<method> <resource>"
-    ResourceWrites updates;                // every write, whatever its resource
+    QHash<QString, quint64> chosen; // by "<method> <resource>": its latest write's number
     quint64 writes = 0;
-    // Notes a write of the given content (none: one this process cannot
-    // read, a queued write's) as the latest of all: any other content ends
-    // the run of the same write, whose earlier answer it may have undone.
-    quint64 noteWrite(const QByteArray& digest) {
+    // A write of `record` (ActionKey::recordOf) is made: its number.
+    quint64 noteWrite(const QString& record, const QByteArray& digest) {
         const quint64 number = ++writes;
-        if (updates.latest == 0 || digest.isEmpty() || updates.content != digest)
-            updates = {number, digest, number};
-        updates.latest = number;
+        // A few per record and a few hundred records: what was let go counts
+        // as changed.
+        if (marks.size() >= 256) {
+            marks.clear();
+            forgottenBelow = number;
+        }
+        QList<Mark>& kept = marks[record];
+        if (kept.size() >= 16)
+            forgottenBelow = std::max(forgottenBelow, kept.takeFirst().number + 1);
+        kept.append({number, digest});
         return number;
+    }
+    // The write `number` cannot have changed `record` (refused, never sent).
+    void unmark(const QString& record, quint64 number) {
+        const auto it = marks.find(record);
+        if (it == marks.end())
+            return;
+        it->removeIf([number](const Mark& m) { return m.number == number; });
+        if (it->isEmpty())
+            marks.erase(it);
+    }
+    // Whether a write of `record` made after `after` with another content
+    // than `digest` may have changed it: an order paid between two taps of
+    // its status.
+    bool changedSince(const QString& record, quint64 after, const QByteArray& digest) const {
+        if (after < forgottenBelow)
+            return true;
+        const QList<Mark> kept = marks.value(record);
+        return std::any_of(kept.begin(), kept.end(),
+                           [&](const Mark& m) { return m.number > after && m.digest != digest; });
     }
 signals:
     void ended();
+
+private:
+    QHash<QString, QList<Mark>> marks; // by record
+    quint64 forgottenBelow = 0;        // the marks of writes before it were let go
 };
 
 namespace {
@@ -480,18 +508,16 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
             ? QString()
             : QString::fromLatin1(w.method) + QLatin1Char(' ') + ActionKey::resourceOf(w.path, w.listedIn);
     const QByteArray digest = contentDigest(w.method, w.path, w.body);
-    // Any other write since, of whatever resource (another field or action of
-    // the same record: an order paid between two taps of its status), ends
-    // the run: what it changed may undo this content.
-    const quint64 number = contents.noteWrite(digest);
-    // Where this content's run began: an earlier write of it answered since
-    // then, with no other write between, did what this one asks.
-    quint64 runStart = contents.updates.runStart;
+    const QString record = ActionKey::recordOf(ActionKey::resourceOf(w.path, w.listedIn));
+    const quint64 number = contents.noteWrite(record, digest);
+    // Kept as a change of its record only while it may have landed.
+    bool mayHaveChanged = false;
+    auto unmark = qScopeGuard([&contents, &record, &number, &mayHaveChanged] {
+        if (!mayHaveChanged)
+            contents.unmark(record, number);
+    });
     if (!resource.isEmpty()) {
-        ResourceWrites& writes = contents.chosen[resource];
-        if (writes.latest == 0 || writes.content != digest)
-            writes = {number, digest, number};
-        writes.latest = number;
+        contents.chosen.insert(resource, number);
         // Written under the caller's own key, another content of the resource
         // is the later choice of it too.
         if (!w.key.isEmpty())
@@ -506,12 +532,12 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
             throw SessionMovedException(false);
         if (contents.byContent.value(content) == earlier)
             throw timedOutError(true); // its deadline passed while it waited, unsent
-        // An update answered with no other content of it since is done as this
-        // one asks (a deletion sent twice would say "introuvable"); a creation
-        // is another record, sent.
-        if (!resource.isEmpty() && earlier->answer && earlier->number >= runStart)
+        // An update answered, with nothing else that may have changed its
+        // record since, is done as this one asks (a deletion sent twice would
+        // say "introuvable"); a creation is another record, sent.
+        if (!resource.isEmpty() && earlier->answer && !contents.changedSince(record, earlier->number, digest))
             co_return *earlier->answer;
-        if (!resource.isEmpty() && contents.chosen.value(resource).latest != number) {
+        if (!resource.isEmpty() && contents.chosen.value(resource) != number) {
             if (earlier->answer)
                 co_return *earlier->answer;
             if (earlier->failure)
@@ -546,6 +572,7 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
             url, send, renewable, std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0)),
             std::move(cancel));
         unsettled.settle();
+        mayHaveChanged = true;
         outcome->answer = answer;
         // An earlier uncertain write of the resource is behind the user now:
         // the same content written again is a new action. Another record
@@ -581,13 +608,28 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
         failure = std::current_exception();
     }
     outcome->failure = unsettled.settleAfter(failure);
+    mayHaveChanged = mayHaveLanded(outcome->failure);
     std::rethrow_exception(outcome->failure);
 }
 
 QCoro::Task<QJsonValue> ApiClient::_requestWithRetry(QString path, RequestSender send, bool retryOn401,
                                                      std::chrono::milliseconds timeout) {
-    ContentsSending::instance().noteWrite({}); // a queued write, unread here
-    co_return co_await run(_uri(path), send, retryOn401, timeout);
+    // Only the offline queue sends its writes through here: each may change
+    // its record as any other write.
+    ContentsSending& contents = ContentsSending::instance();
+    const QString record = ActionKey::recordOf(path);
+    const quint64 number = contents.noteWrite(record, {});
+    try {
+        const QJsonValue answer = co_await run(_uri(path), send, retryOn401, timeout);
+        // A lost write of its record the user makes again is a new action (its
+        // creations name a collection, which no kept update is).
+        ActionKey::written(path);
+        co_return answer;
+    } catch (...) {
+        if (!mayHaveLanded(std::current_exception()))
+            contents.unmark(record, number);
+        throw;
+    }
 }
 
 ApiClient::RequestSender ApiClient::withIdempotencyKey(RequestSender send, QString key) {
