@@ -419,6 +419,23 @@ QJsonArray without(const QJsonArray& items, const QString& id) {
     return kept;
 }
 
+// The records written through more than one route of the table, by hand: a
+// write of any of their routes changes the record the others change.
+const QStringList kRecordsOfSeveralRoutes = {
+    QStringLiteral("/event/menu/commandes/c1"),       QStringLiteral("/event/menu/tables/t1"),
+    QStringLiteral("/event/menu/produits/p1"),        QStringLiteral("/event/menu/promos/pm1"),
+    QStringLiteral("/event/wallet/admin/payouts/w1"), QStringLiteral("/event/equipe/m1"),
+    QStringLiteral("/admin/beta-access/b1"),          QStringLiteral("/host/promotions/hp1"),
+    QStringLiteral("/event/pos/produits/p1")};
+
+// The record of the table's route `path`: one of the above, or its own.
+QString tableRecordOf(const QString& path) {
+    for (const QString& record : kRecordsOfSeveralRoutes)
+        if (path == record || path.startsWith(record + QLatin1Char('/')))
+            return record;
+    return path;
+}
+
 } // namespace
 
 class TstUpdateRouteReads : public QObject {
@@ -621,6 +638,55 @@ private slots:
         QCOMPARE(sent[1].header("Idempotency-Key"), sent[0].header("Idempotency-Key"));
         QCOMPARE(sent[2].header("Idempotency-Key") != sent[0].header("Idempotency-Key"), settles);
         QCOMPARE(carriedOut, settles ? 2 : 1);
+    }
+
+    void retryAfterAnotherWrite_data() {
+        QTest::addColumn<int>("update");
+        QTest::addColumn<int>("between");
+        const QList<Update> all = updates();
+        for (int u = 0; u < all.size(); ++u) {
+            const auto row = [&](int b) {
+                QTest::newRow(qPrintable(QString::fromLatin1(all[u].method) + u' ' + all[u].path +
+                                         QStringLiteral(" × ") + QString::fromLatin1(all[b].method) + u' ' +
+                                         all[b].path))
+                    << u << b;
+            };
+            for (int b = 0; b < all.size(); ++b)
+                if (all[b].path != all[u].path && tableRecordOf(all[b].path) == tableRecordOf(all[u].path))
+                    row(b);
+            for (int b = (u + 1) % all.size(); b != u; b = (b + 1) % all.size())
+                if (tableRecordOf(all[b].path) != tableRecordOf(all[u].path)) {
+                    row(b);
+                    break;
+                }
+        }
+    }
+    // Schedule: the update lands, its answer is lost (Qt's own resend too);
+    // another write is answered; the user makes the same update again. A
+    // write of the same record (another field or action of it): the record
+    // stands as that one left it, so the update is a new action, carried out
+    // under a new key. Another record's: the first key, replayed.
+    void retryAfterAnotherWrite() {
+        QFETCH(int, update);
+        QFETCH(int, between);
+        const QList<Update> all = updates();
+        const Update u = all.at(update);
+        const Update b = all.at(between);
+        const bool sameRecord = tableRecordOf(u.path) == tableRecordOf(b.path);
+        serve(u);
+        serve(b);
+
+        backend->closeUnansweredNext(u.path, 2);
+        QVERIFY(uncertainWrite(failureOf(u.call())));
+        // Answered (a caller may still find the answer short of what it shows).
+        QVERIFY(!uncertainWrite(failureOf(b.call())));
+        QCOMPARE(backend->requestsTo(b.path, b.method).size(), 1);
+
+        failureOf(u.call()); // a deletion carried out again finds nothing
+        const QList<FakeRequest> sent = backend->requestsTo(u.path, u.method);
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent[1].header("Idempotency-Key"), sent[0].header("Idempotency-Key"));
+        QCOMPARE(sent[2].header("Idempotency-Key") != sent[0].header("Idempotency-Key"), sameRecord);
     }
 };
 
