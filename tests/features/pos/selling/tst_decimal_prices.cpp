@@ -12,7 +12,9 @@
 #include "features/pos/selling/panier_view.h"
 #include "features/pos/selling/pos_screen.h"
 #include "features/pos/selling/produit_grid.h"
+#include "platform/preference_store.h"
 #include "support/app_fixture.h"
+#include "support/screen_probe.h"
 #include "ui/list/row_canvas.h"
 
 #include <QJsonArray>
