@@ -426,7 +426,8 @@ private slots:
     // Each way the conversion's request fails, then a second tap. A failed
     // try leaves the quote unconverted; after a lost answer that could not be
     // read back the conversion is said uncertain, never failed, and the retry
-    // is the same request, carried out once: never a second reservation.
+    // is the same request, carried out once: never a second reservation. Read
+    // back and not there, the retry reads again and is a new action.
     void conversionFailuresThenRetry_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("leftByTheFailure"); // reservations the backend made of the failed try
@@ -477,8 +478,10 @@ private slots:
         QCOMPARE(f.backend().collection("/event/reservations").size(), before + 1);
         const QList<FakeRequest> posts = f.backend().requestsTo("/event/reservations", "POST");
         QVERIFY(!posts.last().header("Idempotency-Key").isEmpty());
-        if (fault == "lost" || fault == "500")
+        if (fault == "lost")
             QCOMPARE(posts.first().header("Idempotency-Key"), posts.last().header("Idempotency-Key"));
+        if (fault == "500")
+            QVERIFY(posts.first().header("Idempotency-Key") != posts.last().header("Idempotency-Key"));
     }
 
     // A reservation of the same quote made before this conversion (an earlier
@@ -489,17 +492,21 @@ private slots:
         QTest::addColumn<QString>("statut");
         QTest::addColumn<bool>("landed");  // the lost conversion was carried out
         QTest::addColumn<bool>("restart"); // then converted again after a restart, lost likewise
-        QTest::newRow("annulée, pas arrivée") << "ANNULE" << false << false;
-        QTest::newRow("en option, pas arrivée") << "OPTION" << false << false;
-        QTest::newRow("confirmée, pas arrivée") << "CONFIRME" << false << false;
-        QTest::newRow("confirmée, arrivée") << "CONFIRME" << true << false;
-        QTest::newRow("annulée, arrivée") << "ANNULE" << true << false;
-        QTest::newRow("confirmée, pas arrivée, redémarrage") << "CONFIRME" << false << true;
+        QTest::addColumn<bool>("unread");  // the read-back after the first loss fails
+        QTest::newRow("annulée, pas arrivée") << "ANNULE" << false << false << false;
+        QTest::newRow("en option, pas arrivée") << "OPTION" << false << false << false;
+        QTest::newRow("confirmée, pas arrivée") << "CONFIRME" << false << false << false;
+        QTest::newRow("confirmée, arrivée") << "CONFIRME" << true << false << false;
+        QTest::newRow("annulée, arrivée") << "ANNULE" << true << false << false;
+        QTest::newRow("confirmée, pas arrivée, redémarrage") << "CONFIRME" << false << true << false;
+        QTest::newRow("confirmée, pas arrivée, non relue, redémarrage")
+            << "CONFIRME" << false << true << true;
     }
     void anOlderReservationOfTheQuoteIsNotTheLostOne() {
         QFETCH(QString, statut);
         QFETCH(bool, landed);
         QFETCH(bool, restart);
+        QFETCH(bool, unread);
         const Devis d = sample(DevisStatut::signe);
         f.backend().setCollection(
             "/event/reservations",
@@ -525,6 +532,8 @@ private slots:
                                 .pathContains = "/event/reservations",
                                 .method = "POST",
                                 .count = 2});
+        if (unread)
+            f.backend().failReadAfterWrite("/event/reservations", "/event/reservations");
         f.tap(tile(screen, "convertir"));
         QTRY_VERIFY(!testenv::shownSnack().isEmpty());
         QTRY_VERIFY(!screen->isBusy());
@@ -553,9 +562,12 @@ private slots:
         QCOMPARE(testenv::shownSnack(), QString(kUncertainWrite));
         QCOMPARE(f.backend().collection("/event/reservations").size(), 1);
         QCOMPARE(stored().statut, DevisStatut::signe);
-        QCOMPARE(f.backend().count("/event/reservations", "GET"), 3);
+        // Its outcome unknown, the conversion is sent again as it was; read
+        // back and not there, it is read again first (the older one is not
+        // it), then the quote's reservations are read for the new action.
+        QCOMPARE(f.backend().count("/event/reservations", "GET"), unread ? 3 : 5);
         const QList<FakeRequest> posts = f.backend().requestsTo("/event/reservations", "POST");
-        QCOMPARE(posts.first().header("Idempotency-Key"), posts.last().header("Idempotency-Key"));
+        QCOMPARE(posts.first().header("Idempotency-Key") == posts.last().header("Idempotency-Key"), unread);
     }
 
     // A reservation made from a quote records as paid only what "Paiements"

@@ -1,3 +1,4 @@
+#include "core/api/api_client.h"
 #include "core/clock.h"
 #include "core/providers/provider_container.h"
 #include "features/devis/devis_fixture.h"
@@ -33,6 +34,13 @@ class TstTrial75wConversionEdited : public QObject {
         testenv::waitFor([quote] { return !quote->isBusy(); });
         return testenv::shownSnack();
     }
+    DevisDetailScreen* open(const Devis& d) {
+        f.storeDevis({d});
+        auto* quote = new DevisDetailScreen(d.id);
+        f.nav()->push(new QWidget);
+        f.nav()->push(quote);
+        return quote;
+    }
 
 private slots:
     void init() {
@@ -54,24 +62,38 @@ private slots:
     // makes the reservation with 180 guests; the quote, at 200, is marked
     // converted and the screen says "Réservation créée depuis le devis ✓".
     // The corrected number never reaches the backend, and nothing says so.
+    //
+    // The same once the connection is cut before the backend carried anything
+    // out, and once the read-back failed but a later read of the reservations
+    // (as their list makes) answered.
     void anEditAfterAConversionThatDidNotLandIsTheOneConverted_data() {
-        QTest::addColumn<int>("status");
-        QTest::newRow("500 avant d'écrire") << 500;
-        QTest::newRow("502 avant d'écrire") << 502;
+        QTest::addColumn<int>("status"); // 0: the connection cut
+        QTest::addColumn<bool>("readLater");
+        QTest::newRow("500 avant d'écrire") << 500 << false;
+        QTest::newRow("502 avant d'écrire") << 502 << false;
+        QTest::newRow("coupée avant d'écrire") << 0 << false;
+        QTest::newRow("relecture en échec, liste lue ensuite") << 500 << true;
     }
     void anEditAfterAConversionThatDidNotLandIsTheOneConverted() {
         QFETCH(int, status);
+        QFETCH(bool, readLater);
         const Devis d = DevisFixture::wedding(DevisStatut::signe);
         QCOMPARE(d.nbInvites, 180);
-        f.storeDevis({d});
-        auto* quote = new DevisDetailScreen(d.id);
-        f.nav()->push(new QWidget);
-        f.nav()->push(quote);
+        DevisDetailScreen* quote = open(d);
         QTRY_VERIFY(quote->devis());
 
-        write_faults::answerNext(f.backend(), status, false, u"/event/reservations"_s, "POST");
+        if (status == 0)
+            f.backend().inject({.kind = FakeBackend::Fault::Kind::Drop,
+                                .pathContains = u"/event/reservations"_s,
+                                .method = "POST"});
+        else
+            write_faults::answerNext(f.backend(), status, false, u"/event/reservations"_s, "POST");
+        if (readLater)
+            f.backend().failReadAfterWrite(u"/event/reservations"_s, u"/event/reservations"_s);
         QCOMPARE(convert(quote), QString::fromUtf8(write_faults::kUncertain));
         QVERIFY(reservationsOf(d.reference).isEmpty());
+        if (readLater)
+            QVERIFY(testenv::await(apiClient().get(u"/event/reservations"_s)).isArray());
 
         Devis edited = d;
         edited.nbInvites = 200;
@@ -87,6 +109,33 @@ private slots:
                 said != u"Réservation créée depuis le devis ✓"_s,
             qPrintable(u"quote at 200 guests, said \"%1\", the reservation made holds %2"_s.arg(said).arg(
                 made.first().value("nbInvites").toInt())));
+    }
+
+    // The same first conversion, read back and not there; "Convertir" again
+    // while the reservations cannot be read: where the first one stands is
+    // not known, so nothing is sent and it says so. Readable again, the quote
+    // is converted once.
+    void aRetryThatCannotReadTheReservationsSendsNothing_data() {
+        QTest::addColumn<int>("readStatus");
+        QTest::newRow("lecture 500") << 500;
+        QTest::newRow("lecture 503") << 503;
+    }
+    void aRetryThatCannotReadTheReservationsSendsNothing() {
+        QFETCH(int, readStatus);
+        const Devis d = DevisFixture::wedding(DevisStatut::signe);
+        DevisDetailScreen* quote = open(d);
+        QTRY_VERIFY(quote->devis());
+        write_faults::answerNext(f.backend(), 500, false, u"/event/reservations"_s, "POST");
+        QCOMPARE(convert(quote), QString::fromUtf8(write_faults::kUncertain));
+
+        f.backend().failNext(readStatus, u"/event/reservations"_s);
+        QCOMPARE(convert(quote), QString::fromUtf8(write_faults::kUncertain));
+        QCOMPARE(f.backend().count(u"/event/reservations"_s, "POST"), 1);
+        QCOMPARE(DevisFixture::storedDevis().first().statut, DevisStatut::signe);
+
+        QCOMPARE(convert(quote), u"Réservation créée depuis le devis ✓"_s);
+        QCOMPARE(reservationsOf(d.reference).size(), 1);
+        QCOMPARE(DevisFixture::storedDevis().first().statut, DevisStatut::converti);
     }
 };
 

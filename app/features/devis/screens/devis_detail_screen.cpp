@@ -91,9 +91,11 @@ ActionTile* tile(char32_t icon, const QString& title, QColor AppColorsData::*acc
 // or after a restart, even with the quote edited meanwhile, the conversion is
 // carried out once (the backend answers with the reservation it made first).
 // Dropped once the quote is marked converted, so that a later conversion makes
-// a new reservation.
+// a new reservation, and once a read of the reservations answered after the
+// loss shows the user where the conversion stands: the next one then looks
+// for it first (conversionPresent) rather than sending it again.
 ActionKey conversionKey(const QString& quoteId) {
-    return ActionKey::kept(u"conversion/"_s + quoteId);
+    return ActionKey::kept(u"conversion/"_s + quoteId, 0, {u"/event/reservations"_s});
 }
 
 // The reservations of the quote `reference` the backend held before a
@@ -109,6 +111,12 @@ QString knownName(const QString& quoteId) {
 // backend refuses a key with another body, whatever was edited since.
 QString sentName(const QString& quoteId) {
     return u"conversion_envoyee/"_s + quoteId;
+}
+
+// The conversion's outcome is known: what was kept with it goes.
+void forgetSent(const QString& quoteId) {
+    platform::preferences().remove(knownName(quoteId));
+    platform::preferences().remove(sentName(quoteId));
 }
 
 QCoro::Task<> rememberKnown(QString quoteId, QString reference) {
@@ -157,11 +165,12 @@ bool madeAsSent(const QJsonObject& resa, const QJsonObject& sent) {
 // Whether the backend holds the reservation this conversion writes: a lost
 // answer is read back before anything is said. A reservation of the quote it
 // held before the first sending is an earlier conversion's, never this one;
-// one made since that is not what was sent is another device's.
+// one made since that is not what was sent is another device's. Not told
+// (not readable, or what was there before is unknown): UncertainWrite.
 QCoro::Task<bool> conversionPresent(QString quoteId, QJsonObject body) {
     const std::optional<QString> stored = platform::preferences().getString(knownName(quoteId));
     if (!stored)
-        co_return false; // what was there before is unknown: the outcome stays unknown
+        throw UncertainWrite();
     QSet<QString> known;
     for (const QJsonValue& id : QJsonDocument::fromJson(stored->toUtf8()).array())
         known.insert(id.toString());
@@ -169,7 +178,7 @@ QCoro::Task<bool> conversionPresent(QString quoteId, QJsonObject body) {
     try {
         listed = co_await apiClient().get(u"/event/reservations"_s);
     } catch (...) {
-        co_return false; // not readable now: the outcome stays unknown
+        throw UncertainWrite();
     }
     for (const QJsonValue& r : listed.toArray()) {
         const QJsonObject resa = r.toObject();
@@ -568,43 +577,62 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
     bool gone = false;
     ActionKey key = conversionKey(d.id);
     try {
-        std::exception_ptr lost;
         const bool again = key.pending();
-        // Read before the first sending only: a retry reads back against what
-        // was there when the action began.
-        if (!again)
-            co_await rememberKnown(d.id, d.reference);
-        const std::optional<QString> sent = platform::preferences().getString(sentName(d.id));
-        if (again && sent)
-            body = QJsonDocument::fromJson(sent->toUtf8()).object();
-        else
-            platform::preferences().setString(
-                sentName(d.id), QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)));
-        QJsonValue answer;
-        try {
-            answer = co_await apiClient().post(u"/event/reservations"_s, body, ApiClient::kDefaultTimeout,
-                                               key.take());
-        } catch (...) {
-            // Turned away after a sending that may have landed: as lost as it.
-            lost = key.settleAfter(std::current_exception());
-            if (!mayHaveLanded(lost))
-                std::rethrow_exception(lost);
+        std::optional<QString> sent = platform::preferences().getString(sentName(d.id));
+        // A conversion whose key a read answered after its loss let go: that
+        // read showed where it stood, which a read now tells again. There, it
+        // is this one's; not there, nothing of it landed, and the quote as it
+        // stands now is converted, under a new key. Not readable: nothing is
+        // sent, lest a second reservation be made.
+        if (!again && sent) {
+            created = co_await conversionPresent(d.id, QJsonDocument::fromJson(sent->toUtf8()).object());
+            if (!created) {
+                forgetSent(d.id);
+                sent.reset();
+            }
         }
-        // A lost answer: the reservation is looked for before anything is said.
-        if (lost && !(co_await conversionPresent(d.id, body)))
-            throw UncertainWrite();
-        // Its outcome is known now: the next conversion is another action.
-        if (!lost && again && !(co_await conversionStands(answer))) {
-            key.settle();
-            gone = true;
-            throw ApiException(410, kConversionGone);
+        if (!created) {
+            std::exception_ptr lost;
+            // Read before the first sending only: a retry reads back against
+            // what was there when the action began.
+            if (!again)
+                co_await rememberKnown(d.id, d.reference);
+            if (again && sent)
+                body = QJsonDocument::fromJson(sent->toUtf8()).object();
+            else
+                platform::preferences().setString(
+                    sentName(d.id), QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)));
+            QJsonValue answer;
+            try {
+                answer = co_await apiClient().post(u"/event/reservations"_s, body, ApiClient::kDefaultTimeout,
+                                                   key.take());
+            } catch (...) {
+                // Turned away after a sending that may have landed: as lost as it.
+                lost = key.settleAfter(std::current_exception());
+                if (!mayHaveLanded(lost)) {
+                    if (!key.pending())
+                        forgetSent(d.id);
+                    std::rethrow_exception(lost);
+                }
+            }
+            // A lost answer: the reservation is looked for before anything is
+            // said. The read lets the key go: not there, the next conversion
+            // looks again before it sends anything.
+            if (lost && !(co_await conversionPresent(d.id, body)))
+                throw UncertainWrite();
+            // Its outcome is known now: the next conversion is another action.
+            if (!lost && again && !(co_await conversionStands(answer))) {
+                key.settle();
+                forgetSent(d.id);
+                gone = true;
+                throw ApiException(410, kConversionGone);
+            }
+            created = true;
         }
-        created = true;
         const std::shared_ptr<DevisNotifier> notifier = providers().read(devisProvider.notifier());
         co_await notifier->enregistrer(d.copyWith({.statut = DevisStatut::converti}));
         key.settle();
-        platform::preferences().remove(knownName(d.id));
-        platform::preferences().remove(sentName(d.id));
+        forgetSent(d.id);
     } catch (...) {
         failure = std::current_exception();
     }
