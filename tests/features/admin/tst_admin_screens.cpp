@@ -696,6 +696,8 @@ private slots:
         QVERIFY(clickPart(members, 0, "basculer"));
         QTRY_COMPARE(shownSnack(), kUncertainWrite);
         QVERIFY(!state().users[0].toObject().value("isActive").toBool());
+        // Read again after the uncertain write, the detail shows her suspended.
+        QTRY_COMPARE(drawnText(members, 0, "basculer"), "Réactiver");
 
         setActive(true); // another administrator
         const int reads = f.backend().count("/admin/organizations/o1", "GET");

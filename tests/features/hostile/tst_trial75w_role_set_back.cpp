@@ -74,21 +74,38 @@ private slots:
     // Found: the sheet still takes her for "caissier" (the list was not read
     // again), so the choice sends nothing and says nothing; the backend keeps
     // "gerant", and the list goes on showing "caissier".
+    //
+    // The list read again after the uncertain write shows "gerant"; while that
+    // read has not answered, the member's role is unknown and the pick is sent.
     void aRoleSetBackAfterAnUncertainChangeIsSent_data() {
-        QTest::addColumn<bool>("cut"); // else: a 500 after writing
-        QTest::newRow("réponse coupée") << true;
-        QTest::newRow("500 après avoir écrit") << false;
+        QTest::addColumn<bool>("cut");      // else: a 500 after writing
+        QTest::addColumn<bool>("readHeld"); // the list's read after the write gets no answer
+        QTest::newRow("réponse coupée") << true << false;
+        QTest::newRow("500 après avoir écrit") << false << false;
+        QTest::newRow("réponse coupée, relecture sans réponse") << true << true;
+        QTest::newRow("500 après avoir écrit, relecture sans réponse") << false << true;
     }
     void aRoleSetBackAfterAnUncertainChangeIsSent() {
         QFETCH(bool, cut);
+        QFETCH(bool, readHeld);
         TeamScreen* screen = openTeam();
         QVERIFY(screen);
         if (cut)
             f.backend().loseAnswerNext(u"/event/equipe/2"_s);
         else
             write_faults::answerNext(f.backend(), 500, true, u"/event/equipe/2"_s, "PATCH");
+        if (readHeld)
+            f.backend().holdNext(kTeam, "GET");
         QCOMPARE(chooseRole(screen, "role_gerant"), QString::fromUtf8(write_faults::kUncertain));
         QCOMPARE(roleOnBackend(f.backend(), u"2"_s), u"gerant"_s);
+        if (readHeld)
+            QVERIFY(testenv::waitFor([this] { return f.backend().heldCount() == 1; }));
+        else
+            QVERIFY2(testenv::waitFor([screen] {
+                         return screen->list()->paintedRow(0).value("role").text ==
+                                employee_role::display(EmployeeRole::gerant);
+                     }),
+                     "the list read again shows the backend's role");
 
         const QString said = chooseRole(screen, "role_caissier");
         QVERIFY2(roleOnBackend(f.backend(), u"2"_s) == u"caissier"_s,

@@ -311,6 +311,8 @@ QCoro::Task<> AdminOrgDetailScreen::_toggle(QJsonObject membership) {
             showSnackBar(wasActive ? u"Membre suspendu"_s : u"Membre réactivé"_s, SnackKind::Success,
                          kSnackDuration, self);
     } catch (...) {
+        // The detail is read again: a lost answer may hide a switch carried out.
+        providers().invalidate(adminOrgDetailProvider(orgId));
         admin_ui::showFailure(self, std::current_exception());
     }
 }

@@ -1,6 +1,7 @@
 #include "features/employees/screens/team_screen.h"
 
 #include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "core/format/bidi_text.h"
 #include "core/models/team_providers.h"
 #include "features/employees/team_invite.h"
@@ -405,6 +406,9 @@ void TeamScreen::showTeam(const AsyncValue<QList<EquipeMembre>>& team) {
     case AsyncDisplay::Data:
         break;
     }
+    // A list answered after a write of unknown outcome shows where it stands.
+    if (!team.isLoading())
+        m_unsure.clear();
     if (team.value().isEmpty()) {
         m_state = State::Empty;
         m_body->setCurrentWidget(m_empty);
@@ -532,7 +536,7 @@ QCoro::Task<> TeamScreen::_renvoyerInvitation(Invitation invitation) {
 }
 
 QCoro::Task<> TeamScreen::_retirer(EquipeMembre membre) {
-    QPointer<QWidget> self(this);
+    QPointer<TeamScreen> self(this);
     const bool yes = co_await confirmRemoval(membre.nom);
     if (!yes)
         co_return;
@@ -540,16 +544,14 @@ QCoro::Task<> TeamScreen::_retirer(EquipeMembre membre) {
     try {
         EquipeApi api(apiClient());
         co_await api.supprimer(membre.id);
-        providers().invalidate(equipeProvider);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isOpen(self))
-        showSnackBar(echec(failure), SnackKind::Error);
+    afterWrite(self, membre.id, failure);
 }
 
 QCoro::Task<> TeamScreen::_showRoleSheet(EquipeMembre membre) {
-    QPointer<QWidget> self(this);
+    QPointer<TeamScreen> self(this);
     auto* sheet = new SheetScaffold(team_invite::titreRole(membre));
     sheet->setObjectName(QStringLiteral("roleSheet"));
     for (EmployeeRole role : employee_role::all()) {
@@ -557,7 +559,7 @@ QCoro::Task<> TeamScreen::_showRoleSheet(EquipeMembre membre) {
         row->setObjectName(QStringLiteral("role_") + employee_role::name(role));
         row->setProperty("variant", QStringLiteral("text"));
         row->setProperty("roleRow", true);
-        const bool current = role == membre.role;
+        const bool current = role == membre.role && !m_unsure.contains(membre.id);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(8, 4, 8, 4);
         line->setSpacing(10);
@@ -579,16 +581,37 @@ QCoro::Task<> TeamScreen::_showRoleSheet(EquipeMembre membre) {
     }
     const QVariant chosen = co_await sheet->openAsSheet();
     const std::optional<EmployeeRole> role = employee_role::fromName(chosen.toString());
-    if (!role || *role == membre.role)
+    if (!role || !self)
+        co_return;
+    // Compared with the role the backend last listed, never with one a lost write may have changed.
+    const std::optional<EmployeeRole> known = self->knownRole(membre.id);
+    if (known && *role == *known)
         co_return;
     std::exception_ptr failure;
     try {
         EquipeApi api(apiClient());
         co_await api.modifierRole(membre.id, *role);
-        providers().invalidate(equipeProvider);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isOpen(self))
+    afterWrite(self, membre.id, failure);
+}
+
+std::optional<EmployeeRole> TeamScreen::knownRole(const QString& id) const {
+    if (m_unsure.contains(id))
+        return std::nullopt;
+    for (const EquipeMembre& shown : m_list->model().records())
+        if (shown.id == id)
+            return shown.role;
+    return std::nullopt;
+}
+
+void TeamScreen::afterWrite(const QPointer<TeamScreen>& self, const QString& id, std::exception_ptr failure) {
+    // Whatever the outcome, the list is read again: what it shows, and what a
+    // later change is compared with, is the backend's.
+    if (self && failure && mayHaveLanded(failure))
+        self->m_unsure.insert(id);
+    providers().invalidate(equipeProvider);
+    if (failure && isOpen(QPointer<QWidget>(self.data())))
         showSnackBar(echec(failure), SnackKind::Error);
 }

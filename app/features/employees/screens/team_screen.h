@@ -10,6 +10,8 @@
 #include <QList>
 #include <QMenu>
 #include <QPoint>
+#include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -103,6 +105,11 @@ private:
     void showTeam(const AsyncValue<QList<EquipeMembre>>& team);
     void activated(int row);
     void showMenu(const EquipeMembre& membre, const QPoint& at);
+    // The member's role as last listed; none while a write of it may have
+    // landed unseen, or when the list does not hold it.
+    std::optional<EmployeeRole> knownRole(const QString& id) const;
+    // Reads the team again after a write of `id`, and says a failure.
+    static void afterWrite(const QPointer<TeamScreen>& self, const QString& id, std::exception_ptr failure);
 
     QStackedWidget* m_body;
     QWidget* m_loading;
@@ -112,4 +119,6 @@ private:
     TeamList* m_list;
     QPointer<QMenu> m_menu;
     State m_state = State::Loading;
+    // Members a write went to whose outcome no list answered since has shown.
+    QSet<QString> m_unsure;
 };
