@@ -26,17 +26,48 @@ namespace write_faults {
 
 inline constexpr auto kUncertain = "Enregistrement incertain : vérifiez avant de recommencer";
 
+struct Row {
+    const char* name;
+    const char* fault;
+    bool uncertain;
+};
+inline const QList<Row>& allRows() {
+    static const QList<Row> all{{"perdue une fois (renvoi de Qt)", "once", false},
+                                {"perdue deux fois, relue", "twice", false},
+                                {"coupée avant la réponse", "closed", true},
+                                {"nouvel essai", "retry", true},
+                                {"redémarrage puis essai", "restart", true},
+                                {"déconnexion et retour puis essai", "signout", true},
+                                {"renouvellement en cours", "renewal", true}};
+    return all;
+}
+
 // "fault" and whether the first message is the uncertain one ("uncertain").
 inline void rows() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("uncertain");
-    QTest::newRow("perdue une fois (renvoi de Qt)") << "once" << false;
-    QTest::newRow("perdue deux fois, relue") << "twice" << false;
-    QTest::newRow("coupée avant la réponse") << "closed" << true;
-    QTest::newRow("nouvel essai") << "retry" << true;
-    QTest::newRow("redémarrage puis essai") << "restart" << true;
-    QTest::newRow("déconnexion et retour puis essai") << "signout" << true;
-    QTest::newRow("renouvellement en cours") << "renewal" << true;
+    for (const Row& row : allRows())
+        QTest::newRow(row.name) << QString::fromLatin1(row.fault) << row.uncertain;
+}
+
+// The rows for a write that waits in the offline queue when its answer is lost:
+// its replay at once under the same key answered, and each row whose answer is
+// lost again with that replay's answer lost too ("replayLost": then it waits).
+inline void queuedRows() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("uncertain");
+    QTest::addColumn<bool>("replayLost");
+    for (const Row& row : allRows())
+        QTest::newRow(row.name) << QString::fromLatin1(row.fault) << row.uncertain << false;
+    for (const Row& row : allRows())
+        if (QLatin1String(row.fault) != QLatin1String("once"))
+            QTest::addRow("%s, renvoi perdu aussi", row.name)
+                << QString::fromLatin1(row.fault) << row.uncertain << true;
+}
+
+// After arm(): the replay at once of the write to `path` loses its answer too.
+inline void loseReplay(FakeBackend& backend, const QString& path) {
+    backend.loseAnswerNext(path);
 }
 
 // Whether the row tries the same action again after the first message.
@@ -112,9 +143,10 @@ template <class Fixture, class Reopen> void between(Fixture& f, const QString& f
 }
 
 // For a write that waits in the offline queue when its answer is lost: the
-// message the row's first sending gives (none when the answer came back).
-inline QString queuedSaid(const QString& fault, const QString& queued) {
-    return fault == "once" ? QString() : queued;
+// message the row's first sending gives (none when an answer came back, its
+// replay's at once included).
+inline QString queuedSaid(bool replayLost, const QString& queued) {
+    return replayLost ? queued : QString();
 }
 
 // A write the backend answered with a failure: a 500 may come after the write

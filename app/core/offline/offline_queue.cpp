@@ -69,6 +69,33 @@ QList<PendingWrite> shownQueue() {
     return pending_queue::ownedBy(pending_queue::load(), shownOwner().viewed);
 }
 
+// A write sent at once under its key: its answer, or what left it unanswered.
+struct Sent {
+    QJsonValue answer;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<Sent> sendKeyed(const PendingWrite& write) {
+    try {
+        const QJsonValue answer =
+            co_await apiClient().post(write.path, write.body, ApiClient::kDefaultTimeout, write.id);
+        co_return Sent{answer, nullptr};
+    } catch (...) {
+        co_return Sent{QJsonValue(), std::current_exception()};
+    }
+}
+
+// The backend answered a refusal that carried nothing out.
+bool refusedBeforeWriting(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException&) {
+        return !mayHaveLanded(failure);
+    } catch (...) {
+        return false;
+    }
+}
+
 enum class Outcome { Sent, Dropped, Stop };
 
 struct Replayed {
@@ -222,18 +249,22 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
     if (!container.read(isOfflineProvider)) {
         pending_queue::holdInFlight(write);
         inFlight = true;
-        try {
-            const QJsonValue answer =
-                co_await apiClient().post(path, body, ApiClient::kDefaultTimeout, write.id);
-            co_return SendResult{answer, false};
-        } catch (const ApiException&) {
-            // A 500, or a gateway's 502 or 504, may hide a write carried out: it
-            // waits with its key, like a lost answer. Any other refusal is the answer.
-            if (!mayHaveLanded(std::current_exception()))
-                throw;
-        } catch (...) {
-            // No answer: the write waits for the network.
-        }
+        const quint64 generation = session::generation();
+        Sent sent = co_await sendKeyed(write);
+        // A 500, or a gateway's 502 or 504, may hide a write carried out, like
+        // a lost answer. Any other refusal is the answer.
+        if (sent.failure && refusedBeforeWriting(sent.failure))
+            std::rethrow_exception(sent.failure);
+        // Reached, but unanswered while the network is up: replayed at once under
+        // its key, so that the backend tells what became of it (its first answer,
+        // once carried out) and the user sees it once, never told it waits
+        // offline. Only a replay that gets no answer either leaves it queued,
+        // so that nothing is lost.
+        if (sent.failure && mayHaveLanded(sent.failure) && !container.read(isOfflineProvider) &&
+            session::isCurrent(generation))
+            sent = co_await sendKeyed(write);
+        if (!sent.failure)
+            co_return SendResult{sent.answer, false};
     }
     auto queue = container.read(pendingWritesProvider.notifier());
     // In the queue before it leaves the in-flight record (release, on return).

@@ -56,7 +56,8 @@ struct SendResult {
 };
 
 // Posts `body` to `path` at once when online; queues it when offline or when
-// no answer comes back. A backend refusal is thrown (ApiException), nothing queued.
+// no answer comes back, neither to it nor to its replay at once under the same
+// key. A backend refusal is thrown (ApiException), nothing queued.
 QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
                                     std::optional<QJsonObject> body, QString label, QString kind);
 

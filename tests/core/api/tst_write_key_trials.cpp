@@ -372,10 +372,12 @@ private slots:
         QVERIFY(!admin.isEmpty());
         const FakeBackend::Tokens viewed = f.backend().issueTokens(u"user-x"_s);
         await(ImpersonationNotifier::instance().start(viewed.access, u"Awa Koné"_s));
-        if (fault == "offline")
+        if (fault == "offline") {
             setOffline(true);
-        else
+        } else {
             lose(kReservations, "POST");
+            lose(kReservations, "POST"); // its replay at once too
+        }
         const offline_queue::SendResult result = await(offline_queue::sendOrQueue(
             providers(), QString::fromLatin1(kReservations), reservation(u"Baptême"_s),
             u"Réservation Baptême"_s, u"reservation"_s));

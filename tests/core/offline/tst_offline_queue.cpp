@@ -164,14 +164,14 @@ private slots:
         QFETCH(QString, failure);
         if (failure == "offline")
             setOffline(true);
-        else if (failure == "drop")
-            f.backend().dropNext("/event/reservations");
+        else if (failure == "drop") // the sending, and its replay at once
+            f.backend().dropNext("/event/reservations", 2);
         else
-            f.backend().nonJsonNext(502, "/event/reservations");
+            f.backend().nonJsonNext(502, "/event/reservations", 2);
         const auto result = send("/event/reservations", "Mariage");
         QVERIFY(result.queued);
         QVERIFY(result.data.isUndefined());
-        QCOMPARE(f.backend().count("/event/reservations", "POST"), failure == "offline" ? 0 : 1);
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), failure == "offline" ? 0 : 2);
         const QList<PendingWrite> writes = stored();
         QCOMPARE(writes.size(), 1);
         QCOMPARE(writes[0].method, "POST");
@@ -242,10 +242,62 @@ private slots:
         QVERIFY(!platform::preferences().contains(kKey));
     }
 
-    // A reservation created at once, each way its first sending fails ×
-    // what changes before the next try (the user's for a refusal, the
-    // queue's replay otherwise): the backend makes it once, every sending
-    // carried out under one key.
+    // A reservation created at once, the network up: its answer lost (cut,
+    // or a failure that may follow the write) is asked again at once under
+    // its key, and the backend's answer is the creation's. Queued only when
+    // that replay goes unanswered too, or the network is gone: the queue
+    // then sends it under the same key. The backend makes it once.
+    void anUnansweredCreationIsAskedAgainAtOnce_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<int>("posts");
+        QTest::newRow("500 avant d'écrire") << "failed" << false << 2;
+        QTest::newRow("500 après avoir écrit") << "landed" << false << 2;
+        QTest::newRow("502 après avoir écrit") << "gateway" << false << 2;
+        QTest::newRow("réponse perdue") << "lost" << false << 2;
+        QTest::newRow("réponse perdue, son renvoi aussi") << "lostTwice" << true << 2;
+        QTest::newRow("réponse perdue, réseau parti") << "offline" << true << 1;
+    }
+    void anUnansweredCreationIsAskedAgainAtOnce() {
+        QFETCH(QString, fault);
+        QFETCH(bool, queued);
+        QFETCH(int, posts);
+        const QString path = QStringLiteral("/event/reservations");
+        if (fault == "failed")
+            f.backend().failNext(500, path);
+        if (fault == "landed")
+            f.backend().landThenFailNext(500, path);
+        if (fault == "gateway")
+            f.backend().landThenFailNext(502, path);
+        if (fault == "lost" || fault == "offline")
+            f.backend().loseAnswerNext(path);
+        if (fault == "lostTwice")
+            f.backend().loseAnswerNext(path, 2);
+        if (fault == "offline")
+            connect(&f.backend(), &FakeBackend::requestReceived, this, [this](const FakeRequest& r) {
+                if (r.method == "POST")
+                    env.connectivity->setOffline(true);
+            });
+        const offline_queue::SendResult result = send(path, "Mariage");
+        disconnect(&f.backend(), &FakeBackend::requestReceived, this, nullptr);
+        QCOMPARE(result.queued, queued);
+        if (!queued)
+            QCOMPARE(result.data.toObject().value("nomEvenement").toString(), QStringLiteral("Mariage"));
+        QCOMPARE(f.backend().requestsTo(path, "POST").size(), posts);
+        QCOMPARE(stored().size(), queued ? 1 : 0);
+        QVERIFY(!platform::preferences().contains(QString::fromLatin1(pending_queue::kInFlightKey)));
+
+        setOffline(false);
+        await(queue()->synchroniser());
+        QVERIFY(stored().isEmpty());
+        QCOMPARE(names(f.backend().collection(path)), QStringList{"Mariage"});
+        QVERIFY(write_faults::oneKey(f.backend(), path));
+    }
+
+    // A reservation created at once, each way its first sending (and its
+    // replay at once) fails × what changes before the next try (the user's
+    // for a refusal, the queue's replay otherwise): the backend makes it
+    // once, every sending carried out under one key.
     void aCreationSentAtOnceIsMadeOnce_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("between");
@@ -272,15 +324,16 @@ private slots:
         write_faults::begin(f.backend(), between == "session" ? "signout" : QString());
         if (fault == "error")
             f.backend().failNext(400, path);
-        // A 500 may come after the write was carried out: it waits with its key.
+        // A 500 may come after the write was carried out: it waits with its key
+        // once its replay at once is left unanswered too.
         if (fault == "failed")
-            f.backend().failNext(500, path);
+            f.backend().failNext(500, path, 2);
         if (fault == "landed")
-            f.backend().landThenFailNext(500, path);
+            f.backend().landThenFailNext(500, path, 2);
         if (fault == "refused")
             ApiConfig::setBaseUrl(QUrl("http://127.0.0.1:1/api/v1")); // nothing listens there
         if (fault == "lost")
-            f.backend().loseAnswerNext(path);
+            f.backend().loseAnswerNext(path, 2);
         if (fault == "resend")
             f.backend().closeUnansweredNext(path);
         if (fault == "kill")
@@ -480,7 +533,7 @@ private slots:
     // Every attempt of a write carries its id as its idempotency key, the first
     // one too: a write whose answer was lost is replayed with the same key.
     void everyAttemptCarriesTheWriteId() {
-        f.backend().answerNext(FakeResponse::html(502), "/event/reservations");
+        f.backend().answerNext(FakeResponse::html(502), "/event/reservations", 2); // its replay at once too
         QVERIFY(send("/event/reservations", "Mariage").queued);
         const QString id = stored().at(0).id;
         auto q = queue();
@@ -492,7 +545,7 @@ private slots:
         QStringList keys;
         for (const FakeRequest& r : f.backend().requests())
             keys << QString::fromLatin1(r.method + ' ' + r.header("Idempotency-Key"));
-        QCOMPARE(keys, (QStringList{"POST " + id, "POST " + id, "PATCH " + writes[1].id,
+        QCOMPARE(keys, (QStringList{"POST " + id, "POST " + id, "POST " + id, "PATCH " + writes[1].id,
                                     "DELETE " + writes[2].id}));
 
         QCOMPARE(names(f.backend().collection("/event/reservations")), QStringList{"Mariage"});

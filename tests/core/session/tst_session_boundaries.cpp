@@ -824,7 +824,8 @@ private slots:
             QVERIFY(await(create()).queued);
             f.env.connectivity->setOffline(false);
         } else if (fault == u"réponse perdue"_s) {
-            backend().loseAnswerNext(kReservations);
+            // Lost, and its replay at once too: it waits.
+            backend().loseAnswerNext(kReservations, 2);
             QVERIFY(await(create()).queued);
         } else {
             // The device as a program stopped after sending leaves it: the write in flight.

@@ -278,11 +278,13 @@ private slots:
         QTRY_COMPARE(FinanceFixture::painted(screen->list(), "libelle"), QStringList{"Vente du soir"});
     }
 
-    // An expense whose answer is lost waits in the queue with the key it was
-    // sent with: whatever is lost, restarted or renewed, one entry.
-    void oneExpenseWhateverIsLost_data() { write_faults::rows(); }
+    // An expense whose answer is lost is asked again at once under its key,
+    // and waits in the queue with that key when the replay is lost too:
+    // whatever is lost, restarted or renewed, one entry.
+    void oneExpenseWhateverIsLost_data() { write_faults::queuedRows(); }
     void oneExpenseWhateverIsLost() {
         QFETCH(QString, fault);
+        QFETCH(bool, replayLost);
         write_faults::begin(f.backend(), fault);
         _AddTransactionSheet* sheet = openSheet();
         QVERIFY(sheet);
@@ -290,10 +292,13 @@ private slots:
         type(sheet, "libelle", "Groupe electrogene");
         type(sheet, "montant", "40000");
         write_faults::arm(f.backend(), fault, kLedger);
+        if (replayLost)
+            write_faults::loseReplay(f.backend(), kLedger);
         save(sheet);
         QTRY_VERIFY(!sheetOpen());
-        QCOMPARE(FinanceFixture::snack(), write_faults::queuedSaid(fault, kQueued));
+        QCOMPARE(FinanceFixture::snack(), write_faults::queuedSaid(replayLost, kQueued));
         QCOMPARE(f.backend().collection(kLedger).size(), 1);
+        QCOMPARE(storedQueue().size(), replayLost ? 1 : 0);
         write_faults::between(f, fault, [this] { screen = f.openScreen(); });
         (void)testenv::await(providers().read(pendingWritesProvider.notifier())->synchroniser());
         QVERIFY(storedQueue().isEmpty());

@@ -292,16 +292,17 @@ private slots:
         QCOMPARE(int(f.backend().collection(path).size()), 1);
     }
 
-    // Held: a reservation sent at once, its answer lost, waits in the queue
-    // under its key; the queue's replay turned away the same ways leaves it
-    // there under that key, and the next replay makes it once.
+    // Held: a reservation sent at once, its answer lost (its replay at once's
+    // too), waits in the queue under its key; the queue's replay turned away
+    // the same ways leaves it there under that key, and the next replay makes
+    // it once.
     void aQueuedReservationReplayedIntoATurnedAwaySendingIsMadeOnce_data() { retryTurnedAwayRows(); }
     void aQueuedReservationReplayedIntoATurnedAwaySendingIsMadeOnce() {
         QFETCH(QString, retry);
         f.start();
         const QString path = u"/event/reservations"_s;
         const QJsonObject body{{"nomEvenement", "Baptême Yao"}, {"espaceId", "esp-1"}};
-        f.backend().loseAnswerNext(path);
+        f.backend().loseAnswerNext(path, 2);
         const offline_queue::SendResult first = testenv::await(offline_queue::sendOrQueue(
             providers(), path, body, u"Réservation Baptême Yao"_s, u"reservation"_s));
         QVERIFY(first.queued);

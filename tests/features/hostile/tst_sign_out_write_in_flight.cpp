@@ -65,12 +65,12 @@ private slots:
             f.backend().holdNext(kReservations, "POST");
         if (fault == 1)
             f.backend().delayNext(1500, kReservations);
-        if (fault == 2)
-            f.backend().loseAnswerNext(kReservations);
+        if (fault == 2) // its replay at once lost too: queued
+            f.backend().loseAnswerNext(kReservations, 2);
         const QJsonObject body{{u"nomEvenement"_s, u"Baptême"_s}, {u"espaceId"_s, u"1"_s}};
         std::optional<QCoro::Task<offline_queue::SendResult>> envoi =
             offline_queue::sendOrQueue(providers(), kReservations, body, kLabel, u"reservation"_s);
-        QVERIFY(testenv::waitFor([this] { return f.backend().count(kReservations, "POST") == 1; }));
+        QVERIFY(testenv::waitFor([this] { return f.backend().count(kReservations, "POST") >= 1; }));
         if (fault == 2) {
             QVERIFY(await(std::move(*envoi)).queued);
             envoi.reset();

@@ -65,12 +65,14 @@ private slots:
     // syncs by hand or restarts; the form said "Réservation enregistrée
     // hors-ligne" though the device never was.
     void aCreationWhoseAnswerWasLostIsListedOnce_data() {
-        QTest::addColumn<bool>("cut"); // else: a 500 after writing
-        QTest::newRow("réponse coupée") << true;
-        QTest::newRow("500 après avoir écrit") << false;
+        QTest::addColumn<int>("status"); // answered after writing; 0: the connection cut
+        QTest::newRow("réponse coupée") << 0;
+        QTest::newRow("500 après avoir écrit") << 500;
+        QTest::newRow("502 après avoir écrit") << 502;
+        QTest::newRow("504 après avoir écrit") << 504;
     }
     void aCreationWhoseAnswerWasLostIsListedOnce() {
-        QFETCH(bool, cut);
+        QFETCH(int, status);
         const QString path = u"/event/reservations"_s;
         const qsizetype before = f.backend().collection(path).size();
         ReservationFormScreen* form = openForm();
@@ -83,10 +85,10 @@ private slots:
         type(form, "nbInvites", u"25"_s);
         type(form, "montantTotal", u"150000"_s);
         pickStart(form, QDate::currentDate().addDays(10), QTime(10, 30));
-        if (cut)
+        if (status == 0)
             f.backend().loseAnswerNext(path);
         else
-            write_faults::answerNext(f.backend(), 500, true, path, "POST");
+            write_faults::answerNext(f.backend(), status, true, path, "POST");
         QTest::mouseClick(form->findChild<QPushButton*>("creerReservation"), Qt::LeftButton);
         QTRY_COMPARE(f.nav()->depth(), 1);
         const QString said = SnackBar::current() ? SnackBar::current()->text() : QString();

@@ -365,7 +365,8 @@ private slots:
         QTRY_COMPARE(f.nav()->depth(), 1);
         QVERIFY(SnackBar::current());
         QCOMPARE(SnackBar::current()->text(), kQueued);
-        QCOMPARE(f.backend().count("/event/reservations", "POST"), offline ? 0 : 1);
+        // Unreachable: the sending and its replay at once.
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), offline ? 0 : 2);
         QTRY_COMPARE(f.events(list).value(0), QStringLiteral("Gala Akwaba"));
         QCOMPARE(f.card(list, 0)["pill"].text, QStringLiteral("À synchroniser"));
         QCOMPARE(f.events(list).size(), 4);
@@ -401,11 +402,13 @@ private slots:
         QCOMPARE(f.backend().collection("/event/reservations").size(), 4);
     }
 
-    // A creation whose answer is lost waits in the queue with the key it was
-    // sent with: whatever is lost, restarted or renewed, one reservation.
-    void oneReservationWhateverIsLost_data() { write_faults::rows(); }
+    // A creation whose answer is lost is asked again at once under its key,
+    // and waits in the queue with that key when the replay is lost too:
+    // whatever is lost, restarted or renewed, one reservation.
+    void oneReservationWhateverIsLost_data() { write_faults::queuedRows(); }
     void oneReservationWhateverIsLost() {
         QFETCH(QString, fault);
+        QFETCH(bool, replayLost);
         const QString path = "/event/reservations";
         const qsizetype before = f.backend().collection(path).size();
         write_faults::begin(f.backend(), fault);
@@ -413,11 +416,14 @@ private slots:
         QVERIFY(form);
         fillValid(form);
         write_faults::arm(f.backend(), fault, path);
+        if (replayLost)
+            write_faults::loseReplay(f.backend(), path);
         submit(form);
         QTRY_COMPARE(f.nav()->depth(), 1);
         QCOMPARE(SnackBar::current() ? SnackBar::current()->text() : QString(),
-                 write_faults::queuedSaid(fault, kQueued));
+                 write_faults::queuedSaid(replayLost, kQueued));
         QCOMPARE(f.backend().collection(path).size(), before + 1);
+        QCOMPARE(storedQueue().size(), replayLost ? 1 : 0);
         write_faults::between(f, fault, [this] {
             f.nav()->show();
             list = f.openList();
