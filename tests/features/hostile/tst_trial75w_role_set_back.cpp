@@ -1,5 +1,6 @@
 #include "features/employees/screens/team_screen.h"
 #include "support/app_fixture.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "support/write_faults.h"
 #include "ui/widgets/snack_bar.h"
@@ -42,8 +43,8 @@ class TstTrial75wRoleSetBack : public QObject {
                                                                                                : nullptr;
     }
     // Opens the member's role sheet from its menu and taps `role`; what the
-    // screen then says.
-    QString chooseRole(TeamScreen* screen, const char* role) {
+    // screen then says. The sheet is saved as `grab` first (TAVIK_GRAB_DIR).
+    QString chooseRole(TeamScreen* screen, const char* role, const QString& grab = {}) {
         if (SnackBar* shown = SnackBar::current())
             delete shown;
         const RowCanvas::Recording drawn = screen->list()->paintedRow(0);
@@ -56,6 +57,9 @@ class TstTrial75wRoleSetBack : public QObject {
         SheetScaffold* sheet = testenv::overlayOf<SheetScaffold>(f.nav());
         if (!sheet)
             return u"(no sheet)"_s;
+        if (!grab.isEmpty())
+            testenv::grabAtSizes(sheet->window(), grab,
+                                 {QSize(860, 560), QSize(1024, 600), QSize(1366, 768)});
         QTest::mouseClick(sheet->findChild<QPushButton*>(QLatin1String(role)), Qt::LeftButton);
         testenv::waitFor([this] { return !f.nav()->currentOverlay(); });
         (void)QTest::qWaitFor([] { return !testenv::shownSnack().isEmpty(); }, 1000);
@@ -107,7 +111,8 @@ private slots:
                      }),
                      "the list read again shows the backend's role");
 
-        const QString said = chooseRole(screen, "role_caissier");
+        const QString said = chooseRole(screen, "role_caissier",
+                                        cut ? (readHeld ? u"role-inconnu"_s : u"role-relu"_s) : QString());
         QVERIFY2(roleOnBackend(f.backend(), u"2"_s) == u"caissier"_s,
                  qPrintable(u"set back to caissier: %1 PATCH sent, the backend holds %2, the screen said "
                             "\"%3\" and shows %4"_s.arg(f.backend().count(u"/event/equipe/2"_s, "PATCH"))
