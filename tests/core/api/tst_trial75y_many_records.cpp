@@ -42,16 +42,20 @@ private slots:
 
     // 1. "Supprimer" Bière: carried out, its answer slow (held).
     // 2. Between: other products' prices set, each answered (one of them is
-    //    the write that makes the device let its older marks go).
+    //    the write that makes the device let its older marks go), or one
+    //    other product's price set again and again.
     // 3. "Supprimer" Bière again: it waits for the first.
     // 4. The first's answer (204) comes. The second tap must not be told it failed.
     void aSecondDeletionAfterManyRecordsWritten_data() {
         QTest::addColumn<int>("others");
-        QTest::newRow("aucun autre produit modifié entre") << 0;
-        QTest::newRow("300 autres produits modifiés entre") << kOthers;
+        QTest::addColumn<int>("times");
+        QTest::newRow("aucun autre produit modifié entre") << 0 << 0;
+        QTest::newRow("300 autres produits modifiés entre") << kOthers << 1;
+        QTest::newRow("un autre produit modifié 17 fois entre") << 1 << 17;
     }
     void aSecondDeletionAfterManyRecordsWritten() {
         QFETCH(int, others);
+        QFETCH(int, times);
         MenuApi menu(apiClient());
         backend->holdNext(kProducts + QStringLiteral("/p1"), "DELETE");
         QCoro::Task<QJsonValue> first = menu.deleteProduit(QStringLiteral("p1"));
@@ -59,7 +63,9 @@ private slots:
         QVERIFY(!there(QStringLiteral("p1")));
 
         for (int i = 0; i < others; ++i)
-            QVERIFY(!failureOf(menu.updateProduit(QStringLiteral("q%1").arg(i), QJsonObject{{"prix", 700}})));
+            for (int t = 0; t < times; ++t)
+                QVERIFY(!failureOf(
+                    menu.updateProduit(QStringLiteral("q%1").arg(i), QJsonObject{{"prix", 700 + t}})));
 
         QCoro::Task<QJsonValue> again = menu.deleteProduit(QStringLiteral("p1"));
         await(apiClient().get(kProducts)); // a round trip: the tap waits

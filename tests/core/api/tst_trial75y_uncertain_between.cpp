@@ -61,7 +61,9 @@ private slots:
         QTest::addColumn<QString>("payment");
         QTest::newRow("payée, réponse perdue") << QStringLiteral("perdue");
         QTest::newRow("payée, 500 après l'avoir faite") << QStringLiteral("500");
+        QTest::newRow("payée par la file, réponse perdue") << QStringLiteral("file perdue");
         QTest::newRow("payée, répondue") << QStringLiteral("repondue");
+        QTest::newRow("payée par la file, répondue") << QStringLiteral("file repondue");
     }
     void aStatusTappedAgainAfterAnUncertainPayment() {
         QFETCH(QString, payment);
@@ -73,8 +75,16 @@ private slots:
             backend->loseAnswerNext(kPayer);
         else if (payment == QLatin1String("500"))
             backend->landThenFailNext(500, kPayer);
-        const std::exception_ptr paid = failureOf(apiClient().patch(kPayer, QJsonObject{}));
-        QCOMPARE(bool(paid), payment != QLatin1String("repondue"));
+        if (payment == QLatin1String("file perdue"))
+            backend->loseAnswerNext(kPayer);
+        // The offline queue's replay, under the queued write's own key.
+        const std::exception_ptr paid =
+            payment.startsWith(QLatin1String("file"))
+                ? failureOf(apiClient()._requestWithRetry(
+                      kPayer, ApiClient::withIdempotencyKey(ApiClient::sender("PATCH", QJsonObject{}),
+                                                            QStringLiteral("q1"))))
+                : failureOf(apiClient().patch(kPayer, QJsonObject{}));
+        QCOMPARE(bool(paid), !payment.endsWith(QLatin1String("repondue")));
         QCOMPARE(statut(), QStringLiteral("PAYEE"));
 
         const std::exception_ptr again = failureOf(setStatut(QStringLiteral("PRETE")));
