@@ -61,6 +61,29 @@ private slots:
         backend->releaseHeld();
         QVERIFY(!failureOf(std::move(price)));
 
+        deletedTappedAgain();
+    }
+
+    // 1. Bière's price set to 700: carried out, its answer lost.
+    // 2. "Supprimer" Bière: carried out, its answer lost.
+    // 3. The price's 700 saved again: the backend gives the first answer
+    //    back (its key), and changes nothing.
+    // 4. "Supprimer" Bière again.
+    void aDeletionTappedAgainAfterAnEarlierWriteReplayed() {
+        MenuApi menu(apiClient());
+        backend->loseAnswerNext(kBiere, 1);
+        QVERIFY(failureOf(menu.updateProduit(QStringLiteral("p1"), QJsonObject{{"prix", 700}})));
+        backend->loseAnswerNext(kBiere);
+        QVERIFY(failureOf(menu.deleteProduit(QStringLiteral("p1"))));
+        QVERIFY(!there());
+        QVERIFY(!failureOf(menu.updateProduit(QStringLiteral("p1"), QJsonObject{{"prix", 700}})));
+        QCOMPARE(backend->count(kBiere, "PATCH"), 2);
+        deletedTappedAgain();
+    }
+
+private:
+    void deletedTappedAgain() {
+        MenuApi menu(apiClient());
         const std::exception_ptr again = failureOf(menu.deleteProduit(QStringLiteral("p1")));
         QVERIFY(!there());
         QVERIFY2(!again,
