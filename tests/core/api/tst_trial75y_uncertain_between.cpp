@@ -1,6 +1,8 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/cancellation.h"
 #include "core/errors.h"
+#include "core/session/session_generation.h"
 #include "support/api_fixture.h"
 #include "support/fake_menu.h"
 
@@ -55,7 +57,8 @@ private slots:
 
     // 1. "Prête" sent: carried out, its answer lost.
     // 2. "Encaisser": carried out (PAYEE), its answer lost / a 500 after it
-    //    was carried out / answered (the case the device knows).
+    //    was carried out / answered (the case the device knows); or refused,
+    //    or never sent (nothing changed: the order stays "PRETE").
     // 3. "Prête" tapped again. Told done, the order must be "PRETE".
     void aStatusTappedAgainAfterAnUncertainPayment_data() {
         QTest::addColumn<QString>("payment");
@@ -64,6 +67,10 @@ private slots:
         QTest::newRow("payée par la file, réponse perdue") << QStringLiteral("file perdue");
         QTest::newRow("payée, répondue") << QStringLiteral("repondue");
         QTest::newRow("payée par la file, répondue") << QStringLiteral("file repondue");
+        QTest::newRow("déconnexion et retour, puis payée, répondue") << QStringLiteral("session repondue");
+        QTest::newRow("paiement refusé (409)") << QStringLiteral("refusee 409");
+        QTest::newRow("paiement refusé (503)") << QStringLiteral("refusee 503");
+        QTest::newRow("paiement jamais parti (annulé)") << QStringLiteral("refusee annulee");
     }
     void aStatusTappedAgainAfterAnUncertainPayment() {
         QFETCH(QString, payment);
@@ -71,21 +78,33 @@ private slots:
         QVERIFY(failureOf(setStatut(QStringLiteral("PRETE"))));
         QCOMPARE(statut(), QStringLiteral("PRETE"));
 
+        if (payment.startsWith(QLatin1String("session"))) {
+            { const session::BoundaryScope out(session::Boundary::SignOut); }
+            { const session::BoundaryScope in(session::Boundary::SignIn); }
+        }
         if (payment == QLatin1String("perdue"))
             backend->loseAnswerNext(kPayer);
         else if (payment == QLatin1String("500"))
             backend->landThenFailNext(500, kPayer);
-        if (payment == QLatin1String("file perdue"))
+        else if (payment == QLatin1String("file perdue"))
             backend->loseAnswerNext(kPayer);
+        else if (payment == QLatin1String("refusee 409"))
+            backend->failNext(409, kPayer);
+        else if (payment == QLatin1String("refusee 503"))
+            backend->failNext(503, kPayer);
+        const Cancellation cancel = Cancellation::create();
+        if (payment == QLatin1String("refusee annulee"))
+            cancel.cancel();
         // The offline queue's replay, under the queued write's own key.
         const std::exception_ptr paid =
             payment.startsWith(QLatin1String("file"))
                 ? failureOf(apiClient()._requestWithRetry(
                       kPayer, ApiClient::withIdempotencyKey(ApiClient::sender("PATCH", QJsonObject{}),
                                                             QStringLiteral("q1"))))
-                : failureOf(apiClient().patch(kPayer, QJsonObject{}));
+                : failureOf(apiClient().patch(kPayer, QJsonObject{}, cancel));
         QCOMPARE(bool(paid), !payment.endsWith(QLatin1String("repondue")));
-        QCOMPARE(statut(), QStringLiteral("PAYEE"));
+        QCOMPARE(statut(), payment.startsWith(QLatin1String("refusee")) ? QStringLiteral("PRETE")
+                                                                        : QStringLiteral("PAYEE"));
 
         const std::exception_ptr again = failureOf(setStatut(QStringLiteral("PRETE")));
         QVERIFY2(again || statut() == QLatin1String("PRETE"),
