@@ -14,7 +14,8 @@ using testenv::toldOf;
 
 namespace {
 const QString kProducts = QStringLiteral("/event/menu/produits");
-constexpr int kOthers = 300; // more records than the device keeps track of
+constexpr int kOthers = 300;        // more records than the device keeps track of
+constexpr int kProductsOther = 600; // enough for the writes before and between
 } // namespace
 
 // A product's deletion tapped twice while the first is on its way: the second
@@ -33,13 +34,14 @@ private slots:
     void init() {
         QVERIFY(api.start());
         QJsonArray products{QJsonObject{{"id", "p1"}, {"nom", "Bière"}, {"prix", 1000}}};
-        for (int i = 0; i < kOthers; ++i)
+        for (int i = 0; i < kProductsOther; ++i)
             products.append(
                 QJsonObject{{"id", QStringLiteral("q%1").arg(i)}, {"nom", "Plat"}, {"prix", 500}});
         backend->setCollection(kProducts, products);
     }
     void cleanup() { api.stop(); }
 
+    // 0. Other products' prices set before, each answered (a day's edits).
     // 1. "Supprimer" Bière: carried out, its answer slow (held).
     // 2. Between: other products' prices set, each answered (one of them is
     //    the write that makes the device let its older marks go), or one
@@ -47,25 +49,31 @@ private slots:
     // 3. "Supprimer" Bière again: it waits for the first.
     // 4. The first's answer (204) comes. The second tap must not be told it failed.
     void aSecondDeletionAfterManyRecordsWritten_data() {
+        QTest::addColumn<int>("before");
         QTest::addColumn<int>("others");
         QTest::addColumn<int>("times");
-        QTest::newRow("aucun autre produit modifié entre") << 0 << 0;
-        QTest::newRow("300 autres produits modifiés entre") << kOthers << 1;
-        QTest::newRow("un autre produit modifié 17 fois entre") << 1 << 17;
+        // First: the device has written nothing else yet in this program.
+        QTest::newRow("255 autres produits modifiés avant, un entre") << 255 << 1 << 1;
+        QTest::newRow("aucun autre produit modifié entre") << 0 << 0 << 0;
+        QTest::newRow("300 autres produits modifiés entre") << 0 << kOthers << 1;
+        QTest::newRow("un autre produit modifié 17 fois entre") << 0 << 1 << 17;
     }
     void aSecondDeletionAfterManyRecordsWritten() {
+        QFETCH(int, before);
         QFETCH(int, others);
         QFETCH(int, times);
         MenuApi menu(apiClient());
+        for (int i = 0; i < before; ++i)
+            QVERIFY(!failureOf(menu.updateProduit(QStringLiteral("q%1").arg(i), QJsonObject{{"prix", 600}})));
         backend->holdNext(kProducts + QStringLiteral("/p1"), "DELETE");
         QCoro::Task<QJsonValue> first = menu.deleteProduit(QStringLiteral("p1"));
-        QVERIFY(backend->waitForRequests(1));
+        QVERIFY(backend->waitForRequests(before + 1));
         QVERIFY(!there(QStringLiteral("p1")));
 
         for (int i = 0; i < others; ++i)
             for (int t = 0; t < times; ++t)
-                QVERIFY(!failureOf(
-                    menu.updateProduit(QStringLiteral("q%1").arg(i), QJsonObject{{"prix", 700 + t}})));
+                QVERIFY(!failureOf(menu.updateProduit(QStringLiteral("q%1").arg(before + i),
+                                                      QJsonObject{{"prix", 700 + t}})));
 
         QCoro::Task<QJsonValue> again = menu.deleteProduit(QStringLiteral("p1"));
         await(apiClient().get(kProducts)); // a round trip: the tap waits
