@@ -1,0 +1,73 @@
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/errors.h"
+#include "support/api_fixture.h"
+#include "support/fake_menu.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+using testenv::failureOf;
+using testenv::toldOf;
+
+// An order's status set, its answer lost; the order then paid, answered; the
+// same status tapped again. The backend's ids are texts: whatever letters
+// they hold, the payment is of the same order, and the status tapped again
+// must not be told done while the order stands paid.
+class TstTrial75yDigitlessIds : public QObject {
+    Q_OBJECT
+
+    testenv::ApiFixture api;
+    std::unique_ptr<FakeBackend>& backend = api.backend;
+    std::unique_ptr<FakeMenu> menu;
+
+    QString statut(const QString& id) const {
+        for (const QJsonValue& o : backend->collection(FakeMenu::kOrders))
+            if (o.toObject().value("id").toString() == id)
+                return o.toObject().value("statut").toString();
+        return {};
+    }
+
+private slots:
+    void init() {
+        QVERIFY(api.start());
+        menu = std::make_unique<FakeMenu>(*backend);
+    }
+    void cleanup() {
+        menu.reset();
+        api.stop();
+    }
+
+    void aStatusTappedAgainAfterThePaymentAnswered_data() {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("o1") << QStringLiteral("o1");
+        QTest::newRow("uuid") << QStringLiteral("550e8400-e29b-41d4-a716-446655440000");
+        QTest::newRow("lettres seules") << QStringLiteral("cmdbfxk");
+        QTest::newRow("uuid sans chiffre") << QStringLiteral("abcdefab-cdef-abcd-efab-cdefabcdefab");
+    }
+    void aStatusTappedAgainAfterThePaymentAnswered() {
+        QFETCH(QString, id);
+        backend->setCollection(FakeMenu::kOrders,
+                               {QJsonObject{{"id", id}, {"espaceId", "e1"}, {"statut", "EN_ATTENTE"}}});
+        const QString order = FakeMenu::kOrders + QLatin1Char('/') + id;
+        const QString path = order + QStringLiteral("/statut");
+        const QJsonObject prete{{"statut", "PRETE"}};
+
+        backend->loseAnswerNext(path);
+        QVERIFY(failureOf(apiClient().patch(path, prete)));
+        QCOMPARE(statut(id), QStringLiteral("PRETE"));
+        QVERIFY(!failureOf(apiClient().patch(order + QStringLiteral("/payer"), QJsonObject{})));
+        QCOMPARE(statut(id), QStringLiteral("PAYEE"));
+
+        const std::exception_ptr again = failureOf(apiClient().patch(path, prete));
+        QVERIFY2(again || statut(id) == QLatin1String("PRETE"),
+                 qPrintable(QStringLiteral("\"Prête\" tapped again told \"%1\", the order left %2 (%3 PATCH "
+                                           "of its status reached the backend)")
+                                .arg(toldOf(again), statut(id))
+                                .arg(backend->count(path, "PATCH"))));
+    }
+};
+
+QTEST_MAIN(TstTrial75yDigitlessIds)
+#include "tst_trial75y_digitless_ids.moc"
