@@ -4,6 +4,7 @@
 #include "features/splash/splash_outlines.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
+#include "platform/signal_wait.h"
 #include "ui/navigation/navigator.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -44,7 +45,7 @@ QCoro::Task<> readInto(std::shared_ptr<TokenRead> read) {
 QCoro::Task<std::optional<QString>> readAccessToken(std::chrono::milliseconds limit) {
     auto read = std::make_shared<TokenRead>();
     readInto(read);
-    if (!read->finished && !(co_await qCoro(read.get(), &TokenRead::done, limit)))
+    if (!read->finished && !(co_await platform::signalledWithin(read.get(), &TokenRead::done, limit)))
         co_return std::nullopt;
     co_return read->token;
 }
