@@ -212,6 +212,7 @@ struct InFlight {
     bool overtaken = false;
     QString name;      // where take() stored it
     quint64 since = 0; // when an earlier sending of it was known unanswered (Unsettled::since)
+    quint64 taken = 0; // when first taken (Unsettled::taken)
 };
 QHash<QString, InFlight>& keysSending() {
     static QHash<QString, InFlight> keys;
@@ -229,6 +230,9 @@ struct Unsettled {
     QString key;
     Shown shown;
     quint64 since = 0;
+    // When the key was first taken, in the same count; 0 for a key found on
+    // the device: a write of its record made since is the user's later choice.
+    quint64 taken = 0;
 };
 class Watched {
 public:
@@ -246,7 +250,7 @@ public:
                 const QStringList parts = store.getString(name).value_or(QString()).split(QLatin1Char(' '));
                 const Shown shown = shownOf(name, parts);
                 if (shown.watched() && !parts[0].isEmpty() && !keysSending().contains(parts[0]))
-                    index.byName.insert(name, {parts[0], shown, 0});
+                    index.byName.insert(name, {parts[0], shown, 0, 0});
             }
         }
         return index;
@@ -286,12 +290,13 @@ void unanswered(const QString& name, const QString& key, const Shown& shown, boo
         return;
     // Taken by this holder, or by another one that has already let it go.
     const InFlight sending =
-        keysSending().contains(key) ? keysSending().take(key) : InFlight{shown, false, name, 0};
+        keysSending().contains(key) ? keysSending().take(key) : InFlight{shown, false, name, 0, 0};
     if (sending.overtaken)
         Watched::drop(name, key);
     else if (sending.shown.watched())
         Watched::current().byName.insert(
-            name, {key, sending.shown, !mayHaveLanded && sending.since ? sending.since : Watched::next()});
+            name, {key, sending.shown, !mayHaveLanded && sending.since ? sending.since : Watched::next(),
+                   sending.taken});
 }
 
 // The key stored under `from` by an earlier version for the action whose
@@ -365,11 +370,14 @@ void ActionKey::chosen(const QString& method, const QString& resource) {
     dropShown([&](const Unsettled& u) { return behind(u.shown); });
 }
 
-void ActionKey::written(const QString& resource) {
+void ActionKey::written(const QString& resource, quint64 made) {
+    // Only the keys taken before it: an earlier write answered late, or a
+    // replay that changed nothing since its first sending, says nothing of a
+    // later one.
     for (auto it = keysSending().begin(); it != keysSending().end(); ++it)
-        if (it->shown.byWrite(resource))
+        if (it->taken < made && it->shown.byWrite(resource))
             overtake(it.key(), *it);
-    dropShown([&](const Unsettled& u) { return u.shown.byWrite(resource); });
+    dropShown([&](const Unsettled& u) { return u.taken < made && u.shown.byWrite(resource); });
 }
 
 QString ActionKey::take(const QString& what) {
@@ -377,8 +385,10 @@ QString ActionKey::take(const QString& what) {
     if (m_name.isEmpty()) {
         // A key left unsettled was sent without an answer.
         m_sentBefore = !m_key.isEmpty() && m_what == digest;
-        if (!m_sentBefore)
+        if (!m_sentBefore) {
             m_key = ApiClient::newIdempotencyKey();
+            m_taken = Watched::next();
+        }
         m_what = digest;
         return m_key;
     }
@@ -421,6 +431,13 @@ QString ActionKey::take(const QString& what) {
     m_sentBefore = sentBefore;
     // Taken again: sent again, so its outcome is unknown until its answer.
     const Unsettled before = Watched::current().byName.take(name);
+    // Made when first taken: a key taken again keeps that moment (0 when found
+    // on the device), a new one is made now (the index may have just listed it).
+    const auto onItsWay = keysSending().constFind(m_key);
+    m_taken = onItsWay != keysSending().cend() ? onItsWay->taken
+              : !sentBefore                    ? Watched::next()
+              : before.key == m_key            ? before.taken
+                                               : 0;
     // The user's later choice for the same write: the earlier ones, sent or
     // under way, are never a retry again.
     for (auto it = keysSending().begin(); it != keysSending().end(); ++it)
@@ -432,6 +449,7 @@ QString ActionKey::take(const QString& what) {
     InFlight& sending = keysSending()[m_key];
     sending.shown = shown;
     sending.name = name;
+    sending.taken = m_taken;
     if (before.key == m_key)
         sending.since = before.since;
     return m_key;

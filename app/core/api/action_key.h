@@ -63,6 +63,9 @@ public:
     void adopt(const QString& earlier, const QString& what);
     // Whether an action under way holds a key (its answer is not known yet).
     bool pending() const;
+    // When the key in hand was first taken, in exchangeStarting()'s count (0:
+    // found on the device).
+    quint64 taken() const { return m_taken; }
     // The action's answer is known: the next action gets a new key. Another
     // key stored under the name since (this one was overtaken) stays.
     void settle();
@@ -102,7 +105,9 @@ public:
     // the kept keys of any resource of its record are behind it.
     static quint64 exchangeStarting();
     static void outcomeSeen(const QString& read, quint64 started, const QJsonValue& answer);
-    static void written(const QString& resource);
+    // `made`: when the write was made (its key's taken(), or
+    // exchangeStarting() at its start).
+    static void written(const QString& resource, quint64 made);
     // A write of `resource` by `method` under its caller's own key is taken:
     // the kept keys of that write, with whatever content, are behind it.
     static void chosen(const QString& method, const QString& resource);
@@ -130,6 +135,7 @@ private:
     QString m_key;
     QString m_what;
     bool m_sentBefore = false; // taken again: an earlier sending went without an answer
+    quint64 m_taken = 0;       // when first taken, in exchangeStarting()'s count
     qint64 m_maxAge = 0;
     QStringList m_seenIn;
     QString m_updates;

@@ -10,6 +10,7 @@
 #include "core/session/session_generation.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
+#include "platform/signal_wait.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
@@ -409,21 +410,11 @@ public:
         return *sending;
     }
     QHash<QString, std::shared_ptr<Sending>> byContent;
-    QHash<QString, quint64> chosen; // by "<method> <resource>": its latest write's number
     quint64 writes = 0;
     // A write of `record` (ActionKey::recordOf) is made: its number.
     quint64 noteWrite(const QString& record, const QByteArray& digest) {
         const quint64 number = ++writes;
-        // A few per record and a few hundred records: what was let go counts
-        // as changed.
-        if (marks.size() >= 256) {
-            marks.clear();
-            forgottenBelow = number;
-        }
-        QList<Mark>& kept = marks[record];
-        if (kept.size() >= 16)
-            forgottenBelow = std::max(forgottenBelow, kept.takeFirst().number + 1);
-        kept.append({number, digest});
+        marks[record].append({number, digest});
         return number;
     }
     // The write `number` cannot have changed `record` (refused, never sent).
@@ -436,21 +427,34 @@ public:
             marks.erase(it);
     }
     // Whether a write of `record` made after `after` with another content
-    // than `digest` may have changed it: an order paid between two taps of
-    // its status.
-    bool changedSince(const QString& record, quint64 after, const QByteArray& digest) const {
-        if (after < forgottenBelow)
-            return true;
+    // than `digest` (any content, when empty) may have changed it: an order
+    // paid between two taps of its status.
+    bool changedSince(const QString& record, quint64 after, const QByteArray& digest = {}) const {
         const QList<Mark> kept = marks.value(record);
-        return std::any_of(kept.begin(), kept.end(),
-                           [&](const Mark& m) { return m.number > after && m.digest != digest; });
+        return std::any_of(kept.begin(), kept.end(), [&](const Mark& m) {
+            return m.number > after && (digest.isEmpty() || m.digest != digest);
+        });
+    }
+    // The marks after `number` are looked at while it is pinned: a write on
+    // its way (a later one may wait for it) or one a waiting write waited
+    // for. Older ones go.
+    void pin(quint64 number) { ++pinned[number]; }
+    void unpin(quint64 number) {
+        const auto it = pinned.find(number);
+        if (it != pinned.end() && --*it <= 0)
+            pinned.erase(it);
+        const quint64 oldest = pinned.isEmpty() ? writes : pinned.firstKey();
+        for (auto r = marks.begin(); r != marks.end();) {
+            r->removeIf([oldest](const Mark& m) { return m.number <= oldest; });
+            r = r->isEmpty() ? marks.erase(r) : std::next(r);
+        }
     }
 signals:
     void ended();
 
 private:
     QHash<QString, QList<Mark>> marks; // by record
-    quint64 forgottenBelow = 0;        // the marks of writes before it were let go
+    QMap<quint64, int> pinned;
 };
 
 namespace {
@@ -516,8 +520,9 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
         if (!mayHaveChanged)
             contents.unmark(record, number);
     });
+    // When it was made, for the kept keys of its record it is later than.
+    const quint64 started = ActionKey::exchangeStarting();
     if (!resource.isEmpty()) {
-        contents.chosen.insert(resource, number);
         // Written under the caller's own key, another content of the resource
         // is the later choice of it too.
         if (!w.key.isEmpty())
@@ -525,9 +530,12 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     }
     while (!content.isEmpty() && contents.byContent.contains(content)) {
         const std::shared_ptr<Sending> earlier = contents.byContent.value(content);
+        contents.pin(earlier->number);
+        auto unpin = qScopeGuard([&contents, &earlier] { contents.unpin(earlier->number); });
         while (contents.byContent.value(content) == earlier && !deadline.hasExpired())
-            co_await qCoro(&contents, &ContentsSending::ended,
-                           std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 1)));
+            co_await platform::signalledWithin(
+                &contents, &ContentsSending::ended,
+                std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 1)));
         if (!session::isCurrent(generation))
             throw SessionMovedException(false);
         if (contents.byContent.value(content) == earlier)
@@ -537,7 +545,9 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
         // say "introuvable"); a creation is another record, sent.
         if (!resource.isEmpty() && earlier->answer && !contents.changedSince(record, earlier->number, digest))
             co_return *earlier->answer;
-        if (!resource.isEmpty() && contents.chosen.value(resource) != number) {
+        // A later write of its record made meanwhile (the user's later
+        // choice, or the same again) is never undone by this one landing after.
+        if (!resource.isEmpty() && contents.changedSince(record, number)) {
             if (earlier->answer)
                 co_return *earlier->answer;
             if (earlier->failure)
@@ -552,13 +562,18 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     // earlier one's key: the backend carries it out once.
     ActionKey unsettled = unsettledKey(w);
     const QString key = w.key.isEmpty() ? unsettled.take() : w.key;
+    // A key taken again was made when first taken: its replay changes nothing since.
+    const quint64 made = w.key.isEmpty() ? unsettled.taken() : started;
     const auto outcome = std::make_shared<Sending>(Sending{number, std::nullopt, nullptr});
-    if (!content.isEmpty())
+    if (!content.isEmpty()) {
         contents.byContent.insert(content, outcome);
+        contents.pin(number);
+    }
     auto release = qScopeGuard([content, outcome] {
         ContentsSending& ended = ContentsSending::instance();
         if (content.isEmpty() || ended.byContent.value(content) != outcome)
             return;
+        ended.unpin(outcome->number);
         ended.byContent.remove(content);
         // Posted: the waiters go on once this write's outcome is kept.
         QMetaObject::invokeMethod(&ended, &ContentsSending::ended, Qt::QueuedConnection);
@@ -578,7 +593,7 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
         // the same content written again is a new action. Another record
         // created in a collection shows nothing of an earlier creation.
         if (w.method != "POST")
-            ActionKey::written(ActionKey::resourceOf(w.path, w.listedIn));
+            ActionKey::written(ActionKey::resourceOf(w.path, w.listedIn), made);
         co_return answer;
     } catch (const UncertainWrite&) {
         failure = std::current_exception();
@@ -609,6 +624,9 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     }
     outcome->failure = unsettled.settleAfter(failure);
     mayHaveChanged = mayHaveLanded(outcome->failure);
+    // One that may have landed is as much the user's later choice of its record.
+    if (mayHaveChanged && w.method != "POST")
+        ActionKey::written(ActionKey::resourceOf(w.path, w.listedIn), made);
     std::rethrow_exception(outcome->failure);
 }
 
@@ -619,14 +637,17 @@ QCoro::Task<QJsonValue> ApiClient::_requestWithRetry(QString path, RequestSender
     ContentsSending& contents = ContentsSending::instance();
     const QString record = ActionKey::recordOf(path);
     const quint64 number = contents.noteWrite(record, {});
+    const quint64 made = ActionKey::exchangeStarting();
     try {
         const QJsonValue answer = co_await run(_uri(path), send, retryOn401, timeout);
         // A lost write of its record the user makes again is a new action (its
         // creations name a collection, which no kept update is).
-        ActionKey::written(path);
+        ActionKey::written(path, made);
         co_return answer;
     } catch (...) {
-        if (!mayHaveLanded(std::current_exception()))
+        if (mayHaveLanded(std::current_exception()))
+            ActionKey::written(path, made);
+        else
             contents.unmark(record, number);
         throw;
     }
