@@ -1,0 +1,95 @@
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/errors.h"
+#include "core/session/session_start.h"
+#include "features/profile/sign_out.h"
+#include "support/api_fixture.h"
+#include "support/app_fixture.h"
+#include "support/write_faults.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+using testenv::await;
+using testenv::failureOf;
+
+namespace {
+const QString kProduits = QStringLiteral("/pos/products");
+const QString kProduit = QStringLiteral("/pos/products/p1");
+
+} // namespace
+
+// A product's stock set, its answer slow. While it is on its way the product
+// is deleted, and that answer is lost (it landed: the product is gone). The
+// deletion is later than the stock: the stock's late outcome says nothing of
+// it, and the deletion tapped again is a replay (the backend answers its
+// first answer). Between the two taps the user signs out and back into the
+// same account, or nothing happens.
+class TstTrial75zRelistedAtSignIn : public QObject {
+    Q_OBJECT
+
+    testenv::AppFixture f;
+
+    bool productThere() { return !f.backend().item(kProduits, "p1").isEmpty(); }
+
+private slots:
+    void init() {
+        f.start();
+        f.backend().setCollection(kProduits,
+                                  QJsonArray{QJsonObject{{"id", "p1"}, {"nom", "Coca"}, {"stock", 3}}});
+    }
+    void cleanup() { f.stop(); }
+
+    void aDeletionTappedAgainAfterSigningBackIn_data() {
+        QTest::addColumn<bool>("signOut");
+        QTest::addColumn<bool>("stockAnsweredFirst");
+        QTest::newRow("rien entre les deux (le stock répondu tard)") << false << false;
+        QTest::newRow("le stock répondu, puis déconnexion et retour") << true << true;
+        QTest::newRow("déconnexion et retour (le stock coupé)") << true << false;
+    }
+    void aDeletionTappedAgainAfterSigningBackIn() {
+        QFETCH(bool, signOut);
+        QFETCH(bool, stockAnsweredFirst);
+        write_faults::begin(f.backend(), QStringLiteral("signout"));
+        f.backend().inject(
+            {.kind = FakeBackend::Fault::Kind::Hold, .pathContains = kProduit, .method = "PATCH"});
+        QCoro::Task<QJsonValue> stock = apiClient().patch(kProduit, QJsonObject{{"stock", 7}});
+        QTRY_COMPARE(f.backend().count(kProduit, "PATCH"), 1);
+
+        f.backend().loseAnswerNext(kProduit);
+        QVERIFY(uncertainWrite(failureOf(apiClient().del(kProduit))));
+        QVERIFY(!productThere());
+
+        if (stockAnsweredFirst) {
+            f.backend().releaseHeld();
+            QVERIFY(!failureOf(std::move(stock)));
+        }
+        if (signOut) {
+            await(sign_out::signOut());
+            if (!stockAnsweredFirst)
+                QVERIFY(failureOf(std::move(stock)));
+            f.backend().releaseHeld();
+            const FakeBackend::Tokens tokens = f.backend().issueTokens();
+            await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access,
+                                       tokens.refresh));
+        } else {
+            f.backend().releaseHeld();
+            QVERIFY(!failureOf(std::move(stock)));
+        }
+
+        const std::exception_ptr again = failureOf(apiClient().del(kProduit));
+        const QList<FakeRequest> sent = f.backend().requestsTo(kProduit, "DELETE");
+        const bool sameKey = sent.last().header("Idempotency-Key") == sent.first().header("Idempotency-Key");
+        QVERIFY2(
+            !again && !productThere(),
+            qPrintable(QStringLiteral("deletion tapped again: told %1 (sent under the first tap's key: %2, "
+                                      "%3 DELETE reached the backend)")
+                           .arg(again ? userMessage(again) : QStringLiteral("done"))
+                           .arg(sameKey ? QStringLiteral("yes") : QStringLiteral("no"))
+                           .arg(sent.size())));
+    }
+};
+
+QTEST_MAIN(TstTrial75zRelistedAtSignIn)
+#include "tst_trial75z_relisted_at_sign_in.moc"
