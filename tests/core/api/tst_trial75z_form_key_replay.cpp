@@ -1,0 +1,87 @@
+#include "core/api/action_key.h"
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/errors.h"
+#include "support/api_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+using testenv::failureOf;
+using testenv::toldOf;
+
+namespace {
+const QString kProduits = QStringLiteral("/pos/products");
+const QString kProduit = QStringLiteral("/pos/products/p1");
+} // namespace
+
+// A form keeps its own action's key in memory (a stock set, sent under the
+// form's key; or the offline queue replays a queued stock): its answer is lost. Then the product is deleted
+// from this device, its answer lost too (it landed: the product is gone). The form's retry goes under its
+// first key, taken before the deletion: the backend answers its first answer and changes nothing. The
+// deletion tapped again is then a replay, told done; sent under a new key it says "introuvable" although the
+// user's deletion went through.
+class TstTrial75zFormKeyReplay : public QObject {
+    Q_OBJECT
+
+    testenv::ApiFixture api;
+    std::unique_ptr<FakeBackend>& backend = api.backend;
+
+    bool productThere() const { return !backend->item(kProduits, "p1").isEmpty(); }
+
+private slots:
+    void init() {
+        QVERIFY(api.start());
+        backend->setCollection(kProduits, {QJsonObject{{"id", "p1"}, {"nom", "Coca"}, {"stock", 3}}});
+    }
+    void cleanup() { api.stop(); }
+
+    // The earlier write's retry: its key taken again (an in-memory
+    // ActionKey), a key the caller holds as it is, or the offline queue's
+    // replay of a queued write under the queued key.
+    void aDeletionTappedAgainAfterAnEarlierWritesReplay_data() {
+        QTest::addColumn<QString>("earlier");
+        QTest::newRow("clé d'action en mémoire") << QStringLiteral("action");
+        QTest::newRow("clé de l'appelant") << QStringLiteral("appelant");
+        QTest::newRow("file hors ligne rejouée") << QStringLiteral("file");
+    }
+    void aDeletionTappedAgainAfterAnEarlierWritesReplay() {
+        QFETCH(QString, earlier);
+        ActionKey form;
+        const QJsonObject body{{"stock", 9}};
+        const auto stock = [&]() -> QCoro::Task<QJsonValue> {
+            if (earlier == QLatin1String("file"))
+                return apiClient()._requestWithRetry(
+                    kProduit,
+                    ApiClient::withIdempotencyKey(ApiClient::sender("PATCH", body), QStringLiteral("q1")));
+            return apiClient().patch(kProduit, body, {},
+                                     earlier == QLatin1String("action") ? form.take(QStringLiteral("stock 9"))
+                                                                        : QStringLiteral("stock-p1-1"));
+        };
+        backend->loseAnswerNext(kProduit);
+        QVERIFY(failureOf(stock()));
+        QCOMPARE(backend->item(kProduits, "p1").value("stock").toInt(), 9);
+
+        backend->loseAnswerNext(kProduit);
+        QVERIFY(uncertainWrite(failureOf(apiClient().del(kProduit))));
+        QVERIFY(!productThere());
+
+        // Its retry: the backend answers its first answer, unchanged.
+        QVERIFY(!failureOf(stock()));
+        const QList<FakeRequest> stocks = backend->requestsTo(kProduit, "PATCH");
+        QCOMPARE(stocks.last().header("Idempotency-Key"), stocks.first().header("Idempotency-Key"));
+        QVERIFY(!productThere());
+
+        const std::exception_ptr again = failureOf(apiClient().del(kProduit));
+        const QList<FakeRequest> sent = backend->requestsTo(kProduit, "DELETE");
+        const bool sameKey = sent.last().header("Idempotency-Key") == sent.first().header("Idempotency-Key");
+        QVERIFY2(!again,
+                 qPrintable(QStringLiteral("deletion tapped again told \"%1\" (sent under the first "
+                                           "tap's key: %2)")
+                                .arg(toldOf(again), sameKey ? QStringLiteral("yes") : QStringLiteral("no"))));
+    }
+};
+
+QTEST_MAIN(TstTrial75zFormKeyReplay)
+#include "tst_trial75z_form_key_replay.moc"
