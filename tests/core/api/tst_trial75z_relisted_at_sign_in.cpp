@@ -1,5 +1,6 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/cancellation.h"
 #include "core/errors.h"
 #include "core/session/session_start.h"
 #include "features/profile/sign_out.h"
@@ -44,17 +45,21 @@ private slots:
     void aDeletionTappedAgainAfterSigningBackIn_data() {
         QTest::addColumn<bool>("signOut");
         QTest::addColumn<bool>("stockAnsweredFirst");
-        QTest::newRow("rien entre les deux (le stock répondu tard)") << false << false;
-        QTest::newRow("le stock répondu, puis déconnexion et retour") << true << true;
-        QTest::newRow("déconnexion et retour (le stock coupé)") << true << false;
+        QTest::addColumn<bool>("stockCancelled");
+        QTest::newRow("rien entre les deux (le stock répondu tard)") << false << false << false;
+        QTest::newRow("le stock annulé en route, sans déconnexion") << false << false << true;
+        QTest::newRow("le stock répondu, puis déconnexion et retour") << true << true << false;
+        QTest::newRow("déconnexion et retour (le stock coupé)") << true << false << false;
     }
     void aDeletionTappedAgainAfterSigningBackIn() {
         QFETCH(bool, signOut);
         QFETCH(bool, stockAnsweredFirst);
+        QFETCH(bool, stockCancelled);
+        const Cancellation cancel = Cancellation::create();
         write_faults::begin(f.backend(), QStringLiteral("signout"));
         f.backend().inject(
             {.kind = FakeBackend::Fault::Kind::Hold, .pathContains = kProduit, .method = "PATCH"});
-        QCoro::Task<QJsonValue> stock = apiClient().patch(kProduit, QJsonObject{{"stock", 7}});
+        QCoro::Task<QJsonValue> stock = apiClient().patch(kProduit, QJsonObject{{"stock", 7}}, cancel);
         QTRY_COMPARE(f.backend().count(kProduit, "PATCH"), 1);
 
         f.backend().loseAnswerNext(kProduit);
@@ -73,6 +78,11 @@ private slots:
             const FakeBackend::Tokens tokens = f.backend().issueTokens();
             await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access,
                                        tokens.refresh));
+        } else if (stockCancelled) {
+            // Cut after it left: it may have landed, as at a sign-out.
+            cancel.cancel();
+            QVERIFY(uncertainWrite(failureOf(std::move(stock))));
+            f.backend().releaseHeld();
         } else {
             f.backend().releaseHeld();
             QVERIFY(!failureOf(std::move(stock)));
