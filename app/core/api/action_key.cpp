@@ -234,6 +234,12 @@ struct Unsettled {
     // the device: a write of its record made since is the user's later choice.
     quint64 taken = 0;
 };
+// When each key this process took was first taken, across the index's
+// listings: a session that moves and comes back keeps the order of its keys.
+QHash<QString, quint64>& firstTaken() {
+    static QHash<QString, quint64> taken;
+    return taken;
+}
 class Watched {
 public:
     static Watched& current() {
@@ -250,7 +256,7 @@ public:
                 const QStringList parts = store.getString(name).value_or(QString()).split(QLatin1Char(' '));
                 const Shown shown = shownOf(name, parts);
                 if (shown.watched() && !parts[0].isEmpty() && !keysSending().contains(parts[0]))
-                    index.byName.insert(name, {parts[0], shown, 0, 0});
+                    index.byName.insert(name, {parts[0], shown, 0, firstTaken().value(parts[0])});
             }
         }
         return index;
@@ -450,6 +456,8 @@ QString ActionKey::take(const QString& what) {
     sending.shown = shown;
     sending.name = name;
     sending.taken = m_taken;
+    if (m_taken != 0)
+        firstTaken().insert(m_key, m_taken);
     if (before.key == m_key)
         sending.since = before.since;
     return m_key;
@@ -472,6 +480,7 @@ void ActionKey::settle() {
     if (!m_name.isEmpty()) {
         const QString name = stored();
         keysSending().remove(m_key);
+        firstTaken().remove(m_key);
         // Another key under the name is another action's (this one was overtaken).
         if (m_key.isEmpty()) {
             Watched::current().byName.remove(name);
