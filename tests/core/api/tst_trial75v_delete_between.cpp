@@ -2,9 +2,9 @@
 #include "core/api/api_exception.h"
 #include "core/cancellation.h"
 #include "core/errors.h"
-#include "core/session/session_generation.h"
 #include "features/commande_table/menu_api.h"
 #include "support/api_fixture.h"
+#include "support/menu_order_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,9 +14,8 @@ using testenv::await;
 using testenv::failureOf;
 using testenv::toldOf;
 
-namespace {
-const QString kProducts = QStringLiteral("/event/menu/produits");
-} // namespace
+using menu_order_case::kBiere;
+using menu_order_case::kProducts;
 
 // A product's deletion tapped twice (or from two windows) while the first is
 // on its way: the second waits for it. Whatever another record went through
@@ -25,20 +24,18 @@ const QString kProducts = QStringLiteral("/event/menu/produits");
 class TstTrial75vDeleteBetween : public QObject {
     Q_OBJECT
 
-    testenv::ApiFixture api;
-    std::unique_ptr<FakeBackend>& backend = api.backend;
+    menu_order_case::ProductFixture f;
+    std::unique_ptr<FakeBackend>& backend = f.backend;
 
-    bool there(const QString& id) const { return !backend->item(kProducts, id).isEmpty(); }
+    bool there(const QString& id) const { return menu_order_case::productThere(*backend, id); }
 
 private slots:
     void init() {
-        QVERIFY(api.start());
-        backend->setCollection(kProducts, {QJsonObject{{"id", "p1"}, {"nom", "Bière"}, {"prix", 1000}},
-                                           QJsonObject{{"id", "p2"}, {"nom", "Jus"}, {"prix", 500}}});
+        QVERIFY(f.start({QJsonObject{{"id", "p2"}, {"nom", "Jus"}, {"prix", 500}}}));
         backend->setCollection(QStringLiteral("/event/espaces"), {QJsonObject{{"id", "e1"}}});
         backend->setCollection(QStringLiteral("/event/reservations"), {});
     }
-    void cleanup() { api.stop(); }
+    void cleanup() { f.stop(); }
 
     // 1. "Supprimer" Bière: carried out, its answer slow (held).
     // 2. Between: nothing / another product's price set, refused (it does
@@ -65,11 +62,7 @@ private slots:
         QFETCH(bool, lost);
         QFETCH(QString, between);
         MenuApi menu(apiClient());
-        FakeBackend::Fault hold;
-        hold.kind = lost ? FakeBackend::Fault::Kind::HoldThenLose : FakeBackend::Fault::Kind::Hold;
-        hold.pathContains = kProducts + QStringLiteral("/p1");
-        hold.method = "DELETE";
-        backend->inject(hold);
+        menu_order_case::holdAnswer(*backend, kBiere, "DELETE", lost);
         QCoro::Task<QJsonValue> first = menu.deleteProduit(QStringLiteral("p1"));
         QVERIFY(backend->waitForRequests(1));
         QVERIFY(!there(QStringLiteral("p1")));
@@ -83,10 +76,8 @@ private slots:
                 apiClient().patch(kProducts + QStringLiteral("/p2"), QJsonObject{{"prix", 700}}, cancelled)));
             QCOMPARE(backend->count(kProducts + QStringLiteral("/p2")), 0);
         } else if (between == QLatin1String("file")) { // the offline queue's replay, on its own
-            QVERIFY(!failureOf(apiClient()._requestWithRetry(
-                QStringLiteral("/event/reservations"),
-                ApiClient::withIdempotencyKey(ApiClient::sender("POST", QJsonObject{{"notes", "Baptême"}}),
-                                              QStringLiteral("q1")))));
+            QVERIFY(!failureOf(menu_order_case::queuedReplay(QStringLiteral("/event/reservations"), "POST",
+                                                             QJsonObject{{"notes", "Baptême"}})));
             QCOMPARE(backend->collection(QStringLiteral("/event/reservations")).size(), 1);
         } else if (between == QLatin1String("autre"))
             QVERIFY(!failureOf(menu.deleteProduit(QStringLiteral("p2"))));
@@ -101,18 +92,17 @@ private slots:
         QVERIFY2(!last,
                  qPrintable(QStringLiteral("Bière deleted, the second tap told \"%1\" (%2 DELETE of it)")
                                 .arg(toldOf(last))
-                                .arg(backend->count(kProducts + QStringLiteral("/p1"), "DELETE"))));
+                                .arg(backend->count(kBiere, "DELETE"))));
     }
 
     // The first deletion cut by a sign-out and back while it was on its way
     // (it landed); the same deletion tapped again in the new session.
     void aDeletionCutBySignOutAndBackTappedAgain() {
         MenuApi menu(apiClient());
-        backend->holdNext(kProducts + QStringLiteral("/p1"), "DELETE");
+        backend->holdNext(kBiere, "DELETE");
         QCoro::Task<QJsonValue> first = menu.deleteProduit(QStringLiteral("p1"));
         QVERIFY(backend->waitForRequests(1));
-        { const session::BoundaryScope out(session::Boundary::SignOut); }
-        { const session::BoundaryScope in(session::Boundary::SignIn); }
+        menu_order_case::signOutAndBack();
         const std::exception_ptr f1 = failureOf(std::move(first));
         QVERIFY2(f1 && !failedOutright(f1), qPrintable(toldOf(f1)));
         const std::exception_ptr last = failureOf(menu.deleteProduit(QStringLiteral("p1")));
@@ -121,7 +111,7 @@ private slots:
         QVERIFY2(!last,
                  qPrintable(QStringLiteral("Bière deleted, the tap after the sign-in told \"%1\" (%2 DELETE)")
                                 .arg(toldOf(last))
-                                .arg(backend->count(kProducts + QStringLiteral("/p1"), "DELETE"))));
+                                .arg(backend->count(kBiere, "DELETE"))));
     }
 };
 

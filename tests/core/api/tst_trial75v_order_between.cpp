@@ -5,6 +5,7 @@
 #include "features/commande_table/menu_api.h"
 #include "support/api_fixture.h"
 #include "support/fake_menu.h"
+#include "support/menu_order_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,11 +15,8 @@ using testenv::await;
 using testenv::failureOf;
 using testenv::toldOf;
 
-namespace {
-const QString kOrder = FakeMenu::kOrders + QStringLiteral("/o1");
-const QString kStatut = kOrder + QStringLiteral("/statut");
-const QString kPayer = kOrder + QStringLiteral("/payer");
-} // namespace
+using menu_order_case::kPayer;
+using menu_order_case::kStatut;
 
 // An order's status set while its first sending's answer is lost, and the
 // order paid (its own action, answered) before the status is set again: the
@@ -27,40 +25,26 @@ const QString kPayer = kOrder + QStringLiteral("/payer");
 class TstTrial75vOrderBetween : public QObject {
     Q_OBJECT
 
-    testenv::ApiFixture api;
-    std::unique_ptr<FakeBackend>& backend = api.backend;
-    std::unique_ptr<FakeMenu> menu;
+    menu_order_case::OrderFixture f;
+    std::unique_ptr<FakeBackend>& backend = f.backend;
 
-    QString statut() const {
-        for (const QJsonValue& o : backend->collection(FakeMenu::kOrders))
-            if (o.toObject().value("id").toString() == QLatin1String("o1"))
-                return o.toObject().value("statut").toString();
-        return {};
-    }
+    QString statut() const { return menu_order_case::statutOf(*backend); }
 
     void pay(const QString& how) {
         if (how == QLatin1String("payer"))
             QVERIFY(!failureOf(MenuApi(apiClient()).payerCommande(QStringLiteral("o1"))));
         else if (how == QLatin1String("payer en file")) // the offline queue's replay
-            QVERIFY(!failureOf(apiClient()._requestWithRetry(
-                kPayer, ApiClient::withIdempotencyKey(ApiClient::sender("PATCH", std::nullopt),
-                                                      QStringLiteral("q1")))));
+            QVERIFY(!failureOf(menu_order_case::queuedReplay(kPayer, "PATCH", std::nullopt)));
         if (!how.isEmpty())
             QCOMPARE(statut(), QStringLiteral("PAYEE"));
     }
 
 private slots:
     void init() {
-        QVERIFY(api.start());
-        menu = std::make_unique<FakeMenu>(*backend);
-        backend->setCollection(FakeMenu::kOrders,
-                               {QJsonObject{{"id", "o1"}, {"espaceId", "e1"}, {"statut", "EN_ATTENTE"}}});
+        QVERIFY(f.start());
         backend->setCollection(QStringLiteral("/event/espaces"), {QJsonObject{{"id", "e1"}}});
     }
-    void cleanup() {
-        menu.reset();
-        api.stop();
-    }
+    void cleanup() { f.stop(); }
 
     // 1. "En préparation" sent, carried out, its answer lost (the user sees
     //    "Enregistrement incertain"), or a 500 after it was carried out.
@@ -110,11 +94,7 @@ private slots:
     }
     void aWaitingStatusAfterThePaymentIsCarriedOut() {
         QFETCH(QString, between);
-        FakeBackend::Fault hold;
-        hold.kind = FakeBackend::Fault::Kind::HoldThenLose;
-        hold.pathContains = kStatut;
-        hold.method = "PATCH";
-        backend->inject(hold);
+        menu_order_case::holdAnswer(*backend, kStatut, "PATCH", true);
         QCoro::Task<QJsonValue> first =
             MenuApi(apiClient()).setCommandeStatut(QStringLiteral("o1"), QStringLiteral("EN_PREPARATION"));
         QVERIFY(backend->waitForRequests(1));

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "features/commande_table/menu_api.h"
 #include "support/api_fixture.h"
+#include "support/menu_order_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,10 +12,7 @@
 using testenv::failureOf;
 using testenv::toldOf;
 
-namespace {
-const QString kProducts = QStringLiteral("/event/menu/produits");
-const QString kBiere = kProducts + QStringLiteral("/p1");
-} // namespace
+using menu_order_case::kBiere;
 
 // A product's deletion whose outcome is not known, then its price set, then
 // "Supprimer" tapped again: the product must end deleted, the last tap told
@@ -22,17 +20,14 @@ const QString kBiere = kProducts + QStringLiteral("/p1");
 class TstTrial75yDeletionThenEdit : public QObject {
     Q_OBJECT
 
-    testenv::ApiFixture api;
-    std::unique_ptr<FakeBackend>& backend = api.backend;
+    menu_order_case::ProductFixture f;
+    std::unique_ptr<FakeBackend>& backend = f.backend;
 
-    bool there() const { return !backend->item(kProducts, QStringLiteral("p1")).isEmpty(); }
+    bool there() const { return menu_order_case::productThere(*backend); }
 
 private slots:
-    void init() {
-        QVERIFY(api.start());
-        backend->setCollection(kProducts, {QJsonObject{{"id", "p1"}, {"nom", "Bière"}, {"prix", 1000}}});
-    }
-    void cleanup() { api.stop(); }
+    void init() { QVERIFY(f.start()); }
+    void cleanup() { f.stop(); }
 
     // 1. "Supprimer" Bière: landed, its answer lost / a 500 before anything
     //    was done (Bière still there).

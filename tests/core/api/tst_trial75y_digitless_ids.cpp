@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "support/api_fixture.h"
 #include "support/fake_menu.h"
+#include "support/menu_order_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -19,26 +20,14 @@ using testenv::toldOf;
 class TstTrial75yDigitlessIds : public QObject {
     Q_OBJECT
 
-    testenv::ApiFixture api;
-    std::unique_ptr<FakeBackend>& backend = api.backend;
-    std::unique_ptr<FakeMenu> menu;
+    menu_order_case::OrderFixture f;
+    std::unique_ptr<FakeBackend>& backend = f.backend;
 
-    QString statut(const QString& id) const {
-        for (const QJsonValue& o : backend->collection(FakeMenu::kOrders))
-            if (o.toObject().value("id").toString() == id)
-                return o.toObject().value("statut").toString();
-        return {};
-    }
+    QString statut(const QString& id) const { return menu_order_case::statutOf(*backend, id); }
 
 private slots:
-    void init() {
-        QVERIFY(api.start());
-        menu = std::make_unique<FakeMenu>(*backend);
-    }
-    void cleanup() {
-        menu.reset();
-        api.stop();
-    }
+    void init() { QVERIFY(f.start(false)); }
+    void cleanup() { f.stop(); }
 
     void aStatusTappedAgainAfterThePaymentAnswered_data() {
         QTest::addColumn<QString>("id");
@@ -49,8 +38,7 @@ private slots:
     }
     void aStatusTappedAgainAfterThePaymentAnswered() {
         QFETCH(QString, id);
-        backend->setCollection(FakeMenu::kOrders,
-                               {QJsonObject{{"id", id}, {"espaceId", "e1"}, {"statut", "EN_ATTENTE"}}});
+        menu_order_case::setWaitingOrder(*backend, id);
         const QString order = FakeMenu::kOrders + QLatin1Char('/') + id;
         const QString path = order + QStringLiteral("/statut");
         const QJsonObject prete{{"statut", "PRETE"}};

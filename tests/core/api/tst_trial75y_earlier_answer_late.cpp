@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "features/commande_table/menu_api.h"
 #include "support/api_fixture.h"
+#include "support/menu_order_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,10 +12,7 @@
 using testenv::failureOf;
 using testenv::toldOf;
 
-namespace {
-const QString kProducts = QStringLiteral("/event/menu/produits");
-const QString kBiere = kProducts + QStringLiteral("/p1");
-} // namespace
+using menu_order_case::kBiere;
 
 // A product's price set, its answer slow; the product then deleted, that
 // answer lost. The price's answer comes last, but the backend carried the
@@ -23,17 +21,14 @@ const QString kBiere = kProducts + QStringLiteral("/p1");
 class TstTrial75yEarlierAnswerLate : public QObject {
     Q_OBJECT
 
-    testenv::ApiFixture api;
-    std::unique_ptr<FakeBackend>& backend = api.backend;
+    menu_order_case::ProductFixture f;
+    std::unique_ptr<FakeBackend>& backend = f.backend;
 
-    bool there() const { return !backend->item(kProducts, QStringLiteral("p1")).isEmpty(); }
+    bool there() const { return menu_order_case::productThere(*backend); }
 
 private slots:
-    void init() {
-        QVERIFY(api.start());
-        backend->setCollection(kProducts, {QJsonObject{{"id", "p1"}, {"nom", "Bière"}, {"prix", 1000}}});
-    }
-    void cleanup() { api.stop(); }
+    void init() { QVERIFY(f.start()); }
+    void cleanup() { f.stop(); }
 
     // 1. Bière's price set to 700: carried out, its answer held.
     // 2. "Supprimer" Bière: carried out, its answer lost (or a 500 after it).

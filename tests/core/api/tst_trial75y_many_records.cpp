@@ -3,17 +3,19 @@
 #include "core/errors.h"
 #include "features/commande_table/menu_api.h"
 #include "support/api_fixture.h"
+#include "support/menu_order_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
 
+using menu_order_case::kBiere;
+using menu_order_case::kProducts;
 using testenv::await;
 using testenv::failureOf;
 using testenv::toldOf;
 
 namespace {
-const QString kProducts = QStringLiteral("/event/menu/produits");
 constexpr int kOthers = 300;        // more records than the device keeps track of
 constexpr int kProductsOther = 600; // enough for the writes before and between
 } // namespace
@@ -25,21 +27,19 @@ constexpr int kProductsOther = 600; // enough for the writes before and between
 class TstTrial75yManyRecords : public QObject {
     Q_OBJECT
 
-    testenv::ApiFixture api;
-    std::unique_ptr<FakeBackend>& backend = api.backend;
+    menu_order_case::ProductFixture f;
+    std::unique_ptr<FakeBackend>& backend = f.backend;
 
-    bool there(const QString& id) const { return !backend->item(kProducts, id).isEmpty(); }
+    bool there(const QString& id) const { return menu_order_case::productThere(*backend, id); }
 
 private slots:
     void init() {
-        QVERIFY(api.start());
-        QJsonArray products{QJsonObject{{"id", "p1"}, {"nom", "Bière"}, {"prix", 1000}}};
+        QJsonArray others;
         for (int i = 0; i < kProductsOther; ++i)
-            products.append(
-                QJsonObject{{"id", QStringLiteral("q%1").arg(i)}, {"nom", "Plat"}, {"prix", 500}});
-        backend->setCollection(kProducts, products);
+            others.append(QJsonObject{{"id", QStringLiteral("q%1").arg(i)}, {"nom", "Plat"}, {"prix", 500}});
+        QVERIFY(f.start(others));
     }
-    void cleanup() { api.stop(); }
+    void cleanup() { f.stop(); }
 
     // 0. Other products' prices set before, each answered (a day's edits).
     // 1. "Supprimer" Bière: carried out, its answer slow (held).
@@ -65,7 +65,7 @@ private slots:
         MenuApi menu(apiClient());
         for (int i = 0; i < before; ++i)
             QVERIFY(!failureOf(menu.updateProduit(QStringLiteral("q%1").arg(i), QJsonObject{{"prix", 600}})));
-        backend->holdNext(kProducts + QStringLiteral("/p1"), "DELETE");
+        backend->holdNext(kBiere, "DELETE");
         QCoro::Task<QJsonValue> first = menu.deleteProduit(QStringLiteral("p1"));
         QVERIFY(backend->waitForRequests(before + 1));
         QVERIFY(!there(QStringLiteral("p1")));
@@ -84,7 +84,7 @@ private slots:
         QVERIFY2(!last,
                  qPrintable(QStringLiteral("Bière deleted, the second tap told \"%1\" (%2 DELETE of it)")
                                 .arg(toldOf(last))
-                                .arg(backend->count(kProducts + QStringLiteral("/p1"), "DELETE"))));
+                                .arg(backend->count(kBiere, "DELETE"))));
     }
 };
 

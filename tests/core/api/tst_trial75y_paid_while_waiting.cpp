@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "support/api_fixture.h"
 #include "support/fake_menu.h"
+#include "support/menu_order_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,15 +13,9 @@ using testenv::await;
 using testenv::failureOf;
 using testenv::toldOf;
 
-namespace {
-const QString kOrder = FakeMenu::kOrders + QStringLiteral("/o1");
-const QString kStatut = kOrder + QStringLiteral("/statut");
-const QString kPayer = kOrder + QStringLiteral("/payer");
-
-QCoro::Task<QJsonValue> setStatut(const QString& statut) {
-    return apiClient().patch(kStatut, QJsonObject{{"statut", statut}});
-}
-} // namespace
+using menu_order_case::kPayer;
+using menu_order_case::kStatut;
+using menu_order_case::setStatut;
 
 // "Prête" tapped twice, the first on its way (it landed); the second waits
 // for it. Then, the user's last action, the order is paid (or its delivery
@@ -29,28 +24,14 @@ QCoro::Task<QJsonValue> setStatut(const QString& statut) {
 class TstTrial75yPaidWhileWaiting : public QObject {
     Q_OBJECT
 
-    testenv::ApiFixture api;
-    std::unique_ptr<FakeBackend>& backend = api.backend;
-    std::unique_ptr<FakeMenu> menu;
+    menu_order_case::OrderFixture f;
+    std::unique_ptr<FakeBackend>& backend = f.backend;
 
-    QJsonObject order() const {
-        for (const QJsonValue& o : backend->collection(FakeMenu::kOrders))
-            if (o.toObject().value("id").toString() == QLatin1String("o1"))
-                return o.toObject();
-        return {};
-    }
+    QJsonObject order() const { return menu_order_case::orderOf(*backend); }
 
 private slots:
-    void init() {
-        QVERIFY(api.start());
-        menu = std::make_unique<FakeMenu>(*backend);
-        backend->setCollection(FakeMenu::kOrders,
-                               {QJsonObject{{"id", "o1"}, {"espaceId", "e1"}, {"statut", "EN_ATTENTE"}}});
-    }
-    void cleanup() {
-        menu.reset();
-        api.stop();
-    }
+    void init() { QVERIFY(f.start()); }
+    void cleanup() { f.stop(); }
 
     // 1. "Prête": carried out, its answer held (or lost).
     // 2. "Prête" again: it waits for the first.
@@ -63,11 +44,7 @@ private slots:
     }
     void theLastActionStands() {
         QFETCH(bool, lost);
-        FakeBackend::Fault hold;
-        hold.kind = lost ? FakeBackend::Fault::Kind::HoldThenLose : FakeBackend::Fault::Kind::Hold;
-        hold.pathContains = kStatut;
-        hold.method = "PATCH";
-        backend->inject(hold);
+        menu_order_case::holdAnswer(*backend, kStatut, "PATCH", lost);
         QCoro::Task<QJsonValue> first = setStatut(QStringLiteral("PRETE"));
         QVERIFY(backend->waitForRequests(1));
         QCoro::Task<QJsonValue> again = setStatut(QStringLiteral("PRETE"));

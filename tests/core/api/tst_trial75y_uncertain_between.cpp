@@ -2,9 +2,9 @@
 #include "core/api/api_exception.h"
 #include "core/cancellation.h"
 #include "core/errors.h"
-#include "core/session/session_generation.h"
 #include "support/api_fixture.h"
 #include "support/fake_menu.h"
+#include "support/menu_order_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,15 +13,9 @@
 using testenv::failureOf;
 using testenv::toldOf;
 
-namespace {
-const QString kOrder = FakeMenu::kOrders + QStringLiteral("/o1");
-const QString kStatut = kOrder + QStringLiteral("/statut");
-const QString kPayer = kOrder + QStringLiteral("/payer");
-
-QCoro::Task<QJsonValue> setStatut(const QString& statut) {
-    return apiClient().patch(kStatut, QJsonObject{{"statut", statut}});
-}
-} // namespace
+using menu_order_case::kPayer;
+using menu_order_case::kStatut;
+using menu_order_case::setStatut;
 
 // An order's status set, its answer lost (it landed). Then the order is paid
 // from this device, and that write's outcome is not known either (it landed
@@ -32,28 +26,14 @@ QCoro::Task<QJsonValue> setStatut(const QString& statut) {
 class TstTrial75yUncertainBetween : public QObject {
     Q_OBJECT
 
-    testenv::ApiFixture api;
-    std::unique_ptr<FakeBackend>& backend = api.backend;
-    std::unique_ptr<FakeMenu> menu;
+    menu_order_case::OrderFixture f;
+    std::unique_ptr<FakeBackend>& backend = f.backend;
 
-    QString statut() const {
-        for (const QJsonValue& o : backend->collection(FakeMenu::kOrders))
-            if (o.toObject().value("id").toString() == QLatin1String("o1"))
-                return o.toObject().value("statut").toString();
-        return {};
-    }
+    QString statut() const { return menu_order_case::statutOf(*backend); }
 
 private slots:
-    void init() {
-        QVERIFY(api.start());
-        menu = std::make_unique<FakeMenu>(*backend);
-        backend->setCollection(FakeMenu::kOrders,
-                               {QJsonObject{{"id", "o1"}, {"espaceId", "e1"}, {"statut", "EN_ATTENTE"}}});
-    }
-    void cleanup() {
-        menu.reset();
-        api.stop();
-    }
+    void init() { QVERIFY(f.start()); }
+    void cleanup() { f.stop(); }
 
     // 1. "Prête" sent: carried out, its answer lost.
     // 2. "Encaisser": carried out (PAYEE), its answer lost / a 500 after it
@@ -79,8 +59,7 @@ private slots:
         QCOMPARE(statut(), QStringLiteral("PRETE"));
 
         if (payment.startsWith(QLatin1String("session"))) {
-            { const session::BoundaryScope out(session::Boundary::SignOut); }
-            { const session::BoundaryScope in(session::Boundary::SignIn); }
+            menu_order_case::signOutAndBack();
         }
         if (payment == QLatin1String("perdue"))
             backend->loseAnswerNext(kPayer);
@@ -98,9 +77,7 @@ private slots:
         // The offline queue's replay, under the queued write's own key.
         const std::exception_ptr paid =
             payment.startsWith(QLatin1String("file"))
-                ? failureOf(apiClient()._requestWithRetry(
-                      kPayer, ApiClient::withIdempotencyKey(ApiClient::sender("PATCH", QJsonObject{}),
-                                                            QStringLiteral("q1"))))
+                ? failureOf(menu_order_case::queuedReplay(kPayer, "PATCH", QJsonObject{}))
                 : failureOf(apiClient().patch(kPayer, QJsonObject{}, cancel));
         QCOMPARE(bool(paid), !payment.endsWith(QLatin1String("repondue")));
         QCOMPARE(statut(), payment.startsWith(QLatin1String("refusee")) ? QStringLiteral("PRETE")

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "support/api_fixture.h"
 #include "support/fake_menu.h"
+#include "support/menu_order_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,14 +12,9 @@
 using testenv::await;
 using testenv::failureOf;
 
-namespace {
-const QString kOrder = FakeMenu::kOrders + QStringLiteral("/o1");
-const QString kStatut = kOrder + QStringLiteral("/statut");
-
-QCoro::Task<QJsonValue> setStatut(const QString& statut) {
-    return apiClient().patch(kStatut, QJsonObject{{"statut", statut}});
-}
-} // namespace
+using menu_order_case::kPayer;
+using menu_order_case::kStatut;
+using menu_order_case::setStatut;
 
 // An update of an order's status waits for the same content already on its
 // way. Another write of the same order, made by the user after the first and
@@ -27,28 +23,14 @@ QCoro::Task<QJsonValue> setStatut(const QString& statut) {
 class TstTrialWaitingOrder : public QObject {
     Q_OBJECT
 
-    testenv::ApiFixture api;
-    std::unique_ptr<FakeBackend>& backend = api.backend;
-    std::unique_ptr<FakeMenu> menu;
+    menu_order_case::OrderFixture f;
+    std::unique_ptr<FakeBackend>& backend = f.backend;
 
-    QString statut() const {
-        for (const QJsonValue& o : backend->collection(FakeMenu::kOrders))
-            if (o.toObject().value("id").toString() == QLatin1String("o1"))
-                return o.toObject().value("statut").toString();
-        return {};
-    }
+    QString statut() const { return menu_order_case::statutOf(*backend); }
 
 private slots:
-    void init() {
-        QVERIFY(api.start());
-        menu = std::make_unique<FakeMenu>(*backend);
-        backend->setCollection(FakeMenu::kOrders,
-                               {QJsonObject{{"id", "o1"}, {"espaceId", "e1"}, {"statut", "EN_ATTENTE"}}});
-    }
-    void cleanup() {
-        menu.reset();
-        api.stop();
-    }
+    void init() { QVERIFY(f.start()); }
+    void cleanup() { f.stop(); }
 
     // 1. "En préparation" sent, landed, its answer slow (held).
     // 2. Between: nothing / another status chosen / the order paid (its own
@@ -73,12 +55,9 @@ private slots:
         if (between == QLatin1String("statut"))
             QVERIFY(!failureOf(setStatut(QStringLiteral("PRETE"))));
         else if (between == QLatin1String("payer"))
-            QVERIFY(!failureOf(apiClient().patch(kOrder + QStringLiteral("/payer"), QJsonObject{})));
+            QVERIFY(!failureOf(apiClient().patch(kPayer, QJsonObject{})));
         else if (between == QLatin1String("payer en file")) // the offline queue's replay
-            QVERIFY(!failureOf(apiClient()._requestWithRetry(
-                kOrder + QStringLiteral("/payer"),
-                ApiClient::withIdempotencyKey(ApiClient::sender("PATCH", QJsonObject{}),
-                                              QStringLiteral("q1")))));
+            QVERIFY(!failureOf(menu_order_case::queuedReplay(kPayer, "PATCH", QJsonObject{})));
         if (!between.isEmpty())
             QVERIFY(statut() != QLatin1String("EN_PREPARATION"));
 
