@@ -107,6 +107,44 @@ private slots:
                                 .arg(kept)
                                 .arg(kept / kRounds)));
     }
+
+    // A till's stock set under the screen's own action key, again and again,
+    // each answered at once: nothing of them is left to look at, yet the
+    // device holds a trace of every one until a write the client keys itself
+    // ends (a session where the screens key all their writes never lets go).
+    void writesUnderTheirOwnKeyLeaveNothingBehind_data() {
+        QTest::addColumn<bool>("ownKey");
+        QTest::newRow("sous la clé de l'écran") << true;
+        QTest::newRow("sous la clé du client") << false;
+    }
+    void writesUnderTheirOwnKeyLeaveNothingBehind() {
+#ifndef TRIAL_HEAP_COUNT
+        QSKIP("needs the address sanitizer's heap count");
+#endif
+        QFETCH(bool, ownKey);
+        const auto set = [ownKey](int stock) {
+            return !failureOf(apiClient().patch(kProduit, QJsonObject{{"stock", stock}}, {},
+                                                ownKey ? ApiClient::newIdempotencyKey() : QString()));
+        };
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(set(i));
+        f.stop();
+        const qint64 before = heap();
+        open();
+        for (int i = 0; i < kRounds; ++i)
+            QVERIFY(set(1000 + i));
+        f.stop();
+        const qint64 kept = heap() - before;
+        open();
+        QVERIFY2(
+            kept < kRounds * kBytesPerRound,
+            qPrintable(QStringLiteral("%1 stock sets answered at once (%2): the device still holds %3 "
+                                      "bytes once the backend and session are gone (%4 bytes a write)")
+                           .arg(kRounds)
+                           .arg(ownKey ? QStringLiteral("the screen's key") : QStringLiteral("the client's"))
+                           .arg(kept)
+                           .arg(kept / kRounds)));
+    }
 };
 
 QTEST_MAIN(TstTrial75aaLostAnswersKept)
