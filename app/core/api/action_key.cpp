@@ -268,6 +268,7 @@ public:
     }
     // Drops the kept key `name` (still `key` in the store): its outcome is shown.
     static void drop(const QString& name, const QString& key) {
+        firstTaken().remove(key);
         PreferenceStore& store = platform::preferences();
         if (store.getString(name).value_or(QString()).section(QLatin1Char(' '), 0, 0) == key)
             store.remove(name);
@@ -283,6 +284,7 @@ private:
 // store at once, so that a program stopped before its answer does not find it.
 void overtake(const QString& key, InFlight& sending) {
     sending.overtaken = true;
+    firstTaken().remove(key);
     if (!sending.name.isEmpty())
         Watched::drop(sending.name, key);
 }

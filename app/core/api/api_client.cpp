@@ -443,6 +443,10 @@ public:
         const auto it = pinned.find(number);
         if (it != pinned.end() && --*it <= 0)
             pinned.erase(it);
+        prune();
+    }
+    // Lets go of the marks no write on its way or waiting looks at.
+    void prune() {
         const quint64 oldest = pinned.isEmpty() ? writes : pinned.firstKey();
         for (auto r = marks.begin(); r != marks.end();) {
             r->removeIf([oldest](const Mark& m) { return m.number <= oldest; });
@@ -519,6 +523,7 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     auto unmark = qScopeGuard([&contents, &record, &number, &mayHaveChanged] {
         if (!mayHaveChanged)
             contents.unmark(record, number);
+        contents.prune();
     });
     // When it was made, for the kept keys of its record it is later than.
     const quint64 started = ActionKey::exchangeStarting();
@@ -638,6 +643,7 @@ QCoro::Task<QJsonValue> ApiClient::_requestWithRetry(QString path, RequestSender
     const QString record = ActionKey::recordOf(path);
     const quint64 number = contents.noteWrite(record, {});
     const quint64 made = ActionKey::exchangeStarting();
+    auto pruned = qScopeGuard([&contents] { contents.prune(); });
     try {
         const QJsonValue answer = co_await run(_uri(path), send, retryOn401, timeout);
         // A lost write of its record the user makes again is a new action (its
