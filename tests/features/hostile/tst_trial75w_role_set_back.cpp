@@ -1,3 +1,4 @@
+#include "core/api/api_config.h"
 #include "features/employees/screens/team_screen.h"
 #include "support/app_fixture.h"
 #include "support/screen_grab.h"
@@ -118,6 +119,25 @@ private slots:
                             "\"%3\" and shows %4"_s.arg(f.backend().count(u"/event/equipe/2"_s, "PATCH"))
                                 .arg(roleOnBackend(f.backend(), u"2"_s), said,
                                      screen->list()->paintedRow(0).value("role").text)));
+    }
+
+    // The backend out of reach: the change is never sent, so nothing changed
+    // and the team stays on show, with the failure said; not replaced by a
+    // read that cannot load.
+    void aRoleChangeNeverSentLeavesTheTeamShown() {
+        TeamScreen* screen = openTeam();
+        QVERIFY(screen);
+        const QUrl backend = ApiConfig::baseUrl();
+        ApiConfig::setBaseUrl(QUrl(u"http://127.0.0.1:1/api/v1"_s)); // nothing listens there
+        const QString said = chooseRole(screen, "role_gerant");
+        QVERIFY2(!said.isEmpty(), "the failure is said");
+        // A read started with the failure would fail at once against that port.
+        QVERIFY(!QTest::qWaitFor([screen] { return screen->state() == TeamScreen::State::Error; }, 500));
+        ApiConfig::setBaseUrl(backend);
+        QCOMPARE(screen->state(), TeamScreen::State::List);
+        QCOMPARE(screen->list()->paintedRow(0).value("role").text,
+                 employee_role::display(EmployeeRole::caissier));
+        QCOMPARE(roleOnBackend(f.backend(), u"2"_s), u"caissier"_s);
     }
 };
 

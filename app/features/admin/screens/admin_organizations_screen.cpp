@@ -1,5 +1,6 @@
 #include "features/admin/screens/admin_organizations_screen.h"
 
+#include "core/api/api_exception.h"
 #include "core/format/bidi_text.h"
 #include "features/admin/admin_actions.h"
 #include "features/admin/admin_api.h"
@@ -311,8 +312,10 @@ QCoro::Task<> AdminOrgDetailScreen::_toggle(QJsonObject membership) {
             showSnackBar(wasActive ? u"Membre suspendu"_s : u"Membre réactivé"_s, SnackKind::Success,
                          kSnackDuration, self);
     } catch (...) {
-        // The detail is read again: a lost answer may hide a switch carried out.
-        providers().invalidate(adminOrgDetailProvider(orgId));
+        // The detail is read again when a lost answer may hide a switch
+        // carried out; one refused or never sent changed nothing.
+        if (mayHaveLanded(std::current_exception()))
+            providers().invalidate(adminOrgDetailProvider(orgId));
         admin_ui::showFailure(self, std::current_exception());
     }
 }

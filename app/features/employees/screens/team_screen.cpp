@@ -607,11 +607,14 @@ std::optional<EmployeeRole> TeamScreen::knownRole(const QString& id) const {
 }
 
 void TeamScreen::afterWrite(const QPointer<TeamScreen>& self, const QString& id, std::exception_ptr failure) {
-    // Whatever the outcome, the list is read again: what it shows, and what a
-    // later change is compared with, is the backend's.
+    // Once the write may have changed the team, the list is read again: what
+    // it shows, and what a later change is compared with, is the backend's. A
+    // write refused or never sent changed nothing: the list stays on show (an
+    // offline backend would replace it with an error).
     if (self && failure && mayHaveLanded(failure))
         self->m_unsure.insert(id);
-    providers().invalidate(equipeProvider);
+    if (!failure || mayHaveLanded(failure))
+        providers().invalidate(equipeProvider);
     if (failure && isOpen(QPointer<QWidget>(self.data())))
         showSnackBar(echec(failure), SnackKind::Error);
 }
