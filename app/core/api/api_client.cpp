@@ -445,6 +445,18 @@ public:
             pinned.erase(it);
         prune();
     }
+    // A write of `record` (number `number`, made at `made` in ActionKey's
+    // count) ended. One that may have landed stays a change of its record and
+    // puts the kept keys of that record behind it (`changes`: not a
+    // creation); one refused or never sent changed nothing.
+    void writeEnded(const QString& record, quint64 number, bool mayHaveLanded, bool changes,
+                    const QString& resource, quint64 made) {
+        if (!mayHaveLanded)
+            unmark(record, number);
+        else if (changes)
+            ActionKey::written(resource, made);
+        prune();
+    }
     // Lets go of the marks no write on its way or waiting looks at.
     void prune() {
         const quint64 oldest = pinned.isEmpty() ? writes : pinned.firstKey();
@@ -516,23 +528,24 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
             ? QString()
             : QString::fromLatin1(w.method) + QLatin1Char(' ') + ActionKey::resourceOf(w.path, w.listedIn);
     const QByteArray digest = contentDigest(w.method, w.path, w.body);
-    const QString record = ActionKey::recordOf(ActionKey::resourceOf(w.path, w.listedIn));
+    const QString changed = ActionKey::resourceOf(w.path, w.listedIn);
+    const QString record = ActionKey::recordOf(changed);
     const quint64 number = contents.noteWrite(record, digest);
-    // Kept as a change of its record only while it may have landed.
+    // When it was made, for the kept keys of its record it is later than: a
+    // key taken again keeps when it was first taken (its replay changes
+    // nothing since), a caller's key counts from now.
+    quint64 made = ActionKey::exchangeStarting();
+    // Kept as a change of its record only while it may have landed (an
+    // earlier uncertain write of the record is then behind the user: the same
+    // content written again is a new action; another record created in a
+    // collection shows nothing of an earlier creation).
     bool mayHaveChanged = false;
-    auto unmark = qScopeGuard([&contents, &record, &number, &mayHaveChanged] {
-        if (!mayHaveChanged)
-            contents.unmark(record, number);
-        contents.prune();
-    });
-    // When it was made, for the kept keys of its record it is later than.
-    const quint64 started = ActionKey::exchangeStarting();
-    if (!resource.isEmpty()) {
-        // Written under the caller's own key, another content of the resource
-        // is the later choice of it too.
-        if (!w.key.isEmpty())
-            ActionKey::chosen(QString::fromLatin1(w.method), ActionKey::resourceOf(w.path, w.listedIn));
-    }
+    auto ended = qScopeGuard(
+        [&] { contents.writeEnded(record, number, mayHaveChanged, w.method != "POST", changed, made); });
+    // Written under the caller's own key, another content of the resource is
+    // the later choice of it too.
+    if (!resource.isEmpty() && !w.key.isEmpty())
+        ActionKey::chosen(QString::fromLatin1(w.method), changed);
     while (!content.isEmpty() && contents.byContent.contains(content)) {
         const std::shared_ptr<Sending> earlier = contents.byContent.value(content);
         contents.pin(earlier->number);
@@ -567,8 +580,8 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     // earlier one's key: the backend carries it out once.
     ActionKey unsettled = unsettledKey(w);
     const QString key = w.key.isEmpty() ? unsettled.take() : w.key;
-    // A key taken again was made when first taken: its replay changes nothing since.
-    const quint64 made = w.key.isEmpty() ? unsettled.taken() : started;
+    if (w.key.isEmpty())
+        made = unsettled.taken();
     const auto outcome = std::make_shared<Sending>(Sending{number, std::nullopt, nullptr});
     if (!content.isEmpty()) {
         contents.byContent.insert(content, outcome);
@@ -594,11 +607,6 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
         unsettled.settle();
         mayHaveChanged = true;
         outcome->answer = answer;
-        // An earlier uncertain write of the resource is behind the user now:
-        // the same content written again is a new action. Another record
-        // created in a collection shows nothing of an earlier creation.
-        if (w.method != "POST")
-            ActionKey::written(ActionKey::resourceOf(w.path, w.listedIn), made);
         co_return answer;
     } catch (const UncertainWrite&) {
         failure = std::current_exception();
@@ -629,9 +637,6 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     }
     outcome->failure = unsettled.settleAfter(failure);
     mayHaveChanged = mayHaveLanded(outcome->failure);
-    // One that may have landed is as much the user's later choice of its record.
-    if (mayHaveChanged && w.method != "POST")
-        ActionKey::written(ActionKey::resourceOf(w.path, w.listedIn), made);
     std::rethrow_exception(outcome->failure);
 }
 
@@ -643,18 +648,13 @@ QCoro::Task<QJsonValue> ApiClient::_requestWithRetry(QString path, RequestSender
     const QString record = ActionKey::recordOf(path);
     const quint64 number = contents.noteWrite(record, {});
     const quint64 made = ActionKey::exchangeStarting();
-    auto pruned = qScopeGuard([&contents] { contents.prune(); });
+    // Its creations name a collection, which no kept update is.
+    bool mayHaveChanged = true;
+    auto ended = qScopeGuard([&] { contents.writeEnded(record, number, mayHaveChanged, true, path, made); });
     try {
-        const QJsonValue answer = co_await run(_uri(path), send, retryOn401, timeout);
-        // A lost write of its record the user makes again is a new action (its
-        // creations name a collection, which no kept update is).
-        ActionKey::written(path, made);
-        co_return answer;
+        co_return co_await run(_uri(path), send, retryOn401, timeout);
     } catch (...) {
-        if (mayHaveLanded(std::current_exception()))
-            ActionKey::written(path, made);
-        else
-            contents.unmark(record, number);
+        mayHaveChanged = mayHaveLanded(std::current_exception());
         throw;
     }
 }

@@ -554,12 +554,13 @@ QCoro::Task<> TeamScreen::_showRoleSheet(EquipeMembre membre) {
     QPointer<TeamScreen> self(this);
     auto* sheet = new SheetScaffold(team_invite::titreRole(membre));
     sheet->setObjectName(QStringLiteral("roleSheet"));
+    const std::optional<EmployeeRole> shown = knownRole(membre.id);
     for (EmployeeRole role : employee_role::all()) {
         auto* row = new QPushButton(sheet);
         row->setObjectName(QStringLiteral("role_") + employee_role::name(role));
         row->setProperty("variant", QStringLiteral("text"));
         row->setProperty("roleRow", true);
-        const bool current = role == membre.role && !m_unsure.contains(membre.id);
+        const bool current = shown == role;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(8, 4, 8, 4);
         line->setSpacing(10);
@@ -611,9 +612,10 @@ void TeamScreen::afterWrite(const QPointer<TeamScreen>& self, const QString& id,
     // it shows, and what a later change is compared with, is the backend's. A
     // write refused or never sent changed nothing: the list stays on show (an
     // offline backend would replace it with an error).
-    if (self && failure && mayHaveLanded(failure))
+    const bool mayHaveChanged = !failure || mayHaveLanded(failure);
+    if (self && failure && mayHaveChanged)
         self->m_unsure.insert(id);
-    if (!failure || mayHaveLanded(failure))
+    if (mayHaveChanged)
         providers().invalidate(equipeProvider);
     if (failure && isOpen(QPointer<QWidget>(self.data())))
         showSnackBar(echec(failure), SnackKind::Error);
