@@ -203,6 +203,16 @@ Shown shownOf(const QString& stored, const QStringList& parts) {
     return shown;
 }
 
+// When a stored key was first taken, among the keys of its store: the third
+// field is "<seconds>#<order>", the order counting up in the store; keys
+// stored by earlier versions hold their seconds only, with no order (0).
+qint64 secondsOf(const QStringList& parts) {
+    return parts.value(2).section(QLatin1Char('#'), 0, 0).toLongLong();
+}
+quint64 orderOf(const QStringList& parts) {
+    return parts.value(2).section(QLatin1Char('#'), 1, 1).toULongLong();
+}
+
 // Keys taken and not yet settled nor sent without an answer: their write is
 // under way, and no read says anything of it yet. A write of their resource
 // answered meanwhile, or the user's later choice for the same write, has
@@ -250,14 +260,20 @@ public:
             index.m_store = platform::preferencesInstalled();
             index.m_generation = session::generation();
             index.byName.clear();
+            index.lastOrder = 0;
+            QHash<QString, quint64> orders;
             for (const QString& name : store.keys()) {
                 if (!name.startsWith(QLatin1String(ActionKey::kPrefix)))
                     continue;
                 const QStringList parts = store.getString(name).value_or(QString()).split(QLatin1Char(' '));
+                index.lastOrder = std::max(index.lastOrder, orderOf(parts));
                 const Shown shown = shownOf(name, parts);
-                if (shown.watched() && !parts[0].isEmpty() && !keysSending().contains(parts[0]))
+                if (shown.watched() && !parts[0].isEmpty() && !keysSending().contains(parts[0])) {
                     index.byName.insert(name, {parts[0], shown, 0, firstTaken().value(parts[0])});
+                    orders.insert(name, orderOf(parts));
+                }
             }
+            index.dropBehindLaterKeys(orders);
         }
         return index;
     }
@@ -274,8 +290,37 @@ public:
             store.remove(name);
     }
     QHash<QString, Unsettled> byName;
+    // The latest order given to a key of the store (orderOf).
+    quint64 lastOrder = 0;
 
 private:
+    // Each listed key went without an answer, or its program stopped while
+    // it was on its way: it may have landed. One taken after another key of
+    // its record (their stored orders tell, across restarts) is the user's
+    // later choice, as a write of the record answered after the key was taken
+    // is (ActionKey::written): the earlier key is behind it.
+    void dropBehindLaterKeys(const QHash<QString, quint64>& orders) {
+        const auto recordOf = [](const Shown& shown) -> QString {
+            return shown.scope + QLatin1Char('\n') + ActionKey::recordOf(shown.resource());
+        };
+        QHash<QString, quint64> latest; // by session and record
+        for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+            if (!it->shown.updates.isEmpty()) {
+                quint64& order = latest[recordOf(it->shown)];
+                order = std::max(order, orders.value(it.key()));
+            }
+        for (auto it = byName.begin(); it != byName.end();) {
+            const quint64 order = orders.value(it.key());
+            if (order != 0 && it->shown.byWrite(it->shown.resource()) &&
+                order < latest.value(recordOf(it->shown))) {
+                drop(it.key(), it->key);
+                it = byName.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     std::optional<std::uint64_t> m_store; // preferencesInstalled() when listed
     quint64 m_generation = 0;
 };
@@ -402,7 +447,10 @@ QString ActionKey::take(const QString& what) {
     }
     // Read each time: the store is the account's, and changes with a sign-in.
     // On disk before the write leaves, so that a crash after it keeps the key.
-    // Stored as "<key> <digest> <seconds since the epoch when made>[ <what shows it>]" (shownOf).
+    // Stored as "<key> <digest> <seconds since the epoch when made>#<order>[ <what shows it>]"
+    // (shownOf, orderOf).
+    Watched& watched = Watched::current();
+    const quint64 order = watched.lastOrder + 1;
     const QString name = storedName(m_name);
     // Earlier versions kept a viewed account's key under the action's name.
     if (name != m_name)
@@ -423,22 +471,25 @@ QString ActionKey::take(const QString& what) {
     bool sentBefore = false;
     const std::optional<QString> stored = platform::preferences().updateDurably(
         name,
-        [&digest, &shownText, now, maxAge,
+        [&digest, &shownText, now, maxAge, order,
          &sentBefore](const std::optional<QString>& current) -> std::optional<QString> {
             const QStringList parts = current.value_or(QString()).split(QLatin1Char(' '));
-            const bool fresh = maxAge <= 0 || now - parts.value(2).toLongLong() <= maxAge;
+            const bool fresh = maxAge <= 0 || now - secondsOf(parts) <= maxAge;
             QStringList made = parts.mid(0, 3);
             sentBefore = parts.size() >= 3 && !parts[0].isEmpty() && parts[1] == digest && fresh;
             if (!sentBefore)
-                made = {ApiClient::newIdempotencyKey(), digest, QString::number(now)};
+                made = {ApiClient::newIdempotencyKey(), digest,
+                        QString::number(now) + QLatin1Char('#') + QString::number(order)};
             if (!shownText.isEmpty())
                 made << shownText;
             return made.join(QLatin1Char(' '));
         });
     m_key = stored.value_or(QString()).section(QLatin1Char(' '), 0, 0);
     m_sentBefore = sentBefore;
+    if (!sentBefore)
+        watched.lastOrder = order;
     // Taken again: sent again, so its outcome is unknown until its answer.
-    const Unsettled before = Watched::current().byName.take(name);
+    const Unsettled before = watched.byName.take(name);
     // Made when first taken: a key taken again keeps that moment (0 when found
     // on the device), a new one is made now (the index may have just listed it).
     const auto onItsWay = keysSending().constFind(m_key);

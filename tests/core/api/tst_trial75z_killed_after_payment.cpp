@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "support/api_fixture.h"
+#include "support/device_store.h"
 #include "support/fake_menu.h"
 
 #include <QJsonArray>
@@ -24,16 +25,6 @@ QCoro::Task<QJsonValue> setStatut(const QString& statut) {
     return apiClient().patch(kStatut, QJsonObject{{"statut", statut}});
 }
 
-// What the device holds on disk at this moment: the store a program killed
-// now leaves behind.
-std::unique_ptr<MemoryPreferenceStore> snapshot() {
-    PreferenceStore& now = platform::preferences();
-    auto copy = std::make_unique<MemoryPreferenceStore>();
-    for (const QString& key : now.keys())
-        if (const std::optional<QString> value = now.getString(key))
-            copy->setString(key, *value);
-    return copy;
-}
 } // namespace
 
 // An order's status set, its answer lost (it landed). Then the order is paid
@@ -88,7 +79,7 @@ private slots:
         QCOMPARE(statut(), QStringLiteral("PAYEE"));
 
         // Killed now: what is on disk is what the next run finds.
-        std::unique_ptr<MemoryPreferenceStore> disk = snapshot();
+        std::unique_ptr<MemoryPreferenceStore> disk = testenv::storeLeftByAKill();
         backend->releaseHeld();
         QVERIFY(failureOf(std::move(paid)));
         platform::setPreferences(std::move(disk));
@@ -98,11 +89,6 @@ private slots:
         const std::exception_ptr again = failureOf(setStatut(QStringLiteral("PRETE")));
         const QList<FakeRequest> sent = backend->requestsTo(kStatut, "PATCH");
         const bool sameKey = sent.last().header("Idempotency-Key") == sent.first().header("Idempotency-Key");
-        if (!payAgain)
-            QEXPECT_FAIL("",
-                         "two keys found on the device after a restart carry no order between them (each "
-                         "keeps its second only): the payment's key cannot be told later than the status's",
-                         Continue);
         QVERIFY2(
             again || statut() == QLatin1String("PRETE"),
             qPrintable(QStringLiteral("\"Prête\" tapped again after the restart told \"%1\", the order left "

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "support/api_fixture.h"
+#include "support/device_store.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -21,16 +22,6 @@ QCoro::Task<QJsonValue> setStock(int stock, QString key = {}) {
     return apiClient().patch(kProduit, QJsonObject{{"stock", stock}}, {}, std::move(key));
 }
 
-// What the device holds on disk at this moment: the store a program killed
-// now leaves behind.
-std::unique_ptr<MemoryPreferenceStore> snapshot() {
-    PreferenceStore& now = platform::preferences();
-    auto copy = std::make_unique<MemoryPreferenceStore>();
-    for (const QString& key : now.keys())
-        if (const std::optional<QString> value = now.getString(key))
-            copy->setString(key, *value);
-    return copy;
-}
 } // namespace
 
 // A write of a resource on its way (its answer slow) is overtaken by another
@@ -83,7 +74,7 @@ private slots:
         QCOMPARE(stockOnBackend(), between);
 
         // Killed now: what is on disk is what the next run finds.
-        std::unique_ptr<MemoryPreferenceStore> disk = snapshot();
+        std::unique_ptr<MemoryPreferenceStore> disk = testenv::storeLeftByAKill();
         backend->releaseHeld();
         QVERIFY(uncertainWrite(failureOf(std::move(first))));
         platform::setPreferences(std::move(disk));

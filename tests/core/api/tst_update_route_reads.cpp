@@ -15,6 +15,7 @@
 #include "features/reservations/online/booking_links_api.h"
 #include "features/reservations/reservation_detail.h"
 #include "support/api_fixture.h"
+#include "support/device_store.h"
 #include "support/fake_account.h"
 #include "support/fake_admin.h"
 #include "support/fake_billetterie.h"
@@ -553,6 +554,31 @@ class TstUpdateRouteReads : public QObject {
         });
     }
 
+    // Each update × every other update of its record, and one of another
+    // record; `row` adds the row of (update, other).
+    static void pairsOfUpdates(const std::function<void(const QString&, int, int)>& row) {
+        const QList<Update> all = updates();
+        for (int u = 0; u < all.size(); ++u) {
+            const auto pair = [&](int b) {
+                row(QString::fromLatin1(all[u].method) + u' ' + all[u].path + QStringLiteral(" × ") +
+                        QString::fromLatin1(all[b].method) + u' ' + all[b].path,
+                    u, b);
+            };
+            for (int b = 0; b < all.size(); ++b)
+                if (all[b].path != all[u].path && tableRecordOf(all[b].path) == tableRecordOf(all[u].path))
+                    pair(b);
+            for (int b = (u + 1) % all.size(); b != u; b = (b + 1) % all.size())
+                if (tableRecordOf(all[b].path) != tableRecordOf(all[u].path)) {
+                    pair(b);
+                    break;
+                }
+        }
+    }
+    // What comes between the lost update and its retry: another write
+    // answered, or on its way when the program is killed (it lands), the
+    // program started again on what the device held; its keys stored by a
+    // version that kept no order between them.
+    enum Between { Answered, Killed, KilledUnordered };
 private slots:
     void init() {
         QVERIFY(api.start());
@@ -643,32 +669,25 @@ private slots:
     void retryAfterAnotherWrite_data() {
         QTest::addColumn<int>("update");
         QTest::addColumn<int>("between");
-        const QList<Update> all = updates();
-        for (int u = 0; u < all.size(); ++u) {
-            const auto row = [&](int b) {
-                QTest::newRow(qPrintable(QString::fromLatin1(all[u].method) + u' ' + all[u].path +
-                                         QStringLiteral(" × ") + QString::fromLatin1(all[b].method) + u' ' +
-                                         all[b].path))
-                    << u << b;
-            };
-            for (int b = 0; b < all.size(); ++b)
-                if (all[b].path != all[u].path && tableRecordOf(all[b].path) == tableRecordOf(all[u].path))
-                    row(b);
-            for (int b = (u + 1) % all.size(); b != u; b = (b + 1) % all.size())
-                if (tableRecordOf(all[b].path) != tableRecordOf(all[u].path)) {
-                    row(b);
-                    break;
-                }
-        }
+        QTest::addColumn<int>("then");
+        pairsOfUpdates([](const QString& name, int u, int b) {
+            QTest::newRow(qPrintable(name)) << u << b << int(Answered);
+            QTest::newRow(qPrintable(name + QStringLiteral(" (tué en route)"))) << u << b << int(Killed);
+            QTest::newRow(qPrintable(name + QStringLiteral(" (tué en route, clés sans ordre)")))
+                << u << b << int(KilledUnordered);
+        });
     }
     // Schedule: the update lands, its answer is lost (Qt's own resend too);
-    // another write is answered; the user makes the same update again. A
-    // write of the same record (another field or action of it): the record
-    // stands as that one left it, so the update is a new action, carried out
-    // under a new key. Another record's: the first key, replayed.
+    // another write comes between; the user makes the same update again. A
+    // write of the same record (another field or action of it), made after
+    // it: the record stands as that one left it, so the update is a new
+    // action, carried out under a new key, also when the device learns it
+    // only from the keys it finds at the next start. Another record's: the
+    // first key, replayed; so are keys stored without their order.
     void retryAfterAnotherWrite() {
         QFETCH(int, update);
         QFETCH(int, between);
+        QFETCH(int, then);
         const QList<Update> all = updates();
         const Update u = all.at(update);
         const Update b = all.at(between);
@@ -678,15 +697,29 @@ private slots:
 
         backend->closeUnansweredNext(u.path, 2);
         QVERIFY(uncertainWrite(failureOf(u.call())));
-        // Answered (a caller may still find the answer short of what it shows).
-        QVERIFY(!uncertainWrite(failureOf(b.call())));
-        QCOMPARE(backend->requestsTo(b.path, b.method).size(), 1);
+        if (then == Answered) {
+            // Answered (a caller may still find the answer short of what it shows).
+            QVERIFY(!uncertainWrite(failureOf(b.call())));
+            QCOMPARE(backend->requestsTo(b.path, b.method).size(), 1);
+        } else {
+            backend->inject(
+                {.kind = FakeBackend::Fault::Kind::HoldThenLose, .pathContains = b.path, .method = b.method});
+            QCoro::Task<> onItsWay = b.call();
+            QTRY_COMPARE(backend->requestsTo(b.path, b.method).size(), 1);
+            std::unique_ptr<MemoryPreferenceStore> disk = testenv::storeLeftByAKill();
+            backend->releaseHeld();
+            failureOf(std::move(onItsWay));
+            if (then == KilledUnordered)
+                testenv::withoutKeyOrders(*disk);
+            platform::setPreferences(std::move(disk));
+        }
 
         failureOf(u.call()); // a deletion carried out again finds nothing
         const QList<FakeRequest> sent = backend->requestsTo(u.path, u.method);
         QCOMPARE(sent.size(), 3);
         QCOMPARE(sent[1].header("Idempotency-Key"), sent[0].header("Idempotency-Key"));
-        QCOMPARE(sent[2].header("Idempotency-Key") != sent[0].header("Idempotency-Key"), sameRecord);
+        QCOMPARE(sent[2].header("Idempotency-Key") != sent[0].header("Idempotency-Key"),
+                 sameRecord && then != KilledUnordered);
     }
 };
 
