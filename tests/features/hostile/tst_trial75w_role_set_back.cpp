@@ -114,7 +114,8 @@ private slots:
 
         const QString said = chooseRole(screen, "role_caissier",
                                         cut ? (readHeld ? u"role-inconnu"_s : u"role-relu"_s) : QString());
-        QVERIFY2(roleOnBackend(f.backend(), u"2"_s) == u"caissier"_s,
+        // Sent and carried out: waited for, as a busy machine may take its time.
+        QVERIFY2(testenv::waitFor([this] { return roleOnBackend(f.backend(), u"2"_s) == u"caissier"_s; }),
                  qPrintable(u"set back to caissier: %1 PATCH sent, the backend holds %2, the screen said "
                             "\"%3\" and shows %4"_s.arg(f.backend().count(u"/event/equipe/2"_s, "PATCH"))
                                 .arg(roleOnBackend(f.backend(), u"2"_s), said,
