@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "support/api_fixture.h"
 #include "support/menu_order_case.h"
+#include "support/round_trip.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -48,7 +49,9 @@ private slots:
         backend->releaseHeld();
         QVERIFY(!failureOf(std::move(first)));
         const std::exception_ptr second = failureOf(std::move(again));
-        QTest::qWait(100);
+        // A second sending that went out has reached the backend, and a
+        // wake-up still queued for the waiting tap has run.
+        QVERIFY(testenv::roundTrip(*backend));
         const qsizetype made = backend->collection(kTillProducts).size();
         // Told its deadline, it is either unsent (one product) or uncertain.
         QVERIFY2(made == (second ? 1 : 2) || (second && uncertainWrite(second) && made == 2),
