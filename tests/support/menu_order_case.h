@@ -1,8 +1,12 @@
 #pragma once
 
 #include "core/api/api_client.h"
+#include "core/cancellation.h"
 #include "core/session/session_generation.h"
+#include "platform/platform.h"
+#include "platform/preference_store.h"
 #include "support/api_fixture.h"
+#include "support/device_store.h"
 #include "support/fake_backend.h"
 #include "support/fake_menu.h"
 
@@ -11,12 +15,14 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <optional>
 
-// The menu's write trials as they start: an order "o1" of space "e1", waiting,
-// or the product "p1" "Bière" at 1000; and what they put those writes through.
+// The write trials as they start: the menu's order "o1" of space "e1",
+// waiting, or its product "p1" "Bière" at 1000; or the till's product "p1"
+// "Coca", 3 in stock; and what they put those writes through.
 namespace menu_order_case {
 
 inline const QString kOrder = FakeMenu::kOrders + QStringLiteral("/o1");
@@ -94,6 +100,50 @@ struct ProductFixture {
     void stop() { api.stop(); }
 };
 
+// "Coca", "p1", 3 in stock, among the till's products.
+inline const QString kTillProducts = QStringLiteral("/pos/products");
+inline const QString kCoca = kTillProducts + QStringLiteral("/p1");
+
+inline QJsonObject coca() {
+    return QJsonObject{{"id", "p1"}, {"nom", "Coca"}, {"stock", 3}};
+}
+
+// The backend's till products: "Coca" alone.
+inline void setCoca(FakeBackend& backend) {
+    backend.setCollection(kTillProducts, {coca()});
+}
+
+inline bool cocaThere(const FakeBackend& backend) {
+    return !backend.item(kTillProducts, QStringLiteral("p1")).isEmpty();
+}
+
+inline int cocaStock(const FakeBackend& backend) {
+    return backend.item(kTillProducts, QStringLiteral("p1")).value("stock").toInt();
+}
+
+// Coca's stock set, under the client's key unless `key` is given.
+inline QCoro::Task<QJsonValue> setStock(int stock, Cancellation cancel = {}, QString key = {}) {
+    return apiClient().patch(kCoca, QJsonObject{{"stock", stock}}, std::move(cancel), std::move(key));
+}
+
+// The stock trials' set-up: the client's fixture, the backend's till products
+// "Coca" (none with `withCoca` false).
+struct StockFixture {
+    testenv::ApiFixture api;
+    std::unique_ptr<FakeBackend>& backend = api.backend;
+
+    bool start(bool withCoca = true) {
+        if (!api.start())
+            return false;
+        if (withCoca)
+            setCoca(*backend);
+        else
+            backend->setCollection(kTillProducts, {});
+        return true;
+    }
+    void stop() { api.stop(); }
+};
+
 // The next `method` to `path` carried out, its answer kept back until
 // releaseHeld(), then given (or, `lost`, the connection broken off instead).
 inline void holdAnswer(FakeBackend& backend, const QString& path, const QByteArray& method, bool lost) {
@@ -110,6 +160,15 @@ inline QCoro::Task<QJsonValue> queuedReplay(const QString& path, const QByteArra
     return apiClient()._requestWithRetry(
         path,
         ApiClient::withIdempotencyKey(ApiClient::sender(method, std::move(body)), QStringLiteral("q1")));
+}
+
+// "yes" when the last `method` to `path` the backend read went under the
+// first one's key, else "no": what a trial's failure says of a tap again.
+inline QString lastUnderFirstKey(const FakeBackend& backend, const QString& path, const QByteArray& method) {
+    const QList<FakeRequest> sent = backend.requestsTo(path, method);
+    return !sent.isEmpty() && sent.last().header("Idempotency-Key") == sent.first().header("Idempotency-Key")
+               ? QStringLiteral("yes")
+               : QStringLiteral("no");
 }
 
 // The user signs out and back in.

@@ -101,13 +101,8 @@ inline bool startRefused(testenv::AppFixture& f, std::shared_ptr<bool> refuse,
                          std::function<void(const FakeRequest&, QJsonObject)> file = {}) {
     start(f);
     *refuse = true;
-    till_products::routeBulkImport(
-        f.backend(), {.refusal =
-                          [refuse] {
-                              return *refuse ? std::optional(QStringLiteral("Produits invalides"))
-                                             : std::nullopt;
-                          },
-                      .file = std::move(file)});
+    till_products::refuseImport(
+        f.backend(), [refuse] { return *refuse; }, std::move(file));
     if (!deviceBeerSold(f.backend()))
         return false;
     syncRuns();

@@ -47,18 +47,19 @@ inline QList<int> stocksOf(const FakeBackend& backend, const QString& nom) {
     return stocks;
 }
 
-// A drink of the default till added on the backend, 500 FCFA, 30 in stock, as the till knows it.
-inline Produit addDrink(FakeBackend& backend, const QString& nom) {
+// A drink of the default till added on the backend (by another device), 30 in
+// stock at 500 FCFA unless said, as the till knows it.
+inline Produit addDrink(FakeBackend& backend, const QString& nom, int stock = 30, int prix = 500) {
     const QString id =
         backend
             .add(kProduits, QJsonObject{{QStringLiteral("nom"), nom},
                                         {QStringLiteral("categorie"), QStringLiteral("boisson")},
-                                        {QStringLiteral("prix"), 500},
-                                        {QStringLiteral("stock"), 30},
+                                        {QStringLiteral("prix"), prix},
+                                        {QStringLiteral("stock"), stock},
                                         {QStringLiteral("caisseId"), pos_models::kCaisseDefautId}})
             .value(QStringLiteral("id"))
             .toString();
-    return {id, nom, CategorieProduit::boisson, 500, 30, std::nullopt};
+    return {id, nom, CategorieProduit::boisson, double(prix), stock, std::nullopt};
 }
 
 // What a test changes in the backend's bulk import.
@@ -93,6 +94,19 @@ inline void routeBulkImport(FakeBackend& backend, Import import = {}) {
             import.done();
         return FakeResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
     });
+}
+
+// The backend's bulk import refused for good ("Produits invalides", 422) while
+// `refused` holds (always when not given), filing with `file` otherwise.
+inline void refuseImport(FakeBackend& backend, std::function<bool()> refused = {},
+                         std::function<void(const FakeRequest&, QJsonObject)> file = {}) {
+    routeBulkImport(backend, {.refusal =
+                                  [when = std::move(refused)] {
+                                      return !when || when()
+                                                 ? std::optional(QStringLiteral("Produits invalides"))
+                                                 : std::nullopt;
+                                  },
+                              .file = std::move(file)});
 }
 
 // The till's products kept per account, as the backend keeps them: the import files each product

@@ -3,6 +3,7 @@
 #include "support/api_fixture.h"
 #include "support/app_fixture.h"
 #include "support/posted_events.h"
+#include "support/round_trip.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
 
@@ -90,7 +91,9 @@ private slots:
 
         QTRY_COMPARE(s->list()->count(), 1);
         QVERIFY(f.backend().item(kProduits, "p1").isEmpty());
-        QTest::qWait(300); // the second deletion's outcome is said
+        // The second deletion, had it gone out again, has been answered and
+        // its outcome said: the client sends its requests in order.
+        QVERIFY(testenv::roundTrip(f.backend()));
         QVERIFY2(!testenv::shownSnack().startsWith("Échec de la suppression"),
                  qPrintable(QString("Garba deleted, the screen says \"%1\" (%2 DELETE of it)")
                                 .arg(testenv::shownSnack())

@@ -2,6 +2,8 @@
 #include "core/api/api_exception.h"
 #include "core/errors.h"
 #include "support/api_fixture.h"
+#include "support/menu_order_case.h"
+#include "support/round_trip.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -11,9 +13,7 @@
 using testenv::failureOf;
 using testenv::toldOf;
 
-namespace {
-const QString kProduits = QStringLiteral("/pos/products");
-} // namespace
+using menu_order_case::kTillProducts;
 
 // A creation on its way (its answer held) and the same creation tapped again
 // with a short deadline: the held answer is let go around the moment the
@@ -24,15 +24,12 @@ const QString kProduits = QStringLiteral("/pos/products");
 class TstTrial75zDeadlineAsItEnds : public QObject {
     Q_OBJECT
 
-    testenv::ApiFixture api;
-    std::unique_ptr<FakeBackend>& backend = api.backend;
+    menu_order_case::StockFixture f;
+    std::unique_ptr<FakeBackend>& backend = f.backend;
 
 private slots:
-    void init() {
-        QVERIFY(api.start());
-        backend->setCollection(kProduits, {});
-    }
-    void cleanup() { api.stop(); }
+    void init() { QVERIFY(f.start(false)); }
+    void cleanup() { f.stop(); }
 
     void theWaitingTapWakesOnce_data() {
         QTest::addColumn<int>("releaseAfterMs");
@@ -43,17 +40,19 @@ private slots:
         QFETCH(int, releaseAfterMs);
         const QJsonObject body{{"nom", "Fanta"}, {"prix", 500}};
         backend->inject(
-            {.kind = FakeBackend::Fault::Kind::Hold, .pathContains = kProduits, .method = "POST"});
-        QCoro::Task<QJsonValue> first = apiClient().create(kProduits, body, {}, std::chrono::seconds(5));
+            {.kind = FakeBackend::Fault::Kind::Hold, .pathContains = kTillProducts, .method = "POST"});
+        QCoro::Task<QJsonValue> first = apiClient().create(kTillProducts, body, {}, std::chrono::seconds(5));
         QVERIFY(backend->waitForRequests(1));
         QCoro::Task<QJsonValue> again =
-            apiClient().create(kProduits, body, {}, std::chrono::milliseconds(60));
+            apiClient().create(kTillProducts, body, {}, std::chrono::milliseconds(60));
         QTest::qWait(releaseAfterMs);
         backend->releaseHeld();
         QVERIFY(!failureOf(std::move(first)));
         const std::exception_ptr second = failureOf(std::move(again));
-        QTest::qWait(100);
-        const qsizetype made = backend->collection(kProduits).size();
+        // A second sending that went out has reached the backend, and a
+        // wake-up still queued for the waiting tap has run.
+        QVERIFY(testenv::roundTrip(*backend));
+        const qsizetype made = backend->collection(kTillProducts).size();
         // Told its deadline, it is either unsent (one product) or uncertain.
         QVERIFY2(made == (second ? 1 : 2) || (second && uncertainWrite(second) && made == 2),
                  qPrintable(

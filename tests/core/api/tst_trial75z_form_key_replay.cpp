@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/errors.h"
 #include "support/api_fixture.h"
+#include "support/menu_order_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,10 +12,8 @@
 using testenv::failureOf;
 using testenv::toldOf;
 
-namespace {
-const QString kProduits = QStringLiteral("/pos/products");
-const QString kProduit = QStringLiteral("/pos/products/p1");
-} // namespace
+using menu_order_case::kCoca;
+using menu_order_case::setStock;
 
 // A form keeps its own action's key in memory (a stock set, sent under the
 // form's key; or the offline queue replays a queued stock): its answer is lost. Then the product is deleted
@@ -25,17 +24,14 @@ const QString kProduit = QStringLiteral("/pos/products/p1");
 class TstTrial75zFormKeyReplay : public QObject {
     Q_OBJECT
 
-    testenv::ApiFixture api;
-    std::unique_ptr<FakeBackend>& backend = api.backend;
+    menu_order_case::StockFixture f;
+    std::unique_ptr<FakeBackend>& backend = f.backend;
 
-    bool productThere() const { return !backend->item(kProduits, "p1").isEmpty(); }
+    bool productThere() const { return menu_order_case::cocaThere(*backend); }
 
 private slots:
-    void init() {
-        QVERIFY(api.start());
-        backend->setCollection(kProduits, {QJsonObject{{"id", "p1"}, {"nom", "Coca"}, {"stock", 3}}});
-    }
-    void cleanup() { api.stop(); }
+    void init() { QVERIFY(f.start()); }
+    void cleanup() { f.stop(); }
 
     // The earlier write's retry: its key taken again (an in-memory
     // ActionKey), a key the caller holds as it is, or the offline queue's
@@ -49,42 +45,37 @@ private slots:
     void aDeletionTappedAgainAfterAnEarlierWritesReplay() {
         QFETCH(QString, earlier);
         ActionKey form;
-        const QJsonObject body{{"stock", 9}};
         const auto stock = [&]() -> QCoro::Task<QJsonValue> {
             if (earlier == QLatin1String("file"))
-                return apiClient()._requestWithRetry(
-                    kProduit,
-                    ApiClient::withIdempotencyKey(ApiClient::sender("PATCH", body), QStringLiteral("q1")));
-            return apiClient().patch(kProduit, body, {},
-                                     earlier == QLatin1String("action") ? form.take(QStringLiteral("stock 9"))
-                                                                        : QStringLiteral("stock-p1-1"));
+                return menu_order_case::queuedReplay(kCoca, "PATCH", QJsonObject{{"stock", 9}});
+            return setStock(9, {},
+                            earlier == QLatin1String("action") ? form.take(QStringLiteral("stock 9"))
+                                                               : QStringLiteral("stock-p1-1"));
         };
-        backend->loseAnswerNext(kProduit);
+        backend->loseAnswerNext(kCoca);
         QVERIFY(failureOf(stock()));
-        QCOMPARE(backend->item(kProduits, "p1").value("stock").toInt(), 9);
+        QCOMPARE(menu_order_case::cocaStock(*backend), 9);
 
-        backend->loseAnswerNext(kProduit);
-        QVERIFY(uncertainWrite(failureOf(apiClient().del(kProduit))));
+        backend->loseAnswerNext(kCoca);
+        QVERIFY(uncertainWrite(failureOf(apiClient().del(kCoca))));
         QVERIFY(!productThere());
 
         // Its retry: the backend answers its first answer, unchanged.
         QVERIFY(!failureOf(stock()));
-        const QList<FakeRequest> stocks = backend->requestsTo(kProduit, "PATCH");
+        const QList<FakeRequest> stocks = backend->requestsTo(kCoca, "PATCH");
         QCOMPARE(stocks.last().header("Idempotency-Key"), stocks.first().header("Idempotency-Key"));
         QVERIFY(!productThere());
 
-        const std::exception_ptr again = failureOf(apiClient().del(kProduit));
-        const QList<FakeRequest> sent = backend->requestsTo(kProduit, "DELETE");
-        const bool sameKey = sent.last().header("Idempotency-Key") == sent.first().header("Idempotency-Key");
+        const std::exception_ptr again = failureOf(apiClient().del(kCoca));
         QEXPECT_FAIL("",
                      "a replay under a key the client did not take itself cannot be told from a first "
                      "sending that never reached the backend and lands now: it ends the later key, the side "
                      "that never replays a new action as done",
                      Continue);
-        QVERIFY2(!again,
-                 qPrintable(QStringLiteral("deletion tapped again told \"%1\" (sent under the first "
-                                           "tap's key: %2)")
-                                .arg(toldOf(again), sameKey ? QStringLiteral("yes") : QStringLiteral("no"))));
+        QVERIFY2(!again, qPrintable(QStringLiteral("deletion tapped again told \"%1\" (sent under the first "
+                                                   "tap's key: %2)")
+                                        .arg(toldOf(again),
+                                             menu_order_case::lastUnderFirstKey(*backend, kCoca, "DELETE"))));
     }
 };
 

@@ -5,7 +5,7 @@
 #include "platform/preference_store.h"
 #include "support/api_fixture.h"
 #include "support/device_store.h"
-#include "support/fake_menu.h"
+#include "support/menu_order_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,16 +16,9 @@ using testenv::await;
 using testenv::failureOf;
 using testenv::toldOf;
 
-namespace {
-const QString kOrder = FakeMenu::kOrders + QStringLiteral("/o1");
-const QString kStatut = kOrder + QStringLiteral("/statut");
-const QString kPayer = kOrder + QStringLiteral("/payer");
-
-QCoro::Task<QJsonValue> setStatut(const QString& statut) {
-    return apiClient().patch(kStatut, QJsonObject{{"statut", statut}});
-}
-
-} // namespace
+using menu_order_case::kPayer;
+using menu_order_case::kStatut;
+using menu_order_case::setStatut;
 
 // An order's status set, its answer lost (it landed). Then the order is paid
 // from this device, and the program is killed while the payment is on its
@@ -36,28 +29,14 @@ QCoro::Task<QJsonValue> setStatut(const QString& statut) {
 class TstTrial75zKilledAfterPayment : public QObject {
     Q_OBJECT
 
-    testenv::ApiFixture api;
-    std::unique_ptr<FakeBackend>& backend = api.backend;
-    std::unique_ptr<FakeMenu> menu;
+    menu_order_case::OrderFixture f;
+    std::unique_ptr<FakeBackend>& backend = f.backend;
 
-    QString statut() const {
-        for (const QJsonValue& o : backend->collection(FakeMenu::kOrders))
-            if (o.toObject().value("id").toString() == QLatin1String("o1"))
-                return o.toObject().value("statut").toString();
-        return {};
-    }
+    QString statut() const { return menu_order_case::statutOf(*backend); }
 
 private slots:
-    void init() {
-        QVERIFY(api.start());
-        menu = std::make_unique<FakeMenu>(*backend);
-        backend->setCollection(FakeMenu::kOrders,
-                               {QJsonObject{{"id", "o1"}, {"espaceId", "e1"}, {"statut", "EN_ATTENTE"}}});
-    }
-    void cleanup() {
-        menu.reset();
-        api.stop();
-    }
+    void init() { QVERIFY(f.start()); }
+    void cleanup() { f.stop(); }
 
     // After the restart: the status tapped at once, or the payment tapped
     // again first (replayed, answered), then the status.
@@ -72,8 +51,7 @@ private slots:
         QVERIFY(uncertainWrite(failureOf(setStatut(QStringLiteral("PRETE")))));
         QCOMPARE(statut(), QStringLiteral("PRETE"));
 
-        backend->inject(
-            {.kind = FakeBackend::Fault::Kind::HoldThenLose, .pathContains = kPayer, .method = "PATCH"});
+        menu_order_case::holdAnswer(*backend, kPayer, "PATCH", true);
         QCoro::Task<QJsonValue> paid = apiClient().patch(kPayer, QJsonObject{});
         QVERIFY(backend->waitForRequests(2));
         QCOMPARE(statut(), QStringLiteral("PAYEE"));
@@ -87,14 +65,12 @@ private slots:
         if (payAgain)
             QVERIFY(!failureOf(apiClient().patch(kPayer, QJsonObject{})));
         const std::exception_ptr again = failureOf(setStatut(QStringLiteral("PRETE")));
-        const QList<FakeRequest> sent = backend->requestsTo(kStatut, "PATCH");
-        const bool sameKey = sent.last().header("Idempotency-Key") == sent.first().header("Idempotency-Key");
         QVERIFY2(
             again || statut() == QLatin1String("PRETE"),
             qPrintable(QStringLiteral("\"Prête\" tapped again after the restart told \"%1\", the order left "
                                       "%2 (sent under the first tap's key: %3)")
                            .arg(toldOf(again), statut())
-                           .arg(sameKey ? QStringLiteral("yes") : QStringLiteral("no"))));
+                           .arg(menu_order_case::lastUnderFirstKey(*backend, kStatut, "PATCH"))));
     }
 };
 

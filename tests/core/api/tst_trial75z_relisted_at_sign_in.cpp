@@ -6,20 +6,17 @@
 #include "features/profile/sign_out.h"
 #include "support/api_fixture.h"
 #include "support/app_fixture.h"
+#include "support/menu_order_case.h"
 #include "support/write_faults.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
 
 using testenv::await;
 using testenv::failureOf;
 
-namespace {
-const QString kProduits = QStringLiteral("/pos/products");
-const QString kProduit = QStringLiteral("/pos/products/p1");
-
-} // namespace
+using menu_order_case::kCoca;
+using menu_order_case::setStock;
 
 // A product's stock set, its answer slow. While it is on its way the product
 // is deleted, and that answer is lost (it landed: the product is gone). The
@@ -32,13 +29,12 @@ class TstTrial75zRelistedAtSignIn : public QObject {
 
     testenv::AppFixture f;
 
-    bool productThere() { return !f.backend().item(kProduits, "p1").isEmpty(); }
+    bool productThere() { return menu_order_case::cocaThere(f.backend()); }
 
 private slots:
     void init() {
         f.start();
-        f.backend().setCollection(kProduits,
-                                  QJsonArray{QJsonObject{{"id", "p1"}, {"nom", "Coca"}, {"stock", 3}}});
+        menu_order_case::setCoca(f.backend());
     }
     void cleanup() { f.stop(); }
 
@@ -57,13 +53,12 @@ private slots:
         QFETCH(bool, stockCancelled);
         const Cancellation cancel = Cancellation::create();
         write_faults::begin(f.backend(), QStringLiteral("signout"));
-        f.backend().inject(
-            {.kind = FakeBackend::Fault::Kind::Hold, .pathContains = kProduit, .method = "PATCH"});
-        QCoro::Task<QJsonValue> stock = apiClient().patch(kProduit, QJsonObject{{"stock", 7}}, cancel);
-        QTRY_COMPARE(f.backend().count(kProduit, "PATCH"), 1);
+        menu_order_case::holdAnswer(f.backend(), kCoca, "PATCH", false);
+        QCoro::Task<QJsonValue> stock = setStock(7, cancel);
+        QTRY_COMPARE(f.backend().count(kCoca, "PATCH"), 1);
 
-        f.backend().loseAnswerNext(kProduit);
-        QVERIFY(uncertainWrite(failureOf(apiClient().del(kProduit))));
+        f.backend().loseAnswerNext(kCoca);
+        QVERIFY(uncertainWrite(failureOf(apiClient().del(kCoca))));
         QVERIFY(!productThere());
 
         if (stockAnsweredFirst) {
@@ -88,16 +83,14 @@ private slots:
             QVERIFY(!failureOf(std::move(stock)));
         }
 
-        const std::exception_ptr again = failureOf(apiClient().del(kProduit));
-        const QList<FakeRequest> sent = f.backend().requestsTo(kProduit, "DELETE");
-        const bool sameKey = sent.last().header("Idempotency-Key") == sent.first().header("Idempotency-Key");
+        const std::exception_ptr again = failureOf(apiClient().del(kCoca));
         QVERIFY2(
             !again && !productThere(),
             qPrintable(QStringLiteral("deletion tapped again: told %1 (sent under the first tap's key: %2, "
                                       "%3 DELETE reached the backend)")
                            .arg(again ? userMessage(again) : QStringLiteral("done"))
-                           .arg(sameKey ? QStringLiteral("yes") : QStringLiteral("no"))
-                           .arg(sent.size())));
+                           .arg(menu_order_case::lastUnderFirstKey(f.backend(), kCoca, "DELETE"))
+                           .arg(f.backend().count(kCoca, "DELETE"))));
     }
 };
 

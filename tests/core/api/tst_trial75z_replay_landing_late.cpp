@@ -3,7 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/errors.h"
 #include "support/api_fixture.h"
-#include "support/fake_menu.h"
+#include "support/menu_order_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,15 +12,9 @@
 using testenv::failureOf;
 using testenv::toldOf;
 
-namespace {
-const QString kOrder = FakeMenu::kOrders + QStringLiteral("/o1");
-const QString kStatut = kOrder + QStringLiteral("/statut");
-const QString kPayer = kOrder + QStringLiteral("/payer");
-
-QCoro::Task<QJsonValue> setStatut(const QString& statut) {
-    return apiClient().patch(kStatut, QJsonObject{{"statut", statut}});
-}
-} // namespace
+using menu_order_case::kPayer;
+using menu_order_case::kStatut;
+using menu_order_case::setStatut;
 
 // "Encaisser" sent, and the connection cut before the backend read it
 // (nothing carried out; the device cannot tell it from a lost answer). Then
@@ -31,28 +25,14 @@ QCoro::Task<QJsonValue> setStatut(const QString& statut) {
 class TstTrial75zReplayLandingLate : public QObject {
     Q_OBJECT
 
-    testenv::ApiFixture api;
-    std::unique_ptr<FakeBackend>& backend = api.backend;
-    std::unique_ptr<FakeMenu> menu;
+    menu_order_case::OrderFixture f;
+    std::unique_ptr<FakeBackend>& backend = f.backend;
 
-    QString statut() const {
-        for (const QJsonValue& o : backend->collection(FakeMenu::kOrders))
-            if (o.toObject().value("id").toString() == QLatin1String("o1"))
-                return o.toObject().value("statut").toString();
-        return {};
-    }
+    QString statut() const { return menu_order_case::statutOf(*backend); }
 
 private slots:
-    void init() {
-        QVERIFY(api.start());
-        menu = std::make_unique<FakeMenu>(*backend);
-        backend->setCollection(FakeMenu::kOrders,
-                               {QJsonObject{{"id", "o1"}, {"espaceId", "e1"}, {"statut", "EN_ATTENTE"}}});
-    }
-    void cleanup() {
-        menu.reset();
-        api.stop();
-    }
+    void init() { QVERIFY(f.start()); }
+    void cleanup() { f.stop(); }
 
     // The payment keyed by the client, or by its form (a key in memory,
     // sent again by the form's retry).
@@ -79,14 +59,12 @@ private slots:
         QCOMPARE(statut(), QStringLiteral("PAYEE"));
 
         const std::exception_ptr again = failureOf(setStatut(QStringLiteral("PRETE")));
-        const QList<FakeRequest> sent = backend->requestsTo(kStatut, "PATCH");
-        const bool sameKey = sent.last().header("Idempotency-Key") == sent.first().header("Idempotency-Key");
         QVERIFY2(
             again || statut() == QLatin1String("PRETE"),
             qPrintable(QStringLiteral("\"Prête\" tapped again told \"%1\", the order left %2 (sent under the "
                                       "first tap's key: %3)")
                            .arg(toldOf(again), statut())
-                           .arg(sameKey ? QStringLiteral("yes") : QStringLiteral("no"))));
+                           .arg(menu_order_case::lastUnderFirstKey(*backend, kStatut, "PATCH"))));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/cancellation.h"
 #include "core/errors.h"
 #include "support/api_fixture.h"
+#include "support/menu_order_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,14 +13,9 @@ using testenv::await;
 using testenv::failureOf;
 using testenv::toldOf;
 
-namespace {
-const QString kProduits = QStringLiteral("/pos/products");
-const QString kProduit = QStringLiteral("/pos/products/p1");
-
-QCoro::Task<QJsonValue> setStock(int stock, Cancellation cancel = {}) {
-    return apiClient().patch(kProduit, QJsonObject{{"stock", stock}}, std::move(cancel));
-}
-} // namespace
+using menu_order_case::kCoca;
+using menu_order_case::kTillProducts;
+using menu_order_case::setStock;
 
 // The stock 10 sent, its answer held; 10 tapped again twice (from two
 // windows) while it is on its way, and between the two taps the stock 7 is
@@ -29,17 +25,14 @@ QCoro::Task<QJsonValue> setStock(int stock, Cancellation cancel = {}) {
 class TstTrial75zThreeWaiting : public QObject {
     Q_OBJECT
 
-    testenv::ApiFixture api;
-    std::unique_ptr<FakeBackend>& backend = api.backend;
+    menu_order_case::StockFixture f;
+    std::unique_ptr<FakeBackend>& backend = f.backend;
 
-    int stockOnBackend() const { return backend->item(kProduits, "p1").value("stock").toInt(); }
+    int stockOnBackend() const { return menu_order_case::cocaStock(*backend); }
 
 private slots:
-    void init() {
-        QVERIFY(api.start());
-        backend->setCollection(kProduits, {QJsonObject{{"id", "p1"}, {"nom", "Coca"}, {"stock", 3}}});
-    }
-    void cleanup() { api.stop(); }
+    void init() { QVERIFY(f.start()); }
+    void cleanup() { f.stop(); }
 
     void theLastTapStands_data() {
         QTest::addColumn<bool>("firstLost");
@@ -53,21 +46,18 @@ private slots:
     void theLastTapStands() {
         QFETCH(bool, firstLost);
         QFETCH(QString, between);
-        using Kind = FakeBackend::Fault::Kind;
-        backend->inject({.kind = firstLost ? Kind::HoldThenLose : Kind::Hold,
-                         .pathContains = kProduit,
-                         .method = "PATCH"});
+        menu_order_case::holdAnswer(*backend, kCoca, "PATCH", firstLost);
         QCoro::Task<QJsonValue> first = setStock(10);
         QVERIFY(backend->waitForRequests(1));
         QCoro::Task<QJsonValue> second = setStock(10);
-        await(apiClient().get(kProduits)); // a round trip: the tap waits
+        await(apiClient().get(kTillProducts)); // a round trip: the tap waits
 
         if (between == QLatin1String("perdue"))
-            backend->loseAnswerNext(kProduit);
+            backend->loseAnswerNext(kCoca);
         else if (between == QLatin1String("500"))
-            backend->landThenFailNext(500, kProduit);
+            backend->landThenFailNext(500, kCoca);
         else if (between == QLatin1String("refusee 409"))
-            backend->failNext(409, kProduit);
+            backend->failNext(409, kCoca);
         const Cancellation cancel = Cancellation::create();
         if (between == QLatin1String("annulee"))
             cancel.cancel();
@@ -75,7 +65,7 @@ private slots:
         QCOMPARE(bool(seven), between != QLatin1String("repondue"));
 
         QCoro::Task<QJsonValue> third = setStock(10);
-        await(apiClient().get(kProduits));
+        await(apiClient().get(kTillProducts));
         backend->releaseHeld();
         QCOMPARE(bool(failureOf(std::move(first))), firstLost);
         const std::exception_ptr b = failureOf(std::move(second));
@@ -87,7 +77,7 @@ private slots:
                                       "keeps %3 (%4 PATCH reached the backend)")
                            .arg(toldOf(c), toldOf(b))
                            .arg(stockOnBackend())
-                           .arg(backend->count(kProduit, "PATCH"))));
+                           .arg(backend->count(kCoca, "PATCH"))));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "platform/preference_store.h"
 #include "support/api_fixture.h"
 #include "support/device_store.h"
+#include "support/menu_order_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,15 +15,8 @@
 using testenv::await;
 using testenv::failureOf;
 
-namespace {
-const QString kProduits = QStringLiteral("/pos/products");
-const QString kProduit = QStringLiteral("/pos/products/p1");
-
-QCoro::Task<QJsonValue> setStock(int stock, QString key = {}) {
-    return apiClient().patch(kProduit, QJsonObject{{"stock", stock}}, {}, std::move(key));
-}
-
-} // namespace
+using menu_order_case::kCoca;
+using menu_order_case::setStock;
 
 // A write of a resource on its way (its answer slow) is overtaken by another
 // write of that resource (answered, or of another content): the first can
@@ -31,17 +25,14 @@ QCoro::Task<QJsonValue> setStock(int stock, QString key = {}) {
 class TstTrialOvertakenAfterKill : public QObject {
     Q_OBJECT
 
-    testenv::ApiFixture api;
-    std::unique_ptr<FakeBackend>& backend = api.backend;
+    menu_order_case::StockFixture f;
+    std::unique_ptr<FakeBackend>& backend = f.backend;
 
-    int stockOnBackend() const { return backend->item(kProduits, "p1").value("stock").toInt(); }
+    int stockOnBackend() const { return menu_order_case::cocaStock(*backend); }
 
 private slots:
-    void init() {
-        QVERIFY(api.start());
-        backend->setCollection(kProduits, {QJsonObject{{"id", "p1"}, {"nom", "Coca"}, {"stock", 3}}});
-    }
-    void cleanup() { api.stop(); }
+    void init() { QVERIFY(f.start()); }
+    void cleanup() { f.stop(); }
 
     // | then, while the stock 10 is on its way           | the backend's stock |
     // | another stock (7) typed, answered                | 7                   |
@@ -60,16 +51,15 @@ private slots:
     void anOvertakenWriteIsNeverReplayedAfterAKill() {
         QFETCH(int, then);
         QFETCH(int, between);
-        using Kind = FakeBackend::Fault::Kind;
-        backend->inject({.kind = Kind::HoldThenLose, .pathContains = kProduit, .method = "PATCH"});
+        menu_order_case::holdAnswer(*backend, kCoca, "PATCH", true);
         QCoro::Task<QJsonValue> first = setStock(10);
         QVERIFY(backend->waitForRequests(1));
         QCOMPARE(stockOnBackend(), 10);
 
         if (then == 1)
-            backend->loseAnswerNext(kProduit);
+            backend->loseAnswerNext(kCoca);
         const std::exception_ptr other =
-            failureOf(setStock(between, then == 2 ? QStringLiteral("vente-1") : QString()));
+            failureOf(setStock(between, {}, then == 2 ? QStringLiteral("vente-1") : QString()));
         QCOMPARE(bool(other), then == 1);
         QCOMPARE(stockOnBackend(), between);
 
@@ -80,15 +70,13 @@ private slots:
         platform::setPreferences(std::move(disk));
 
         const std::exception_ptr again = failureOf(setStock(10));
-        const QList<FakeRequest> sent = backend->requestsTo(kProduit, "PATCH");
-        const bool sameKey = sent.last().header("Idempotency-Key") == sent.first().header("Idempotency-Key");
         QVERIFY2(
             !again && stockOnBackend() == 10,
             qPrintable(QStringLiteral("stock typed 10 again after the restart: told %1, the product keeps "
                                       "%2 (sent under the first sending's key: %3)")
                            .arg(again ? userMessage(again) : QStringLiteral("done"))
                            .arg(stockOnBackend())
-                           .arg(sameKey ? QStringLiteral("yes") : QStringLiteral("no"))));
+                           .arg(menu_order_case::lastUnderFirstKey(*backend, kCoca, "PATCH"))));
     }
 };
 

@@ -3,32 +3,19 @@
 #include "core/errors.h"
 #include "core/session/session_start.h"
 #include "features/profile/sign_out.h"
+#include "support/api_fixture.h"
 #include "support/app_fixture.h"
+#include "support/menu_order_case.h"
 #include "support/write_faults.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
 
 using testenv::await;
+using testenv::failureOf;
 
-namespace {
-const QString kProduits = QStringLiteral("/pos/products");
-const QString kProduit = QStringLiteral("/pos/products/p1");
-
-QCoro::Task<QJsonValue> setStock(int stock) {
-    return apiClient().patch(kProduit, QJsonObject{{"stock", stock}});
-}
-
-std::exception_ptr failureOf(QCoro::Task<QJsonValue> task) {
-    try {
-        await(std::move(task));
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
-} // namespace
+using menu_order_case::kCoca;
+using menu_order_case::setStock;
 
 // A stock write on its way (its answer slow) is overtaken by another stock
 // answered: it can never be a retry again. The user signs out before its
@@ -38,13 +25,12 @@ class TstTrialOvertakenAtSignOut : public QObject {
 
     testenv::AppFixture f;
 
-    int stockOnBackend() { return f.backend().item(kProduits, "p1").value("stock").toInt(); }
+    int stockOnBackend() { return menu_order_case::cocaStock(f.backend()); }
 
 private slots:
     void init() {
         f.start();
-        f.backend().setCollection(kProduits,
-                                  QJsonArray{QJsonObject{{"id", "p1"}, {"nom", "Coca"}, {"stock", 3}}});
+        menu_order_case::setCoca(f.backend());
     }
     void cleanup() { f.stop(); }
 
@@ -52,10 +38,9 @@ private slots:
     // sending's reply while the product keeps 7.
     void anOvertakenWriteCutBySignOutIsNeverReplayed() {
         write_faults::begin(f.backend(), QStringLiteral("signout"));
-        f.backend().inject(
-            {.kind = FakeBackend::Fault::Kind::HoldThenLose, .pathContains = kProduit, .method = "PATCH"});
+        menu_order_case::holdAnswer(f.backend(), kCoca, "PATCH", true);
         QCoro::Task<QJsonValue> first = setStock(10);
-        QTRY_COMPARE(f.backend().count(kProduit, "PATCH"), 1);
+        QTRY_COMPARE(f.backend().count(kCoca, "PATCH"), 1);
         QVERIFY(!failureOf(setStock(7)));
         QCOMPARE(stockOnBackend(), 7);
 
@@ -66,14 +51,12 @@ private slots:
         await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access, tokens.refresh));
 
         const std::exception_ptr again = failureOf(setStock(10));
-        const QList<FakeRequest> sent = f.backend().requestsTo(kProduit, "PATCH");
-        const bool sameKey = sent.last().header("Idempotency-Key") == sent.first().header("Idempotency-Key");
         QVERIFY2(!again && stockOnBackend() == 10,
                  qPrintable(QStringLiteral("stock typed 10 again after signing back in: told %1, the product "
                                            "keeps %2 (sent under the first sending's key: %3)")
                                 .arg(again ? userMessage(again) : QStringLiteral("done"))
                                 .arg(stockOnBackend())
-                                .arg(sameKey ? QStringLiteral("yes") : QStringLiteral("no"))));
+                                .arg(menu_order_case::lastUnderFirstKey(f.backend(), kCoca, "PATCH"))));
     }
 };
 

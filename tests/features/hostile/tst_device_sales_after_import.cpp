@@ -37,15 +37,6 @@ class TstDeviceSalesAfterImport : public QObject {
 
     bool deviceBeerSold() { return till_case::deviceBeerSold(f.backend()); }
 
-    void sync(int times = 2) {
-        for (int i = 0; i < times; ++i) {
-            try {
-                testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
-            } catch (const std::exception&) {
-            }
-        }
-    }
-
 private slots:
     void init() { till_case::start(f); }
     void cleanup() { f.stop(); }
@@ -67,21 +58,16 @@ private slots:
         QFETCH(bool, syncedBeforeDrop);
         QFETCH(int, created);
         FakeBackend& backend = f.backend();
-        till_products::routeBulkImport(backend,
-                                       {.refusal = [] { return std::optional(u"Produits invalides"_s); }});
+        till_products::refuseImport(backend);
         QVERIFY(deviceBeerSold());
         if (syncedBeforeDrop)
-            sync();
+            till_case::syncRuns();
         else
             testenv::await(pos_models::loadProduitsCaisse(pos_models::kCaisseDefautId));
         QVERIFY(pos_models::importRefuse(pos_models::kCaisseDefautId).has_value());
         pos_models::abandonnerImportRefuse(pos_models::kCaisseDefautId);
-        backend.add(till_products::kProduits, QJsonObject{{u"nom"_s, u"Bière"_s},
-                                                          {u"categorie"_s, u"boisson"_s},
-                                                          {u"prix"_s, 1200},
-                                                          {u"stock"_s, created},
-                                                          {u"caisseId"_s, pos_models::kCaisseDefautId}});
-        sync();
+        till_products::addDrink(backend, u"Bière"_s, created, 1200);
+        till_case::syncRuns();
 
         QCOMPARE(backend.collection(kLedger).size(), 1);
         QCOMPARE(stocksOf(backend, u"Bière"_s), QList<int>{created});
@@ -99,8 +85,7 @@ private slots:
     void keptRefusedImportLeavesOtherDevicesProductAlone() {
         QFETCH(bool, listStored);
         FakeBackend& backend = f.backend();
-        till_products::routeBulkImport(backend,
-                                       {.refusal = [] { return std::optional(u"Produits invalides"_s); }});
+        till_products::refuseImport(backend);
         QVERIFY(deviceBeerSold());
         if (listStored) {
             // The refusal comes with a read, before the sale's change is tried.
@@ -108,14 +93,10 @@ private slots:
             f.env.preferences->setString(u"pos_import_ids_default"_s,
                                          u"[{\"id\":\"p3\",\"nom\":\"Bière\",\"categorie\":\"boisson\"}]"_s);
         }
-        sync();
+        till_case::syncRuns();
         QVERIFY(pos_models::importRefuse(pos_models::kCaisseDefautId).has_value());
-        backend.add(till_products::kProduits, QJsonObject{{u"nom"_s, u"Bière"_s},
-                                                          {u"categorie"_s, u"boisson"_s},
-                                                          {u"prix"_s, 1200},
-                                                          {u"stock"_s, 20},
-                                                          {u"caisseId"_s, pos_models::kCaisseDefautId}});
-        sync();
+        till_products::addDrink(backend, u"Bière"_s, 20, 1200);
+        till_case::syncRuns();
         QCOMPARE(stocksOf(backend, u"Bière"_s), QList<int>{20});
         QVERIFY(pos_models::importRefuse(pos_models::kCaisseDefautId).has_value());
         QCOMPARE(PosSyncService::stockNonEcrit(pos_models::kCaisseDefautId).enAttente,
@@ -155,19 +136,19 @@ private slots:
             backend.dropNext(kSoda);
         else
             backend.failNext(fault.toInt(), kSoda);
-        sync(1);
+        till_case::syncRuns(1);
         QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), before);
         QCOMPARE(providers().read(posSyncServiceProvider)->enAttenteParSorte().stocks, 1);
         // Another device's count.
         sodaOnBackend(between);
-        sync();
+        till_case::syncRuns();
         QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(),
                  std::max(between - sold, 0));
         QCOMPARE(providers().read(posSyncServiceProvider)->enAttenteParSorte().stocks, 0);
 
         QCOMPARE(historique::annulerVente(pos_models::kCaisseDefautId, vente.id, MotifAnnulation::doublon),
                  historique::Annulation::Faite);
-        sync();
+        till_case::syncRuns();
         QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), between);
         QCOMPARE(providers().read(posSyncServiceProvider)->enAttenteParSorte().stocks, 0);
     }
@@ -259,7 +240,7 @@ private slots:
             testenv::await(std::move(*run));
         } catch (const std::exception&) {
         }
-        sync(3);
+        till_case::syncRuns(3);
         QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), 3);
         QCOMPARE(providers().read(posSyncServiceProvider)->enAttenteParSorte().stocks, 0);
     }
@@ -283,10 +264,10 @@ private slots:
             backend.closeUnansweredNext(till_products::kBulk);
         else
             backend.landThenFailNext(500, till_products::kBulk);
-        sync(1);
+        till_case::syncRuns(1);
         QCOMPARE(till_products::onBackend(backend, u"Bière"_s), 1);
         f.restartProviders();
-        sync(3);
+        till_case::syncRuns(3);
         QCOMPARE(till_products::onBackend(backend, u"Bière"_s), 1);
         QCOMPARE(stocksOf(backend, u"Bière"_s), QList<int>{47});
         QCOMPARE(backend.collection(kLedger).size(), 1);
@@ -314,11 +295,11 @@ private slots:
         m.cle = cle;
         vente.synced = true;
         pos_models::ajouterVente(pos_models::kCaisseDefautId, vente);
-        sync();
+        till_case::syncRuns();
         QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), 0);
         QCOMPARE(historique::annulerVente(pos_models::kCaisseDefautId, vente.id, MotifAnnulation::doublon),
                  historique::Annulation::Faite);
-        sync();
+        till_case::syncRuns();
         QCOMPARE(backend.item(till_products::kProduits, u"s1"_s).value(u"stock"_s).toInt(), 3);
     }
 

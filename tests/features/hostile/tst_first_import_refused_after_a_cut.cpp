@@ -36,8 +36,7 @@ class TstFirstImportRefusedAfterACut : public QObject {
 private slots:
     void init() {
         till_case::start(f);
-        till_products::routeBulkImport(f.backend(),
-                                       {.refusal = [] { return std::optional(u"Produits invalides"_s); }});
+        till_products::refuseImport(f.backend());
         till_products::addDrink(f.backend(), u"Soda"_s);
     }
     void cleanup() { f.stop(); }

@@ -136,25 +136,16 @@ private slots:
         QFETCH(QString, why);
         FakeBackend& backend = f.backend();
         if (why == u"deux"_s)
-            backend.add(till_products::kProduits, QJsonObject{{u"nom"_s, u"Bière"_s},
-                                                              {u"categorie"_s, u"boisson"_s},
-                                                              {u"prix"_s, 1200},
-                                                              {u"stock"_s, 20},
-                                                              {u"caisseId"_s, pos_models::kCaisseDefautId}});
+            till_products::addDrink(backend, u"Bière"_s, 20, 1200);
         else
-            till_products::routeBulkImport(
-                backend, {.refusal = [] { return std::optional(u"Produits invalides"_s); }});
+            till_products::refuseImport(backend);
         QVERIFY(till_case::deviceBeerSold(backend));
         testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
         testenv::await(providers().read(posSyncServiceProvider)->synchroniser());
 
         QCOMPARE(backend.collection(kLedger).size(), 1);
-        QList<int> stocks;
-        for (const QJsonValue& p : backend.collection(till_products::kProduits))
-            if (p[u"nom"_s].toString() == u"Bière"_s)
-                stocks << p[u"stock"_s].toInt();
         const QList<int> untouched = why == u"deux"_s ? QList<int>{20, 50} : QList<int>();
-        QCOMPARE(stocks, untouched);
+        QCOMPARE(till_products::stocksOf(backend, u"Bière"_s), untouched);
         QCOMPARE(PosSyncService::stockNonEcrit(pos_models::kCaisseDefautId).enAttente,
                  QStringList{u"Bière"_s});
         QCOMPARE(PosSyncService::stockNonMisAJour(pos_models::kCaisseDefautId),

@@ -1,7 +1,9 @@
+#include "features/reservations/reservation_record.h"
 #include "features/reservations/reservations_fixture.h"
 #include "features/reservations/reservations_provider.h"
 #include "features/reservations/screens/date_time_picker.h"
 #include "features/reservations/screens/reservation_form_screen.h"
+#include "support/test_wait.h"
 #include "support/write_faults.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -9,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimeEdit>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +48,12 @@ class TstTrial75wReservationShownTwice : public QObject {
         QTRY_COMPARE(form->debut().value_or(QDateTime()), QDateTime(date, time));
     }
     int shown(const QString& event) const { return int(ReservationsFixture::events(list).count(event)); }
+    // The rows of creations the list shows as waiting in the offline queue.
+    int queuedShown() const {
+        const QList<ReservationRecord> rows = list->records();
+        return int(
+            std::count_if(rows.begin(), rows.end(), [](const ReservationRecord& r) { return r.pending; }));
+    }
 
 private slots:
     void init() {
@@ -100,7 +109,9 @@ private slots:
         QTRY_VERIFY(f.backend().count(path, "GET") >= 1);
         SETTLE(list);
         QTRY_VERIFY(shown(u"Gala Akwaba"_s) >= 1);
-        QTest::qWait(300); // a replay of the queue, had one started, has had its turn
+        // A replay of the queue, had one started, has had its turn: the list,
+        // settled, shows no copy waiting in the queue (or the wait's limit passed).
+        (void)testenv::waitFor([this] { return list->bodyState() != "loading" && queuedShown() == 0; });
         QVERIFY2(shown(u"Gala Akwaba"_s) == 1,
                  qPrintable(u"one reservation on the backend, listed %1 times; the form said \"%2\""_s
                                 .arg(shown(u"Gala Akwaba"_s))
