@@ -5,25 +5,17 @@
 #include "platform/preference_store.h"
 #include "support/api_fixture.h"
 #include "support/device_store.h"
-#include "support/fake_menu.h"
+#include "support/menu_order_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
 #include <memory>
 
+using namespace menu_order_case;
 using testenv::failureOf;
-using testenv::toldOf;
 
 namespace {
-const QString kOrder = FakeMenu::kOrders + QStringLiteral("/o1");
-const QString kStatut = kOrder + QStringLiteral("/statut");
-const QString kPayer = kOrder + QStringLiteral("/payer");
-
-QCoro::Task<QJsonValue> setStatut(const QString& statut) {
-    return apiClient().patch(kStatut, QJsonObject{{"statut", statut}});
-}
-
 // The program stops now: the next run starts from what is on disk.
 void restartFrom(std::unique_ptr<MemoryPreferenceStore> disk, bool earlierVersion) {
     if (earlierVersion)
@@ -42,25 +34,12 @@ void restartFrom(std::unique_ptr<MemoryPreferenceStore> disk, bool earlierVersio
 class TstTry75abOrderAfterUpgrade : public QObject {
     Q_OBJECT
 
-    testenv::ApiFixture api;
-    std::unique_ptr<FakeBackend>& backend = api.backend;
-    std::unique_ptr<FakeMenu> menu;
-
-    QString statut() const {
-        return backend->item(FakeMenu::kOrders, QStringLiteral("o1")).value("statut").toString();
-    }
+    OrderFixture f;
+    std::unique_ptr<FakeBackend>& backend = f.backend;
 
 private slots:
-    void init() {
-        QVERIFY(api.start());
-        menu = std::make_unique<FakeMenu>(*backend);
-        backend->setCollection(FakeMenu::kOrders,
-                               {QJsonObject{{"id", "o1"}, {"espaceId", "e1"}, {"statut", "EN_ATTENTE"}}});
-    }
-    void cleanup() {
-        menu.reset();
-        api.stop();
-    }
+    void init() { QVERIFY(f.start()); }
+    void cleanup() { f.stop(); }
 
     void aStatusTappedAgainAfterAnUpdate_data() {
         QTest::addColumn<bool>("statusKeyFromEarlierVersion");
@@ -71,30 +50,22 @@ private slots:
         QFETCH(bool, statusKeyFromEarlierVersion);
         backend->loseAnswerNext(kStatut);
         QVERIFY(uncertainWrite(failureOf(setStatut(QStringLiteral("PRETE")))));
-        QCOMPARE(statut(), QStringLiteral("PRETE"));
+        QCOMPARE(statutOf(*backend), QStringLiteral("PRETE"));
         restartFrom(testenv::storeLeftByAKill(), statusKeyFromEarlierVersion);
 
-        backend->inject(
-            {.kind = FakeBackend::Fault::Kind::HoldThenLose, .pathContains = kPayer, .method = "PATCH"});
+        holdAnswer(*backend, kPayer, "PATCH", true);
         QCoro::Task<QJsonValue> paid = apiClient().patch(kPayer, QJsonObject{});
-        QVERIFY(backend->waitForRequests(2));
-        QCOMPARE(statut(), QStringLiteral("PAYEE"));
+        QTRY_COMPARE(backend->requestsTo(kPayer, "PATCH").size(), 1);
+        QCOMPARE(statutOf(*backend), QStringLiteral("PAYEE"));
         std::unique_ptr<MemoryPreferenceStore> disk = testenv::storeLeftByAKill();
         backend->releaseHeld();
         QVERIFY(failureOf(std::move(paid)));
         restartFrom(std::move(disk), false);
 
         const std::exception_ptr again = failureOf(setStatut(QStringLiteral("PRETE")));
-        const QList<FakeRequest> sent = backend->requestsTo(kStatut, "PATCH");
-        QVERIFY2(again || statut() == QLatin1String("PRETE"),
-                 qPrintable(QStringLiteral("\"Prête\" tapped again told \"%1\", the order left %2 (%3 "
-                                           "sendings, the last under the first tap's key: %4)")
-                                .arg(toldOf(again), statut())
-                                .arg(sent.size())
-                                .arg(sent.last().header("Idempotency-Key") ==
-                                             sent.first().header("Idempotency-Key")
-                                         ? QStringLiteral("yes")
-                                         : QStringLiteral("no"))));
+        QVERIFY2(again || statutOf(*backend) == QLatin1String("PRETE"),
+                 qPrintable(QStringLiteral("\"Prête\" tapped again after the restart ") +
+                            toldOfStatutAgain(*backend, again)));
     }
 };
 
