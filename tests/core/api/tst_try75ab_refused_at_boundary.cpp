@@ -39,7 +39,7 @@ void signBackIn(FakeBackend& backend) {
 // product since: replayed, it is told done. Were its key ended by the refused
 // stock, the deletion would go under a new key and be told the product is not
 // found.
-class TstTry75abKeyLeftAside : public QObject {
+class TstTry75abRefusedAtBoundary : public QObject {
     Q_OBJECT
 
     testenv::AppFixture f;
@@ -115,5 +115,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstTry75abKeyLeftAside)
-#include "tst_try75ab_key_left_aside.moc"
+QTEST_MAIN(TstTry75abRefusedAtBoundary)
+#include "tst_try75ab_refused_at_boundary.moc"
