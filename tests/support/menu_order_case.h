@@ -17,6 +17,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -50,6 +51,20 @@ inline QString statutOf(const FakeBackend& backend, const QString& id = QStringL
 // The order "o1"'s status set, as its screen sends it.
 inline QCoro::Task<QJsonValue> setStatut(const QString& statut) {
     return apiClient().patch(kStatut, QJsonObject{{"statut", statut}});
+}
+
+// What the status of "o1" tapped again told, and what it left, for a
+// failure's message: the order's status, and whether the last sending went
+// under the first one's key.
+inline QString toldOfStatutAgain(const FakeBackend& backend, const std::exception_ptr& again) {
+    const QList<FakeRequest> sent = backend.requestsTo(kStatut, "PATCH");
+    const bool sameKey =
+        !sent.isEmpty() && sent.last().header("Idempotency-Key") == sent.first().header("Idempotency-Key");
+    return QStringLiteral(
+               "told \"%1\", the order left %2 (%3 sendings, the last under the first one's key: %4)")
+        .arg(testenv::toldOf(again), statutOf(backend))
+        .arg(sent.size())
+        .arg(sameKey ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 // "Bière", "p1", at 1000.
