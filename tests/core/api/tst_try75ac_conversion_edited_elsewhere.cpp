@@ -1,0 +1,108 @@
+#include "core/api/api_client.h"
+#include "core/clock.h"
+#include "core/providers/provider_container.h"
+#include "features/devis/devis_fixture.h"
+#include "features/devis/screens/devis_detail_screen.h"
+#include "support/write_faults.h"
+#include "ui/widgets/action_tile.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// A quote converted, the reservation made but its answer lost; the
+// reservations are read (their list), then another device edits the new
+// reservation before the user taps "Convertir" again.
+class TstTry75acConversionEditedElsewhere : public QObject {
+    Q_OBJECT
+
+    DevisFixture f;
+
+    QList<QJsonObject> reservationsOf(const QString& reference) const {
+        QList<QJsonObject> found;
+        for (const QJsonValue& v : f.backend().collection(u"/event/reservations"_s))
+            if (v.toObject().value("notes").toString().contains(reference))
+                found << v.toObject();
+        return found;
+    }
+    // Another device changes `field` of the reservations of `reference`.
+    void editElsewhere(const QString& reference, const QString& field, const QJsonValue& value) {
+        QJsonArray all = f.backend().collection(u"/event/reservations"_s);
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            QJsonObject r = all[i].toObject();
+            if (!r.value("notes").toString().contains(reference))
+                continue;
+            r.insert(field,
+                     field == u"notes"_s ? QJsonValue(r.value(field).toString() + value.toString()) : value);
+            all[i] = r;
+        }
+        f.backend().setCollection(u"/event/reservations"_s, all);
+    }
+    QString convert(DevisDetailScreen* quote) {
+        if (SnackBar* shown = SnackBar::current())
+            delete shown;
+        f.tap(quote->findChild<ActionTile*>("convertir"));
+        testenv::waitFor([] { return !testenv::shownSnack().isEmpty(); });
+        testenv::waitFor([quote] { return !quote->isBusy(); });
+        return testenv::shownSnack();
+    }
+
+private slots:
+    void init() {
+        f.start();
+        app_clock::setClock(std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 5), QTime(9, 0))));
+    }
+    void cleanup() {
+        f.stop();
+        app_clock::setClock(nullptr);
+    }
+
+    // | edited on another device        | value              |
+    // | guests                          | 200 (was 180)      |
+    // | total amount                    | 350 000            |
+    // | notes, a line added             | " · salle décorée" |
+    // | confirmed (the status only)     | CONFIRME           |
+    // The reservation the first "Convertir" made is on the backend: tapped
+    // again, the quote is converted without a second reservation.
+    void aConversionEditedElsewhereIsNotMadeTwice_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::newRow("invités") << u"nbInvites"_s << QJsonValue(200);
+        QTest::newRow("montant") << u"montantTotal"_s << QJsonValue(350000);
+        QTest::newRow("notes complétées") << u"notes"_s << QJsonValue(u" · salle décorée"_s);
+        QTest::newRow("confirmée") << u"statut"_s << QJsonValue(u"CONFIRME"_s);
+    }
+    void aConversionEditedElsewhereIsNotMadeTwice() {
+        QFETCH(QString, field);
+        QFETCH(QJsonValue, value);
+        const Devis d = DevisFixture::wedding(DevisStatut::signe);
+        f.storeDevis({d});
+        auto* quote = new DevisDetailScreen(d.id);
+        f.nav()->push(new QWidget);
+        f.nav()->push(quote);
+        QTRY_VERIFY(quote->devis());
+
+        // Made, its answer lost, and the read back after it fails.
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::LoseAnswer,
+                            .pathContains = u"/event/reservations"_s,
+                            .method = "POST"});
+        f.backend().failReadAfterWrite(u"/event/reservations"_s, u"/event/reservations"_s);
+        QCOMPARE(convert(quote), QString::fromUtf8(write_faults::kUncertain));
+        QCOMPARE(reservationsOf(d.reference).size(), 1);
+
+        // The reservations' list read, then the new one edited elsewhere.
+        QVERIFY(testenv::await(apiClient().get(u"/event/reservations"_s)).isArray());
+        editElsewhere(d.reference, field, value);
+
+        const QString said = convert(quote);
+        const int made = int(reservationsOf(d.reference).size());
+        QVERIFY2(made == 1, qPrintable(u"\"Convertir\" tapped again said \"%1\"; the backend holds %2 "
+                                       u"reservations of the quote"_s.arg(said)
+                                           .arg(made)));
+    }
+};
+
+QTEST_MAIN(TstTry75acConversionEditedElsewhere)
+#include "tst_try75ac_conversion_edited_elsewhere.moc"
