@@ -3,6 +3,7 @@
 #include "core/providers/provider_container.h"
 #include "features/devis/devis_fixture.h"
 #include "features/devis/screens/devis_detail_screen.h"
+#include "support/device_store.h"
 #include "support/write_faults.h"
 #include "ui/widgets/action_tile.h"
 #include "ui/widgets/snack_bar.h"
@@ -64,32 +65,62 @@ private slots:
     // | total amount                    | 350 000            |
     // | notes, a line added             | " · salle décorée" |
     // | confirmed (the status only)     | CONFIRME           |
+    // each after the answer lost (the read back failing), or after the
+    // program killed while the conversion was on its way and started again.
     // The reservation the first "Convertir" made is on the backend: tapped
     // again, the quote is converted without a second reservation.
     void aConversionEditedElsewhereIsNotMadeTwice_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QJsonValue>("value");
-        QTest::newRow("invités") << u"nbInvites"_s << QJsonValue(200);
-        QTest::newRow("montant") << u"montantTotal"_s << QJsonValue(350000);
-        QTest::newRow("notes complétées") << u"notes"_s << QJsonValue(u" · salle décorée"_s);
-        QTest::newRow("confirmée") << u"statut"_s << QJsonValue(u"CONFIRME"_s);
+        QTest::addColumn<bool>("killed");
+        const QList<std::pair<const char*, std::pair<QString, QJsonValue>>> edits{
+            {"invités", {u"nbInvites"_s, QJsonValue(200)}},
+            {"montant", {u"montantTotal"_s, QJsonValue(350000)}},
+            {"notes complétées", {u"notes"_s, QJsonValue(u" · salle décorée"_s)}},
+            {"confirmée", {u"statut"_s, QJsonValue(u"CONFIRME"_s)}}};
+        for (const bool killed : {false, true})
+            for (const auto& [name, edit] : edits)
+                QTest::addRow("%s%s", name, killed ? ", tué en route" : "")
+                    << edit.first << edit.second << killed;
     }
     void aConversionEditedElsewhereIsNotMadeTwice() {
         QFETCH(QString, field);
         QFETCH(QJsonValue, value);
+        QFETCH(bool, killed);
         const Devis d = DevisFixture::wedding(DevisStatut::signe);
         f.storeDevis({d});
-        auto* quote = new DevisDetailScreen(d.id);
-        f.nav()->push(new QWidget);
-        f.nav()->push(quote);
+        const auto open = [this, &d] {
+            auto* quote = new DevisDetailScreen(d.id);
+            f.nav()->push(new QWidget);
+            f.nav()->push(quote);
+            return quote;
+        };
+        DevisDetailScreen* quote = open();
         QTRY_VERIFY(quote->devis());
 
-        // Made, its answer lost, and the read back after it fails.
-        f.backend().inject({.kind = FakeBackend::Fault::Kind::LoseAnswer,
-                            .pathContains = u"/event/reservations"_s,
-                            .method = "POST"});
-        f.backend().failReadAfterWrite(u"/event/reservations"_s, u"/event/reservations"_s);
-        QCOMPARE(convert(quote), QString::fromUtf8(write_faults::kUncertain));
+        if (killed) {
+            f.backend().inject({.kind = FakeBackend::Fault::Kind::HoldThenLose,
+                                .pathContains = u"/event/reservations"_s,
+                                .method = "POST"});
+            f.tap(quote->findChild<ActionTile*>("convertir"));
+            QTRY_COMPARE(f.backend().heldCount(), 1);
+            // Killed now: what is on disk is what the next run finds.
+            std::unique_ptr<MemoryPreferenceStore> disk = testenv::storeLeftByAKill();
+            f.backend().releaseHeld();
+            testenv::waitFor([quote] { return !quote->isBusy(); });
+            f.closeWindow();
+            platform::setPreferences(std::move(disk));
+            f.restartProviders();
+            quote = open();
+            QTRY_VERIFY(quote->devis());
+        } else {
+            // Made, its answer lost, and the read back after it fails.
+            f.backend().inject({.kind = FakeBackend::Fault::Kind::LoseAnswer,
+                                .pathContains = u"/event/reservations"_s,
+                                .method = "POST"});
+            f.backend().failReadAfterWrite(u"/event/reservations"_s, u"/event/reservations"_s);
+            QCOMPARE(convert(quote), QString::fromUtf8(write_faults::kUncertain));
+        }
         QCOMPARE(reservationsOf(d.reference).size(), 1);
 
         // The reservations' list read, then the new one edited elsewhere.
