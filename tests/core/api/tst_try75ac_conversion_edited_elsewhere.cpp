@@ -21,13 +21,6 @@ class TstTry75acConversionEditedElsewhere : public QObject {
 
     DevisFixture f;
 
-    QList<QJsonObject> reservationsOf(const QString& reference) const {
-        QList<QJsonObject> found;
-        for (const QJsonValue& v : f.backend().collection(u"/event/reservations"_s))
-            if (v.toObject().value("notes").toString().contains(reference))
-                found << v.toObject();
-        return found;
-    }
     // Another device changes `field` of the reservations of `reference`.
     void editElsewhere(const QString& reference, const QString& field, const QJsonValue& value) {
         QJsonArray all = f.backend().collection(u"/event/reservations"_s);
@@ -40,14 +33,6 @@ class TstTry75acConversionEditedElsewhere : public QObject {
             all[i] = r;
         }
         f.backend().setCollection(u"/event/reservations"_s, all);
-    }
-    QString convert(DevisDetailScreen* quote) {
-        if (SnackBar* shown = SnackBar::current())
-            delete shown;
-        f.tap(quote->findChild<ActionTile*>("convertir"));
-        testenv::waitFor([] { return !testenv::shownSnack().isEmpty(); });
-        testenv::waitFor([quote] { return !quote->isBusy(); });
-        return testenv::shownSnack();
     }
 
 private slots:
@@ -119,16 +104,16 @@ private slots:
                                 .pathContains = u"/event/reservations"_s,
                                 .method = "POST"});
             f.backend().failReadAfterWrite(u"/event/reservations"_s, u"/event/reservations"_s);
-            QCOMPARE(convert(quote), QString::fromUtf8(write_faults::kUncertain));
+            QCOMPARE(f.convert(quote), QString::fromUtf8(write_faults::kUncertain));
         }
-        QCOMPARE(reservationsOf(d.reference).size(), 1);
+        QCOMPARE(f.reservationsOf(d.reference).size(), 1);
 
         // The reservations' list read, then the new one edited elsewhere.
         QVERIFY(testenv::await(apiClient().get(u"/event/reservations"_s)).isArray());
         editElsewhere(d.reference, field, value);
 
-        const QString said = convert(quote);
-        const int made = int(reservationsOf(d.reference).size());
+        const QString said = f.convert(quote);
+        const int made = int(f.reservationsOf(d.reference).size());
         QVERIFY2(made == 1, qPrintable(u"\"Convertir\" tapped again said \"%1\"; the backend holds %2 "
                                        u"reservations of the quote"_s.arg(said)
                                            .arg(made)));
