@@ -3,10 +3,14 @@
 #include "core/providers/provider_container.h"
 #include "features/devis/devis.h"
 #include "features/devis/option_additionnelle.h"
+#include "features/devis/screens/devis_detail_screen.h"
 #include "features/reservations/detail_fixture.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "support/screen_probe.h"
+#include "support/test_wait.h"
+#include "ui/widgets/action_tile.h"
+#include "ui/widgets/snack_bar.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -79,6 +83,24 @@ struct DevisFixture : DetailFixture {
         return platform::preferences().getString(key);
     }
     static QList<Devis> storedDevis() { return devis_model::loadDevis(); }
+
+    // The backend's reservations whose notes name the quote `reference`.
+    QList<QJsonObject> reservationsOf(const QString& reference) const {
+        QList<QJsonObject> found;
+        for (const QJsonValue& v : backend().collection(QStringLiteral("/event/reservations")))
+            if (v.toObject().value("notes").toString().contains(reference))
+                found << v.toObject();
+        return found;
+    }
+    // Taps "Convertir" on `quote` and waits for its run to end: the message it shows.
+    QString convert(DevisDetailScreen* quote) {
+        if (SnackBar* shown = SnackBar::current())
+            delete shown;
+        tap(quote->findChild<ActionTile*>("convertir"));
+        testenv::waitFor([] { return !testenv::shownSnack().isEmpty(); });
+        testenv::waitFor([quote] { return !quote->isBusy(); });
+        return testenv::shownSnack();
+    }
 
     // Types into the line edit named `name` under `parent` (any text, accents included).
     static void type(QWidget* parent, const QString& name, const QString& text) {

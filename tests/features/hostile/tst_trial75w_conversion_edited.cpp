@@ -19,21 +19,6 @@ class TstTrial75wConversionEdited : public QObject {
 
     DevisFixture f;
 
-    QList<QJsonObject> reservationsOf(const QString& reference) const {
-        QList<QJsonObject> found;
-        for (const QJsonValue& v : f.backend().collection(u"/event/reservations"_s))
-            if (v.toObject().value("notes").toString().contains(reference))
-                found << v.toObject();
-        return found;
-    }
-    QString convert(DevisDetailScreen* quote) {
-        if (SnackBar* shown = SnackBar::current())
-            delete shown;
-        f.tap(quote->findChild<ActionTile*>("convertir"));
-        testenv::waitFor([] { return !testenv::shownSnack().isEmpty(); });
-        testenv::waitFor([quote] { return !quote->isBusy(); });
-        return testenv::shownSnack();
-    }
     DevisDetailScreen* open(const Devis& d) {
         f.storeDevis({d});
         auto* quote = new DevisDetailScreen(d.id);
@@ -90,8 +75,8 @@ private slots:
             write_faults::answerNext(f.backend(), status, false, u"/event/reservations"_s, "POST");
         if (readLater)
             f.backend().failReadAfterWrite(u"/event/reservations"_s, u"/event/reservations"_s);
-        QCOMPARE(convert(quote), QString::fromUtf8(write_faults::kUncertain));
-        QVERIFY(reservationsOf(d.reference).isEmpty());
+        QCOMPARE(f.convert(quote), QString::fromUtf8(write_faults::kUncertain));
+        QVERIFY(f.reservationsOf(d.reference).isEmpty());
         if (readLater)
             QVERIFY(testenv::await(apiClient().get(u"/event/reservations"_s)).isArray());
 
@@ -101,8 +86,8 @@ private slots:
         providers().invalidate(devisProvider);
         QTRY_COMPARE(quote->devis()->nbInvites, 200);
 
-        const QString said = convert(quote);
-        const QList<QJsonObject> made = reservationsOf(d.reference);
+        const QString said = f.convert(quote);
+        const QList<QJsonObject> made = f.reservationsOf(d.reference);
         QCOMPARE(made.size(), 1);
         QVERIFY2(
             made.first().value("nbInvites").toInt() == 200 ||
@@ -126,15 +111,15 @@ private slots:
         DevisDetailScreen* quote = open(d);
         QTRY_VERIFY(quote->devis());
         write_faults::answerNext(f.backend(), 500, false, u"/event/reservations"_s, "POST");
-        QCOMPARE(convert(quote), QString::fromUtf8(write_faults::kUncertain));
+        QCOMPARE(f.convert(quote), QString::fromUtf8(write_faults::kUncertain));
 
         f.backend().failNext(readStatus, u"/event/reservations"_s);
-        QCOMPARE(convert(quote), QString::fromUtf8(write_faults::kUncertain));
+        QCOMPARE(f.convert(quote), QString::fromUtf8(write_faults::kUncertain));
         QCOMPARE(f.backend().count(u"/event/reservations"_s, "POST"), 1);
         QCOMPARE(DevisFixture::storedDevis().first().statut, DevisStatut::signe);
 
-        QCOMPARE(convert(quote), u"Réservation créée depuis le devis ✓"_s);
-        QCOMPARE(reservationsOf(d.reference).size(), 1);
+        QCOMPARE(f.convert(quote), u"Réservation créée depuis le devis ✓"_s);
+        QCOMPARE(f.reservationsOf(d.reference).size(), 1);
         QCOMPARE(DevisFixture::storedDevis().first().statut, DevisStatut::converti);
     }
 };
