@@ -296,9 +296,12 @@ public:
 private:
     // Each listed key went without an answer, or its program stopped while
     // it was on its way: it may have landed. One taken after another key of
-    // its record (their stored orders tell, across restarts) is the user's
-    // later choice, as a write of the record answered after the key was taken
-    // is (ActionKey::written): the earlier key is behind it.
+    // its record, in the same session (their stored orders tell, across
+    // restarts), is the user's later choice, as a write of the record
+    // answered after the key was taken is (ActionKey::written): the earlier
+    // key is behind it, whichever session is in use now (a view found later
+    // holds its keys as they were stored). A key stored without an order, by
+    // an earlier version, was taken before every key stored with one.
     void dropBehindLaterKeys(const QHash<QString, quint64>& orders) {
         const auto recordOf = [](const Shown& shown) -> QString {
             return shown.scope + QLatin1Char('\n') + ActionKey::recordOf(shown.resource());
@@ -311,8 +314,7 @@ private:
             }
         for (auto it = byName.begin(); it != byName.end();) {
             const quint64 order = orders.value(it.key());
-            if (order != 0 && it->shown.byWrite(it->shown.resource()) &&
-                order < latest.value(recordOf(it->shown))) {
+            if (!it->shown.updates.isEmpty() && order < latest.value(recordOf(it->shown))) {
                 drop(it.key(), it->key);
                 it = byName.erase(it);
             } else {
@@ -532,15 +534,18 @@ bool ActionKey::pending() const {
 void ActionKey::settle() {
     if (!m_name.isEmpty()) {
         const QString name = stored();
+        // Listed first, in a session moved since, while the key is still its
+        // write's: never found as a kept key that may have landed.
+        Watched& watched = Watched::current();
         keysSending().remove(m_key);
         firstTaken().remove(m_key);
         // Another key under the name is another action's (this one was overtaken).
         if (m_key.isEmpty()) {
-            Watched::current().byName.remove(name);
+            watched.byName.remove(name);
             platform::preferences().remove(name);
         } else if (platform::preferences().getString(name).value_or(QString()).section(QLatin1Char(' '), 0,
                                                                                        0) == m_key) {
-            Watched::current().byName.remove(name);
+            watched.byName.remove(name);
             Watched::drop(name, m_key);
         }
     }
