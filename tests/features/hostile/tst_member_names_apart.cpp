@@ -113,8 +113,8 @@ private slots:
         const QString confirm = leak(asked, first, last);
         QTest::mouseClick(confirmation->findChild<QPushButton*>(u"annuler"_s), Qt::LeftButton);
 
-        QVERIFY2(card.isEmpty(), qPrintable(u"card: "_s + card));
-        QVERIFY2(confirm.isEmpty(), qPrintable(u"\"Voir comme\": "_s + confirm));
+        QVERIFY2(card.isEmpty() && confirm.isEmpty(),
+                 qPrintable(u"card: %1 | \"Voir comme\": %2"_s.arg(card, confirm)));
     }
 };
 
