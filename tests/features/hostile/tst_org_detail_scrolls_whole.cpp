@@ -82,7 +82,14 @@ private slots:
         }));
         QWidget* figures = detail->findChild<QWidget*>(u"chiffres"_s);
         QVERIFY(figures);
-        QScrollBar* bar = detail->members()->verticalScrollBar();
+        // The window lays itself out before anyone scrolls it.
+        QCoreApplication::processEvents();
+        // What scrolls the members: the page holding them, else their own list.
+        QAbstractScrollArea* scrolling = detail->members();
+        for (QWidget* up = scrolling->parentWidget(); up && up != detail; up = up->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(up))
+                scrolling = area;
+        QScrollBar* bar = scrolling->verticalScrollBar();
         bar->setValue(bar->maximum() / 2);
         QCoreApplication::processEvents();
         testenv::saveGrab(detail->window(),
@@ -93,7 +100,7 @@ private slots:
                  qPrintable(u"scrolled to member 150, the figures card still takes %1 px of %2, the members' "
                             "list %3 px"_s.arg(shown.intersected(detail->rect()).height())
                                 .arg(detail->height())
-                                .arg(detail->members()->viewport()->height())));
+                                .arg(detail->members()->visibleRegion().boundingRect().height())));
     }
 };
 
