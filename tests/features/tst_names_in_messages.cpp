@@ -531,6 +531,16 @@ const QList<std::pair<const char*, ShownBuilder>>& shownBuilders() {
               return _UserCard::contact({{"email", "awa@tavik.ci"}, {"phone", n}});
           },
           QString(), QString()}},
+        {"admin user name, first name",
+         {[](EventFixture&, const QString& n) {
+              return _UserCard::displayName({{"firstName", n}, {"lastName", "Koné"}});
+          },
+          QString(), u" "_s + isolated(u"Koné"_s)}},
+        {"admin user name, last name",
+         {[](EventFixture&, const QString& n) {
+              return _UserCard::displayName({{"firstName", "Awa"}, {"lastName", n}});
+          },
+          QString(), QString()}},
         {"admin activity, type",
          {[](EventFixture&, const QString& n) {
               return _LogTile::_details({{"entityType", n}, {"user", QJsonObject{{"firstName", "Awa"}}}});

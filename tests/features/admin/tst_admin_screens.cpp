@@ -69,6 +69,11 @@ QString drawnText(ListView* list, int row, const QString& name) {
     return list->paintedRow(row).value(name).text;
 }
 
+// A first and a last name as the administration shows them: each in its own isolate.
+QString bothNames(const QString& first, const QString& last) {
+    return isolated(first) + u' ' + isolated(last);
+}
+
 bool hasPart(ListView* list, int row, const QString& name) {
     return list->paintedRow(row).contains(name);
 }
@@ -643,7 +648,7 @@ private slots:
         QCOMPARE(chips,
                  (QStringList{"3 membre(s)", "4 réservation(s)", "2 logement(s)", "Abidjan", "Salle"}));
         ListView* members = detail->members();
-        QCOMPARE(drawnText(members, 0, "nom"), "Awa Koné");
+        QCOMPARE(drawnText(members, 0, "nom"), bothNames("Awa", "Koné"));
         QCOMPARE(drawnText(members, 0, "role"), "OWNER");
         QCOMPARE(drawnText(members, 0, "connexion"), "Dernière connexion : 01/12/2026");
         QCOMPARE(drawnText(members, 0, "basculer"), "Suspendre");
@@ -750,7 +755,7 @@ private slots:
         screen->_search();
         QTRY_COMPARE(screen->list()->count(), 3);
         ListView* list = screen->list();
-        QCOMPARE(drawnText(list, 0, "nom"), "Abel Yao");
+        QCOMPARE(drawnText(list, 0, "nom"), bothNames("Abel", "Yao"));
         QCOMPARE(drawnText(list, 0, "badgeAdmin"), "ADMIN");
         QCOMPARE(drawnText(list, 0, "badgeEtat"), "ACTIF");
         QCOMPARE(drawnText(list, 0, "contact"), isolated("u1@tavik.ci") + " · " + isolated("0707"));
@@ -778,9 +783,9 @@ private slots:
         screen->_search();
         QTRY_COMPARE(f.backend().count("/admin/users"), 2);
         QTRY_COMPARE(screen->list()->count(), 1);
-        QCOMPARE(drawnText(screen->list(), 0, "nom"), "Bintou Koné");
+        QCOMPARE(drawnText(screen->list(), 0, "nom"), bothNames("Bintou", "Koné"));
         QTRY_VERIFY(first.isReady()); // the slow first answer has come and is dropped
-        QCOMPARE(drawnText(screen->list(), 0, "nom"), "Bintou Koné");
+        QCOMPARE(drawnText(screen->list(), 0, "nom"), bothNames("Bintou", "Koné"));
         QVERIFY(!screen->isLoading());
 
         // A failed search says why; the results stay.
@@ -827,10 +832,10 @@ private slots:
         QTest::addColumn<QString>("banner"); // empty: refused
         QTest::newRow("target's name")
             << QJsonObject{{"accessToken", "imp"}, {"target", QJsonObject{{"name", "Awa K."}}}} << "Awa K.";
-        QTest::newRow("no target") << QJsonObject{{"accessToken", "imp"}} << "Abel Yao";
+        QTest::newRow("no target") << QJsonObject{{"accessToken", "imp"}} << bothNames("Abel", "Yao");
         QTest::newRow("empty name") << QJsonObject{{"accessToken", "imp"},
                                                    {"target", QJsonObject{{"name", ""}}}}
-                                    << "Abel Yao";
+                                    << bothNames("Abel", "Yao");
         QTest::newRow("no token") << QJsonObject{{"target", QJsonObject{{"name", "Awa"}}}} << "";
     }
     void impersonationAnswers() {
@@ -847,7 +852,7 @@ private slots:
         QVERIFY(clickPart(screen->list(), 0, "voirComme"));
         QCOMPARE(dialog()->title()->text(), "Voir comme cet utilisateur ?");
         QVERIFY(dialog()->findChildren<QLabel*>().last()->text().contains(
-            "session de " + isolated("Abel Yao") + " pendant 1 h"));
+            "session de " + isolated(bothNames("Abel", "Yao")) + " pendant 1 h"));
         QVERIFY(this->answer(true));
         QTRY_COMPARE(f.backend().count("/admin/impersonate/u1", "POST"), 1);
         if (banner.isEmpty()) {
@@ -1022,7 +1027,8 @@ private slots:
         QCOMPARE(f.backend().lastRequest().rawQuery, "limit=100");
         ListView* list = screen->list();
         QCOMPARE(drawnText(list, 0, "libelle"), "Connexion");
-        QCOMPARE(drawnText(list, 0, "details"), isolated("Session") + " · " + isolated("Awa Koné"));
+        QCOMPARE(drawnText(list, 0, "details"),
+                 isolated("Session") + " · " + isolated(bothNames("Awa", "Koné")));
         // As written: no time-zone change.
         QCOMPARE(drawnText(list, 0, "date"), "15/12/2026 · 23:30");
         QCOMPARE(drawnText(list, 1, "libelle"), "Action");

@@ -31,6 +31,10 @@
 # features_hostile_tst_waiting_writes_scrolled,
 # features_hostile_tst_trial75w_conversion_edited,
 # features_hostile_tst_trial75w_reservation_shown_twice and
-# features_hostile_tst_trial75w_role_set_back
+# features_hostile_tst_trial75w_role_set_back,
+# features_hostile_tst_looks_hostile_data,
+# features_hostile_tst_role_sheet_long_name,
+# features_hostile_tst_member_names_apart,
+# features_hostile_tst_org_detail_scrolls_whole
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.

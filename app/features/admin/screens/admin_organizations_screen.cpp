@@ -8,6 +8,8 @@
 #include "features/admin/screens/admin_icons.h"
 #include "features/admin/screens/admin_ui.h"
 #include "ui/kit/async_state_view.h"
+#include "ui/kit/inputs.h"
+#include "ui/kit/page_scaffold.h"
 #include "ui/kit/plain_text.h"
 #include "ui/navigation/route_names.h"
 #include "ui/navigation/routes.h"
@@ -195,10 +197,14 @@ AdminOrgDetailScreen::AdminOrgDetailScreen(QString orgId, QString orgName, QWidg
       m_metricsColumn(new QVBoxLayout),
       m_members(new RecordList<QJsonObject>(std::make_unique<_MemberCard>())), m_states(nullptr) {
     setObjectName(u"AdminOrgDetailScreen"_s);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    // One scrolling page: the figures, the activity button and the heading
+    // scroll away with the members, who then have the whole height.
+    auto* page = new PageScaffold(
+        this, m_orgName, {.padding = PageScaffold::Padding::fixed(0, 0, 0), .states = true, .spacing = 0});
+    const auto reload = [this] { providers().invalidate(adminOrgDetailProvider(m_orgId)); };
+    page->appBar()->addAction(refreshButton(this, reload));
+    QWidget* content = page->body();
+    QVBoxLayout* column = page->column();
     auto* head = new QWidget(content);
     auto* headColumn = new QVBoxLayout(head);
     headColumn->setContentsMargins(16, 12, 16, 0);
@@ -224,15 +230,14 @@ AdminOrgDetailScreen::AdminOrgDetailScreen(QString orgId, QString orgName, QWidg
     column->addWidget(head);
     m_members->setObjectName(u"membres"_s);
     admin_ui::setUpList(m_members);
+    m_members->setFitsRows(true);
     connect(m_members, &ListView::rowActivated, this, &AdminOrgDetailScreen::memberClicked);
-    column->addWidget(m_members, 1);
+    column->addWidget(m_members);
+    column->addStretch();
 
-    m_states = new AsyncStateView(content, this);
+    m_states = page->states();
     m_states->setObjectName(u"etats"_s);
-    admin_ui::pageFrame(this, m_orgName, m_states, nullptr,
-                        [this] { providers().invalidate(adminOrgDetailProvider(m_orgId)); });
-    connect(m_states, &AsyncStateView::retry, this,
-            [this] { providers().invalidate(adminOrgDetailProvider(m_orgId)); });
+    connect(m_states, &AsyncStateView::retry, this, reload);
     m_detail.bind(
         this, adminOrgDetailProvider, [this] { return m_orgId; },
         [this](const AsyncValue<QJsonObject>& value) { show(value); });

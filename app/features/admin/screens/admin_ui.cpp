@@ -1,6 +1,7 @@
 #include "features/admin/screens/admin_ui.h"
 
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/json/json_text.h"
 #include "features/admin/screens/admin_icons.h"
 #include "ui/kit/form_widgets.h"
@@ -57,7 +58,12 @@ std::optional<QDateTime> date(const QJsonValue& value) {
 }
 
 QString fullName(const QJsonObject& person) {
-    return QString(text(person.value(u"firstName"_s)) + u' ' + text(person.value(u"lastName"_s))).trimmed();
+    QStringList parts{text(person.value(u"firstName"_s)).trimmed(),
+                      text(person.value(u"lastName"_s)).trimmed()};
+    parts.removeAll(QString());
+    // Two names side by side: each in its own isolate, so that a mark one
+    // leaves open does not run over the other.
+    return parts.size() < 2 ? parts.value(0) : isolatedEach(parts, u" "_s);
 }
 
 QString failureText(std::exception_ptr error) {

@@ -30,7 +30,7 @@ qint64 whole(const QJsonValue& value);
 QString wholeText(qint64 value);
 // A readable ISO-8601 date or date-time, as written (no time-zone change).
 std::optional<QDateTime> date(const QJsonValue& value);
-// First name, a blank and last name, trimmed.
+// First name, a blank and last name, trimmed; each isolated when both are given.
 QString fullName(const QJsonObject& person);
 // The failure's own text (for a backend refusal, its text form); a write whose
 // outcome is unknown says so.

@@ -552,8 +552,12 @@ QCoro::Task<> TeamScreen::_retirer(EquipeMembre membre) {
 
 QCoro::Task<> TeamScreen::_showRoleSheet(EquipeMembre membre) {
     QPointer<TeamScreen> self(this);
-    auto* sheet = new SheetScaffold(team_invite::titreRole(membre));
+    const QString title = team_invite::titreRole(membre);
+    auto* sheet = new SheetScaffold(title);
     sheet->setObjectName(QStringLiteral("roleSheet"));
+    // A long name takes two lines at most, whole on hover: the roles stay in view.
+    sheet->title()->setToolTip(title);
+    showInLines(sheet->title(), title, 2);
     const std::optional<EmployeeRole> shown = knownRole(membre.id);
     for (EmployeeRole role : employee_role::all()) {
         auto* row = new QPushButton(sheet);
