@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+#include <vector>
 
 using menu_order_case::kBiere;
 using menu_order_case::kProducts;
@@ -70,10 +71,16 @@ private slots:
         QVERIFY(backend->waitForRequests(before + 1));
         QVERIFY(!there(QStringLiteral("p1")));
 
-        for (int i = 0; i < others; ++i)
-            for (int t = 0; t < times; ++t)
-                QVERIFY(!failureOf(menu.updateProduit(QStringLiteral("q%1").arg(before + i),
-                                                      QJsonObject{{"prix", 700 + t}})));
+        // The other records' writes of each round go together, so that the
+        // held deletion's deadline holds on a busy machine.
+        for (int t = 0; t < times; ++t) {
+            std::vector<QCoro::Task<QJsonObject>> round;
+            for (int i = 0; i < others; ++i)
+                round.push_back(menu.updateProduit(QStringLiteral("q%1").arg(before + i),
+                                                   QJsonObject{{"prix", 700 + t}}));
+            for (QCoro::Task<QJsonObject>& write : round)
+                QVERIFY(!failureOf(std::move(write)));
+        }
 
         QCoro::Task<QJsonValue> again = menu.deleteProduit(QStringLiteral("p1"));
         await(apiClient().get(kProducts)); // a round trip: the tap waits
