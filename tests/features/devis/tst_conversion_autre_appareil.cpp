@@ -2,6 +2,7 @@
 #include "features/devis/screens/devis_detail_screen.h"
 #include "features/reservations/reservation_record.h"
 #include "ui/widgets/action_tile.h"
+#include "ui/widgets/snack_bar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +21,21 @@ class TstConversionAutreAppareil : public QObject {
             if (d.id == id)
                 return d;
         return {};
+    }
+
+    // Another device's reservation of the quote `d`, as its conversion sends it.
+    static QJsonObject recordedAsSent(const Devis& d) {
+        return {
+            {"id", "autre-appareil"},
+            {"espaceId", *d.espaceId},
+            {"clientNom", d.clientNom},
+            {"dateDebut", d.dateDebut->toUTC().toString(Qt::ISODateWithMs)},
+            {"dateFin", d.dateFin->toUTC().toString(Qt::ISODateWithMs)},
+            {"nbInvites", d.nbInvites},
+            {"montantTotal", d.montantTotal()},
+            {"statut", "OPTION"},
+            {"notes", reservation_record::fromQuoteNotes(d.reference, d.acompteMontant())},
+        };
     }
 
     DevisDetailScreen* open(const Devis& d) {
@@ -100,17 +116,7 @@ private slots:
         f.storeDevis({d});
         DevisDetailScreen* screen = open(d);
         QVERIFY(screen->devis());
-        QJsonObject other{
-            {"id", "autre-appareil"},
-            {"espaceId", *d.espaceId},
-            {"clientNom", d.clientNom},
-            {"dateDebut", d.dateDebut->toUTC().toString(Qt::ISODateWithMs)},
-            {"dateFin", d.dateFin->toUTC().toString(Qt::ISODateWithMs)},
-            {"nbInvites", d.nbInvites},
-            {"montantTotal", d.montantTotal()},
-            {"statut", "OPTION"},
-            {"notes", reservation_record::fromQuoteNotes(d.reference, d.acompteMontant())},
-        };
+        QJsonObject other = recordedAsSent(d);
         if (field == "espaceId")
             other.insert(field, "esp-2");
         if (field == "dateFin")
@@ -124,6 +130,55 @@ private slots:
         convertWhileAnotherRecords(screen, other);
         QTRY_COMPARE(testenv::shownSnack(), u"Enregistrement incertain : vérifiez avant de recommencer"_s);
         QVERIFY(stored(d.id).statut != DevisStatut::converti);
+    }
+    // The first schedule, then "Convertir" again: the reservation naming the
+    // quote made since is not what was sent, and may as well be this one
+    // edited since, so nothing is sent while it stands. Once the other
+    // device's is cancelled or deleted, the quote is converted.
+    void aReservationMadeSinceHoldsTheNextConversion_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("annulée") << true;
+        QTest::newRow("supprimée") << false;
+    }
+    void aReservationMadeSinceHoldsTheNextConversion() {
+        QFETCH(bool, cancel);
+        const Devis d = DevisFixture::wedding(DevisStatut::signe);
+        f.storeDevis({d});
+        DevisDetailScreen* screen = open(d);
+        QJsonObject other = recordedAsSent(d);
+        other.insert("nbInvites", d.nbInvites + 10);
+        convertWhileAnotherRecords(screen, other);
+        QTRY_COMPARE(testenv::shownSnack(), u"Enregistrement incertain : vérifiez avant de recommencer"_s);
+        const int posted = f.backend().count("/event/reservations", "POST");
+
+        if (SnackBar* shown = SnackBar::current())
+            delete shown;
+        f.tap(screen->findChild<ActionTile*>("convertir"));
+        QTRY_COMPARE(testenv::shownSnack(), u"Enregistrement incertain : vérifiez avant de recommencer"_s);
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(f.backend().count("/event/reservations", "POST"), posted);
+        QVERIFY(stored(d.id).statut != DevisStatut::converti);
+
+        QJsonArray all = f.backend().collection("/event/reservations");
+        const qsizetype before = all.size();
+        for (qsizetype i = all.size() - 1; i >= 0; --i) {
+            if (all.at(i)["id"] != "autre-appareil")
+                continue;
+            if (!cancel) {
+                all.removeAt(i);
+                continue;
+            }
+            QJsonObject cancelled = all[i].toObject();
+            cancelled.insert("statut", "ANNULE");
+            all[i] = cancelled;
+        }
+        f.backend().setCollection("/event/reservations", all);
+        f.tap(screen->findChild<ActionTile*>("convertir"));
+        QTRY_COMPARE(stored(d.id).statut, DevisStatut::converti);
+        QCOMPARE(testenv::shownSnack(), u"Réservation créée depuis le devis ✓"_s);
+        const QJsonArray held = f.backend().collection("/event/reservations");
+        QCOMPARE(held.size(), cancel ? before + 1 : before);
+        QCOMPARE(held.last()["nbInvites"].toInt(), d.nbInvites);
     }
     // Held: the read before the first sending fails, nothing is sent.
     void aFailedFirstReadSendsNothing() {

@@ -119,15 +119,20 @@ void forgetSent(const QString& quoteId) {
     platform::preferences().remove(sentName(quoteId));
 }
 
+// Whether the reservation record `resa` names the quote `reference` as its
+// conversion writes it, whatever was added to its notes since.
+bool namesQuote(const QJsonObject& resa, const QString& reference) {
+    const QString head = reservation_record::fromQuoteNotes(reference, 0);
+    const QString notes = resa.value(u"notes"_s).toString();
+    return notes == head || notes.startsWith(head + u" · "_s);
+}
+
 QCoro::Task<> rememberKnown(QString quoteId, QString reference) {
     const QJsonValue listed = co_await apiClient().get(u"/event/reservations"_s);
-    const QString head = reservation_record::fromQuoteNotes(reference, 0);
     QJsonArray ids;
-    for (const QJsonValue& r : listed.toArray()) {
-        const QString notes = r.toObject().value(u"notes"_s).toString();
-        if (notes == head || notes.startsWith(head + u" · "_s))
+    for (const QJsonValue& r : listed.toArray())
+        if (namesQuote(r.toObject(), reference))
             ids.append(r.toObject().value(u"id"_s).toVariant().toString());
-    }
     platform::preferences().setString(knownName(quoteId),
                                       QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
 }
@@ -165,9 +170,11 @@ bool madeAsSent(const QJsonObject& resa, const QJsonObject& sent) {
 // Whether the backend holds the reservation this conversion writes: a lost
 // answer is read back before anything is said. A reservation of the quote it
 // held before the first sending is an earlier conversion's, never this one;
-// one made since that is not what was sent is another device's. Not told
-// (not readable, or what was there before is unknown): UncertainWrite.
-QCoro::Task<bool> conversionPresent(QString quoteId, QJsonObject body) {
+// one made since that is not what was sent may be another device's, or this
+// one edited since: which, nothing tells, so it is UncertainWrite, lest a
+// second be made. Not told either (not readable, or what was there before is
+// unknown): UncertainWrite.
+QCoro::Task<bool> conversionPresent(QString quoteId, QString reference, QJsonObject body) {
     const std::optional<QString> stored = platform::preferences().getString(knownName(quoteId));
     if (!stored)
         throw UncertainWrite();
@@ -180,13 +187,20 @@ QCoro::Task<bool> conversionPresent(QString quoteId, QJsonObject body) {
     } catch (...) {
         throw UncertainWrite();
     }
+    bool madeSince = false;
     for (const QJsonValue& r : listed.toArray()) {
         const QJsonObject resa = r.toObject();
         // A cancelled one is an earlier conversion of the quote, never this one.
-        if (!known.contains(resa.value(u"id"_s).toVariant().toString()) &&
-            resa.value(u"statut"_s).toString() != reservation_record::kStatutAnnule && madeAsSent(resa, body))
+        if (known.contains(resa.value(u"id"_s).toVariant().toString()) ||
+            resa.value(u"statut"_s).toString() == reservation_record::kStatutAnnule ||
+            !namesQuote(resa, reference))
+            continue;
+        if (madeAsSent(resa, body))
             co_return true;
+        madeSince = true;
     }
+    if (madeSince)
+        throw UncertainWrite();
     co_return false;
 }
 
@@ -582,10 +596,12 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
         // A conversion whose key a read answered after its loss let go: that
         // read showed where it stood, which a read now tells again. There, it
         // is this one's; not there, nothing of it landed, and the quote as it
-        // stands now is converted, under a new key. Not readable: nothing is
-        // sent, lest a second reservation be made.
+        // stands now is converted, under a new key. Not readable, or another
+        // reservation of the quote made since: nothing is sent, lest a second
+        // reservation be made.
         if (!again && sent) {
-            created = co_await conversionPresent(d.id, QJsonDocument::fromJson(sent->toUtf8()).object());
+            created = co_await conversionPresent(d.id, d.reference,
+                                                 QJsonDocument::fromJson(sent->toUtf8()).object());
             if (!created) {
                 forgetSent(d.id);
                 sent.reset();
@@ -618,7 +634,7 @@ QCoro::Task<> DevisDetailScreen::_convertir() {
             // A lost answer: the reservation is looked for before anything is
             // said. The read lets the key go: not there, the next conversion
             // looks again before it sends anything.
-            if (lost && !(co_await conversionPresent(d.id, body)))
+            if (lost && !(co_await conversionPresent(d.id, d.reference, body)))
                 throw UncertainWrite();
             // Its outcome is known now: the next conversion is another action.
             if (!lost && again && !(co_await conversionStands(answer))) {
