@@ -1,0 +1,106 @@
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+#include "core/errors.h"
+#include "core/session/impersonation_notifier.h"
+#include "support/api_fixture.h"
+#include "support/app_fixture.h"
+#include "support/fake_menu.h"
+
+#include <QJsonObject>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using testenv::await;
+using testenv::failureOf;
+using testenv::toldOf;
+
+namespace {
+const QString kStatut = FakeMenu::kOrders + u"/o1/statut"_s;
+const QString kPayer = FakeMenu::kOrders + u"/o1/payer"_s;
+
+QCoro::Task<QJsonValue> setStatut() {
+    return apiClient().patch(kStatut, QJsonObject{{"statut", "PRETE"}});
+}
+
+void view(FakeBackend& backend) {
+    const FakeBackend::Tokens tokens = backend.issueTokens(u"user-x"_s);
+    await(ImpersonationNotifier::instance().start(tokens.access, u"Awa Koné"_s, u"user-x"_s));
+}
+} // namespace
+
+// An order's status set to "PRETE" in one session, its answer lost (it
+// landed). In the other session (the administrator's own, or "Voir comme"
+// of an account), the order is paid, and "Voir comme" starts or stops while
+// the payment is on its way: it is given up, and it landed. That payment was
+// the other session's; back in the first one, nothing of it shows there, as
+// another device's change would not: "Prête" tapped again is the lost tap
+// replayed under its key, told done, and the payment stands.
+class TstTry75adWriteCutByView : public QObject {
+    Q_OBJECT
+
+    testenv::AppFixture f;
+    std::unique_ptr<FakeMenu> menu;
+
+    QString statut() const { return f.backend().item(FakeMenu::kOrders, "o1").value("statut").toString(); }
+
+private slots:
+    void init() {
+        f.start();
+        menu = std::make_unique<FakeMenu>(f.backend());
+        f.backend().setCollection(FakeMenu::kOrders,
+                                  {QJsonObject{{"id", "o1"}, {"espaceId", "e1"}, {"statut", "EN_ATTENTE"}}});
+    }
+    void cleanup() {
+        if (ImpersonationNotifier::instance().viewed())
+            await(ImpersonationNotifier::instance().stop());
+        menu.reset();
+        f.stop();
+    }
+
+    // | "Prête" lost in              | paid in, cut by            | "Prête" again              |
+    // | "Voir comme"                 | the administrator's, the view started | replayed, paid stays |
+    // | the administrator's session  | "Voir comme", the view stopped        | replayed, paid stays |
+    void aStatusAfterAPaymentOfTheOtherSession_data() {
+        QTest::addColumn<bool>("lostInView");
+        QTest::newRow("perdu en Voir comme, payé par l'administrateur") << true;
+        QTest::newRow("perdu par l'administrateur, payé en Voir comme") << false;
+    }
+    void aStatusAfterAPaymentOfTheOtherSession() {
+        QFETCH(bool, lostInView);
+        if (lostInView)
+            view(f.backend());
+        f.backend().loseAnswerNext(kStatut);
+        QVERIFY(uncertainWrite(failureOf(setStatut())));
+        QCOMPARE(statut(), u"PRETE"_s);
+        if (lostInView)
+            await(ImpersonationNotifier::instance().stop());
+        else
+            view(f.backend());
+
+        f.backend().inject(
+            {.kind = FakeBackend::Fault::Kind::HoldThenLose, .pathContains = kPayer, .method = "PATCH"});
+        QCoro::Task<QJsonValue> paid = apiClient().patch(kPayer, QJsonObject{});
+        QTRY_COMPARE(f.backend().heldCount(), 1);
+        QCOMPARE(statut(), u"PAYEE"_s);
+        if (lostInView)
+            view(f.backend());
+        else
+            await(ImpersonationNotifier::instance().stop());
+        const std::exception_ptr cut = failureOf(std::move(paid));
+        QVERIFY(cut && mayHaveLanded(cut));
+        f.backend().releaseHeld();
+
+        const std::exception_ptr again = failureOf(setStatut());
+        const QList<FakeRequest> sent = f.backend().requestsTo(kStatut, "PATCH");
+        const bool sameKey = sent.last().header("Idempotency-Key") == sent.first().header("Idempotency-Key");
+        QVERIFY2(
+            !again && sameKey && statut() == u"PAYEE"_s,
+            qPrintable(
+                u"\"Prête\" tapped again told \"%1\", the order left %2 (under the lost tap's key: %3)"_s.arg(
+                    toldOf(again), statut(), sameKey ? u"yes"_s : u"no"_s)));
+    }
+};
+
+QTEST_MAIN(TstTry75adWriteCutByView)
+#include "tst_try75ad_write_cut_by_view.moc"
