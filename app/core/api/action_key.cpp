@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
@@ -51,12 +52,14 @@ QString scopeTag() {
 // The name a key is stored under in this session: the account's own keys
 // under the action's name, a viewed account's below "vue/<scopeTag>/", so
 // that the same action made in two sessions keeps a key for each.
-QString storedName(const QString& name) {
-    const QString tag = scopeTag();
+QString placeIn(const QString& tag, const QString& name) {
     if (tag.isEmpty())
         return name;
     const QLatin1String prefix(ActionKey::kPrefix);
     return prefix + QStringLiteral("vue/") + tag + QLatin1Char('/') + name.mid(prefix.size());
+}
+QString storedName(const QString& name) {
+    return placeIn(scopeTag(), name);
 }
 
 // The action's name of a key stored under `stored` (storedName).
@@ -209,8 +212,18 @@ Shown shownOf(const QString& stored, const QStringList& parts) {
 qint64 secondsOf(const QStringList& parts) {
     return parts.value(2).section(QLatin1Char('#'), 0, 0).toLongLong();
 }
+// A key whose only sending so far was turned away unwritten (a 401 whose
+// renewal is under way) ends in '~': its program stopped then, it cannot be
+// a later write that may have landed.
+constexpr QChar kTurnedAway = QLatin1Char('~');
+bool turnedAway(const QStringList& parts) {
+    return parts.value(2).endsWith(kTurnedAway);
+}
 quint64 orderOf(const QStringList& parts) {
-    return parts.value(2).section(QLatin1Char('#'), 1, 1).toULongLong();
+    QString order = parts.value(2).section(QLatin1Char('#'), 1, 1);
+    if (order.endsWith(kTurnedAway))
+        order.chop(1);
+    return order.toULongLong();
 }
 
 // Keys taken and not yet settled nor sent without an answer: their write is
@@ -220,9 +233,10 @@ quint64 orderOf(const QStringList& parts) {
 struct InFlight {
     Shown shown;
     bool overtaken = false;
-    QString name;      // where take() stored it
-    quint64 since = 0; // when an earlier sending of it was known unanswered (Unsettled::since)
-    quint64 taken = 0; // when first taken (Unsettled::taken)
+    QString name;            // where take() stored it
+    quint64 since = 0;       // when an earlier sending of it was known unanswered (Unsettled::since)
+    quint64 taken = 0;       // when first taken (Unsettled::taken)
+    bool sentBefore = false; // an earlier sending went without an answer (ActionKey::m_sentBefore)
 };
 QHash<QString, InFlight>& keysSending() {
     static QHash<QString, InFlight> keys;
@@ -262,18 +276,36 @@ public:
             index.byName.clear();
             index.lastOrder = 0;
             QHash<QString, quint64> orders;
-            for (const QString& name : store.keys()) {
+            QSet<QString> turnedAwayKeys;
+            for (QString name : store.keys()) {
                 if (!name.startsWith(QLatin1String(ActionKey::kPrefix)))
                     continue;
-                const QStringList parts = store.getString(name).value_or(QString()).split(QLatin1Char(' '));
+                const QString value = store.getString(name).value_or(QString());
+                const QStringList parts = value.split(QLatin1Char(' '));
                 index.lastOrder = std::max(index.lastOrder, orderOf(parts));
                 const Shown shown = shownOf(name, parts);
+                // Versions that stored a key's session before they stored a
+                // viewed account's keys in its own place left them under the
+                // action's name: moved there, so that the administrator's
+                // own write of the same action never takes their place.
+                if (!shown.scope.isEmpty() && actionName(name) == name) {
+                    const QString place = placeIn(shown.scope, name);
+                    store.updateDurably(place, [&value](const std::optional<QString>& current) {
+                        return current && !current->isEmpty() ? current : std::optional(value);
+                    });
+                    store.remove(name);
+                    if (store.getString(place).value_or(QString()) != value)
+                        continue;
+                    name = place;
+                }
                 if (shown.watched() && !parts[0].isEmpty() && !keysSending().contains(parts[0])) {
                     index.byName.insert(name, {parts[0], shown, 0, firstTaken().value(parts[0])});
                     orders.insert(name, orderOf(parts));
+                    if (turnedAway(parts))
+                        turnedAwayKeys.insert(name);
                 }
             }
-            index.dropBehindLaterKeys(orders);
+            index.dropBehindLaterKeys(orders, turnedAwayKeys);
         }
         return index;
     }
@@ -302,13 +334,13 @@ private:
     // key is behind it, whichever session is in use now (a view found later
     // holds its keys as they were stored). A key stored without an order, by
     // an earlier version, was taken before every key stored with one.
-    void dropBehindLaterKeys(const QHash<QString, quint64>& orders) {
+    void dropBehindLaterKeys(const QHash<QString, quint64>& orders, const QSet<QString>& turnedAwayKeys) {
         const auto recordOf = [](const Shown& shown) -> QString {
             return shown.scope + QLatin1Char('\n') + ActionKey::recordOf(shown.resource());
         };
         QHash<QString, quint64> latest; // by session and record
         for (auto it = byName.cbegin(); it != byName.cend(); ++it)
-            if (!it->shown.updates.isEmpty()) {
+            if (!it->shown.updates.isEmpty() && !turnedAwayKeys.contains(it.key())) {
                 quint64& order = latest[recordOf(it->shown)];
                 order = std::max(order, orders.value(it.key()));
             }
@@ -479,6 +511,9 @@ QString ActionKey::take(const QString& what) {
             const bool fresh = maxAge <= 0 || now - secondsOf(parts) <= maxAge;
             QStringList made = parts.mid(0, 3);
             sentBefore = parts.size() >= 3 && !parts[0].isEmpty() && parts[1] == digest && fresh;
+            // Sent again: on its way, whatever the last sending was told.
+            if (sentBefore && made[2].endsWith(kTurnedAway))
+                made[2].chop(1);
             if (!sentBefore)
                 made = {ApiClient::newIdempotencyKey(), digest,
                         QString::number(now) + QLatin1Char('#') + QString::number(order)};
@@ -511,11 +546,30 @@ QString ActionKey::take(const QString& what) {
     sending.shown = shown;
     sending.name = name;
     sending.taken = m_taken;
+    sending.sentBefore = m_sentBefore;
     if (m_taken != 0)
         firstTaken().insert(m_key, m_taken);
     if (before.key == m_key)
         sending.since = before.since;
     return m_key;
+}
+
+void ActionKey::turnedAway(const QString& key, bool away) {
+    const auto sending = keysSending().constFind(key);
+    // A key an earlier sending of which went unanswered may have landed, whatever this one is told.
+    if (sending == keysSending().cend() || sending->name.isEmpty() || sending->sentBefore)
+        return;
+    platform::preferences().updateDurably(
+        sending->name, [&key, away](const std::optional<QString>& current) -> std::optional<QString> {
+            QStringList parts = current.value_or(QString()).split(QLatin1Char(' '));
+            if (parts.size() < 3 || parts[0] != key || parts[2].endsWith(kTurnedAway) == away)
+                return current;
+            if (away)
+                parts[2] += kTurnedAway;
+            else
+                parts[2].chop(1);
+            return parts.join(QLatin1Char(' '));
+        });
 }
 
 void ActionKey::adopt(const QString& earlier, const QString& what) {

@@ -108,6 +108,11 @@ public:
     // `made`: when the write was made (its key's taken(), or
     // exchangeStarting() at its start).
     static void written(const QString& resource, quint64 made);
+    // The sending under `key` was turned away unwritten and is to be sent
+    // again (`away`: a 401 whose renewal is under way), or is sent again:
+    // stored so, a program stopped meanwhile finds it as no write that may
+    // have landed, unless an earlier sending of it went unanswered.
+    static void turnedAway(const QString& key, bool away);
     // A write of `resource` by `method` under its caller's own key is taken:
     // the kept keys of that write, with whatever content, are behind it.
     static void chosen(const QString& method, const QString& resource);

@@ -603,7 +603,7 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     try {
         const QJsonValue answer = co_await run(
             url, send, renewable, std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0)),
-            std::move(cancel));
+            std::move(cancel), key);
         unsettled.settle();
         mayHaveChanged = true;
         outcome->answer = answer;
@@ -699,18 +699,23 @@ ApiClient::RequestSender ApiClient::sender(QByteArray method, std::optional<QJso
 }
 
 QCoro::Task<QJsonValue> ApiClient::run(QUrl url, const RequestSender& send, bool retryOn401,
-                                       std::chrono::milliseconds timeout, Cancellation cancel) {
-    co_return _handle(co_await answerOf(std::move(url), send, retryOn401, timeout, cancel));
+                                       std::chrono::milliseconds timeout, Cancellation cancel, QString key) {
+    co_return _handle(co_await answerOf(std::move(url), send, retryOn401, timeout, cancel, std::move(key)));
 }
 
 QCoro::Task<ApiClient::Answer> ApiClient::answerOf(QUrl url, const RequestSender& send, bool retryOn401,
-                                                   std::chrono::milliseconds timeout, Cancellation cancel) {
+                                                   std::chrono::milliseconds timeout, Cancellation cancel,
+                                                   QString key) {
     // Taken when the call starts: the call belongs to the session of this moment.
     const quint64 generation = session::generation();
     const QDeadlineTimer deadline(timeout);
     Private::Sent sent = co_await d->exchange(url, send, deadline, true, cancel, generation);
     // A cancelled call is not replayed: the token now stored may be another session's.
     if (sent.answer.status == 401 && retryOn401 && !cancel.isCancelled()) {
+        // Carried out nowhere yet: a program stopped during the renewal finds
+        // its key as such.
+        if (!key.isEmpty())
+            ActionKey::turnedAway(key, true);
         const RefreshResult renewed = co_await renewAfter401(sent.token, generation);
         // The 401 said the call was not carried out; another session's token never replays it.
         // A refusal that ended this very session is said as such (below).
@@ -720,6 +725,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::answerOf(QUrl url, const RequestSender
         case RefreshResult::ok:
             // The replay's answer stands, whatever its status: one renewal per
             // call. It is a request of its own, with a deadline of its own.
+            if (!key.isEmpty())
+                ActionKey::turnedAway(key, false);
             sent = co_await d->exchange(url, send, QDeadlineTimer(timeout), true, cancel, generation);
             break;
         case RefreshResult::invalid:

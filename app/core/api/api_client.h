@@ -165,11 +165,14 @@ private:
     static constexpr qint64 kUnsettledKeyMaxAgeSecs = 3600;
     // `send` by reference, kept alive by the caller across the await: GCC 12
     // destroys a std::function passed by value to a coroutine twice.
+    // `key`: the write's kept key, stored as turned away while a 401's renewal runs.
     QCoro::Task<QJsonValue> run(QUrl url, const RequestSender& send, bool retryOn401,
-                                std::chrono::milliseconds timeout, Cancellation cancel = {});
+                                std::chrono::milliseconds timeout, Cancellation cancel = {},
+                                QString key = {});
     // The answer that run decodes, after the renewal a 401 may call for.
     QCoro::Task<Answer> answerOf(QUrl url, const RequestSender& send, bool retryOn401,
-                                 std::chrono::milliseconds timeout, Cancellation cancel = {});
+                                 std::chrono::milliseconds timeout, Cancellation cancel = {},
+                                 QString key = {});
     QCoro::Task<RefreshResult> renewAfter401(QString tokenSent, quint64 generation);
     QCoro::Task<RefreshResult> renew();
 

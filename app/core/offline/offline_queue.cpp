@@ -251,10 +251,6 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
         inFlight = true;
         const quint64 generation = session::generation();
         Sent sent = co_await sendKeyed(write);
-        // A 500, or a gateway's 502 or 504, may hide a write carried out, like
-        // a lost answer. Any other refusal is the answer.
-        if (sent.failure && refusedBeforeWriting(sent.failure))
-            std::rethrow_exception(sent.failure);
         // Reached, but unanswered while the network is up: replayed at once under
         // its key, so that the backend tells what became of it (its first answer,
         // once carried out) and the user sees it once, never told it waits
@@ -263,6 +259,13 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
         if (sent.failure && mayHaveLanded(sent.failure) && !container.read(isOfflineProvider) &&
             session::isCurrent(generation))
             sent = co_await sendKeyed(write);
+        // A 500, or a gateway's 502 or 504, may hide a write carried out, like
+        // a lost answer. Any other refusal, of the first sending or of its
+        // replay (which the backend would have answered as the first, had that
+        // one been carried out), is the answer: queued, it would only be
+        // refused again.
+        if (sent.failure && refusedBeforeWriting(sent.failure))
+            std::rethrow_exception(sent.failure);
         if (!sent.failure)
             co_return SendResult{sent.answer, false};
     }
