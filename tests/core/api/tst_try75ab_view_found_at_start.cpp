@@ -6,6 +6,7 @@
 #include "platform/preference_store.h"
 #include "support/api_fixture.h"
 #include "support/app_fixture.h"
+#include "support/app_order_case.h"
 #include "support/device_store.h"
 #include "support/menu_order_case.h"
 #include "support/write_faults.h"
@@ -34,24 +35,17 @@ const QString kViewed = QStringLiteral("user-x");
 class TstTry75abViewFoundAtStart : public QObject {
     Q_OBJECT
 
-    testenv::AppFixture f;
-    std::unique_ptr<FakeMenu> menu;
+    AppOrderCase order;
+    testenv::AppFixture& f = order.f;
 
-    QString statut() const { return statutOf(f.backend()); }
+    QString statut() { return order.statut(); }
 
 private slots:
     void init() {
-        f.start();
-        menu = std::make_unique<FakeMenu>(f.backend());
-        setWaitingOrder(f.backend());
+        order.start();
         f.backend().setCollection(QStringLiteral("/pos/products"), {QJsonObject{{"id", "p1"}}});
     }
-    void cleanup() {
-        if (ImpersonationNotifier::instance().viewed())
-            await(ImpersonationNotifier::instance().stop());
-        menu.reset();
-        f.stop();
-    }
+    void cleanup() { order.stop(); }
 
     void aStatusTappedAgainInAViewFoundAtStart_data() {
         QTest::addColumn<bool>("answeredBeforeViewFound");

@@ -6,6 +6,7 @@
 #include "platform/preference_store.h"
 #include "support/api_fixture.h"
 #include "support/app_fixture.h"
+#include "support/app_order_case.h"
 #include "support/device_store.h"
 #include "support/fake_menu.h"
 #include "support/test_wait.h"
@@ -18,12 +19,13 @@ using namespace Qt::StringLiterals;
 using testenv::await;
 using testenv::failureOf;
 
-namespace {
-const QString kStatut = FakeMenu::kOrders + u"/o1/statut"_s;
-const QString kPayer = FakeMenu::kOrders + u"/o1/payer"_s;
+using menu_order_case::kPayer;
+using menu_order_case::kStatut;
 
-QCoro::Task<QJsonValue> setStatut() {
-    return apiClient().patch(kStatut, QJsonObject{{"statut", "PRETE"}});
+namespace {
+// The status "Prête" tapped.
+QCoro::Task<QJsonValue> setPrete() {
+    return menu_order_case::setStatut(QStringLiteral("PRETE"));
 }
 
 } // namespace
@@ -34,24 +36,14 @@ QCoro::Task<QJsonValue> setStatut() {
 class TstTry75acViewedKeysAfterKill : public QObject {
     Q_OBJECT
 
-    testenv::AppFixture f;
-    std::unique_ptr<FakeMenu> menu;
+    AppOrderCase order;
+    testenv::AppFixture& f = order.f;
 
-    QString statut() const { return f.backend().item(FakeMenu::kOrders, "o1").value("statut").toString(); }
+    QString statut() { return order.statut(); }
 
 private slots:
-    void init() {
-        f.start();
-        menu = std::make_unique<FakeMenu>(f.backend());
-        f.backend().setCollection(FakeMenu::kOrders,
-                                  {QJsonObject{{"id", "o1"}, {"espaceId", "e1"}, {"statut", "EN_ATTENTE"}}});
-    }
-    void cleanup() {
-        if (ImpersonationNotifier::instance().viewed())
-            await(ImpersonationNotifier::instance().stop());
-        menu.reset();
-        f.stop();
-    }
+    void init() { order.start(); }
+    void cleanup() { order.stop(); }
 
     // | after the restart                                         | "Prête" again    |
     // | still viewing the account                                  | carried out      |
@@ -65,11 +57,10 @@ private slots:
     }
     void aViewedStatusAfterAKilledPayment() {
         QFETCH(int, after);
-        const FakeBackend::Tokens viewed = f.backend().issueTokens(u"user-x"_s);
-        await(ImpersonationNotifier::instance().start(viewed.access, u"Awa Koné"_s, u"user-x"_s));
+        viewAsUserX(f.backend());
 
         f.backend().loseAnswerNext(kStatut);
-        QVERIFY(uncertainWrite(failureOf(setStatut())));
+        QVERIFY(uncertainWrite(failureOf(setPrete())));
         QCOMPARE(statut(), u"PRETE"_s);
         f.backend().inject(
             {.kind = FakeBackend::Fault::Kind::HoldThenLose, .pathContains = kPayer, .method = "PATCH"});
@@ -91,10 +82,9 @@ private slots:
             await(ImpersonationNotifier::instance().stop());
             if (after == 1)
                 await(apiClient().get(FakeMenu::kOrders));
-            const FakeBackend::Tokens again = f.backend().issueTokens(u"user-x"_s);
-            await(ImpersonationNotifier::instance().start(again.access, u"Awa Koné"_s, u"user-x"_s));
+            viewAsUserX(f.backend());
         }
-        const std::exception_ptr tapped = failureOf(setStatut());
+        const std::exception_ptr tapped = failureOf(setPrete());
         const QList<FakeRequest> sent = f.backend().requestsTo(kStatut, "PATCH");
         const bool sameKey = sent.last().header("Idempotency-Key") == sent.first().header("Idempotency-Key");
         QVERIFY2(tapped || statut() == u"PRETE"_s,

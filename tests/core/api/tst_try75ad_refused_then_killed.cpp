@@ -8,6 +8,7 @@
 #include "platform/preference_store.h"
 #include "support/api_fixture.h"
 #include "support/app_fixture.h"
+#include "support/app_order_case.h"
 #include "support/device_store.h"
 #include "support/fake_menu.h"
 #include "support/write_faults.h"
@@ -22,15 +23,17 @@ using testenv::await;
 using testenv::failureOf;
 using testenv::toldOf;
 
+using menu_order_case::kStatut;
+
 namespace {
-const QString kStatut = FakeMenu::kOrders + u"/o1/statut"_s;
 const QString kLivraison = FakeMenu::kOrders + u"/o1/livraison"_s;
 const QString kRefresh = u"/auth/refresh"_s;
 const QString kProduits = u"/pos/products"_s;
 const QString kProduit = u"/pos/products/p1"_s;
 
-QCoro::Task<QJsonValue> setStatut() {
-    return apiClient().patch(kStatut, QJsonObject{{"statut", "PRETE"}});
+// The status "Prête" tapped.
+QCoro::Task<QJsonValue> setPrete() {
+    return menu_order_case::setStatut(QStringLiteral("PRETE"));
 }
 
 void signBackIn(FakeBackend& backend) {
@@ -51,22 +54,14 @@ void signBackIn(FakeBackend& backend) {
 class TstTry75adRefusedThenKilled : public QObject {
     Q_OBJECT
 
-    testenv::AppFixture f;
-    std::unique_ptr<FakeMenu> menu;
+    AppOrderCase order;
+    testenv::AppFixture& f = order.f;
 
-    QString statut() const { return f.backend().item(FakeMenu::kOrders, "o1").value("statut").toString(); }
+    QString statut() { return order.statut(); }
 
 private slots:
-    void init() {
-        f.start();
-        menu = std::make_unique<FakeMenu>(f.backend());
-        f.backend().setCollection(FakeMenu::kOrders,
-                                  {QJsonObject{{"id", "o1"}, {"espaceId", "e1"}, {"statut", "EN_ATTENTE"}}});
-    }
-    void cleanup() {
-        menu.reset();
-        f.stop();
-    }
+    void init() { order.start(); }
+    void cleanup() { order.stop(); }
 
     // | lost first                  | while the later write's token is renewed | tapped again          |
     // | "Prête" (then "SERVIE" elsewhere) | signed out (no kill), back in   | replayed, "SERVIE" stays |
@@ -86,7 +81,7 @@ private slots:
         QFETCH(bool, killed);
         f.backend().setCollection(kProduits, {QJsonObject{{"id", "p1"}, {"nom", "Coca"}, {"stock", 3}}});
         const auto first = [deletion]() -> QCoro::Task<QJsonValue> {
-            return deletion ? apiClient().del(kProduit) : setStatut();
+            return deletion ? apiClient().del(kProduit) : setPrete();
         };
         const QString firstPath = deletion ? kProduit : kStatut;
         write_faults::begin(f.backend(), u"signout"_s);

@@ -7,6 +7,7 @@
 #include "platform/preference_store.h"
 #include "support/api_fixture.h"
 #include "support/app_fixture.h"
+#include "support/app_order_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -58,8 +59,7 @@ private slots:
         QFETCH(bool, ownInvitation);
         EquipeApi api(apiClient());
         const EquipeApi::NouvelleInvitation moussa{u"Moussa"_s, EmployeeRole::caissier, {}, {}, {}};
-        const FakeBackend::Tokens viewed = f.backend().issueTokens(u"user-x"_s);
-        await(ImpersonationNotifier::instance().start(viewed.access, u"Awa Koné"_s, u"user-x"_s));
+        const FakeBackend::Tokens viewed = viewAsUserX(f.backend());
         f.backend().inject(
             {.kind = FakeBackend::Fault::Kind::LoseAnswer, .pathContains = kInvitations, .method = "POST"});
         QVERIFY_THROWS_EXCEPTION(UncertainWrite, await(api.creerInvitation(moussa)));
@@ -85,8 +85,7 @@ private slots:
             await(api.creerInvitation(moussa));
         const int before = named(u"Moussa"_s);
 
-        const FakeBackend::Tokens again = f.backend().issueTokens(u"user-x"_s);
-        await(ImpersonationNotifier::instance().start(again.access, u"Awa Koné"_s, u"user-x"_s));
+        const FakeBackend::Tokens again = viewAsUserX(f.backend());
         const std::exception_ptr retried = testenv::failureOf(api.creerInvitation(moussa));
         QList<QByteArray> keys;
         for (const FakeRequest& r : f.backend().requestsTo(kInvitations, "POST"))

@@ -4,6 +4,7 @@
 #include "core/session/impersonation_notifier.h"
 #include "support/api_fixture.h"
 #include "support/app_fixture.h"
+#include "support/app_order_case.h"
 #include "support/fake_menu.h"
 
 #include <QJsonObject>
@@ -15,18 +16,15 @@ using testenv::await;
 using testenv::failureOf;
 using testenv::toldOf;
 
+using menu_order_case::kPayer;
+using menu_order_case::kStatut;
+
 namespace {
-const QString kStatut = FakeMenu::kOrders + u"/o1/statut"_s;
-const QString kPayer = FakeMenu::kOrders + u"/o1/payer"_s;
-
-QCoro::Task<QJsonValue> setStatut() {
-    return apiClient().patch(kStatut, QJsonObject{{"statut", "PRETE"}});
+// The status "Prête" tapped.
+QCoro::Task<QJsonValue> setPrete() {
+    return menu_order_case::setStatut(QStringLiteral("PRETE"));
 }
 
-void view(FakeBackend& backend) {
-    const FakeBackend::Tokens tokens = backend.issueTokens(u"user-x"_s);
-    await(ImpersonationNotifier::instance().start(tokens.access, u"Awa Koné"_s, u"user-x"_s));
-}
 } // namespace
 
 // An order's status set to "PRETE" in one session, its answer lost (it
@@ -39,24 +37,14 @@ void view(FakeBackend& backend) {
 class TstTry75adWriteCutByView : public QObject {
     Q_OBJECT
 
-    testenv::AppFixture f;
-    std::unique_ptr<FakeMenu> menu;
+    AppOrderCase order;
+    testenv::AppFixture& f = order.f;
 
-    QString statut() const { return f.backend().item(FakeMenu::kOrders, "o1").value("statut").toString(); }
+    QString statut() { return order.statut(); }
 
 private slots:
-    void init() {
-        f.start();
-        menu = std::make_unique<FakeMenu>(f.backend());
-        f.backend().setCollection(FakeMenu::kOrders,
-                                  {QJsonObject{{"id", "o1"}, {"espaceId", "e1"}, {"statut", "EN_ATTENTE"}}});
-    }
-    void cleanup() {
-        if (ImpersonationNotifier::instance().viewed())
-            await(ImpersonationNotifier::instance().stop());
-        menu.reset();
-        f.stop();
-    }
+    void init() { order.start(); }
+    void cleanup() { order.stop(); }
 
     // | "Prête" lost in              | paid in, cut by            | "Prête" again              |
     // | "Voir comme"                 | the administrator's, the view started | replayed, paid stays |
@@ -69,14 +57,14 @@ private slots:
     void aStatusAfterAPaymentOfTheOtherSession() {
         QFETCH(bool, lostInView);
         if (lostInView)
-            view(f.backend());
+            viewAsUserX(f.backend());
         f.backend().loseAnswerNext(kStatut);
-        QVERIFY(uncertainWrite(failureOf(setStatut())));
+        QVERIFY(uncertainWrite(failureOf(setPrete())));
         QCOMPARE(statut(), u"PRETE"_s);
         if (lostInView)
             await(ImpersonationNotifier::instance().stop());
         else
-            view(f.backend());
+            viewAsUserX(f.backend());
 
         f.backend().inject(
             {.kind = FakeBackend::Fault::Kind::HoldThenLose, .pathContains = kPayer, .method = "PATCH"});
@@ -84,14 +72,14 @@ private slots:
         QTRY_COMPARE(f.backend().heldCount(), 1);
         QCOMPARE(statut(), u"PAYEE"_s);
         if (lostInView)
-            view(f.backend());
+            viewAsUserX(f.backend());
         else
             await(ImpersonationNotifier::instance().stop());
         const std::exception_ptr cut = failureOf(std::move(paid));
         QVERIFY(cut && mayHaveLanded(cut));
         f.backend().releaseHeld();
 
-        const std::exception_ptr again = failureOf(setStatut());
+        const std::exception_ptr again = failureOf(setPrete());
         const QList<FakeRequest> sent = f.backend().requestsTo(kStatut, "PATCH");
         const bool sameKey = sent.last().header("Idempotency-Key") == sent.first().header("Idempotency-Key");
         QVERIFY2(
