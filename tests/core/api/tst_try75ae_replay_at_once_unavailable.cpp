@@ -21,7 +21,8 @@ const QString kReservations = u"/event/reservations"_s;
 // A reservation sent at once: the backend carries it out and the answer is
 // lost, so it is replayed at once under its key; that replay is turned away
 // before the backend looks at its key (the service restarting behind its
-// gateway: 503; a rate limit: 429). The replay says nothing of the first
+// gateway: 503; a rate limit: 429; the token expired meanwhile, and its
+// renewal refused: 401). The replay says nothing of the first
 // sending, which landed: the user must not be told the reservation failed
 // (the same made again would be booked twice); it is uncertain, or waits.
 class TstTry75aeReplayAtOnceUnavailable : public QObject {
@@ -40,22 +41,35 @@ private slots:
     // | answer lost   | answer lost        | waits (queued)              | 1    |
     // | answer lost   | 503                | uncertain or waits, no fail | 1    |
     // | answer lost   | 429                | uncertain or waits, no fail | 1    |
+    // | answer lost   | 401, renewal refused | uncertain or waits, no fail | 1  |
     void aLandedWriteWhoseReplayIsTurnedAway_data() {
         QTest::addColumn<int>("status");
         QTest::newRow("renvoi perdu aussi") << 0;
         QTest::newRow("renvoi: service indisponible (503)") << 503;
         QTest::newRow("renvoi: trop de requêtes (429)") << 429;
+        QTest::newRow("renvoi: jeton expiré, renouvellement refusé (401)") << 401;
     }
     void aLandedWriteWhoseReplayIsTurnedAway() {
         QFETCH(int, status);
         f.backend().loseAnswerNext(kReservations);
-        if (status == 0)
+        if (status == 0) {
             f.backend().loseAnswerNext(kReservations);
-        else
+        } else if (status == 401) {
+            // Both tokens end once the first sending was carried out.
+            auto* once = new QObject(&f.backend());
+            connect(&f.backend(), &FakeBackend::requestReceived, once, [this, once](const FakeRequest& r) {
+                if (r.method == "POST" && r.path.contains(kReservations)) {
+                    f.backend().expireAccessTokens();
+                    f.backend().revokeRefreshTokens();
+                    once->deleteLater();
+                }
+            });
+        } else {
             f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
                                 .response = FakeResponse::error(status, u"Service indisponible"_s),
                                 .pathContains = kReservations,
                                 .method = "POST"});
+        }
         QString told;
         bool queued = false;
         try {
