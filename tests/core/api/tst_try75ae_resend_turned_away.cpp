@@ -60,13 +60,18 @@ private slots:
     // | the payment                                          | "PRETE" tapped again after the restart |
     // | answer lost, killed                                  | carried out (new key): "PRETE"         |
     // | closed unanswered, its own resend 401, killed in renewal | carried out (new key): "PRETE"     |
+    // | the same, signed out during the renewal, back in      | carried out (new key): "PRETE"         |
     void paymentLandedThenKilled_data() {
         QTest::addColumn<bool>("resendTurnedAway");
-        QTest::newRow("paiement perdu") << false;
-        QTest::newRow("paiement renvoyé par Qt, refusé 401, tué pendant le renouvellement") << true;
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("paiement perdu") << false << true;
+        QTest::newRow("paiement renvoyé par Qt, refusé 401, tué pendant le renouvellement") << true << true;
+        QTest::newRow("paiement renvoyé par Qt, refusé 401, déconnecté pendant le renouvellement")
+            << true << false;
     }
     void paymentLandedThenKilled() {
         QFETCH(bool, resendTurnedAway);
+        QFETCH(bool, killed);
         write_faults::begin(f.backend(), u"signout"_s);
         f.backend().loseAnswerNext(kStatut);
         QVERIFY(uncertainWrite(failureOf(setPrete())));
@@ -103,20 +108,23 @@ private slots:
         QTRY_VERIFY(session::noAccount());
         f.backend().releaseHeld();
         await(std::move(out));
-        if (paying)
-            (void)failureOf(std::move(*paying));
+        // What the payment, carried out, was told (the killed program never tells it).
+        const QString paid = paying ? toldOf(failureOf(std::move(*paying))) : u"uncertain"_s;
         const FakeBackend::Tokens tokens = f.backend().issueTokens();
         await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access, tokens.refresh));
-        platform::setPreferences(std::move(disk));
-        f.restartProviders();
+        if (killed) {
+            platform::setPreferences(std::move(disk));
+            f.restartProviders();
+        }
 
         const std::exception_ptr again = failureOf(setPrete());
         const QList<FakeRequest> sent = f.backend().requestsTo(kStatut, "PATCH");
         const bool sameKey = sent.last().header("Idempotency-Key") == sent.first().header("Idempotency-Key");
-        QVERIFY2(!again && !sameKey && statut() == u"PRETE"_s,
-                 qPrintable(
-                     u"\"Prête\" tapped again told \"%1\", the order %2 (under the lost tap's key: %3)"_s.arg(
-                         toldOf(again), statut(), sameKey ? u"yes"_s : u"no"_s)));
+        QVERIFY2(
+            !again && !sameKey && statut() == u"PRETE"_s,
+            qPrintable(u"\"Prête\" tapped again told \"%1\", the order %2 (under the lost tap's key: %3); "
+                       u"the payment, carried out, was told \"%4\""_s.arg(
+                           toldOf(again), statut(), sameKey ? u"yes"_s : u"no"_s, paid)));
     }
 };
 
