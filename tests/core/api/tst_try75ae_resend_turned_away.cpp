@@ -25,6 +25,7 @@ namespace {
 const QString kStatut = FakeMenu::kOrders + u"/o1/statut"_s;
 const QString kPayer = FakeMenu::kOrders + u"/o1/payer"_s;
 const QString kRefresh = u"/auth/refresh"_s;
+const QString kReservations = u"/event/reservations"_s;
 
 QCoro::Task<QJsonValue> setPrete() {
     return apiClient().patch(kStatut, QJsonObject{{"statut", "PRETE"}});
@@ -125,6 +126,63 @@ private slots:
             qPrintable(u"\"Prête\" tapped again told \"%1\", the order %2 (under the lost tap's key: %3); "
                        u"the payment, carried out, was told \"%4\""_s.arg(
                            toldOf(again), statut(), sameKey ? u"yes"_s : u"no"_s, paid)));
+    }
+
+    // A reservation created: carried out, its connection closed before the
+    // answer, sent again by the network layer, and that copy answered 401
+    // (the token expired in between). The user signs out while the token is
+    // renewed, or the renewal is refused, and signs back in: the reservation
+    // made again is the same action, whose first copy landed: replayed under
+    // its key, one reservation held, never told it failed.
+    //
+    // | while the token is renewed | made again after signing in  |
+    // | signed out                 | one reservation held         |
+    // | renewal refused            | one reservation held         |
+    void creationResentThenTurnedAway_data() {
+        QTest::addColumn<bool>("renewalRefused");
+        QTest::newRow("déconnecté pendant le renouvellement") << false;
+        QTest::newRow("renouvellement refusé") << true;
+    }
+    void creationResentThenTurnedAway() {
+        QFETCH(bool, renewalRefused);
+        f.backend().setCollection(kReservations, {});
+        write_faults::begin(f.backend(), u"signout"_s);
+        const QJsonObject body{{"nomEvenement", "Mariage"}, {"espaceId", "esp-1"}, {"montantTotal", 150000}};
+        auto* once = new QObject(&f.backend());
+        connect(&f.backend(), &FakeBackend::requestReceived, once,
+                [this, once, renewalRefused](const FakeRequest& r) {
+                    if (r.method == "POST" && r.path.contains(kReservations)) {
+                        f.backend().expireAccessTokens();
+                        if (renewalRefused)
+                            f.backend().revokeRefreshTokens();
+                        once->deleteLater();
+                    }
+                });
+        f.backend().closeUnansweredNext(kReservations);
+        QString first;
+        if (renewalRefused) {
+            first = toldOf(failureOf(apiClient().post(kReservations, body)));
+        } else {
+            f.backend().inject(
+                {.kind = FakeBackend::Fault::Kind::Hold, .pathContains = kRefresh, .method = "POST"});
+            QCoro::Task<QJsonValue> creating = apiClient().post(kReservations, body);
+            QTRY_COMPARE(f.backend().requestsTo(kRefresh, "POST").size(), 1);
+            QCoro::Task<> out = sign_out::signOut();
+            QTRY_VERIFY(session::noAccount());
+            f.backend().releaseHeld();
+            await(std::move(out));
+            first = toldOf(failureOf(std::move(creating)));
+        }
+        QCOMPARE(f.backend().requestsTo(kReservations, "POST").size(), 2);
+        QCOMPARE(f.backend().collection(kReservations).size(), 1);
+
+        const FakeBackend::Tokens tokens = f.backend().issueTokens();
+        await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access, tokens.refresh));
+        const QString again = toldOf(failureOf(apiClient().post(kReservations, body)));
+        const qsizetype held = f.backend().collection(kReservations).size();
+        QVERIFY2(held == 1, qPrintable(u"first told \"%1\", made again told \"%2\": %3 reservations held"_s
+                                           .arg(first, again)
+                                           .arg(held)));
     }
 };
 
