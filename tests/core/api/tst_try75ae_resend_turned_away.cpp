@@ -129,40 +129,46 @@ private slots:
     }
 
     // A reservation created: carried out, its connection closed before the
-    // answer, sent again by the network layer, and that copy answered 401
-    // (the token expired in between). The user signs out while the token is
-    // renewed, or the renewal is refused, and signs back in: the reservation
-    // made again is the same action, whose first copy landed: replayed under
-    // its key, one reservation held, never told it failed.
+    // answer, and sent again by the network layer; that copy is turned away
+    // before the backend looks at its key: 401 (the token expired in between;
+    // the user signs out while the token is renewed, or the renewal is
+    // refused, then signs back in), or 503 (the service restarting behind its
+    // gateway after it carried the first copy out). The reservation made
+    // again is the same action, whose first copy landed: replayed under its
+    // key, one reservation held, never told it failed.
     //
-    // | while the token is renewed | made again after signing in  |
-    // | signed out                 | one reservation held         |
-    // | renewal refused            | one reservation held         |
+    // | the network layer's own copy           | made again           |
+    // | 401, signed out during the renewal     | one reservation held |
+    // | 401, renewal refused                   | one reservation held |
+    // | 503                                    | one reservation held |
     void creationResentThenTurnedAway_data() {
-        QTest::addColumn<bool>("renewalRefused");
-        QTest::newRow("déconnecté pendant le renouvellement") << false;
-        QTest::newRow("renouvellement refusé") << true;
+        QTest::addColumn<QString>("resend");
+        QTest::newRow("401, déconnecté pendant le renouvellement") << u"signout"_s;
+        QTest::newRow("401, renouvellement refusé") << u"refused"_s;
+        QTest::newRow("503, service indisponible") << u"503"_s;
     }
     void creationResentThenTurnedAway() {
-        QFETCH(bool, renewalRefused);
+        QFETCH(QString, resend);
         f.backend().setCollection(kReservations, {});
         write_faults::begin(f.backend(), u"signout"_s);
         const QJsonObject body{{"nomEvenement", "Mariage"}, {"espaceId", "esp-1"}, {"montantTotal", 150000}};
-        auto* once = new QObject(&f.backend());
-        connect(&f.backend(), &FakeBackend::requestReceived, once,
-                [this, once, renewalRefused](const FakeRequest& r) {
-                    if (r.method == "POST" && r.path.contains(kReservations)) {
-                        f.backend().expireAccessTokens();
-                        if (renewalRefused)
-                            f.backend().revokeRefreshTokens();
-                        once->deleteLater();
-                    }
-                });
         f.backend().closeUnansweredNext(kReservations);
-        QString first;
-        if (renewalRefused) {
-            first = toldOf(failureOf(apiClient().post(kReservations, body)));
+        if (resend == u"503"_s) {
+            f.backend().failNext(503, kReservations);
         } else {
+            auto* once = new QObject(&f.backend());
+            connect(&f.backend(), &FakeBackend::requestReceived, once,
+                    [this, once, resend](const FakeRequest& r) {
+                        if (r.method == "POST" && r.path.contains(kReservations)) {
+                            f.backend().expireAccessTokens();
+                            if (resend == u"refused"_s)
+                                f.backend().revokeRefreshTokens();
+                            once->deleteLater();
+                        }
+                    });
+        }
+        QString first;
+        if (resend == u"signout"_s) {
             f.backend().inject(
                 {.kind = FakeBackend::Fault::Kind::Hold, .pathContains = kRefresh, .method = "POST"});
             QCoro::Task<QJsonValue> creating = apiClient().post(kReservations, body);
@@ -172,12 +178,17 @@ private slots:
             f.backend().releaseHeld();
             await(std::move(out));
             first = toldOf(failureOf(std::move(creating)));
+        } else {
+            first = toldOf(failureOf(apiClient().post(kReservations, body)));
         }
         QCOMPARE(f.backend().requestsTo(kReservations, "POST").size(), 2);
         QCOMPARE(f.backend().collection(kReservations).size(), 1);
 
-        const FakeBackend::Tokens tokens = f.backend().issueTokens();
-        await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access, tokens.refresh));
+        if (resend != u"503"_s) {
+            const FakeBackend::Tokens tokens = f.backend().issueTokens();
+            await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access,
+                                       tokens.refresh));
+        }
         const QString again = toldOf(failureOf(apiClient().post(kReservations, body)));
         const qsizetype held = f.backend().collection(kReservations).size();
         QVERIFY2(held == 1, qPrintable(u"first told \"%1\", made again told \"%2\": %3 reservations held"_s
