@@ -510,7 +510,10 @@ QString ActionKey::take(const QString& what) {
             const QStringList parts = current.value_or(QString()).split(QLatin1Char(' '));
             const bool fresh = maxAge <= 0 || now - secondsOf(parts) <= maxAge;
             QStringList made = parts.mid(0, 3);
-            sentBefore = parts.size() >= 3 && !parts[0].isEmpty() && parts[1] == digest && fresh;
+            // A key whose only sending was turned away carried nothing out: its
+            // write is made anew.
+            sentBefore = parts.size() >= 3 && !parts[0].isEmpty() && parts[1] == digest && fresh &&
+                         !::turnedAway(parts);
             // Sent again: on its way, whatever the last sending was told.
             if (sentBefore && made[2].endsWith(kTurnedAway))
                 made[2].chop(1);

@@ -214,8 +214,9 @@ struct ApiClient::Private {
         cancel.onCancel(raw, [stop] { stop(CutShort::Cancelled); });
         // Proof that it left, when it comes: Qt's own resend may then meet a
         // refused connection after the first sending was carried out.
-        auto written = std::make_shared<bool>(false);
-        QObject::connect(raw, &QNetworkReply::requestSent, raw, [written] { *written = true; });
+        // Counted: Qt's own resend tells of itself so too.
+        auto written = std::make_shared<int>(0);
+        QObject::connect(raw, &QNetworkReply::requestSent, raw, [written] { ++*written; });
         const qint64 limit = answerLimit();
         QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, stop, limit] {
             if (raw->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limit)
@@ -255,12 +256,21 @@ struct ApiClient::Private {
                 throw timedOutError();
             // No connection was made: the request went nowhere, unless an
             // earlier sending of it did (the layer's signals come in order).
-            const bool neverSent = !*written && (error == QNetworkReply::ConnectionRefusedError ||
-                                                 error == QNetworkReply::HostNotFoundError);
+            const bool neverSent = *written == 0 && (error == QNetworkReply::ConnectionRefusedError ||
+                                                     error == QNetworkReply::HostNotFoundError);
             throw NetworkException(QStringLiteral("serveur injoignable (%1)").arg(reply->errorString()),
                                    false, neverSent);
         }
         sent.answer.status = status.toInt();
+        // A write Qt sent again by itself (its connection closed unanswered)
+        // answered so before its key was looked at: the first sending may have
+        // been carried out, and this answer says nothing of it. It is an answer lost.
+        const bool write = reply->operation() != QNetworkAccessManager::GetOperation &&
+                           reply->operation() != QNetworkAccessManager::HeadOperation;
+        if (write && *written > 1 && answeredBeforeItsKey(sent.answer.status))
+            throw NetworkException(
+                QStringLiteral("serveur injoignable (%1 au second envoi)").arg(sent.answer.status), false,
+                false);
         // In one piece: reading a long answer bit by bit copies it over and over.
         sent.answer.body = reply->read(reply->bytesAvailable());
         sent.answer.body += reply->readAll();

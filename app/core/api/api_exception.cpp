@@ -42,6 +42,10 @@ bool answerMayHaveLanded(int status) {
     return status >= 500 && status < 600 && status != 503;
 }
 
+bool answeredBeforeItsKey(int status) {
+    return status == 401 || status == 403 || status == 429 || status == 503;
+}
+
 bool mayHaveLanded(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);

@@ -79,6 +79,11 @@ public:
 // write out, perhaps after writing. A 503 turned it away before any work.
 bool answerMayHaveLanded(int status);
 
+// Whether `status` is one a backend gives before it looks at a write's key
+// (the token, the rights, its load: 401, 403, 429, 503): it says nothing of an
+// earlier sending under that key, which may have been carried out.
+bool answeredBeforeItsKey(int status);
+
 // Whether a write that failed so may have been carried out by the backend: its
 // answer was lost or unreadable, or answered by a failure that may follow a
 // write (answerMayHaveLanded). Any other answer the backend gave, or a request

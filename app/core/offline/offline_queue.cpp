@@ -96,6 +96,17 @@ bool refusedBeforeWriting(const std::exception_ptr& failure) {
     }
 }
 
+// The backend turned the write away before it looked at its key.
+bool turnedAwayBeforeItsKey(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+        return answeredBeforeItsKey(e.statusCode());
+    } catch (...) {
+        return false;
+    }
+}
+
 enum class Outcome { Sent, Dropped, Stop };
 
 struct Replayed {
@@ -256,15 +267,21 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
         // once carried out) and the user sees it once, never told it waits
         // offline. Only a replay that gets no answer either leaves it queued,
         // so that nothing is lost.
+        bool replayed = false;
         if (sent.failure && mayHaveLanded(sent.failure) && !container.read(isOfflineProvider) &&
-            session::isCurrent(generation))
+            session::isCurrent(generation)) {
             sent = co_await sendKeyed(write);
+            replayed = true;
+        }
         // A 500, or a gateway's 502 or 504, may hide a write carried out, like
         // a lost answer. Any other refusal, of the first sending or of its
         // replay (which the backend would have answered as the first, had that
         // one been carried out), is the answer: queued, it would only be
-        // refused again.
-        if (sent.failure && refusedBeforeWriting(sent.failure))
+        // refused again. A replay turned away before its key was looked at
+        // (its token, the backend's load) says nothing of the first sending:
+        // queued, as a replay without an answer is.
+        if (sent.failure && refusedBeforeWriting(sent.failure) &&
+            !(replayed && turnedAwayBeforeItsKey(sent.failure)))
             std::rethrow_exception(sent.failure);
         if (!sent.failure)
             co_return SendResult{sent.answer, false};

@@ -60,15 +60,14 @@ private slots:
 
     // | the payment                                          | "PRETE" tapped again after the restart |
     // | answer lost, killed                                  | carried out (new key): "PRETE"         |
-    // | closed unanswered, its own resend 401, killed in renewal | carried out (new key): "PRETE"     |
-    // | the same, signed out during the renewal, back in      | carried out (new key): "PRETE"         |
+    // | closed unanswered, its own resend 401, killed        | carried out (new key): "PRETE"         |
+    // | the same, signed out and back in                     | carried out (new key): "PRETE"         |
     void paymentLandedThenKilled_data() {
         QTest::addColumn<bool>("resendTurnedAway");
         QTest::addColumn<bool>("killed");
         QTest::newRow("paiement perdu") << false << true;
-        QTest::newRow("paiement renvoyé par Qt, refusé 401, tué pendant le renouvellement") << true << true;
-        QTest::newRow("paiement renvoyé par Qt, refusé 401, déconnecté pendant le renouvellement")
-            << true << false;
+        QTest::newRow("paiement renvoyé par Qt, refusé 401, tué") << true << true;
+        QTest::newRow("paiement renvoyé par Qt, refusé 401, déconnecté puis reconnecté") << true << false;
     }
     void paymentLandedThenKilled() {
         QFETCH(bool, resendTurnedAway);
@@ -91,11 +90,11 @@ private slots:
                 }
             });
             f.backend().closeUnansweredNext(kPayer);
-            f.backend().inject(
-                {.kind = FakeBackend::Fault::Kind::Hold, .pathContains = kRefresh, .method = "POST"});
-            paying.emplace(apiClient().patch(kPayer, QJsonObject{}));
-            QTRY_COMPARE(f.backend().requestsTo(kRefresh, "POST").size(), 1);
+            // That copy's 401 says nothing of the first: an answer lost, told
+            // uncertain, with no renewal for it.
+            QVERIFY(uncertainWrite(failureOf(apiClient().patch(kPayer, QJsonObject{}))));
             QCOMPARE(f.backend().requestsTo(kPayer, "PATCH").size(), 2);
+            QCOMPARE(f.backend().requestsTo(kRefresh, "POST").size(), 0);
             disk = testenv::storeLeftByAKill();
         } else {
             f.backend().loseAnswerNext(kPayer);
@@ -138,12 +137,12 @@ private slots:
     // key, one reservation held, never told it failed.
     //
     // | the network layer's own copy           | made again           |
-    // | 401, signed out during the renewal     | one reservation held |
+    // | 401, then signed out and back in      | one reservation held |
     // | 401, renewal refused                   | one reservation held |
     // | 503                                    | one reservation held |
     void creationResentThenTurnedAway_data() {
         QTest::addColumn<QString>("resend");
-        QTest::newRow("401, déconnecté pendant le renouvellement") << u"signout"_s;
+        QTest::newRow("401, déconnexion puis reconnexion") << u"signout"_s;
         QTest::newRow("401, renouvellement refusé") << u"refused"_s;
         QTest::newRow("503, service indisponible") << u"503"_s;
     }
@@ -169,15 +168,10 @@ private slots:
         }
         QString first;
         if (resend == u"signout"_s) {
-            f.backend().inject(
-                {.kind = FakeBackend::Fault::Kind::Hold, .pathContains = kRefresh, .method = "POST"});
-            QCoro::Task<QJsonValue> creating = apiClient().post(kReservations, body);
-            QTRY_COMPARE(f.backend().requestsTo(kRefresh, "POST").size(), 1);
-            QCoro::Task<> out = sign_out::signOut();
-            QTRY_VERIFY(session::noAccount());
-            f.backend().releaseHeld();
-            await(std::move(out));
-            first = toldOf(failureOf(std::move(creating)));
+            // Told uncertain at once (that copy's 401 says nothing of the
+            // first), then the user signs out and back in.
+            first = toldOf(failureOf(apiClient().post(kReservations, body)));
+            await(sign_out::signOut());
         } else {
             first = toldOf(failureOf(apiClient().post(kReservations, body)));
         }
