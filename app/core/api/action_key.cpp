@@ -510,10 +510,11 @@ QString ActionKey::take(const QString& what) {
             const QStringList parts = current.value_or(QString()).split(QLatin1Char(' '));
             const bool fresh = maxAge <= 0 || now - secondsOf(parts) <= maxAge;
             QStringList made = parts.mid(0, 3);
-            // A key whose only sending was turned away carried nothing out: its
-            // write is made anew.
+            // A key whose only sending was turned away, with nothing of it on its
+            // way (found after a restart), carried nothing out: its write is
+            // made anew. One whose renewal runs is still that write's.
             sentBefore = parts.size() >= 3 && !parts[0].isEmpty() && parts[1] == digest && fresh &&
-                         !::turnedAway(parts);
+                         (!::turnedAway(parts) || keysSending().contains(parts[0]));
             // Sent again: on its way, whatever the last sending was told.
             if (sentBefore && made[2].endsWith(kTurnedAway))
                 made[2].chop(1);
