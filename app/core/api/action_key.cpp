@@ -226,6 +226,17 @@ quint64 orderOf(const QStringList& parts) {
     return order.toULongLong();
 }
 
+// The key `value` stored under `from` goes under `to`, unless a key is there
+// already (another action's, which stays); whether `to` now holds it.
+bool moveStored(PreferenceStore& store, const QString& from, const QString& to, const QString& value) {
+    const std::optional<QString> now =
+        store.updateDurably(to, [&value](const std::optional<QString>& current) -> std::optional<QString> {
+            return current && !current->isEmpty() ? current : std::optional(value);
+        });
+    store.remove(from);
+    return now == value;
+}
+
 // Keys taken and not yet settled nor sent without an answer: their write is
 // under way, and no read says anything of it yet. A write of their resource
 // answered meanwhile, or the user's later choice for the same write, has
@@ -290,11 +301,7 @@ public:
                 // own write of the same action never takes their place.
                 if (!shown.scope.isEmpty() && actionName(name) == name) {
                     const QString place = placeIn(shown.scope, name);
-                    store.updateDurably(place, [&value](const std::optional<QString>& current) {
-                        return current && !current->isEmpty() ? current : std::optional(value);
-                    });
-                    store.remove(name);
-                    if (store.getString(place).value_or(QString()) != value)
+                    if (!moveStored(store, name, place, value))
                         continue;
                     name = place;
                 }
@@ -395,10 +402,7 @@ void moveKey(const QString& from, const QString& to, const QString& digest) {
     const QStringList parts = stored.value_or(QString()).split(QLatin1Char(' '));
     if (parts.size() < 3 || parts[0].isEmpty() || parts[1] != digest)
         return;
-    store.updateDurably(to, [&stored](const std::optional<QString>& current) -> std::optional<QString> {
-        return current && !current->isEmpty() ? current : stored;
-    });
-    store.remove(from);
+    moveStored(store, from, to, *stored);
     Watched& watched = Watched::current();
     const std::optional<Unsettled> unsettled =
         watched.byName.contains(from) ? std::optional(watched.byName.take(from)) : std::nullopt;

@@ -13,6 +13,7 @@
 
 #include <QScopeGuard>
 #include <QSet>
+#include <optional>
 
 namespace {
 
@@ -85,26 +86,27 @@ QCoro::Task<Sent> sendKeyed(const PendingWrite& write) {
     }
 }
 
-// The backend answered a refusal that carried nothing out.
-bool refusedBeforeWriting(const std::exception_ptr& failure) {
+// The status the backend answered with `failure`, none when it did not answer.
+std::optional<int> answeredStatus(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
-    } catch (const ApiException&) {
-        return !mayHaveLanded(failure);
+    } catch (const ApiException& e) {
+        return e.statusCode();
     } catch (...) {
-        return false;
+        return std::nullopt;
     }
+}
+
+// The backend answered a refusal that carried nothing out.
+bool refusedBeforeWriting(const std::exception_ptr& failure) {
+    const std::optional<int> status = answeredStatus(failure);
+    return status && !answerMayHaveLanded(*status);
 }
 
 // The backend turned the write away before it looked at its key.
 bool turnedAwayBeforeItsKey(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return answeredBeforeItsKey(e.statusCode());
-    } catch (...) {
-        return false;
-    }
+    const std::optional<int> status = answeredStatus(failure);
+    return status && answeredBeforeItsKey(*status);
 }
 
 enum class Outcome { Sent, Dropped, Stop };
