@@ -73,7 +73,8 @@ private slots:
         else
             QTRY_COMPARE(f.backend().requestsTo(kReservations, "POST").size(), 1);
         QCoro::Task<QJsonValue> second = ask();
-        QTest::qWait(200);
+        // The second asking has reached the backend before the first goes on.
+        QTRY_COMPARE(f.backend().requestsTo(kReservations, "POST").size(), 2);
         f.backend().releaseHeld();
         const QString told1 = toldOf(failureOf(std::move(first)));
         const QString told2 = toldOf(failureOf(std::move(second)));
