@@ -17,6 +17,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QTest>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -51,6 +52,22 @@ inline QString statutOf(const FakeBackend& backend, const QString& id = QStringL
 // The order "o1"'s status set, as its screen sends it.
 inline QCoro::Task<QJsonValue> setStatut(const QString& statut) {
     return apiClient().patch(kStatut, QJsonObject{{"statut", statut}});
+}
+
+// The status "Prête" tapped.
+inline QCoro::Task<QJsonValue> setPrete() {
+    return setStatut(QStringLiteral("PRETE"));
+}
+
+// "Encaisser" of "o1" on its way: carried out at the backend, its answer
+// kept back there until releaseHeld(), then the connection broken off.
+inline QCoro::Task<QJsonValue> payHeld(FakeBackend& backend) {
+    backend.inject(
+        {.kind = FakeBackend::Fault::Kind::HoldThenLose, .pathContains = kPayer, .method = "PATCH"});
+    QCoro::Task<QJsonValue> paid = apiClient().patch(kPayer, QJsonObject{});
+    // Whether it got there, the caller reads from the order paid.
+    (void)QTest::qWaitFor([&backend] { return backend.heldCount() == 1; });
+    return paid;
 }
 
 // What the status of "o1" tapped again told, and what it left, for a

@@ -78,12 +78,16 @@ inline bool retried(const QString& fault) {
 // The account the rows sign out of and back into.
 inline constexpr auto kLogin = "awa@ex.ci";
 
-// Before the screen opens: the rows that sign out open the session by name.
-inline void begin(FakeBackend& backend, const QString& fault) {
-    if (fault != "signout")
-        return;
+// The session of `kLogin` opened with fresh tokens: signing in (again).
+inline void signIn(FakeBackend& backend) {
     const FakeBackend::Tokens tokens = backend.issueTokens();
     testenv::await(session::openSession(QString::fromLatin1(kLogin), tokens.access, tokens.refresh));
+}
+
+// Before the screen opens: the rows that sign out open the session by name.
+inline void begin(FakeBackend& backend, const QString& fault) {
+    if (fault == "signout")
+        signIn(backend);
 }
 
 // Once the screen is open: makes the next write to `path` lose its answer as
@@ -132,8 +136,7 @@ inline void arm(FakeBackend& backend, const QString& fault, const QString& path,
 template <class Fixture, class Reopen> void between(Fixture& f, const QString& fault, Reopen reopen) {
     if (fault == "signout") {
         testenv::await(sign_out::signOut());
-        const FakeBackend::Tokens tokens = f.backend().issueTokens();
-        testenv::await(session::openSession(QString::fromLatin1(kLogin), tokens.access, tokens.refresh));
+        signIn(f.backend());
     }
     if (fault == "restart" || fault == "signout") {
         f.closeWindow();

@@ -70,9 +70,7 @@ private slots:
             if (!stockAnsweredFirst)
                 QVERIFY(failureOf(std::move(stock)));
             f.backend().releaseHeld();
-            const FakeBackend::Tokens tokens = f.backend().issueTokens();
-            await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access,
-                                       tokens.refresh));
+            write_faults::signIn(f.backend());
         } else if (stockCancelled) {
             // Cut after it left: it may have landed, as at a sign-out.
             cancel.cancel();

@@ -47,8 +47,7 @@ private slots:
         await(sign_out::signOut());
         QVERIFY(failureOf(std::move(first)));
         f.backend().releaseHeld();
-        const FakeBackend::Tokens tokens = f.backend().issueTokens();
-        await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access, tokens.refresh));
+        write_faults::signIn(f.backend());
 
         const std::exception_ptr again = failureOf(setStock(10));
         QVERIFY2(!again && stockOnBackend() == 10,

@@ -24,10 +24,6 @@ const QString kProduits = QStringLiteral("/pos/products");
 const QString kProduit = QStringLiteral("/pos/products/p1");
 const QString kRefresh = QStringLiteral("/auth/refresh");
 
-void signBackIn(FakeBackend& backend) {
-    const FakeBackend::Tokens tokens = backend.issueTokens();
-    await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access, tokens.refresh));
-}
 } // namespace
 
 // A product deleted, its answer lost (it landed: the product is gone). Then
@@ -98,7 +94,7 @@ private slots:
             QCOMPARE(f.backend().requestsTo(kProduit, "PATCH").size(), between == u"renouvelé" ? 2 : 1);
         }
         if (between != u"renouvelé")
-            signBackIn(f.backend());
+            write_faults::signIn(f.backend());
 
         const std::exception_ptr again = failureOf(apiClient().del(kProduit));
         const QList<FakeRequest> sent = f.backend().requestsTo(kProduit, "DELETE");

@@ -19,16 +19,8 @@ using namespace Qt::StringLiterals;
 using testenv::await;
 using testenv::failureOf;
 
-using menu_order_case::kPayer;
 using menu_order_case::kStatut;
-
-namespace {
-// The status "Prête" tapped.
-QCoro::Task<QJsonValue> setPrete() {
-    return menu_order_case::setStatut(QStringLiteral("PRETE"));
-}
-
-} // namespace
+using menu_order_case::setPrete;
 
 // Under "Voir comme", an order's status set, its answer lost (it landed);
 // then the order paid, the program killed while the payment is on its way
@@ -62,10 +54,7 @@ private slots:
         f.backend().loseAnswerNext(kStatut);
         QVERIFY(uncertainWrite(failureOf(setPrete())));
         QCOMPARE(statut(), u"PRETE"_s);
-        f.backend().inject(
-            {.kind = FakeBackend::Fault::Kind::HoldThenLose, .pathContains = kPayer, .method = "PATCH"});
-        QCoro::Task<QJsonValue> paid = apiClient().patch(kPayer, QJsonObject{});
-        QTRY_COMPARE(f.backend().heldCount(), 1);
+        QCoro::Task<QJsonValue> paid = menu_order_case::payHeld(f.backend());
         QCOMPARE(statut(), u"PAYEE"_s);
 
         std::unique_ptr<MemoryPreferenceStore> disk = testenv::storeLeftByAKill();
@@ -85,12 +74,9 @@ private slots:
             viewAsUserX(f.backend());
         }
         const std::exception_ptr tapped = failureOf(setPrete());
-        const QList<FakeRequest> sent = f.backend().requestsTo(kStatut, "PATCH");
-        const bool sameKey = sent.last().header("Idempotency-Key") == sent.first().header("Idempotency-Key");
         QVERIFY2(tapped || statut() == u"PRETE"_s,
-                 qPrintable(
-                     u"\"Prête\" tapped again told \"%1\", the order left %2 (under the first key: %3)"_s.arg(
-                         tapped ? userMessage(tapped) : u"fait"_s, statut(), sameKey ? u"yes"_s : u"no"_s)));
+                 qPrintable(u"\"Prête\" tapped again "_s +
+                            menu_order_case::toldOfStatutAgain(f.backend(), tapped)));
     }
 };
 

@@ -24,6 +24,7 @@ using testenv::failureOf;
 using testenv::toldOf;
 
 using menu_order_case::kStatut;
+using menu_order_case::setPrete;
 
 namespace {
 const QString kLivraison = FakeMenu::kOrders + u"/o1/livraison"_s;
@@ -31,15 +32,6 @@ const QString kRefresh = u"/auth/refresh"_s;
 const QString kProduits = u"/pos/products"_s;
 const QString kProduit = u"/pos/products/p1"_s;
 
-// The status "Prête" tapped.
-QCoro::Task<QJsonValue> setPrete() {
-    return menu_order_case::setStatut(QStringLiteral("PRETE"));
-}
-
-void signBackIn(FakeBackend& backend) {
-    const FakeBackend::Tokens tokens = backend.issueTokens();
-    await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access, tokens.refresh));
-}
 } // namespace
 
 // A write whose answer was lost (it landed): an order's status set to
@@ -117,7 +109,7 @@ private slots:
         QVERIFY(refused && !mayHaveLanded(refused));
         QCOMPARE(f.backend().requestsTo(laterPath, "PATCH").size(), 1);
 
-        signBackIn(f.backend());
+        write_faults::signIn(f.backend());
         if (killed) {
             platform::setPreferences(std::move(disk));
             f.restartProviders();

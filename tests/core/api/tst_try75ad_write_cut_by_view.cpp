@@ -14,18 +14,9 @@
 using namespace Qt::StringLiterals;
 using testenv::await;
 using testenv::failureOf;
-using testenv::toldOf;
 
-using menu_order_case::kPayer;
 using menu_order_case::kStatut;
-
-namespace {
-// The status "Prête" tapped.
-QCoro::Task<QJsonValue> setPrete() {
-    return menu_order_case::setStatut(QStringLiteral("PRETE"));
-}
-
-} // namespace
+using menu_order_case::setPrete;
 
 // An order's status set to "PRETE" in one session, its answer lost (it
 // landed). In the other session (the administrator's own, or "Voir comme"
@@ -66,10 +57,7 @@ private slots:
         else
             viewAsUserX(f.backend());
 
-        f.backend().inject(
-            {.kind = FakeBackend::Fault::Kind::HoldThenLose, .pathContains = kPayer, .method = "PATCH"});
-        QCoro::Task<QJsonValue> paid = apiClient().patch(kPayer, QJsonObject{});
-        QTRY_COMPARE(f.backend().heldCount(), 1);
+        QCoro::Task<QJsonValue> paid = menu_order_case::payHeld(f.backend());
         QCOMPARE(statut(), u"PAYEE"_s);
         if (lostInView)
             viewAsUserX(f.backend());
@@ -80,13 +68,10 @@ private slots:
         f.backend().releaseHeld();
 
         const std::exception_ptr again = failureOf(setPrete());
-        const QList<FakeRequest> sent = f.backend().requestsTo(kStatut, "PATCH");
-        const bool sameKey = sent.last().header("Idempotency-Key") == sent.first().header("Idempotency-Key");
-        QVERIFY2(
-            !again && sameKey && statut() == u"PAYEE"_s,
-            qPrintable(
-                u"\"Prête\" tapped again told \"%1\", the order left %2 (under the lost tap's key: %3)"_s.arg(
-                    toldOf(again), statut(), sameKey ? u"yes"_s : u"no"_s)));
+        const bool sameKey = menu_order_case::lastUnderFirstKey(f.backend(), kStatut, "PATCH") == u"yes"_s;
+        QVERIFY2(!again && sameKey && statut() == u"PAYEE"_s,
+                 qPrintable(u"\"Prête\" tapped again "_s +
+                            menu_order_case::toldOfStatutAgain(f.backend(), again)));
     }
 };
 

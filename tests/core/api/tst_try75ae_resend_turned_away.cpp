@@ -110,8 +110,7 @@ private slots:
         await(std::move(out));
         // What the payment, carried out, was told (the killed program never tells it).
         const QString paid = paying ? toldOf(failureOf(std::move(*paying))) : u"uncertain"_s;
-        const FakeBackend::Tokens tokens = f.backend().issueTokens();
-        await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access, tokens.refresh));
+        write_faults::signIn(f.backend());
         if (killed) {
             platform::setPreferences(std::move(disk));
             f.restartProviders();
@@ -179,9 +178,7 @@ private slots:
         QCOMPARE(f.backend().collection(kReservations).size(), 1);
 
         if (resend != u"503"_s) {
-            const FakeBackend::Tokens tokens = f.backend().issueTokens();
-            await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access,
-                                       tokens.refresh));
+            write_faults::signIn(f.backend());
         }
         const QString again = toldOf(failureOf(apiClient().post(kReservations, body)));
         const qsizetype held = f.backend().collection(kReservations).size();

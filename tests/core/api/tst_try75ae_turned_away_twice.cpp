@@ -39,11 +39,6 @@ class TstTry75aeTurnedAwayTwice : public QObject {
 
     testenv::AppFixture f;
 
-    void signIn() {
-        const FakeBackend::Tokens tokens = f.backend().issueTokens();
-        await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access, tokens.refresh));
-    }
-
     // The stock set, refused 401, and the program stopped while the token is
     // renewed: killed (the device restarts from what it held) or signed out.
     void stockRefusedThenStopped(bool killed) {
@@ -62,7 +57,7 @@ class TstTry75aeTurnedAwayTwice : public QObject {
         const std::exception_ptr refused = failureOf(std::move(stock));
         QVERIFY(refused && !mayHaveLanded(refused));
         f.backend().clearRequests();
-        signIn();
+        write_faults::signIn(f.backend());
         if (killed) {
             platform::setPreferences(std::move(disk));
             f.restartProviders();
@@ -88,7 +83,7 @@ private slots:
         QFETCH(int, times);
         QFETCH(bool, killed);
         f.backend().setCollection(kProduits, {QJsonObject{{"id", "p1"}, {"nom", "Coca"}, {"stock", 3}}});
-        signIn();
+        write_faults::signIn(f.backend());
         f.backend().loseAnswerNext(kProduit);
         QVERIFY(uncertainWrite(failureOf(apiClient().del(kProduit))));
         QVERIFY(f.backend().item(kProduits, "p1").isEmpty());

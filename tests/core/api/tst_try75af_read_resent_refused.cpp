@@ -33,8 +33,7 @@ private slots:
 
     void readResentThen401() {
         f.backend().setCollection(kReservations, {QJsonObject{{"id", "r1"}, {"nomEvenement", "Mariage"}}});
-        const FakeBackend::Tokens tokens = f.backend().issueTokens();
-        await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access, tokens.refresh));
+        write_faults::signIn(f.backend());
         auto* once = new QObject(&f.backend());
         connect(&f.backend(), &FakeBackend::requestReceived, once, [this, once](const FakeRequest& r) {
             if (r.method == "GET" && r.path.contains(kReservations)) {

@@ -47,8 +47,7 @@ private slots:
     void secondTapWhileRenewing() {
         QFETCH(QString, when);
         f.backend().setCollection(kReservations, {});
-        const FakeBackend::Tokens tokens = f.backend().issueTokens();
-        await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access, tokens.refresh));
+        write_faults::signIn(f.backend());
         const QJsonObject body{{"nomEvenement", "Mariage"}, {"espaceId", "esp-1"}, {"montantTotal", 150000}};
 
         if (when == u"sending"_s) {

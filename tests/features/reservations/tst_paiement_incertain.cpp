@@ -302,9 +302,7 @@ private slots:
         };
         if (fault == "signed out") {
             // Signed out already: back into the same account.
-            const FakeBackend::Tokens tokens = f.backend().issueTokens();
-            testenv::await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access,
-                                                tokens.refresh));
+            write_faults::signIn(f.backend());
             f.closeWindow();
             f.restartProviders();
             reopen();
