@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 ActionKey ActionKey::kept(QString name, qint64 maxAgeSecs, QStringList seenIn, QString updates,
@@ -219,11 +220,15 @@ constexpr QChar kTurnedAway = QLatin1Char('~');
 bool turnedAway(const QStringList& parts) {
     return parts.value(2).endsWith(kTurnedAway);
 }
+// An order no store counts up to (one per key taken) is a damaged one: read
+// as none, so that the next key's order never wraps round below the others.
+constexpr quint64 kMaxOrder = quint64(1) << 53;
 quint64 orderOf(const QStringList& parts) {
     QString order = parts.value(2).section(QLatin1Char('#'), 1, 1);
     if (order.endsWith(kTurnedAway))
         order.chop(1);
-    return order.toULongLong();
+    const quint64 read = order.toULongLong();
+    return read <= kMaxOrder ? read : 0;
 }
 
 // The key `value` stored under `from` goes under `to`, unless a key is there
@@ -507,12 +512,16 @@ QString ActionKey::take(const QString& what) {
     // A key found stored was taken by a sending whose outcome is not known
     // (settled, it would be gone): it may have landed.
     bool sentBefore = false;
+    QString replaced;
     const std::optional<QString> stored = platform::preferences().updateDurably(
         name,
-        [&digest, &shownText, now, maxAge, order,
-         &sentBefore](const std::optional<QString>& current) -> std::optional<QString> {
+        [&digest, &shownText, now, maxAge, order, &sentBefore,
+         &replaced](const std::optional<QString>& current) -> std::optional<QString> {
             const QStringList parts = current.value_or(QString()).split(QLatin1Char(' '));
-            const bool fresh = maxAge <= 0 || now - secondsOf(parts) <= maxAge;
+            // A moment ahead of now was stored by a clock set wrong since: its
+            // age is not known, and it counts only as far ahead as behind.
+            const bool fresh = maxAge <= 0 || std::abs(now - secondsOf(parts)) <= maxAge;
+            replaced = parts[0];
             QStringList made = parts.mid(0, 3);
             // A key whose only sending was turned away, with nothing of it on its
             // way (found after a restart), carried nothing out: its write is
@@ -531,8 +540,12 @@ QString ActionKey::take(const QString& what) {
         });
     m_key = stored.value_or(QString()).section(QLatin1Char(' '), 0, 0);
     m_sentBefore = sentBefore;
-    if (!sentBefore)
+    if (!sentBefore) {
         watched.lastOrder = order;
+        // The key this one replaces is never taken again.
+        if (replaced != m_key)
+            firstTaken().remove(replaced);
+    }
     // Taken again: sent again, so its outcome is unknown until its answer.
     const Unsettled before = watched.byName.take(name);
     // Made when first taken: a key taken again keeps that moment (0 when found
@@ -613,12 +626,6 @@ void ActionKey::settle() {
     }
     m_key.clear();
     m_stored.clear();
-}
-
-void ActionKey::settleAfterMove(const std::exception_ptr& failure) {
-    // settle() leaves a key the store no longer holds, or holds for another account.
-    if (!outcomeUnknown(failure))
-        settle();
 }
 
 bool ActionKey::outcomeUnknown(const std::exception_ptr& failure) const {

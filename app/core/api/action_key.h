@@ -69,10 +69,6 @@ public:
     // The action's answer is known: the next action gets a new key. Another
     // key stored under the name since (this one was overtaken) stays.
     void settle();
-    // After `failure`, once the session that took the key has moved: settles
-    // when nothing sent under it can have landed (as settleAfter), and only
-    // while the store still holds this very key (it may be another account's).
-    void settleAfterMove(const std::exception_ptr& failure);
     // After a failure: settles when nothing sent under the key can have
     // landed: this sending cannot have (an answer of the backend, a request
     // that never left) and no earlier one went without an answer. Keeps the

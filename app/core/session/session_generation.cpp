@@ -140,6 +140,10 @@ BoundaryScope::BoundaryScope(Boundary boundary) {
         break;
     }
     s.sessionOf.insert(m_generation, s.session);
+    // A generation of a session over reads as gone without its entry.
+    s.sessionOf.removeIf([&s](const QHash<quint64, quint64>::iterator& it) {
+        return it.value() != s.session && it.value() != s.setAside;
+    });
     for (auto it = s.endOf.begin(); it != s.endOf.end();) {
         if (it.key() == s.session || it.key() == s.setAside) {
             ++it;

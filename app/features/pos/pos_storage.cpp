@@ -609,11 +609,11 @@ QCoro::Task<> envoyerImport(QString caisseId, QList<Produit> produits, QString c
     }
     // A 500 may hide an import carried out (mayHaveLanded): its key stays. Refused for
     // certain (a 401 that ended the session), nothing of it landed: its key goes, if the
-    // store is still the one that holds it.
+    // store is still the one that holds it. Answered or not, it is no longer on its way.
     if (!session::isCurrent(generation)) {
-        if (failure)
-            key.settleAfterMove(failure);
-        throw SessionMovedException(!failure || mayHaveLanded(failure));
+        const SessionMovedException moved(!failure || mayHaveLanded(failure));
+        (void)key.settleAfter(failure ? failure : std::make_exception_ptr(moved));
+        throw moved;
     }
     // Turned away after an earlier sending went without an answer: as unknown as that one.
     if (failure && !stock_sync::refusDefinitif(failure))
