@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "support/api_fixture.h"
 #include "support/app_fixture.h"
+#include "support/queue_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,8 +16,10 @@
 using namespace Qt::StringLiterals;
 using testenv::await;
 
+using queue_case::kReservations;
+using queue_case::queue;
+
 namespace {
-const QString kReservations = u"/event/reservations"_s;
 const QString kTransactions = u"/event/finance/transactions"_s;
 
 bool holdsLabel(const QJsonArray& items, const QString& name) {
@@ -40,10 +43,6 @@ class TstTry75ahQueueIdsAcrossDevices : public QObject {
     Q_OBJECT
 
     testenv::AppFixture f;
-
-    std::shared_ptr<OfflineQueueNotifier> queue() {
-        return providers().read(pendingWritesProvider.notifier());
-    }
 
 private slots:
     void init() {

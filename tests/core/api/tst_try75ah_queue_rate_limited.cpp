@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "support/api_fixture.h"
 #include "support/app_fixture.h"
+#include "support/queue_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,9 +16,8 @@
 using namespace Qt::StringLiterals;
 using testenv::await;
 
-namespace {
-const QString kReservations = u"/event/reservations"_s;
-} // namespace
+using queue_case::kReservations;
+using queue_case::queue;
 
 // A reservation waits in the offline queue; the network comes back and the
 // queue is replayed, but the backend turns the replay away before it looks at
@@ -32,13 +32,6 @@ class TstTry75ahQueueRateLimited : public QObject {
 
     testenv::AppFixture f;
 
-    std::shared_ptr<OfflineQueueNotifier> queue() {
-        return providers().read(pendingWritesProvider.notifier());
-    }
-    void setOffline(bool offline) {
-        f.env.connectivity->setOffline(offline);
-        QCoreApplication::processEvents();
-    }
     void tooManyRequestsNext() {
         f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
                             .response = FakeResponse::error(429, u"Trop de requêtes"_s),
@@ -62,7 +55,7 @@ private slots:
         QFETCH(bool, madeOffline);
         const QJsonObject body{{"nomEvenement", "Mariage"}, {"espaceId", "esp-1"}, {"montantTotal", 150000}};
         if (madeOffline) {
-            setOffline(true);
+            queue_case::setOffline(f, true);
         } else {
             // Cut before the backend carried it out; its replay at once meets the rate limit.
             f.backend().dropNext(kReservations);
@@ -72,7 +65,7 @@ private slots:
             providers(), kReservations, body, u"Réservation Mariage"_s, u"reservation"_s));
         QVERIFY(sent.queued);
         QCOMPARE(providers().read(pendingCountProvider), 1);
-        setOffline(false);
+        queue_case::setOffline(f, false);
 
         // The network is back: the replay is turned away by the rate limit.
         tooManyRequestsNext();

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "support/api_fixture.h"
 #include "support/app_fixture.h"
+#include "support/queue_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,9 +15,8 @@
 using namespace Qt::StringLiterals;
 using testenv::await;
 
-namespace {
-const QString kReservations = u"/event/reservations"_s;
-} // namespace
+using queue_case::kReservations;
+using queue_case::queue;
 
 // Two reservations wait offline. Back online, the first is refused every time
 // it is replayed: a 403 from the filter in front of the backend, which
@@ -33,19 +33,6 @@ class TstTry75ahQueueRefusalNotJson : public QObject {
 
     testenv::AppFixture f;
 
-    std::shared_ptr<OfflineQueueNotifier> queue() {
-        return providers().read(pendingWritesProvider.notifier());
-    }
-    void queueOffline(const QString& name) {
-        f.env.connectivity->setOffline(true);
-        QCoreApplication::processEvents();
-        const offline_queue::SendResult made =
-            await(offline_queue::sendOrQueue(providers(), kReservations, QJsonObject{{"nomEvenement", name}},
-                                             u"Réservation "_s + name, u"reservation"_s));
-        QVERIFY(made.queued);
-        f.env.connectivity->setOffline(false);
-        QCoreApplication::processEvents();
-    }
     bool holds(const QString& name) const {
         const QJsonArray items = f.backend().collection(kReservations);
         return std::any_of(items.begin(), items.end(), [&name](const QJsonValue& v) {
@@ -67,8 +54,8 @@ private slots:
     }
     void aRefusedWriteDoesNotHoldTheOthersBack() {
         QFETCH(bool, html);
-        queueOffline(u"Gala"_s);
-        queueOffline(u"Baptême"_s);
+        QVERIFY(queue_case::queueOffline(f, u"Gala"_s));
+        QVERIFY(queue_case::queueOffline(f, u"Baptême"_s));
         QString told;
         for (int replay = 0; replay < 2; ++replay) {
             if (html)

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "support/api_fixture.h"
 #include "support/app_fixture.h"
+#include "support/queue_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,31 +15,14 @@
 using namespace Qt::StringLiterals;
 using testenv::await;
 
-namespace {
-const QString kReservations = u"/event/reservations"_s;
-} // namespace
+using queue_case::kReservations;
+using queue_case::queue;
 
 // Replays of the offline queue that must carry each write out once and say so.
 class TstTry75ahQueueReplaysHeld : public QObject {
     Q_OBJECT
 
     testenv::AppFixture f;
-
-    std::shared_ptr<OfflineQueueNotifier> queue() {
-        return providers().read(pendingWritesProvider.notifier());
-    }
-    void setOffline(bool offline) {
-        f.env.connectivity->setOffline(offline);
-        QCoreApplication::processEvents();
-    }
-    void queueOffline(const QString& name) {
-        setOffline(true);
-        const offline_queue::SendResult made =
-            await(offline_queue::sendOrQueue(providers(), kReservations, QJsonObject{{"nomEvenement", name}},
-                                             u"Réservation "_s + name, u"reservation"_s));
-        QVERIFY(made.queued);
-        setOffline(false);
-    }
 
 private slots:
     void init() {
@@ -51,7 +35,7 @@ private slots:
     // network layer's own resend meets an expired token (401). The write stays
     // queued, the next replay renews and gets the first answer: one held.
     void resendTurnedAwayStaysQueued() {
-        queueOffline(u"Mariage"_s);
+        QVERIFY(queue_case::queueOffline(f, u"Mariage"_s));
         auto* once = new QObject(&f.backend());
         connect(&f.backend(), &FakeBackend::requestReceived, once, [this, once](const FakeRequest& r) {
             if (r.method == "POST" && r.path.contains(kReservations)) {
@@ -74,8 +58,8 @@ private slots:
     // The network comes back and the user taps the bar at once: two replays
     // at the same time send each write once.
     void twoReplaysAtOnceSendEachOnce() {
-        queueOffline(u"Mariage"_s);
-        queueOffline(u"Baptême"_s);
+        QVERIFY(queue_case::queueOffline(f, u"Mariage"_s));
+        QVERIFY(queue_case::queueOffline(f, u"Baptême"_s));
         QCoro::Task<ReplayReport> background = queue()->replay();
         QCoro::Task<ReplayReport> tapped = queue()->replay();
         const ReplayReport a = await(std::move(background));

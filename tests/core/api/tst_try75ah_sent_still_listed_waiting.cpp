@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "support/api_fixture.h"
 #include "support/app_fixture.h"
+#include "support/queue_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,8 +18,10 @@
 using namespace Qt::StringLiterals;
 using testenv::await;
 
+using queue_case::kReservations;
+using queue_case::queue;
+
 namespace {
-const QString kReservations = u"/event/reservations"_s;
 const QString kOther = u"/event/a"_s;
 } // namespace
 
@@ -34,14 +37,6 @@ class TstTry75ahSentStillListedWaiting : public QObject {
 
     testenv::AppFixture f;
 
-    std::shared_ptr<OfflineQueueNotifier> queue() {
-        return providers().read(pendingWritesProvider.notifier());
-    }
-    void setOffline(bool offline) {
-        f.env.connectivity->setOffline(offline);
-        QCoreApplication::processEvents();
-    }
-
 private slots:
     void init() {
         f.start();
@@ -54,7 +49,7 @@ private slots:
     }
 
     void sentWriteListedOnceWhileTheReplayGoesOn() {
-        setOffline(true);
+        queue_case::setOffline(f, true);
         const offline_queue::SendResult made = await(offline_queue::sendOrQueue(
             providers(), kReservations,
             QJsonObject{{"nomEvenement", "Mariage"}, {"espaceId", "esp-1"}, {"montantTotal", 150000}},
@@ -64,7 +59,7 @@ private slots:
             PendingWrite::create(u"POST"_s, kOther, QJsonObject{{"nom", "x"}}, u"Autre"_s, u"autre"_s)));
         QCOMPARE(providers().read(pendingCountProvider), 2);
 
-        setOffline(false);
+        queue_case::setOffline(f, false);
         f.backend().holdNext(kOther, "POST");
         QCoro::Task<ReplayReport> replaying = queue()->replay();
         QTRY_COMPARE(f.backend().count(kOther, "POST"), 1);
