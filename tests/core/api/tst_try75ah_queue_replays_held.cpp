@@ -2,11 +2,15 @@
 #include "core/offline/offline_queue.h"
 #include "core/offline/pending_write.h"
 #include "core/providers/provider_container.h"
+#include "core/session/session_policy.h"
+#include "core/session/session_start.h"
+#include "features/profile/sign_out.h"
 #include "platform/connectivity.h"
 #include "platform/platform.h"
 #include "support/api_fixture.h"
 #include "support/app_fixture.h"
 #include "support/queue_case.h"
+#include "support/write_faults.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -68,6 +72,32 @@ private slots:
         QCOMPARE(f.backend().requestsTo(kReservations, "POST").size(), 2);
         QCOMPARE(f.backend().collection(kReservations).size(), 2);
         QCOMPARE(providers().read(pendingCountProvider), 0);
+    }
+
+    // The user signs out while a queued reservation is on its way (carried
+    // out, its answer not back yet), then signs back in: it waits for the
+    // account, goes again under its key at the sign-in, and is held once.
+    void signedOutDuringTheReplay() {
+        write_faults::begin(f.backend(), u"signout"_s);
+        QVERIFY(queue_case::queueOffline(f, u"Mariage"_s));
+        f.backend().holdNext(kReservations, "POST");
+        QCoro::Task<ReplayReport> replaying = queue()->replay();
+        QTRY_COMPARE(f.backend().heldCount(), 1);
+        QCoro::Task<> out = sign_out::signOut();
+        QTRY_VERIFY(session::noAccount());
+        f.backend().releaseHeld();
+        await(std::move(out));
+        const ReplayReport cut = await(std::move(replaying));
+        QCOMPARE(cut.sent, 0);
+        QCOMPARE(pending_queue::heldCount(), 0); // set aside with the account's values
+
+        const FakeBackend::Tokens tokens = f.backend().issueTokens();
+        await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access, tokens.refresh));
+        QTRY_COMPARE(f.backend().requestsTo(kReservations, "POST").size(), 2);
+        QTRY_VERIFY(pending_queue::load().isEmpty());
+        const QList<FakeRequest> sent = f.backend().requestsTo(kReservations, "POST");
+        QCOMPARE(sent.last().header("Idempotency-Key"), sent.first().header("Idempotency-Key"));
+        QCOMPARE(f.backend().collection(kReservations).size(), 1);
     }
 };
 
