@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "support/api_fixture.h"
 #include "support/app_fixture.h"
+#include "support/device_store.h"
 #include "support/queue_case.h"
 #include "support/write_faults.h"
 
@@ -98,6 +99,45 @@ private slots:
         const QList<FakeRequest> sent = f.backend().requestsTo(kReservations, "POST");
         QCOMPARE(sent.last().header("Idempotency-Key"), sent.first().header("Idempotency-Key"));
         QCOMPARE(f.backend().collection(kReservations).size(), 1);
+    }
+
+    // The program is killed while the queue drains: the first reservation
+    // answered, the second carried out and its answer not back. At the next
+    // start the first is not sent again, the second goes under its key: both
+    // held once.
+    void killedDuringTheReplay() {
+        write_faults::begin(f.backend(), u"signout"_s);
+        const QString other = u"/event/a"_s;
+        f.backend().setCollection(other, {});
+        QVERIFY(queue_case::queueOffline(f, u"Mariage"_s));
+        queue_case::setOffline(f, true);
+        await(queue()->enqueue(PendingWrite::create(WriteOwner{session::storeAccount(), {}}, u"POST"_s, other,
+                                                    QJsonObject{{"nom", "x"}}, u"Autre"_s, u"autre"_s)));
+        queue_case::setOffline(f, false);
+        f.backend().holdNext(other, "POST");
+        QCoro::Task<ReplayReport> replaying = queue()->replay();
+        QTRY_COMPARE(f.backend().heldCount(), 1);
+        std::unique_ptr<MemoryPreferenceStore> disk = testenv::storeLeftByAKill();
+
+        // The killed program's own run ends here; the device starts again.
+        QCoro::Task<> out = sign_out::signOut();
+        QTRY_VERIFY(session::noAccount());
+        f.backend().releaseHeld();
+        await(std::move(out));
+        (void)await(std::move(replaying));
+        const FakeBackend::Tokens tokens = f.backend().issueTokens();
+        await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access, tokens.refresh));
+        platform::setPreferences(std::move(disk));
+        f.restartProviders();
+
+        (void)await(queue()->replay());
+        QVERIFY(pending_queue::load().isEmpty());
+        QCOMPARE(f.backend().requestsTo(kReservations, "POST").size(), 1);
+        const QList<FakeRequest> again = f.backend().requestsTo(other, "POST");
+        QVERIFY(again.size() >= 2);
+        QCOMPARE(again.last().header("Idempotency-Key"), again.first().header("Idempotency-Key"));
+        QCOMPARE(f.backend().collection(kReservations).size(), 1);
+        QCOMPARE(f.backend().collection(other).size(), 1);
     }
 };
 
