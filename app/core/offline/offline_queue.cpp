@@ -121,8 +121,9 @@ QCoro::Task<Replayed> replayOne(ApiClient& api, const PendingWrite& write) {
         co_await send(api, write);
         co_return Replayed{};
     } catch (const ApiException& e) {
-        // Refused for good: replaying it again would never pass.
-        if (e.statusCode() < 500 && e.statusCode() != 401)
+        // Refused for good: replaying it again would never pass. A rate limit
+        // carried nothing out, and passes later: the rest waits.
+        if (e.statusCode() < 500 && e.statusCode() != 401 && e.statusCode() != 429)
             co_return Replayed{Outcome::Dropped, std::current_exception()};
         co_return Replayed{Outcome::Stop, std::current_exception()};
     } catch (...) {
@@ -230,6 +231,13 @@ QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
         // program closes before the replay ends.
         pending_queue::markSettled(write.id);
         removed = true;
+        // Shown gone at once too: carried out, it is listed from the backend
+        // while the next writes are on their way, never beside its queued copy.
+        if (session::isCurrent(generation)) {
+            QList<PendingWrite> shown = state().valueOr({});
+            if (shown.removeIf([&write](const PendingWrite& w) { return w.id == write.id; }) > 0)
+                setState(AsyncValue<QList<PendingWrite>>::fromData(std::move(shown)));
+        }
     }
     pending_queue::settle();
     // What was queued meanwhile stays; after the session ended nothing is published.
