@@ -28,7 +28,8 @@ QList<PendingWrite> storedQueue() {
 // An expense typed in the finance sheet, its sending and the replay at once
 // both without an answer: it waits in the queue ("hors-ligne"). The user taps
 // the bar to send it; the backend turns that replay away before it looks at
-// its key (a rate limit, 429, or a 408), which says nothing of the expense.
+// its key (a rate limit, 429, a 408, or a 403 of rights changed meanwhile),
+// which says nothing of the expense.
 // It must stay queued (or be told uncertain), never leave the queue told
 // "refusée": when the first sending landed, the user types it again and it is
 // counted twice; when it did not, it is lost.
@@ -63,12 +64,14 @@ private slots:
     // | carried out, answers lost     | 429              | 1    | kept  | not "refusée"   |
     // | cut before it landed (twice)  | 429              | 0    | kept  | not "refusée"   |
     // | carried out, answers lost     | 408              | 1    | kept  | not "refusée"   |
+    // | carried out, answers lost     | 403 (rights)     | 1    | kept  | not "refusée"   |
     void replayTurnedAwayKeepsTheExpense_data() {
         QTest::addColumn<bool>("landed");
         QTest::addColumn<int>("status");
         QTest::newRow("enregistrée, réponses perdues, 429") << true << 429;
         QTest::newRow("coupée avant, 429") << false << 429;
         QTest::newRow("enregistrée, réponses perdues, 408") << true << 408;
+        QTest::newRow("enregistrée, réponses perdues, 403") << true << 403;
     }
     void replayTurnedAwayKeepsTheExpense() {
         QFETCH(bool, landed);
