@@ -1,4 +1,4 @@
-#include "../../features/finance/finance_fixture.h"
+#include "features/finance/finance_fixture.h"
 #include "features/finance/screens/add_transaction_sheet.h"
 #include "support/test_env.h"
 

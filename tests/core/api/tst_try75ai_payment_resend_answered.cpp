@@ -1,4 +1,4 @@
-#include "../../features/reservations/detail_fixture.h"
+#include "features/reservations/detail_fixture.h"
 #include "support/screen_probe.h"
 #include "support/test_env.h"
 

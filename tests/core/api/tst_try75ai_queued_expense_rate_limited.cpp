@@ -1,5 +1,5 @@
-#include "../../features/finance/finance_fixture.h"
 #include "core/offline/offline_queue.h"
+#include "features/finance/finance_fixture.h"
 #include "features/finance/screens/add_transaction_sheet.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
