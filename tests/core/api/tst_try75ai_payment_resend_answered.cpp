@@ -31,12 +31,17 @@ private slots:
     void cleanup() { f.stop(); }
 
     // | Qt's own copy | first message          | tapped again | payments held |
+    // (tapped again unless the first message says it is recorded)
     // | 408           | not "Erreur"           | replayed     | 1             |
     // | 409           | not "Erreur"           | replayed     | 1             |
+    // | 401 (expired) | not "Erreur"           | replayed     | 1  (holds)    |
+    // | 429           | not "Erreur"           | replayed     | 1  (holds)    |
     void resendAnsweredThenTappedAgain_data() {
         QTest::addColumn<int>("status");
         QTest::newRow("renvoi de Qt: 408") << 408;
         QTest::newRow("renvoi de Qt: 409, la même clé en cours") << 409;
+        QTest::newRow("renvoi de Qt: jeton expiré entre les deux (401)") << 401;
+        QTest::newRow("renvoi de Qt: 429") << 429;
     }
     void resendAnsweredThenTappedAgain() {
         QFETCH(int, status);
@@ -44,10 +49,22 @@ private slots:
         _PaiementsTab* tab = f.openPaiements(screen);
         QVERIFY(tab);
         f.backend().closeUnansweredNext(kLedger);
-        f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
-                            .response = FakeResponse::error(status, u"Requête en cours"_s),
-                            .pathContains = kLedger,
-                            .method = "POST"});
+        if (status == 401) {
+            // The token expires once the first copy is carried out.
+            f.backend().setRequireAuth(true);
+            auto* once = new QObject(&f.backend());
+            connect(&f.backend(), &FakeBackend::requestReceived, once, [this, once](const FakeRequest& r) {
+                if (r.method == "POST" && r.path.contains(kLedger)) {
+                    f.backend().expireAccessTokens();
+                    once->deleteLater();
+                }
+            });
+        } else {
+            f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
+                                .response = FakeResponse::error(status, u"Requête en cours"_s),
+                                .pathContains = kLedger,
+                                .method = "POST"});
+        }
         DetailFixture::payAcompte(tab);
         QTRY_VERIFY(!testenv::shownSnack().isEmpty());
         QTRY_VERIFY(!tab->isBusy());
@@ -55,13 +72,17 @@ private slots:
         QCOMPARE(f.backend().requestsTo(kLedger, "POST").size(), 2);
         QCOMPARE(f.acomptes(), 1);
 
-        // The user, told what the first message says, taps "Enregistrer" again.
-        if (SnackBar* shown = SnackBar::current())
-            delete shown;
-        DetailFixture::payAcompte(tab);
-        QTRY_VERIFY(!testenv::shownSnack().isEmpty());
-        QTRY_VERIFY(!tab->isBusy());
-        const QString second = testenv::shownSnack();
+        // Not told it was recorded (the tab's read-back may say so), the user
+        // taps "Enregistrer" again on the payment as typed.
+        QString second;
+        if (!first.startsWith(u"Paiement enregistré"_s)) {
+            if (SnackBar* shown = SnackBar::current())
+                delete shown;
+            DetailFixture::payAcompte(tab);
+            QTRY_VERIFY(!testenv::shownSnack().isEmpty());
+            QTRY_VERIFY(!tab->isBusy());
+            second = testenv::shownSnack();
+        }
         const int held = f.acomptes();
         QVERIFY2(
             held == 1 && !first.startsWith(u"Erreur"_s),
