@@ -42,22 +42,30 @@ private slots:
     }
     void cleanup() { f.stop(); }
 
-    // | Qt's own copy | first message | saved again       | expenses held |
-    // | 408           | not "Erreur"  | (if still open)   | 1             |
-    // | 409           | not "Erreur"  | (if still open)   | 1             |
+    // | the copy after the first (carried out, unanswered) | first message | expenses held |
+    // | Qt's own, 408                                      | not "Erreur"  | 1             |
+    // | Qt's own, 409                                      | not "Erreur"  | 1             |
+    // | the replay at once of the lost answer, 409         | not "Erreur"  | 1             |
+    // (saved again while the sheet stays open)
     void resendAnsweredThenSavedAgain_data() {
+        QTest::addColumn<bool>("byQt"); // else the sheet's own replay at once of a lost answer
         QTest::addColumn<int>("status");
-        QTest::newRow("renvoi de Qt: 408") << 408;
-        QTest::newRow("renvoi de Qt: 409, la même clé en cours") << 409;
+        QTest::newRow("renvoi de Qt: 408") << true << 408;
+        QTest::newRow("renvoi de Qt: 409, la même clé en cours") << true << 409;
+        QTest::newRow("réponse perdue, renvoi immédiat: 409") << false << 409;
     }
     void resendAnsweredThenSavedAgain() {
+        QFETCH(bool, byQt);
         QFETCH(int, status);
         _AddTransactionSheet* sheet = openSheet();
         QVERIFY(sheet);
         QTest::mouseClick(sheet->findChild<QPushButton*>("type_SORTIE"), Qt::LeftButton);
         QTest::keyClicks(sheet->findChild<QWidget*>("libelle"), u"Groupe electrogene"_s);
         QTest::keyClicks(sheet->findChild<QWidget*>("montant"), u"40000"_s);
-        f.backend().closeUnansweredNext(kLedger);
+        if (byQt)
+            f.backend().closeUnansweredNext(kLedger);
+        else
+            f.backend().loseAnswerNext(kLedger);
         f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
                             .response = FakeResponse::error(status, u"Requête en cours"_s),
                             .pathContains = kLedger,
@@ -80,7 +88,7 @@ private slots:
         }
         const qsizetype held = f.backend().collection(kLedger).size();
         QVERIFY2(held == 1 && !first.startsWith(u"Erreur"_s),
-                 qPrintable(u"Qt's copy answered %1: first told \"%2\", saved again told \"%3\"; the backend "
+                 qPrintable(u"the copy answered %1: first told \"%2\", saved again told \"%3\"; the backend "
                             u"holds %4 expense(s)"_s.arg(status)
                                 .arg(first, second)
                                 .arg(held)));
