@@ -61,10 +61,12 @@ private slots:
     // | Qt's own copy | then              | ledger balance |
     // | 408           | sale cancelled    | 0              |
     // | 409           | sale cancelled    | 0              |
+    // | 429           | sale cancelled    | 0  (holds)     |
     void resendAnsweredThenCancelled_data() {
         QTest::addColumn<int>("status");
         QTest::newRow("renvoi de Qt: 408") << 408;
         QTest::newRow("renvoi de Qt: 409, la même clé en cours") << 409;
+        QTest::newRow("renvoi de Qt: 429") << 429;
     }
     void resendAnsweredThenCancelled() {
         QFETCH(int, status);
