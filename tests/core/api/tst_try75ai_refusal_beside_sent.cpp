@@ -1,0 +1,75 @@
+#include "core/offline/offline_queue.h"
+#include "core/providers/provider_container.h"
+#include "support/app_fixture.h"
+#include "ui/banners/pending_sync_bar.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QJsonObject>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kLedger = u"/event/finance/transactions"_s;
+
+QJsonObject expense(const QString& libelle, double montant) {
+    return {{"libelle", libelle}, {"type", "SORTIE"}, {"montant", montant}, {"modePaiement", "especes"}};
+}
+} // namespace
+
+// Two expenses made offline wait in the queue. The network back, the user taps
+// the bar: the first is recorded, the second refused for good (422) and
+// dropped from the queue. The bar has left with the queue; the refusal is still
+// to be told, or the user takes the dropped expense for recorded.
+class TstTry75aiRefusalBesideSent : public QObject {
+    Q_OBJECT
+
+    testenv::AppFixture f;
+    std::unique_ptr<QWidget> window;
+
+private slots:
+    void init() {
+        f.start();
+        f.backend().setCollection(kLedger, {});
+    }
+    void cleanup() {
+        window.reset();
+        f.stop();
+    }
+
+    void oneSentOneRefused() {
+        auto queue = providers().read(pendingWritesProvider.notifier());
+        testenv::await(queue->enqueue(PendingWrite::create("POST", kLedger, expense(u"Carburant"_s, 25000),
+                                                           u"Transaction Carburant"_s, u"finance"_s)));
+        testenv::await(queue->enqueue(PendingWrite::create("POST", kLedger, expense(u"Traiteur"_s, 180000),
+                                                           u"Transaction Traiteur"_s, u"finance"_s)));
+        f.backend().route("POST", kLedger, [this](const FakeRequest& r) {
+            if (r.jsonObject().value("libelle").toString() == u"Traiteur"_s)
+                return FakeResponse::error(422, u"Montant au-delà du plafond"_s);
+            f.backend().add(kLedger, r.jsonObject());
+            return FakeResponse::json(r.jsonObject(), 201);
+        });
+        window = std::make_unique<QWidget>();
+        window->resize(600, 200);
+        auto* bar = new PendingSyncBar;
+        (new QVBoxLayout(window.get()))->addWidget(bar);
+        window->show();
+        QVERIFY(bar->isVisible());
+
+        QTest::mouseClick(bar, Qt::LeftButton);
+        QTRY_COMPARE(f.backend().count(kLedger, "POST"), 2);
+        QTRY_COMPARE(providers().read(pendingCountProvider), 0);
+        QTRY_VERIFY(SnackBar::current());
+        const QString told = SnackBar::current()->text();
+        QVERIFY2(
+            told.contains(u"refusée"_s),
+            qPrintable(u"one expense recorded, one refused and dropped: told \"%1\"; the backend holds %2"_s
+                           .arg(told)
+                           .arg(f.backend().collection(kLedger).size())));
+    }
+};
+
+QTEST_MAIN(TstTry75aiRefusalBesideSent)
+#include "tst_try75ai_refusal_beside_sent.moc"
