@@ -263,13 +263,13 @@ struct ApiClient::Private {
         }
         sent.answer.status = status.toInt();
         // A write Qt sent again by itself (its connection closed unanswered)
-        // answered so before its key was looked at: the first sending may have
-        // been carried out, and this answer says nothing of it. It is an answer lost.
+        // answered so: the first sending may have been carried out, and this
+        // answer says nothing of it. It is an answer lost.
         // A sign-in's refusal is its answer: it changes nothing.
         const bool write = reply->operation() != QNetworkAccessManager::GetOperation &&
                            reply->operation() != QNetworkAccessManager::HeadOperation &&
                            !url.path().contains(QLatin1String("/auth/"));
-        if (write && *written > 1 && answeredBeforeItsKey(sent.answer.status))
+        if (write && *written > 1 && saysNothingOfAnEarlierSending(sent.answer.status))
             throw NetworkException(
                 QStringLiteral("serveur injoignable (%1 au second envoi)").arg(sent.answer.status), false,
                 false);

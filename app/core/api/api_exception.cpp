@@ -42,8 +42,8 @@ bool answerMayHaveLanded(int status) {
     return status >= 500 && status < 600 && status != 503;
 }
 
-bool answeredBeforeItsKey(int status) {
-    return status == 401 || status == 403 || status == 429 || status == 503;
+bool saysNothingOfAnEarlierSending(int status) {
+    return status == 401 || status == 403 || status == 408 || status == 409 || status == 429 || status == 503;
 }
 
 bool mayHaveLanded(const std::exception_ptr& error) {

@@ -79,10 +79,12 @@ public:
 // write out, perhaps after writing. A 503 turned it away before any work.
 bool answerMayHaveLanded(int status);
 
-// Whether `status` is one a backend gives before it looks at a write's key
-// (the token, the rights, its load: 401, 403, 429, 503): it says nothing of an
-// earlier sending under that key, which may have been carried out.
-bool answeredBeforeItsKey(int status);
+// Whether `status`, answered to a copy of a write sent again under its key,
+// says nothing of an earlier sending of it, which may have been carried out:
+// given before the backend looks at the key (the token, the rights, the copy
+// read too slowly, its load: 401, 403, 408, 429, 503), or while the key's
+// first request may still be under way (409).
+bool saysNothingOfAnEarlierSending(int status);
 
 // Whether a write that failed so may have been carried out by the backend: its
 // answer was lost or unreadable, or answered by a failure that may follow a

@@ -103,10 +103,11 @@ bool refusedBeforeWriting(const std::exception_ptr& failure) {
     return status && !answerMayHaveLanded(*status);
 }
 
-// The backend turned the write away before it looked at its key.
-bool turnedAwayBeforeItsKey(const std::exception_ptr& failure) {
+// The backend's answer to a copy under the write's key says nothing of an
+// earlier sending of it.
+bool saysNothingOfTheFirst(const std::exception_ptr& failure) {
     const std::optional<int> status = answeredStatus(failure);
-    return status && answeredBeforeItsKey(*status);
+    return status && saysNothingOfAnEarlierSending(*status);
 }
 
 enum class Outcome { Sent, Dropped, Stop };
@@ -121,9 +122,10 @@ QCoro::Task<Replayed> replayOne(ApiClient& api, const PendingWrite& write) {
         co_await send(api, write);
         co_return Replayed{};
     } catch (const ApiException& e) {
-        // Refused for good: replaying it again would never pass. A rate limit
-        // carried nothing out, and passes later: the rest waits.
-        if (e.statusCode() < 500 && e.statusCode() != 401 && e.statusCode() != 429)
+        // Refused for good: replaying it again would never pass. A rate limit,
+        // or the copy read too slowly, carried nothing out and passes later:
+        // the rest waits.
+        if (e.statusCode() < 500 && e.statusCode() != 401 && e.statusCode() != 408 && e.statusCode() != 429)
             co_return Replayed{Outcome::Dropped, std::current_exception()};
         co_return Replayed{Outcome::Stop, std::current_exception()};
     } catch (...) {
@@ -288,10 +290,11 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
         // replay (which the backend would have answered as the first, had that
         // one been carried out), is the answer: queued, it would only be
         // refused again. A replay turned away before its key was looked at
-        // (its token, the backend's load) says nothing of the first sending:
-        // queued, as a replay without an answer is.
+        // (its token, the backend's load), or while the first sending may
+        // still be under way (409), says nothing of that one: queued, as a
+        // replay without an answer is.
         if (sent.failure && refusedBeforeWriting(sent.failure) &&
-            !(replayed && turnedAwayBeforeItsKey(sent.failure)))
+            !(replayed && saysNothingOfTheFirst(sent.failure)))
             std::rethrow_exception(sent.failure);
         if (!sent.failure)
             co_return SendResult{sent.answer, false};

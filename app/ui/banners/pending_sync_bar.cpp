@@ -13,21 +13,26 @@ namespace {
 
 constexpr char32_t kSync = 0xe627;
 
-// What the user reads after a replay: the writes sent, else why none was.
+// What the user reads after a replay: the writes sent, and the refused ones,
+// which have left the queue for good; else why none was sent.
 QString replayText(const ReplayReport& report) {
-    if (report.sent > 0)
-        return QString::number(report.sent) + QStringLiteral(" action(s) synchronisée(s) ✓");
-    if (!report.refused && !report.stoppedBy) // nothing was tried: another replay took them
-        return QStringLiteral("Synchronisation en cours…");
     const FailureTexts texts{
         .network = QStringLiteral("serveur injoignable, nouvel essai au retour du réseau"),
         .timedOut = QStringLiteral("le serveur ne répond pas, nouvel essai au retour du réseau"),
     };
+    const QString refused = report.refused > 0
+                                ? QString::number(report.refused) +
+                                      QStringLiteral(" action(s) refusée(s) par le serveur (") +
+                                      userMessage(report.refusal, texts) + QLatin1Char(')')
+                                : QString();
+    if (report.sent > 0)
+        return QString::number(report.sent) + QStringLiteral(" action(s) synchronisée(s) ✓") +
+               (refused.isEmpty() ? QString() : QStringLiteral(" ; ") + refused);
+    if (!report.refused && !report.stoppedBy) // nothing was tried: another replay took them
+        return QStringLiteral("Synchronisation en cours…");
     QStringList reasons;
-    if (report.refused > 0)
-        reasons << QString::number(report.refused) +
-                       QStringLiteral(" action(s) refusée(s) par le serveur (") +
-                       userMessage(report.refusal, texts) + QLatin1Char(')');
+    if (!refused.isEmpty())
+        reasons << refused;
     if (report.stoppedBy)
         reasons << userMessage(report.stoppedBy, texts);
     return QStringLiteral("Aucune action envoyée : ") + reasons.join(QStringLiteral(" ; "));

@@ -26,7 +26,8 @@ Q_DECLARE_METATYPE(Told)
 // (queued, it would only be refused again); a turning away before the key was
 // looked at (503, 429, 401 with the renewal refused) says nothing of the
 // first sending, which may have landed: never a failure (the same made again
-// would be booked twice), it waits or is uncertain.
+// would be booked twice), it waits or is uncertain. So does a 409, which a
+// backend gives a copy whose key's first request may still be under way.
 class TstReservationReplayAtOnce : public QObject {
     Q_OBJECT
 
@@ -51,21 +52,25 @@ private slots:
     }
     void cleanup() { f.stop(); }
 
-    // | first sending            | the replay at once          | told               | held | waiting |
-    // | cut before carried out   | answered                    | created            | 1    | 0       |
-    // | cut before carried out   | refused 400 / 409           | the refusal        | 0    | 0       |
-    // | answer lost              | answer lost                 | queued             | 1    | 1       |
-    // | answer lost              | 503 / 429 / 401 renewal refused | queued or uncertain | 1 | -     |
+    // | first sending            | the replay at once              | told                | held |
+    // | cut before carried out   | answered                        | created             | 1    |
+    // | cut before carried out   | refused 400 / 422               | the refusal         | 0    |
+    // | cut before carried out   | 409 (the first may be under way) | queued or uncertain | 0    |
+    // | answer lost              | answer lost                     | queued              | 1    |
+    // | answer lost              | 503 / 429 / 408 / 409 / 401 renewal refused | queued or uncertain | 1 |
     void aReplayAtOnce_data() {
         QTest::addColumn<bool>("landed");
         QTest::addColumn<int>("replay");
         QTest::addColumn<Told>("told");
         QTest::newRow("coupée, renvoi répondu") << false << 0 << Told::Created;
         QTest::newRow("coupée, renvoi refusé (400)") << false << 400 << Told::Refused;
-        QTest::newRow("coupée, renvoi refusé (409)") << false << 409 << Told::Refused;
+        QTest::newRow("coupée, renvoi refusé (422)") << false << 422 << Told::Refused;
+        QTest::newRow("coupée, renvoi: clé en cours (409)") << false << 409 << Told::Uncertain;
         QTest::newRow("réponse perdue, renvoi perdu aussi") << true << 0 << Told::Queued;
         QTest::newRow("réponse perdue, renvoi: service indisponible (503)") << true << 503 << Told::Uncertain;
         QTest::newRow("réponse perdue, renvoi: trop de requêtes (429)") << true << 429 << Told::Uncertain;
+        QTest::newRow("réponse perdue, renvoi: lu trop lentement (408)") << true << 408 << Told::Uncertain;
+        QTest::newRow("réponse perdue, renvoi: clé en cours (409)") << true << 409 << Told::Uncertain;
         QTest::newRow("réponse perdue, renvoi: jeton expiré, renouvellement refusé (401)")
             << true << 401 << Told::Uncertain;
     }
@@ -123,7 +128,7 @@ private slots:
             QVERIFY2(queued && waiting == 1 && held == 1, qPrintable(seen));
             break;
         case Told::Uncertain:
-            QVERIFY2((queued || what == u"uncertain"_s) && held == 1, qPrintable(seen));
+            QVERIFY2((queued || what == u"uncertain"_s) && held == (landed ? 1 : 0), qPrintable(seen));
             break;
         }
     }

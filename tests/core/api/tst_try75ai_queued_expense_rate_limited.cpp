@@ -30,9 +30,11 @@ QList<PendingWrite> storedQueue() {
 // the bar to send it; the backend turns that replay away before it looks at
 // its key (a rate limit, 429, a 408, or a 403 of rights changed meanwhile),
 // which says nothing of the expense.
-// It must stay queued (or be told uncertain), never leave the queue told
-// "refusée": when the first sending landed, the user types it again and it is
-// counted twice; when it did not, it is lost.
+// Turned away for a while (429, 408), it must stay queued, never leave the
+// queue told "refusée": when the first sending landed, the user types it
+// again and it is counted twice; when it did not, it is lost. A 403 will not
+// pass later: it leaves the queue told "refusée", rather than holding every
+// later write back.
 class TstTry75aiQueuedExpenseRateLimited : public QObject {
     Q_OBJECT
 
@@ -64,7 +66,7 @@ private slots:
     // | carried out, answers lost     | 429              | 1    | kept  | not "refusée"   |
     // | cut before it landed (twice)  | 429              | 0    | kept  | not "refusée"   |
     // | carried out, answers lost     | 408              | 1    | kept  | not "refusée"   |
-    // | carried out, answers lost     | 403 (rights)     | 1    | kept  | not "refusée"   |
+    // | carried out, answers lost     | 403 (rights)     | 1    | gone  | "refusée"       |
     void replayTurnedAwayKeepsTheExpense_data() {
         QTest::addColumn<bool>("landed");
         QTest::addColumn<int>("status");
@@ -112,7 +114,9 @@ private slots:
         const QString told = SnackBar::current()->text();
         const qsizetype queued = storedQueue().size();
         const qsizetype held = f.backend().collection(kLedger).size();
-        QVERIFY2(queued == 1 && !told.contains(u"refusée"_s),
+        const bool forGood = status == 403;
+        QVERIFY2(forGood ? queued == 0 && told.contains(u"refusée"_s)
+                         : queued == 1 && !told.contains(u"refusée"_s),
                  qPrintable(u"the replay answered %1: told \"%2\"; the queue holds %3 write(s), the backend "
                             u"%4 expense(s)"_s.arg(status)
                                 .arg(told)
