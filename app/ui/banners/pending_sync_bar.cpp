@@ -1,6 +1,7 @@
 #include "ui/banners/pending_sync_bar.h"
 
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/offline/connectivity_providers.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
@@ -14,7 +15,8 @@ namespace {
 constexpr char32_t kSync = 0xe627;
 
 // What the user reads after a replay: the writes sent, and the refused ones,
-// which have left the queue for good; else why none was sent.
+// which have left the queue for good; else why none was sent. The backend's
+// words stand in their own direction, the closing bracket after them.
 QString replayText(const ReplayReport& report) {
     const FailureTexts texts{
         .network = QStringLiteral("serveur injoignable, nouvel essai au retour du réseau"),
@@ -23,7 +25,7 @@ QString replayText(const ReplayReport& report) {
     const QString refused = report.refused > 0
                                 ? QString::number(report.refused) +
                                       QStringLiteral(" action(s) refusée(s) par le serveur (") +
-                                      userMessage(report.refusal, texts) + QLatin1Char(')')
+                                      isolated(userMessage(report.refusal, texts)) + QLatin1Char(')')
                                 : QString();
     if (report.sent > 0)
         return QString::number(report.sent) + QStringLiteral(" action(s) synchronisée(s) ✓") +

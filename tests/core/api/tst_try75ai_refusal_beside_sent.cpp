@@ -1,6 +1,7 @@
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "support/app_fixture.h"
+#include "support/screen_grab.h"
 #include "ui/banners/pending_sync_bar.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -68,6 +69,8 @@ private slots:
             qPrintable(u"one expense recorded, one refused and dropped: told \"%1\"; the backend holds %2"_s
                            .arg(told)
                            .arg(f.backend().collection(kLedger).size())));
+        testenv::grabAtSizes(window.get(), u"sync_refusee"_s,
+                             {QSize(860, 560), QSize(600, 400), QSize(1280, 768)});
     }
 };
 

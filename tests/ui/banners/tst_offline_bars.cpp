@@ -1,3 +1,4 @@
+#include "core/format/bidi_text.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "platform/connectivity.h"
@@ -120,12 +121,15 @@ private slots:
             << 0 << 1 << "Aucune action envoyée : serveur injoignable, nouvel essai au retour du réseau" << 2;
         QTest::newRow("server failure") << 502 << 1 << "Aucune action envoyée : Erreur simulée" << 2;
         QTest::newRow("every write refused")
-            << 422 << 2 << "Aucune action envoyée : 2 action(s) refusée(s) par le serveur (Erreur simulée)"
+            << 422 << 2
+            << "Aucune action envoyée : 2 action(s) refusée(s) par le serveur (" +
+                   isolated("Erreur simulée") + ")"
             << 0;
-        QTest::newRow("refused, then stopped") << 400 << 1
-                                               << "Aucune action envoyée : 1 action(s) refusée(s) par le "
-                                                  "serveur (Erreur simulée) ; Erreur simulée"
-                                               << 1;
+        QTest::newRow("refused, then stopped")
+            << 400 << 1
+            << "Aucune action envoyée : 1 action(s) refusée(s) par le serveur (" +
+                   isolated("Erreur simulée") + ") ; Erreur simulée"
+            << 1;
     }
     void tapWithNothingSentSaysWhy() {
         QFETCH(int, status);
