@@ -24,7 +24,7 @@ AsyncGate& replayGate() {
     return *gate;
 }
 
-// Sends one write, with its id as its idempotency key: a write whose answer was
+// Sends one write under its key (PendingWrite::sendingKey): a write whose answer was
 // lost (the program stopped, the network dropped) is sent again with the same
 // key, and the backend applies it once. A write with any other method is not
 // sent: it leaves the queue as if it had been.
@@ -35,7 +35,7 @@ QCoro::Task<> send(ApiClient& api, const PendingWrite& write) {
         co_return;
     const bool withBody = write.method != QLatin1String("DELETE");
     ApiClient::RequestSender sender = ApiClient::withIdempotencyKey(
-        ApiClient::sender(write.method.toLatin1(), withBody ? write.body : std::nullopt), write.id);
+        ApiClient::sender(write.method.toLatin1(), withBody ? write.body : std::nullopt), write.sendingKey());
     const bool renewable =
         !withBody || write.method != QLatin1String("POST") || !write.path.startsWith(QLatin1String("/auth/"));
     co_await api._requestWithRetry(write.path, std::move(sender), renewable, ApiClient::kDefaultTimeout);
@@ -79,7 +79,7 @@ struct Sent {
 QCoro::Task<Sent> sendKeyed(const PendingWrite& write) {
     try {
         const QJsonValue answer =
-            co_await apiClient().post(write.path, write.body, ApiClient::kDefaultTimeout, write.id);
+            co_await apiClient().post(write.path, write.body, ApiClient::kDefaultTimeout, write.sendingKey());
         co_return Sent{answer, nullptr};
     } catch (...) {
         co_return Sent{QJsonValue(), std::current_exception()};
@@ -248,7 +248,7 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
     // is sent and kept for it alone, whatever session comes next.
     const std::optional<WriteOwner> owner = co_await sessionOwner();
     session::requireSignedIn();
-    // Made first: its id goes with the first attempt too, so that a write that
+    // Made first: its key goes with the first attempt too, so that a write that
     // reached the backend without an answer is not applied again on the replay.
     PendingWrite write =
         PendingWrite::create(owner.value_or(shownOwner()), QStringLiteral("POST"), path, body, label, kind);

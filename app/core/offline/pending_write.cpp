@@ -1,5 +1,6 @@
 #include "core/offline/pending_write.h"
 
+#include "core/api/api_client.h"
 #include "core/json/json_fields.h"
 #include "core/session/session_policy.h"
 #include "platform/platform.h"
@@ -28,6 +29,7 @@ const json::Table<PendingWrite> kWrite{
         json::field(u"createdAt"_s, &PendingWrite::createdAt, json::LocalDateTime{}),
         json::field(u"compte"_s, &PendingWrite::account),
         json::field(u"vue"_s, &PendingWrite::viewed).orDefault(QString()),
+        json::field(u"cle"_s, &PendingWrite::key).orDefault(QString()),
     }};
 
 } // namespace
@@ -42,7 +44,8 @@ PendingWrite PendingWrite::create(QString method, QString path, std::optional<QJ
                         std::move(kind),
                         QDateTime::currentDateTime(),
                         std::nullopt,
-                        {}};
+                        {},
+                        ApiClient::newIdempotencyKey()};
 }
 
 PendingWrite PendingWrite::create(const WriteOwner& owner, QString method, QString path,

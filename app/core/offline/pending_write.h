@@ -30,7 +30,7 @@ enum class WriteScope {
 
 // One write made while offline, waiting to be replayed. Never changed once created.
 struct PendingWrite {
-    QString id;     // creation time in microseconds since the epoch
+    QString id;     // creation time in microseconds since the epoch: the queue's order
     QString method; // "POST", "PATCH" or "DELETE"
     QString path;
     std::optional<QJsonObject> body;
@@ -42,6 +42,13 @@ struct PendingWrite {
     // values hold it, made while not viewing.
     std::optional<QString> account;
     QString viewed;
+    // Its "Idempotency-Key", made with it and unique to it: ids are times, and
+    // another device of the account may make the same. Empty: stored by an
+    // earlier version, sent under its id as it may already have been.
+    QString key;
+
+    // The key every sending of it carries.
+    const QString& sendingKey() const { return key.isEmpty() ? id : key; }
 
     // Which session sends it, the session in use viewing `viewed` (empty:
     // none). The one rule every sender and every count of the queue follows.
