@@ -217,6 +217,9 @@ QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
             break;
         const Replayed replayed = co_await replayOne(api, write);
         if (replayed.outcome == Outcome::Stop) {
+            // Cut or unanswered, it may have been carried out: kept so.
+            if (mayHaveLanded(replayed.failure))
+                pending_queue::markMaybeReceived(write);
             report.stoppedBy = replayed.failure;
             break;
         }
@@ -259,19 +262,21 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
         if (inFlight)
             pending_queue::releaseInFlight(write);
     });
+    bool maybeReceived = false;
     if (!container.read(isOfflineProvider)) {
         pending_queue::holdInFlight(write);
         inFlight = true;
         const quint64 generation = session::generation();
         Sent sent = co_await sendKeyed(write);
+        // Sent without an answer: the backend may hold it, whatever comes next.
+        maybeReceived = sent.failure && mayHaveLanded(sent.failure);
         // Reached, but unanswered while the network is up: replayed at once under
         // its key, so that the backend tells what became of it (its first answer,
         // once carried out) and the user sees it once, never told it waits
         // offline. Only a replay that gets no answer either leaves it queued,
         // so that nothing is lost.
         bool replayed = false;
-        if (sent.failure && mayHaveLanded(sent.failure) && !container.read(isOfflineProvider) &&
-            session::isCurrent(generation)) {
+        if (maybeReceived && !container.read(isOfflineProvider) && session::isCurrent(generation)) {
             sent = co_await sendKeyed(write);
             replayed = true;
         }
@@ -288,6 +293,9 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
         if (!sent.failure)
             co_return SendResult{sent.answer, false};
     }
+    // Marked before it shows in the queue: never offered as a write that never left.
+    if (maybeReceived)
+        pending_queue::markMaybeReceived(write);
     auto queue = container.read(pendingWritesProvider.notifier());
     // In the queue before it leaves the in-flight record (release, on return).
     co_await queue->enqueue(write);
@@ -297,12 +305,16 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
 Held held() {
     const QString viewed = shownOwner().viewed;
     Held counted;
-    for (const PendingWrite& write : pending_queue::load()) {
+    const QList<PendingWrite> writes = pending_queue::load();
+    const QSet<QString> marked = pending_queue::maybeReceived();
+    for (const PendingWrite& write : writes) {
         const WriteScope scope = write.scopeIn(viewed);
-        if (scope == WriteScope::ThisSession)
+        if (scope == WriteScope::ThisSession) {
             ++counted.here;
-        else if (scope != WriteScope::OtherAccount)
+            counted.hereMaybeReceived += marked.contains(write.id) ? 1 : 0;
+        } else if (scope != WriteScope::OtherAccount) {
             ++counted.elsewhere;
+        }
     }
     return counted;
 }

@@ -127,6 +127,15 @@ void markSettled(const QString& id);
 // Removes the writes dealt with from the stored queue, then forgets them.
 void settle();
 
+// The ids of the queued writes one sending of which went without an answer
+// (lost, cut, or a failure that may follow a write): the backend may hold
+// them already. Kept until they leave the queue.
+inline constexpr auto kMaybeReceivedKey = "offline_write_queue_peut_etre_recues";
+// Records that a sending of `write` went without an answer, with its account's values.
+void markMaybeReceived(const PendingWrite& write);
+// The ids of the account's queued writes that the backend may hold already.
+QSet<QString> maybeReceived();
+
 // The writes sent at once rather than queued (sendOrQueue), each kept on the
 // device from before its first byte leaves until its answer is known: one
 // whose program stopped meanwhile joins the queue at the next load() and is
