@@ -24,7 +24,7 @@ AsyncGate& replayGate() {
     return *gate;
 }
 
-// Sends one write, with its id as its idempotency key: a write whose answer was
+// Sends one write under its key (PendingWrite::sendingKey): a write whose answer was
 // lost (the program stopped, the network dropped) is sent again with the same
 // key, and the backend applies it once. A write with any other method is not
 // sent: it leaves the queue as if it had been.
@@ -35,7 +35,7 @@ QCoro::Task<> send(ApiClient& api, const PendingWrite& write) {
         co_return;
     const bool withBody = write.method != QLatin1String("DELETE");
     ApiClient::RequestSender sender = ApiClient::withIdempotencyKey(
-        ApiClient::sender(write.method.toLatin1(), withBody ? write.body : std::nullopt), write.id);
+        ApiClient::sender(write.method.toLatin1(), withBody ? write.body : std::nullopt), write.sendingKey());
     const bool renewable =
         !withBody || write.method != QLatin1String("POST") || !write.path.startsWith(QLatin1String("/auth/"));
     co_await api._requestWithRetry(write.path, std::move(sender), renewable, ApiClient::kDefaultTimeout);
@@ -79,7 +79,7 @@ struct Sent {
 QCoro::Task<Sent> sendKeyed(const PendingWrite& write) {
     try {
         const QJsonValue answer =
-            co_await apiClient().post(write.path, write.body, ApiClient::kDefaultTimeout, write.id);
+            co_await apiClient().post(write.path, write.body, ApiClient::kDefaultTimeout, write.sendingKey());
         co_return Sent{answer, nullptr};
     } catch (...) {
         co_return Sent{QJsonValue(), std::current_exception()};
@@ -220,6 +220,9 @@ QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
             break;
         const Replayed replayed = co_await replayOne(api, write);
         if (replayed.outcome == Outcome::Stop) {
+            // Cut or unanswered, it may have been carried out: kept so.
+            if (mayHaveLanded(replayed.failure))
+                pending_queue::markMaybeReceived(write);
             report.stoppedBy = replayed.failure;
             break;
         }
@@ -258,7 +261,7 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
     // is sent and kept for it alone, whatever session comes next.
     const std::optional<WriteOwner> owner = co_await sessionOwner();
     session::requireSignedIn();
-    // Made first: its id goes with the first attempt too, so that a write that
+    // Made first: its key goes with the first attempt too, so that a write that
     // reached the backend without an answer is not applied again on the replay.
     PendingWrite write =
         PendingWrite::create(owner.value_or(shownOwner()), QStringLiteral("POST"), path, body, label, kind);
@@ -269,19 +272,21 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
         if (inFlight)
             pending_queue::releaseInFlight(write);
     });
+    bool maybeReceived = false;
     if (!container.read(isOfflineProvider)) {
         pending_queue::holdInFlight(write);
         inFlight = true;
         const quint64 generation = session::generation();
         Sent sent = co_await sendKeyed(write);
+        // Sent without an answer: the backend may hold it, whatever comes next.
+        maybeReceived = sent.failure && mayHaveLanded(sent.failure);
         // Reached, but unanswered while the network is up: replayed at once under
         // its key, so that the backend tells what became of it (its first answer,
         // once carried out) and the user sees it once, never told it waits
         // offline. Only a replay that gets no answer either leaves it queued,
         // so that nothing is lost.
         bool replayed = false;
-        if (sent.failure && mayHaveLanded(sent.failure) && !container.read(isOfflineProvider) &&
-            session::isCurrent(generation)) {
+        if (maybeReceived && !container.read(isOfflineProvider) && session::isCurrent(generation)) {
             sent = co_await sendKeyed(write);
             replayed = true;
         }
@@ -299,6 +304,9 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
         if (!sent.failure)
             co_return SendResult{sent.answer, false};
     }
+    // Marked before it shows in the queue: never offered as a write that never left.
+    if (maybeReceived)
+        pending_queue::markMaybeReceived(write);
     auto queue = container.read(pendingWritesProvider.notifier());
     // In the queue before it leaves the in-flight record (release, on return).
     co_await queue->enqueue(write);
@@ -308,12 +316,16 @@ QCoro::Task<SendResult> sendOrQueue(ProviderContainer& container, QString path,
 Held held() {
     const QString viewed = shownOwner().viewed;
     Held counted;
-    for (const PendingWrite& write : pending_queue::load()) {
+    const QList<PendingWrite> writes = pending_queue::load();
+    const QSet<QString> marked = pending_queue::maybeReceived();
+    for (const PendingWrite& write : writes) {
         const WriteScope scope = write.scopeIn(viewed);
-        if (scope == WriteScope::ThisSession)
+        if (scope == WriteScope::ThisSession) {
             ++counted.here;
-        else if (scope != WriteScope::OtherAccount)
+            counted.hereMaybeReceived += marked.contains(write.id) ? 1 : 0;
+        } else if (scope != WriteScope::OtherAccount) {
             ++counted.elsewhere;
+        }
     }
     return counted;
 }

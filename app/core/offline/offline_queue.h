@@ -67,8 +67,9 @@ QList<PendingWrite> pendingOfKind(const Ref& ref, const QString& kind);
 
 // The writes the account keeps, split by what the session in use does with them.
 struct Held {
-    int here = 0;      // this session sends them
-    int elsewhere = 0; // they wait for another session of the account (its own, or a view)
+    int here = 0;              // this session sends them
+    int elsewhere = 0;         // they wait for another session of the account (its own, or a view)
+    int hereMaybeReceived = 0; // of `here`, those a sending of which went without an answer
 };
 // Throws when the queue cannot be read.
 Held held();

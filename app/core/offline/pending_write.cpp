@@ -1,5 +1,6 @@
 #include "core/offline/pending_write.h"
 
+#include "core/api/api_client.h"
 #include "core/json/json_fields.h"
 #include "core/session/session_policy.h"
 #include "platform/platform.h"
@@ -28,6 +29,7 @@ const json::Table<PendingWrite> kWrite{
         json::field(u"createdAt"_s, &PendingWrite::createdAt, json::LocalDateTime{}),
         json::field(u"compte"_s, &PendingWrite::account),
         json::field(u"vue"_s, &PendingWrite::viewed).orDefault(QString()),
+        json::field(u"cle"_s, &PendingWrite::key).orDefault(QString()),
     }};
 
 } // namespace
@@ -42,7 +44,8 @@ PendingWrite PendingWrite::create(QString method, QString path, std::optional<QJ
                         std::move(kind),
                         QDateTime::currentDateTime(),
                         std::nullopt,
-                        {}};
+                        {},
+                        ApiClient::newIdempotencyKey()};
 }
 
 PendingWrite PendingWrite::create(const WriteOwner& owner, QString method, QString path,
@@ -167,8 +170,46 @@ QString idOf(const QJsonValue& element) {
     return element.toObject().value(QLatin1String("id")).toString();
 }
 
+const QString& maybeReceivedKey() {
+    static const QString key = QString::fromLatin1(kMaybeReceivedKey);
+    return key;
+}
+
+// The ids of a stored list of ids.
+QSet<QString> idsIn(const std::optional<QString>& stored) {
+    QSet<QString> ids;
+    for (const QJsonValue& id : parse(stored))
+        ids.insert(id.toString());
+    return ids;
+}
+
+// Adds `ids` to the list stored under `key`, each once.
+void addIds(const QString& key, const QSet<QString>& ids) {
+    edit(key, [&ids](QJsonArray& array) {
+        QSet<QString> missing = ids;
+        for (const QJsonValue& id : std::as_const(array))
+            missing.remove(id.toString());
+        for (const QString& id : std::as_const(missing))
+            array.append(id);
+        return !missing.isEmpty();
+    });
+}
+
+// Writes that left the queue take their mark with them.
+void forgetMarks(const QSet<QString>& ids) {
+    if (ids.isEmpty() || !platform::preferences().contains(maybeReceivedKey()))
+        return;
+    edit(maybeReceivedKey(), [&ids](QJsonArray& array) {
+        const qsizetype before = array.size();
+        for (qsizetype i = array.size() - 1; i >= 0; --i)
+            if (ids.contains(array.at(i).toString()))
+                array.removeAt(i);
+        return array.size() != before;
+    });
+}
+
 // The writes left in flight by a program that stopped before their answer
-// join the queue, once each.
+// join the queue, once each. Each may have reached the backend.
 void adoptLeftInFlight() {
     PreferenceStore& store = platform::preferences();
     if (!store.contains(inFlightKey()))
@@ -185,6 +226,10 @@ void adoptLeftInFlight() {
     });
     if (left.isEmpty())
         return;
+    QSet<QString> ids;
+    for (const QJsonValue& element : std::as_const(left))
+        ids.insert(idOf(element));
+    addIds(maybeReceivedKey(), ids);
     edit(queueKey(), [&left](QJsonArray& array) {
         QSet<QString> queued;
         for (const QJsonValue& element : std::as_const(array))
@@ -315,6 +360,7 @@ int dropWaitingForView(const QSet<QString>& ids, const QString& viewed) {
         }
         return dropped > 0;
     });
+    forgetMarks(droppable);
     // A refusal no write waits for any more goes with them.
     if (dropped > 0 && platform::preferences().contains(refusedViewsKey()))
         editRefusals([](QJsonObject&) {});
@@ -329,24 +375,32 @@ void settle() {
     const auto settled = platform::preferences().getString(settledKey());
     if (!settled)
         return;
-    QSet<QString> ids;
-    for (const QJsonValue& id : parse(settled))
-        ids.insert(id.toString());
+    const QSet<QString> ids = idsIn(settled);
     edit(queueKey(), [&](QJsonArray& array) {
         const qsizetype before = array.size();
         for (qsizetype i = array.size() - 1; i >= 0; --i)
-            if (ids.contains(array.at(i).toObject().value(QLatin1String("id")).toString()))
+            if (ids.contains(idOf(array.at(i))))
                 array.removeAt(i);
         return array.size() != before;
     });
+    forgetMarks(ids);
     // Gone from the queue: the record of them can go too.
     platform::preferences().remove(settledKey());
+}
+
+void markMaybeReceived(const PendingWrite& write) {
+    addIds(session::keyOfAccount(write.account.value_or(QString()), maybeReceivedKey()), {write.id});
+}
+
+QSet<QString> maybeReceived() {
+    return idsIn(platform::preferences().getString(maybeReceivedKey()));
 }
 
 QList<stored_lists::Kind> storedLists() {
     return {
         {queueKey(), false, [](const QJsonValue& v) { return PendingWrite::fromJson(v).has_value(); }},
         {settledKey(), false, [](const QJsonValue& v) { return v.isString(); }},
+        {maybeReceivedKey(), false, [](const QJsonValue& v) { return v.isString(); }},
         {inFlightKey(), false, [](const QJsonValue& v) { return PendingWrite::fromJson(v).has_value(); }}};
 }
 

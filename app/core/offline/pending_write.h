@@ -30,7 +30,7 @@ enum class WriteScope {
 
 // One write made while offline, waiting to be replayed. Never changed once created.
 struct PendingWrite {
-    QString id;     // creation time in microseconds since the epoch
+    QString id;     // creation time in microseconds since the epoch: the queue's order
     QString method; // "POST", "PATCH" or "DELETE"
     QString path;
     std::optional<QJsonObject> body;
@@ -42,6 +42,13 @@ struct PendingWrite {
     // values hold it, made while not viewing.
     std::optional<QString> account;
     QString viewed;
+    // Its "Idempotency-Key", made with it and unique to it: ids are times, and
+    // another device of the account may make the same. Empty: stored by an
+    // earlier version, sent under its id as it may already have been.
+    QString key;
+
+    // The key every sending of it carries.
+    const QString& sendingKey() const { return key.isEmpty() ? id : key; }
 
     // Which session sends it, the session in use viewing `viewed` (empty:
     // none). The one rule every sender and every count of the queue follows.
@@ -119,6 +126,15 @@ int dropWaitingForView(const QSet<QString>& ids, const QString& viewed);
 void markSettled(const QString& id);
 // Removes the writes dealt with from the stored queue, then forgets them.
 void settle();
+
+// The ids of the queued writes one sending of which went without an answer
+// (lost, cut, or a failure that may follow a write): the backend may hold
+// them already. Kept until they leave the queue.
+inline constexpr auto kMaybeReceivedKey = "offline_write_queue_peut_etre_recues";
+// Records that a sending of `write` went without an answer, with its account's values.
+void markMaybeReceived(const PendingWrite& write);
+// The ids of the account's queued writes that the backend may hold already.
+QSet<QString> maybeReceived();
 
 // The writes sent at once rather than queued (sendOrQueue), each kept on the
 // device from before its first byte leaves until its answer is known: one

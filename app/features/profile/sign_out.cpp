@@ -162,6 +162,7 @@ UnsentWork heldOnDevice(ProviderContainer& container) {
         const offline_queue::Held writes = offline_queue::held();
         work.ecritures = writes.here + writes.elsewhere;
         work.autresVues = writes.elsewhere;
+        work.incertaines = writes.hereMaybeReceived;
     } catch (const std::exception&) {
         // An unreadable queue holds nothing that could be sent.
     }
@@ -180,7 +181,7 @@ QString unsentText(const UnsentWork& work) {
     if (work.stocks > 0)
         parts << counted(work.stocks, QStringLiteral("mise à jour de stock"),
                          QStringLiteral("mises à jour de stock"));
-    const int ecritures = work.ecritures - work.autresVues;
+    const int ecritures = work.ecritures - work.autresVues - work.incertaines;
     if (ecritures > 0)
         parts << counted(ecritures, QStringLiteral("modification"), QStringLiteral("modifications"));
     QStringList sentences;
@@ -192,6 +193,13 @@ QString unsentText(const UnsentWork& work) {
                          (one ? QStringLiteral(" n'a pas encore été envoyée.")
                               : QStringLiteral(" n'ont pas encore été envoyées."));
     }
+    // Sent without an answer: perhaps carried out already.
+    if (work.incertaines > 0)
+        sentences << counted(work.incertaines, QStringLiteral("modification"),
+                             QStringLiteral("modifications")) +
+                         (work.incertaines == 1
+                              ? QStringLiteral(" n'a peut-être pas encore été envoyée.")
+                              : QStringLiteral(" n'ont peut-être pas encore été envoyées."));
     if (work.commandes > 0)
         sentences << counted(work.commandes, QStringLiteral("commande en cours"),
                              QStringLiteral("commandes en cours")) +

@@ -20,6 +20,8 @@ struct UnsentWork {
     int stocks = 0;      // the tills' stock changes not written yet (those refused for good left out)
     int autresVues = 0;  // of the writes, those no sending from this session sends: made in another
                          // view ("Voir comme", or the account's own while viewing), they wait for it
+    int incertaines = 0; // of the writes this session sends, those a sending of which went without an
+                         // answer: the backend may hold them already
     bool any() const { return sendable() || commandes > 0 || autresVues > 0; }
     bool sendable() const { return ventes > 0 || ecritures > autresVues || annulations > 0 || stocks > 0; }
     bool operator==(const UnsentWork&) const = default;

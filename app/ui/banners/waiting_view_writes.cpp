@@ -121,9 +121,13 @@ QWidget* WaitingViewWritesSheet::row(const PendingWrite& write, QWidget* parent)
 QCoro::Task<> WaitingViewWritesSheet::drop(PendingWrite write) {
     QPointer<WaitingViewWritesSheet> self(this);
     const QString title = QStringLiteral("Supprimer cette action ?");
+    // One of its sendings went without an answer: the backend may hold it already.
     const QString text =
         QStringLiteral("« ") + isolated(write.label) +
-        QStringLiteral(" » ne sera jamais envoyée au serveur. Cette suppression est définitive.");
+        (pending_queue::maybeReceived().contains(write.id)
+             ? QStringLiteral(" » a peut-être déjà été reçue par le serveur : vérifiez avant de la refaire. "
+                              "La supprimer ici ne l'annule pas.")
+             : QStringLiteral(" » ne sera jamais envoyée au serveur. Cette suppression est définitive."));
     const bool yes = co_await confirmDialog(title, text, QStringLiteral("Supprimer"));
     if (!yes || !self)
         co_return;

@@ -134,6 +134,39 @@ private slots:
         QVERIFY(qAbs(a.id.toLongLong() / 1000 - QDateTime::currentMSecsSinceEpoch()) < 5000);
     }
 
+    // A write's key is its own, made with it; one stored by an earlier
+    // version, without a key, keeps being sent under its id.
+    void sendingKey_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("key");
+        const QByteArray base = R"("id":"1700000000000000","method":"POST","path":"/event/reservations",)"
+                                R"("createdAt":"2025-03-01T10:20:30.123")";
+        QTest::newRow("its own key") << "{" + base + R"(,"cle":"0b7c-une-cle"})"
+                                     << "0b7c-une-cle";
+        QTest::newRow("earlier version: its id") << "{" + base + "}"
+                                                 << "1700000000000000";
+        QTest::newRow("empty key: its id") << "{" + base + R"(,"cle":""})"
+                                           << "1700000000000000";
+    }
+    void sendingKey() {
+        QFETCH(QByteArray, json);
+        const auto write = PendingWrite::fromJson(QJsonDocument::fromJson("[" + json + "]").array().at(0));
+        QVERIFY(write);
+        QTEST(write->sendingKey(), "key");
+        QCOMPARE(PendingWrite::fromJson(write->toJson()), write);
+    }
+
+    void newWritesHaveKeysOfTheirOwn() {
+        PendingWrite a = PendingWrite::create("POST", "/p", std::nullopt, "", "autre");
+        PendingWrite b = PendingWrite::create("POST", "/p", std::nullopt, "", "autre");
+        b.id = a.id; // made in the same microsecond on another device
+        QVERIFY(!a.key.isEmpty());
+        QCOMPARE(a.sendingKey(), a.key);
+        QVERIFY(a.sendingKey() != b.sendingKey());
+        QVERIFY(!a.key.contains(a.id));
+        QCOMPARE(PendingWrite::fromJson(a.toJson()), a);
+    }
+
     void sendOrQueueOnline() {
         const auto result = send("/event/reservations", "Mariage");
         QVERIFY(!result.queued);
@@ -224,7 +257,7 @@ private slots:
         QVERIFY(left);
         const QList<PendingWrite> inFlight = pending_queue::readable(pending_queue::parse(left));
         QCOMPARE(inFlight.size(), 1);
-        QCOMPARE(inFlight[0].id.toUtf8(),
+        QCOMPARE(inFlight[0].key.toUtf8(),
                  f.backend().requestsTo("/event/reservations", "POST")[0].header("Idempotency-Key"));
         QVERIFY(!await(std::move(sending)).queued);
         QVERIFY(!platform::preferences().contains(QString::fromLatin1(pending_queue::kInFlightKey)));
@@ -530,12 +563,12 @@ private slots:
         QCOMPARE(providers().read(pendingCountProvider), 0);
     }
 
-    // Every attempt of a write carries its id as its idempotency key, the first
-    // one too: a write whose answer was lost is replayed with the same key.
-    void everyAttemptCarriesTheWriteId() {
+    // Every attempt of a write carries its key, the first one too: a write
+    // whose answer was lost is replayed with the same key.
+    void everyAttemptCarriesTheWriteKey() {
         f.backend().answerNext(FakeResponse::html(502), "/event/reservations", 2); // its replay at once too
         QVERIFY(send("/event/reservations", "Mariage").queued);
-        const QString id = stored().at(0).id;
+        const QString key = stored().at(0).key;
         auto q = queue();
         await(
             q->enqueue(PendingWrite::create("PATCH", "/event/a/1", QJsonObject{{"nom", "x"}}, "", "autre")));
@@ -545,8 +578,8 @@ private slots:
         QStringList keys;
         for (const FakeRequest& r : f.backend().requests())
             keys << QString::fromLatin1(r.method + ' ' + r.header("Idempotency-Key"));
-        QCOMPARE(keys, (QStringList{"POST " + id, "POST " + id, "POST " + id, "PATCH " + writes[1].id,
-                                    "DELETE " + writes[2].id}));
+        QCOMPARE(keys, (QStringList{"POST " + key, "POST " + key, "POST " + key, "PATCH " + writes[1].key,
+                                    "DELETE " + writes[2].key}));
 
         QCOMPARE(names(f.backend().collection("/event/reservations")), QStringList{"Mariage"});
     }

@@ -157,6 +157,32 @@ private slots:
         QCOMPARE(sign_out::unsentText({ventes, ecritures, commandes, annulations, stocks}), text);
     }
 
+    // A write whose sending went without an answer may be on the backend
+    // already: never said not sent.
+    void textOfWritesMaybeReceived_data() {
+        QTest::addColumn<int>("ventes");
+        QTest::addColumn<int>("ecritures");
+        QTest::addColumn<int>("incertaines");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << 0 << 1 << 1 << "1 modification n'a peut-être pas encore été envoyée.";
+        QTest::newRow("some of the writes")
+            << 0 << 3 << 2
+            << "1 modification n'a pas encore été envoyée. 2 modifications n'ont peut-être pas encore été "
+               "envoyées.";
+        QTest::newRow("a sale and one")
+            << 1 << 1 << 1
+            << "1 vente de caisse n'a pas encore été envoyée. 1 modification n'a peut-être pas encore été "
+               "envoyée.";
+    }
+    void textOfWritesMaybeReceived() {
+        QFETCH(int, ventes);
+        QFETCH(int, ecritures);
+        QFETCH(int, incertaines);
+        sign_out::UnsentWork work{ventes, ecritures};
+        work.incertaines = incertaines;
+        QTEST(sign_out::unsentText(work), "text");
+    }
+
     void heldText() {
         const sign_out::HeldKind devis{"devis", "devis", 3};
         const sign_out::HeldKind ventes{"vente du jour", "ventes du jour", 8};

@@ -5,6 +5,7 @@
 #include "core/session/session_policy.h"
 #include "platform/connectivity.h"
 #include "platform/platform.h"
+#include "platform/preference_store.h"
 #include "support/api_fixture.h"
 #include "support/app_fixture.h"
 #include "support/queue_case.h"
@@ -30,16 +31,15 @@ bool holdsLabel(const QJsonArray& items, const QString& name) {
 } // namespace
 
 // Two tills signed in to the same account each make a write in the same
-// millisecond, the second while offline. A queued write's key is its id, the
-// time it was made: the first write of a run in a millisecond gets that
-// millisecond in microseconds, on every device alike. When the second till's
-// queue is replayed, the backend finds the first till's key (the same caller).
+// millisecond, the second while offline. A queued write's id is the time it
+// was made: the first write of a run in a millisecond gets that millisecond
+// in microseconds, on every device alike, so both writes bear the same id.
+// Their keys are their own: the backend carries out both.
 //
-// | the second till's write   | the backend answers it                 | it is      |
-// | a reservation             | the first till's reservation (201)     | told sent  |
-// | a finance transaction     | key used for another request (422)     | dropped    |
-// Either way it is never made.
-class TstTry75ahQueueIdsAcrossDevices : public QObject {
+// | the second till's write   | had it the first till's key, the backend answers | it would be |
+// | a reservation             | the first till's reservation (201)               | told sent   |
+// | a finance transaction     | key used for another request (422)               | dropped     |
+class TstQueueKeysAcrossDevices : public QObject {
     Q_OBJECT
 
     testenv::AppFixture f;
@@ -50,7 +50,10 @@ private slots:
         f.backend().setCollection(kReservations, {});
         f.backend().setCollection(kTransactions, {});
     }
-    void cleanup() { f.stop(); }
+    void cleanup() {
+        f.backend().releaseHeld();
+        f.stop();
+    }
 
     void twoTillsSameMillisecond_data() {
         QTest::addColumn<QString>("otherPath");
@@ -61,18 +64,25 @@ private slots:
     void twoTillsSameMillisecond() {
         QFETCH(QString, otherPath);
         QFETCH(QString, kind);
-        // The first till, online: sent at once under its write's id.
-        const offline_queue::SendResult first = await(offline_queue::sendOrQueue(
+        // The first till, online: sent at once, kept on the device until its answer.
+        f.backend().holdNext(kReservations, "POST");
+        QCoro::Task<offline_queue::SendResult> sending = offline_queue::sendOrQueue(
             providers(), kReservations,
             QJsonObject{{"nomEvenement", "Mariage"}, {"libelle", "Mariage"}, {"espaceId", "esp-1"}},
-            u"Réservation Mariage"_s, u"reservation"_s));
-        QVERIFY(!first.queued);
+            u"Réservation Mariage"_s, u"reservation"_s);
+        QTRY_COMPARE(f.backend().heldCount(), 1);
+        const QList<PendingWrite> inFlight = pending_queue::readable(pending_queue::parse(
+            platform::preferences().getString(QString::fromLatin1(pending_queue::kInFlightKey))));
+        QCOMPARE(inFlight.size(), 1);
+        const PendingWrite firstWrite = inFlight.first();
+        f.backend().releaseHeld();
+        QVERIFY(!await(std::move(sending)).queued);
         const QList<FakeRequest> sent = f.backend().requestsTo(kReservations, "POST");
         QCOMPARE(sent.size(), 1);
         const QString firstKey = QString::fromUtf8(sent.first().header("Idempotency-Key"));
-        // A millisecond in microseconds, nothing of the device in it (the run's
-        // first write: the millisecond itself).
-        QVERIFY2(firstKey.toLongLong() > 0, qPrintable(firstKey));
+        // Nothing of the time in its key: another device cannot make it.
+        QCOMPARE(firstKey, firstWrite.key);
+        QVERIFY(firstKey != firstWrite.id);
 
         // The second till, offline, in the same millisecond: its own run's
         // first write of that millisecond gets the same id (its clock reads the same).
@@ -80,7 +90,7 @@ private slots:
             WriteOwner{session::storeAccount(), {}}, u"POST"_s, otherPath,
             QJsonObject{{"libelle", "Baptême"}, {"nomEvenement", "Baptême"}, {"montant", 25000}},
             u"Baptême"_s, kind);
-        other.id = firstKey;
+        other.id = firstWrite.id;
         await(queue()->enqueue(other));
 
         // Its network comes back: the queue is replayed.
@@ -93,8 +103,11 @@ private slots:
                                 .arg(providers().read(pendingCountProvider))
                                 .arg(otherPath)
                                 .arg(held.size())));
+        QCOMPARE(report.sent, 1);
+        QCOMPARE(f.backend().requestsTo(otherPath, "POST").last().header("Idempotency-Key"),
+                 other.key.toUtf8());
     }
 };
 
-QTEST_MAIN(TstTry75ahQueueIdsAcrossDevices)
-#include "tst_try75ah_queue_ids_across_devices.moc"
+QTEST_MAIN(TstQueueKeysAcrossDevices)
+#include "tst_queue_keys_across_devices.moc"
