@@ -9,9 +9,17 @@
 #include <QJsonObject>
 #include <QTest>
 
-#if __has_include(<sanitizer/allocator_interface.h>)
-#include <sanitizer/allocator_interface.h>
+// The heap is counted only where the sanitizer's allocator runs (its header
+// is installed for every build).
+#if defined(__SANITIZE_ADDRESS__)
 #define TRIAL_HEAP_COUNT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRIAL_HEAP_COUNT 1
+#endif
+#endif
+#ifdef TRIAL_HEAP_COUNT
+#include <sanitizer/allocator_interface.h>
 #endif
 
 using testenv::await;
