@@ -25,7 +25,7 @@ using menu_order_case::setPrete;
 // arithmetic running past what a 64-bit number holds.
 // | the key's stored moment     |
 // | the smallest number it holds |
-// | -9 000 000 000 000 000 000   |
+// | -9 223 372 036 000 000 000   |
 class TstTry75ajDamagedMoment : public QObject {
     Q_OBJECT
 
@@ -39,7 +39,7 @@ private slots:
     void aMomentFarBehind_data() {
         QTest::addColumn<QString>("moment");
         QTest::newRow("le plus petit") << u"-9223372036854775808"_s;
-        QTest::newRow("-9e18") << u"-9000000000000000000"_s;
+        QTest::newRow("-9,223e18") << u"-9223372036000000000"_s;
     }
     void aMomentFarBehind() {
         QFETCH(QString, moment);
