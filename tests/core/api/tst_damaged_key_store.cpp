@@ -19,17 +19,6 @@ using menu_order_case::kPayer;
 using menu_order_case::kStatut;
 using menu_order_case::setPrete;
 
-namespace {
-// The device's action keys with their third field ("<seconds>#<order>")
-// edited by `stored` to `replacement` (what a damaged or hand-edited store,
-// or a clock set wrong, leaves).
-void editKeys(PreferenceStore& store, const QRegularExpression& stored, const QString& replacement) {
-    for (const QString& name : store.keys())
-        if (name.startsWith(u"cle_action/"_s))
-            store.setString(name, store.getString(name).value_or(QString()).replace(stored, replacement));
-}
-} // namespace
-
 // An order's status set, its answer lost (it landed: "PRETE"); the device is
 // restarted with that key's stored order or moment odd. What came since
 // decides, as for any kept key: the later key of the order, or the key's age.
@@ -46,7 +35,7 @@ class TstDamagedKeyStore : public QObject {
         if (!uncertainWrite(failureOf(setPrete())) || menu_order_case::statutOf(*backend) != u"PRETE"_s)
             return false;
         std::unique_ptr<MemoryPreferenceStore> damaged = testenv::storeLeftByAKill();
-        editKeys(*damaged, stored, replacement);
+        testenv::editActionKeys(*damaged, stored, replacement);
         platform::setPreferences(std::move(damaged));
         return true;
     }

@@ -48,14 +48,7 @@ private slots:
         QCOMPARE(menu_order_case::statutOf(*backend), u"PRETE"_s);
         std::unique_ptr<MemoryPreferenceStore> damaged = testenv::storeLeftByAKill();
         const QRegularExpression stored(u"^(\\S* \\S* )\\d+"_s);
-        int edited = 0;
-        for (const QString& name : damaged->keys())
-            if (name.startsWith(u"cle_action/"_s)) {
-                damaged->setString(
-                    name, damaged->getString(name).value_or(QString()).replace(stored, u"\\1"_s + moment));
-                ++edited;
-            }
-        QCOMPARE(edited, 1);
+        QCOMPARE(testenv::editActionKeys(*damaged, stored, u"\\1"_s + moment), 1);
         platform::setPreferences(std::move(damaged));
         backend->setCollection(FakeMenu::kOrders,
                                {QJsonObject{{"id", "o1"}, {"espaceId", "e1"}, {"statut", "SERVIE"}}});
