@@ -54,6 +54,7 @@ private slots:
     // | the largest number it holds   | carried out                     |
     // | beyond any number             | carried out                     |
     // | beyond 32 bits                | carried out                     |
+    // | 2^53, the largest it counts   | carried out                     |
     void aDamagedOrderBeforeALaterKey_data() {
         QTest::addColumn<QString>("order");
         QTest::newRow("sans chiffres") << QString();
@@ -61,6 +62,7 @@ private slots:
         QTest::newRow("le plus grand") << u"18446744073709551615"_s;
         QTest::newRow("au-delà") << u"99999999999999999999999"_s;
         QTest::newRow("au-delà de 32 bits") << u"4294967296"_s;
+        QTest::newRow("2^53") << u"9007199254740992"_s;
     }
     void aDamagedOrderBeforeALaterKey() {
         QFETCH(QString, order);

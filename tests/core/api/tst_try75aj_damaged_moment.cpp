@@ -17,15 +17,8 @@ using menu_order_case::kStatut;
 using menu_order_case::setPrete;
 
 // An order's "Prête" tapped, its answer lost (it landed); the device is
-// restarted with that key's stored moment damaged to a large negative number
-// (a store edited by hand, or written by a broken clock). Another device then
-// serves the order, and "Prête" is tapped again.
-// The key's age cannot be known: the action is the user's new one, carried
-// out, or still the kept one; never the program stopped by the moment's
-// arithmetic running past what a 64-bit number holds.
-// | the key's stored moment     |
-// | the smallest number it holds |
-// | -9 223 372 036 000 000 000   |
+// restarted with that key's stored moment at the edge of what a 64-bit
+// number holds.
 class TstTry75ajDamagedMoment : public QObject {
     Q_OBJECT
 
@@ -36,6 +29,15 @@ private slots:
     void init() { QVERIFY(order.start()); }
     void cleanup() { order.stop(); }
 
+    // The moment damaged to a large negative number (a store edited by hand,
+    // or written by a broken clock). Another device then serves the order,
+    // and "Prête" is tapped again. The key's age cannot be known: the action
+    // is the user's new one, carried out, or still the kept one; never the
+    // program stopped by the moment's arithmetic running past what a 64-bit
+    // number holds.
+    // | the key's stored moment     |
+    // | the smallest number it holds |
+    // | -9 223 372 036 000 000 000   |
     void aMomentFarBehind_data() {
         QTest::addColumn<QString>("moment");
         QTest::newRow("le plus petit") << u"-9223372036854775808"_s;
