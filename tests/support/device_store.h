@@ -19,14 +19,25 @@ inline std::unique_ptr<MemoryPreferenceStore> storeLeftByAKill() {
     return copy;
 }
 
+// The action keys of `store` with what matches `stored` replaced by
+// `replacement` (what a damaged or hand-edited store, a clock set wrong, or an
+// earlier version leaves); how many keys there are.
+inline int editActionKeys(PreferenceStore& store, const QRegularExpression& stored,
+                          const QString& replacement) {
+    int keys = 0;
+    for (const QString& key : store.keys())
+        if (key.startsWith(QLatin1String("cle_action/"))) {
+            store.setString(key, store.getString(key).value_or(QString()).replace(stored, replacement));
+            ++keys;
+        }
+    return keys;
+}
+
 // The action keys of `store` as a version that stored no order wrote them:
 // "<key> <digest> <seconds>…", without "#<order>".
 inline void withoutKeyOrders(PreferenceStore& store) {
     static const QRegularExpression order(QStringLiteral("^(\\S* \\S* \\d+)#\\d+"));
-    for (const QString& key : store.keys())
-        if (key.startsWith(QLatin1String("cle_action/")))
-            store.setString(key,
-                            store.getString(key).value_or(QString()).replace(order, QStringLiteral("\\1")));
+    editActionKeys(store, order, QStringLiteral("\\1"));
 }
 
 } // namespace testenv

@@ -19,17 +19,6 @@ using menu_order_case::kPayer;
 using menu_order_case::kStatut;
 using menu_order_case::setPrete;
 
-namespace {
-// The device's action keys with their third field ("<seconds>#<order>")
-// edited by `stored` to `replacement` (what a damaged or hand-edited store,
-// or a clock set wrong, leaves).
-void editKeys(PreferenceStore& store, const QRegularExpression& stored, const QString& replacement) {
-    for (const QString& name : store.keys())
-        if (name.startsWith(u"cle_action/"_s))
-            store.setString(name, store.getString(name).value_or(QString()).replace(stored, replacement));
-}
-} // namespace
-
 // An order's status set, its answer lost (it landed: "PRETE"); the device is
 // restarted with that key's stored order or moment odd. What came since
 // decides, as for any kept key: the later key of the order, or the key's age.
@@ -46,7 +35,7 @@ class TstDamagedKeyStore : public QObject {
         if (!uncertainWrite(failureOf(setPrete())) || menu_order_case::statutOf(*backend) != u"PRETE"_s)
             return false;
         std::unique_ptr<MemoryPreferenceStore> damaged = testenv::storeLeftByAKill();
-        editKeys(*damaged, stored, replacement);
+        testenv::editActionKeys(*damaged, stored, replacement);
         platform::setPreferences(std::move(damaged));
         return true;
     }
@@ -65,6 +54,7 @@ private slots:
     // | the largest number it holds   | carried out                     |
     // | beyond any number             | carried out                     |
     // | beyond 32 bits                | carried out                     |
+    // | 2^53, the largest it counts   | carried out                     |
     void aDamagedOrderBeforeALaterKey_data() {
         QTest::addColumn<QString>("order");
         QTest::newRow("sans chiffres") << QString();
@@ -72,6 +62,7 @@ private slots:
         QTest::newRow("le plus grand") << u"18446744073709551615"_s;
         QTest::newRow("au-delà") << u"99999999999999999999999"_s;
         QTest::newRow("au-delà de 32 bits") << u"4294967296"_s;
+        QTest::newRow("2^53") << u"9007199254740992"_s;
     }
     void aDamagedOrderBeforeALaterKey() {
         QFETCH(QString, order);
