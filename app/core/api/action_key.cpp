@@ -17,7 +17,6 @@
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 
 ActionKey ActionKey::kept(QString name, qint64 maxAgeSecs, QStringList seenIn, QString updates,
@@ -518,9 +517,13 @@ QString ActionKey::take(const QString& what) {
         [&digest, &shownText, now, maxAge, order, &sentBefore,
          &replaced](const std::optional<QString>& current) -> std::optional<QString> {
             const QStringList parts = current.value_or(QString()).split(QLatin1Char(' '));
-            // A moment ahead of now was stored by a clock set wrong since: its
-            // age is not known, and it counts only as far ahead as behind.
-            const bool fresh = maxAge <= 0 || std::abs(now - secondsOf(parts)) <= maxAge;
+            // A moment ahead of now was stored by a clock set back since: its
+            // age is not known, so the key stays the write's (a write carried
+            // out is never made twice) and ages from now on. Compared without
+            // a subtraction a damaged moment could overflow.
+            const qint64 madeAt = secondsOf(parts);
+            const bool ahead = madeAt > now;
+            const bool fresh = maxAge <= 0 || madeAt >= now - maxAge;
             replaced = parts[0];
             QStringList made = parts.mid(0, 3);
             // A key whose only sending was turned away, with nothing of it on its
@@ -531,6 +534,10 @@ QString ActionKey::take(const QString& what) {
             // Sent again: on its way, whatever the last sending was told.
             if (sentBefore && made[2].endsWith(kTurnedAway))
                 made[2].chop(1);
+            if (sentBefore && ahead) {
+                const qsizetype hash = made[2].indexOf(QLatin1Char('#'));
+                made[2] = QString::number(now) + (hash < 0 ? QString() : made[2].mid(hash));
+            }
             if (!sentBefore)
                 made = {ApiClient::newIdempotencyKey(), digest,
                         QString::number(now) + QLatin1Char('#') + QString::number(order)};

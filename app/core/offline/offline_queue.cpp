@@ -136,6 +136,11 @@ QCoro::Task<Replayed> replayOne(ApiClient& api, const PendingWrite& write) {
 
 } // namespace
 
+BackgroundReplays& BackgroundReplays::instance() {
+    static BackgroundReplays* replays = new BackgroundReplays; // lives as long as the process
+    return *replays;
+}
+
 const AsyncNotifierProvider<OfflineQueueNotifier> pendingWritesProvider;
 
 const Provider<int> pendingCountProvider{
@@ -344,7 +349,10 @@ void viewRefused(ProviderContainer& container, const QString& viewed, const QStr
 void replayInBackground(ProviderContainer& container) {
     [](std::shared_ptr<OfflineQueueNotifier> queue) -> QCoro::Task<> {
         try {
-            co_await queue->synchroniser();
+            const ReplayReport report = co_await queue->replay();
+            // A dropped write is told: it leaves the queue as quietly as a sent one.
+            if (report.refused > 0)
+                emit BackgroundReplays::instance().refused(report);
         } catch (...) {
             // Nobody waits for this replay; the queue stays for the next one.
         }

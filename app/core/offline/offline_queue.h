@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QJsonValue>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <exception>
 
@@ -17,6 +18,18 @@ struct ReplayReport {
     std::exception_ptr stoppedBy; // the failure that stopped the replay, if one did
 };
 
+// The replays nobody waits for (offline_queue::replayInBackground) that
+// dropped writes the backend refused: a screen says so, or the user takes
+// them for recorded.
+class BackgroundReplays : public QObject {
+    Q_OBJECT
+public:
+    static BackgroundReplays& instance();
+
+signals:
+    void refused(const ReplayReport& report);
+};
+
 // The writes made while offline, oldest first, stored under "offline_write_queue".
 class OfflineQueueNotifier : public AsyncNotifier<QList<PendingWrite>> {
 public:
@@ -26,7 +39,7 @@ public:
     QCoro::Task<> enqueue(PendingWrite write);
 
     // Replays the queue in order: each write that passes leaves the queue, a
-    // write the backend refuses for good (below 500, not 401) is dropped, any
+    // write the backend refuses for good (below 500, not 401, 408, 429) is dropped, any
     // other failure stops the replay with the rest kept. Returns how many
     // writes were sent. One replay runs at a time in the process: a call made
     // during a replay waits for it, then replays what is left.

@@ -14,8 +14,8 @@ namespace {
 
 constexpr char32_t kSync = 0xe627;
 
-// What the user reads after a replay: the writes sent, and the refused ones,
-// which have left the queue for good; else why none was sent. The backend's
+// What the user reads after a replay: the writes sent, the refused ones,
+// which have left the queue for good, and why the rest waits. The backend's
 // words stand in their own direction, the closing bracket after them.
 QString replayText(const ReplayReport& report) {
     const FailureTexts texts{
@@ -27,17 +27,20 @@ QString replayText(const ReplayReport& report) {
                                       QStringLiteral(" action(s) refusée(s) par le serveur (") +
                                       isolated(userMessage(report.refusal, texts)) + QLatin1Char(')')
                                 : QString();
-    if (report.sent > 0)
-        return QString::number(report.sent) + QStringLiteral(" action(s) synchronisée(s) ✓") +
-               (refused.isEmpty() ? QString() : QStringLiteral(" ; ") + refused);
-    if (!report.refused && !report.stoppedBy) // nothing was tried: another replay took them
+    // Nothing was tried: another replay took them.
+    if (report.sent == 0 && !report.refused && !report.stoppedBy)
         return QStringLiteral("Synchronisation en cours…");
-    QStringList reasons;
+    QStringList told;
     if (!refused.isEmpty())
-        reasons << refused;
+        told << refused;
+    // Why the rest still waits.
     if (report.stoppedBy)
-        reasons << userMessage(report.stoppedBy, texts);
-    return QStringLiteral("Aucune action envoyée : ") + reasons.join(QStringLiteral(" ; "));
+        told << userMessage(report.stoppedBy, texts);
+    if (report.sent > 0) {
+        told.prepend(QString::number(report.sent) + QStringLiteral(" action(s) synchronisée(s) ✓"));
+        return told.join(QStringLiteral(" ; "));
+    }
+    return QStringLiteral("Aucune action envoyée : ") + told.join(QStringLiteral(" ; "));
 }
 
 } // namespace
@@ -46,6 +49,10 @@ PendingSyncBar::PendingSyncBar(QWidget* parent) : TapBar(kSync, &AppColorsData::
     setObjectName(QStringLiteral("PendingSyncBar"));
     m_count.bind(this, pendingCountProvider, [this] { refresh(); });
     m_offline.bind(this, isOfflineProvider, [this] { refresh(); });
+    connect(&BackgroundReplays::instance(), &BackgroundReplays::refused, this,
+            [this](const ReplayReport& report) {
+                showSnackBar(replayText(report), SnackKind::Neutral, kSnackDuration, this);
+            });
 }
 
 void PendingSyncBar::refresh() {

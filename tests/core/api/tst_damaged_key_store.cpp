@@ -54,7 +54,7 @@ private slots:
     // | the largest number it holds   | carried out                     |
     // | beyond any number             | carried out                     |
     // | beyond 32 bits                | carried out                     |
-    // | 2^53, the largest it counts   | carried out                     |
+    // | 2^53 - 1                      | carried out                     |
     void aDamagedOrderBeforeALaterKey_data() {
         QTest::addColumn<QString>("order");
         QTest::newRow("sans chiffres") << QString();
@@ -62,7 +62,7 @@ private slots:
         QTest::newRow("le plus grand") << u"18446744073709551615"_s;
         QTest::newRow("au-delà") << u"99999999999999999999999"_s;
         QTest::newRow("au-delà de 32 bits") << u"4294967296"_s;
-        QTest::newRow("2^53") << u"9007199254740992"_s;
+        QTest::newRow("2^53 - 1") << u"9007199254740991"_s;
     }
     void aDamagedOrderBeforeALaterKey() {
         QFETCH(QString, order);
@@ -85,18 +85,21 @@ private slots:
 
     // Then another device serves the order ("SERVIE"). The key was made two
     // hours ago: longer than the client keeps its writes' keys, so "Prête"
-    // tapped again is a new action, carried out. So too when the device's
-    // clock was a day ahead when the key was made (its time since corrected):
-    // its stored moment lies ahead of now.
-    // | the key's stored moment                          | "Prête" again |
-    // | two hours ago                                     | carried out   |
-    // | two hours ago, by a clock a day ahead (now + 22 h) | carried out   |
-    // | ten years ahead                                    | carried out   |
+    // tapped again is a new action, carried out. A stored moment ahead of now
+    // was written by a clock set back since: made two hours ago by a clock a
+    // day ahead, or a minute ago by one set right since, nothing tells which.
+    // Its age is not known, so the key stays the write's (a write carried out
+    // is never made twice) and ages from now on: "Prête" is replayed under it.
+    // | the key's stored moment                            | "Prête" again       |
+    // | two hours ago                                       | carried out         |
+    // | ahead of now by 22 h (a clock a day ahead, set right) | replayed, told done |
+    // | ten years ahead                                     | replayed, told done |
     void anOldKeyStoredAhead_data() {
         QTest::addColumn<qint64>("offset");
-        QTest::newRow("il y a deux heures") << qint64(-2 * 3600);
-        QTest::newRow("il y a deux heures, horloge en avance d'un jour") << qint64(22 * 3600);
-        QTest::newRow("dix ans en avance") << qint64(10) * 365 * 24 * 3600;
+        QTest::addColumn<bool>("replayed");
+        QTest::newRow("il y a deux heures") << qint64(-2 * 3600) << false;
+        QTest::newRow("en avance de 22 h, horloge remise à l'heure") << qint64(22 * 3600) << true;
+        QTest::newRow("dix ans en avance") << qint64(10) * 365 * 24 * 3600 << true;
     }
     void anOldKeyStoredAhead() {
         QFETCH(qint64, offset);
@@ -107,8 +110,11 @@ private slots:
         backend->setCollection(FakeMenu::kOrders,
                                {QJsonObject{{"id", "o1"}, {"espaceId", "e1"}, {"statut", "SERVIE"}}});
 
+        QFETCH(bool, replayed);
         const std::exception_ptr again = failureOf(setPrete());
-        QVERIFY2(again || menu_order_case::statutOf(*backend) == u"PRETE"_s,
+        const bool underFirstKey = menu_order_case::lastUnderFirstKey(*backend, kStatut, "PATCH") == u"yes"_s;
+        QVERIFY2(replayed ? !again && underFirstKey && menu_order_case::statutOf(*backend) == u"SERVIE"_s
+                          : !underFirstKey && menu_order_case::statutOf(*backend) == u"PRETE"_s,
                  qPrintable(u"\"Prête\" tapped again after the restart "_s +
                             menu_order_case::toldOfStatutAgain(*backend, again)));
     }

@@ -88,7 +88,8 @@ private slots:
         QTest::addColumn<int>("sent");
         QTest::addColumn<QString>("snack");
         QTest::newRow("all sent") << "" << 3 << "";
-        QTest::newRow("stopped by a server failure") << "502" << 1 << "1 action(s) synchronisée(s) ✓";
+        QTest::newRow("stopped by a server failure")
+            << "502" << 1 << "1 action(s) synchronisée(s) ✓ ; Passerelle";
     }
     void tapOnlineReplays() {
         QFETCH(QString, fault);
