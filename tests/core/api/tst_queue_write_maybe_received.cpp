@@ -10,6 +10,7 @@
 #include "support/app_fixture.h"
 #include "support/app_order_case.h"
 #include "support/queue_case.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "ui/banners/waiting_view_writes.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -107,6 +108,8 @@ private slots:
         auto* said = question->findChild<QLabel*>(u"question"_s);
         QVERIFY(said);
         const QString text = said->text();
+        testenv::grabAtSizes(question->window(), u"suppression_peut_etre_recue"_s,
+                             {QSize(860, 560), QSize(600, 720), QSize(1280, 768)});
         QVERIFY2(
             text.contains(u"a peut-être déjà été reçue par le serveur : vérifiez avant de la refaire. La "
                           u"supprimer ici ne l'annule pas."_s),
