@@ -45,15 +45,8 @@ class TstQueueKeysAcrossDevices : public QObject {
     testenv::AppFixture f;
 
 private slots:
-    void init() {
-        f.start();
-        f.backend().setCollection(kReservations, {});
-        f.backend().setCollection(kTransactions, {});
-    }
-    void cleanup() {
-        f.backend().releaseHeld();
-        f.stop();
-    }
+    void init() { queue_case::start(f, {kTransactions}); }
+    void cleanup() { queue_case::stopReleasing(f); }
 
     void twoTillsSameMillisecond_data() {
         QTest::addColumn<QString>("otherPath");

@@ -41,10 +41,7 @@ class TstQueueRefusalNotJson : public QObject {
     }
 
 private slots:
-    void init() {
-        f.start();
-        f.backend().setCollection(kReservations, {});
-    }
+    void init() { queue_case::start(f); }
     void cleanup() { f.stop(); }
 
     void aRefusedWriteAndTheNext_data() {

@@ -65,8 +65,7 @@ class TstQueueWriteMaybeReceived : public QObject {
 
 private slots:
     void init() {
-        f.start();
-        f.backend().setCollection(kReservations, {});
+        queue_case::start(f);
         f.nav()->push(new QWidget); // the page the dialogs open above
         QVERIFY(f.show());
     }

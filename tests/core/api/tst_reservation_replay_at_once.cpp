@@ -4,6 +4,7 @@
 #include "core/offline/pending_write.h"
 #include "core/providers/provider_container.h"
 #include "support/app_fixture.h"
+#include "support/queue_case.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,8 +13,9 @@
 using namespace Qt::StringLiterals;
 using testenv::await;
 
+using queue_case::kReservations;
+
 namespace {
-const QString kReservations = u"/event/reservations"_s;
 
 enum class Told { Created, Queued, Refused, Uncertain };
 } // namespace
@@ -46,10 +48,7 @@ class TstReservationReplayAtOnce : public QObject {
     }
 
 private slots:
-    void init() {
-        f.start();
-        f.backend().setCollection(kReservations, {});
-    }
+    void init() { queue_case::start(f); }
     void cleanup() { f.stop(); }
 
     // | first sending            | the replay at once              | told                | held |

@@ -40,10 +40,7 @@ class TstTry75ahQueueRateLimited : public QObject {
     }
 
 private slots:
-    void init() {
-        f.start();
-        f.backend().setCollection(kReservations, {});
-    }
+    void init() { queue_case::start(f); }
     void cleanup() { f.stop(); }
 
     void replayTurnedAwayByARateLimit_data() {

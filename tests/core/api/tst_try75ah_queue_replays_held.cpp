@@ -30,10 +30,7 @@ class TstTry75ahQueueReplaysHeld : public QObject {
     testenv::AppFixture f;
 
 private slots:
-    void init() {
-        f.start();
-        f.backend().setCollection(kReservations, {});
-    }
+    void init() { queue_case::start(f); }
     void cleanup() { f.stop(); }
 
     // A queued reservation carried out, its connection closed unanswered; the

@@ -38,15 +38,8 @@ class TstTry75ahSentStillListedWaiting : public QObject {
     testenv::AppFixture f;
 
 private slots:
-    void init() {
-        f.start();
-        f.backend().setCollection(kReservations, {});
-        f.backend().setCollection(kOther, {});
-    }
-    void cleanup() {
-        f.backend().releaseHeld();
-        f.stop();
-    }
+    void init() { queue_case::start(f, {kOther}); }
+    void cleanup() { queue_case::stopReleasing(f); }
 
     void sentWriteListedOnceWhileTheReplayGoesOn() {
         queue_case::setOffline(f, true);

@@ -22,14 +22,6 @@ class TstTry75aiConversionResendAnswered : public QObject {
 
     DevisFixture f;
 
-    DevisDetailScreen* open(const Devis& d) {
-        auto* screen = new DevisDetailScreen(d.id);
-        f.nav()->push(new QWidget);
-        f.nav()->push(screen);
-        testenv::waitFor([screen] { return screen->devis().has_value(); });
-        return screen;
-    }
-
 private slots:
     void init() { f.start(); }
     void cleanup() { f.stop(); }
@@ -46,7 +38,7 @@ private slots:
         QFETCH(int, status);
         const Devis d = DevisFixture::wedding(DevisStatut::signe);
         f.storeDevis({d});
-        DevisDetailScreen* screen = open(d);
+        DevisDetailScreen* screen = f.openQuote(d);
         QVERIFY(screen->devis());
         f.backend().inject({.kind = FakeBackend::Fault::Kind::CloseUnanswered,
                             .pathContains = kReservations,

@@ -1,5 +1,4 @@
 #include "features/finance/finance_fixture.h"
-#include "features/finance/screens/add_transaction_sheet.h"
 #include "support/test_env.h"
 
 #include <QPushButton>
@@ -23,18 +22,6 @@ class TstTry75aiExpenseResendAnswered : public QObject {
 
     FinanceFixture f;
 
-    _AddTransactionSheet* openSheet() {
-        FinanceScreen* screen = f.openScreen();
-        if (!f.loaded(screen))
-            return nullptr;
-        QTest::mouseClick(screen->findChild<QPushButton*>("fab"), Qt::LeftButton);
-        if (!testenv::waitFor(
-                [this] { return qobject_cast<_AddTransactionSheet*>(f.nav()->currentOverlay()); }))
-            return nullptr;
-        return static_cast<_AddTransactionSheet*>(f.nav()->currentOverlay());
-    }
-    bool sheetOpen() const { return qobject_cast<_AddTransactionSheet*>(f.nav()->currentOverlay()); }
-
 private slots:
     void init() {
         QVERIFY(kZone);
@@ -57,11 +44,9 @@ private slots:
     void resendAnsweredThenSavedAgain() {
         QFETCH(bool, byQt);
         QFETCH(int, status);
-        _AddTransactionSheet* sheet = openSheet();
+        _AddTransactionSheet* sheet = f.openSheet();
         QVERIFY(sheet);
-        QTest::mouseClick(sheet->findChild<QPushButton*>("type_SORTIE"), Qt::LeftButton);
-        QTest::keyClicks(sheet->findChild<QWidget*>("libelle"), u"Groupe electrogene"_s);
-        QTest::keyClicks(sheet->findChild<QWidget*>("montant"), u"40000"_s);
+        FinanceFixture::typeExpense(sheet);
         if (byQt)
             f.backend().closeUnansweredNext(kLedger);
         else
@@ -72,20 +57,20 @@ private slots:
                             .method = "POST"});
         QTest::mouseClick(sheet->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
         // Saved, the sheet closes without a word; else something is told.
-        QTRY_VERIFY(!sheetOpen() || !FinanceFixture::snack().isEmpty());
+        QTRY_VERIFY(!f.sheetOpen() || !FinanceFixture::snack().isEmpty());
         const QString first = FinanceFixture::snack();
         QCOMPARE(f.backend().collection(kLedger).size(), 1);
 
         // Still open (told it failed): the user saves again.
         QString second;
-        if (sheetOpen()) {
+        if (f.sheetOpen()) {
             QTRY_VERIFY(sheet->findChild<QPushButton*>("enregistrer")->isEnabled());
             if (SnackBar* shown = SnackBar::current())
                 delete shown;
             QTest::mouseClick(sheet->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
             // Saved, the sheet closes without a word.
-            QTRY_VERIFY(!sheetOpen() || !FinanceFixture::snack().isEmpty());
-            second = sheetOpen() ? FinanceFixture::snack() : u"(fermée)"_s;
+            QTRY_VERIFY(!f.sheetOpen() || !FinanceFixture::snack().isEmpty());
+            second = f.sheetOpen() ? FinanceFixture::snack() : u"(fermée)"_s;
         }
         const qsizetype held = f.backend().collection(kLedger).size();
         QVERIFY2(held == 1 && !first.startsWith(u"Erreur"_s),

@@ -1,15 +1,9 @@
-#include "core/offline/offline_queue.h"
 #include "features/finance/finance_fixture.h"
-#include "features/finance/screens/add_transaction_sheet.h"
-#include "platform/platform.h"
-#include "platform/preference_store.h"
+#include "support/queue_case.h"
 #include "support/test_env.h"
-#include "ui/banners/pending_sync_bar.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -18,11 +12,6 @@ namespace {
 const bool kZone = testenv::useTimeZone("Africa/Lagos");
 const QString kLedger = u"/event/finance/transactions"_s;
 const QString kQueued = u"Transaction enregistrée hors-ligne — synchronisation au retour du réseau."_s;
-
-QList<PendingWrite> storedQueue() {
-    return pending_queue::readable(
-        pending_queue::parse(platform::preferences().getString(pending_queue::kKey)));
-}
 } // namespace
 
 // An expense typed in the finance sheet, its sending and the replay at once
@@ -40,17 +29,6 @@ class TstTry75aiQueuedExpenseRateLimited : public QObject {
 
     FinanceFixture f;
     std::unique_ptr<QWidget> window;
-
-    _AddTransactionSheet* openSheet() {
-        FinanceScreen* screen = f.openScreen();
-        if (!f.loaded(screen))
-            return nullptr;
-        QTest::mouseClick(screen->findChild<QPushButton*>("fab"), Qt::LeftButton);
-        if (!testenv::waitFor(
-                [this] { return qobject_cast<_AddTransactionSheet*>(f.nav()->currentOverlay()); }))
-            return nullptr;
-        return static_cast<_AddTransactionSheet*>(f.nav()->currentOverlay());
-    }
 
 private slots:
     void init() {
@@ -78,11 +56,9 @@ private slots:
     void replayTurnedAwayKeepsTheExpense() {
         QFETCH(bool, landed);
         QFETCH(int, status);
-        _AddTransactionSheet* sheet = openSheet();
+        _AddTransactionSheet* sheet = f.openSheet();
         QVERIFY(sheet);
-        QTest::mouseClick(sheet->findChild<QPushButton*>("type_SORTIE"), Qt::LeftButton);
-        QTest::keyClicks(sheet->findChild<QWidget*>("libelle"), u"Groupe electrogene"_s);
-        QTest::keyClicks(sheet->findChild<QWidget*>("montant"), u"40000"_s);
+        FinanceFixture::typeExpense(sheet);
         if (landed)
             f.backend().loseAnswerNext(kLedger, 2);
         else
@@ -91,17 +67,13 @@ private slots:
                                 .method = "POST",
                                 .count = 2});
         QTest::mouseClick(sheet->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
-        QTRY_VERIFY(!qobject_cast<_AddTransactionSheet*>(f.nav()->currentOverlay()));
+        QTRY_VERIFY(!f.sheetOpen());
         QCOMPARE(FinanceFixture::snack(), kQueued);
-        QCOMPARE(storedQueue().size(), 1);
+        QCOMPARE(queue_case::stored().size(), 1);
         QCOMPARE(f.backend().collection(kLedger).size(), landed ? 1 : 0);
 
         // The bar, tapped: the backend is rate limiting.
-        window = std::make_unique<QWidget>();
-        window->resize(600, 200);
-        auto* bar = new PendingSyncBar;
-        (new QVBoxLayout(window.get()))->addWidget(bar);
-        window->show();
+        PendingSyncBar* bar = queue_case::barShown(window);
         QVERIFY(bar->isVisible());
         f.backend().inject({.kind = FakeBackend::Fault::Kind::Respond,
                             .response = FakeResponse::error(status, u"Trop de requêtes"_s),
@@ -112,7 +84,7 @@ private slots:
         QTRY_COMPARE(f.backend().count(kLedger, "POST"), posts + 1);
         QTRY_VERIFY(SnackBar::current() && SnackBar::current()->text() != kQueued);
         const QString told = SnackBar::current()->text();
-        const qsizetype queued = storedQueue().size();
+        const qsizetype queued = queue_case::stored().size();
         const qsizetype held = f.backend().collection(kLedger).size();
         const bool forGood = status == 403;
         QVERIFY2(forGood ? queued == 0 && told.contains(u"refusée"_s)

@@ -1,13 +1,12 @@
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "support/app_fixture.h"
+#include "support/queue_case.h"
 #include "support/screen_grab.h"
-#include "ui/banners/pending_sync_bar.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QJsonObject>
 #include <QTest>
-#include <QVBoxLayout>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -52,11 +51,7 @@ private slots:
             f.backend().add(kLedger, r.jsonObject());
             return FakeResponse::json(r.jsonObject(), 201);
         });
-        window = std::make_unique<QWidget>();
-        window->resize(600, 200);
-        auto* bar = new PendingSyncBar;
-        (new QVBoxLayout(window.get()))->addWidget(bar);
-        window->show();
+        PendingSyncBar* bar = queue_case::barShown(window);
         QVERIFY(bar->isVisible());
 
         QTest::mouseClick(bar, Qt::LeftButton);

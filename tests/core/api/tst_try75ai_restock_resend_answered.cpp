@@ -32,12 +32,7 @@ class TstTry75aiRestockResendAnswered : public QObject {
     int stock() const { return f.backend().item(kProduits, u"p1"_s).value(u"stock"_s).toInt(); }
 
 private slots:
-    void init() {
-        f.start();
-        f.env.preferences->setBool(u"pos_migrated_bar"_s, true);
-        f.backend().setCollection(kProduits, {produit(u"p1"_s, u"Bière"_s, 10)});
-        pos = std::make_unique<FakePos>(f.backend());
-    }
+    void init() { pos = catalogue_driver::start(f, {produit(u"p1"_s, u"Bière"_s, 10)}); }
     void cleanup() {
         f.stop();
         pos.reset();

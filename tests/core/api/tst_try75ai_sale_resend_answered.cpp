@@ -10,21 +10,11 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using pos_fixtures::solde;
 
 namespace {
-const QString kProduits = u"/event/pos/produits"_s;
 const QString kLedger = u"/event/finance/transactions"_s;
 const QString kCaisse = u"c1"_s;
-
-// The ledger's balance: entries in, reversals out.
-double solde(const FakeBackend& backend) {
-    double total = 0;
-    for (const QJsonValue& t : backend.collection(kLedger)) {
-        const double montant = t[u"montant"_s].toDouble();
-        total += t[u"type"_s].toString() == u"ENTREE"_s ? montant : -montant;
-    }
-    return total;
-}
 } // namespace
 
 // A till sale of two beers (2 000 F) sent to the ledger by the sync: the
@@ -43,19 +33,7 @@ class TstTry75aiSaleResendAnswered : public QObject {
     int drain() { return testenv::await(providers().read(ventesNonSyncProvider.notifier())->synchroniser()); }
 
 private slots:
-    void init() {
-        f.start({.role = u"gerant"_s});
-        f.env.preferences->setBool(u"pos_sync_historique_migre"_s, true);
-        f.backend().setCollection(kProduits, {QJsonObject{{u"id"_s, u"b1"_s},
-                                                          {u"nom"_s, u"Bière"_s},
-                                                          {u"categorie"_s, u"boisson"_s},
-                                                          {u"prix"_s, 1000},
-                                                          {u"caisseId"_s, kCaisse},
-                                                          {u"stock"_s, 6}}});
-        f.backend().setCollection(kLedger, {});
-        pos_models::saveCaisses({Caisse{kCaisse, u"Bar"_s, u"2025-01-01T08:00:00.000"_s}});
-        cashin::install();
-    }
+    void init() { pos_fixtures::startBar(f, {pos_fixtures::produit(u"b1"_s, u"Bière"_s, 6)}); }
     void cleanup() { f.stop(); }
 
     // | Qt's own copy | then              | ledger balance |

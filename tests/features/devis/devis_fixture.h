@@ -92,6 +92,14 @@ struct DevisFixture : DetailFixture {
                 found << v.toObject();
         return found;
     }
+    // The stored quote `d` opened above a blank page, once it has read the quote.
+    DevisDetailScreen* openQuote(const Devis& d) {
+        auto* screen = new DevisDetailScreen(d.id);
+        nav()->push(new QWidget);
+        nav()->push(screen);
+        testenv::waitFor([screen] { return screen->devis().has_value(); });
+        return screen;
+    }
     // Taps "Convertir" on `quote` and waits for its run to end: the message it shows.
     QString convert(DevisDetailScreen* quote) {
         if (SnackBar* shown = SnackBar::current())

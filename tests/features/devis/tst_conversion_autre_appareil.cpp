@@ -38,14 +38,6 @@ class TstConversionAutreAppareil : public QObject {
         };
     }
 
-    DevisDetailScreen* open(const Devis& d) {
-        auto* screen = new DevisDetailScreen(d.id);
-        f.nav()->push(new QWidget);
-        f.nav()->push(screen);
-        testenv::waitFor([screen] { return screen->devis().has_value(); });
-        return screen;
-    }
-
     // Converts the quote on `screen`: its read before the first sending is
     // carried out, its answer held while another device records `other`; then
     // that sending breaks off before the backend carries it out.
@@ -70,7 +62,7 @@ private slots:
     void anotherDevicesReservationIsNotThisConversion() {
         const Devis d = DevisFixture::wedding(DevisStatut::signe);
         f.storeDevis({d});
-        DevisDetailScreen* screen = open(d);
+        DevisDetailScreen* screen = f.openQuote(d);
         QVERIFY(screen->devis());
         const qsizetype before = f.backend().collection("/event/reservations").size();
 
@@ -114,7 +106,7 @@ private slots:
         QFETCH(QString, field);
         const Devis d = DevisFixture::wedding(DevisStatut::signe);
         f.storeDevis({d});
-        DevisDetailScreen* screen = open(d);
+        DevisDetailScreen* screen = f.openQuote(d);
         QVERIFY(screen->devis());
         QJsonObject other = recordedAsSent(d);
         if (field == "espaceId")
@@ -144,7 +136,7 @@ private slots:
         QFETCH(bool, cancel);
         const Devis d = DevisFixture::wedding(DevisStatut::signe);
         f.storeDevis({d});
-        DevisDetailScreen* screen = open(d);
+        DevisDetailScreen* screen = f.openQuote(d);
         QJsonObject other = recordedAsSent(d);
         other.insert("nbInvites", d.nbInvites + 10);
         convertWhileAnotherRecords(screen, other);
@@ -184,7 +176,7 @@ private slots:
     void aFailedFirstReadSendsNothing() {
         const Devis d = DevisFixture::wedding(DevisStatut::signe);
         f.storeDevis({d});
-        DevisDetailScreen* screen = open(d);
+        DevisDetailScreen* screen = f.openQuote(d);
         f.backend().failNext(500, "/event/reservations");
         f.tap(screen->findChild<ActionTile*>("convertir"));
         QTRY_VERIFY(!screen->isBusy());
@@ -216,7 +208,7 @@ private slots:
         });
         f.backend().setCollection("/event/reservations", all);
         const qsizetype before = all.size();
-        DevisDetailScreen* screen = open(d);
+        DevisDetailScreen* screen = f.openQuote(d);
         f.backend().inject({.kind = FakeBackend::Fault::Kind::Drop,
                             .pathContains = "/event/reservations",
                             .method = "POST"});

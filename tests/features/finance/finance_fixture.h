@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "features/finance/screens/add_transaction_sheet.h"
 #include "features/finance/screens/finance_screen.h"
 #include "support/app_fixture.h"
 #include "support/fake_finance.h"
@@ -11,6 +12,7 @@
 #include "ui/widgets/snack_bar.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -46,6 +48,31 @@ struct FinanceFixture : testenv::AppFixture {
                    screen->yearState() != QLatin1String("loading");
         });
     }
+    // The transaction sheet over the screen, if it is open.
+    _AddTransactionSheet* sheet() const {
+        return qobject_cast<_AddTransactionSheet*>(nav()->currentOverlay());
+    }
+    bool sheetOpen() const { return sheet() != nullptr; }
+    // The screen opened (into `shown`), its month loaded, and its FAB tapped:
+    // the sheet it opens, or null.
+    _AddTransactionSheet* openSheet(FinanceScreen** shown = nullptr) {
+        FinanceScreen* screen = openScreen();
+        if (shown)
+            *shown = screen;
+        if (!loaded(screen))
+            return nullptr;
+        QTest::mouseClick(screen->findChild<QPushButton*>("fab"), Qt::LeftButton);
+        if (!testenv::waitFor([this] { return sheetOpen(); }))
+            return nullptr;
+        return sheet();
+    }
+    // The expense the write trials save: "Groupe electrogene", 40 000, typed in `sheet`.
+    static void typeExpense(QWidget* sheet) {
+        QTest::mouseClick(sheet->findChild<QPushButton*>("type_SORTIE"), Qt::LeftButton);
+        QTest::keyClicks(sheet->findChild<QWidget*>("libelle"), QStringLiteral("Groupe electrogene"));
+        QTest::keyClicks(sheet->findChild<QWidget*>("montant"), QStringLiteral("40000"));
+    }
+
     static QString snack() { return SnackBar::current() ? SnackBar::current()->text() : QString(); }
 
     // The rows' painted texts by name ("libelle", "details", "montant").

@@ -1,9 +1,9 @@
 #include "core/offline/offline_queue.h"
-#include "features/finance/screens/add_transaction_sheet.h"
 #include "finance_fixture.h"
 #include "platform/connectivity.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
+#include "support/queue_case.h"
 #include "support/write_faults.h"
 #include "ui/kit/inputs.h"
 
@@ -22,11 +22,6 @@ const QString kSummary = QStringLiteral("/event/finance/summary");
 const QString kQueued =
     QStringLiteral("Transaction enregistrée hors-ligne — synchronisation au retour du réseau.");
 
-QList<PendingWrite> storedQueue() {
-    return pending_queue::readable(
-        pending_queue::parse(platform::preferences().getString(pending_queue::kKey)));
-}
-
 } // namespace
 
 class TstAddTransactionSheet : public QObject {
@@ -35,16 +30,7 @@ class TstAddTransactionSheet : public QObject {
     FinanceFixture f;
     FinanceScreen* screen = nullptr;
 
-    _AddTransactionSheet* openSheet() {
-        screen = f.openScreen();
-        if (!f.loaded(screen))
-            return nullptr;
-        QTest::mouseClick(screen->findChild<QPushButton*>("fab"), Qt::LeftButton);
-        if (!testenv::waitFor(
-                [this] { return qobject_cast<_AddTransactionSheet*>(f.nav()->currentOverlay()); }))
-            return nullptr;
-        return static_cast<_AddTransactionSheet*>(f.nav()->currentOverlay());
-    }
+    _AddTransactionSheet* openSheet() { return f.openSheet(&screen); }
     static void type(QWidget* sheet, const char* field, const QString& text) {
         QWidget* input = sheet->findChild<QWidget*>(field);
         QTest::keyClicks(input, text);
@@ -52,7 +38,6 @@ class TstAddTransactionSheet : public QObject {
     static void save(QWidget* sheet) {
         QTest::mouseClick(sheet->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
     }
-    bool sheetOpen() const { return qobject_cast<_AddTransactionSheet*>(f.nav()->currentOverlay()); }
 
 private slots:
     void init() {
@@ -88,7 +73,7 @@ private slots:
         QCOMPARE(SnackBar::current()->background(), AppColors::of().error);
         // The refusal is shown as the save is handled: nothing was sent.
         QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
-        QVERIFY(sheetOpen());
+        QVERIFY(f.sheetOpen());
     }
 
     void typeResetsCategory() {
@@ -164,10 +149,10 @@ private slots:
         save(sheet);
         // Refused as the save is handled: nothing was sent.
         QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
-        QVERIFY(sheetOpen());
+        QVERIFY(f.sheetOpen());
         QCOMPARE(sheet->findChild<QLabel*>("montantErreur")->text(), erreur);
         QVERIFY(sheet->findChild<QLabel*>("montantErreur")->isVisibleTo(sheet));
-        QVERIFY(storedQueue().isEmpty());
+        QVERIFY(queue_case::stored().isEmpty());
     }
 
     void bodySent_data() {
@@ -217,7 +202,7 @@ private slots:
         save(sheet);
         QTRY_COMPARE(f.backend().count(kLedger, "POST"), 1);
         QCOMPARE(f.backend().requestsTo(kLedger, "POST")[0].jsonObject(), body);
-        QTRY_VERIFY(!sheetOpen());
+        QTRY_VERIFY(!f.sheetOpen());
         // The screen reads its month and year again: 1 + 12 summaries.
         QTRY_COMPARE(f.backend().count(kSummary), summaries + 13);
         QTRY_COMPARE(screen->listState(), QStringLiteral("list"));
@@ -257,11 +242,11 @@ private slots:
         type(sheet, "montant", "25000");
         const int summaries = f.backend().count(kSummary);
         save(sheet);
-        QTRY_VERIFY(!sheetOpen());
+        QTRY_VERIFY(!f.sheetOpen());
         QCOMPARE(FinanceFixture::snack(), kQueued);
         QVERIFY(SnackBar::current()->background() != AppColors::of().error);
         QCOMPARE(f.issuedCount(kLedger, "POST"), 0);
-        const QList<PendingWrite> queued = storedQueue();
+        const QList<PendingWrite> queued = queue_case::stored();
         QCOMPARE(queued.size(), 1);
         QCOMPARE(queued[0].kind, QStringLiteral("finance"));
         QCOMPARE(queued[0].label, QStringLiteral("Transaction Vente du soir"));
@@ -288,20 +273,18 @@ private slots:
         write_faults::begin(f.backend(), fault);
         _AddTransactionSheet* sheet = openSheet();
         QVERIFY(sheet);
-        QTest::mouseClick(sheet->findChild<QPushButton*>("type_SORTIE"), Qt::LeftButton);
-        type(sheet, "libelle", "Groupe electrogene");
-        type(sheet, "montant", "40000");
+        FinanceFixture::typeExpense(sheet);
         write_faults::arm(f.backend(), fault, kLedger);
         if (replayLost)
             write_faults::loseReplay(f.backend(), kLedger);
         save(sheet);
-        QTRY_VERIFY(!sheetOpen());
+        QTRY_VERIFY(!f.sheetOpen());
         QCOMPARE(FinanceFixture::snack(), write_faults::queuedSaid(replayLost, kQueued));
         QCOMPARE(f.backend().collection(kLedger).size(), 1);
-        QCOMPARE(storedQueue().size(), replayLost ? 1 : 0);
+        QCOMPARE(queue_case::stored().size(), replayLost ? 1 : 0);
         write_faults::between(f, fault, [this] { screen = f.openScreen(); });
         (void)testenv::await(providers().read(pendingWritesProvider.notifier())->synchroniser());
-        QVERIFY(storedQueue().isEmpty());
+        QVERIFY(queue_case::stored().isEmpty());
         QCOMPARE(f.backend().collection(kLedger).size(), 1);
         QVERIFY(write_faults::oneKey(f.backend(), kLedger));
     }
@@ -325,11 +308,11 @@ private slots:
         QTRY_VERIFY(!FinanceFixture::snack().isEmpty());
         QTEST(FinanceFixture::snack(), "message");
         QCOMPARE(SnackBar::current()->background(), AppColors::of().error);
-        QVERIFY(sheetOpen());
+        QVERIFY(f.sheetOpen());
         QTRY_VERIFY(sheet->findChild<QPushButton*>("enregistrer")->isEnabled());
         QCOMPARE(sheet->findChild<QLineEdit*>("libelle")->text(), QStringLiteral("Achat"));
         QCOMPARE(f.backend().count(kLedger, "POST"), refused ? 1 : 0);
-        QVERIFY(storedQueue().isEmpty());
+        QVERIFY(queue_case::stored().isEmpty());
     }
 
     void lightThemeNarrow() {

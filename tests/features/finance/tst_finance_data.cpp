@@ -8,6 +8,7 @@
 #include "support/app_fixture.h"
 #include "support/fake_finance.h"
 #include "support/posted_events.h"
+#include "support/queue_case.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -22,11 +23,6 @@ const bool kZone = testenv::useTimeZone("Africa/Lagos"); // UTC+1 all year
 
 const QString kSummary = QStringLiteral("/event/finance/summary");
 const QString kLedger = QStringLiteral("/event/finance/transactions");
-
-QList<PendingWrite> storedQueue() {
-    return pending_queue::readable(
-        pending_queue::parse(platform::preferences().getString(pending_queue::kKey)));
-}
 
 QStringList labels(const QList<FinanceTransaction>& rows) {
     QStringList out;
@@ -288,14 +284,14 @@ private slots:
         }
         f.backend().dropNext(kLedger);
         QVERIFY_THROWS_EXCEPTION(NetworkException, await(api().supprimer("1")));
-        QVERIFY(storedQueue().isEmpty());
+        QVERIFY(queue_case::stored().isEmpty());
     }
 
     void creationQueuedWithoutNetwork() {
         const QJsonObject body{{"libelle", "Salaire"}, {"type", "SORTIE"}, {"montant", 1000.0}};
         f.env.connectivity->setOffline(true);
         QVERIFY(await(api().creer(body, "Salaire")).queued);
-        const QList<PendingWrite> queued = storedQueue();
+        const QList<PendingWrite> queued = queue_case::stored();
         QCOMPARE(queued.size(), 1);
         QCOMPARE(queued[0].path, kLedger);
         QCOMPARE(queued[0].kind, QStringLiteral("finance"));

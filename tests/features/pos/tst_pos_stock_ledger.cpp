@@ -29,23 +29,13 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using pos_fixtures::produit;
 
 namespace {
 
 const QString kProduits = u"/event/pos/produits"_s;
 const QString kLedger = u"/event/finance/transactions"_s;
 const QString kCaisse = u"c1"_s;
-
-QJsonObject produit(const QString& id, const QString& nom, std::optional<int> stock) {
-    QJsonObject o{{u"id"_s, id},
-                  {u"nom"_s, nom},
-                  {u"categorie"_s, u"boisson"_s},
-                  {u"prix"_s, 1000},
-                  {u"caisseId"_s, kCaisse}};
-    if (stock)
-        o.insert(u"stock"_s, *stock);
-    return o;
-}
 
 // What another device does to a product on the backend: a full value, as the backend takes it.
 void changerProduit(FakeBackend& backend, const QString& id, const QString& key, const QJsonValue& value) {
@@ -151,13 +141,7 @@ class TstPosStockLedger : public QObject {
 
 private slots:
     void init() {
-        f.start({.role = u"gerant"_s});
-        f.env.preferences->setBool(u"pos_sync_historique_migre"_s, true);
-        f.backend().setCollection(kProduits,
-                                  {produit(u"b1"_s, u"Bière"_s, 6), produit(u"v1"_s, u"Vestiaire"_s, {})});
-        f.backend().setCollection(kLedger, {});
-        pos_models::saveCaisses({Caisse{kCaisse, u"Bar"_s, u"2025-01-01T08:00:00.000"_s}});
-        cashin::install();
+        pos_fixtures::startBar(f, {produit(u"b1"_s, u"Bière"_s, 6), produit(u"v1"_s, u"Vestiaire"_s, {})});
     }
     void cleanup() { f.stop(); }
 

@@ -23,6 +23,8 @@
 #include <map>
 
 using namespace Qt::StringLiterals;
+using pos_fixtures::produit;
+using pos_fixtures::solde;
 
 namespace {
 
@@ -30,29 +32,8 @@ const QString kProduits = u"/event/pos/produits"_s;
 const QString kLedger = u"/event/finance/transactions"_s;
 const QString kCaisse = u"c1"_s;
 
-QJsonObject produit(const QString& id, const QString& nom, std::optional<int> stock) {
-    QJsonObject o{{u"id"_s, id},
-                  {u"nom"_s, nom},
-                  {u"categorie"_s, u"boisson"_s},
-                  {u"prix"_s, 1000},
-                  {u"caisseId"_s, kCaisse}};
-    if (stock)
-        o.insert(u"stock"_s, *stock);
-    return o;
-}
-
 int stockOf(const FakeBackend& backend, const QString& id) {
     return backend.item(kProduits, id).value(u"stock"_s).toInt(-1);
-}
-
-// The ledger's balance: entries in, reversals out.
-double solde(const FakeBackend& backend) {
-    double total = 0;
-    for (const QJsonValue& t : backend.collection(kLedger)) {
-        const double montant = t[u"montant"_s].toDouble();
-        total += t[u"type"_s].toString() == u"ENTREE"_s ? montant : -montant;
-    }
-    return total;
 }
 
 // A keychain whose jobs end one at a time, as the system's do: the write of a
@@ -121,14 +102,7 @@ class TstPosSyncHostile : public QObject {
     }
 
 private slots:
-    void init() {
-        f.start({.role = u"gerant"_s});
-        f.env.preferences->setBool(u"pos_sync_historique_migre"_s, true);
-        f.backend().setCollection(kProduits, {produit(u"b1"_s, u"Bière"_s, 6)});
-        f.backend().setCollection(kLedger, {});
-        pos_models::saveCaisses({Caisse{kCaisse, u"Bar"_s, u"2025-01-01T08:00:00.000"_s}});
-        cashin::install();
-    }
+    void init() { pos_fixtures::startBar(f, {produit(u"b1"_s, u"Bière"_s, 6)}); }
     void cleanup() { f.stop(); }
 
     // The ledger took the sale while its stock write waits (503): signing out

@@ -1,6 +1,7 @@
 #include "features/pos/backoffice/historique_data.h"
 #include "features/pos/cashin/cashin_flow.h"
 #include "features/pos/cashin/encaisser_sheet.h"
+#include "features/pos/pos_fixtures.h"
 #include "features/pos/pos_storage.h"
 #include "features/pos/pos_sync_service.h"
 #include "platform/preference_store.h"
@@ -57,19 +58,7 @@ class TstPosTriesThenCancel : public QObject {
     }
 
 private slots:
-    void init() {
-        f.start({.role = u"gerant"_s});
-        f.env.preferences->setBool(u"pos_sync_historique_migre"_s, true);
-        f.backend().setCollection(kProduits, {QJsonObject{{u"id"_s, u"b1"_s},
-                                                          {u"nom"_s, u"Bière"_s},
-                                                          {u"categorie"_s, u"boisson"_s},
-                                                          {u"prix"_s, 1000},
-                                                          {u"caisseId"_s, kCaisse},
-                                                          {u"stock"_s, 6}}});
-        f.backend().setCollection(u"/event/finance/transactions"_s, {});
-        pos_models::saveCaisses({Caisse{kCaisse, u"Bar"_s, u"2025-01-01T08:00:00.000"_s}});
-        cashin::install();
-    }
+    void init() { pos_fixtures::startBar(f, {pos_fixtures::produit(u"b1"_s, u"Bière"_s, 6)}); }
     void cleanup() { f.stop(); }
 
     // Steps, in order: a try of the sale's change whose answer is lost after it

@@ -7,6 +7,7 @@
 #include "platform/sqlite_preference_store.h"
 #include "reservations_fixture.h"
 #include "support/posted_events.h"
+#include "support/queue_case.h"
 #include "support/screen_grab.h"
 #include "support/spin_box_probe.h"
 #include "support/write_faults.h"
@@ -31,11 +32,6 @@ namespace {
 
 const QString kQueued =
     QStringLiteral("Réservation enregistrée hors-ligne — synchronisation au retour du réseau.");
-
-QList<PendingWrite> storedQueue() {
-    return pending_queue::readable(
-        pending_queue::parse(platform::preferences().getString(pending_queue::kKey)));
-}
 
 } // namespace
 
@@ -206,7 +202,7 @@ private slots:
         QCOMPARE(shown, messages);
         QCOMPARE(f.nav()->currentPage(), form);
         QCOMPARE(f.issuedCount("/event/reservations", "POST"), 0);
-        QVERIFY(storedQueue().isEmpty());
+        QVERIFY(queue_case::stored().isEmpty());
     }
 
     void everyMessageAtOnceAndInputFilters() {
@@ -280,7 +276,7 @@ private slots:
                                                      {"montantTotal", 150000.0},
                                                      {"acompteVerse", 50000.0},
                                                      {"notes", "Décor blanc et or"}}));
-        QVERIFY(storedQueue().isEmpty());
+        QVERIFY(queue_case::stored().isEmpty());
         // The list reads again and shows the backend's record.
         QTRY_VERIFY(f.events(list).contains("Gala Akwaba"));
         QVERIFY(pendingEvents().isEmpty());
@@ -331,7 +327,7 @@ private slots:
         QVERIFY(!form->isBusy());
         QCOMPARE(f.nav()->currentPage(), form);
         QCOMPARE(field<QLineEdit>(form, "nomEvenement")->text(), QStringLiteral("Gala Akwaba"));
-        QVERIFY(storedQueue().isEmpty());
+        QVERIFY(queue_case::stored().isEmpty());
         // A second try goes through and clears the banner.
         submit(form);
         QTRY_COMPARE(f.nav()->depth(), 1);
@@ -370,7 +366,7 @@ private slots:
         QTRY_COMPARE(f.events(list).value(0), QStringLiteral("Gala Akwaba"));
         QCOMPARE(f.card(list, 0)["pill"].text, QStringLiteral("À synchroniser"));
         QCOMPARE(f.events(list).size(), 4);
-        QList<PendingWrite> queued = storedQueue();
+        QList<PendingWrite> queued = queue_case::stored();
         QCOMPARE(queued.size(), 1);
         QCOMPARE(queued[0].label, QStringLiteral("Réservation Gala Akwaba"));
         QCOMPARE(queued[0].kind, QStringLiteral("reservation"));
@@ -395,7 +391,7 @@ private slots:
         const QList<FakeRequest> posts = f.backend().requestsTo("/event/reservations", "POST");
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].jsonObject(), body);
-        QVERIFY(storedQueue().isEmpty());
+        QVERIFY(queue_case::stored().isEmpty());
         QTRY_VERIFY(pendingEvents().isEmpty());
         QTRY_COMPARE(f.events(list).size(), 4);
         QVERIFY(f.events(list).contains("Gala Akwaba"));
@@ -423,13 +419,13 @@ private slots:
         QCOMPARE(SnackBar::current() ? SnackBar::current()->text() : QString(),
                  write_faults::queuedSaid(replayLost, kQueued));
         QCOMPARE(f.backend().collection(path).size(), before + 1);
-        QCOMPARE(storedQueue().size(), replayLost ? 1 : 0);
+        QCOMPARE(queue_case::stored().size(), replayLost ? 1 : 0);
         write_faults::between(f, fault, [this] {
             f.nav()->show();
             list = f.openList();
         });
         (void)testenv::await(providers().read(pendingWritesProvider.notifier())->synchroniser());
-        QVERIFY(storedQueue().isEmpty());
+        QVERIFY(queue_case::stored().isEmpty());
         QCOMPARE(f.backend().collection(path).size(), before + 1);
         QVERIFY(write_faults::oneKey(f.backend(), path));
     }
@@ -458,7 +454,7 @@ private slots:
         QTest::qWait(400);
         QCOMPARE(f.nav()->depth(), 1);
         QCOMPARE(f.issuedCount("/event/reservations", "GET"), 0);
-        QVERIFY(storedQueue().isEmpty());
+        QVERIFY(queue_case::stored().isEmpty());
     }
 
     // After one good read, a form opened while the backend cannot answer offers
@@ -489,7 +485,7 @@ private slots:
         fillValid(form);
         submit(form);
         QTRY_COMPARE(f.nav()->depth(), 1);
-        const QList<PendingWrite> queued = storedQueue();
+        const QList<PendingWrite> queued = queue_case::stored();
         QCOMPARE(queued.size(), unreachable ? 1 : 0);
         const QJsonObject sent =
             unreachable ? *queued[0].body

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
+#include "support/queue_case.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -14,11 +15,6 @@ using testenv::await;
 namespace {
 
 const QString kPath = QStringLiteral("/event/reservations");
-
-QList<PendingWrite> storedQueue() {
-    return pending_queue::readable(
-        pending_queue::parse(platform::preferences().getString(pending_queue::kKey)));
-}
 
 QStringList events(const QList<ReservationRecord>& rows) {
     QStringList names;
@@ -122,7 +118,7 @@ private slots:
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].jsonObject(), gala().creationRequest());
         QCOMPARE(posts[0].jsonObject().value("clientNom"), QJsonValue("Awa"));
-        QVERIFY(storedQueue().isEmpty());
+        QVERIFY(queue_case::stored().isEmpty());
     }
 
     void creationQueuedWhenNoAnswer_data() {
@@ -137,7 +133,7 @@ private slots:
         else
             f.backend().dropNext(kPath, -1);
         QVERIFY(creer(gala()).queued);
-        const QList<PendingWrite> queued = storedQueue();
+        const QList<PendingWrite> queued = queue_case::stored();
         QCOMPARE(queued.size(), 1);
         QCOMPARE(queued[0].method, QStringLiteral("POST"));
         QCOMPARE(queued[0].path, kPath);
@@ -154,7 +150,7 @@ private slots:
         f.backend().clearRequests();
         QVERIFY_THROWS_EXCEPTION(NumberFormatError, creer(bad));
         QCOMPARE(f.issuedCount(kPath, "POST"), 0);
-        QVERIFY(storedQueue().isEmpty());
+        QVERIFY(queue_case::stored().isEmpty());
     }
 };
 

@@ -2,7 +2,9 @@
 
 #include "features/pos/backoffice/pos_catalogue_screen.h"
 #include "features/pos/cashin/encaisser_sheet.h"
+#include "platform/preference_store.h"
 #include "support/app_fixture.h"
+#include "support/fake_pos.h"
 #include "support/screen_probe.h"
 #include "ui/kit/async_state_view.h"
 
@@ -34,6 +36,16 @@ inline QJsonObject produit(const QString& id, const QString& nom, QJsonValue sto
     if (!stock.isUndefined())
         p.insert(QStringLiteral("stock"), stock);
     return p;
+}
+
+// The catalogue's test as it starts: the bar's products already moved to the
+// backend, which holds `produits` and carries out the catalogue's writes
+// through what this returns.
+inline std::unique_ptr<FakePos> start(testenv::AppFixture& f, const QJsonArray& produits = {}) {
+    f.start();
+    f.env.preferences->setBool(QStringLiteral("pos_migrated_bar"), true);
+    f.backend().setCollection(kProduits, produits);
+    return std::make_unique<FakePos>(f.backend());
 }
 
 // The till's catalogue (the bar's by default), once its list has loaded or failed.

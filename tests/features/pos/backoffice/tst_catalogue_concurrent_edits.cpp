@@ -47,12 +47,7 @@ class TstCatalogueConcurrentEdits : public QObject {
     }
 
 private slots:
-    void init() {
-        f.start();
-        f.env.preferences->setBool(u"pos_migrated_bar"_s, true);
-        f.backend().setCollection(kProduits, {});
-        pos = std::make_unique<FakePos>(f.backend());
-    }
+    void init() { pos = catalogue_driver::start(f); }
     void cleanup() {
         f.stop();
         pos.reset();

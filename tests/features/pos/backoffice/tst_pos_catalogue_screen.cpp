@@ -113,10 +113,7 @@ class TstPosCatalogueScreen : public QObject {
 
 private slots:
     void init() {
-        f.start();
-        f.env.preferences->setBool(u"pos_migrated_bar"_s, true);
-        f.backend().setCollection(kProduits, {});
-        pos = std::make_unique<FakePos>(f.backend());
+        pos = catalogue_driver::start(f);
         picks = std::make_shared<FakeImagePicker::Shared>();
         platform::setImagePickerFactory([this] { return std::make_unique<FakeImagePicker>(picks); });
     }
