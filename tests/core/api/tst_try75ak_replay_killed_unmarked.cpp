@@ -7,12 +7,19 @@
 #include "platform/platform.h"
 #include "support/api_fixture.h"
 #include "support/app_fixture.h"
+#include "support/app_order_case.h"
 #include "support/device_store.h"
 #include "support/queue_case.h"
+#include "support/screen_probe.h"
 #include "support/write_faults.h"
+#include "ui/banners/waiting_view_writes.h"
+#include "ui/kit/sheet_scaffold.h"
 
 #include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using testenv::await;
@@ -35,6 +42,8 @@ private slots:
     }
     void cleanup() {
         f.backend().releaseHeld();
+        if (ImpersonationNotifier::instance().viewed())
+            await(ImpersonationNotifier::instance().stop());
         f.stop();
     }
 
@@ -67,6 +76,53 @@ private slots:
                                 .arg(f.backend().collection(kReservations).size())
                                 .arg(held.hereMaybeReceived)
                                 .arg(said)));
+    }
+
+    // The same in a "Voir comme": the administrator's reservation for the
+    // viewed user, queued offline, is on its way in the view when the program
+    // is killed. Back in the administrator's own session after the restart,
+    // deleting the waiting write is said to drop one never sent.
+    void killedWhileTheViewsReplaySendsIt() {
+        f.nav()->push(new QWidget); // the page the dialogs open above
+        QVERIFY(f.show());
+        viewAsUserX(f.backend());
+        QVERIFY(queue_case::queueOffline(f, u"Baptême"_s));
+        f.backend().holdNext(kReservations, "POST");
+        QCoro::Task<ReplayReport> replaying = queue()->replay();
+        QTRY_COMPARE(f.backend().heldCount(), 1);
+        QCOMPARE(f.backend().collection(kReservations).size(), 1); // carried out
+        std::unique_ptr<MemoryPreferenceStore> disk = testenv::storeLeftByAKill();
+
+        // The killed program's own run ends here; the device starts again in
+        // the administrator's own session.
+        await(ImpersonationNotifier::instance().stop());
+        f.backend().releaseHeld();
+        (void)await(std::move(replaying));
+        platform::setPreferences(std::move(disk));
+        f.restartProviders();
+        queue_case::setOffline(f, true);
+
+        auto* page = new QWidget;
+        auto* bar = new WaitingViewWritesBar(page);
+        (new QVBoxLayout(page))->addWidget(bar);
+        f.open(page);
+        QTRY_VERIFY(bar->isVisible());
+        QTest::mouseClick(bar, Qt::LeftButton);
+        auto* sheet = testenv::overlayOf<WaitingViewWritesSheet>(f.nav());
+        QVERIFY(sheet);
+        QPushButton* remove = nullptr;
+        QTRY_VERIFY((remove = sheet->findChild<QPushButton*>(u"supprimer"_s)));
+        QTest::mouseClick(remove, Qt::LeftButton);
+        SheetScaffold* question = testenv::overlayOf<SheetScaffold>(f.nav());
+        QVERIFY(question && question != sheet);
+        auto* said = question->findChild<QLabel*>(u"question"_s);
+        QVERIFY(said);
+        const qsizetype held = f.backend().collection(kReservations).size();
+        QVERIFY2(
+            !said->text().contains(u"jamais envoyée"_s),
+            qPrintable(u"deleting it says \"%1\"; the backend holds %2 reservation(s) of the viewed user"_s
+                           .arg(said->text())
+                           .arg(held)));
     }
 };
 
