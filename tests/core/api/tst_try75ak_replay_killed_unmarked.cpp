@@ -47,6 +47,54 @@ private slots:
         f.stop();
     }
 
+    // Sent at once, the network up, killed before its answer: at the next
+    // start it waits in the queue said maybe received (holds).
+    void killedWhileSentAtOnce() {
+        write_faults::begin(f.backend(), u"signout"_s);
+        f.backend().holdNext(kReservations, "POST");
+        QCoro::Task<offline_queue::SendResult> sending =
+            offline_queue::sendOrQueue(providers(), kReservations, QJsonObject{{"nomEvenement", "Mariage"}},
+                                       u"Réservation Mariage"_s, u"reservation"_s);
+        QTRY_COMPARE(f.backend().heldCount(), 1);
+        std::unique_ptr<MemoryPreferenceStore> disk = testenv::storeLeftByAKill();
+
+        QCoro::Task<> out = sign_out::signOut();
+        QTRY_VERIFY(session::noAccount());
+        f.backend().releaseHeld();
+        await(std::move(out));
+        try {
+            (void)await(std::move(sending));
+        } catch (const std::exception&) {
+            // the killed run's own ending
+        }
+        queue_case::setOffline(f, true); // the device starts again offline
+        const FakeBackend::Tokens tokens = f.backend().issueTokens();
+        await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access, tokens.refresh));
+        platform::setPreferences(std::move(disk));
+        f.restartProviders();
+
+        QCOMPARE(pending_queue::load().size(), 1);
+        QCOMPARE(offline_queue::held().hereMaybeReceived, 1);
+        QVERIFY(!sign_out::unsentText(sign_out::heldOnDevice(providers())).contains(u"n'a pas encore"_s));
+        queue_case::setOffline(f, false);
+        const ReplayReport replayed = await(queue()->replay());
+        QString why;
+        try {
+            if (replayed.stoppedBy)
+                std::rethrow_exception(replayed.stoppedBy);
+        } catch (const std::exception& e) {
+            why = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(replayed.sent == 1,
+                 qPrintable(u"sent %1, refused %2, stopped by \"%3\"; %4 POST(s)"_s.arg(replayed.sent)
+                                .arg(replayed.refused)
+                                .arg(why)
+                                .arg(f.backend().requestsTo(kReservations, "POST").size())));
+        const QList<FakeRequest> sent = f.backend().requestsTo(kReservations, "POST");
+        QCOMPARE(sent.last().header("Idempotency-Key"), sent.first().header("Idempotency-Key"));
+        QCOMPARE(f.backend().collection(kReservations).size(), 1);
+    }
+
     void killedWhileTheReplaySendsIt() {
         write_faults::begin(f.backend(), u"signout"_s);
         QVERIFY(queue_case::queueOffline(f, u"Mariage"_s));
@@ -56,17 +104,17 @@ private slots:
         QCOMPARE(f.backend().collection(kReservations).size(), 1); // carried out
         std::unique_ptr<MemoryPreferenceStore> disk = testenv::storeLeftByAKill();
 
-        // The killed program's own run ends here; the device starts again, offline.
+        // The killed program's own run ends here; the device starts again.
         QCoro::Task<> out = sign_out::signOut();
         QTRY_VERIFY(session::noAccount());
         f.backend().releaseHeld();
         await(std::move(out));
         (void)await(std::move(replaying));
+        queue_case::setOffline(f, true); // the device starts again offline
         const FakeBackend::Tokens tokens = f.backend().issueTokens();
         await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access, tokens.refresh));
         platform::setPreferences(std::move(disk));
         f.restartProviders();
-        queue_case::setOffline(f, true);
 
         QCOMPARE(pending_queue::load().size(), 1);
         const offline_queue::Held held = offline_queue::held();
