@@ -11,6 +11,7 @@
 #include "platform/connectivity.h"
 #include "platform/platform.h"
 
+#include <QMetaMethod>
 #include <QScopeGuard>
 #include <QSet>
 #include <optional>
@@ -141,6 +142,22 @@ BackgroundReplays& BackgroundReplays::instance() {
     return *replays;
 }
 
+void BackgroundReplays::tell(const ReplayReport& report) {
+    if (isSignalConnected(QMetaMethod::fromSignal(&BackgroundReplays::refused))) {
+        emit refused(report);
+        return;
+    }
+    m_untold = report;
+    m_untoldGeneration = session::generation();
+}
+
+std::optional<ReplayReport> BackgroundReplays::takeUntold() {
+    std::optional<ReplayReport> untold = std::exchange(m_untold, std::nullopt);
+    if (!untold || !session::isCurrent(m_untoldGeneration))
+        return std::nullopt;
+    return untold;
+}
+
 const AsyncNotifierProvider<OfflineQueueNotifier> pendingWritesProvider;
 
 const Provider<int> pendingCountProvider{
@@ -219,15 +236,21 @@ QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
         co_return report;
 
     ApiClient& api = apiClient();
+    const QSet<QString> marked = pending_queue::maybeReceived();
     bool removed = false;
     for (const PendingWrite& write : queue) {
         if (!session::isCurrent(generation))
             break;
+        // Marked before it leaves: a program stopped before its answer keeps
+        // it as one the backend may have received. The mark goes with the
+        // write; a sending turned away unwritten takes it back.
+        const bool markedBefore = marked.contains(write.id);
+        if (!markedBefore)
+            pending_queue::markMaybeReceived(write);
         const Replayed replayed = co_await replayOne(api, write);
         if (replayed.outcome == Outcome::Stop) {
-            // Cut or unanswered, it may have been carried out: kept so.
-            if (mayHaveLanded(replayed.failure))
-                pending_queue::markMaybeReceived(write);
+            if (!markedBefore && !mayHaveLanded(replayed.failure))
+                pending_queue::unmarkMaybeReceived(write);
             report.stoppedBy = replayed.failure;
             break;
         }
@@ -352,7 +375,7 @@ void replayInBackground(ProviderContainer& container) {
             const ReplayReport report = co_await queue->replay();
             // A dropped write is told: it leaves the queue as quietly as a sent one.
             if (report.refused > 0)
-                emit BackgroundReplays::instance().refused(report);
+                BackgroundReplays::instance().tell(report);
         } catch (...) {
             // Nobody waits for this replay; the queue stays for the next one.
         }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSet>
 #include <exception>
+#include <optional>
 
 // What one replay of the queue did.
 struct ReplayReport {
@@ -26,8 +27,18 @@ class BackgroundReplays : public QObject {
 public:
     static BackgroundReplays& instance();
 
+    // Tells `report` to the screens listening; with none yet (a replay run as
+    // a session starts, before its main screen), kept for the first that asks.
+    void tell(const ReplayReport& report);
+    // The report no screen was there to tell, if its session is still the one in use.
+    std::optional<ReplayReport> takeUntold();
+
 signals:
     void refused(const ReplayReport& report);
+
+private:
+    std::optional<ReplayReport> m_untold;
+    quint64 m_untoldGeneration = 0;
 };
 
 // The writes made while offline, oldest first, stored under "offline_write_queue".

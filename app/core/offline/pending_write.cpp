@@ -196,10 +196,10 @@ void addIds(const QString& key, const QSet<QString>& ids) {
 }
 
 // Writes that left the queue take their mark with them.
-void forgetMarks(const QSet<QString>& ids) {
-    if (ids.isEmpty() || !platform::preferences().contains(maybeReceivedKey()))
+void forgetMarks(const QSet<QString>& ids, const QString& key = maybeReceivedKey()) {
+    if (ids.isEmpty() || !platform::preferences().contains(key))
         return;
-    edit(maybeReceivedKey(), [&ids](QJsonArray& array) {
+    edit(key, [&ids](QJsonArray& array) {
         const qsizetype before = array.size();
         for (qsizetype i = array.size() - 1; i >= 0; --i)
             if (ids.contains(array.at(i).toString()))
@@ -390,6 +390,10 @@ void settle() {
 
 void markMaybeReceived(const PendingWrite& write) {
     addIds(session::keyOfAccount(write.account.value_or(QString()), maybeReceivedKey()), {write.id});
+}
+
+void unmarkMaybeReceived(const PendingWrite& write) {
+    forgetMarks({write.id}, session::keyOfAccount(write.account.value_or(QString()), maybeReceivedKey()));
 }
 
 QSet<QString> maybeReceived() {

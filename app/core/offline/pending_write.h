@@ -133,6 +133,8 @@ void settle();
 inline constexpr auto kMaybeReceivedKey = "offline_write_queue_peut_etre_recues";
 // Records that a sending of `write` went without an answer, with its account's values.
 void markMaybeReceived(const PendingWrite& write);
+// Takes the mark back: the sending it was made for was turned away unwritten.
+void unmarkMaybeReceived(const PendingWrite& write);
 // The ids of the account's queued writes that the backend may hold already.
 QSet<QString> maybeReceived();
 

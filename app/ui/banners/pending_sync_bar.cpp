@@ -53,6 +53,14 @@ PendingSyncBar::PendingSyncBar(QWidget* parent) : TapBar(kSync, &AppColorsData::
             [this](const ReplayReport& report) {
                 showSnackBar(replayText(report), SnackKind::Neutral, kSnackDuration, this);
             });
+    // A replay run before this screen was there.
+    if (const std::optional<ReplayReport> untold = BackgroundReplays::instance().takeUntold())
+        QMetaObject::invokeMethod(
+            this,
+            [this, report = *untold] {
+                showSnackBar(replayText(report), SnackKind::Neutral, kSnackDuration, this);
+            },
+            Qt::QueuedConnection);
 }
 
 void PendingSyncBar::refresh() {

@@ -1,6 +1,7 @@
 #include "core/format/bidi_text.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
+#include "core/session/session_generation.h"
 #include "platform/connectivity.h"
 #include "support/app_fixture.h"
 #include "support/posted_events.h"
@@ -152,6 +153,38 @@ private slots:
         QCOMPARE(bar->isVisible(), left > 0);
         if (left > 0)
             QVERIFY(bar->text().startsWith(QString::number(left) + " action(s)"));
+    }
+
+    // A replay run in the background before any bar is on screen (as a
+    // session starts, before its main screen) that dropped a refused write:
+    // the first bar to come tells it, in the session it was made in only.
+    // | before the bar comes         | told                         |
+    // | nothing                      | the refusal                  |
+    // | the account signed out and in | nothing (another session's) |
+    void backgroundRefusalToldByTheNextBar_data() {
+        QTest::addColumn<bool>("sessionMoved");
+        QTest::newRow("même session") << false;
+        QTest::newRow("session changée") << true;
+    }
+    void backgroundRefusalToldByTheNextBar() {
+        QFETCH(bool, sessionMoved);
+        queueWrites(1);
+        f.backend().failNext(422, "/event/reservations");
+        offline_queue::replayInBackground();
+        QTRY_COMPARE(providers().read(pendingCountProvider), 0);
+        testenv::runPosted();
+        if (sessionMoved) {
+            { const session::BoundaryScope out(session::Boundary::SignOut); }
+            { const session::BoundaryScope in(session::Boundary::SignIn); }
+        }
+        show<PendingSyncBar>();
+        testenv::runPosted();
+        const QString told = SnackBar::current() ? SnackBar::current()->text() : QString();
+        if (sessionMoved)
+            QCOMPARE(told, QString());
+        else
+            QCOMPARE(told, "Aucune action envoyée : 1 action(s) refusée(s) par le serveur (" +
+                               isolated("Erreur simulée") + ")");
     }
 
     void bannerOpensWhileOffline() {
