@@ -14,6 +14,7 @@
 #include <QMetaMethod>
 #include <QScopeGuard>
 #include <QSet>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -143,18 +144,30 @@ BackgroundReplays& BackgroundReplays::instance() {
 }
 
 void BackgroundReplays::tell(const ReplayReport& report) {
-    if (isSignalConnected(QMetaMethod::fromSignal(&BackgroundReplays::refused))) {
+    if (report.owner == shownOwner() &&
+        isSignalConnected(QMetaMethod::fromSignal(&BackgroundReplays::refused))) {
         emit refused(report);
         return;
     }
-    m_untold = report;
-    m_untoldGeneration = session::generation();
+    // Told later, what stopped this replay no longer says why anything waits.
+    const auto same = [&report](const ReplayReport& r) { return r.owner == report.owner; };
+    auto it = std::find_if(m_untold.begin(), m_untold.end(), same);
+    if (it == m_untold.end())
+        it = m_untold.insert(m_untold.end(), ReplayReport{.owner = report.owner});
+    it->sent += report.sent;
+    it->refused += report.refused;
+    if (report.refusal)
+        it->refusal = report.refusal;
 }
 
 std::optional<ReplayReport> BackgroundReplays::takeUntold() {
-    std::optional<ReplayReport> untold = std::exchange(m_untold, std::nullopt);
-    if (!untold || !session::isCurrent(m_untoldGeneration))
+    const WriteOwner owner = shownOwner();
+    const auto it = std::find_if(m_untold.begin(), m_untold.end(),
+                                 [&owner](const ReplayReport& r) { return r.owner == owner; });
+    if (it == m_untold.end())
         return std::nullopt;
+    ReplayReport untold = *it;
+    m_untold.erase(it);
     return untold;
 }
 
@@ -234,6 +247,7 @@ QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
     const QList<PendingWrite> queue = pending_queue::ownedBy(pending_queue::load(), owner->viewed);
     if (queue.isEmpty())
         co_return report;
+    report.owner = *owner;
 
     ApiClient& api = apiClient();
     const QSet<QString> marked = pending_queue::maybeReceived();

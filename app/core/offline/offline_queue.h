@@ -17,6 +17,7 @@ struct ReplayReport {
     int refused = 0;              // refused for good by the backend and dropped
     std::exception_ptr refusal;   // the last of those refusals
     std::exception_ptr stoppedBy; // the failure that stopped the replay, if one did
+    WriteOwner owner;             // whose writes it tried
 };
 
 // The replays nobody waits for (offline_queue::replayInBackground) that
@@ -27,18 +28,19 @@ class BackgroundReplays : public QObject {
 public:
     static BackgroundReplays& instance();
 
-    // Tells `report` to the screens listening; with none yet (a replay run as
-    // a session starts, before its main screen), kept for the first that asks.
+    // Tells `report` to the screens listening in a session of its writes'
+    // owner; with none there (a replay run as a session starts, before its
+    // main screen; a session changed while it ran), kept, added to what that
+    // owner was not told yet, for the first screen of its next session.
     void tell(const ReplayReport& report);
-    // The report no screen was there to tell, if its session is still the one in use.
+    // What the writes' owner of the session in use was not told yet.
     std::optional<ReplayReport> takeUntold();
 
 signals:
     void refused(const ReplayReport& report);
 
 private:
-    std::optional<ReplayReport> m_untold;
-    quint64 m_untoldGeneration = 0;
+    QList<ReplayReport> m_untold; // one per owner
 };
 
 // The writes made while offline, oldest first, stored under "offline_write_queue".

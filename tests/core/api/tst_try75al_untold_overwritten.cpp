@@ -74,8 +74,9 @@ private slots:
         window->show();
         QTRY_VERIFY(SnackBar::current());
         const QString text = SnackBar::current()->text();
-        // Two writes left the queue refused; the user must learn of both.
-        QVERIFY2(text.contains(u"2 action(s) refusée(s)"_s) && text.contains(u"Espace déjà réservé"_s),
+        // Two writes left the queue refused; the user must learn of both: their
+        // count, with the last one's reason, as a tap tells.
+        QVERIFY2(text.contains(u"2 action(s) refusée(s)"_s) && text.contains(u"Date passée"_s),
                  qPrintable(text));
     }
 };

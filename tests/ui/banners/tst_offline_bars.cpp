@@ -157,14 +157,15 @@ private slots:
 
     // A replay run in the background before any bar is on screen (as a
     // session starts, before its main screen) that dropped a refused write:
-    // the first bar to come tells it, in the session it was made in only.
-    // | before the bar comes         | told                         |
-    // | nothing                      | the refusal                  |
-    // | the account signed out and in | nothing (another session's) |
+    // the first bar to come tells it, in a session of the same account (a
+    // view of another account is told nothing of it: see the trials).
+    // | before the bar comes                 | told        |
+    // | nothing                              | the refusal |
+    // | the account signed out and back in   | the refusal |
     void backgroundRefusalToldByTheNextBar_data() {
         QTest::addColumn<bool>("sessionMoved");
         QTest::newRow("même session") << false;
-        QTest::newRow("session changée") << true;
+        QTest::newRow("déconnecté puis reconnecté au même compte") << true;
     }
     void backgroundRefusalToldByTheNextBar() {
         QFETCH(bool, sessionMoved);
@@ -180,11 +181,8 @@ private slots:
         show<PendingSyncBar>();
         testenv::runPosted();
         const QString told = SnackBar::current() ? SnackBar::current()->text() : QString();
-        if (sessionMoved)
-            QCOMPARE(told, QString());
-        else
-            QCOMPARE(told, "Aucune action envoyée : 1 action(s) refusée(s) par le serveur (" +
-                               isolated("Erreur simulée") + ")");
+        QCOMPARE(told, "Aucune action envoyée : 1 action(s) refusée(s) par le serveur (" +
+                           isolated("Erreur simulée") + ")");
     }
 
     void bannerOpensWhileOffline() {
