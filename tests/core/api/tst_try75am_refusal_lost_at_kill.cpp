@@ -1,0 +1,103 @@
+#include "core/offline/offline_queue.h"
+#include "core/providers/provider_container.h"
+#include "core/session/impersonation_notifier.h"
+#include "core/session/session_policy.h"
+#include "core/session/session_start.h"
+#include "platform/platform.h"
+#include "support/app_fixture.h"
+#include "support/device_store.h"
+#include "support/write_faults.h"
+#include "ui/banners/pending_sync_bar.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QJsonObject>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using testenv::await;
+
+namespace {
+const QString kReservations = u"/event/reservations"_s;
+const QString kSpaces = u"/event/espaces"_s;
+} // namespace
+
+// A background replay drops a write the backend refused, and keeps what it
+// dropped to tell once it ends. The next write's answer never comes: the
+// program is killed (or closed) on its way. The refused write has left the
+// stored queue for good; at the next start nothing may let it go unsaid.
+class TstTry75amRefusalLostAtKill : public QObject {
+    Q_OBJECT
+
+    testenv::AppFixture f;
+    std::unique_ptr<QWidget> window;
+
+    QString toldByANewBar() {
+        window = std::make_unique<QWidget>();
+        window->resize(600, 400);
+        auto* bar = new PendingSyncBar;
+        (new QVBoxLayout(window.get()))->addWidget(bar);
+        window->show();
+        QTest::qWait(300);
+        return SnackBar::current() ? SnackBar::current()->text() : QString();
+    }
+
+private slots:
+    void init() {
+        f.start();
+        write_faults::signIn(f.backend());
+        f.backend().setCollection(kReservations, {});
+        f.backend().setCollection(kSpaces, {});
+    }
+    void cleanup() {
+        window.reset();
+        f.backend().releaseHeld();
+        QTest::qWait(100);
+        f.stop();
+    }
+
+    // The sync bar is on screen and listening while the replay runs.
+    void refusalToldAfterTheKill() {
+        window = std::make_unique<QWidget>();
+        (new QVBoxLayout(window.get()))->addWidget(new PendingSyncBar);
+        window->show();
+
+        auto queue = providers().read(pendingWritesProvider.notifier());
+        const WriteOwner owner{session::storeAccount(), {}};
+        await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kReservations,
+                                                  QJsonObject{{"nomEvenement", u"Mariage"_s}},
+                                                  u"Réservation Mariage"_s, u"reservation"_s)));
+        await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kSpaces, QJsonObject{{"nom", u"Salle"_s}},
+                                                  u"Espace Salle"_s, u"espace"_s)));
+        f.backend().route("POST", kReservations,
+                          [](const FakeRequest&) { return FakeResponse::error(422, "Espace déjà réservé"); });
+        f.backend().inject(
+            {.kind = FakeBackend::Fault::Kind::Hold, .pathContains = kSpaces, .method = "POST"});
+        offline_queue::replayInBackground();
+        QTRY_COMPARE(f.backend().heldCount(), 1);
+        // The refused reservation has left the stored queue already.
+        QCOMPARE(providers().read(pendingCountProvider), 1);
+
+        // Killed here: the held answer never comes back to this run.
+        std::unique_ptr<MemoryPreferenceStore> disk = testenv::storeLeftByAKill();
+        QCOMPARE(f.backend().requestsTo(kReservations, "POST").size(), 1);
+
+        // The next start, on what the killed run left on the device. What the
+        // killed run still held in memory (its replay cut by the new session,
+        // told to its own screen) dies with its window.
+        const FakeBackend::Tokens tokens = f.backend().issueTokens();
+        await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access, tokens.refresh));
+        QTest::qWait(200);
+        window.reset();
+        platform::setPreferences(std::move(disk));
+        f.restartProviders();
+        QCOMPARE(pending_queue::load().size(), 1); // only the space waits
+
+        const QString text = toldByANewBar();
+        QVERIFY2(text.contains(u"refusée(s)"_s) && text.contains(u"Espace déjà réservé"_s),
+                 qPrintable(u"the first sync bar after the restart told: \""_s + text + u"\""_s));
+    }
+};
+
+QTEST_MAIN(TstTry75amRefusalLostAtKill)
+#include "tst_try75am_refusal_lost_at_kill.moc"
