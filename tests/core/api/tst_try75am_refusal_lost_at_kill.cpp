@@ -53,6 +53,8 @@ private slots:
         window.reset();
         f.backend().releaseHeld();
         QTest::qWait(100);
+        if (ImpersonationNotifier::instance().viewed())
+            await(ImpersonationNotifier::instance().stop());
         f.stop();
     }
 
@@ -96,6 +98,38 @@ private slots:
         const QString text = toldByANewBar();
         QVERIFY2(text.contains(u"refusée(s)"_s) && text.contains(u"Espace déjà réservé"_s),
                  qPrintable(u"the first sync bar after the restart told: \""_s + text + u"\""_s));
+    }
+
+    // A "Voir comme" replays its writes with nobody waiting: the first is
+    // refused and dropped, the view's token is refused on the next. Whichever
+    // session the user is in afterwards, its first sync bar tells the dropped
+    // write.
+    void viewEndedOnRefusedToken() {
+        const FakeBackend::Tokens view = f.backend().issueTokens(u"user-x"_s);
+        await(ImpersonationNotifier::instance().start(view.access, u"Awa Koné"_s, u"user-x"_s));
+        auto queue = providers().read(pendingWritesProvider.notifier());
+        const WriteOwner owner{session::storeAccount(), u"user-x"_s};
+        await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kReservations,
+                                                  QJsonObject{{"nomEvenement", u"Mariage"_s}},
+                                                  u"Réservation Mariage"_s, u"reservation"_s)));
+        await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kSpaces, QJsonObject{{"nom", u"Salle"_s}},
+                                                  u"Espace Salle"_s, u"espace"_s)));
+        FakeBackend& backend = f.backend();
+        const QString access = view.access;
+        backend.route("POST", kReservations, [&backend, access](const FakeRequest&) {
+            backend.revokeAccess(access); // the view's token is refused from now on
+            return FakeResponse::error(422, "Espace déjà réservé");
+        });
+        offline_queue::replayInBackground();
+        QTRY_COMPARE(backend.requestsTo(kReservations, "POST").size(), 1);
+        QTest::qWait(500);
+        QCOMPARE(backend.collection(kSpaces).size(), 0);
+
+        const QString text = toldByANewBar();
+        QVERIFY2(text.contains(u"refusée(s)"_s) && text.contains(u"Espace déjà réservé"_s),
+                 qPrintable(u"still viewing: %1; the first sync bar told: \""_s.arg(
+                                ImpersonationNotifier::instance().viewed().has_value()) +
+                            text + u"\""_s));
     }
 };
 
