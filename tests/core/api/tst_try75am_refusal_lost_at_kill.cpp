@@ -125,6 +125,12 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(backend.collection(kSpaces).size(), 0);
 
+        // The space, turned away before anything was written, waits for a
+        // view of that account, never said maybe received.
+        const QList<PendingWrite> waiting = providers().read(writesWaitingForAViewProvider);
+        QCOMPARE(waiting.size(), 1);
+        QVERIFY(!pending_queue::maybeReceived().contains(waiting.first().id));
+
         const QString text = toldByANewBar();
         QVERIFY2(text.contains(u"refusée(s)"_s) && text.contains(u"Espace déjà réservé"_s),
                  qPrintable(u"still viewing: %1; the first sync bar told: \""_s.arg(
