@@ -3,6 +3,7 @@
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_policy.h"
 #include "core/session/session_start.h"
+#include "features/profile/sign_out.h"
 #include "platform/platform.h"
 #include "support/app_fixture.h"
 #include "support/device_store.h"
@@ -136,6 +137,47 @@ private slots:
                  qPrintable(u"still viewing: %1; the first sync bar told: \""_s.arg(
                                 ImpersonationNotifier::instance().viewed().has_value()) +
                             text + u"\""_s));
+    }
+
+    // The account's replay is cut by its sign-out; another account signs in on
+    // the device, then the first one again: the refusal is told to the first
+    // account only, once.
+    void toldToItsAccountOnly() {
+        auto queue = providers().read(pendingWritesProvider.notifier());
+        const WriteOwner owner{session::storeAccount(), {}};
+        await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kReservations,
+                                                  QJsonObject{{"nomEvenement", u"Mariage"_s}},
+                                                  u"Réservation Mariage"_s, u"reservation"_s)));
+        await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kSpaces, QJsonObject{{"nom", u"Salle"_s}},
+                                                  u"Espace Salle"_s, u"espace"_s)));
+        f.backend().route("POST", kReservations,
+                          [](const FakeRequest&) { return FakeResponse::error(422, "Espace déjà réservé"); });
+        f.backend().inject(
+            {.kind = FakeBackend::Fault::Kind::Hold, .pathContains = kSpaces, .method = "POST"});
+        offline_queue::replayInBackground();
+        QTRY_COMPARE(f.backend().heldCount(), 1);
+        await(sign_out::signOut());
+        f.backend().releaseHeld();
+        QTest::qWait(100);
+
+        const FakeBackend::Tokens other = f.backend().issueTokens(u"user-b"_s);
+        await(session::openSession(u"bob@ex.ci"_s, other.access, other.refresh));
+        QTest::qWait(100);
+        const QString toOther = toldByANewBar();
+        QVERIFY2(!toOther.contains(u"Espace déjà réservé"_s),
+                 qPrintable(u"told to another account: "_s + toOther));
+        window.reset();
+        await(sign_out::signOut());
+
+        write_faults::signIn(f.backend());
+        QTest::qWait(100);
+        const QString toOwner = toldByANewBar();
+        QVERIFY2(toOwner.contains(u"Espace déjà réservé"_s),
+                 qPrintable(u"told to its account: "_s + toOwner));
+        window.reset();
+        QTest::qWait(100);
+        const QString again = toldByANewBar();
+        QVERIFY2(!again.contains(u"Espace déjà réservé"_s), qPrintable(u"told again: "_s + again));
     }
 };
 
