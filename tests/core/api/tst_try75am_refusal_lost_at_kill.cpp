@@ -33,6 +33,24 @@ class TstTry75amRefusalLostAtKill : public QObject {
     testenv::AppFixture f;
     std::unique_ptr<QWidget> window;
 
+    // The account's own replay, nobody waiting: a reservation refused and
+    // dropped, then a space whose answer the backend holds.
+    void replayRefusedThenHeld() {
+        auto queue = providers().read(pendingWritesProvider.notifier());
+        const WriteOwner owner{session::storeAccount(), {}};
+        await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kReservations,
+                                                  QJsonObject{{"nomEvenement", u"Mariage"_s}},
+                                                  u"Réservation Mariage"_s, u"reservation"_s)));
+        await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kSpaces, QJsonObject{{"nom", u"Salle"_s}},
+                                                  u"Espace Salle"_s, u"espace"_s)));
+        f.backend().route("POST", kReservations,
+                          [](const FakeRequest&) { return FakeResponse::error(422, "Espace déjà réservé"); });
+        f.backend().inject(
+            {.kind = FakeBackend::Fault::Kind::Hold, .pathContains = kSpaces, .method = "POST"});
+        offline_queue::replayInBackground();
+        QTRY_COMPARE(f.backend().heldCount(), 1);
+    }
+
     QString toldByANewBar() {
         window = std::make_unique<QWidget>();
         window->resize(600, 400);
@@ -65,19 +83,7 @@ private slots:
         (new QVBoxLayout(window.get()))->addWidget(new PendingSyncBar);
         window->show();
 
-        auto queue = providers().read(pendingWritesProvider.notifier());
-        const WriteOwner owner{session::storeAccount(), {}};
-        await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kReservations,
-                                                  QJsonObject{{"nomEvenement", u"Mariage"_s}},
-                                                  u"Réservation Mariage"_s, u"reservation"_s)));
-        await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kSpaces, QJsonObject{{"nom", u"Salle"_s}},
-                                                  u"Espace Salle"_s, u"espace"_s)));
-        f.backend().route("POST", kReservations,
-                          [](const FakeRequest&) { return FakeResponse::error(422, "Espace déjà réservé"); });
-        f.backend().inject(
-            {.kind = FakeBackend::Fault::Kind::Hold, .pathContains = kSpaces, .method = "POST"});
-        offline_queue::replayInBackground();
-        QTRY_COMPARE(f.backend().heldCount(), 1);
+        replayRefusedThenHeld();
         // The refused reservation has left the stored queue already.
         QCOMPARE(providers().read(pendingCountProvider), 1);
 
@@ -143,19 +149,7 @@ private slots:
     // the device, then the first one again: the refusal is told to the first
     // account only, once.
     void toldToItsAccountOnly() {
-        auto queue = providers().read(pendingWritesProvider.notifier());
-        const WriteOwner owner{session::storeAccount(), {}};
-        await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kReservations,
-                                                  QJsonObject{{"nomEvenement", u"Mariage"_s}},
-                                                  u"Réservation Mariage"_s, u"reservation"_s)));
-        await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kSpaces, QJsonObject{{"nom", u"Salle"_s}},
-                                                  u"Espace Salle"_s, u"espace"_s)));
-        f.backend().route("POST", kReservations,
-                          [](const FakeRequest&) { return FakeResponse::error(422, "Espace déjà réservé"); });
-        f.backend().inject(
-            {.kind = FakeBackend::Fault::Kind::Hold, .pathContains = kSpaces, .method = "POST"});
-        offline_queue::replayInBackground();
-        QTRY_COMPARE(f.backend().heldCount(), 1);
+        replayRefusedThenHeld();
         await(sign_out::signOut());
         f.backend().releaseHeld();
         QTest::qWait(100);
