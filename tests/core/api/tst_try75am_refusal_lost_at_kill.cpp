@@ -173,6 +173,30 @@ private slots:
         const QString again = toldByANewBar();
         QVERIFY2(!again.contains(u"Espace déjà réservé"_s), qPrintable(u"told again: "_s + again));
     }
+
+    // A view's replay cut by the view's end while the backend carries out its
+    // write: back in the administrator's session, the write waits for a view
+    // of that account, said maybe received.
+    void viewReplayCutAfterItLanded() {
+        const FakeBackend::Tokens view = f.backend().issueTokens(u"user-x"_s);
+        await(ImpersonationNotifier::instance().start(view.access, u"Awa Koné"_s, u"user-x"_s));
+        auto queue = providers().read(pendingWritesProvider.notifier());
+        await(queue->enqueue(PendingWrite::create(WriteOwner{session::storeAccount(), u"user-x"_s}, u"POST"_s,
+                                                  kSpaces, QJsonObject{{"nom", u"Salle"_s}},
+                                                  u"Espace Salle"_s, u"espace"_s)));
+        f.backend().inject(
+            {.kind = FakeBackend::Fault::Kind::Hold, .pathContains = kSpaces, .method = "POST"});
+        offline_queue::replayInBackground();
+        QTRY_COMPARE(f.backend().heldCount(), 1);
+        await(ImpersonationNotifier::instance().stop());
+        f.backend().releaseHeld();
+        QTest::qWait(300);
+        QCOMPARE(f.backend().collection(kSpaces).size(), 1);
+
+        const QList<PendingWrite> waiting = providers().read(writesWaitingForAViewProvider);
+        QCOMPARE(waiting.size(), 1);
+        QVERIFY(pending_queue::maybeReceived().contains(waiting.first().id));
+    }
 };
 
 QTEST_MAIN(TstTry75amRefusalLostAtKill)
