@@ -6,8 +6,10 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "support/app_fixture.h"
+#include "support/posted_events.h"
 #include "support/test_env.h"
 #include "ui/banners/pending_sync_bar.h"
+#include "ui/widgets/snack_bar.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -67,6 +69,14 @@ inline PendingSyncBar* barShown(std::unique_ptr<QWidget>& window) {
     (new QVBoxLayout(window.get()))->addWidget(bar);
     window->show();
     return bar;
+}
+
+// What a sync bar newly shown in `window` tells as it comes (what a
+// background replay kept for it), once its posted work has run.
+inline QString toldByANewBar(std::unique_ptr<QWidget>& window) {
+    barShown(window);
+    testenv::runPosted();
+    return SnackBar::current() ? SnackBar::current()->text() : QString();
 }
 
 } // namespace queue_case

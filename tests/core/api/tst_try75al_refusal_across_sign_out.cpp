@@ -3,6 +3,7 @@
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_policy.h"
 #include "support/app_fixture.h"
+#include "support/queue_case.h"
 #include "support/write_faults.h"
 #include "ui/banners/pending_sync_bar.h"
 #include "ui/widgets/snack_bar.h"
@@ -50,15 +51,7 @@ class TstTry75alRefusalAcrossSignOut : public QObject {
         QCOMPARE(providers().read(pendingCountProvider), 1);
     }
 
-    QString toldByANewBar() {
-        window = std::make_unique<QWidget>();
-        window->resize(600, 400);
-        auto* bar = new PendingSyncBar;
-        (new QVBoxLayout(window.get()))->addWidget(bar);
-        window->show();
-        QTest::qWait(300);
-        return SnackBar::current() ? SnackBar::current()->text() : QString();
-    }
+    QString toldByANewBar() { return queue_case::toldByANewBar(window); }
 
 private slots:
     void init() {

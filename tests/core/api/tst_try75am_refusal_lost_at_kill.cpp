@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "support/app_fixture.h"
 #include "support/device_store.h"
+#include "support/queue_case.h"
 #include "support/write_faults.h"
 #include "ui/banners/pending_sync_bar.h"
 #include "ui/widgets/snack_bar.h"
@@ -51,15 +52,7 @@ class TstTry75amRefusalLostAtKill : public QObject {
         QTRY_COMPARE(f.backend().heldCount(), 1);
     }
 
-    QString toldByANewBar() {
-        window = std::make_unique<QWidget>();
-        window->resize(600, 400);
-        auto* bar = new PendingSyncBar;
-        (new QVBoxLayout(window.get()))->addWidget(bar);
-        window->show();
-        QTest::qWait(300);
-        return SnackBar::current() ? SnackBar::current()->text() : QString();
-    }
+    QString toldByANewBar() { return queue_case::toldByANewBar(window); }
 
 private slots:
     void init() {
@@ -133,7 +126,8 @@ private slots:
         });
         offline_queue::replayInBackground();
         QTRY_COMPARE(backend.requestsTo(kReservations, "POST").size(), 1);
-        QTest::qWait(500);
+        // The view ends on its refused token: the replay has stopped.
+        QTRY_VERIFY(!ImpersonationNotifier::instance().viewed());
         QCOMPARE(backend.collection(kSpaces).size(), 0);
 
         // The space, turned away before anything was written, waits for a
@@ -198,8 +192,7 @@ private slots:
         QTRY_COMPARE(f.backend().heldCount(), 1);
         await(ImpersonationNotifier::instance().stop());
         f.backend().releaseHeld();
-        QTest::qWait(300);
-        QCOMPARE(f.backend().collection(kSpaces).size(), 1);
+        QTRY_COMPARE(f.backend().collection(kSpaces).size(), 1);
 
         const QList<PendingWrite> waiting = providers().read(writesWaitingForAViewProvider);
         QCOMPARE(waiting.size(), 1);
