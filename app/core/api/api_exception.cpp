@@ -46,6 +46,10 @@ bool saysNothingOfAnEarlierSending(int status) {
     return status == 401 || status == 403 || status == 408 || status == 409 || status == 429 || status == 503;
 }
 
+bool refusedForGood(int status) {
+    return status < 500 && status != 401 && status != 408 && status != 429;
+}
+
 bool mayHaveLanded(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);

@@ -86,6 +86,11 @@ bool answerMayHaveLanded(int status);
 // first request may still be under way (409).
 bool saysNothingOfAnEarlierSending(int status);
 
+// Whether a write answered `status` (not a success) was refused for good: a
+// retry would be refused again. A 401 is renewed, a 408 or a 429 carried
+// nothing out and passes later, a 5xx may pass later too.
+bool refusedForGood(int status);
+
 // Whether a write that failed so may have been carried out by the backend: its
 // answer was lost or unreadable, or answered by a failure that may follow a
 // write (answerMayHaveLanded). Any other answer the backend gave, or a request

@@ -124,10 +124,9 @@ QCoro::Task<Replayed> replayOne(ApiClient& api, const PendingWrite& write) {
         co_await send(api, write);
         co_return Replayed{};
     } catch (const ApiException& e) {
-        // Refused for good: replaying it again would never pass. A rate limit,
-        // or the copy read too slowly, carried nothing out and passes later:
-        // the rest waits.
-        if (e.statusCode() < 500 && e.statusCode() != 401 && e.statusCode() != 408 && e.statusCode() != 429)
+        // Refused for good: replaying it again would never pass. Anything
+        // else (a rate limit, a renewal refused, a 5xx…) stops the rest.
+        if (refusedForGood(e.statusCode()))
             co_return Replayed{Outcome::Dropped, std::current_exception()};
         co_return Replayed{Outcome::Stop, std::current_exception()};
     } catch (...) {

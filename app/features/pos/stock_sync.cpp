@@ -145,8 +145,7 @@ bool refusDefinitif(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const ApiException& e) {
-        const int status = e.statusCode();
-        return status >= 400 && status < 500 && status != 401 && status != 408 && status != 429;
+        return e.statusCode() >= 400 && refusedForGood(e.statusCode());
     } catch (...) {
         return false;
     }
