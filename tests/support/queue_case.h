@@ -2,6 +2,7 @@
 
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
+#include "core/session/session_policy.h"
 #include "platform/connectivity.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -21,6 +23,8 @@
 namespace queue_case {
 
 inline const QString kReservations = QStringLiteral("/event/reservations");
+inline const QString kSpaces = QStringLiteral("/event/espaces");
+inline const QString kLedger = QStringLiteral("/event/finance/transactions");
 
 // The trial as it starts: the backend holding no reservation, nor anything at `others`.
 inline void start(testenv::AppFixture& f, const QStringList& others = {}) {
@@ -40,6 +44,12 @@ inline std::shared_ptr<OfflineQueueNotifier> queue() {
     return providers().read(pendingWritesProvider.notifier());
 }
 
+// Once every replay under way has ended: a replay waits for the one under
+// way before its own (which sends what the session in use still queues).
+inline void replaysEnded() {
+    testenv::await(queue()->replay());
+}
+
 inline void setOffline(testenv::AppFixture& f, bool offline) {
     f.env.connectivity->setOffline(offline);
     QCoreApplication::processEvents();
@@ -53,6 +63,50 @@ inline bool queueOffline(testenv::AppFixture& f, const QString& name) {
                                    QStringLiteral("Réservation ") + name, QStringLiteral("reservation")));
     setOffline(f, false);
     return made.queued;
+}
+
+// A write made while offline by the session in use, viewing `viewed` (none when empty), queued.
+inline void queueWrite(const QString& path, const QJsonObject& body, const QString& label,
+                       const QString& kind, const QString& viewed = {}) {
+    testenv::await(queue()->enqueue(PendingWrite::create(WriteOwner{session::storeAccount(), viewed},
+                                                         QStringLiteral("POST"), path, body, label, kind)));
+}
+
+// The reservation `name`, queued.
+inline void queueReservation(const QString& name, const QString& viewed = {}) {
+    queueWrite(kReservations, QJsonObject{{"nomEvenement", name}}, QStringLiteral("Réservation ") + name,
+               QStringLiteral("reservation"), viewed);
+}
+
+// The space "Salle", queued.
+inline void queueSpace(const QString& viewed = {}) {
+    queueWrite(kSpaces, QJsonObject{{"nom", QStringLiteral("Salle")}}, QStringLiteral("Espace Salle"),
+               QStringLiteral("espace"), viewed);
+}
+
+// The expenses `libelles` of 25 000 FCFA each, queued.
+inline void queueExpenses(const QStringList& libelles) {
+    for (const QString& libelle : libelles)
+        queueWrite(
+            kLedger,
+            QJsonObject{
+                {"libelle", libelle}, {"type", "SORTIE"}, {"montant", 25000}, {"modePaiement", "especes"}},
+            QStringLiteral("Transaction ") + libelle, QStringLiteral("finance"));
+}
+
+// The backend's ledger: refuses the expenses `refused` for good (422, the
+// words `refusal`), turns `turnedAway` away (503) and records the others.
+inline void ledgerAnswering(FakeBackend& backend, const QStringList& refused, const QString& refusal,
+                            const QStringList& turnedAway = {}) {
+    backend.route("POST", kLedger, [&backend, refused, refusal, turnedAway](const FakeRequest& r) {
+        const QString libelle = r.jsonObject().value("libelle").toString();
+        if (refused.contains(libelle))
+            return FakeResponse::error(422, refusal);
+        if (turnedAway.contains(libelle))
+            return FakeResponse::error(503, QStringLiteral("Maintenance"));
+        backend.add(kLedger, r.jsonObject());
+        return FakeResponse::json(r.jsonObject(), 201);
+    });
 }
 
 // The queue as the device stores it, the writes readable.

@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/errors.h"
 #include "core/offline/connectivity_providers.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_events.h"
@@ -11,10 +12,8 @@
 #include "platform/connectivity.h"
 #include "platform/platform.h"
 
-#include <QMetaMethod>
 #include <QScopeGuard>
 #include <QSet>
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -143,31 +142,15 @@ BackgroundReplays& BackgroundReplays::instance() {
 }
 
 void BackgroundReplays::tell(const ReplayReport& report) {
-    if (report.owner == shownOwner() &&
-        isSignalConnected(QMetaMethod::fromSignal(&BackgroundReplays::refused))) {
-        emit refused(report);
-        return;
-    }
-    // Told later, what stopped this replay no longer says why anything waits.
-    const auto same = [&report](const ReplayReport& r) { return r.owner == report.owner; };
-    auto it = std::find_if(m_untold.begin(), m_untold.end(), same);
-    if (it == m_untold.end())
-        it = m_untold.insert(m_untold.end(), ReplayReport{.owner = report.owner});
-    it->sent += report.sent;
-    it->refused += report.refused;
-    if (report.refusal)
-        it->refusal = report.refusal;
+    ReplayReport told = report;
+    // What was sent is news only to the session that sent it.
+    if (report.owner != shownOwner())
+        told.sent = 0;
+    emit refused(told);
 }
 
-std::optional<ReplayReport> BackgroundReplays::takeUntold() {
-    const WriteOwner owner = shownOwner();
-    const auto it = std::find_if(m_untold.begin(), m_untold.end(),
-                                 [&owner](const ReplayReport& r) { return r.owner == owner; });
-    if (it == m_untold.end())
-        return std::nullopt;
-    ReplayReport untold = *it;
-    m_untold.erase(it);
-    return untold;
+void BackgroundReplays::tellUntold(const std::function<void(const pending_queue::Refusals&)>& tell) {
+    pending_queue::tellRefusals(shownOwner().viewed, tell);
 }
 
 const AsyncNotifierProvider<OfflineQueueNotifier> pendingWritesProvider;
@@ -271,11 +254,13 @@ QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
             ++report.sent;
         } else {
             ++report.refused;
-            report.refusal = replayed.failure;
+            // Kept to be told, and so dealt with, whatever stops the program
+            // or the session before a screen tells it.
+            pending_queue::recordRefusal(write, userMessage(replayed.failure));
         }
         // Recorded at once, so that a write is never sent again, even if the
         // program closes before the replay ends.
-        pending_queue::markSettled(write.id);
+        pending_queue::markSettled(write);
         removed = true;
         // Shown gone at once too: carried out, it is listed from the backend
         // while the next writes are on their way, never beside its queued copy.

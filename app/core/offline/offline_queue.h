@@ -14,33 +14,30 @@
 // What one replay of the queue did.
 struct ReplayReport {
     int sent = 0;
-    int refused = 0;              // refused for good by the backend and dropped
-    std::exception_ptr refusal;   // the last of those refusals
+    int refused = 0; // refused for good by the backend and dropped (pending_queue::recordRefusal)
     std::exception_ptr stoppedBy; // the failure that stopped the replay, if one did
     WriteOwner owner;             // whose writes it tried
 };
 
-// The replays nobody waits for (offline_queue::replayInBackground) that
-// dropped writes the backend refused: a screen says so, or the user takes
-// them for recorded.
+// Where the queue's refusals are told. A replay keeps each write the backend
+// refused on the device until a screen tells it (pending_queue::recordRefusal):
+// a replay nobody waits for (offline_queue::replayInBackground) tells the
+// screens of the session in use when it ends; a program stopped before, or a
+// session changed meanwhile, leaves them for the first screen of a session of
+// their owner. Untold, the user would take them for recorded.
 class BackgroundReplays : public QObject {
     Q_OBJECT
 public:
     static BackgroundReplays& instance();
 
-    // Tells `report` to the screens listening in a session of its writes'
-    // owner; with none there (a replay run as a session starts, before its
-    // main screen; a session changed while it ran), kept, added to what that
-    // owner was not told yet, for the first screen of its next session.
+    // A replay nobody waited for dropped refused writes.
     void tell(const ReplayReport& report);
-    // What the writes' owner of the session in use was not told yet.
-    std::optional<ReplayReport> takeUntold();
+    // Tells `tell` the refusals the session in use tells (pending_queue::tellRefusals).
+    static void tellUntold(const std::function<void(const pending_queue::Refusals&)>& tell);
 
 signals:
+    // `report.sent` is 0 when the replay's session is no longer the one in use.
     void refused(const ReplayReport& report);
-
-private:
-    QList<ReplayReport> m_untold; // one per owner
 };
 
 // The writes made while offline, oldest first, stored under "offline_write_queue".

@@ -299,6 +299,28 @@ QList<PendingWrite> inScope(const QList<PendingWrite>& writes, const QString& vi
 
 namespace {
 
+const QString& untoldRefusalsKey() {
+    static const QString key = QString::fromLatin1(kUntoldRefusalsKey);
+    return key;
+}
+
+bool isRefusal(const QJsonValue& value) {
+    const QJsonObject refusal = value.toObject();
+    return refusal.value(QLatin1String("id")).isString() && refusal.value(QLatin1String("vue")).isString() &&
+           refusal.value(QLatin1String("message")).isString();
+}
+
+// The ids of the writes whose refusal waits to be told.
+QSet<QString> refusedIds() {
+    QSet<QString> ids;
+    if (!platform::preferences().contains(untoldRefusalsKey()))
+        return ids;
+    for (const QJsonValue& refusal : parse(platform::preferences().getString(untoldRefusalsKey())))
+        if (isRefusal(refusal))
+            ids.insert(idOf(refusal));
+    return ids;
+}
+
 const QString& refusedViewsKey() {
     static const QString key = QString::fromLatin1(kRefusedViewsKey);
     return key;
@@ -367,15 +389,21 @@ int dropWaitingForView(const QSet<QString>& ids, const QString& viewed) {
     return dropped;
 }
 
-void markSettled(const QString& id) {
-    appendElement(settledKey(), id);
+void markSettled(const PendingWrite& write) {
+    // Set aside with its queue when a sign-out came during the replay: the
+    // account's next load settles it, never sent again.
+    appendElement(session::keyOfAccount(write.account.value_or(QString()), settledKey()), write.id);
 }
 
 void settle() {
     const auto settled = platform::preferences().getString(settledKey());
-    if (!settled)
+    // A refusal recorded is its write dealt with, even when the program stopped
+    // before marking it so: never sent again, its refusal told once.
+    const QSet<QString> refused = refusedIds();
+    if (!settled && refused.isEmpty())
         return;
-    const QSet<QString> ids = idsIn(settled);
+    QSet<QString> ids = idsIn(settled);
+    ids.unite(refused);
     edit(queueKey(), [&](QJsonArray& array) {
         const qsizetype before = array.size();
         for (qsizetype i = array.size() - 1; i >= 0; --i)
@@ -385,7 +413,8 @@ void settle() {
     });
     forgetMarks(ids);
     // Gone from the queue: the record of them can go too.
-    platform::preferences().remove(settledKey());
+    if (settled)
+        platform::preferences().remove(settledKey());
 }
 
 void markMaybeReceived(const PendingWrite& write) {
@@ -400,11 +429,57 @@ QSet<QString> maybeReceived() {
     return idsIn(platform::preferences().getString(maybeReceivedKey()));
 }
 
+void recordRefusal(const PendingWrite& write, const QString& words) {
+    const QJsonObject refusal{{QStringLiteral("id"), write.id},
+                              {QStringLiteral("vue"), write.viewed},
+                              {QStringLiteral("message"), words}};
+    edit(session::keyOfAccount(write.account.value_or(QString()), untoldRefusalsKey()),
+         [&](QJsonArray& array) {
+             for (qsizetype i = array.size() - 1; i >= 0; --i)
+                 if (idOf(array.at(i)) == write.id)
+                     array.removeAt(i);
+             array.append(refusal);
+             return true;
+         });
+}
+
+void tellRefusals(const QString& viewed, const std::function<void(const Refusals&)>& tell) {
+    if (!platform::preferences().contains(untoldRefusalsKey()))
+        return;
+    // Their writes leave the queue first: once told, nothing may send them again.
+    settle();
+    const auto toldHere = [&viewed](const QJsonValue& refusal) {
+        return isRefusal(refusal) &&
+               (viewed.isEmpty() || refusal.toObject().value(QLatin1String("vue")).toString() == viewed);
+    };
+    Refusals told;
+    QSet<QString> ids;
+    for (const QJsonValue& refusal : parse(platform::preferences().getString(untoldRefusalsKey()))) {
+        if (!toldHere(refusal))
+            continue;
+        ++told.count;
+        told.lastWords = refusal.toObject().value(QLatin1String("message")).toString();
+        ids.insert(idOf(refusal));
+    }
+    if (told.count == 0)
+        return;
+    tell(told);
+    // Unreadable entries stay for the check at start to set aside.
+    edit(untoldRefusalsKey(), [&](QJsonArray& array) {
+        const qsizetype before = array.size();
+        for (qsizetype i = array.size() - 1; i >= 0; --i)
+            if (toldHere(array.at(i)) && ids.contains(idOf(array.at(i))))
+                array.removeAt(i);
+        return array.size() != before;
+    });
+}
+
 QList<stored_lists::Kind> storedLists() {
     return {
         {queueKey(), false, [](const QJsonValue& v) { return PendingWrite::fromJson(v).has_value(); }},
         {settledKey(), false, [](const QJsonValue& v) { return v.isString(); }},
         {maybeReceivedKey(), false, [](const QJsonValue& v) { return v.isString(); }},
+        {untoldRefusalsKey(), false, isRefusal},
         {inFlightKey(), false, [](const QJsonValue& v) { return PendingWrite::fromJson(v).has_value(); }}};
 }
 

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Whose a stored write is: the account whose values were in use when it was
@@ -122,8 +123,9 @@ std::optional<QString> refusalOfView(const QString& viewed);
 // view of another account go, and only from the account's own session (a view
 // changes nothing of the administrator's values). Returns how many went.
 int dropWaitingForView(const QSet<QString>& ids, const QString& viewed);
-// Records that a write was dealt with; cheap, done after each write of a replay.
-void markSettled(const QString& id);
+// Records that `write` was dealt with, with its account's values; cheap, done
+// after each write of a replay.
+void markSettled(const PendingWrite& write);
 // Removes the writes dealt with from the stored queue, then forgets them.
 void settle();
 
@@ -137,6 +139,26 @@ void markMaybeReceived(const PendingWrite& write);
 void unmarkMaybeReceived(const PendingWrite& write);
 // The ids of the account's queued writes that the backend may hold already.
 QSet<QString> maybeReceived();
+
+// The writes a replay dropped because the backend refused them, not told to
+// the user yet: an array of {"id", "vue", "message"} (the write's id, the view
+// it was made in, the backend's words). Kept with the account's values from
+// before the write leaves the queue, so a program stopped before telling them,
+// or a session changed meanwhile, leaves them for the account's next sessions.
+inline constexpr auto kUntoldRefusalsKey = "offline_write_queue_refus_a_dire";
+// Records the refusal of `write` (one entry per write: a write refused again,
+// its replay cut before it left the queue, stays one), with its account's values.
+void recordRefusal(const PendingWrite& write, const QString& words);
+struct Refusals {
+    int count = 0;
+    QString lastWords; // the last refusal's words
+};
+// Tells `tell` the refusals the session in use, viewing `viewed` (empty:
+// none), tells: a view's own; in the account's own session, those of its
+// views too, which that session lists (never the account's own inside a view
+// of another). They leave the device once told: a program stopped between the
+// two tells them again rather than never. Nothing is told when there are none.
+void tellRefusals(const QString& viewed, const std::function<void(const Refusals&)>& tell);
 
 // The writes sent at once rather than queued (sendOrQueue), each kept on the
 // device from before its first byte leaves until its answer is known: one

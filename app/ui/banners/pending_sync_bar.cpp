@@ -14,25 +14,26 @@ namespace {
 
 constexpr char32_t kSync = 0xe627;
 
-// What the user reads after a replay: the writes sent, the refused ones,
-// which have left the queue for good, and why the rest waits. The backend's
-// words stand in their own direction, the closing bracket after them.
-QString replayText(const ReplayReport& report) {
+// The refused writes, which have left the queue for good, with the last
+// refusal's words in their own direction, the closing bracket after them.
+QString refusedText(const pending_queue::Refusals& refused) {
+    return QString::number(refused.count) + QStringLiteral(" action(s) refusée(s) par le serveur (") +
+           isolated(refused.lastWords) + QLatin1Char(')');
+}
+
+// What the user reads after a replay: the writes sent, the refused ones
+// and why the rest waits.
+QString replayText(const ReplayReport& report, const pending_queue::Refusals& refused) {
     const FailureTexts texts{
         .network = QStringLiteral("serveur injoignable, nouvel essai au retour du réseau"),
         .timedOut = QStringLiteral("le serveur ne répond pas, nouvel essai au retour du réseau"),
     };
-    const QString refused = report.refused > 0
-                                ? QString::number(report.refused) +
-                                      QStringLiteral(" action(s) refusée(s) par le serveur (") +
-                                      isolated(userMessage(report.refusal, texts)) + QLatin1Char(')')
-                                : QString();
     // Nothing was tried: another replay took them.
-    if (report.sent == 0 && !report.refused && !report.stoppedBy)
+    if (report.sent == 0 && !refused.count && !report.stoppedBy)
         return QStringLiteral("Synchronisation en cours…");
     QStringList told;
-    if (!refused.isEmpty())
-        told << refused;
+    if (refused.count > 0)
+        told << refusedText(refused);
     // Why the rest still waits.
     if (report.stoppedBy)
         told << userMessage(report.stoppedBy, texts);
@@ -49,18 +50,23 @@ PendingSyncBar::PendingSyncBar(QWidget* parent) : TapBar(kSync, &AppColorsData::
     setObjectName(QStringLiteral("PendingSyncBar"));
     m_count.bind(this, pendingCountProvider, [this] { refresh(); });
     m_offline.bind(this, isOfflineProvider, [this] { refresh(); });
+    // Another bar may have told them already.
     connect(&BackgroundReplays::instance(), &BackgroundReplays::refused, this,
             [this](const ReplayReport& report) {
-                showSnackBar(replayText(report), SnackKind::Neutral, kSnackDuration, this);
+                BackgroundReplays::tellUntold([this, &report](const pending_queue::Refusals& refused) {
+                    showSnackBar(replayText(report, refused), SnackKind::Neutral, kSnackDuration, this);
+                });
             });
-    // A replay run before this screen was there.
-    if (const std::optional<ReplayReport> untold = BackgroundReplays::instance().takeUntold())
-        QMetaObject::invokeMethod(
-            this,
-            [this, report = *untold] {
-                showSnackBar(replayText(report), SnackKind::Neutral, kSnackDuration, this);
-            },
-            Qt::QueuedConnection);
+    // Kept from before this screen was there: a replay run as the session
+    // started, one of an earlier session of the account, a program stopped.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            BackgroundReplays::tellUntold([this](const pending_queue::Refusals& refused) {
+                showSnackBar(refusedText(refused), SnackKind::Neutral, kSnackDuration, this);
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void PendingSyncBar::refresh() {
@@ -85,11 +91,17 @@ void PendingSyncBar::onTap() {
         }
         if (!self)
             co_return;
+        // This replay's refusals, with any kept from before.
+        bool told = false;
+        BackgroundReplays::tellUntold([&](const pending_queue::Refusals& refused) {
+            showSnackBar(replayText(report, refused), SnackKind::Neutral, kSnackDuration, self);
+            told = true;
+        });
         // Once every write has gone the bar has left, and says it by leaving;
-        // a refusal or a failure is still told.
-        if (!self->isVisible() && !report.refused && !report.stoppedBy)
+        // a failure is still told.
+        if (told || (!self->isVisible() && !report.stoppedBy))
             co_return;
-        showSnackBar(replayText(report), SnackKind::Neutral, kSnackDuration, self);
+        showSnackBar(replayText(report, {}), SnackKind::Neutral, kSnackDuration, self);
     };
     run(this);
 }

@@ -77,12 +77,21 @@ private slots:
         f.stop();
     }
 
+    // | the write's name                 |
+    // | ordinary                         |
+    // | 300 letters without a space      |
+    void aWriteCutByTheViewsEndIsNotSaidNeverSent_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ordinaire") << u"Baptême"_s;
+        QTest::newRow("300 lettres sans espace") << testenv::hostileName();
+    }
     void aWriteCutByTheViewsEndIsNotSaidNeverSent() {
+        QFETCH(QString, name);
         viewAsUserX(f.backend());
         f.backend().holdNext(kReservations, "POST");
         QCoro::Task<offline_queue::SendResult> sending = offline_queue::sendOrQueue(
-            providers(), kReservations, QJsonObject{{"nomEvenement", "Baptême"}, {"espaceId", "esp-1"}},
-            u"Réservation Baptême"_s, u"reservation"_s);
+            providers(), kReservations, QJsonObject{{"nomEvenement", name}, {"espaceId", "esp-1"}},
+            u"Réservation "_s + name, u"reservation"_s);
         QTRY_COMPARE(f.backend().heldCount(), 1);
         QCOMPARE(f.backend().collection(kReservations).size(), 1);
         await(ImpersonationNotifier::instance().stop());
@@ -107,7 +116,14 @@ private slots:
         auto* said = question->findChild<QLabel*>(u"question"_s);
         QVERIFY(said);
         const QString text = said->text();
-        testenv::grabAtSizes(question->window(), u"suppression_peut_etre_recue"_s,
+        for (const QSize size : {QSize(600, 720), QSize(860, 560)}) {
+            question->window()->resize(size);
+            QVERIFY2(testenv::outSideways(question->window()).isEmpty() &&
+                         testenv::unreachableButtons(question->window()).isEmpty(),
+                     qPrintable(u"at %1 x %2"_s.arg(size.width()).arg(size.height())));
+        }
+        testenv::grabAtSizes(question->window(),
+                             u"suppression_peut_etre_recue_"_s + QString::number(name.size()),
                              {QSize(860, 560), QSize(600, 720), QSize(1280, 768)});
         QVERIFY2(
             text.contains(u"a peut-être déjà été reçue par le serveur : vérifiez avant de la refaire. La "

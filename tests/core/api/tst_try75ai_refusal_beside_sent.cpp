@@ -11,13 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-const QString kLedger = u"/event/finance/transactions"_s;
-
-QJsonObject expense(const QString& libelle, double montant) {
-    return {{"libelle", libelle}, {"type", "SORTIE"}, {"montant", montant}, {"modePaiement", "especes"}};
-}
-} // namespace
+using queue_case::kLedger;
 
 // Two expenses made offline wait in the queue. The network back, the user taps
 // the bar: the first is recorded, the second refused for good (422) and
@@ -40,17 +34,8 @@ private slots:
     }
 
     void oneSentOneRefused() {
-        auto queue = providers().read(pendingWritesProvider.notifier());
-        testenv::await(queue->enqueue(PendingWrite::create("POST", kLedger, expense(u"Carburant"_s, 25000),
-                                                           u"Transaction Carburant"_s, u"finance"_s)));
-        testenv::await(queue->enqueue(PendingWrite::create("POST", kLedger, expense(u"Traiteur"_s, 180000),
-                                                           u"Transaction Traiteur"_s, u"finance"_s)));
-        f.backend().route("POST", kLedger, [this](const FakeRequest& r) {
-            if (r.jsonObject().value("libelle").toString() == u"Traiteur"_s)
-                return FakeResponse::error(422, u"Montant au-delà du plafond"_s);
-            f.backend().add(kLedger, r.jsonObject());
-            return FakeResponse::json(r.jsonObject(), 201);
-        });
+        queue_case::queueExpenses({u"Carburant"_s, u"Traiteur"_s});
+        queue_case::ledgerAnswering(f.backend(), {u"Traiteur"_s}, u"Montant au-delà du plafond"_s);
         PendingSyncBar* bar = queue_case::barShown(window);
         QVERIFY(bar->isVisible());
 

@@ -2,23 +2,20 @@
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "support/app_fixture.h"
+#include "support/queue_case.h"
+#include "support/screen_grab.h"
+#include "support/screen_probe.h"
 #include "ui/banners/pending_sync_bar.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
-#include <QVBoxLayout>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-const QString kLedger = u"/event/finance/transactions"_s;
-
-QJsonObject expense(const QString& libelle, double montant) {
-    return {{"libelle", libelle}, {"type", "SORTIE"}, {"montant", montant}, {"modePaiement", "especes"}};
-}
-} // namespace
+using queue_case::kLedger;
 
 // Expenses made offline wait in the queue. The network back, they are
 // replayed: what the user is told of those refused, and of those still
@@ -34,24 +31,11 @@ class TstTry75ajBarRefusalAndStop : public QObject {
     // and records the others. The bar is shown, with the writes waiting.
     PendingSyncBar* queuedBeforeTheBar(const QStringList& libelles, const QString& refusal,
                                        bool firstPasses) {
-        auto queue = providers().read(pendingWritesProvider.notifier());
-        for (const QString& libelle : libelles)
-            testenv::await(queue->enqueue(PendingWrite::create("POST", kLedger, expense(libelle, 25000),
-                                                               u"Transaction "_s + libelle, u"finance"_s)));
-        f.backend().route("POST", kLedger, [this, refusal, firstPasses](const FakeRequest& r) {
-            const QString libelle = r.jsonObject().value("libelle").toString();
-            if (libelle == u"Traiteur"_s || (libelle == u"Carburant"_s && !firstPasses))
-                return FakeResponse::error(422, refusal);
-            if (libelle == u"Sono"_s)
-                return FakeResponse::error(503, u"Maintenance"_s);
-            f.backend().add(kLedger, r.jsonObject());
-            return FakeResponse::json(r.jsonObject(), 201);
-        });
-        window = std::make_unique<QWidget>();
-        window->resize(600, 200);
-        auto* bar = new PendingSyncBar;
-        (new QVBoxLayout(window.get()))->addWidget(bar);
-        window->show();
+        queue_case::queueExpenses(libelles);
+        const QStringList refused =
+            firstPasses ? QStringList{u"Traiteur"_s} : QStringList{u"Traiteur"_s, u"Carburant"_s};
+        queue_case::ledgerAnswering(f.backend(), refused, refusal, {u"Sono"_s});
+        PendingSyncBar* bar = queue_case::barShown(window);
         return bar->isVisible() ? bar : nullptr;
     }
 
@@ -128,6 +112,7 @@ private slots:
         QTest::newRow("U+202E") << u"Fournisseur \u202Eiuos"_s;
         QTest::newRow("U+2067") << u"Fournisseur \u2067iuos"_s;
         QTest::newRow("arabe, U+2069 seul") << u"\u0645\u0648\u0631\u062F \u2069 \u202B\u0623"_s;
+        QTest::newRow("300 lettres sans espace") << testenv::hostileName();
     }
     void anOutsideNameStaysInItsPlace() {
         QFETCH(QString, name);
@@ -137,6 +122,18 @@ private slots:
         // What follows the name must be read outside anything the name opened.
         QVERIFY2(balancedDirections(told) == told,
                  qPrintable(u"told \"%1\": the name's marks run on into the text after it"_s.arg(told)));
+        // The whole text wraps inside the window, at its narrowest too.
+        for (const QSize size : {QSize(600, 200), QSize(860, 560)}) {
+            window->resize(size);
+            QVERIFY2(testenv::outSideways(window.get()).isEmpty() &&
+                         testenv::squeezedLabels(window.get()).isEmpty(),
+                     qPrintable(u"at %1 x %2: %3"_s.arg(size.width()).arg(size.height()).arg(told)));
+        }
+        testenv::grabAtSizes(
+            window.get(),
+            u"sync_refus_nom_"_s +
+                QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(u"\\W+"_s), u"_"_s),
+            {QSize(600, 400), QSize(860, 560)});
     }
 };
 

@@ -2,19 +2,17 @@
 #include "core/providers/provider_container.h"
 #include "core/session/session_policy.h"
 #include "support/app_fixture.h"
+#include "support/queue_case.h"
 #include "ui/banners/pending_sync_bar.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QJsonObject>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using testenv::await;
 
-namespace {
-const QString kReservations = u"/event/reservations"_s;
-}
+using queue_case::kReservations;
 
 // A replay nobody waits for (the network back, a sign-in) that drops writes
 // the backend refused tells it on the sync bar's snack, whether or not the
@@ -53,20 +51,13 @@ private slots:
         QFETCH(int, writes);
         QFETCH(int, refused);
         QFETCH(QString, told);
-        auto queue = providers().read(pendingWritesProvider.notifier());
         for (int i = 0; i < writes; ++i)
-            await(queue->enqueue(PendingWrite::create(
-                WriteOwner{session::storeAccount(), {}}, u"POST"_s, kReservations,
-                QJsonObject{{"nomEvenement", QString::number(i)}}, u"Réservation"_s, u"reservation"_s)));
+            queue_case::queueReservation(QString::number(i));
         f.backend().route("POST", kReservations, [n = 0, refused](const FakeRequest&) mutable {
             return ++n == refused ? FakeResponse::error(422, "Espace déjà réservé")
                                   : FakeResponse::json(QJsonObject{}, 201);
         });
-        window = std::make_unique<QWidget>();
-        window->resize(600, 400);
-        auto* bar = new PendingSyncBar;
-        (new QVBoxLayout(window.get()))->addWidget(bar);
-        window->show();
+        PendingSyncBar* bar = queue_case::barShown(window);
         QVERIFY(bar->isVisible());
 
         offline_queue::replayInBackground();

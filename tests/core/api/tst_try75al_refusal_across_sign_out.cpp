@@ -8,17 +8,13 @@
 #include "ui/banners/pending_sync_bar.h"
 #include "ui/widgets/snack_bar.h"
 
-#include <QJsonObject>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using testenv::await;
 
-namespace {
-const QString kReservations = u"/event/reservations"_s;
-const QString kSpaces = u"/event/espaces"_s;
-} // namespace
+using queue_case::kReservations;
+using queue_case::kSpaces;
 
 // A replay nobody waits for drops a write the backend refused, and the session
 // moves while the next write's answer is on its way. The refused write has
@@ -33,13 +29,8 @@ class TstTry75alRefusalAcrossSignOut : public QObject {
     // The refused write dropped by a replay nobody waits for, the next one's
     // answer held by the backend.
     void replayHeldAfterARefusal() {
-        auto queue = providers().read(pendingWritesProvider.notifier());
-        const WriteOwner owner{session::storeAccount(), {}};
-        await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kReservations,
-                                                  QJsonObject{{"nomEvenement", u"refusée"_s}},
-                                                  u"Réservation"_s, u"reservation"_s)));
-        await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kSpaces, QJsonObject{{"nom", u"Salle"_s}},
-                                                  u"Espace"_s, u"espace"_s)));
+        queue_case::queueReservation(u"refusée"_s);
+        queue_case::queueSpace();
         f.backend().route("POST", kReservations,
                           [](const FakeRequest&) { return FakeResponse::error(422, "Espace déjà réservé"); });
         // The second write is carried out; its answer comes after the session moved.
@@ -71,9 +62,9 @@ private slots:
         replayHeldAfterARefusal();
         await(sign_out::signOut());
         f.backend().releaseHeld();
-        QTest::qWait(100);
+        queue_case::replaysEnded();
         write_faults::signIn(f.backend());
-        QTest::qWait(200);
+        queue_case::replaysEnded();
 
         const QString text = toldByANewBar();
         QVERIFY2(text.contains(u"refusée(s)"_s) && text.contains(u"Espace déjà réservé"_s),
@@ -87,7 +78,7 @@ private slots:
         const FakeBackend::Tokens tokens = f.backend().issueTokens(u"user-x"_s);
         await(ImpersonationNotifier::instance().start(tokens.access, u"Awa Koné"_s, u"user-x"_s));
         f.backend().releaseHeld();
-        QTest::qWait(200);
+        queue_case::replaysEnded();
         const QString text = toldByANewBar();
         QVERIFY2(!text.contains(u"Espace déjà réservé"_s),
                  qPrintable(u"the view's sync bar told: \""_s + text + u"\""_s));

@@ -2,19 +2,16 @@
 #include "core/providers/provider_container.h"
 #include "core/session/session_policy.h"
 #include "support/app_fixture.h"
+#include "support/queue_case.h"
 #include "ui/banners/pending_sync_bar.h"
 #include "ui/widgets/snack_bar.h"
 
-#include <QJsonObject>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using testenv::await;
 
-namespace {
-const QString kReservations = u"/event/reservations"_s;
-}
+using queue_case::kReservations;
 
 // Two replays nobody waits for, both before any sync bar is there: the first
 // drops one write and stops on the backend's load, the second drops the
@@ -36,11 +33,8 @@ private slots:
     }
 
     void bothRefusalsTold() {
-        auto queue = providers().read(pendingWritesProvider.notifier());
         for (const QString& name : {u"premier"_s, u"second"_s})
-            await(queue->enqueue(PendingWrite::create(WriteOwner{session::storeAccount(), {}}, u"POST"_s,
-                                                      kReservations, QJsonObject{{"nomEvenement", name}},
-                                                      u"Réservation"_s, u"reservation"_s)));
+            queue_case::queueReservation(name);
         bool busy = true;
         int firstPosts = 0;
         int secondPosts = 0;
@@ -58,22 +52,16 @@ private slots:
         offline_queue::replayInBackground();
         QTRY_VERIFY(secondPosts >= 1);
         QTRY_COMPARE(providers().read(pendingCountProvider), 1);
-        QTest::qWait(100);
+        queue_case::replaysEnded();
         busy = false;
         const int before = secondPosts;
         offline_queue::replayInBackground();
         QTRY_VERIFY(secondPosts > before);
         QTRY_COMPARE(providers().read(pendingCountProvider), 0);
-        QTest::qWait(50);
+        queue_case::replaysEnded();
         QCOMPARE(firstPosts, 1);
 
-        window = std::make_unique<QWidget>();
-        window->resize(600, 400);
-        auto* bar = new PendingSyncBar;
-        (new QVBoxLayout(window.get()))->addWidget(bar);
-        window->show();
-        QTRY_VERIFY(SnackBar::current());
-        const QString text = SnackBar::current()->text();
+        const QString text = queue_case::toldByANewBar(window);
         // Two writes left the queue refused; the user must learn of both: their
         // count, with the last one's reason, as a tap tells.
         QVERIFY2(text.contains(u"2 action(s) refusée(s)"_s) && text.contains(u"Date passée"_s),

@@ -12,17 +12,13 @@
 #include "ui/banners/pending_sync_bar.h"
 #include "ui/widgets/snack_bar.h"
 
-#include <QJsonObject>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using testenv::await;
 
-namespace {
-const QString kReservations = u"/event/reservations"_s;
-const QString kSpaces = u"/event/espaces"_s;
-} // namespace
+using queue_case::kReservations;
+using queue_case::kSpaces;
 
 // A background replay drops a write the backend refused, and keeps what it
 // dropped to tell once it ends. The next write's answer never comes: the
@@ -37,13 +33,8 @@ class TstTry75amRefusalLostAtKill : public QObject {
     // The account's own replay, nobody waiting: a reservation refused and
     // dropped, then a space whose answer the backend holds.
     void replayRefusedThenHeld() {
-        auto queue = providers().read(pendingWritesProvider.notifier());
-        const WriteOwner owner{session::storeAccount(), {}};
-        await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kReservations,
-                                                  QJsonObject{{"nomEvenement", u"Mariage"_s}},
-                                                  u"Réservation Mariage"_s, u"reservation"_s)));
-        await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kSpaces, QJsonObject{{"nom", u"Salle"_s}},
-                                                  u"Espace Salle"_s, u"espace"_s)));
+        queue_case::queueReservation(u"Mariage"_s);
+        queue_case::queueSpace();
         f.backend().route("POST", kReservations,
                           [](const FakeRequest&) { return FakeResponse::error(422, "Espace déjà réservé"); });
         f.backend().inject(
@@ -64,7 +55,7 @@ private slots:
     void cleanup() {
         window.reset();
         f.backend().releaseHeld();
-        QTest::qWait(100);
+        queue_case::replaysEnded();
         if (ImpersonationNotifier::instance().viewed())
             await(ImpersonationNotifier::instance().stop());
         f.stop();
@@ -72,9 +63,7 @@ private slots:
 
     // The sync bar is on screen and listening while the replay runs.
     void refusalToldAfterTheKill() {
-        window = std::make_unique<QWidget>();
-        (new QVBoxLayout(window.get()))->addWidget(new PendingSyncBar);
-        window->show();
+        queue_case::barShown(window);
 
         replayRefusedThenHeld();
         // The refused reservation has left the stored queue already.
@@ -89,17 +78,13 @@ private slots:
         // told to its own screen) dies with its window.
         const FakeBackend::Tokens tokens = f.backend().issueTokens();
         await(session::openSession(QString::fromLatin1(write_faults::kLogin), tokens.access, tokens.refresh));
-        QTest::qWait(200);
+        queue_case::replaysEnded();
         window.reset();
         platform::setPreferences(std::move(disk));
         f.restartProviders();
         QCOMPARE(pending_queue::load().size(), 1); // only the space waits
 
         const QString text = toldByANewBar();
-        QEXPECT_FAIL("",
-                     "a background replay tells its refusals once it ends, from memory: a program stopped "
-                     "before that loses them, while the refused write has left the stored queue",
-                     Continue);
         QVERIFY2(text.contains(u"refusée(s)"_s) && text.contains(u"Espace déjà réservé"_s),
                  qPrintable(u"the first sync bar after the restart told: \""_s + text + u"\""_s));
     }
@@ -111,13 +96,8 @@ private slots:
     void viewEndedOnRefusedToken() {
         const FakeBackend::Tokens view = f.backend().issueTokens(u"user-x"_s);
         await(ImpersonationNotifier::instance().start(view.access, u"Awa Koné"_s, u"user-x"_s));
-        auto queue = providers().read(pendingWritesProvider.notifier());
-        const WriteOwner owner{session::storeAccount(), u"user-x"_s};
-        await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kReservations,
-                                                  QJsonObject{{"nomEvenement", u"Mariage"_s}},
-                                                  u"Réservation Mariage"_s, u"reservation"_s)));
-        await(queue->enqueue(PendingWrite::create(owner, u"POST"_s, kSpaces, QJsonObject{{"nom", u"Salle"_s}},
-                                                  u"Espace Salle"_s, u"espace"_s)));
+        queue_case::queueReservation(u"Mariage"_s, u"user-x"_s);
+        queue_case::queueSpace(u"user-x"_s);
         FakeBackend& backend = f.backend();
         const QString access = view.access;
         backend.route("POST", kReservations, [&backend, access](const FakeRequest&) {
@@ -137,10 +117,6 @@ private slots:
         QVERIFY(!pending_queue::maybeReceived().contains(waiting.first().id));
 
         const QString text = toldByANewBar();
-        QEXPECT_FAIL("",
-                     "the refusal is kept for the writes' owner, the view of that account: it is told in the "
-                     "next view of it, not in the administrator's own session",
-                     Continue);
         QVERIFY2(text.contains(u"refusée(s)"_s) && text.contains(u"Espace déjà réservé"_s),
                  qPrintable(u"still viewing: %1; the first sync bar told: \""_s.arg(
                                 ImpersonationNotifier::instance().viewed().has_value()) +
@@ -154,11 +130,11 @@ private slots:
         replayRefusedThenHeld();
         await(sign_out::signOut());
         f.backend().releaseHeld();
-        QTest::qWait(100);
+        queue_case::replaysEnded();
 
         const FakeBackend::Tokens other = f.backend().issueTokens(u"user-b"_s);
         await(session::openSession(u"bob@ex.ci"_s, other.access, other.refresh));
-        QTest::qWait(100);
+        queue_case::replaysEnded();
         const QString toOther = toldByANewBar();
         QVERIFY2(!toOther.contains(u"Espace déjà réservé"_s),
                  qPrintable(u"told to another account: "_s + toOther));
@@ -166,12 +142,12 @@ private slots:
         await(sign_out::signOut());
 
         write_faults::signIn(f.backend());
-        QTest::qWait(100);
+        queue_case::replaysEnded();
         const QString toOwner = toldByANewBar();
         QVERIFY2(toOwner.contains(u"Espace déjà réservé"_s),
                  qPrintable(u"told to its account: "_s + toOwner));
         window.reset();
-        QTest::qWait(100);
+        queue_case::replaysEnded();
         const QString again = toldByANewBar();
         QVERIFY2(!again.contains(u"Espace déjà réservé"_s), qPrintable(u"told again: "_s + again));
     }
@@ -182,10 +158,7 @@ private slots:
     void viewReplayCutAfterItLanded() {
         const FakeBackend::Tokens view = f.backend().issueTokens(u"user-x"_s);
         await(ImpersonationNotifier::instance().start(view.access, u"Awa Koné"_s, u"user-x"_s));
-        auto queue = providers().read(pendingWritesProvider.notifier());
-        await(queue->enqueue(PendingWrite::create(WriteOwner{session::storeAccount(), u"user-x"_s}, u"POST"_s,
-                                                  kSpaces, QJsonObject{{"nom", u"Salle"_s}},
-                                                  u"Espace Salle"_s, u"espace"_s)));
+        queue_case::queueSpace(u"user-x"_s);
         f.backend().inject(
             {.kind = FakeBackend::Fault::Kind::Hold, .pathContains = kSpaces, .method = "POST"});
         offline_queue::replayInBackground();

@@ -587,7 +587,7 @@ private slots:
     // A replay cut short by the program's end never sends again what it dealt with.
     void replayCutShortSendsNothingTwice() {
         enqueueAll({"/event/a", "/event/b"});
-        pending_queue::markSettled(stored().at(0).id); // "/event/a" went out, then the program closed
+        pending_queue::markSettled(stored().at(0)); // "/event/a" went out, then the program closed
         ProviderContainer::resetGlobal();
         QCOMPARE(paths(await(queue()->future())), QStringList{"/event/b"});
         QCOMPARE(await(queue()->synchroniser()), 1);

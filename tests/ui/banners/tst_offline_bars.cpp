@@ -181,8 +181,7 @@ private slots:
         show<PendingSyncBar>();
         testenv::runPosted();
         const QString told = SnackBar::current() ? SnackBar::current()->text() : QString();
-        QCOMPARE(told, "Aucune action envoyée : 1 action(s) refusée(s) par le serveur (" +
-                           isolated("Erreur simulée") + ")");
+        QCOMPARE(told, "1 action(s) refusée(s) par le serveur (" + isolated("Erreur simulée") + ")");
     }
 
     void bannerOpensWhileOffline() {
