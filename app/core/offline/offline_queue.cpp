@@ -149,7 +149,7 @@ void BackgroundReplays::tell(const ReplayReport& report) {
     emit refused(told);
 }
 
-void BackgroundReplays::tellUntold(const std::function<void(const pending_queue::Refusals&)>& tell) {
+void BackgroundReplays::tellUntold(const std::function<bool(const pending_queue::Refusals&)>& tell) {
     pending_queue::tellRefusals(shownOwner().viewed, tell);
 }
 

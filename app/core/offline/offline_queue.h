@@ -33,7 +33,7 @@ public:
     // A replay nobody waited for dropped refused writes.
     void tell(const ReplayReport& report);
     // Tells `tell` the refusals the session in use tells (pending_queue::tellRefusals).
-    static void tellUntold(const std::function<void(const pending_queue::Refusals&)>& tell);
+    static void tellUntold(const std::function<bool(const pending_queue::Refusals&)>& tell);
 
 signals:
     // `report.sent` is 0 when the replay's session is no longer the one in use.

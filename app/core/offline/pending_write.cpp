@@ -443,7 +443,7 @@ void recordRefusal(const PendingWrite& write, const QString& words) {
          });
 }
 
-void tellRefusals(const QString& viewed, const std::function<void(const Refusals&)>& tell) {
+void tellRefusals(const QString& viewed, const std::function<bool(const Refusals&)>& tell) {
     if (!platform::preferences().contains(untoldRefusalsKey()))
         return;
     // Their writes leave the queue first: once told, nothing may send them again.
@@ -461,9 +461,8 @@ void tellRefusals(const QString& viewed, const std::function<void(const Refusals
         told.lastWords = refusal.toObject().value(QLatin1String("message")).toString();
         ids.insert(idOf(refusal));
     }
-    if (told.count == 0)
+    if (told.count == 0 || !tell(told))
         return;
-    tell(told);
     // Unreadable entries stay for the check at start to set aside.
     edit(untoldRefusalsKey(), [&](QJsonArray& array) {
         const qsizetype before = array.size();

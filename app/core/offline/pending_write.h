@@ -156,9 +156,10 @@ struct Refusals {
 // Tells `tell` the refusals the session in use, viewing `viewed` (empty:
 // none), tells: a view's own; in the account's own session, those of its
 // views too, which that session lists (never the account's own inside a view
-// of another). They leave the device once told: a program stopped between the
-// two tells them again rather than never. Nothing is told when there are none.
-void tellRefusals(const QString& viewed, const std::function<void(const Refusals&)>& tell);
+// of another). They leave the device once `tell` says it showed them: a
+// program stopped between the two tells them again rather than never.
+// Nothing is told when there are none.
+void tellRefusals(const QString& viewed, const std::function<bool(const Refusals&)>& tell);
 
 // The writes sent at once rather than queued (sendOrQueue), each kept on the
 // device from before its first byte leaves until its answer is known: one

@@ -44,6 +44,13 @@ QString replayText(const ReplayReport& report, const pending_queue::Refusals& re
     return QStringLiteral("Aucune action envoyée : ") + told.join(QStringLiteral(" ; "));
 }
 
+// Shows `text` over `host`'s window; whether the user can see it (a hidden
+// window shows nothing, and what it was to tell stays to be told).
+bool told(QWidget* host, const QString& text) {
+    const SnackBar* shown = showSnackBar(text, SnackKind::Neutral, kSnackDuration, host);
+    return shown && shown->isVisible();
+}
+
 } // namespace
 
 PendingSyncBar::PendingSyncBar(QWidget* parent) : TapBar(kSync, &AppColorsData::info, parent) {
@@ -54,7 +61,7 @@ PendingSyncBar::PendingSyncBar(QWidget* parent) : TapBar(kSync, &AppColorsData::
     connect(&BackgroundReplays::instance(), &BackgroundReplays::refused, this,
             [this](const ReplayReport& report) {
                 BackgroundReplays::tellUntold([this, &report](const pending_queue::Refusals& refused) {
-                    showSnackBar(replayText(report, refused), SnackKind::Neutral, kSnackDuration, this);
+                    return told(this, replayText(report, refused));
                 });
             });
     // Kept from before this screen was there: a replay run as the session
@@ -62,9 +69,8 @@ PendingSyncBar::PendingSyncBar(QWidget* parent) : TapBar(kSync, &AppColorsData::
     QMetaObject::invokeMethod(
         this,
         [this] {
-            BackgroundReplays::tellUntold([this](const pending_queue::Refusals& refused) {
-                showSnackBar(refusedText(refused), SnackKind::Neutral, kSnackDuration, this);
-            });
+            BackgroundReplays::tellUntold(
+                [this](const pending_queue::Refusals& refused) { return told(this, refusedText(refused)); });
         },
         Qt::QueuedConnection);
 }
@@ -92,14 +98,14 @@ void PendingSyncBar::onTap() {
         if (!self)
             co_return;
         // This replay's refusals, with any kept from before.
-        bool told = false;
+        bool refusalsTold = false;
         BackgroundReplays::tellUntold([&](const pending_queue::Refusals& refused) {
-            showSnackBar(replayText(report, refused), SnackKind::Neutral, kSnackDuration, self);
-            told = true;
+            refusalsTold = told(self, replayText(report, refused));
+            return refusalsTold;
         });
         // Once every write has gone the bar has left, and says it by leaving;
         // a failure is still told.
-        if (told || (!self->isVisible() && !report.stoppedBy))
+        if (refusalsTold || (!self->isVisible() && !report.stoppedBy))
             co_return;
         showSnackBar(replayText(report, {}), SnackKind::Neutral, kSnackDuration, self);
     };

@@ -159,16 +159,20 @@ private slots:
     // session starts, before its main screen) that dropped a refused write:
     // the first bar to come tells it, in a session of the same account (a
     // view of another account is told nothing of it: see the trials).
-    // | before the bar comes                 | told        |
-    // | nothing                              | the refusal |
-    // | the account signed out and back in   | the refusal |
+    // | before the bar comes                         | told        |
+    // | nothing                                      | the refusal |
+    // | the account signed out and back in           | the refusal |
+    // | a bar in a window never shown (told nothing) | the refusal |
     void backgroundRefusalToldByTheNextBar_data() {
         QTest::addColumn<bool>("sessionMoved");
-        QTest::newRow("même session") << false;
-        QTest::newRow("déconnecté puis reconnecté au même compte") << true;
+        QTest::addColumn<bool>("hiddenBarFirst");
+        QTest::newRow("même session") << false << false;
+        QTest::newRow("déconnecté puis reconnecté au même compte") << true << false;
+        QTest::newRow("une barre dans une fenêtre cachée d'abord") << false << true;
     }
     void backgroundRefusalToldByTheNextBar() {
         QFETCH(bool, sessionMoved);
+        QFETCH(bool, hiddenBarFirst);
         queueWrites(1);
         f.backend().failNext(422, "/event/reservations");
         offline_queue::replayInBackground();
@@ -177,6 +181,10 @@ private slots:
         if (sessionMoved) {
             { const session::BoundaryScope out(session::Boundary::SignOut); }
             { const session::BoundaryScope in(session::Boundary::SignIn); }
+        }
+        if (hiddenBarFirst) {
+            const auto hidden = std::make_unique<PendingSyncBar>();
+            testenv::runPosted();
         }
         show<PendingSyncBar>();
         testenv::runPosted();
