@@ -69,7 +69,7 @@ double enqueueUs() {
         await(queue->enqueue(w));
         total += clock.nsecsElapsed();
         // Back to 1,000 writes.
-        pending_queue::markSettled(w.id);
+        pending_queue::markSettled(w);
         pending_queue::settle();
         ProviderContainer::resetGlobal();
         queue = providers().read(pendingWritesProvider.notifier());
