@@ -13,7 +13,10 @@
 #include "ui/widgets/snack_bar.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <memory>
@@ -107,6 +110,34 @@ inline void ledgerAnswering(FakeBackend& backend, const QStringList& refused, co
         backend.add(kLedger, r.jsonObject());
         return FakeResponse::json(r.jsonObject(), 201);
     });
+}
+
+// How many times `texts`, the snack bars shown in turn, tell each refused
+// write, known by `name` (a pattern whose first group names it): a snack that
+// keeps the refusals of the one it replaced in sight names them again without
+// telling them again.
+inline QHash<QString, int> timesTold(const QStringList& texts, const QRegularExpression& name) {
+    QHash<QString, int> told;
+    QSet<QString> before;
+    for (const QString& text : texts) {
+        QSet<QString> named;
+        for (auto it = name.globalMatch(text); it.hasNext();)
+            named.insert(it.next().captured(1));
+        for (const QString& write : std::as_const(named))
+            if (!before.contains(write))
+                ++told[write];
+        before = named;
+    }
+    return told;
+}
+
+// The same over `runs`, the snacks of each run of the program, added up.
+inline QHash<QString, int> timesTold(const QList<QStringList>& runs, const QRegularExpression& name) {
+    QHash<QString, int> told;
+    for (const QStringList& run : runs)
+        for (auto [write, times] : timesTold(run, name).asKeyValueRange())
+            told[write] += times;
+    return told;
 }
 
 // The queue as the device stores it, the writes readable.

@@ -306,19 +306,32 @@ const QString& untoldRefusalsKey() {
 
 bool isRefusal(const QJsonValue& value) {
     const QJsonObject refusal = value.toObject();
+    const auto textOrNone = [&refusal](const char* field) {
+        const QJsonValue v = refusal.value(QLatin1String(field));
+        return v.isString() || v.isUndefined();
+    };
     return refusal.value(QLatin1String("id")).isString() && refusal.value(QLatin1String("vue")).isString() &&
-           refusal.value(QLatin1String("message")).isString();
+           refusal.value(QLatin1String("message")).isString() && textOrNone("cle") && textOrNone("libelle");
 }
 
-// The ids of the writes whose refusal waits to be told.
-QSet<QString> refusedIds() {
-    QSet<QString> ids;
+// Which write a stored element (a queued write, a kept refusal) is: its id and
+// the key every sending of it carries. Ids are times, which another device or
+// a clock set back may give again; with the key, one write alone.
+QString writeOf(const QJsonValue& element) {
+    const QJsonObject object = element.toObject();
+    const QString key = object.value(QLatin1String("cle")).toString();
+    return idOf(element) + QLatin1Char('\n') + (key.isEmpty() ? idOf(element) : key);
+}
+
+// The writes whose refusal waits to be told.
+QSet<QString> refusedWrites() {
+    QSet<QString> writes;
     if (!platform::preferences().contains(untoldRefusalsKey()))
-        return ids;
+        return writes;
     for (const QJsonValue& refusal : parse(platform::preferences().getString(untoldRefusalsKey())))
         if (isRefusal(refusal))
-            ids.insert(idOf(refusal));
-    return ids;
+            writes.insert(writeOf(refusal));
+    return writes;
 }
 
 const QString& refusedViewsKey() {
@@ -399,16 +412,21 @@ void settle() {
     const auto settled = platform::preferences().getString(settledKey());
     // A refusal recorded is its write dealt with, even when the program stopped
     // before marking it so: never sent again, its refusal told once.
-    const QSet<QString> refused = refusedIds();
+    const QSet<QString> refused = refusedWrites();
     if (!settled && refused.isEmpty())
         return;
     QSet<QString> ids = idsIn(settled);
-    ids.unite(refused);
     edit(queueKey(), [&](QJsonArray& array) {
         const qsizetype before = array.size();
-        for (qsizetype i = array.size() - 1; i >= 0; --i)
-            if (ids.contains(idOf(array.at(i))))
+        for (qsizetype i = array.size() - 1; i >= 0; --i) {
+            const QString id = idOf(array.at(i));
+            if (ids.contains(id)) {
                 array.removeAt(i);
+            } else if (!refused.isEmpty() && refused.contains(writeOf(array.at(i)))) {
+                ids.insert(id);
+                array.removeAt(i);
+            }
+        }
         return array.size() != before;
     });
     forgetMarks(ids);
@@ -431,12 +449,15 @@ QSet<QString> maybeReceived() {
 
 void recordRefusal(const PendingWrite& write, const QString& words) {
     const QJsonObject refusal{{QStringLiteral("id"), write.id},
+                              {QStringLiteral("cle"), write.sendingKey()},
                               {QStringLiteral("vue"), write.viewed},
+                              {QStringLiteral("libelle"), write.label},
                               {QStringLiteral("message"), words}};
+    const QString which = writeOf(refusal);
     edit(session::keyOfAccount(write.account.value_or(QString()), untoldRefusalsKey()),
          [&](QJsonArray& array) {
              for (qsizetype i = array.size() - 1; i >= 0; --i)
-                 if (idOf(array.at(i)) == write.id)
+                 if (writeOf(array.at(i)) == which)
                      array.removeAt(i);
              array.append(refusal);
              return true;
@@ -453,21 +474,22 @@ void tellRefusals(const QString& viewed, const std::function<bool(const Refusals
                (viewed.isEmpty() || refusal.toObject().value(QLatin1String("vue")).toString() == viewed);
     };
     Refusals told;
-    QSet<QString> ids;
+    QSet<QString> writes;
     for (const QJsonValue& refusal : parse(platform::preferences().getString(untoldRefusalsKey()))) {
         if (!toldHere(refusal))
             continue;
-        ++told.count;
-        told.lastWords = refusal.toObject().value(QLatin1String("message")).toString();
-        ids.insert(idOf(refusal));
+        const QJsonObject object = refusal.toObject();
+        told.refusals.append({object.value(QLatin1String("libelle")).toString(),
+                              object.value(QLatin1String("message")).toString()});
+        writes.insert(writeOf(refusal));
     }
-    if (told.count == 0 || !tell(told))
+    if (told.refusals.isEmpty() || !tell(told))
         return;
     // Unreadable entries stay for the check at start to set aside.
     edit(untoldRefusalsKey(), [&](QJsonArray& array) {
         const qsizetype before = array.size();
         for (qsizetype i = array.size() - 1; i >= 0; --i)
-            if (toldHere(array.at(i)) && ids.contains(idOf(array.at(i))))
+            if (toldHere(array.at(i)) && writes.contains(writeOf(array.at(i))))
                 array.removeAt(i);
         return array.size() != before;
     });

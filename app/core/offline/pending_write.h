@@ -141,17 +141,24 @@ void unmarkMaybeReceived(const PendingWrite& write);
 QSet<QString> maybeReceived();
 
 // The writes a replay dropped because the backend refused them, not told to
-// the user yet: an array of {"id", "vue", "message"} (the write's id, the view
-// it was made in, the backend's words). Kept with the account's values from
-// before the write leaves the queue, so a program stopped before telling them,
-// or a session changed meanwhile, leaves them for the account's next sessions.
+// the user yet: an array of {"id", "cle", "vue", "libelle", "message"} (the
+// write's id and key, the view it was made in, its label, the backend's
+// words). Kept with the account's values from before the write leaves the
+// queue, so a program stopped before telling them, or a session changed
+// meanwhile, leaves them for the account's next sessions.
 inline constexpr auto kUntoldRefusalsKey = "offline_write_queue_refus_a_dire";
-// Records the refusal of `write` (one entry per write: a write refused again,
-// its replay cut before it left the queue, stays one), with its account's values.
+// Records the refusal of `write` (one entry per write, known by its id and
+// key: a write refused again, its replay cut before it left the queue, stays
+// one), with its account's values.
 void recordRefusal(const PendingWrite& write, const QString& words);
+struct Refusal {
+    QString label; // the write's
+    QString words; // the backend's
+    friend bool operator==(const Refusal&, const Refusal&) = default;
+};
 struct Refusals {
-    int count = 0;
-    QString lastWords; // the last refusal's words
+    QList<Refusal> refusals; // oldest first
+    qsizetype count() const { return refusals.size(); }
 };
 // Tells `tell` the refusals the session in use, viewing `viewed` (empty:
 // none), tells: a view's own; in the account's own session, those of its

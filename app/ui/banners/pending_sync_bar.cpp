@@ -5,20 +5,44 @@
 #include "core/offline/connectivity_providers.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
+#include "ui/kit/shown_part.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QCoroTask>
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
 constexpr char32_t kSync = 0xe627;
+// A snack stays a few lines: a write's label and the backend's words are
+// shown up to this many characters, and this many refusals by name.
+constexpr qsizetype kShownWords = 160;
+constexpr qsizetype kNamedRefusals = 3;
 
-// The refused writes, which have left the queue for good, with the last
-// refusal's words in their own direction, the closing bracket after them.
-QString refusedText(const pending_queue::Refusals& refused) {
-    return QString::number(refused.count) + QStringLiteral(" action(s) refusée(s) par le serveur (") +
-           isolated(refused.lastWords) + QLatin1Char(')');
+QString shortened(const QString& text) {
+    return shownPart(text.simplified(), kShownWords);
+}
+
+// The refusals the sync bars' snack on screen tells, while it is there: a
+// later snack of a bar takes its place, and must not take them out of sight.
+struct ShownRefusals {
+    QPointer<SnackBar> snack;
+    pending_queue::Refusals refused;
+};
+ShownRefusals& shownRefusals() {
+    static ShownRefusals shown;
+    return shown;
+}
+
+// `refused`, after those the snack on screen still tells.
+pending_queue::Refusals withThoseOnScreen(const pending_queue::Refusals& refused) {
+    const ShownRefusals& shown = shownRefusals();
+    if (!shown.snack || shown.snack != SnackBar::current() || !shown.snack->isVisible())
+        return refused;
+    pending_queue::Refusals all = shown.refused;
+    all.refusals.append(refused.refusals);
+    return all;
 }
 
 // What the user reads after a replay: the writes sent, the refused ones
@@ -29,10 +53,10 @@ QString replayText(const ReplayReport& report, const pending_queue::Refusals& re
         .timedOut = QStringLiteral("le serveur ne répond pas, nouvel essai au retour du réseau"),
     };
     // Nothing was tried: another replay took them.
-    if (report.sent == 0 && !refused.count && !report.stoppedBy)
+    if (report.sent == 0 && !refused.count() && !report.stoppedBy)
         return QStringLiteral("Synchronisation en cours…");
     QStringList told;
-    if (refused.count > 0)
+    if (refused.count() > 0)
         told << refusedText(refused);
     // Why the rest still waits.
     if (report.stoppedBy)
@@ -44,14 +68,42 @@ QString replayText(const ReplayReport& report, const pending_queue::Refusals& re
     return QStringLiteral("Aucune action envoyée : ") + told.join(QStringLiteral(" ; "));
 }
 
-// Shows `text` over `host`'s window; whether the user can see it (a hidden
-// window shows nothing, and what it was to tell stays to be told).
-bool told(QWidget* host, const QString& text) {
-    const SnackBar* shown = showSnackBar(text, SnackKind::Neutral, kSnackDuration, host);
-    return shown && shown->isVisible();
+// Shows `text`, which tells `refused`, over `host`'s window; whether the
+// user can see it (a hidden window shows nothing, and what it was to tell
+// stays to be told).
+bool told(QWidget* host, const QString& text, const pending_queue::Refusals& refused) {
+    SnackBar* shown = showSnackBar(text, SnackKind::Neutral, kSnackDuration, host);
+    if (!shown || !shown->isVisible())
+        return false;
+    shownRefusals() = {shown, refused};
+    return true;
 }
 
 } // namespace
+
+QString refusedText(const pending_queue::Refusals& refused) {
+    QList<pending_queue::Refusal> distinct;
+    for (const pending_queue::Refusal& refusal : refused.refusals)
+        if (!distinct.contains(refusal))
+            distinct.append(refusal);
+    const bool named = std::any_of(distinct.cbegin(), distinct.cend(),
+                                   [](const pending_queue::Refusal& r) { return !r.label.isEmpty(); });
+    QStringList items;
+    for (const pending_queue::Refusal& refusal : distinct.first(std::min(distinct.size(), kNamedRefusals))) {
+        QStringList item;
+        if (!refusal.label.isEmpty())
+            item << isolated(shortened(refusal.label));
+        if (!refusal.words.isEmpty())
+            item << QLatin1Char('(') + isolated(shortened(refusal.words)) + QLatin1Char(')');
+        if (!item.isEmpty())
+            items << item.join(QLatin1Char(' '));
+    }
+    if (distinct.size() > kNamedRefusals)
+        items << QStringLiteral("…");
+    return QString::number(refused.count()) + QStringLiteral(" action(s) refusée(s) par le serveur") +
+           (items.isEmpty() ? QString() : (named ? QStringLiteral(" : ") : QStringLiteral(" "))) +
+           items.join(QStringLiteral(", "));
+}
 
 PendingSyncBar::PendingSyncBar(QWidget* parent) : TapBar(kSync, &AppColorsData::info, parent) {
     setObjectName(QStringLiteral("PendingSyncBar"));
@@ -61,7 +113,8 @@ PendingSyncBar::PendingSyncBar(QWidget* parent) : TapBar(kSync, &AppColorsData::
     connect(&BackgroundReplays::instance(), &BackgroundReplays::refused, this,
             [this](const ReplayReport& report) {
                 BackgroundReplays::tellUntold([this, &report](const pending_queue::Refusals& refused) {
-                    return told(this, replayText(report, refused));
+                    const pending_queue::Refusals all = withThoseOnScreen(refused);
+                    return told(this, replayText(report, all), all);
                 });
             });
     // Kept from before this screen was there: a replay run as the session
@@ -69,8 +122,10 @@ PendingSyncBar::PendingSyncBar(QWidget* parent) : TapBar(kSync, &AppColorsData::
     QMetaObject::invokeMethod(
         this,
         [this] {
-            BackgroundReplays::tellUntold(
-                [this](const pending_queue::Refusals& refused) { return told(this, refusedText(refused)); });
+            BackgroundReplays::tellUntold([this](const pending_queue::Refusals& refused) {
+                const pending_queue::Refusals all = withThoseOnScreen(refused);
+                return told(this, refusedText(all), all);
+            });
         },
         Qt::QueuedConnection);
 }
@@ -100,14 +155,16 @@ void PendingSyncBar::onTap() {
         // This replay's refusals, with any kept from before.
         bool refusalsTold = false;
         BackgroundReplays::tellUntold([&](const pending_queue::Refusals& refused) {
-            refusalsTold = told(self, replayText(report, refused));
+            const pending_queue::Refusals all = withThoseOnScreen(refused);
+            refusalsTold = told(self, replayText(report, all), all);
             return refusalsTold;
         });
         // Once every write has gone the bar has left, and says it by leaving;
         // a failure is still told.
         if (refusalsTold || (!self->isVisible() && !report.stoppedBy))
             co_return;
-        showSnackBar(replayText(report, {}), SnackKind::Neutral, kSnackDuration, self);
+        const pending_queue::Refusals onScreen = withThoseOnScreen({});
+        told(self, replayText(report, onScreen), onScreen);
     };
     run(this);
 }

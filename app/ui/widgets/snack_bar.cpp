@@ -1,5 +1,6 @@
 #include "ui/widgets/snack_bar.h"
 
+#include "ui/kit/plain_text.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_colors.h"
 
@@ -47,8 +48,9 @@ QColor colorOf(SnackKind kind) {
 } // namespace
 
 SnackBar::SnackBar(const QString& text, const QColor& background, QWidget* host)
-    : QWidget(host), m_label(new QLabel(text, this)), m_background(background) {
-    m_label->setTextFormat(Qt::PlainText);
+    : QWidget(host), m_label(plainLabel(text, this)), m_background(background) {
+    // The kit's label: a run without spaces (a pasted name) wraps anywhere
+    // rather than running past the snack's edge.
     m_label->setWordWrap(true);
     m_label->setStyleSheet(QStringLiteral("color: #ffffff; font-size: 14px; background: transparent;"));
     auto* layout = new QVBoxLayout(this);

@@ -1,11 +1,17 @@
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
+#include "features/profile/screens/profile_dialogs.h"
 #include "features/profile/sign_out.h"
 #include "support/app_fixture.h"
 #include "support/queue_case.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "support/write_faults.h"
+#include "ui/kit/form_widgets.h"
+#include "ui/kit/sheet_scaffold.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -14,13 +20,12 @@ using testenv::await;
 
 using queue_case::kLedger;
 
-// Signing out, the user first sends what waits ("Envoyer d'abord"): the
-// queue's replay records one expense and the backend refuses the other for
-// good, which leaves the queue. Nothing waits any more, and the dialog signs
-// out at once. The sync bar of the main screen is on screen all along. The
-// refused expense must be told at some point: before the account's values
-// leave the device, or, set aside with them, at the account's next sign-in.
-// Erased ("Effacer"), it can only be told before.
+// Signing out, the user first sends what waits ("Envoyer puis se
+// déconnecter"): the queue's replay records one expense and the backend
+// refuses the other for good, which leaves the queue. Nothing waits any more.
+// The refused expense must be told before the account's values leave the
+// device (erased, "Effacer", it could never be told after), and, told there,
+// not again at the account's next sign-in.
 class TstTry75anRefusalAtSignOut : public QObject {
     Q_OBJECT
 
@@ -32,6 +37,8 @@ private slots:
         f.start();
         write_faults::signIn(f.backend());
         f.backend().setCollection(kLedger, {});
+        f.nav()->push(new QWidget); // the page the dialogs open above
+        QVERIFY(f.show());
     }
     void cleanup() {
         window.reset();
@@ -47,26 +54,40 @@ private slots:
         QFETCH(bool, erase);
         queue_case::queueExpenses({u"Traiteur"_s, u"Carburant"_s});
         queue_case::ledgerAnswering(f.backend(), {u"Traiteur"_s}, u"Fournisseur inconnu"_s);
-        queue_case::barShown(window);
-        testenv::runPosted();
 
-        testenv::SnackLog log;
-        const sign_out::UnsentWork left = await(sign_out::sendUnsentWork(providers()));
-        QCOMPARE(f.backend().count(kLedger, "POST"), 2);
-        QVERIFY(!left.sendable());
-        testenv::runPosted();
-        const QStringList beforeSignOut = log.shown();
+        QCoro::Task<_SignOutDialog::Choice> asking =
+            _SignOutDialog::ask(await(sign_out::unsentWork(providers())));
+        auto* dialog = testenv::overlayOf<_SignOutDialog>(f.nav());
+        QVERIFY(dialog);
+        dialog->sendFirst()->click();
+        QTRY_COMPARE(f.backend().count(kLedger, "POST"), 2);
+        // The dialog stays, and says it before the user chooses again.
+        auto* refused = dialog->findChild<QLabel*>(u"refusees"_s);
+        QVERIFY(refused);
+        QTRY_VERIFY(refused->isVisible());
+        QVERIFY2(refused->text().contains(u"Fournisseur inconnu"_s) &&
+                     refused->text().contains(u"Transaction Traiteur"_s),
+                 qPrintable(refused->text()));
+        QCOMPARE(testenv::shownOverlay<_SignOutDialog>(f.nav()), dialog);
+        testenv::grabAtSizes(dialog->window(), u"deconnexion_refusee"_s, {QSize(600, 720), QSize(860, 560)});
 
+        if (erase) {
+            QTest::mouseClick(dialog->findChild<QPushButton*>(u"effacer"_s), Qt::LeftButton);
+            auto* confirm = testenv::overlayOf<SheetScaffold>(f.nav());
+            QVERIFY(confirm && confirm != dialog);
+            QTest::mouseClick(confirm->findChild<QPushButton*>(u"effacerEtDeconnecter"_s), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(dialog->findChild<QPushButton*>(u"deconnexion"_s), Qt::LeftButton);
+        }
+        const _SignOutDialog::Choice choice = await(std::move(asking));
+        QCOMPARE(choice, erase ? _SignOutDialog::Choice::Effacer : _SignOutDialog::Choice::Deconnecter);
         await(sign_out::signOut(erase));
-        window.reset();
+
+        // Told once: the account's next session does not tell it again.
         write_faults::signIn(f.backend());
         queue_case::replaysEnded();
-        queue_case::toldByANewBar(window);
-
-        const QString told = log.shown().join(u" | "_s);
-        QVERIFY2(
-            told.contains(u"Fournisseur inconnu"_s),
-            qPrintable(u"before the sign-out: [%1]; in all: [%2]"_s.arg(beforeSignOut.join(u" | "_s), told)));
+        const QString again = queue_case::toldByANewBar(window);
+        QVERIFY2(!again.contains(u"Fournisseur inconnu"_s), qPrintable(again));
     }
 };
 

@@ -32,14 +32,12 @@ class TstQueueRefusalToldOnce : public QObject {
     QHash<QString, int> made; // reservations the backend carried out, by name
 
     // How many refused writes `texts` tell, as the bar says it.
-    static int refusalsTold(const QStringList& texts) {
-        static const QRegularExpression told(u"(\\d+) action\\(s\\) refusée\\(s\\)"_s);
-        int count = 0;
-        for (const QString& text : texts)
-            if (const QRegularExpressionMatch m = told.match(text); m.hasMatch())
-                count += m.captured(1).toInt();
-        return count;
+    // How many times the snacks of the runs tell each refused reservation.
+    static QHash<QString, int> timesTold(const QList<QStringList>& runs) {
+        static const QRegularExpression refusal(u"Refus (\\w+)"_s);
+        return queue_case::timesTold(runs, refusal);
     }
+    static inline const QHash<QString, int> kEachOnce{{u"A"_s, 1}, {u"C"_s, 1}};
 
     struct Run {
         int writes = 0; // the device writes the first run made
@@ -125,7 +123,7 @@ private slots:
     void eachRefusalToldOnce() {
         QFETCH(bool, tap);
         const Run whole = run(tap, 0);
-        QCOMPARE(refusalsTold(whole.beforeKill), 2);
+        QCOMPARE(timesTold({whole.beforeKill}), kEachOnce);
         QVERIFY(whole.writes > 4);
         for (int killAt = 1; killAt <= whole.writes; ++killAt) {
             const Run killed = run(tap, killAt);
@@ -133,8 +131,7 @@ private slots:
                 u"killed after device write %1 of %2; told before: [%3]; after: [%4]"_s.arg(killAt)
                     .arg(whole.writes)
                     .arg(killed.beforeKill.join(u" | "_s), killed.afterStart.join(u" | "_s));
-            QVERIFY2(refusalsTold(killed.beforeKill) + refusalsTold(killed.afterStart) == 2,
-                     qPrintable(where));
+            QVERIFY2(timesTold({killed.beforeKill, killed.afterStart}) == kEachOnce, qPrintable(where));
             QVERIFY2(made.value(u"B"_s) == 1 && made.value(u"D"_s) == 1, qPrintable(where));
             QVERIFY2(killed.left == 0 && !killed.untoldLeft, qPrintable(where));
         }

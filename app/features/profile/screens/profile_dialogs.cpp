@@ -1,8 +1,10 @@
 #include "features/profile/screens/profile_dialogs.h"
 
+#include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session_events.h"
 #include "core/session/session_policy.h"
+#include "ui/banners/pending_sync_bar.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
@@ -136,6 +138,7 @@ QCoro::Task<std::optional<_ChangePasswordDialog::Passwords>> _ChangePasswordDial
 _SignOutDialog::_SignOutDialog(sign_out::UnsentWork work, QList<sign_out::HeldKind> held, QWidget* parent)
     : SheetScaffold(QStringLiteral("Déconnexion"), parent),
       m_unsent(textLabel({}, TextStyle::BodyMedium, this)),
+      m_refused(textLabel({}, TextStyle::BodyMedium, this)),
       m_held(textLabel({}, TextStyle::BodyMedium, this)),
       m_sendFirst(new BusyButton(QStringLiteral("Envoyer puis se déconnecter"), 0, this)),
       m_heldKinds(std::move(held)) {
@@ -145,6 +148,10 @@ _SignOutDialog::_SignOutDialog(sign_out::UnsentWork work, QList<sign_out::HeldKi
     m_unsent->setObjectName(QStringLiteral("nonEnvoye"));
     m_unsent->setProperty("warningText", true);
     column()->addWidget(m_unsent);
+    m_refused->setObjectName(QStringLiteral("refusees"));
+    m_refused->setProperty("warningText", true);
+    m_refused->setVisible(false);
+    column()->addWidget(m_refused);
     m_held->setObjectName(QStringLiteral("resteSurAppareil"));
     column()->addWidget(m_held);
     m_held->setVisible(!m_heldKinds.isEmpty());
@@ -264,11 +271,28 @@ QCoro::Task<> _SignOutDialog::send() {
     if (!self)
         co_return;
     m_sendFirst->setBusy(false);
-    if (!left.sendable()) {
+    // A refused write is told before the session ends, and the user chooses again.
+    if (!tellKeptRefusals() && !left.sendable()) {
         close(static_cast<int>(Choice::Deconnecter));
         co_return;
     }
     showWork(left, true);
+}
+
+bool _SignOutDialog::tellKeptRefusals() {
+    bool told = false;
+    BackgroundReplays::tellUntold([this, &told](const pending_queue::Refusals& refused) {
+        // Those told earlier in this dialog stay in sight.
+        pending_queue::Refusals all = m_refusedShown;
+        all.refusals.append(refused.refusals);
+        m_refused->setText(refusedText(all) + QLatin1Char('.'));
+        m_refused->setVisible(true);
+        told = m_refused->isVisible();
+        if (told)
+            m_refusedShown = all;
+        return told;
+    });
+    return told;
 }
 
 QCoro::Task<> _SignOutDialog::tellSessionEnded(sign_out::UnsentWork before, sign_out::UnsentWork left) {
@@ -296,7 +320,11 @@ QCoro::Task<> _SignOutDialog::tellSessionEnded(sign_out::UnsentWork before, sign
 QCoro::Task<_SignOutDialog::Choice> _SignOutDialog::ask(sign_out::UnsentWork work,
                                                         QList<sign_out::HeldKind> held) {
     auto* dialog = new _SignOutDialog(work, std::move(held));
-    const QVariant answer = co_await dialog->openAsDialog();
+    QCoro::Task<QVariant> answered = dialog->openAsDialog();
+    // Once it is on screen.
+    QMetaObject::invokeMethod(
+        dialog, [dialog] { dialog->tellKeptRefusals(); }, Qt::QueuedConnection);
+    const QVariant answer = co_await std::move(answered);
     co_return answer.isValid() ? static_cast<Choice>(answer.toInt()) : Choice::Annuler;
 }
 

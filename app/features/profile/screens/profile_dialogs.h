@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/offline/pending_write.h"
 #include "features/profile/sign_out.h"
 #include "ui/kit/captioned_field.h"
 #include "ui/kit/sheet_scaffold.h"
@@ -98,15 +99,21 @@ public:
 private:
     QCoro::Task<> confirmErasing();
     QCoro::Task<> send();
+    // Tells the refusals of queued writes kept untold for this session (a
+    // replay nobody could tell, the sending just made): erased or set aside
+    // with the account, they would go unsaid. Whether there were any.
+    bool tellKeptRefusals();
     void showWork(const sign_out::UnsentWork& work, bool afterSending);
     // The session ended while sending: says what the device keeps (`left`) for that account.
     static QCoro::Task<> tellSessionEnded(sign_out::UnsentWork before, sign_out::UnsentWork left);
 
     QLabel* m_unsent;
+    QLabel* m_refused;
     QLabel* m_held;
     BusyButton* m_sendFirst;
     QPushButton* m_erase;
     sign_out::UnsentWork m_work;
+    pending_queue::Refusals m_refusedShown;
     QList<sign_out::HeldKind> m_heldKinds;
 };
 
