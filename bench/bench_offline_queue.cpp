@@ -1,6 +1,8 @@
 // Replaying the offline queue against the fake backend, compared with the same
-// posts sent by a bare loop of the REST client; and the cost of one enqueue
-// when the queue already holds 1,000 writes. The preference store is SQLite in
+// posts sent by a bare loop of the REST client, when the backend takes every
+// write and when it refuses every one (each refusal then kept on the device
+// to be told); and the cost of one enqueue when the queue already holds 1,000
+// writes. The preference store is SQLite in
 // a temporary folder, as on a device.
 #include "core/api/api_client.h"
 #include "core/offline/offline_queue.h"
@@ -15,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <exception>
 
 using testenv::await;
 
@@ -53,6 +56,34 @@ double replayMs() {
     const double ms = clock.nsecsElapsed() / 1e6;
     if (sent != kWrites)
         std::fprintf(stderr, "replay sent %d of %d writes\n", sent, kWrites);
+    return ms;
+}
+
+double bareRefusedLoopMs() {
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kWrites; ++i) {
+        try {
+            await(apiClient().post("/event/reservations", body(i)));
+        } catch (const std::exception&) {
+            // Refused, as every one is.
+        }
+    }
+    return clock.nsecsElapsed() / 1e6;
+}
+
+double refusedReplayMs() {
+    auto queue = providers().read(pendingWritesProvider.notifier());
+    for (int i = 0; i < kWrites; ++i)
+        await(queue->enqueue(write(i)));
+    QElapsedTimer clock;
+    clock.start();
+    const ReplayReport report = await(queue->replay());
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (report.refused != kWrites)
+        std::fprintf(stderr, "replay refused %d of %d writes\n", report.refused, kWrites);
+    // Told, as a sync bar would, for the next round.
+    pending_queue::tellRefusals({}, [](const pending_queue::Refusals&) { return true; });
     return ms;
 }
 
@@ -105,6 +136,14 @@ int main(int argc, char** argv) {
     std::printf("replay of the offline queue : %8.1f ms for %d writes (ratio %.2f)\n", replay, kWrites,
                 replay / bare);
     std::printf("one enqueue, 1,000 queued   : %8.1f us\n", enqueue);
+
+    backend.route("POST", "/event/reservations",
+                  [](const FakeRequest&) { return FakeResponse::error(422, "Espace déjà réservé"); });
+    const double bareRefused = best(bareRefusedLoopMs, backend);
+    const double refusedReplay = best(refusedReplayMs, backend);
+    std::printf("refused posts, bare loop    : %8.1f ms for %d writes\n", bareRefused, kWrites);
+    std::printf("replay, every write refused : %8.1f ms for %d writes (ratio %.2f)\n", refusedReplay, kWrites,
+                refusedReplay / bareRefused);
     // The SQLite store goes before the SQL driver is unloaded at exit.
     platform::setPreferences(std::make_unique<MemoryPreferenceStore>());
     return 0;
