@@ -60,10 +60,13 @@ private slots:
         testenv::SnackLog log;
         queue_case::toldByANewBar(window);
         const QString told = log.shown().join(u" | "_s);
-        QCOMPARE(f.backend().count(kLedger, "POST"), 0);
-        QVERIFY2(queue_case::stored().isEmpty(), qPrintable(u"still queued: "_s + write.label));
+        const int sent = f.backend().count(kLedger, "POST");
+        const int left = int(queue_case::stored().size());
+        const QString where =
+            u"sent again %1 time(s), %2 left queued; told: %3"_s.arg(sent).arg(left).arg(told);
+        QVERIFY2(sent == 0 && left == 0, qPrintable(where));
         QVERIFY2(told.contains(u"1 action(s) refusée(s)"_s) && told.contains(u"Fournisseur inconnu"_s),
-                 qPrintable(told));
+                 qPrintable(where));
     }
 };
 
