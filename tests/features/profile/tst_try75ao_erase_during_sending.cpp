@@ -8,6 +8,7 @@
 #include "support/queue_case.h"
 #include "support/screen_probe.h"
 #include "support/write_faults.h"
+#include "ui/banners/pending_sync_bar.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/sheet_scaffold.h"
 
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using testenv::await;
@@ -24,9 +26,10 @@ using queue_case::kLedger;
 // Signing out, the user sends what waits first ("Envoyer puis se
 // déconnecter") and, while it goes, asks to erase the account's data: the
 // confirmation comes over the dialog. The backend then refuses the expense
-// "Traiteur" for good. The refusal is said where the user looks before the
-// data goes: the confirmation in front, or the dialog back in front of it.
-// Erased with it unseen, it could never be told again.
+// "Traiteur" for good (a sync bar is on the screen below). The refusal is
+// said where the user looks before the data goes: the confirmation in front,
+// or the dialog back in front of it. Erased with it unseen, it could never be
+// told again.
 class TstTry75aoEraseDuringSending : public QObject {
     Q_OBJECT
 
@@ -38,7 +41,10 @@ private slots:
         write_faults::signIn(f.backend());
         f.backend().setCollection(kLedger, {});
         queue_case::ledgerAnswering(f.backend(), {u"Traiteur"_s}, u"Fournisseur inconnu"_s);
-        f.nav()->push(new QWidget);
+        // The main screen the dialog opens above, its sync bar with it.
+        auto* page = new QWidget;
+        (new QVBoxLayout(page))->addWidget(new PendingSyncBar);
+        f.nav()->push(page);
         QVERIFY(f.show());
     }
     void cleanup() { queue_case::stopReleasing(f); }
