@@ -22,11 +22,13 @@ using queue_case::kLedger;
 // without a space), each refused for good with hostile words, told by the
 // sign-out dialog as it opens (refused by an earlier replay) or after
 // "Envoyer puis se déconnecter". On a small window the whole of what it says
-// about them can be read, and each of its buttons reached.
+// about them can be read, and each of its buttons reached; as it is for one
+// ordinary refusal.
 class TstTry75aoSignOutRefusalsSmall : public QObject {
     Q_OBJECT
 
     testenv::AppFixture f;
+    QString words; // the backend's, refusing
 
 private slots:
     void init() {
@@ -34,7 +36,7 @@ private slots:
         write_faults::signIn(f.backend());
         f.backend().setCollection(kLedger, {});
         f.backend().route("POST", kLedger,
-                          [](const FakeRequest&) { return FakeResponse::error(422, testenv::pastedName()); });
+                          [this](const FakeRequest&) { return FakeResponse::error(422, words); });
         f.nav()->push(new QWidget);
         QVERIFY(f.show());
     }
@@ -43,20 +45,28 @@ private slots:
     void readableAndReachable_data() {
         QTest::addColumn<bool>("keptBefore");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("à l'ouverture, 600×560") << true << QSize(600, 560);
-        QTest::newRow("après envoi, 600×560") << false << QSize(600, 560);
-        QTest::newRow("après envoi, 860×560") << false << QSize(860, 560);
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("writes");
+        const QString hostile = testenv::hostileName();
+        QTest::newRow("à l'ouverture, 600×560") << true << QSize(600, 560) << hostile << 3;
+        QTest::newRow("après envoi, 600×560") << false << QSize(600, 560) << hostile << 3;
+        QTest::newRow("après envoi, 860×560") << false << QSize(860, 560) << hostile << 3;
+        QTest::newRow("une ordinaire, après envoi, 600×560")
+            << false << QSize(600, 560) << u" Traiteur"_s << 1;
     }
     void readableAndReachable() {
         QFETCH(bool, keptBefore);
         QFETCH(QSize, size);
+        QFETCH(QString, label);
+        QFETCH(int, writes);
+        words = writes == 1 ? u"Fournisseur inconnu"_s : testenv::pastedName();
         f.nav()->window()->resize(size);
-        for (const QString& which : {u"1"_s, u"2"_s, u"3"_s})
+        for (const QString& which : QStringList{u"1"_s, u"2"_s, u"3"_s}.first(writes))
             queue_case::queueWrite(
                 kLedger,
                 QJsonObject{
                     {"libelle", which}, {"type", "SORTIE"}, {"montant", 25000}, {"modePaiement", "especes"}},
-                which + testenv::hostileName(), u"finance"_s);
+                which + label, u"finance"_s);
         if (keptBefore) {
             offline_queue::replayInBackground();
             queue_case::replaysEnded();
@@ -68,12 +78,12 @@ private slots:
         QVERIFY(dialog);
         if (!keptBefore) {
             dialog->sendFirst()->click();
-            QTRY_COMPARE(f.backend().count(kLedger, "POST"), 3);
+            QTRY_COMPARE(f.backend().count(kLedger, "POST"), writes);
         }
         auto* refused = dialog->findChild<QLabel*>(u"refusees"_s);
         QVERIFY(refused);
         QTRY_VERIFY(refused->isVisible());
-        QVERIFY2(refused->text().startsWith(u"3 action(s) refusée(s)"_s),
+        QVERIFY2(refused->text().startsWith(u"%1 action(s) refusée(s)"_s.arg(writes)),
                  qPrintable(refused->text().left(80)));
         QCOMPARE(f.nav()->window()->size(), size);
         testenv::grabAtSizes(dialog->window(), u"try75ao_deconnexion_refus_longs"_s, {size});
