@@ -73,6 +73,9 @@ double bareRefusedLoopMs() {
 }
 
 double refusedReplayMs() {
+    // What the enqueue runs left goes first.
+    platform::preferences().remove(QString::fromLatin1(pending_queue::kKey));
+    ProviderContainer::resetGlobal();
     auto queue = providers().read(pendingWritesProvider.notifier());
     for (int i = 0; i < kWrites; ++i)
         await(queue->enqueue(write(i)));

@@ -149,6 +149,14 @@ void BackgroundReplays::tell(const ReplayReport& report) {
     emit refused(told);
 }
 
+void BackgroundReplays::tellKept() {
+    emit kept();
+}
+
+WriteOwner BackgroundReplays::owner() {
+    return shownOwner();
+}
+
 void BackgroundReplays::tellUntold(const std::function<bool(const pending_queue::Refusals&)>& tell) {
     pending_queue::tellRefusals(shownOwner().viewed, tell);
 }

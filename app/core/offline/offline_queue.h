@@ -32,12 +32,18 @@ public:
 
     // A replay nobody waited for dropped refused writes.
     void tell(const ReplayReport& report);
+    // Refusals were kept with nobody there to tell them (a sending whose
+    // screen has gone): the screens of the session in use tell them now.
+    void tellKept();
+    // The writes' owner of the session in use, whose refusals it tells.
+    static WriteOwner owner();
     // Tells `tell` the refusals the session in use tells (pending_queue::tellRefusals).
     static void tellUntold(const std::function<bool(const pending_queue::Refusals&)>& tell);
 
 signals:
     // `report.sent` is 0 when the replay's session is no longer the one in use.
     void refused(const ReplayReport& report);
+    void kept();
 };
 
 // The writes made while offline, oldest first, stored under "offline_write_queue".

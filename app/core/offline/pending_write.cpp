@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <map>
 
@@ -317,21 +318,41 @@ bool isRefusal(const QJsonValue& value) {
 // Which write a stored element (a queued write, a kept refusal) is: its id and
 // the key every sending of it carries. Ids are times, which another device or
 // a clock set back may give again; with the key, one write alone.
+QString writeOf(const QString& id, const QString& key) {
+    return id + QLatin1Char('\n') + (key.isEmpty() ? id : key);
+}
 QString writeOf(const QJsonValue& element) {
-    const QJsonObject object = element.toObject();
-    const QString key = object.value(QLatin1String("cle")).toString();
-    return idOf(element) + QLatin1Char('\n') + (key.isEmpty() ? idOf(element) : key);
+    return writeOf(idOf(element), element.toObject().value(QLatin1String("cle")).toString());
 }
 
-// The writes whose refusal waits to be told.
-QSet<QString> refusedWrites() {
+// A write's id and the view it was made in.
+QString idInView(const QJsonValue& element) {
+    return idOf(element) + QLatin1Char('\n') + element.toObject().value(QLatin1String("vue")).toString();
+}
+
+// The writes whose refusal waits to be told: by id and key, and for a refusal
+// kept without its key (damaged, or edited by hand) by id and view.
+struct RefusedWrites {
     QSet<QString> writes;
+    QSet<QString> idsInViews;
+    bool isEmpty() const { return writes.isEmpty() && idsInViews.isEmpty(); }
+    bool contains(const QJsonValue& element) const {
+        return writes.contains(writeOf(element)) || idsInViews.contains(idInView(element));
+    }
+};
+RefusedWrites refusedWrites() {
+    RefusedWrites refused;
     if (!platform::preferences().contains(untoldRefusalsKey()))
-        return writes;
-    for (const QJsonValue& refusal : parse(platform::preferences().getString(untoldRefusalsKey())))
-        if (isRefusal(refusal))
-            writes.insert(writeOf(refusal));
-    return writes;
+        return refused;
+    for (const QJsonValue& refusal : parse(platform::preferences().getString(untoldRefusalsKey()))) {
+        if (!isRefusal(refusal))
+            continue;
+        if (refusal.toObject().value(QLatin1String("cle")).toString().isEmpty())
+            refused.idsInViews.insert(idInView(refusal));
+        else
+            refused.writes.insert(writeOf(refusal));
+    }
+    return refused;
 }
 
 const QString& refusedViewsKey() {
@@ -404,32 +425,34 @@ int dropWaitingForView(const QSet<QString>& ids, const QString& viewed) {
 
 void markSettled(const PendingWrite& write) {
     // Set aside with its queue when a sign-out came during the replay: the
-    // account's next load settles it, never sent again.
-    appendElement(session::keyOfAccount(write.account.value_or(QString()), settledKey()), write.id);
+    // account's next load settles it, never sent again. Known by id and key:
+    // another write of the same id stays.
+    appendElement(session::keyOfAccount(write.account.value_or(QString()), settledKey()),
+                  writeOf(write.id, write.sendingKey()));
 }
 
 void settle() {
     const auto settled = platform::preferences().getString(settledKey());
     // A refusal recorded is its write dealt with, even when the program stopped
     // before marking it so: never sent again, its refusal told once.
-    const QSet<QString> refused = refusedWrites();
+    const RefusedWrites refused = refusedWrites();
     if (!settled && refused.isEmpty())
         return;
-    QSet<QString> ids = idsIn(settled);
+    // Earlier versions recorded a write dealt with by its id alone.
+    const QSet<QString> dealtWith = idsIn(settled);
+    QSet<QString> removed;
     edit(queueKey(), [&](QJsonArray& array) {
-        const qsizetype before = array.size();
         for (qsizetype i = array.size() - 1; i >= 0; --i) {
-            const QString id = idOf(array.at(i));
-            if (ids.contains(id)) {
-                array.removeAt(i);
-            } else if (!refused.isEmpty() && refused.contains(writeOf(array.at(i)))) {
-                ids.insert(id);
+            const QJsonValue element = array.at(i);
+            if (dealtWith.contains(writeOf(element)) || dealtWith.contains(idOf(element)) ||
+                refused.contains(element)) {
+                removed.insert(idOf(element));
                 array.removeAt(i);
             }
         }
-        return array.size() != before;
+        return !removed.isEmpty();
     });
-    forgetMarks(ids);
+    forgetMarks(removed);
     // Gone from the queue: the record of them can go too.
     if (settled)
         platform::preferences().remove(settledKey());
@@ -448,20 +471,14 @@ QSet<QString> maybeReceived() {
 }
 
 void recordRefusal(const PendingWrite& write, const QString& words) {
-    const QJsonObject refusal{{QStringLiteral("id"), write.id},
+    // Appended as it comes, cheap whatever the list holds; a write refused
+    // twice is told once (tellRefusals).
+    appendElement(session::keyOfAccount(write.account.value_or(QString()), untoldRefusalsKey()),
+                  QJsonObject{{QStringLiteral("id"), write.id},
                               {QStringLiteral("cle"), write.sendingKey()},
                               {QStringLiteral("vue"), write.viewed},
                               {QStringLiteral("libelle"), write.label},
-                              {QStringLiteral("message"), words}};
-    const QString which = writeOf(refusal);
-    edit(session::keyOfAccount(write.account.value_or(QString()), untoldRefusalsKey()),
-         [&](QJsonArray& array) {
-             for (qsizetype i = array.size() - 1; i >= 0; --i)
-                 if (writeOf(array.at(i)) == which)
-                     array.removeAt(i);
-             array.append(refusal);
-             return true;
-         });
+                              {QStringLiteral("message"), words}});
 }
 
 void tellRefusals(const QString& viewed, const std::function<bool(const Refusals&)>& tell) {
@@ -473,23 +490,29 @@ void tellRefusals(const QString& viewed, const std::function<bool(const Refusals
         return isRefusal(refusal) &&
                (viewed.isEmpty() || refusal.toObject().value(QLatin1String("vue")).toString() == viewed);
     };
-    Refusals told;
-    QSet<QString> writes;
+    // One per write, its latest refusal, in the order they came.
+    QList<QString> order;
+    QHash<QString, Refusal> latest;
     for (const QJsonValue& refusal : parse(platform::preferences().getString(untoldRefusalsKey()))) {
         if (!toldHere(refusal))
             continue;
+        const QString write = writeOf(refusal);
         const QJsonObject object = refusal.toObject();
-        told.refusals.append({object.value(QLatin1String("libelle")).toString(),
+        if (!latest.contains(write))
+            order.append(write);
+        latest.insert(write, {object.value(QLatin1String("libelle")).toString(),
                               object.value(QLatin1String("message")).toString()});
-        writes.insert(writeOf(refusal));
     }
+    Refusals told;
+    for (const QString& write : std::as_const(order))
+        told.refusals.append(latest.value(write));
     if (told.refusals.isEmpty() || !tell(told))
         return;
     // Unreadable entries stay for the check at start to set aside.
     edit(untoldRefusalsKey(), [&](QJsonArray& array) {
         const qsizetype before = array.size();
         for (qsizetype i = array.size() - 1; i >= 0; --i)
-            if (toldHere(array.at(i)) && writes.contains(writeOf(array.at(i))))
+            if (toldHere(array.at(i)) && latest.contains(writeOf(array.at(i))))
                 array.removeAt(i);
         return array.size() != before;
     });

@@ -29,6 +29,7 @@ QString shortened(const QString& text) {
 struct ShownRefusals {
     QPointer<SnackBar> snack;
     pending_queue::Refusals refused;
+    WriteOwner owner; // whose refusals: never kept in sight for another session
 };
 ShownRefusals& shownRefusals() {
     static ShownRefusals shown;
@@ -38,7 +39,8 @@ ShownRefusals& shownRefusals() {
 // `refused`, after those the snack on screen still tells.
 pending_queue::Refusals withThoseOnScreen(const pending_queue::Refusals& refused) {
     const ShownRefusals& shown = shownRefusals();
-    if (!shown.snack || shown.snack != SnackBar::current() || !shown.snack->isVisible())
+    if (!shown.snack || shown.snack != SnackBar::current() || !shown.snack->isVisible() ||
+        shown.owner != BackgroundReplays::owner())
         return refused;
     pending_queue::Refusals all = shown.refused;
     all.refusals.append(refused.refusals);
@@ -72,10 +74,13 @@ QString replayText(const ReplayReport& report, const pending_queue::Refusals& re
 // user can see it (a hidden window shows nothing, and what it was to tell
 // stays to be told).
 bool told(QWidget* host, const QString& text, const pending_queue::Refusals& refused) {
-    SnackBar* shown = showSnackBar(text, SnackKind::Neutral, kSnackDuration, host);
+    SnackBar* shown = showSnackBarOverKept(text, SnackKind::Neutral, kSnackDuration, host);
     if (!shown || !shown->isVisible())
         return false;
-    shownRefusals() = {shown, refused};
+    shownRefusals() = {shown, refused, BackgroundReplays::owner()};
+    // Another screen's snack waits for it: the refusals it tells leave the device now.
+    if (refused.count() > 0)
+        keepInSight(shown);
     return true;
 }
 
@@ -117,17 +122,16 @@ PendingSyncBar::PendingSyncBar(QWidget* parent) : TapBar(kSync, &AppColorsData::
                     return told(this, replayText(report, all), all);
                 });
             });
+    const auto tellKept = [this] {
+        BackgroundReplays::tellUntold([this](const pending_queue::Refusals& refused) {
+            const pending_queue::Refusals all = withThoseOnScreen(refused);
+            return told(this, refusedText(all), all);
+        });
+    };
+    connect(&BackgroundReplays::instance(), &BackgroundReplays::kept, this, tellKept);
     // Kept from before this screen was there: a replay run as the session
     // started, one of an earlier session of the account, a program stopped.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            BackgroundReplays::tellUntold([this](const pending_queue::Refusals& refused) {
-                const pending_queue::Refusals all = withThoseOnScreen(refused);
-                return told(this, refusedText(all), all);
-            });
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, tellKept, Qt::QueuedConnection);
 }
 
 void PendingSyncBar::refresh() {
@@ -139,8 +143,10 @@ void PendingSyncBar::refresh() {
 
 void PendingSyncBar::onTap() {
     if (m_offline.value()) {
-        showSnackBar(QStringLiteral("Hors-ligne : synchronisation au retour du réseau."), SnackKind::Neutral,
-                     std::chrono::seconds(4), this);
+        const pending_queue::Refusals onScreen = withThoseOnScreen({});
+        const QString offline = QStringLiteral("Hors-ligne : synchronisation au retour du réseau.");
+        told(this, onScreen.count() > 0 ? refusedText(onScreen) + QStringLiteral(" ; ") + offline : offline,
+             onScreen);
         return;
     }
     auto run = [](QPointer<PendingSyncBar> self) -> QCoro::Task<> {

@@ -10,10 +10,13 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
 QPointer<SnackBar> g_current;
+QPointer<SnackBar> g_kept; // kept in sight until it ends (keepInSight)
+bool g_overKept = false;   // the next one takes the kept one's place
 
 QWidget* hostWindow(QWidget* host) {
     if (host)
@@ -48,7 +51,7 @@ QColor colorOf(SnackKind kind) {
 } // namespace
 
 SnackBar::SnackBar(const QString& text, const QColor& background, QWidget* host)
-    : QWidget(host), m_label(plainLabel(text, this)), m_background(background) {
+    : QWidget(host), m_text(text), m_label(plainLabel(text, this)), m_background(background) {
     // The kit's label: a run without spaces (a pasted name) wraps anywhere
     // rather than running past the snack's edge.
     m_label->setWordWrap(true);
@@ -64,14 +67,29 @@ SnackBar* SnackBar::current() {
 }
 
 QString SnackBar::text() const {
-    return m_label->text();
+    return m_text;
 }
 
 void SnackBar::place() {
     QWidget* host = parentWidget();
     const int margin = 16;
     const int w = std::min(host->width() - 2 * margin, 600);
-    const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : sizeHint().height();
+    const int room = host->height() - 2 * margin;
+    const auto heightFor = [this, w] {
+        return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : sizeHint().height();
+    };
+    m_label->setText(m_text);
+    int h = heightFor();
+    // Never taller than its window: the lines that fit, the last cut with an ellipsis.
+    if (h > room) {
+        m_label->ensurePolished();
+        const QMargins padding = layout()->contentsMargins();
+        const int lineHeight = std::max(1, m_label->fontMetrics().lineSpacing());
+        const int most = std::max(1, (room - padding.top() - padding.bottom()) / lineHeight);
+        m_label->setText(linesWithin(m_text, m_label->font(), w - padding.left() - padding.right(), most)
+                             .join(QLatin1Char('\n')));
+        h = std::min(heightFor(), room);
+    }
     setGeometry((host->width() - w) / 2, host->height() - margin - h, w, h);
     raise();
 }
@@ -96,12 +114,25 @@ SnackBar* showSnackBar(const QString& text, const QColor& background, std::chron
     // An empty text is a failure with nothing to say (a request of an ended session).
     if (!window || text.isEmpty())
         return nullptr;
+    const bool overKept = std::exchange(g_overKept, false);
+    if (!overKept && g_kept && g_kept == g_current && g_kept->isVisible() && !g_kept->m_ends.hasExpired()) {
+        // Shown once the kept one has ended, over the window asked for if it is still there.
+        QPointer<QWidget> target(host);
+        const bool hosted = host != nullptr;
+        QTimer::singleShot(std::chrono::milliseconds(g_kept->m_ends.remainingTime()), qApp,
+                           [text, background, duration, target, hosted] {
+                               if (!hosted || target)
+                                   showSnackBar(text, background, duration, target);
+                           });
+        return nullptr;
+    }
     if (g_current) {
         g_current->hide();
         g_current->deleteLater();
     }
     auto* bar = new SnackBar(text, background, window);
     bar->m_duration = duration;
+    bar->m_ends = QDeadlineTimer(duration);
     g_current = bar;
     bar->place();
     bar->show();
@@ -118,4 +149,16 @@ SnackBar* showSnackBar(const QString& text, const QColor& background, std::chron
 SnackBar* showSnackBar(const QString& text, SnackKind kind, std::chrono::milliseconds duration,
                        QWidget* host) {
     return showSnackBar(text, colorOf(kind), duration, host);
+}
+
+void keepInSight(SnackBar* bar) {
+    g_kept = bar;
+}
+
+SnackBar* showSnackBarOverKept(const QString& text, SnackKind kind, std::chrono::milliseconds duration,
+                               QWidget* host) {
+    g_overKept = true;
+    SnackBar* shown = showSnackBar(text, colorOf(kind), duration, host);
+    g_overKept = false;
+    return shown;
 }

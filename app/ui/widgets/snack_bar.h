@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
@@ -32,12 +33,15 @@ protected:
 
 private:
     friend SnackBar* showSnackBar(const QString&, const QColor&, std::chrono::milliseconds, QWidget*);
+    friend void keepInSight(SnackBar*);
     SnackBar(const QString& text, const QColor& background, QWidget* host);
     void place();
 
+    QString m_text;
     QLabel* m_label;
     QColor m_background;
     std::chrono::milliseconds m_duration{0};
+    QDeadlineTimer m_ends; // when it hides itself
 };
 
 inline constexpr std::chrono::milliseconds kSnackDuration{4000};
@@ -49,3 +53,12 @@ SnackBar* showSnackBar(const QString& text, SnackKind kind = SnackKind::Neutral,
                        std::chrono::milliseconds duration = kSnackDuration, QWidget* host = nullptr);
 SnackBar* showSnackBar(const QString& text, const QColor& background,
                        std::chrono::milliseconds duration = kSnackDuration, QWidget* host = nullptr);
+
+// Keeps `bar` in sight for its whole duration: a snack bar shown meanwhile
+// waits for it to end, then shows (what `bar` tells must not go unseen: a
+// refused write told once). Null: nothing is kept.
+void keepInSight(SnackBar* bar);
+// The same as showSnackBar, taking the place of a snack bar kept in sight:
+// for the one that kept it, whose new text keeps in sight what it told.
+SnackBar* showSnackBarOverKept(const QString& text, SnackKind kind = SnackKind::Neutral,
+                               std::chrono::milliseconds duration = kSnackDuration, QWidget* host = nullptr);

@@ -65,9 +65,9 @@ private slots:
         auto* refused = dialog->findChild<QLabel*>(u"refusees"_s);
         QVERIFY(refused);
         QTRY_VERIFY(refused->isVisible());
-        QVERIFY2(refused->text().contains(u"Fournisseur inconnu"_s) &&
-                     refused->text().contains(u"Transaction Traiteur"_s),
-                 qPrintable(refused->text()));
+        const QString said = refused->text().replace(u'\n', u' '); // its lines, as one text
+        QVERIFY2(said.contains(u"Fournisseur inconnu"_s) && said.contains(u"Transaction Traiteur"_s),
+                 qPrintable(said));
         QCOMPARE(testenv::shownOverlay<_SignOutDialog>(f.nav()), dialog);
         testenv::grabAtSizes(dialog->window(), u"deconnexion_refusee"_s, {QSize(600, 720), QSize(860, 560)});
 

@@ -24,8 +24,8 @@ using testenv::await;
 using queue_case::kLedger;
 
 // Signing out, the user sends what waits first ("Envoyer puis se
-// déconnecter") and, while it goes, asks to erase the account's data: the
-// confirmation comes over the dialog. The backend then refuses the expense
+// déconnecter") and, while it goes, asks to erase the account's data: that
+// waits for the sending. The backend then refuses the expense
 // "Traiteur" for good (a sync bar is on the screen below). The refusal is
 // said where the user looks before the data goes: the confirmation in front,
 // or the dialog back in front of it. Erased with it unseen, it could never be
@@ -59,11 +59,11 @@ private slots:
         QVERIFY(dialog);
         dialog->sendFirst()->click();
         QTRY_COMPARE(f.backend().count(kLedger, "POST"), 1);
+        // Erasing waits for the sending: it would take what the sending is about to tell.
         auto* erase = dialog->findChild<QPushButton*>(u"effacer"_s);
-        QVERIFY(erase && erase->isVisible() && erase->isEnabled());
+        QVERIFY(erase && erase->isVisible() && !erase->isEnabled());
         QTest::mouseClick(erase, Qt::LeftButton);
-        SheetScaffold* confirm = nullptr;
-        QTRY_VERIFY((confirm = testenv::shownOverlay<SheetScaffold>(f.nav())) && confirm != dialog);
+        QCOMPARE(testenv::shownOverlay<SheetScaffold>(f.nav()), dialog.data());
 
         f.backend().releaseHeld();
         QTRY_VERIFY(!dialog->sendFirst()->isBusy());

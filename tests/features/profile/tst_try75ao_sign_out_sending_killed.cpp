@@ -80,7 +80,8 @@ class TstTry75aoSignOutSendingKilled : public QObject {
         QPointer<_SignOutDialog> dialog;
         const auto saidInDialog = [&dialog] {
             auto* refused = dialog ? dialog->findChild<QLabel*>(u"refusees"_s) : nullptr;
-            return refused && refused->isVisible() ? refused->text() : QString();
+            // Its lines, as one text.
+            return refused && refused->isVisible() ? refused->text().replace(u'\n', u' ') : QString();
         };
         // What the dialog said when the program died: nothing it shows after is seen.
         bool dead = false;

@@ -10,6 +10,7 @@
 #include "ui/kit/inputs.h"
 #include "ui/kit/password_field.h"
 #include "ui/kit/plain_text.h"
+#include "ui/navigation/navigator.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/icon_label.h"
 
@@ -255,6 +256,8 @@ QCoro::Task<> _SignOutDialog::send() {
     QPointer<_SignOutDialog> self(this);
     const sign_out::UnsentWork before = m_work;
     m_sendFirst->setBusy(true);
+    // Erasing while it sends would take what it is about to tell.
+    m_erase->setEnabled(false);
     // A session that the backend no longer knows ends while sending (its
     // renewal refused): the work is then kept for that account, not sent.
     auto ended = std::make_shared<bool>(false);
@@ -262,6 +265,11 @@ QCoro::Task<> _SignOutDialog::send() {
         connect(&SessionEvents::instance(), &SessionEvents::sessionCleared, this, [ended] { *ended = true; });
     const sign_out::UnsentWork left = co_await sign_out::sendUnsentWork(providers());
     disconnect(watch);
+    // Closed meanwhile ("Annuler"): the screens of the session tell what the sending kept.
+    if (!self && !*ended) {
+        BackgroundReplays::instance().tellKept();
+        co_return;
+    }
     if (*ended) {
         if (self)
             self->close(static_cast<int>(Choice::Annuler));
@@ -271,6 +279,7 @@ QCoro::Task<> _SignOutDialog::send() {
     if (!self)
         co_return;
     m_sendFirst->setBusy(false);
+    m_erase->setEnabled(true);
     // A refused write is told before the session ends, and the user chooses again.
     if (!tellKeptRefusals() && !left.sendable()) {
         close(static_cast<int>(Choice::Deconnecter));
@@ -285,9 +294,12 @@ bool _SignOutDialog::tellKeptRefusals() {
         // Those told earlier in this dialog stay in sight.
         pending_queue::Refusals all = m_refusedShown;
         all.refusals.append(refused.refusals);
-        m_refused->setText(refusedText(all) + QLatin1Char('.'));
+        // A few lines at most: the dialog's actions stay in reach at any height.
+        showInLines(m_refused, refusedText(all) + QLatin1Char('.'), 6);
         m_refused->setVisible(true);
-        told = m_refused->isVisible();
+        // Under another sheet (the question before erasing) nobody reads it.
+        const Navigator* nav = Navigator::instance();
+        told = m_refused->isVisible() && nav && nav->currentOverlay() == this;
         if (told)
             m_refusedShown = all;
         return told;
