@@ -75,6 +75,23 @@ private slots:
         QVERIFY(next->isVisible());
         QCOMPARE(next->text(), said);
     }
+
+    // The till goes to whoever signs in next: the administrator's refusal
+    // (her reservation's name, the backend's words) is not left over it.
+    void theSignedOutAccountsRefusalLeaves() {
+        queue_case::queueReservation(u"Mariage"_s);
+        offline_queue::replayInBackground();
+        queue_case::replaysEnded();
+        queue_case::barShown(window);
+        testenv::runPosted();
+        QVERIFY(SnackBar::current() && SnackBar::current()->text().contains(u"Refus Mariage"_s));
+
+        await(sign_out::signOut());
+        testenv::runPosted();
+        const SnackBar* left = SnackBar::current();
+        QVERIFY2(!left || !left->isVisible() || !left->text().contains(u"Mariage"_s),
+                 qPrintable(u"still on screen after the sign-out: "_s + (left ? left->text() : QString())));
+    }
 };
 
 QTEST_MAIN(TstTry75apKeptSnackAfterSignOut)
