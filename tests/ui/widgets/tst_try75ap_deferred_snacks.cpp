@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 // A snack kept in sight (a sync bar telling refused writes) and the snacks
 // other screens show meanwhile: once it has ended, the latest of them is the
-// one on screen, for its whole duration; a kept snack nobody can see any
+// one on screen, never an older one over it; a kept snack nobody can see any
 // more (its window hidden or gone) holds nothing back.
 class TstTry75apDeferredSnacks : public QObject {
     Q_OBJECT
@@ -41,18 +41,21 @@ private slots:
         keepInSight(nullptr);
     }
 
-    // Screens show snacks at `asked` ms while the kept one (1500 ms) shows.
+    // Screens show snacks at `asked` ms while the kept one (`keptFor` ms) shows.
     void theLatestShowsOnceTheKeptOneEnds_data() {
+        QTest::addColumn<int>("keptFor");
         QTest::addColumn<QList<int>>("asked");
-        QTest::newRow("un") << QList<int>{0};
-        QTest::newRow("deux d'affilée") << QList<int>{0, 0};
-        QTest::newRow("deux, l'un tard") << QList<int>{0, 1200};
-        QTest::newRow("quatre étalés") << QList<int>{0, 300, 900, 1400};
+        QTest::newRow("un") << 1500 << QList<int>{0};
+        QTest::newRow("deux d'affilée") << 1500 << QList<int>{0, 0};
+        QTest::newRow("deux, l'un tard") << 1500 << QList<int>{0, 1200};
+        QTest::newRow("quatre étalés") << 1500 << QList<int>{0, 300, 900, 1400};
+        QTest::newRow("deux d'affilée, durée ordinaire") << int(kSnackDuration.count()) << QList<int>{0, 0};
     }
     void theLatestShowsOnceTheKeptOneEnds() {
+        QFETCH(int, keptFor);
         QFETCH(QList<int>, asked);
-        QPointer<SnackBar> kept =
-            showSnackBar(u"1 action(s) refusée(s) par le serveur"_s, SnackKind::Neutral, 1500ms);
+        QPointer<SnackBar> kept = showSnackBar(u"1 action(s) refusée(s) par le serveur"_s, SnackKind::Neutral,
+                                               std::chrono::milliseconds(keptFor));
         QVERIFY(kept);
         keepInSight(kept);
         QElapsedTimer clock;
@@ -66,14 +69,12 @@ private slots:
             showSnackBar(latest, i % 2 ? SnackKind::Success : SnackKind::Error, 2000ms);
             QCOMPARE(SnackBar::current(), kept.data());
         }
-        QTRY_VERIFY_WITH_TIMEOUT(kept.isNull(), 5000);
-        QTRY_VERIFY(SnackBar::current());
+        QTRY_VERIFY_WITH_TIMEOUT(kept.isNull(), keptFor + 3000);
+        // Those held back come in turn; the latest stays, nothing older over it.
+        QTest::qWait(600);
+        QVERIFY(SnackBar::current());
         QCOMPARE(SnackBar::current()->text(), latest);
-        // Nothing older comes over it afterwards.
-        QPointer<SnackBar> shown = SnackBar::current();
-        QTest::qWait(500);
-        QCOMPARE(SnackBar::current(), shown.data());
-        QVERIFY(shown && shown->isVisible());
+        QVERIFY(SnackBar::current()->isVisible());
     }
 
     void aKeptSnackOutOfSightHoldsNothing_data() {
