@@ -171,6 +171,16 @@ QString idOf(const QJsonValue& element) {
     return element.toObject().value(QLatin1String("id")).toString();
 }
 
+// Which write a stored element (a queued write, a kept refusal) is: its id and
+// the key every sending of it carries. Ids are times, which another device or
+// a clock set back may give again; with the key, one write alone.
+QString writeOf(const QString& id, const QString& key) {
+    return id + QLatin1Char('\n') + (key.isEmpty() ? id : key);
+}
+QString writeOf(const QJsonValue& element) {
+    return writeOf(idOf(element), element.toObject().value(QLatin1String("cle")).toString());
+}
+
 const QString& maybeReceivedKey() {
     static const QString key = QString::fromLatin1(kMaybeReceivedKey);
     return key;
@@ -218,7 +228,7 @@ void adoptLeftInFlight() {
     QJsonArray left;
     edit(inFlightKey(), [&left](QJsonArray& array) {
         for (qsizetype i = array.size() - 1; i >= 0; --i) {
-            if (!sendingHere().contains(idOf(array.at(i)))) {
+            if (!sendingHere().contains(writeOf(array.at(i)))) {
                 left.prepend(array.at(i));
                 array.removeAt(i);
             }
@@ -232,12 +242,13 @@ void adoptLeftInFlight() {
         ids.insert(idOf(element));
     addIds(maybeReceivedKey(), ids);
     edit(queueKey(), [&left](QJsonArray& array) {
+        // Known by id and key: another write of the same id queued does not hide it.
         QSet<QString> queued;
         for (const QJsonValue& element : std::as_const(array))
-            queued.insert(idOf(element));
+            queued.insert(writeOf(element));
         bool added = false;
         for (const QJsonValue& element : std::as_const(left)) {
-            if (!queued.contains(idOf(element))) {
+            if (!queued.contains(writeOf(element))) {
                 array.append(element);
                 added = true;
             }
@@ -259,7 +270,7 @@ int heldCount() {
 }
 
 void holdInFlight(const PendingWrite& write) {
-    sendingHere().insert(write.id);
+    sendingHere().insert(writeOf(write.id, write.sendingKey()));
     platform::preferences().updateDurably(inFlightKey(), [&write](const std::optional<QString>& stored) {
         QJsonArray array = parse(stored);
         array.append(write.toJson());
@@ -268,18 +279,19 @@ void holdInFlight(const PendingWrite& write) {
 }
 
 void releaseInFlight(const PendingWrite& write) {
-    const QString& id = write.id;
-    sendingHere().remove(id);
+    const QString which = writeOf(write.id, write.sendingKey());
+    sendingHere().remove(which);
     // Set aside with its account's values if a sign-out came meanwhile.
-    edit(session::keyOfAccount(write.account.value_or(QString()), inFlightKey()), [&id](QJsonArray& array) {
-        for (qsizetype i = array.size() - 1; i >= 0; --i) {
-            if (idOf(array.at(i)) == id) {
-                array.removeAt(i);
-                return true;
-            }
-        }
-        return false;
-    });
+    edit(session::keyOfAccount(write.account.value_or(QString()), inFlightKey()),
+         [&which](QJsonArray& array) {
+             for (qsizetype i = array.size() - 1; i >= 0; --i) {
+                 if (writeOf(array.at(i)) == which) {
+                     array.removeAt(i);
+                     return true;
+                 }
+             }
+             return false;
+         });
 }
 
 void append(const PendingWrite& write) {
@@ -313,16 +325,6 @@ bool isRefusal(const QJsonValue& value) {
     };
     return refusal.value(QLatin1String("id")).isString() && refusal.value(QLatin1String("vue")).isString() &&
            refusal.value(QLatin1String("message")).isString() && textOrNone("cle") && textOrNone("libelle");
-}
-
-// Which write a stored element (a queued write, a kept refusal) is: its id and
-// the key every sending of it carries. Ids are times, which another device or
-// a clock set back may give again; with the key, one write alone.
-QString writeOf(const QString& id, const QString& key) {
-    return id + QLatin1Char('\n') + (key.isEmpty() ? id : key);
-}
-QString writeOf(const QJsonValue& element) {
-    return writeOf(idOf(element), element.toObject().value(QLatin1String("cle")).toString());
 }
 
 // A write's id and the view it was made in.

@@ -5,9 +5,11 @@
 #include "core/offline/connectivity_providers.h"
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
+#include "core/session/session_generation.h"
 #include "ui/kit/shown_part.h"
 #include "ui/widgets/snack_bar.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QPointer>
 #include <algorithm>
@@ -33,6 +35,17 @@ struct ShownRefusals {
 };
 ShownRefusals& shownRefusals() {
     static ShownRefusals shown;
+    static const QMetaObject::Connection boundary =
+        QObject::connect(&session::GenerationEvents::instance(), &session::GenerationEvents::moved, qApp,
+                         [](quint64, session::Boundary) {
+                             // The writes' names and the backend's words leave with their session.
+                             if (SnackBar* snack = shown.snack) {
+                                 snack->hide();
+                                 snack->deleteLater();
+                             }
+                             shown = {};
+                         });
+    (void)boundary;
     return shown;
 }
 
@@ -75,7 +88,7 @@ QString replayText(const ReplayReport& report, const pending_queue::Refusals& re
 // stays to be told).
 bool told(QWidget* host, const QString& text, const pending_queue::Refusals& refused) {
     SnackBar* shown = showSnackBarOverKept(text, SnackKind::Neutral, kSnackDuration, host);
-    if (!shown || !shown->isVisible())
+    if (!shown || !shown->readable())
         return false;
     shownRefusals() = {shown, refused, BackgroundReplays::owner()};
     // Another screen's snack waits for it: the refusals it tells leave the device now.

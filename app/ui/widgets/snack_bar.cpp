@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -17,6 +18,28 @@ namespace {
 QPointer<SnackBar> g_current;
 QPointer<SnackBar> g_kept; // kept in sight until it ends (keepInSight)
 bool g_overKept = false;   // the next one takes the kept one's place
+
+// The snack bar asked for while one was kept in sight.
+struct Deferred {
+    QString text;
+    QColor background;
+    std::chrono::milliseconds duration;
+    QPointer<QWidget> host;
+    bool hosted = false;
+};
+std::optional<Deferred> g_deferred;
+
+bool keptInSight() {
+    return g_kept && g_kept == g_current && g_kept->isVisible();
+}
+
+void showDeferred() {
+    if (!g_deferred || keptInSight())
+        return;
+    const Deferred next = *std::exchange(g_deferred, std::nullopt);
+    if (!next.hosted || next.host)
+        showSnackBar(next.text, next.background, next.duration, next.host);
+}
 
 QWidget* hostWindow(QWidget* host) {
     if (host)
@@ -70,6 +93,11 @@ QString SnackBar::text() const {
     return m_text;
 }
 
+bool SnackBar::readable() const {
+    layout()->activate();
+    return isVisible() && m_label->contentsRect().height() >= m_label->fontMetrics().height();
+}
+
 void SnackBar::place() {
     QWidget* host = parentWidget();
     const int margin = 16;
@@ -115,15 +143,10 @@ SnackBar* showSnackBar(const QString& text, const QColor& background, std::chron
     if (!window || text.isEmpty())
         return nullptr;
     const bool overKept = std::exchange(g_overKept, false);
-    if (!overKept && g_kept && g_kept == g_current && g_kept->isVisible() && !g_kept->m_ends.hasExpired()) {
-        // Shown once the kept one has ended, over the window asked for if it is still there.
-        QPointer<QWidget> target(host);
-        const bool hosted = host != nullptr;
-        QTimer::singleShot(std::chrono::milliseconds(g_kept->m_ends.remainingTime()), qApp,
-                           [text, background, duration, target, hosted] {
-                               if (!hosted || target)
-                                   showSnackBar(text, background, duration, target);
-                           });
+    if (!overKept && keptInSight()) {
+        // The latest asked for is shown once the kept one has gone, over the
+        // window asked for if it is still there.
+        g_deferred = Deferred{text, background, duration, QPointer<QWidget>(host), host != nullptr};
         return nullptr;
     }
     if (g_current) {
@@ -132,7 +155,6 @@ SnackBar* showSnackBar(const QString& text, const QColor& background, std::chron
     }
     auto* bar = new SnackBar(text, background, window);
     bar->m_duration = duration;
-    bar->m_ends = QDeadlineTimer(duration);
     g_current = bar;
     bar->place();
     bar->show();
@@ -153,6 +175,9 @@ SnackBar* showSnackBar(const QString& text, SnackKind kind, std::chrono::millise
 
 void keepInSight(SnackBar* bar) {
     g_kept = bar;
+    // Gone (its time over, replaced, its window closed): what waited shows.
+    if (bar)
+        QObject::connect(bar, &QObject::destroyed, qApp, [] { QTimer::singleShot(0, qApp, showDeferred); });
 }
 
 SnackBar* showSnackBarOverKept(const QString& text, SnackKind kind, std::chrono::milliseconds duration,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
@@ -23,6 +22,8 @@ public:
     static SnackBar* current();
 
     QString text() const;
+    // Whether it is on screen with room for at least a line of its text.
+    bool readable() const;
     QColor background() const { return m_background; }
     // How long it stays shown.
     std::chrono::milliseconds duration() const { return m_duration; }
@@ -33,7 +34,6 @@ protected:
 
 private:
     friend SnackBar* showSnackBar(const QString&, const QColor&, std::chrono::milliseconds, QWidget*);
-    friend void keepInSight(SnackBar*);
     SnackBar(const QString& text, const QColor& background, QWidget* host);
     void place();
 
@@ -41,7 +41,6 @@ private:
     QLabel* m_label;
     QColor m_background;
     std::chrono::milliseconds m_duration{0};
-    QDeadlineTimer m_ends; // when it hides itself
 };
 
 inline constexpr std::chrono::milliseconds kSnackDuration{4000};
