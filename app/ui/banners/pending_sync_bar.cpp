@@ -38,7 +38,9 @@ ShownRefusals& shownRefusals() {
     static const QMetaObject::Connection boundary =
         QObject::connect(&session::GenerationEvents::instance(), &session::GenerationEvents::moved, qApp,
                          [](quint64, session::Boundary) {
-                             // The writes' names and the backend's words leave with their session.
+                             // The writes' names and the backend's words leave with their
+                             // session, and so does what its screens asked to show after them.
+                             dropHeldSnackBars();
                              if (SnackBar* snack = shown.snack) {
                                  snack->hide();
                                  snack->deleteLater();

@@ -146,9 +146,14 @@ SnackBar* showSnackBar(const QString& text, const QColor& background, std::chron
     if (!overKept && keptInSight()) {
         // The latest asked for is shown once the kept one has gone, over the
         // window asked for if it is still there.
-        g_deferred = Deferred{text, background, duration, QPointer<QWidget>(host), host != nullptr};
+        // Over its window: a page closed meanwhile does not take it away.
+        g_deferred =
+            Deferred{text, background, duration, QPointer<QWidget>(host ? window : nullptr), host != nullptr};
         return nullptr;
     }
+    // Shown now, it is newer than any held back (the bar's own over its kept one leaves them held).
+    if (!overKept)
+        g_deferred.reset();
     if (g_current) {
         g_current->hide();
         g_current->deleteLater();
@@ -171,6 +176,10 @@ SnackBar* showSnackBar(const QString& text, const QColor& background, std::chron
 SnackBar* showSnackBar(const QString& text, SnackKind kind, std::chrono::milliseconds duration,
                        QWidget* host) {
     return showSnackBar(text, colorOf(kind), duration, host);
+}
+
+void dropHeldSnackBars() {
+    g_deferred.reset();
 }
 
 void keepInSight(SnackBar* bar) {

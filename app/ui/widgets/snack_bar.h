@@ -57,6 +57,9 @@ SnackBar* showSnackBar(const QString& text, const QColor& background,
 // waits for it to end, then shows (what `bar` tells must not go unseen: a
 // refused write told once). Null: nothing is kept.
 void keepInSight(SnackBar* bar);
+// Forgets the snack bars held back behind a kept one: they belonged to a
+// session that has ended.
+void dropHeldSnackBars();
 // The same as showSnackBar, taking the place of a snack bar kept in sight:
 // for the one that kept it, whose new text keeps in sight what it told.
 SnackBar* showSnackBarOverKept(const QString& text, SnackKind kind = SnackKind::Neutral,
