@@ -240,7 +240,7 @@ QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
     report.owner = *owner;
 
     ApiClient& api = apiClient();
-    const QSet<QString> marked = pending_queue::maybeReceived();
+    const pending_queue::MaybeReceived marked = pending_queue::maybeReceived();
     bool removed = false;
     for (const PendingWrite& write : queue) {
         if (!session::isCurrent(generation))
@@ -248,7 +248,7 @@ QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
         // Marked before it leaves: a program stopped before its answer keeps
         // it as one the backend may have received. The mark goes with the
         // write; a sending turned away unwritten takes it back.
-        const bool markedBefore = marked.contains(write.id);
+        const bool markedBefore = marked.contains(write);
         if (!markedBefore)
             pending_queue::markMaybeReceived(write);
         const Replayed replayed = co_await replayOne(api, write);
@@ -351,12 +351,12 @@ Held held() {
     const QString viewed = shownOwner().viewed;
     Held counted;
     const QList<PendingWrite> writes = pending_queue::load();
-    const QSet<QString> marked = pending_queue::maybeReceived();
+    const pending_queue::MaybeReceived marked = pending_queue::maybeReceived();
     for (const PendingWrite& write : writes) {
         const WriteScope scope = write.scopeIn(viewed);
         if (scope == WriteScope::ThisSession) {
             ++counted.here;
-            counted.hereMaybeReceived += marked.contains(write.id) ? 1 : 0;
+            counted.hereMaybeReceived += marked.contains(write) ? 1 : 0;
         } else if (scope != WriteScope::OtherAccount) {
             ++counted.elsewhere;
         }

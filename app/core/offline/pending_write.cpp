@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QJsonDocument>
+#include <algorithm>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -206,15 +207,21 @@ void addIds(const QString& key, const QSet<QString>& ids) {
     });
 }
 
-// Writes that left the queue take their mark with them.
-void forgetMarks(const QSet<QString>& ids, const QString& key = maybeReceivedKey()) {
-    if (ids.isEmpty() || !platform::preferences().contains(key))
+// Writes that left the queue (each its writeOf) take their mark with them,
+// and the mark an earlier version kept by their id alone.
+void forgetMarks(const QSet<QString>& writes, const QString& key = maybeReceivedKey()) {
+    if (writes.isEmpty() || !platform::preferences().contains(key))
         return;
-    edit(key, [&ids](QJsonArray& array) {
+    QSet<QString> ids;
+    for (const QString& write : writes)
+        ids.insert(write.section(QLatin1Char('\n'), 0, 0));
+    edit(key, [&](QJsonArray& array) {
         const qsizetype before = array.size();
-        for (qsizetype i = array.size() - 1; i >= 0; --i)
-            if (ids.contains(array.at(i).toString()))
+        for (qsizetype i = array.size() - 1; i >= 0; --i) {
+            const QString mark = array.at(i).toString();
+            if (writes.contains(mark) || (!mark.contains(QLatin1Char('\n')) && ids.contains(mark)))
                 array.removeAt(i);
+        }
         return array.size() != before;
     });
 }
@@ -237,10 +244,10 @@ void adoptLeftInFlight() {
     });
     if (left.isEmpty())
         return;
-    QSet<QString> ids;
+    QSet<QString> writes;
     for (const QJsonValue& element : std::as_const(left))
-        ids.insert(idOf(element));
-    addIds(maybeReceivedKey(), ids);
+        writes.insert(writeOf(element));
+    addIds(maybeReceivedKey(), writes);
     edit(queueKey(), [&left](QJsonArray& array) {
         // Known by id and key: another write of the same id queued does not hide it.
         QSet<QString> queued;
@@ -409,16 +416,18 @@ int dropWaitingForView(const QSet<QString>& ids, const QString& viewed) {
         if (ids.contains(write.id))
             droppable.insert(write.id);
     int dropped = 0;
+    QSet<QString> droppedWrites;
     edit(queueKey(), [&](QJsonArray& array) {
         for (qsizetype i = array.size() - 1; i >= 0; --i) {
             if (droppable.contains(idOf(array.at(i)))) {
+                droppedWrites.insert(writeOf(array.at(i)));
                 array.removeAt(i);
                 ++dropped;
             }
         }
         return dropped > 0;
     });
-    forgetMarks(droppable);
+    forgetMarks(droppedWrites);
     // A refusal no write waits for any more goes with them.
     if (dropped > 0 && platform::preferences().contains(refusedViewsKey()))
         editRefusals([](QJsonObject&) {});
@@ -448,7 +457,7 @@ void settle() {
             const QJsonValue element = array.at(i);
             if (dealtWith.contains(writeOf(element)) || dealtWith.contains(idOf(element)) ||
                 refused.contains(element)) {
-                removed.insert(idOf(element));
+                removed.insert(writeOf(element));
                 array.removeAt(i);
             }
         }
@@ -461,15 +470,27 @@ void settle() {
 }
 
 void markMaybeReceived(const PendingWrite& write) {
-    addIds(session::keyOfAccount(write.account.value_or(QString()), maybeReceivedKey()), {write.id});
+    addIds(session::keyOfAccount(write.account.value_or(QString()), maybeReceivedKey()),
+           {writeOf(write.id, write.sendingKey())});
 }
 
 void unmarkMaybeReceived(const PendingWrite& write) {
-    forgetMarks({write.id}, session::keyOfAccount(write.account.value_or(QString()), maybeReceivedKey()));
+    forgetMarks({writeOf(write.id, write.sendingKey())},
+                session::keyOfAccount(write.account.value_or(QString()), maybeReceivedKey()));
 }
 
-QSet<QString> maybeReceived() {
-    return idsIn(platform::preferences().getString(maybeReceivedKey()));
+bool MaybeReceived::contains(const PendingWrite& write) const {
+    return marks.contains(writeOf(write.id, write.sendingKey())) || marks.contains(write.id);
+}
+
+bool MaybeReceived::contains(const QString& id) const {
+    const QString prefix = id + QLatin1Char('\n');
+    return marks.contains(id) || std::any_of(marks.cbegin(), marks.cend(),
+                                             [&prefix](const QString& m) { return m.startsWith(prefix); });
+}
+
+MaybeReceived maybeReceived() {
+    return {idsIn(platform::preferences().getString(maybeReceivedKey()))};
 }
 
 void recordRefusal(const PendingWrite& write, const QString& words) {

@@ -137,8 +137,14 @@ inline constexpr auto kMaybeReceivedKey = "offline_write_queue_peut_etre_recues"
 void markMaybeReceived(const PendingWrite& write);
 // Takes the mark back: the sending it was made for was turned away unwritten.
 void unmarkMaybeReceived(const PendingWrite& write);
-// The ids of the account's queued writes that the backend may hold already.
-QSet<QString> maybeReceived();
+// The marks of the account's queued writes that the backend may hold already.
+struct MaybeReceived {
+    QSet<QString> marks; // each a write's id and key, or an id alone (stored by earlier versions)
+    bool contains(const PendingWrite& write) const;
+    // Whether a write of this id is marked.
+    bool contains(const QString& id) const;
+};
+MaybeReceived maybeReceived();
 
 // The writes a replay dropped because the backend refused them, not told to
 // the user yet: an array of {"id", "cle", "vue", "libelle", "message"} (the

@@ -124,7 +124,7 @@ QCoro::Task<> WaitingViewWritesSheet::drop(PendingWrite write) {
     // One of its sendings went without an answer: the backend may hold it already.
     const QString text =
         QStringLiteral("« ") + isolated(write.label) +
-        (pending_queue::maybeReceived().contains(write.id)
+        (pending_queue::maybeReceived().contains(write)
              ? QStringLiteral(" » a peut-être déjà été reçue par le serveur : vérifiez avant de la refaire. "
                               "La supprimer ici ne l'annule pas.")
              : QStringLiteral(" » ne sera jamais envoyée au serveur. Cette suppression est définitive."));

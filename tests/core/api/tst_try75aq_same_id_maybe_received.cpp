@@ -57,10 +57,6 @@ private slots:
         QCOMPARE(pending_queue::load().size(), 2);
         const offline_queue::Held counted = offline_queue::held();
         QCOMPARE(counted.here, 2);
-        QEXPECT_FAIL("",
-                     "the marks of writes that may have been received are kept by id alone: another write of "
-                     "the same id (a clock set back) is counted with it",
-                     Continue);
         QCOMPARE(counted.hereMaybeReceived, 1);
     }
 };
