@@ -181,6 +181,9 @@ QString writeOf(const QString& id, const QString& key) {
 QString writeOf(const QJsonValue& element) {
     return writeOf(idOf(element), element.toObject().value(QLatin1String("cle")).toString());
 }
+QString writeOf(const PendingWrite& write) {
+    return writeOf(write.id, write.sendingKey());
+}
 
 const QString& maybeReceivedKey() {
     static const QString key = QString::fromLatin1(kMaybeReceivedKey);
@@ -277,7 +280,7 @@ int heldCount() {
 }
 
 void holdInFlight(const PendingWrite& write) {
-    sendingHere().insert(writeOf(write.id, write.sendingKey()));
+    sendingHere().insert(writeOf(write));
     platform::preferences().updateDurably(inFlightKey(), [&write](const std::optional<QString>& stored) {
         QJsonArray array = parse(stored);
         array.append(write.toJson());
@@ -286,7 +289,7 @@ void holdInFlight(const PendingWrite& write) {
 }
 
 void releaseInFlight(const PendingWrite& write) {
-    const QString which = writeOf(write.id, write.sendingKey());
+    const QString which = writeOf(write);
     sendingHere().remove(which);
     // Set aside with its account's values if a sign-out came meanwhile.
     edit(session::keyOfAccount(write.account.value_or(QString()), inFlightKey()),
@@ -438,8 +441,7 @@ void markSettled(const PendingWrite& write) {
     // Set aside with its queue when a sign-out came during the replay: the
     // account's next load settles it, never sent again. Known by id and key:
     // another write of the same id stays.
-    appendElement(session::keyOfAccount(write.account.value_or(QString()), settledKey()),
-                  writeOf(write.id, write.sendingKey()));
+    appendElement(session::keyOfAccount(write.account.value_or(QString()), settledKey()), writeOf(write));
 }
 
 void settle() {
@@ -470,17 +472,16 @@ void settle() {
 }
 
 void markMaybeReceived(const PendingWrite& write) {
-    addIds(session::keyOfAccount(write.account.value_or(QString()), maybeReceivedKey()),
-           {writeOf(write.id, write.sendingKey())});
+    addIds(session::keyOfAccount(write.account.value_or(QString()), maybeReceivedKey()), {writeOf(write)});
 }
 
 void unmarkMaybeReceived(const PendingWrite& write) {
-    forgetMarks({writeOf(write.id, write.sendingKey())},
+    forgetMarks({writeOf(write)},
                 session::keyOfAccount(write.account.value_or(QString()), maybeReceivedKey()));
 }
 
 bool MaybeReceived::contains(const PendingWrite& write) const {
-    return marks.contains(writeOf(write.id, write.sendingKey())) || marks.contains(write.id);
+    return marks.contains(writeOf(write)) || marks.contains(write.id);
 }
 
 bool MaybeReceived::contains(const QString& id) const {

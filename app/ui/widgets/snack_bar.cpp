@@ -17,7 +17,6 @@ namespace {
 
 QPointer<SnackBar> g_current;
 QPointer<SnackBar> g_kept; // kept in sight until it ends (keepInSight)
-bool g_overKept = false;   // the next one takes the kept one's place
 
 // The snack bar asked for while one was kept in sight.
 struct Deferred {
@@ -136,24 +135,8 @@ bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-SnackBar* showSnackBar(const QString& text, const QColor& background, std::chrono::milliseconds duration,
-                       QWidget* host) {
-    QWidget* window = hostWindow(host);
-    // An empty text is a failure with nothing to say (a request of an ended session).
-    if (!window || text.isEmpty())
-        return nullptr;
-    const bool overKept = std::exchange(g_overKept, false);
-    if (!overKept && keptInSight()) {
-        // The latest asked for is shown once the kept one has gone, over the
-        // window asked for if it is still there.
-        // Over its window: a page closed meanwhile does not take it away.
-        g_deferred =
-            Deferred{text, background, duration, QPointer<QWidget>(host ? window : nullptr), host != nullptr};
-        return nullptr;
-    }
-    // Shown now, it is newer than any held back (the bar's own over its kept one leaves them held).
-    if (!overKept)
-        g_deferred.reset();
+SnackBar* SnackBar::showIn(QWidget* window, const QString& text, const QColor& background,
+                           std::chrono::milliseconds duration) {
     if (g_current) {
         g_current->hide();
         g_current->deleteLater();
@@ -171,6 +154,24 @@ SnackBar* showSnackBar(const QString& text, const QColor& background, std::chron
             g_current = nullptr;
     });
     return bar;
+}
+
+SnackBar* showSnackBar(const QString& text, const QColor& background, std::chrono::milliseconds duration,
+                       QWidget* host) {
+    QWidget* window = hostWindow(host);
+    // An empty text is a failure with nothing to say (a request of an ended session).
+    if (!window || text.isEmpty())
+        return nullptr;
+    if (keptInSight()) {
+        // The latest asked for is shown once the kept one has gone, over its
+        // window: a page closed meanwhile does not take it away.
+        g_deferred =
+            Deferred{text, background, duration, QPointer<QWidget>(host ? window : nullptr), host != nullptr};
+        return nullptr;
+    }
+    // Shown now, it is newer than any held back.
+    g_deferred.reset();
+    return SnackBar::showIn(window, text, background, duration);
 }
 
 SnackBar* showSnackBar(const QString& text, SnackKind kind, std::chrono::milliseconds duration,
@@ -191,8 +192,9 @@ void keepInSight(SnackBar* bar) {
 
 SnackBar* showSnackBarOverKept(const QString& text, SnackKind kind, std::chrono::milliseconds duration,
                                QWidget* host) {
-    g_overKept = true;
-    SnackBar* shown = showSnackBar(text, colorOf(kind), duration, host);
-    g_overKept = false;
-    return shown;
+    QWidget* window = hostWindow(host);
+    if (!window || text.isEmpty())
+        return nullptr;
+    // Those held back stay held, behind this one.
+    return SnackBar::showIn(window, text, colorOf(kind), duration);
 }

@@ -34,6 +34,10 @@ protected:
 
 private:
     friend SnackBar* showSnackBar(const QString&, const QColor&, std::chrono::milliseconds, QWidget*);
+    friend SnackBar* showSnackBarOverKept(const QString&, SnackKind, std::chrono::milliseconds, QWidget*);
+    // A new snack bar over `window`, taking the place of the one shown.
+    static SnackBar* showIn(QWidget* window, const QString& text, const QColor& background,
+                            std::chrono::milliseconds duration);
     SnackBar(const QString& text, const QColor& background, QWidget* host);
     void place();
 
