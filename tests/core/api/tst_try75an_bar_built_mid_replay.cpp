@@ -3,6 +3,7 @@
 #include "support/app_fixture.h"
 #include "support/queue_case.h"
 #include "support/screen_probe.h"
+#include "support/test_wait.h"
 #include "ui/banners/pending_sync_bar.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -51,8 +52,8 @@ private slots:
         testenv::runPosted();
         f.backend().releaseHeld();
         queue_case::replaysEnded();
-        QTest::qWait(100);
-        testenv::runPosted();
+        // The replay's end says what it sent.
+        (void)testenv::waitFor([&log] { return log.shown().join(QString()).contains(u"synchronisée"_s); });
 
         QCOMPARE(f.backend().count(kLedger, "POST"), 1);
         const QString shown = log.shown().join(u" | "_s);

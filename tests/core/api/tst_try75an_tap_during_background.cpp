@@ -3,6 +3,7 @@
 #include "support/app_fixture.h"
 #include "support/queue_case.h"
 #include "support/screen_probe.h"
+#include "support/test_wait.h"
 #include "ui/banners/pending_sync_bar.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -58,8 +59,8 @@ private slots:
         QTest::mouseClick(bar, Qt::LeftButton);
         f.backend().releaseHeld();
         queue_case::replaysEnded();
-        QTest::qWait(100);
-        testenv::runPosted();
+        (void)testenv::waitFor(
+            [&log] { return log.shown().join(QString()).contains(u"Fournisseur inconnu"_s); });
 
         const QString shown = log.shown().join(u" | "_s);
         QVERIFY2(log.shown().join(QString()).contains(u"Fournisseur inconnu"_s),

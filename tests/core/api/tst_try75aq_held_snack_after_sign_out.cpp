@@ -53,14 +53,16 @@ private slots:
         queue_case::barShown(window);
         testenv::runPosted();
         QVERIFY(SnackBar::current() && SnackBar::current()->text().contains(u"Refus Mariage"_s));
+        const QPointer<SnackBar> refusal = SnackBar::current();
 
         const QString hers = u"Réservation « Anniversaire Kouassi » enregistrée"_s;
         QVERIFY(
             !showSnackBar(hers, SnackKind::Success, kSnackDuration, overHerWindow ? window.get() : nullptr));
 
         await(sign_out::signOut());
-        testenv::runPosted();
-        QTest::qWait(200);
+        // What was held behind the refusal snack would show once it has gone.
+        QTRY_VERIFY(refusal.isNull());
+        testenv::runPostedAndDue();
         const SnackBar* left = SnackBar::current();
         QVERIFY2(!left || !left->isVisible() || !left->text().contains(u"Kouassi"_s),
                  qPrintable(u"shown after the sign-out: "_s + (left ? left->text() : QString())));

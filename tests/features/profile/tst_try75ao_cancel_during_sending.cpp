@@ -7,6 +7,7 @@
 #include "support/app_fixture.h"
 #include "support/queue_case.h"
 #include "support/screen_probe.h"
+#include "support/test_wait.h"
 #include "support/write_faults.h"
 #include "ui/banners/pending_sync_bar.h"
 #include "ui/kit/form_widgets.h"
@@ -62,7 +63,8 @@ private slots:
 
         f.backend().releaseHeld();
         QTRY_VERIFY(queue_case::stored().isEmpty());
-        QTest::qWait(500);
+        (void)testenv::waitFor(
+            [&snacks] { return snacks.shown().join(QString()).contains(u"Fournisseur inconnu"_s); });
         const QString told = snacks.shown().join(u" | "_s);
         QVERIFY2(told.contains(u"Fournisseur inconnu"_s),
                  qPrintable(

@@ -1,3 +1,4 @@
+#include "support/posted_events.h"
 #include "ui/navigation/navigator.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -71,7 +72,7 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(kept.isNull(), keptFor + 3000);
         // Those held back come in turn; the latest stays, nothing older over it.
-        QTest::qWait(600);
+        testenv::runPostedAndDue();
         QVERIFY(SnackBar::current());
         QCOMPARE(SnackBar::current()->text(), latest);
         QVERIFY(SnackBar::current()->isVisible());

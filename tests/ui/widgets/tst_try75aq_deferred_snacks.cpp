@@ -1,3 +1,4 @@
+#include "support/posted_events.h"
 #include "ui/navigation/navigator.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -87,7 +88,7 @@ private slots:
         QVERIFY(newer);
         QVERIFY(newer->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(refusal.isNull(), 3000);
-        QTest::qWait(300);
+        testenv::runPostedAndDue();
         QVERIFY(SnackBar::current());
         QCOMPARE(SnackBar::current()->text(), u"Nouveau message"_s);
     }
