@@ -9,9 +9,9 @@
 
 namespace testenv {
 
-// A copy of `from`, every value of every type.
-inline std::unique_ptr<MemoryPreferenceStore> copyOf(const PreferenceStore& from) {
-    auto copy = std::make_unique<MemoryPreferenceStore>();
+// A copy of `from`, every value of every type, in a `Store`.
+template <typename Store = MemoryPreferenceStore> std::unique_ptr<Store> copyOf(const PreferenceStore& from) {
+    auto copy = std::make_unique<Store>();
     for (const QString& key : from.keys()) {
         if (const std::optional<QString> text = from.getString(key))
             copy->setString(key, *text);
@@ -79,6 +79,17 @@ private:
     }
     int m_nested = 0;
 };
+
+// The store in use replaced by a copy whose program is killed right after its
+// `killAt`-th write from now (0: never); what it holds stays in use.
+inline StoreKilledAtWrite* killedAtWrite(int killAt) {
+    std::unique_ptr<StoreKilledAtWrite> store = copyOf<StoreKilledAtWrite>(platform::preferences());
+    store->writes = 0;
+    store->killAt = killAt;
+    StoreKilledAtWrite* device = store.get();
+    platform::setPreferences(std::move(store));
+    return device;
+}
 
 // The action keys of `store` with what matches `stored` replaced by
 // `replacement` (what a damaged or hand-edited store, a clock set wrong, or an

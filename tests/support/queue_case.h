@@ -156,6 +156,16 @@ inline PendingSyncBar* barShown(std::unique_ptr<QWidget>& window) {
     return bar;
 }
 
+// What a start does: a sync bar shown in `window`, its posted work run, then a
+// background replay to its end.
+inline void replayAsAStart(std::unique_ptr<QWidget>& window) {
+    barShown(window);
+    testenv::runPosted();
+    offline_queue::replayInBackground();
+    replaysEnded();
+    testenv::runPosted();
+}
+
 // What a sync bar newly shown in `window` tells as it comes (what a
 // background replay kept for it), once its posted work has run.
 inline QString toldByANewBar(std::unique_ptr<QWidget>& window) {

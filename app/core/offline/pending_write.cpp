@@ -141,6 +141,23 @@ template <typename Change> void edit(const QString& key, Change change) {
     });
 }
 
+// Removes from the stored array, in one transaction, the elements `drop`
+// accepts; `drop` sees each in its stored order. How many went.
+template <typename Drop> qsizetype removeWhere(const QString& key, Drop drop) {
+    qsizetype removed = 0;
+    edit(key, [&](QJsonArray& array) {
+        QJsonArray kept;
+        for (const QJsonValue& element : std::as_const(array))
+            if (!drop(element))
+                kept.append(element);
+        removed = array.size() - kept.size();
+        if (removed > 0)
+            array = kept;
+        return removed > 0;
+    });
+    return removed;
+}
+
 void appendElement(const QString& key, const QJsonValue& element) {
     platform::preferences().update(key, [&](const std::optional<QString>& stored) {
         QString& last = lastStored(key);
@@ -218,14 +235,9 @@ void forgetMarks(const QSet<QString>& writes, const QString& key = maybeReceived
     QSet<QString> ids;
     for (const QString& write : writes)
         ids.insert(write.section(QLatin1Char('\n'), 0, 0));
-    edit(key, [&](QJsonArray& array) {
-        const qsizetype before = array.size();
-        for (qsizetype i = array.size() - 1; i >= 0; --i) {
-            const QString mark = array.at(i).toString();
-            if (writes.contains(mark) || (!mark.contains(QLatin1Char('\n')) && ids.contains(mark)))
-                array.removeAt(i);
-        }
-        return array.size() != before;
+    removeWhere(key, [&](const QJsonValue& element) {
+        const QString mark = element.toString();
+        return writes.contains(mark) || (!mark.contains(QLatin1Char('\n')) && ids.contains(mark));
     });
 }
 
@@ -236,14 +248,11 @@ void adoptLeftInFlight() {
     if (!store.contains(inFlightKey()))
         return;
     QJsonArray left;
-    edit(inFlightKey(), [&left](QJsonArray& array) {
-        for (qsizetype i = array.size() - 1; i >= 0; --i) {
-            if (!sendingHere().contains(writeOf(array.at(i)))) {
-                left.prepend(array.at(i));
-                array.removeAt(i);
-            }
-        }
-        return !left.isEmpty();
+    removeWhere(inFlightKey(), [&left](const QJsonValue& element) {
+        if (sendingHere().contains(writeOf(element)))
+            return false;
+        left.append(element);
+        return true;
     });
     if (left.isEmpty())
         return;
@@ -418,18 +427,13 @@ int dropWaitingForView(const QSet<QString>& ids, const QString& viewed) {
     for (const PendingWrite& write : inScope(load(), viewed, WriteScope::ViewOfOther))
         if (ids.contains(write.id))
             droppable.insert(write.id);
-    int dropped = 0;
     QSet<QString> droppedWrites;
-    edit(queueKey(), [&](QJsonArray& array) {
-        for (qsizetype i = array.size() - 1; i >= 0; --i) {
-            if (droppable.contains(idOf(array.at(i)))) {
-                droppedWrites.insert(writeOf(array.at(i)));
-                array.removeAt(i);
-                ++dropped;
-            }
-        }
-        return dropped > 0;
-    });
+    const auto dropped = int(removeWhere(queueKey(), [&](const QJsonValue& element) {
+        if (!droppable.contains(idOf(element)))
+            return false;
+        droppedWrites.insert(writeOf(element));
+        return true;
+    }));
     forgetMarks(droppedWrites);
     // A refusal no write waits for any more goes with them.
     if (dropped > 0 && platform::preferences().contains(refusedViewsKey()))
@@ -454,16 +458,12 @@ void settle() {
     // Earlier versions recorded a write dealt with by its id alone.
     const QSet<QString> dealtWith = idsIn(settled);
     QSet<QString> removed;
-    edit(queueKey(), [&](QJsonArray& array) {
-        for (qsizetype i = array.size() - 1; i >= 0; --i) {
-            const QJsonValue element = array.at(i);
-            if (dealtWith.contains(writeOf(element)) || dealtWith.contains(idOf(element)) ||
-                refused.contains(element)) {
-                removed.insert(writeOf(element));
-                array.removeAt(i);
-            }
-        }
-        return !removed.isEmpty();
+    removeWhere(queueKey(), [&](const QJsonValue& element) {
+        if (!dealtWith.contains(writeOf(element)) && !dealtWith.contains(idOf(element)) &&
+            !refused.contains(element))
+            return false;
+        removed.insert(writeOf(element));
+        return true;
     });
     forgetMarks(removed);
     // Gone from the queue: the record of them can go too.
@@ -533,12 +533,8 @@ void tellRefusals(const QString& viewed, const std::function<bool(const Refusals
     if (told.refusals.isEmpty() || !tell(told))
         return;
     // Unreadable entries stay for the check at start to set aside.
-    edit(untoldRefusalsKey(), [&](QJsonArray& array) {
-        const qsizetype before = array.size();
-        for (qsizetype i = array.size() - 1; i >= 0; --i)
-            if (toldHere(array.at(i)) && latest.contains(writeOf(array.at(i))))
-                array.removeAt(i);
-        return array.size() != before;
+    removeWhere(untoldRefusalsKey(), [&](const QJsonValue& refusal) {
+        return toldHere(refusal) && latest.contains(writeOf(refusal));
     });
 }
 

@@ -66,20 +66,13 @@ class TstTry75anViewRefusalKilled : public QObject {
         for (const QString& name : {u"A"_s, u"B"_s, u"C"_s, u"D"_s})
             queue_case::queueReservation(name, u"user-x"_s);
 
-        auto store = std::make_unique<testenv::StoreKilledAtWrite>();
-        for (const QString& key : platform::preferences().keys())
-            if (const std::optional<QString> text = platform::preferences().getString(key))
-                store->setString(key, *text);
-        store->writes = 0;
-        store->killAt = killAt;
-        testenv::StoreKilledAtWrite* device = store.get();
+        testenv::StoreKilledAtWrite* device = testenv::killedAtWrite(killAt);
         testenv::SnackLog snacks;
         qsizetype shownAtKill = -1;
-        store->killed = [this, &snacks, &shownAtKill] {
+        device->killed = [this, &snacks, &shownAtKill] {
             shownAtKill = snacks.shown().size();
             f.backend().setCutOff(true);
         };
-        platform::setPreferences(std::move(store));
 
         PendingSyncBar* bar = queue_case::barShown(window);
         testenv::runPosted();
@@ -102,17 +95,10 @@ class TstTry75anViewRefusalKilled : public QObject {
         }
         // The next run, in the view left running, then in the own session.
         testenv::SnackLog afterStart;
-        queue_case::barShown(window);
-        offline_queue::replayInBackground();
-        await(queue_case::queue()->replay());
-        testenv::runPosted();
+        queue_case::replayAsAStart(window);
         window.reset();
         await(ImpersonationNotifier::instance().stop());
-        queue_case::barShown(window);
-        testenv::runPosted();
-        offline_queue::replayInBackground();
-        await(queue_case::queue()->replay());
-        testenv::runPosted();
+        queue_case::replayAsAStart(window);
         result.afterStart = afterStart.shown();
         result.left = int(pending_queue::load().size());
         result.untoldLeft =

@@ -219,13 +219,16 @@ private slots:
         case Fault::RestartThenRetry: {
             backend->closeUnansweredNext(route.path, 2);
             QVERIFY(uncertainWrite(attempt(route)));
+            // Qt resends on its own or not, as its connection's state at the
+            // close goes: what it did not use of the faults is not the retry's.
+            const qsizetype sentBefore = backend->requestsTo(route.path, route.method).size();
+            backend->clearFaults();
             if (fault == Fault::RestartThenRetry)
                 ProviderContainer::resetGlobal(); // what the device keeps stays
             QVERIFY(!attempt(route));
-            // Its outcome known, the next write of the same content is another one.
             const QList<FakeRequest> sent = backend->requestsTo(route.path, route.method);
-            QCOMPARE(sent.size(), 3);
-            QCOMPARE(sent[2].header("Idempotency-Key"), sent[0].header("Idempotency-Key"));
+            QCOMPARE(sent.size(), sentBefore + 1);
+            QCOMPARE(sent.last().header("Idempotency-Key"), sent[0].header("Idempotency-Key"));
             break;
         }
         }

@@ -64,20 +64,13 @@ class TstQueueRefusalToldOnce : public QObject {
                 WriteOwner{session::storeAccount(), {}}, u"POST"_s, kReservations,
                 QJsonObject{{"nomEvenement", name}}, u"Réservation "_s + name, u"reservation"_s)));
 
-        auto store = std::make_unique<testenv::StoreKilledAtWrite>();
-        for (const QString& key : platform::preferences().keys())
-            if (const std::optional<QString> text = platform::preferences().getString(key))
-                store->setString(key, *text);
-        store->writes = 0;
-        store->killAt = killAt;
-        testenv::StoreKilledAtWrite* device = store.get();
+        testenv::StoreKilledAtWrite* device = testenv::killedAtWrite(killAt);
         testenv::SnackLog snacks;
         qsizetype shownAtKill = -1;
-        store->killed = [this, &snacks, &shownAtKill] {
+        device->killed = [this, &snacks, &shownAtKill] {
             shownAtKill = snacks.shown().size();
             f.backend().setCutOff(true);
         };
-        platform::setPreferences(std::move(store));
 
         PendingSyncBar* bar = queue_case::barShown(window);
         testenv::runPosted();
@@ -100,10 +93,7 @@ class TstQueueRefusalToldOnce : public QObject {
             f.backend().setCutOff(false);
             f.restartProviders();
             testenv::SnackLog afterStart;
-            queue_case::barShown(window);
-            offline_queue::replayInBackground();
-            await(queue_case::queue()->replay());
-            testenv::runPosted();
+            queue_case::replayAsAStart(window);
             result.afterStart = afterStart.shown();
         }
         result.left = int(pending_queue::load().size());

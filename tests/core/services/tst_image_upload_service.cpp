@@ -163,8 +163,11 @@ private slots:
     }
 
     void brokenConnectionIsANetworkFailure() {
-        backend->dropNext("image/upload");
+        // Qt may send it again on a new connection by itself, as the old one's
+        // state at the drop goes: each of its tries is dropped too.
+        backend->dropNext("image/upload", 3);
         QVERIFY_THROWS_EXCEPTION(NetworkException, await(service().uploadBytes("abc", "a.jpg")));
+        backend->clearFaults();
     }
 
     // A missing account or preset sends nothing, and the user reads what to do, not a setting's name.

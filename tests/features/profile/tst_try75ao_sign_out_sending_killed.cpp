@@ -67,14 +67,7 @@ class TstTry75aoSignOutSendingKilled : public QObject {
         f.show();
         queue_case::queueExpenses({u"Traiteur"_s, u"Carburant"_s, u"Banquet"_s});
 
-        auto store = std::make_unique<testenv::StoreKilledAtWrite>();
-        for (const QString& key : platform::preferences().keys())
-            if (const std::optional<QString> text = platform::preferences().getString(key))
-                store->setString(key, *text);
-        store->writes = 0;
-        store->killAt = killAt;
-        testenv::StoreKilledAtWrite* device = store.get();
-        platform::setPreferences(std::move(store));
+        testenv::StoreKilledAtWrite* device = testenv::killedAtWrite(killAt);
 
         Run result;
         QPointer<_SignOutDialog> dialog;
@@ -115,11 +108,7 @@ class TstTry75aoSignOutSendingKilled : public QObject {
             f.closeWindow();
             f.restartProviders();
             testenv::SnackLog after;
-            queue_case::barShown(window);
-            testenv::runPosted();
-            offline_queue::replayInBackground();
-            await(queue_case::queue()->replay());
-            testenv::runPosted();
+            queue_case::replayAsAStart(window);
             result.after = after.shown();
             result.left = int(pending_queue::load().size());
             result.untoldLeft =

@@ -69,17 +69,19 @@ private slots:
         QCOMPARE(await(std::move(asking)), _SignOutDialog::Choice::Deconnecter);
         if (releasedBeforeSignOut) {
             f.backend().releaseHeld();
-            QTest::qWait(300);
+            queue_case::replaysEnded();
+            testenv::runPostedAndDue();
         }
         await(sign_out::signOut(false));
         f.backend().releaseHeld();
-        QTest::qWait(500);
+        queue_case::replaysEnded();
+        testenv::runPostedAndDue();
         const QStringList beforeSignIn = snacks.shown();
 
         write_faults::signIn(f.backend());
         queue_case::replaysEnded();
         const QString again = queue_case::toldByANewBar(window);
-        QTest::qWait(300);
+        testenv::runPostedAndDue();
 
         const QString all = snacks.shown().join(u" | "_s);
         QStringList wrong;
