@@ -22,7 +22,8 @@ using queue_case::kLedger;
 // After the upgrade, the clock set back, the expense "Carburant" of the same
 // session takes the same id (a key of its own) and is queued offline before a
 // bar has told that refusal. "Carburant" was never refused: the next replay
-// sends it, once, and the refusal told names "Traiteur" alone.
+// sends it, once, and the refusal told names "Traiteur" alone. The same when
+// the refusal kept is damaged, its "cle" empty.
 class TstTry75arOldRefusalSameId : public QObject {
     Q_OBJECT
 
@@ -49,23 +50,28 @@ private slots:
 
     void theOtherWriteIsSent_data() {
         QTest::addColumn<QString>("viewed");
-        QTest::newRow("session propre") << QString();
-        QTest::newRow("vue de user-x") << u"user-x"_s;
+        QTest::addColumn<bool>("emptyKey");
+        QTest::newRow("session propre") << QString() << false;
+        QTest::newRow("vue de user-x") << u"user-x"_s << false;
+        QTest::newRow("session propre, \"cle\" vide (abîmée)") << QString() << true;
     }
     void theOtherWriteIsSent() {
         QFETCH(QString, viewed);
+        QFETCH(bool, emptyKey);
         if (!viewed.isEmpty())
             viewAsUserX(f.backend());
         const PendingWrite refused = expense(u"Traiteur"_s, viewed);
         PendingWrite other = expense(u"Carburant"_s, viewed);
         other.id = refused.id;
-        // The earlier version's refusal: no "cle".
-        platform::preferences().setString(
-            QString::fromLatin1(pending_queue::kUntoldRefusalsKey),
-            *pending_queue::serialise(QJsonArray{QJsonObject{{"id", refused.id},
-                                                             {"vue", viewed},
-                                                             {"libelle", refused.label},
-                                                             {"message", u"Fournisseur inconnu"_s}}}));
+        // The earlier version's refusal: no "cle" (or, damaged, an empty one).
+        QJsonObject kept{{"id", refused.id},
+                         {"vue", viewed},
+                         {"libelle", refused.label},
+                         {"message", u"Fournisseur inconnu"_s}};
+        if (emptyKey)
+            kept.insert(u"cle"_s, QString());
+        platform::preferences().setString(QString::fromLatin1(pending_queue::kUntoldRefusalsKey),
+                                          *pending_queue::serialise(QJsonArray{kept}));
         queue_case::setOffline(f, true);
         await(queue_case::queue()->enqueue(other));
         queue_case::setOffline(f, false);
