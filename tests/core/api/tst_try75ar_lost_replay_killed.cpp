@@ -22,13 +22,13 @@ using queue_case::kReservations;
 
 // The reservation "A" is sent at once, the network up: the backend carries it
 // out and both answers (the sending and its replay at once) are lost, so it is
-// queued; "B" is queued offline. A replay loses A's answer again, the next
-// one sends both. The program is killed right after each device write of
+// queued; "B" and "C" are queued offline. A replay loses A's answer again,
+// the next one sends them, C refused for good. The program is killed right after each device write of
 // that run in turn, then started again on what it left; before its replay,
 // nothing, a renewal (the access token expired) or a sign-out and back into
 // the same account. Whatever the write it stopped after: each reservation
 // that was on the device is carried out once, A's every sending under one key,
-// nothing is left queued; and at rest the device keeps no record of them
+// C's refusal is told once, nothing is left queued; and at rest the device keeps no record of them
 // (marked maybe received, in flight, settled or refused).
 class TstTry75arLostReplayKilled : public QObject {
     Q_OBJECT
@@ -39,8 +39,10 @@ class TstTry75arLostReplayKilled : public QObject {
     struct Run {
         int writes = 0; // the device writes the first run made
         bool killed = false;
-        bool madeB = true; // B was queued on the device before the kill
-        QString stoppedBy; // what stopped the start's replay
+        bool madeB = true;   // B was queued on the device before the kill
+        bool queuedC = true; // C too
+        QString stoppedBy;   // what stopped the start's replay
+        int toldC = 0;       // how many times C's refusal was told
     };
 
     Run run(int killAt, const QString& between) {
@@ -49,6 +51,8 @@ class TstTry75arLostReplayKilled : public QObject {
         made.clear();
         f.backend().route("POST", kReservations, [this](const FakeRequest& request) {
             const QString name = request.jsonObject().value(u"nomEvenement"_s).toString();
+            if (name == u"C"_s)
+                return FakeResponse::error(422, u"Salle déjà prise"_s);
             ++made[name];
             return FakeResponse::json(QJsonObject{{"id", name}, {"nomEvenement", name}}, 201);
         });
@@ -73,6 +77,8 @@ class TstTry75arLostReplayKilled : public QObject {
         queue_case::queueReservation(u"B"_s);
         // Its append is the enqueue's last device write: a kill before it leaves no B.
         const int writesWithB = device->writes;
+        queue_case::queueReservation(u"C"_s);
+        const int writesWithC = device->writes;
         queue_case::setOffline(f, false);
         f.backend().loseAnswerNext(kReservations);
         (void)await(queue_case::queue()->replay());
@@ -81,6 +87,7 @@ class TstTry75arLostReplayKilled : public QObject {
         Run result;
         result.writes = device->writes;
         result.madeB = killAt == 0 || killAt >= writesWithB;
+        result.queuedC = killAt == 0 || killAt >= writesWithC;
         if (device->left) {
             result.killed = true;
             std::unique_ptr<MemoryPreferenceStore> left = std::move(device->left);
@@ -104,6 +111,13 @@ class TstTry75arLostReplayKilled : public QObject {
                 result.stoppedBy = QString::fromUtf8(e.what());
             }
         }
+        // No bar was there before: the refusals kept are told now, once.
+        for (int bar = 0; bar < 2; ++bar)
+            pending_queue::tellRefusals({}, [&result](const pending_queue::Refusals& told) {
+                for (const pending_queue::Refusal& refusal : told.refusals)
+                    result.toldC += refusal.label == u"Réservation C"_s ? 1 : 0;
+                return true;
+            });
         return result;
     }
 
@@ -112,6 +126,8 @@ class TstTry75arLostReplayKilled : public QObject {
         QStringList wrong;
         if (!run.stoppedBy.isEmpty())
             wrong << u"the start's replay stopped: "_s + run.stoppedBy;
+        if (run.toldC != (run.queuedC ? 1 : 0))
+            wrong << u"C's refusal told %1 times"_s.arg(run.toldC);
         if (made.value(u"A"_s) != 1 || made.value(u"B"_s) != (run.madeB ? 1 : 0))
             wrong << u"carried out: A %1, B %2"_s.arg(made.value(u"A"_s)).arg(made.value(u"B"_s));
         QSet<QString> keysOfA;
