@@ -274,7 +274,7 @@ QCoro::Task<ReplayReport> OfflineQueueNotifier::replay() {
         // while the next writes are on their way, never beside its queued copy.
         if (session::isCurrent(generation)) {
             QList<PendingWrite> shown = state().valueOr({});
-            if (shown.removeIf([&write](const PendingWrite& w) { return w.id == write.id; }) > 0)
+            if (shown.removeIf([&write](const PendingWrite& w) { return w.sameWrite(write); }) > 0)
                 setState(AsyncValue<QList<PendingWrite>>::fromData(std::move(shown)));
         }
     }
@@ -364,8 +364,8 @@ Held held() {
     return counted;
 }
 
-int dropWaitingForView(ProviderContainer& container, const QSet<QString>& ids) {
-    const int dropped = pending_queue::dropWaitingForView(ids, shownOwner().viewed);
+int dropWaitingForView(ProviderContainer& container, const QList<PendingWrite>& writes) {
+    const int dropped = pending_queue::dropWaitingForView(writes, shownOwner().viewed);
     container.invalidate(writesWaitingForAViewProvider);
     return dropped;
 }

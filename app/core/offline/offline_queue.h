@@ -105,7 +105,7 @@ Held held();
 
 // Drops writes of writesWaitingForAViewProvider the user chose, never sent;
 // returns how many went.
-int dropWaitingForView(ProviderContainer& container, const QSet<QString>& ids);
+int dropWaitingForView(ProviderContainer& container, const QList<PendingWrite>& writes);
 
 // The backend refused a "Voir comme" of `viewed` (403, 404): its waiting
 // writes say so. A view that starts clears it.

@@ -74,6 +74,11 @@ QJsonObject PendingWrite::toJson() const {
 std::optional<PendingWrite> PendingWrite::fromJson(const QJsonValue& value) {
     if (!value.isObject())
         return std::nullopt;
+    // Only an earlier version's write has no key (absent, or stored empty),
+    // sent under its id; a key stored null is damage, which must not turn this
+    // write into another one sent under another key.
+    if (value.toObject().value(QLatin1String("cle")).isNull())
+        return std::nullopt;
     try {
         return kWrite.read(value.toObject());
     } catch (const FormatError&) {
@@ -227,18 +232,73 @@ void addIds(const QString& key, const QSet<QString>& ids) {
     });
 }
 
-// Writes that left the queue (each its writeOf) take their mark with them,
-// and the mark an earlier version kept by their id alone.
+// Writes that left the queue (each its writeOf) take their mark with them.
 void forgetMarks(const QSet<QString>& writes, const QString& key = maybeReceivedKey()) {
     if (writes.isEmpty() || !platform::preferences().contains(key))
         return;
-    QSet<QString> ids;
-    for (const QString& write : writes)
-        ids.insert(write.section(QLatin1Char('\n'), 0, 0));
-    removeWhere(key, [&](const QJsonValue& element) {
-        const QString mark = element.toString();
-        return writes.contains(mark) || (!mark.contains(QLatin1Char('\n')) && ids.contains(mark));
+    removeWhere(key, [&writes](const QJsonValue& mark) { return writes.contains(mark.toString()); });
+}
+
+// The marks held for the writes stored, queued or in flight. An earlier
+// version's mark by id alone becomes the mark of each write of that id stored
+// now: counted maybe received rather than lost when another of the id leaves.
+// A mark whose write is stored nowhere (a program stopped between the write's
+// leaving and its mark's) goes. Left as they are when a list cannot be read.
+void tidyMarks() {
+    PreferenceStore& store = platform::preferences();
+    if (!store.contains(maybeReceivedKey()))
+        return;
+    QSet<QString> stored;
+    QHash<QString, QStringList> byId;
+    for (const QString* key : {&queueKey(), &inFlightKey()}) {
+        for (const QJsonValue& element : parse(store.getString(*key))) {
+            if (!element.isObject())
+                return;
+            stored.insert(writeOf(element));
+            byId[idOf(element)].append(writeOf(element));
+        }
+    }
+    edit(maybeReceivedKey(), [&](QJsonArray& array) {
+        QJsonArray tidy;
+        QSet<QString> marked;
+        for (const QJsonValue& mark : std::as_const(array)) {
+            const QString text = mark.toString();
+            const QStringList writes =
+                text.contains(QLatin1Char('\n')) ? QStringList{text} : byId.value(text);
+            for (const QString& write : writes) {
+                if (stored.contains(write) && !marked.contains(write)) {
+                    marked.insert(write);
+                    tidy.append(write);
+                }
+            }
+        }
+        if (tidy == array)
+            return false;
+        array = tidy;
+        return true;
     });
+}
+
+QString keyOf(const QJsonValue& element) {
+    return element.toObject().value(QLatin1String("cle")).toString();
+}
+
+// Where `array` holds `element` stored again but for its key, one of the two
+// without one; -1 when it does not. Two writes so alike are one: an earlier
+// version's write never has a keyed twin.
+qsizetype keylessTwin(const QJsonArray& array, const QJsonValue& element) {
+    QJsonObject bare = element.toObject();
+    bare.remove(QLatin1String("cle"));
+    const bool keyless = keyOf(element).isEmpty();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        if (idOf(array.at(i)) != idOf(element) || (!keyless && !keyOf(array.at(i)).isEmpty()))
+            continue;
+        QJsonObject other = array.at(i).toObject();
+        other.remove(QLatin1String("cle"));
+        if (other == bare)
+            return i;
+    }
+    return -1;
 }
 
 // The writes left in flight by a program that stopped before their answer
@@ -265,20 +325,31 @@ void adoptLeftInFlight() {
         QSet<QString> queued;
         for (const QJsonValue& element : std::as_const(array))
             queued.insert(writeOf(element));
-        bool added = false;
+        bool changed = false;
         for (const QJsonValue& element : std::as_const(left)) {
-            if (!queued.contains(writeOf(element))) {
-                array.append(element);
-                added = true;
+            if (queued.contains(writeOf(element)))
+                continue;
+            // The same write with its key lost in one copy (damage): the key
+            // it may have been sent under is the one kept, and it goes once.
+            const qsizetype twin = keylessTwin(array, element);
+            if (twin >= 0) {
+                if (!keyOf(element).isEmpty()) {
+                    array.replace(twin, element);
+                    changed = true;
+                }
+                continue;
             }
+            array.append(element);
+            changed = true;
         }
-        return added;
+        return changed;
     });
 }
 
 } // namespace
 
 QList<PendingWrite> load() {
+    tidyMarks();
     settle();
     adoptLeftInFlight();
     return readable(parse(platform::preferences().getString(queueKey())));
@@ -351,14 +422,23 @@ QString idInView(const QJsonValue& element) {
     return idOf(element) + QLatin1Char('\n') + element.toObject().value(QLatin1String("vue")).toString();
 }
 
-// The writes whose refusal waits to be told: by id and key, and for a refusal
-// kept without its key (damaged, or edited by hand) by id and view.
+// The writes whose refusal waits to be told: by id and key. A refusal kept
+// without its key (damaged, or edited by hand) is known by id, view and label,
+// so that another write a clock set back gave the same id stays; by id and
+// view alone when it has no label either.
 struct RefusedWrites {
     QSet<QString> writes;
     QSet<QString> idsInViews;
     bool isEmpty() const { return writes.isEmpty() && idsInViews.isEmpty(); }
     bool contains(const QJsonValue& element) const {
-        return writes.contains(writeOf(element)) || idsInViews.contains(idInView(element));
+        if (writes.contains(writeOf(element)))
+            return true;
+        if (idsInViews.isEmpty())
+            return false;
+        const QString where = idInView(element);
+        return idsInViews.contains(where) ||
+               idsInViews.contains(where + QLatin1Char('\n') +
+                                   element.toObject().value(QLatin1String("label")).toString());
     }
 };
 RefusedWrites refusedWrites() {
@@ -368,10 +448,13 @@ RefusedWrites refusedWrites() {
     for (const QJsonValue& refusal : parse(platform::preferences().getString(untoldRefusalsKey()))) {
         if (!isRefusal(refusal))
             continue;
-        if (refusal.toObject().value(QLatin1String("cle")).toString().isEmpty())
-            refused.idsInViews.insert(idInView(refusal));
-        else
+        const QJsonObject object = refusal.toObject();
+        if (!object.value(QLatin1String("cle")).toString().isEmpty())
             refused.writes.insert(writeOf(refusal));
+        else if (const QJsonValue label = object.value(QLatin1String("libelle")); label.isString())
+            refused.idsInViews.insert(idInView(refusal) + QLatin1Char('\n') + label.toString());
+        else
+            refused.idsInViews.insert(idInView(refusal));
     }
     return refused;
 }
@@ -419,17 +502,20 @@ std::optional<QString> refusalOfView(const QString& viewed) {
     return reason.isString() ? std::optional(reason.toString()) : std::nullopt;
 }
 
-int dropWaitingForView(const QSet<QString>& ids, const QString& viewed) {
+int dropWaitingForView(const QList<PendingWrite>& writes, const QString& viewed) {
     // The store is the administrator's: a view changes nothing of it.
     if (!viewed.isEmpty())
         return 0;
+    QSet<QString> asked;
+    for (const PendingWrite& write : writes)
+        asked.insert(writeOf(write));
     QSet<QString> droppable;
     for (const PendingWrite& write : inScope(load(), viewed, WriteScope::ViewOfOther))
-        if (ids.contains(write.id))
-            droppable.insert(write.id);
+        if (asked.contains(writeOf(write)))
+            droppable.insert(writeOf(write));
     QSet<QString> droppedWrites;
     const auto dropped = int(removeWhere(queueKey(), [&](const QJsonValue& element) {
-        if (!droppable.contains(idOf(element)))
+        if (!droppable.contains(writeOf(element)))
             return false;
         droppedWrites.insert(writeOf(element));
         return true;

@@ -50,6 +50,11 @@ struct PendingWrite {
 
     // The key every sending of it carries.
     const QString& sendingKey() const { return key.isEmpty() ? id : key; }
+    // The same write: ids are times, which another device or a clock set back
+    // may give again, so the key tells it from another of the same id.
+    bool sameWrite(const PendingWrite& other) const {
+        return id == other.id && sendingKey() == other.sendingKey();
+    }
 
     // Which session sends it, the session in use viewing `viewed` (empty:
     // none). The one rule every sender and every count of the queue follows.
@@ -118,11 +123,12 @@ void viewRefused(const QString& viewed, const QString& reason);
 void viewStarted(const QString& viewed);
 // The backend's words when it refused the last view of `viewed`; none when it did not.
 std::optional<QString> refusalOfView(const QString& viewed);
-// Removes the writes `ids` from the stored queue of the account in use
-// without sending them (the user dropped them). Only writes that wait for a
-// view of another account go, and only from the account's own session (a view
+// Removes `writes` from the stored queue of the account in use without
+// sending them (the user dropped them); each is known by its id and key, so
+// another write of the same id stays. Only writes that wait for a view of
+// another account go, and only from the account's own session (a view
 // changes nothing of the administrator's values). Returns how many went.
-int dropWaitingForView(const QSet<QString>& ids, const QString& viewed);
+int dropWaitingForView(const QList<PendingWrite>& writes, const QString& viewed);
 // Records that `write` was dealt with, with its account's values; cheap, done
 // after each write of a replay.
 void markSettled(const PendingWrite& write);

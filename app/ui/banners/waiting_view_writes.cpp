@@ -131,6 +131,6 @@ QCoro::Task<> WaitingViewWritesSheet::drop(PendingWrite write) {
     const bool yes = co_await confirmDialog(title, text, QStringLiteral("Supprimer"));
     if (!yes || !self)
         co_return;
-    offline_queue::dropWaitingForView(providers(), {write.id});
+    offline_queue::dropWaitingForView(providers(), {write});
     showSnackBar(QStringLiteral("Action supprimée"));
 }

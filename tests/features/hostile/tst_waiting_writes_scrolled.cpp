@@ -1,4 +1,5 @@
 #include "core/offline/offline_queue.h"
+#include "core/offline/pending_write.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session_policy.h"
 #include "core/session/session_start.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using testenv::await;
@@ -204,7 +206,11 @@ private slots:
                 QCOMPARE(await(providers().read(pendingWritesProvider.notifier())->synchroniser()), 1);
             else if (change == u"retrait"_s) {
                 other = ids[at == 0 ? 1 : at - 1];
-                QCOMPARE(offline_queue::dropWaitingForView(providers(), {other}), 1);
+                const QList<PendingWrite> queued = pending_queue::load();
+                const auto write = std::find_if(queued.cbegin(), queued.cend(),
+                                                [&other](const PendingWrite& w) { return w.id == other; });
+                QVERIFY(write != queued.cend());
+                QCOMPARE(offline_queue::dropWaitingForView(providers(), {*write}), 1);
             }
         }));
         QStringList expected = ids;
