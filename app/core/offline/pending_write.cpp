@@ -308,17 +308,18 @@ void adoptLeftInFlight() {
     if (!store.contains(inFlightKey()))
         return;
     QJsonArray left;
-    removeWhere(inFlightKey(), [&left](const QJsonValue& element) {
-        if (sendingHere().contains(writeOf(element)))
-            return false;
-        left.append(element);
-        return true;
-    });
+    QSet<QString> writes;
+    for (const QJsonValue& element : parse(store.getString(inFlightKey()))) {
+        if (!sendingHere().contains(writeOf(element))) {
+            left.append(element);
+            writes.insert(writeOf(element));
+        }
+    }
     if (left.isEmpty())
         return;
-    QSet<QString> writes;
-    for (const QJsonValue& element : std::as_const(left))
-        writes.insert(writeOf(element));
+    // Marked and queued before the in-flight record goes, so that a program
+    // stopped between the steps still holds it; a second adoption finds it
+    // queued and only clears the record.
     addIds(maybeReceivedKey(), writes);
     edit(queueKey(), [&left](QJsonArray& array) {
         // Known by id and key: another write of the same id queued does not hide it.
@@ -343,6 +344,9 @@ void adoptLeftInFlight() {
             changed = true;
         }
         return changed;
+    });
+    removeWhere(inFlightKey(), [&writes](const QJsonValue& element) {
+        return writes.contains(writeOf(element)) && !sendingHere().contains(writeOf(element));
     });
 }
 
@@ -441,6 +445,17 @@ struct RefusedWrites {
                                    element.toObject().value(QLatin1String("label")).toString());
     }
 };
+// Which write a kept refusal is of: its id and key; kept without its key, its
+// id, view and label (its id and view alone when it has no label either).
+QString refusedWriteOf(const QJsonValue& refusal) {
+    const QJsonObject object = refusal.toObject();
+    if (!object.value(QLatin1String("cle")).toString().isEmpty())
+        return writeOf(refusal);
+    if (const QJsonValue label = object.value(QLatin1String("libelle")); label.isString())
+        return idInView(refusal) + QLatin1Char('\n') + label.toString();
+    return idInView(refusal);
+}
+
 RefusedWrites refusedWrites() {
     RefusedWrites refused;
     if (!platform::preferences().contains(untoldRefusalsKey()))
@@ -448,13 +463,10 @@ RefusedWrites refusedWrites() {
     for (const QJsonValue& refusal : parse(platform::preferences().getString(untoldRefusalsKey()))) {
         if (!isRefusal(refusal))
             continue;
-        const QJsonObject object = refusal.toObject();
-        if (!object.value(QLatin1String("cle")).toString().isEmpty())
+        if (!refusal.toObject().value(QLatin1String("cle")).toString().isEmpty())
             refused.writes.insert(writeOf(refusal));
-        else if (const QJsonValue label = object.value(QLatin1String("libelle")); label.isString())
-            refused.idsInViews.insert(idInView(refusal) + QLatin1Char('\n') + label.toString());
         else
-            refused.idsInViews.insert(idInView(refusal));
+            refused.idsInViews.insert(refusedWriteOf(refusal));
     }
     return refused;
 }
@@ -606,7 +618,7 @@ void tellRefusals(const QString& viewed, const std::function<bool(const Refusals
     for (const QJsonValue& refusal : parse(platform::preferences().getString(untoldRefusalsKey()))) {
         if (!toldHere(refusal))
             continue;
-        const QString write = writeOf(refusal);
+        const QString write = refusedWriteOf(refusal);
         const QJsonObject object = refusal.toObject();
         if (!latest.contains(write))
             order.append(write);
@@ -620,7 +632,7 @@ void tellRefusals(const QString& viewed, const std::function<bool(const Refusals
         return;
     // Unreadable entries stay for the check at start to set aside.
     removeWhere(untoldRefusalsKey(), [&](const QJsonValue& refusal) {
-        return toldHere(refusal) && latest.contains(writeOf(refusal));
+        return toldHere(refusal) && latest.contains(refusedWriteOf(refusal));
     });
 }
 
