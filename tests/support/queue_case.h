@@ -87,14 +87,20 @@ inline void queueSpace(const QString& viewed = {}) {
                QStringLiteral("espace"), viewed);
 }
 
+// An expense `libelle` of 25 000 FCFA, as a queued write of the account in
+// use made while viewing `viewed` (empty: not viewing).
+inline PendingWrite expense(const QString& libelle, const QString& viewed = {}) {
+    return PendingWrite::create(
+        WriteOwner{session::storeAccount(), viewed}, QStringLiteral("POST"), kLedger,
+        QJsonObject{
+            {"libelle", libelle}, {"type", "SORTIE"}, {"montant", 25000}, {"modePaiement", "especes"}},
+        QStringLiteral("Transaction ") + libelle, QStringLiteral("finance"));
+}
+
 // The expenses `libelles` of 25 000 FCFA each, queued.
 inline void queueExpenses(const QStringList& libelles) {
     for (const QString& libelle : libelles)
-        queueWrite(
-            kLedger,
-            QJsonObject{
-                {"libelle", libelle}, {"type", "SORTIE"}, {"montant", 25000}, {"modePaiement", "especes"}},
-            QStringLiteral("Transaction ") + libelle, QStringLiteral("finance"));
+        testenv::await(queue()->enqueue(expense(libelle)));
 }
 
 // The backend's ledger: refuses the expenses `refused` for good (422, the

@@ -10,6 +10,7 @@
 using namespace Qt::StringLiterals;
 using testenv::await;
 
+using queue_case::expense;
 using queue_case::kLedger;
 
 // Two queued writes with the same id (a clock set back, a device store
@@ -23,14 +24,6 @@ class TstTry75aoSameIdOtherKey : public QObject {
     Q_OBJECT
 
     testenv::AppFixture f;
-
-    static PendingWrite expense(const QString& libelle, const QString& viewed) {
-        return PendingWrite::create(
-            WriteOwner{session::storeAccount(), viewed}, u"POST"_s, kLedger,
-            QJsonObject{
-                {"libelle", libelle}, {"type", "SORTIE"}, {"montant", 25000}, {"modePaiement", "especes"}},
-            u"Transaction "_s + libelle, u"finance"_s);
-    }
 
 private slots:
     void init() {

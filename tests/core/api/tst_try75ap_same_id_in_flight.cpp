@@ -12,6 +12,7 @@
 using namespace Qt::StringLiterals;
 using testenv::await;
 
+using queue_case::expense;
 using queue_case::kLedger;
 
 // Two writes with the same id (a clock set back) and keys of their own: the
@@ -24,13 +25,6 @@ class TstTry75apSameIdInFlight : public QObject {
 
     testenv::AppFixture f;
 
-    static PendingWrite expense(const QString& libelle) {
-        return PendingWrite::create(
-            WriteOwner{session::storeAccount(), {}}, u"POST"_s, kLedger,
-            QJsonObject{
-                {"libelle", libelle}, {"type", "SORTIE"}, {"montant", 25000}, {"modePaiement", "especes"}},
-            u"Transaction "_s + libelle, u"finance"_s);
-    }
     static QStringList keysIn(const char* key) {
         QStringList keys;
         for (const QJsonValue& element :

@@ -12,6 +12,7 @@
 using namespace Qt::StringLiterals;
 using testenv::await;
 
+using queue_case::expense;
 using queue_case::kLedger;
 
 // Two expenses with the same id (a clock set back): "Traiteur" waits in the
@@ -24,14 +25,6 @@ class TstTry75aqSameIdMaybeReceived : public QObject {
     Q_OBJECT
 
     testenv::AppFixture f;
-
-    static PendingWrite expense(const QString& libelle) {
-        return PendingWrite::create(
-            WriteOwner{session::storeAccount(), {}}, u"POST"_s, kLedger,
-            QJsonObject{
-                {"libelle", libelle}, {"type", "SORTIE"}, {"montant", 25000}, {"modePaiement", "especes"}},
-            u"Transaction "_s + libelle, u"finance"_s);
-    }
 
 private slots:
     void init() { queue_case::start(f, {kLedger}); }

@@ -47,13 +47,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QJsonValue, value);
         QFETCH(bool, queuedCopyDamaged);
-        const PendingWrite write =
-            PendingWrite::create(WriteOwner{session::storeAccount(), {}}, u"POST"_s, kLedger,
-                                 QJsonObject{{"libelle", "Carburant"},
-                                             {"type", "SORTIE"},
-                                             {"montant", 25000},
-                                             {"modePaiement", "especes"}},
-                                 u"Transaction Carburant"_s, u"finance"_s);
+        const PendingWrite write = queue_case::expense(u"Carburant"_s);
         QJsonObject damaged = write.toJson();
         damaged.insert(field, value);
         const QJsonObject queued = queuedCopyDamaged ? damaged : write.toJson();

@@ -16,6 +16,7 @@
 using namespace Qt::StringLiterals;
 using testenv::await;
 
+using queue_case::expense;
 using queue_case::kLedger;
 
 // The administrator's expense "Traiteur", made while viewing user-x, waits
@@ -29,14 +30,6 @@ class TstTry75arDropSameId : public QObject {
     Q_OBJECT
 
     testenv::AppFixture f;
-
-    static PendingWrite expense(const QString& libelle, const QString& viewed) {
-        return PendingWrite::create(
-            WriteOwner{session::storeAccount(), viewed}, u"POST"_s, kLedger,
-            QJsonObject{
-                {"libelle", libelle}, {"type", "SORTIE"}, {"montant", 25000}, {"modePaiement", "especes"}},
-            u"Transaction "_s + libelle, u"finance"_s);
-    }
 
     // The row of the sheet naming `label`.
     static QWidget* rowOf(QWidget* sheet, const QString& label) {

@@ -19,6 +19,7 @@
 using namespace Qt::StringLiterals;
 using testenv::await;
 
+using queue_case::expense;
 using queue_case::kLedger;
 
 // An earlier version's device: the administrator, viewing user-x, made the
@@ -34,14 +35,6 @@ class TstTry75arOldMarkLost : public QObject {
     Q_OBJECT
 
     testenv::AppFixture f;
-
-    static PendingWrite expense(const QString& libelle, const QString& viewed) {
-        return PendingWrite::create(
-            WriteOwner{session::storeAccount(), viewed}, u"POST"_s, kLedger,
-            QJsonObject{
-                {"libelle", libelle}, {"type", "SORTIE"}, {"montant", 25000}, {"modePaiement", "especes"}},
-            u"Transaction "_s + libelle, u"finance"_s);
-    }
 
 private slots:
     void init() { queue_case::start(f, {kLedger}); }

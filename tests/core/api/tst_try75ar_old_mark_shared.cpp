@@ -48,12 +48,7 @@ private slots:
         const PendingWrite first =
             PendingWrite::create(own, u"POST"_s, kReservations, QJsonObject{{"nomEvenement", "Mariage"}},
                                  u"Réservation Mariage"_s, u"reservation"_s);
-        PendingWrite second = PendingWrite::create(own, u"POST"_s, kLedger,
-                                                   QJsonObject{{"libelle", "Carburant"},
-                                                               {"type", "SORTIE"},
-                                                               {"montant", 25000},
-                                                               {"modePaiement", "especes"}},
-                                                   u"Transaction Carburant"_s, u"finance"_s);
+        PendingWrite second = queue_case::expense(u"Carburant"_s);
         second.id = first.id;
         await(queue_case::queue()->enqueue(first));
         // The earlier version's mark of Mariage, by id alone.

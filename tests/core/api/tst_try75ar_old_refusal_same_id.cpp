@@ -15,6 +15,7 @@
 using namespace Qt::StringLiterals;
 using testenv::await;
 
+using queue_case::expense;
 using queue_case::kLedger;
 
 // An earlier version kept the refusal of the expense "Traiteur" as it did
@@ -28,14 +29,6 @@ class TstTry75arOldRefusalSameId : public QObject {
     Q_OBJECT
 
     testenv::AppFixture f;
-
-    static PendingWrite expense(const QString& libelle, const QString& viewed) {
-        return PendingWrite::create(
-            WriteOwner{session::storeAccount(), viewed}, u"POST"_s, kLedger,
-            QJsonObject{
-                {"libelle", libelle}, {"type", "SORTIE"}, {"montant", 25000}, {"modePaiement", "especes"}},
-            u"Transaction "_s + libelle, u"finance"_s);
-    }
 
 private slots:
     void init() {

@@ -44,13 +44,7 @@ private slots:
     void keptAcrossTheKill() {
         QFETCH(int, killAt);
         QFETCH(bool, oldMark);
-        const PendingWrite write =
-            PendingWrite::create(WriteOwner{session::storeAccount(), {}}, u"POST"_s, kLedger,
-                                 QJsonObject{{"libelle", "Carburant"},
-                                             {"type", "SORTIE"},
-                                             {"montant", 25000},
-                                             {"modePaiement", "especes"}},
-                                 u"Transaction Carburant"_s, u"finance"_s);
+        const PendingWrite write = queue_case::expense(u"Carburant"_s);
         platform::preferences().setString(QString::fromLatin1(pending_queue::kInFlightKey),
                                           *pending_queue::serialise(QJsonArray{write.toJson()}));
         if (oldMark)

@@ -24,11 +24,7 @@ class TstTry75auKeylessRefusals : public QObject {
     testenv::AppFixture f;
 
     static QJsonObject expense(const QString& id, const QString& libelle, bool withLabel) {
-        PendingWrite write = PendingWrite::create(
-            WriteOwner{session::storeAccount(), {}}, u"POST"_s, kLedger,
-            QJsonObject{
-                {"libelle", libelle}, {"type", "SORTIE"}, {"montant", 25000}, {"modePaiement", "especes"}},
-            u"Transaction "_s + libelle, u"finance"_s);
+        PendingWrite write = queue_case::expense(libelle);
         write.id = id;
         write.key.clear();
         QJsonObject stored = write.toJson();

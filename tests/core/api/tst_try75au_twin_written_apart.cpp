@@ -42,13 +42,7 @@ private slots:
     void carriedOutOnce() {
         QFETCH(bool, queuedCopyKeyless);
         QFETCH(QString, amount);
-        const PendingWrite write =
-            PendingWrite::create(WriteOwner{session::storeAccount(), {}}, u"POST"_s, kLedger,
-                                 QJsonObject{{"libelle", "Carburant"},
-                                             {"type", "SORTIE"},
-                                             {"montant", 25000},
-                                             {"modePaiement", "especes"}},
-                                 u"Transaction Carburant"_s, u"finance"_s);
+        const PendingWrite write = queue_case::expense(u"Carburant"_s);
         QJsonObject bare = write.toJson();
         bare.remove(u"cle"_s);
         bare.remove(u"body"_s);
