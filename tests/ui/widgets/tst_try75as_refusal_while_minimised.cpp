@@ -44,16 +44,21 @@ private slots:
 
     void toldOnceSheSeesIt_data() {
         QTest::addColumn<bool>("replayedUnderTheBar");
-        QTest::newRow("rejeu pendant que la barre est là") << true;
-        QTest::newRow("refus gardé, barre construite réduite") << false;
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("rejeu pendant que la barre est là") << true << false;
+        QTest::newRow("refus gardé, barre construite réduite") << false << false;
+        // Passes: a hidden window tells nothing, and the next screen tells it.
+        QTest::newRow("rejeu, fenêtre cachée") << true << true;
     }
     void toldOnceSheSeesIt() {
         QFETCH(bool, replayedUnderTheBar);
+        QFETCH(bool, hidden);
+        const auto putAway = [this, hidden] { hidden ? window->hide() : window->showMinimized(); };
         testenv::SnackLog log;
         queue_case::queueReservation(u"Mariage"_s);
         if (replayedUnderTheBar) {
             queue_case::barShown(window);
-            window->showMinimized();
+            putAway();
             testenv::runPosted();
             offline_queue::replayInBackground();
             queue_case::replaysEnded();
@@ -61,15 +66,15 @@ private slots:
             offline_queue::replayInBackground();
             queue_case::replaysEnded();
             queue_case::barShown(window);
-            window->showMinimized();
+            putAway();
         }
         testenv::runPosted();
-        QVERIFY(window->isMinimized());
+        QVERIFY(hidden ? !window->isVisible() : window->isMinimized());
         const QPointer<SnackBar> whileAway = SnackBar::current();
         // She comes back later, once a snack shown then would have gone.
         if (whileAway)
             QTRY_VERIFY_WITH_TIMEOUT(whileAway.isNull() || !whileAway->isVisible(), 8000);
-        window->showNormal();
+        hidden ? window->show() : window->showNormal();
         testenv::runPostedAndDue();
         const bool seenOnReturn = SnackBar::current() && SnackBar::current()->isVisible() &&
                                   SnackBar::current()->text().contains(u"Refus Mariage"_s);
