@@ -173,12 +173,16 @@ private slots:
     // dialog at once.
     void buttonsAnswerUnderAKeptSnack_data() {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("1024x600") << QSize(1024, 600);
-        QTest::newRow("860x560") << QSize(860, 560);
-        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::addColumn<bool>("waiting");
+        QTest::newRow("1024x600") << QSize(1024, 600) << false;
+        QTest::newRow("860x560") << QSize(860, 560) << false;
+        QTest::newRow("1366x768") << QSize(1366, 768) << false;
+        QTest::newRow("1024x600, une écriture en attente") << QSize(1024, 600) << true;
+        QTest::newRow("860x560, une écriture en attente") << QSize(860, 560) << true;
     }
     void buttonsAnswerUnderAKeptSnack() {
         QFETCH(QSize, size);
+        QFETCH(bool, waiting);
         words = u"Le montant dépasse le plafond autorisé pour cette catégorie de dépense ; "
                 u"contactez l'administrateur de l'organisation pour le relever"_s;
         f.nav()->window()->resize(size);
@@ -186,6 +190,14 @@ private slots:
         offline_queue::replayInBackground();
         queue_case::replaysEnded();
         testenv::runPosted();
+        // Made once the replay has ended: it waits, and the dialog offers to send it.
+        if (waiting)
+            queue_case::queueWrite(kLedger,
+                                   QJsonObject{{"libelle", u"Sono"_s},
+                                               {"type", "SORTIE"},
+                                               {"montant", 25000},
+                                               {"modePaiement", "especes"}},
+                                   u"Transaction Sono"_s, u"finance"_s);
         const QPointer<SnackBar> snack = SnackBar::current();
         QVERIFY(snack && snack->isVisible() && snack->text().contains(u"3 action(s) refusée(s)"_s));
 
@@ -195,7 +207,9 @@ private slots:
         QVERIFY(dialog);
         testenv::runPostedAndDue();
         QVERIFY(snack && snack->isVisible());
-        testenv::grabAtSizes(dialog->window(), u"try75as_deconnexion_sous_snack"_s, {size});
+        testenv::grabAtSizes(dialog->window(),
+                             u"try75as_deconnexion_sous_snack"_s + (waiting ? u"_attente"_s : QString()),
+                             {size});
         f.nav()->window()->resize(size);
         testenv::runPostedAndDue();
         const QStringList under = covered(dialog);
