@@ -81,8 +81,9 @@ struct Band {
 // A snack `w` wide and `h` high centred over `host` stands at the bottom,
 // clear of the buttons of the sheet or dialog in front, which it would keep
 // from a click for its whole time: below them, or, where less of it fits
-// there, at the top, as far from them as it can.
-Band bandFor(const QWidget* host, int w, int h, int margin) {
+// there, at the top, as far from them as it can. Where neither holds a line
+// (`least` high), over them: a message nobody can read is no better.
+Band bandFor(const QWidget* host, int w, int h, int least, int margin) {
     const Band whole{margin, host->height() - margin};
     const Navigator* nav = Navigator::instance();
     const QWidget* front = nav ? nav->currentOverlay() : nullptr;
@@ -105,9 +106,8 @@ Band bandFor(const QWidget* host, int w, int h, int margin) {
     const Band below{lowest + margin / 2, whole.bottom};
     const Band above{whole.top, highest - margin / 2, true};
     const auto room = [](const Band& band) { return band.bottom - band.top; };
-    if (room(below) >= h || room(below) >= room(above))
-        return below;
-    return above;
+    const Band& best = room(below) >= h || room(below) >= room(above) ? below : above;
+    return room(best) >= least ? best : whole;
 }
 
 } // namespace
@@ -150,15 +150,15 @@ void SnackBar::place() {
     };
     m_label->setText(m_text);
     int h = heightFor();
-    const Band band = bandFor(host, w, h, margin);
+    m_label->ensurePolished();
+    const QMargins padding = layout()->contentsMargins();
+    const int lineHeight = std::max(1, m_label->fontMetrics().lineSpacing());
+    const Band band = bandFor(host, w, h, padding.top() + padding.bottom() + lineHeight, margin);
     const int room = std::max(0, band.bottom - band.top);
     if (Navigator* nav = Navigator::instance(); nav && nav->currentOverlay())
         nav->currentOverlay()->installEventFilter(this);
     // Never taller than its room: the lines that fit, the last cut with an ellipsis.
     if (h > room) {
-        m_label->ensurePolished();
-        const QMargins padding = layout()->contentsMargins();
-        const int lineHeight = std::max(1, m_label->fontMetrics().lineSpacing());
         const int most = std::max(1, (room - padding.top() - padding.bottom()) / lineHeight);
         m_label->setText(linesWithin(m_text, m_label->font(), w - padding.left() - padding.right(), most)
                              .join(QLatin1Char('\n')));
