@@ -157,7 +157,17 @@ WriteOwner BackgroundReplays::owner() {
     return shownOwner();
 }
 
-void BackgroundReplays::tellUntold(const std::function<bool(const pending_queue::Refusals&)>& tell) {
+void BackgroundReplays::tellOnlyBy(QObject* teller) {
+    m_teller = teller;
+    // Queued: what it left is told once it has gone for good, not from inside its destruction.
+    connect(teller, &QObject::destroyed, this,
+            [this] { QMetaObject::invokeMethod(this, &BackgroundReplays::tellKept, Qt::QueuedConnection); });
+}
+
+void BackgroundReplays::tellUntold(const std::function<bool(const pending_queue::Refusals&)>& tell,
+                                   const QObject* by) {
+    if (const QObject* teller = instance().m_teller; teller && teller != by)
+        return;
     pending_queue::tellRefusals(shownOwner().viewed, tell);
 }
 

@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <exception>
 #include <optional>
@@ -37,13 +38,22 @@ public:
     void tellKept();
     // The writes' owner of the session in use, whose refusals it tells.
     static WriteOwner owner();
-    // Tells `tell` the refusals the session in use tells (pending_queue::tellRefusals).
-    static void tellUntold(const std::function<bool(const pending_queue::Refusals&)>& tell);
+    // While `teller` is there, it alone tells the refusals (the sign-out
+    // dialog: a bar's snack over it would leave unread with the session it
+    // ends); the others leave them kept, and tell what it left once it has gone.
+    void tellOnlyBy(QObject* teller);
+    // Tells `tell` the refusals the session in use tells (pending_queue::tellRefusals),
+    // unless another than `by` tells them now (tellOnlyBy).
+    static void tellUntold(const std::function<bool(const pending_queue::Refusals&)>& tell,
+                           const QObject* by = nullptr);
 
 signals:
     // `report.sent` is 0 when the replay's session is no longer the one in use.
     void refused(const ReplayReport& report);
     void kept();
+
+private:
+    QPointer<QObject> m_teller;
 };
 
 // The writes made while offline, oldest first, stored under "offline_write_queue".

@@ -2,7 +2,7 @@
 
 #include "ui/theme/app_colors.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -99,6 +99,24 @@ protected:
         else
             QWidget::keyPressEvent(e);
     }
+    // Tab and Shift+Tab go round this overlay's own widgets: what it covers
+    // (the page, an overlay beneath) is out of the keyboard's reach as it is
+    // out of the pointer's.
+    bool focusNextPrevChild(bool next) override {
+        QWidget* from = QApplication::focusWidget();
+        if (!from || !isAncestorOf(from))
+            from = this;
+        QWidget* w = from;
+        do {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (w != this && isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() &&
+                w->isVisibleTo(this) && w->isEnabled()) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        } while (w && w != from);
+        return true;
+    }
 
 private:
     void layoutPanel() {
@@ -147,9 +165,19 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent), m_stack(new QStackedWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
     g_instance = this;
+    // Keys stay with the overlay in front: focus sent beneath it (by code, or
+    // by Tab from the window itself) goes back to it.
+    m_focusGuard = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        QWidget* overlay = currentOverlay();
+        const QWidget* front = overlay ? m_routes.back()->host.data() : nullptr;
+        if (front && now && isAncestorOf(now) && now != front && !front->isAncestorOf(now))
+            overlay->setFocus();
+    });
 }
 
 Navigator::~Navigator() {
+    // Before the routes go: the children's destruction moves the focus.
+    disconnect(m_focusGuard);
     if (g_instance == this)
         g_instance = nullptr;
     for (auto& route : m_routes) {

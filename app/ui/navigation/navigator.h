@@ -89,6 +89,7 @@ private:
     std::vector<std::unique_ptr<Route>> m_routes;
     std::vector<QPointer<QWidget>> m_graveyard;
     QPointer<QWidget> m_shownPage;
+    QMetaObject::Connection m_focusGuard;
 };
 
 // The global navigator handle; null while no navigator exists.

@@ -4,6 +4,7 @@
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_colors.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -70,6 +71,45 @@ QColor colorOf(SnackKind kind) {
     return QColor::fromRgba(0xFF323232);
 }
 
+// Where a snack may stand over its window.
+struct Band {
+    int top;
+    int bottom;
+    bool fromTop = false; // at the band's top, else at its bottom
+};
+
+// A snack `w` wide and `h` high centred over `host` stands at the bottom,
+// clear of the buttons of the sheet or dialog in front, which it would keep
+// from a click for its whole time: below them, or, where less of it fits
+// there, at the top, as far from them as it can. Where neither holds a line
+// (`least` high), over them: a message nobody can read is no better.
+Band bandFor(const QWidget* host, int w, int h, int least, int margin) {
+    const Band whole{margin, host->height() - margin};
+    const Navigator* nav = Navigator::instance();
+    const QWidget* front = nav ? nav->currentOverlay() : nullptr;
+    if (!front || !front->isVisible() || front->window() != host->window())
+        return whole;
+    const int left = (host->width() - w) / 2;
+    int highest = whole.bottom;
+    int lowest = whole.top;
+    for (const QAbstractButton* button : front->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible())
+            continue;
+        const QRect r(button->mapTo(host, QPoint(0, 0)), button->size());
+        if (r.right() < left || r.left() >= left + w)
+            continue;
+        highest = std::min(highest, r.top());
+        lowest = std::max(lowest, r.bottom() + 1);
+    }
+    if (lowest <= whole.top || whole.bottom - std::min(h, whole.bottom - whole.top) >= lowest)
+        return whole;
+    const Band below{lowest + margin / 2, whole.bottom};
+    const Band above{whole.top, highest - margin / 2, true};
+    const auto room = [](const Band& band) { return band.bottom - band.top; };
+    const Band& best = room(below) >= h || room(below) >= room(above) ? below : above;
+    return room(best) >= least ? best : whole;
+}
+
 } // namespace
 
 SnackBar::SnackBar(const QString& text, const QColor& background, QWidget* host)
@@ -82,6 +122,10 @@ SnackBar::SnackBar(const QString& text, const QColor& background, QWidget* host)
     layout->setContentsMargins(16, 14, 16, 14);
     layout->addWidget(m_label);
     host->installEventFilter(this);
+    // A sheet or dialog opened, closed or grown under it may put its buttons where it stands.
+    if (Navigator* nav = Navigator::instance())
+        connect(nav, &Navigator::stackChanged, this,
+                [this] { QTimer::singleShot(0, this, &SnackBar::place); });
 }
 
 SnackBar* SnackBar::current() {
@@ -101,23 +145,26 @@ void SnackBar::place() {
     QWidget* host = parentWidget();
     const int margin = 16;
     const int w = std::min(host->width() - 2 * margin, 600);
-    const int room = host->height() - 2 * margin;
     const auto heightFor = [this, w] {
         return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : sizeHint().height();
     };
     m_label->setText(m_text);
     int h = heightFor();
-    // Never taller than its window: the lines that fit, the last cut with an ellipsis.
+    m_label->ensurePolished();
+    const QMargins padding = layout()->contentsMargins();
+    const int lineHeight = std::max(1, m_label->fontMetrics().lineSpacing());
+    const Band band = bandFor(host, w, h, padding.top() + padding.bottom() + lineHeight, margin);
+    const int room = std::max(0, band.bottom - band.top);
+    if (Navigator* nav = Navigator::instance(); nav && nav->currentOverlay())
+        nav->currentOverlay()->installEventFilter(this);
+    // Never taller than its room: the lines that fit, the last cut with an ellipsis.
     if (h > room) {
-        m_label->ensurePolished();
-        const QMargins padding = layout()->contentsMargins();
-        const int lineHeight = std::max(1, m_label->fontMetrics().lineSpacing());
         const int most = std::max(1, (room - padding.top() - padding.bottom()) / lineHeight);
         m_label->setText(linesWithin(m_text, m_label->font(), w - padding.left() - padding.right(), most)
                              .join(QLatin1Char('\n')));
         h = std::min(heightFor(), room);
     }
-    setGeometry((host->width() - w) / 2, host->height() - margin - h, w, h);
+    setGeometry((host->width() - w) / 2, band.fromTop ? band.top : band.bottom - h, w, h);
     raise();
 }
 
@@ -130,7 +177,10 @@ void SnackBar::paintEvent(QPaintEvent*) {
 }
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
+    const Navigator* nav = Navigator::instance();
+    if ((watched == parentWidget() &&
+         (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)) ||
+        (nav && watched == nav->currentOverlay() && event->type() == QEvent::Resize))
         QTimer::singleShot(0, this, &SnackBar::place);
     return QWidget::eventFilter(watched, event);
 }

@@ -177,8 +177,21 @@ _SignOutDialog::_SignOutDialog(sign_out::UnsentWork work, QList<sign_out::HeldKi
     connect(m_sendFirst, &QPushButton::clicked, this, [this] { send(); });
     QPushButton* signOut = addAction(QStringLiteral("Déconnexion"), QStringLiteral("danger"));
     signOut->setObjectName(QStringLiteral("deconnexion"));
-    connect(signOut, &QPushButton::clicked, this, [this] { close(static_cast<int>(Choice::Deconnecter)); });
+    // A refusal come this very moment is read before the session ends.
+    connect(signOut, &QPushButton::clicked, this, [this] {
+        if (!tellKeptRefusals())
+            close(static_cast<int>(Choice::Deconnecter));
+    });
     showWork(work, false);
+    // While it is open it tells the session's refusals itself, as they come: a
+    // sync bar's snack would leave, unread, with the session it is about to end.
+    BackgroundReplays& replays = BackgroundReplays::instance();
+    replays.tellOnlyBy(this);
+    connect(&replays, &BackgroundReplays::refused, this, [this] { tellKeptRefusals(); });
+    connect(&replays, &BackgroundReplays::kept, this, [this] { tellKeptRefusals(); });
+    // Those kept while a sheet stood in front of it, once it is in front again.
+    if (Navigator* nav = Navigator::instance())
+        connect(nav, &Navigator::stackChanged, this, [this] { tellKeptRefusals(); });
 }
 
 void _SignOutDialog::showWork(const sign_out::UnsentWork& work, bool afterSending) {
@@ -245,8 +258,13 @@ QCoro::Task<> _SignOutDialog::confirmErasing() {
     erase->setObjectName(QStringLiteral("effacerEtDeconnecter"));
     connect(cancel, &QPushButton::clicked, confirm, [confirm] { confirm->close(false); });
     connect(erase, &QPushButton::clicked, confirm, [confirm] { confirm->close(true); });
+    const qsizetype toldBefore = m_refusedShown.refusals.size();
     const QVariant answer = co_await confirm->openAsDialog();
-    if (self && answer.toBool())
+    if (!self)
+        co_return;
+    // A refusal told while the question was in front, or now, is read before the data goes.
+    self->tellKeptRefusals();
+    if (answer.toBool() && self->m_refusedShown.refusals.size() == toldBefore)
         self->close(static_cast<int>(Choice::Effacer));
 }
 
@@ -255,6 +273,7 @@ QCoro::Task<> _SignOutDialog::send() {
         co_return;
     QPointer<_SignOutDialog> self(this);
     const sign_out::UnsentWork before = m_work;
+    const qsizetype toldBefore = m_refusedShown.refusals.size();
     m_sendFirst->setBusy(true);
     // Erasing while it sends would take what it is about to tell.
     m_erase->setEnabled(false);
@@ -280,8 +299,10 @@ QCoro::Task<> _SignOutDialog::send() {
         co_return;
     m_sendFirst->setBusy(false);
     m_erase->setEnabled(true);
-    // A refused write is told before the session ends, and the user chooses again.
-    if (!tellKeptRefusals() && !left.sendable()) {
+    // A refused write, this sending's or a replay's that ended meanwhile, is
+    // told before the session ends, and the user chooses again.
+    tellKeptRefusals();
+    if (m_refusedShown.refusals.size() == toldBefore && !left.sendable()) {
         close(static_cast<int>(Choice::Deconnecter));
         co_return;
     }
@@ -290,20 +311,22 @@ QCoro::Task<> _SignOutDialog::send() {
 
 bool _SignOutDialog::tellKeptRefusals() {
     bool told = false;
-    BackgroundReplays::tellUntold([this, &told](const pending_queue::Refusals& refused) {
-        // Those told earlier in this dialog stay in sight.
-        pending_queue::Refusals all = m_refusedShown;
-        all.refusals.append(refused.refusals);
-        // A few lines at most: the dialog's actions stay in reach at any height.
-        showInLines(m_refused, refusedText(all) + QLatin1Char('.'), 6);
-        m_refused->setVisible(true);
-        // Under another sheet (the question before erasing) nobody reads it.
-        const Navigator* nav = Navigator::instance();
-        told = m_refused->isVisible() && nav && nav->currentOverlay() == this;
-        if (told)
-            m_refusedShown = all;
-        return told;
-    });
+    BackgroundReplays::tellUntold(
+        [this, &told](const pending_queue::Refusals& refused) {
+            // Those told earlier in this dialog stay in sight.
+            pending_queue::Refusals all = m_refusedShown;
+            all.refusals.append(refused.refusals);
+            // A few lines at most: the dialog's actions stay in reach at any height.
+            showInLines(m_refused, refusedText(all) + QLatin1Char('.'), 6);
+            m_refused->setVisible(true);
+            // Under another sheet (the question before erasing) nobody reads it.
+            const Navigator* nav = Navigator::instance();
+            told = m_refused->isVisible() && nav && nav->currentOverlay() == this;
+            if (told)
+                m_refusedShown = all;
+            return told;
+        },
+        this);
     return told;
 }
 
