@@ -4,7 +4,8 @@
 #include "support/screen_probe.h"
 #include "support/write_faults.h"
 #include "ui/kit/async_state_view.h"
-#include "ui/kit/busy_button.h"
+#include "ui/kit/form_widgets.h"
+#include "ui/widgets/floating_button.h"
 
 #include <QJsonArray>
 #include <QLineEdit>
