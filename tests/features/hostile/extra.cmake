@@ -37,6 +37,7 @@
 # features_hostile_tst_member_names_apart,
 # features_hostile_tst_org_detail_scrolls_whole,
 # features_hostile_tst_try75at_untold_writes,
-# features_hostile_tst_try75at_closed_in_flight
+# features_hostile_tst_try75at_closed_in_flight,
+# features_hostile_tst_try75at_payment_closed_in_flight
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.
