@@ -38,6 +38,8 @@
 # features_hostile_tst_org_detail_scrolls_whole,
 # features_hostile_tst_try75at_untold_writes,
 # features_hostile_tst_try75at_closed_in_flight,
-# features_hostile_tst_try75at_payment_closed_in_flight
+# features_hostile_tst_try75at_payment_closed_in_flight,
+# features_hostile_tst_try75at_checked_list_stale,
+# features_hostile_tst_try75at_photos_mixed_failures
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.
