@@ -1,5 +1,7 @@
 #include "../finance/finance_fixture.h"
 #include "features/commande_table/reglages/menu_promos_screen.h"
+#include "features/reservations/online/screens/deposits_screen.h"
+#include "support/fake_booking_links.h"
 #include "support/fake_menu_settings.h"
 #include "support/screen_probe.h"
 #include "support/write_faults.h"
@@ -35,6 +37,7 @@ class TstTry75atClosedInFlight : public QObject {
     // The ledger's fixture, with the menu's settings beside it.
     FinanceFixture f;
     std::unique_ptr<FakeMenuSettings> menu;
+    std::unique_ptr<FakeBookingLinks> links;
 
 private slots:
     void init() {
@@ -44,6 +47,7 @@ private slots:
     void cleanup() {
         f.stop();
         menu.reset();
+        links.reset();
         app_clock::setClock(nullptr);
     }
 
@@ -96,6 +100,30 @@ private slots:
         QVERIFY(testenv::waitFor([&] { return ff.backend().count(path, "POST") == 2; }));
         const auto told = [&] { return log.shown().contains(kUncertain) || log.shown().contains(kQueued); };
         QVERIFY2(QTest::qWaitFor(told, 3000), qPrintable(u"said: \"%1\""_s.arg(log.shown().join(u" | "_s))));
+    }
+
+    // A held deposit released, the page left while the release is on its
+    // way, its answer then lost: money that may have moved, and nothing said.
+    void aDepositPageLeftInFlightSaysTheReleaseMayHaveGone() {
+        links = std::make_unique<FakeBookingLinks>(f.backend());
+        const QString deposits = QString::fromLatin1(FakeBookingLinks::kDeposits);
+        f.backend().setCollection(deposits, QJsonArray{QJsonObject{{"id", "d1"}, {"status", "HELD"}}});
+        auto* page = f.open(new DepositsScreen);
+        QVERIFY(f.show());
+        QVERIFY(testenv::waitFor([page] { return page->list()->count() == 1; }));
+        testenv::SnackLog log;
+        holdThenLose(f.backend(), u"/d1/release"_s, "PATCH");
+        const QRect box = page->list()->paintedRow(0).value(u"liberer"_s).rect;
+        QVERIFY(box.isValid());
+        QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {}, box.center());
+        QVERIFY(testenv::waitFor([this] { return f.backend().heldCount() == 1; }));
+        QPointer<DepositsScreen> shown(page);
+        f.nav()->pop();
+        QVERIFY(testenv::waitFor([&] { return !shown || !f.nav()->contains(shown); }));
+        f.backend().releaseHeld();
+        QCOMPARE(f.backend().item(deposits, u"d1"_s).value("status").toString(), u"RELEASED"_s);
+        QVERIFY2(QTest::qWaitFor([&] { return log.shown().contains(kUncertain); }, 3000),
+                 qPrintable(u"said: \"%1\""_s.arg(log.shown().join(u" | "_s))));
     }
 };
 

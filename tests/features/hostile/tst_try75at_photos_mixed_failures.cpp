@@ -24,21 +24,21 @@ private slots:
     }
     void cleanup() { f.stop(); }
 
-    // Three photos picked: the first is filed and its answer lost, the second
-    // refused, the third filed. The snack names the refusal alone, "1
+    // Three photos picked: the first is filed and its answer lost, the next
+    // one refused, the other filed. The snack names the refusal alone, "1
     // photo(s) ajoutée(s) — …": the first photo, which the backend holds, is
     // neither counted nor said uncertain, and the user, told it was not
     // added, adds it again.
     void aLostPhotoIsSaidBesideALaterRefusal() {
-        f.picks->queued = {f.photo(u"/p/a.jpg"_s), f.photo(u"/p/b.jpg"_s), f.photo(u"/p/c.jpg"_s)};
+        f.picks->queued = {f.photo(u"/p/a.jpg"_s, Qt::red), f.photo(u"/p/b.jpg"_s, Qt::green),
+                           f.photo(u"/p/c.jpg"_s, Qt::blue)};
         f.backend().setCollection(u"/event/espaces"_s,
                                   QJsonArray{QJsonObject{{"id", "e1"}, {"canal", "tavik"}}});
+        // The second sent is refused.
         int calls = 0;
-        int filed = 0;
-        f.backend().route("POST", u"/event/espaces/:id/photos"_s, [&calls, &filed](const FakeRequest&) {
+        f.backend().route("POST", u"/event/espaces/:id/photos"_s, [&calls](const FakeRequest&) {
             if (++calls == 2)
                 return FakeResponse::error(413, u"Image trop lourde"_s);
-            ++filed;
             return FakeResponse::json(QJsonObject{}, 201);
         });
         auto* s = new EspaceDetailScreen(u"e1"_s, u"Salle"_s);
@@ -50,8 +50,8 @@ private slots:
                             .method = "POST"});
         QTest::mouseClick(s->findChild<QPushButton*>(u"ajouterPhoto"_s), Qt::LeftButton);
         QVERIFY(testenv::waitFor([&] { return !log.shown().isEmpty(); }));
-        QCOMPARE(filed, 2);
         const QString said = log.shown().first();
+        QCOMPARE(calls, 3);
         QVERIFY2(said.contains(QString::fromUtf8(write_faults::kUncertain)),
                  qPrintable(u"said: \"%1\""_s.arg(said)));
     }
