@@ -41,6 +41,7 @@
 # features_hostile_tst_try75at_payment_closed_in_flight,
 # features_hostile_tst_try75at_checked_list_stale,
 # features_hostile_tst_try75at_photos_mixed_failures,
-# features_hostile_tst_try75at_form_faults
+# features_hostile_tst_try75at_form_faults,
+# features_hostile_tst_try75at_payout_marked_uncertain
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.
