@@ -42,6 +42,7 @@
 # features_hostile_tst_try75at_checked_list_stale,
 # features_hostile_tst_try75at_photos_mixed_failures,
 # features_hostile_tst_try75at_form_faults,
-# features_hostile_tst_try75at_payout_marked_uncertain
+# features_hostile_tst_try75at_payout_marked_uncertain,
+# features_hostile_tst_try75at_password_retry
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.
