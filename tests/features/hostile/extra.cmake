@@ -43,6 +43,7 @@
 # features_hostile_tst_try75at_photos_mixed_failures,
 # features_hostile_tst_try75at_form_faults,
 # features_hostile_tst_try75at_payout_marked_uncertain,
-# features_hostile_tst_try75at_password_retry
+# features_hostile_tst_try75at_password_retry,
+# features_hostile_tst_try75at_signed_out_retry
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.

@@ -118,8 +118,9 @@ private slots:
     }
 
     // An invitation generated for the event's staff, its answer lost: the form
-    // stays as it was and nothing is said; the user, told nothing, changes the
-    // role and generates again, and the backend now holds two invitations.
+    // stays as it was and nothing is said; the user, told nothing, may change
+    // the role and generate again: another content, another key, a second
+    // invitation for the same person.
     void anInvitationWhoseAnswerIsLostSaysSo_data() { faultRows(); }
     void anInvitationWhoseAnswerIsLostSaysSo() {
         QFETCH(bool, cut);
