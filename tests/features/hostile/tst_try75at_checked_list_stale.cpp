@@ -8,6 +8,7 @@
 #include "support/fake_booking_links.h"
 #include "support/fake_menu_settings.h"
 #include "support/fake_menu_tables.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "support/write_faults.h"
 #include "ui/kit/async_state_view.h"
@@ -216,6 +217,8 @@ private slots:
         QVERIFY2(
             QTest::qWaitFor([&] { return c.listed() > 0; }, 3000),
             qPrintable(u"the list shows %1 record(s), the backend holds %2"_s.arg(c.listed()).arg(c.held())));
+        testenv::grabAtSizes(c.page->window(), u"liste-relue-"_s + QString::fromUtf8(QTest::currentDataTag()),
+                             {QSize(860, 600), QSize(1366, 768)});
     }
 
     // A held deposit released, the answer lost: "incertain", and the card
@@ -241,6 +244,7 @@ private slots:
             QTest::qWaitFor([page] { return !page->list()->paintedRow(0).contains(u"rembourser"_s); }, 3000),
             qPrintable(u"the card shows \"%1\" with \"Rembourser\""_s.arg(
                 page->list()->paintedRow(0).value(u"statut"_s).text)));
+        testenv::grabAtSizes(page->window(), u"acompte-relu"_s, {QSize(860, 600), QSize(1366, 768)});
     }
 };
 

@@ -1,5 +1,6 @@
 #include "../payout/payout_fixture.h"
 #include "features/payout/screens/wallet_admin_screen.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "support/write_faults.h"
 #include "ui/kit/async_state_view.h"
@@ -58,6 +59,8 @@ private slots:
         QCOMPARE(f.backend().collection(FakePayout::kPayouts).size(), 0);
         QVERIFY2(QTest::qWaitFor([list] { return list->count() == 0; }, 3000),
                  qPrintable(u"the screen still lists %1 withdrawal(s)"_s.arg(list->count())));
+        testenv::grabAtSizes(screen->window(), u"retrait-incertain-"_s + (paid ? u"paye"_s : u"echoue"_s),
+                             {QSize(860, 600), QSize(1366, 768)});
     }
 };
 

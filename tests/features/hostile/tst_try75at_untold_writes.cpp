@@ -6,6 +6,7 @@
 #include "support/app_fixture.h"
 #include "support/fake_billetterie.h"
 #include "support/fake_booking_links.h"
+#include "support/screen_grab.h"
 #include "support/screen_probe.h"
 #include "support/write_faults.h"
 #include "ui/kit/async_state_view.h"
@@ -89,6 +90,8 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return said(log, page).contains(kUncertain); }, 3000),
                  qPrintable(u"the page says \"%1\", its button \"%2\""_s.arg(
                      said(log, page), page->findChild<QPushButton*>(u"basculer"_s)->text())));
+        testenv::grabAtSizes(page->window(), u"vente-incertaine-"_s + (cut ? u"perdue"_s : u"500"_s),
+                             {QSize(860, 600), QSize(1366, 768)});
     }
 
     // An occupation deleted, its answer lost: the row stays, nothing said.
@@ -115,6 +118,8 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return said(log, page).contains(kUncertain); }, 3000),
                  qPrintable(u"the page says \"%1\" and lists %2 occupation(s)"_s.arg(said(log, page))
                                 .arg(page->list()->count())));
+        testenv::grabAtSizes(page->window(), u"occupation-incertaine-"_s + (cut ? u"perdue"_s : u"500"_s),
+                             {QSize(860, 600), QSize(1366, 768)});
     }
 
     // An invitation generated for the event's staff, its answer lost: the form
@@ -147,6 +152,8 @@ private slots:
         QVERIFY(!sheet->invitation());
         QVERIFY2(QTest::qWaitFor([&] { return said(log, sheet).contains(kUncertain); }, 3000),
                  qPrintable(u"the sheet says \"%1\""_s.arg(said(log, sheet))));
+        testenv::grabAtSizes(sheet->window(), u"invitation-incertaine-"_s + (cut ? u"perdue"_s : u"500"_s),
+                             {QSize(860, 600), QSize(1366, 768)});
     }
 };
 
