@@ -205,7 +205,8 @@ OccupationScreen::OccupationScreen(QWidget* parent)
                   TextStyle::BodySmall));
     m_none->setObjectName(u"aucuneDate"_s);
     m_none->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_none);
+    // With no date, the room left is the empty line's, never the summary card's.
+    column->addWidget(m_none, 1);
     m_list->setObjectName(u"occupations"_s);
     m_list->setRowGap(8);
     m_list->setPadding(QMargins(0, 4, 0, 100)); // room under the floating button
