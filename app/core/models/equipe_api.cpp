@@ -1,9 +1,17 @@
 #include "core/models/equipe_api.h"
 
+#include "core/api/action_key.h"
 #include "core/api/api_client.h"
 #include "core/json/json_reader.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
+
+#include <QCryptographicHash>
+
+namespace {
+// As long as the client keeps the key of a write whose answer was lost.
+constexpr qint64 kInvitationKeyAge = 3600;
+} // namespace
 
 QCoro::Task<QList<EquipeMembre>> EquipeApi::lister() {
     const QJsonValue answer = co_await m_client.get(QStringLiteral("/event/equipe"));
@@ -36,18 +44,33 @@ QCoro::Task<Invitation> EquipeApi::creerInvitation(NouvelleInvitation demande) {
     body.insert(QStringLiteral("role"), employee_role::name(demande.role));
     json::putIfSet(body, QStringLiteral("telephone"), telephone);
     json::putIfSet(body, QStringLiteral("espaceId"), demande.espaceId);
-    // The team's list shows the invitation: its read ends the key. Named before the await (GCC 12).
+    // One action per person invited (and space): its key is kept until its
+    // outcome is known, so that a retry after a lost answer is carried out
+    // once, even with another role chosen meanwhile (the backend then answers
+    // the first invitation, which is the one shown). The team's list shows the
+    // invitation: its read ends the key. Named before the await (GCC 12).
     const QString path = QStringLiteral("/event/equipe/invitations");
-    const QStringList listedIn{QStringLiteral("/event/equipe")};
-    const QJsonValue answer = co_await m_client.create(path, body, listedIn);
-    const QJsonValue code = answer.toObject().value(QLatin1String("code"));
+    const QByteArray person =
+        (demande.nom + QLatin1Char('\n') + demande.espaceId.value_or(QString())).toUtf8();
+    ActionKey key = ActionKey::kept(
+        QStringLiteral("invitation/") +
+            QString::fromLatin1(QCryptographicHash::hash(person, QCryptographicHash::Sha1).toHex()),
+        kInvitationKeyAge, {QStringLiteral("/event/equipe")});
+    ApiClient* client = &m_client;
+    const QJsonValue answer =
+        co_await key.send([client, path, body](QString sentKey) -> QCoro::Task<QJsonValue> {
+            co_return co_await client->post(path, body, ApiClient::kDefaultTimeout, sentKey);
+        });
+    const QJsonObject made = answer.toObject();
+    const QJsonValue code = made.value(QLatin1String("code"));
     if (!code.isString())
         throw FormatError("réponse sans code d'invitation");
 
     Invitation invitation;
     invitation.code = code.toString().trimmed().toUpper();
     invitation.nom = demande.nom;
-    invitation.role = demande.role;
+    // A retry answered with the first invitation: its role, not the one chosen since.
+    invitation.role = employee_role::fromNameOr(made.value(QLatin1String("role")).toString(), demande.role);
     invitation.telephone = telephone;
     invitation.espaceId = demande.espaceId;
     invitation.espaceNom = demande.espaceNom;

@@ -1,5 +1,6 @@
 #include "ui/widgets/snack_bar.h"
 
+#include "core/errors.h"
 #include "ui/kit/plain_text.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_colors.h"
@@ -222,6 +223,10 @@ SnackBar* showSnackBar(const QString& text, const QColor& background, std::chron
     // Shown now, it is newer than any held back.
     g_deferred.reset();
     return SnackBar::showIn(window, text, background, duration);
+}
+
+SnackKind failureKind(const std::exception_ptr& failure) {
+    return failedOutright(failure) ? SnackKind::Error : SnackKind::Warning;
 }
 
 SnackBar* showSnackBar(const QString& text, SnackKind kind, std::chrono::milliseconds duration,

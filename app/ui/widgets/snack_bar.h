@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
+#include <exception>
 
 class QLabel;
 class QTimer;
@@ -48,6 +49,11 @@ private:
 };
 
 inline constexpr std::chrono::milliseconds kSnackDuration{4000};
+
+// The kind of a failure's snack bar: an error, or a warning for what did not
+// fail (a write whose outcome is unknown, a request given up at a session's
+// boundary: failedOutright()).
+SnackKind failureKind(const std::exception_ptr& failure);
 
 // Shows the message over `host`'s window; without a host, over the navigator's
 // window, else the active window. Returns null when there is no window, and

@@ -35,6 +35,15 @@
 # features_hostile_tst_looks_hostile_data,
 # features_hostile_tst_role_sheet_long_name,
 # features_hostile_tst_member_names_apart,
-# features_hostile_tst_org_detail_scrolls_whole
+# features_hostile_tst_org_detail_scrolls_whole,
+# features_hostile_tst_try75at_untold_writes,
+# features_hostile_tst_try75at_closed_in_flight,
+# features_hostile_tst_try75at_payment_closed_in_flight,
+# features_hostile_tst_try75at_checked_list_stale,
+# features_hostile_tst_try75at_photos_mixed_failures,
+# features_hostile_tst_try75at_form_faults,
+# features_hostile_tst_try75at_payout_marked_uncertain,
+# features_hostile_tst_try75at_password_retry,
+# features_hostile_tst_try75at_signed_out_retry
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.

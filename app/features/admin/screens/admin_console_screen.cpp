@@ -1,6 +1,7 @@
 #include "features/admin/screens/admin_console_screen.h"
 
 #include "core/format/money_formatter.h"
+#include "core/providers/read_again.h"
 #include "features/admin/admin_api.h"
 #include "features/admin/admin_routes.h"
 #include "features/admin/screens/admin_icons.h"
@@ -191,6 +192,7 @@ QCoro::Task<> _SettingRow::_save(QString value) {
         if (admin_ui::shown(page))
             showSnackBar(u"Réglage enregistré"_s, SnackKind::Success, kSnackDuration, page);
     } catch (...) {
+        readAgainAfterWrite(std::current_exception(), adminSettingsProvider);
         admin_ui::showFailure(page, std::current_exception());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/format/bidi_text.h"
+#include "core/providers/read_again.h"
 #include "features/admin/admin_actions.h"
 #include "features/admin/admin_api.h"
 #include "features/admin/admin_routes.h"
@@ -319,8 +320,7 @@ QCoro::Task<> AdminOrgDetailScreen::_toggle(QJsonObject membership) {
     } catch (...) {
         // The detail is read again when a lost answer may hide a switch
         // carried out; one refused or never sent changed nothing.
-        if (mayHaveLanded(std::current_exception()))
-            providers().invalidate(adminOrgDetailProvider(orgId));
+        readAgainAfterWrite(std::current_exception(), adminOrgDetailProvider(orgId));
         admin_ui::showFailure(self, std::current_exception());
     }
 }

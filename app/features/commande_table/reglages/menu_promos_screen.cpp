@@ -13,6 +13,7 @@
 #include "ui/kit/inputs.h"
 #include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/read_again.h"
 #include "ui/kit/submitter.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/widgets/floating_button.h"
@@ -43,12 +44,17 @@ QString promoId(const QJsonObject& promo) {
 }
 
 void promoFailure(std::exception_ptr failure) {
-    showSnackBar(commande::failureLine(u"Échec"_s, std::move(failure)), SnackKind::Error);
+    showSnackBar(commande::failureLine(u"Échec"_s, failure), failureKind(failure));
 }
 
 QCoro::Task<> createPromo(Submitter::Guard guard, MenuApi::PromoCreation promo) {
     MenuApi api = providers().read(menuApiProvider);
-    co_await api.createPromo(promo);
+    try {
+        co_await api.createPromo(promo);
+    } catch (...) {
+        readAgainOnceClosed(guard.page(), std::current_exception(), menuPromosProvider);
+        throw;
+    }
     providers().invalidate(menuPromosProvider);
     guard.closePage(true);
 }
@@ -296,6 +302,7 @@ QCoro::Task<> MenuPromosScreen::_toggle(QJsonObject promo) {
         co_await api.togglePromo(id, actif);
         providers().invalidate(menuPromosProvider);
     } catch (...) {
+        readAgainAfterWrite(std::current_exception(), menuPromosProvider);
         if (self)
             promoFailure(std::current_exception());
     }
@@ -309,6 +316,7 @@ QCoro::Task<> MenuPromosScreen::_delete(QJsonObject promo) {
         co_await api.deletePromo(id);
         providers().invalidate(menuPromosProvider);
     } catch (...) {
+        readAgainAfterWrite(std::current_exception(), menuPromosProvider);
         if (self)
             promoFailure(std::current_exception());
     }

@@ -2,6 +2,7 @@
 
 #include "core/format/bidi_text.h"
 #include "core/models/org_branding.h"
+#include "core/providers/read_again.h"
 #include "features/commande_table/commande.h"
 #include "features/commande_table/menu_providers.h"
 #include "features/commande_table/tables/menu_qr_poster.h"
@@ -123,8 +124,8 @@ private:
 };
 
 void tablesFailure(QWidget* screen, const QString& word) {
-    showSnackBar(commande::failureLine(word, std::current_exception()), SnackKind::Error, kSnackDuration,
-                 screen);
+    showSnackBar(commande::failureLine(word, std::current_exception()), failureKind(std::current_exception()),
+                 kSnackDuration, screen);
 }
 
 } // namespace
@@ -259,6 +260,7 @@ QCoro::Task<> MenuTablesScreen::_genererDialog() {
         co_await api.createTables(count, espaceId);
         providers().invalidate(menuTablesProvider(espaceId));
     } catch (...) {
+        readAgainAfterWrite(std::current_exception(), menuTablesProvider(espaceId));
         if (self)
             tablesFailure(self, u"Échec de la génération"_s);
     }
@@ -285,6 +287,7 @@ QCoro::Task<> MenuTablesScreen::_confirmDelete(QJsonObject table) {
         co_await api.deleteTable(id);
         providers().invalidate(menuTablesProvider(espaceId));
     } catch (...) {
+        readAgainAfterWrite(std::current_exception(), menuTablesProvider(espaceId));
         if (self)
             tablesFailure(self, u"Échec de la suppression"_s);
     }

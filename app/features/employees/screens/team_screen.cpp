@@ -10,6 +10,7 @@
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/read_again.h"
 #include "ui/kit/submitter.h"
 #include "ui/list/row_canvas.h"
 #include "ui/theme/app_fonts.h"
@@ -307,11 +308,14 @@ QCoro::Task<> _InviteSheet::_creer() {
     } catch (...) {
         failure = std::current_exception();
     }
+    // An invitation that may have been made shows in the team, read once this sheet has gone.
+    if (failure)
+        readAgainOnceClosed(self, failure, equipeProvider);
     if (!self || !isOpen(QPointer<QWidget>(self.data())))
         co_return;
     if (failure) {
         setBusy(false);
-        showSnackBar(echec(failure), SnackKind::Error);
+        showSnackBar(echec(failure), failureKind(failure));
         co_return;
     }
     const AfterCreation after = m_afterCreation;
@@ -616,11 +620,9 @@ void TeamScreen::afterWrite(const QPointer<TeamScreen>& self, const QString& id,
     // it shows, and what a later change is compared with, is the backend's. A
     // write refused or never sent changed nothing: the list stays on show (an
     // offline backend would replace it with an error).
-    const bool mayHaveChanged = !failure || mayHaveLanded(failure);
-    if (self && failure && mayHaveChanged)
+    if (self && failure && mayHaveChanged(failure))
         self->m_unsure.insert(id);
-    if (mayHaveChanged)
-        providers().invalidate(equipeProvider);
+    readAgainAfterWrite(failure, equipeProvider);
     if (failure && isOpen(QPointer<QWidget>(self.data())))
         showSnackBar(echec(failure), SnackKind::Error);
 }

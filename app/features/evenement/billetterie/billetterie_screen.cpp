@@ -11,11 +11,13 @@
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/inputs.h"
 #include "ui/kit/plain_text.h"
+#include "ui/kit/read_again.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/widgets/app_bar.h"
 #include "ui/widgets/error_view.h"
 #include "ui/widgets/icon_label.h"
+#include "ui/widgets/snack_bar.h"
 
 #include <QCalendarWidget>
 #include <QFontMetrics>
@@ -400,6 +402,7 @@ QCoro::Task<> _CreateSheet::_save() {
         if (self)
             close();
     } catch (...) {
+        readAgainOnceClosed(self, std::current_exception(), billetterieEventsProvider);
         if (self) {
             QString text = failureLine(u"Échec"_s, std::current_exception(), kRefusalTextForm);
             if (const qsizetype at = text.indexOf(u"Exception: "_s); at >= 0)
@@ -504,17 +507,26 @@ QCoro::Task<> BilletterieEventScreen::_toggle() {
         co_return;
     QPointer<BilletterieEventScreen> self(this);
     const bool next = !billetterie_event::enVente(*m_event);
+    std::exception_ptr failure;
     try {
         BilletterieApi api = providers().read(billetterieApiProvider);
         QJsonObject event = co_await api.setActive(m_id, next);
-        providers().invalidate(billetterieEventsProvider);
-        if (!self)
-            co_return;
-        m_event = std::move(event);
-        redraw();
+        if (self) {
+            m_event = std::move(event);
+            redraw();
+        }
     } catch (...) {
-        // Left as it was, without a message.
+        failure = std::current_exception();
     }
+    readAgainAfterWrite(failure, billetterieEventsProvider);
+    if (!failure || !self)
+        co_return;
+    showSnackBar(failureLine(u"Échec"_s, failure, kRefusalTextForm), failureKind(failure), kSnackDuration,
+                 this);
+    // The sale may have been closed or reopened all the same: the page shows
+    // the event as the backend holds it, which the user is told to check.
+    if (mayHaveChanged(failure))
+        _load();
 }
 
 void BilletterieEventScreen::redraw() {

@@ -1,5 +1,6 @@
 #include "features/evenement/screens/inviter_membre_sheet.h"
 
+#include "core/errors.h"
 #include "core/format/bidi_text.h"
 #include "core/models/team_providers.h"
 #include "core/providers/provider_container.h"
@@ -137,12 +138,13 @@ void _InviterMembreSheet::_generer() {
     [](QPointer<_InviterMembreSheet> self, QString nom, EmployeeRole role, std::optional<QString> espaceId,
        std::optional<QString> espaceNom) -> QCoro::Task<> {
         std::optional<Invitation> created;
+        std::exception_ptr failure;
         try {
             const std::shared_ptr<InvitationsNotifier> notifier =
                 providers().read(invitationsProvider.notifier());
             created = co_await notifier->creer(nom, role, espaceId, espaceNom);
         } catch (...) {
-            // The form stays as it was, its button on again; nothing is said.
+            failure = std::current_exception();
         }
         if (!self)
             co_return;
@@ -150,6 +152,11 @@ void _InviterMembreSheet::_generer() {
         self->setBusy(false);
         if (created)
             self->showResult();
+        // The form stays as it was, its button on again. A code that may have
+        // been made is said so: the next tap for this person is the same
+        // invitation, never a second one.
+        if (failure)
+            showSnackBar(failureLine(u"Échec"_s, failure), failureKind(failure), kSnackDuration, self);
     }(this, nom, m_role, m_espaceId, m_espaceNom);
 }
 

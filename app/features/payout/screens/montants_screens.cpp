@@ -3,6 +3,7 @@
 #include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
 #include "core/json/json_fields.h"
+#include "core/providers/read_again.h"
 #include "features/payout/payout_api.h"
 #include "features/payout/screens/payout_dialogs.h"
 #include "features/payout/screens/payout_icons.h"
@@ -401,11 +402,14 @@ void MontantsAReverserScreen::_markPaid(const QString& id) {
                 co_await providers().read(payoutApiProvider).adminMarkPaid(id);
                 providers().invalidate(adminReversementsProvider);
             } catch (...) {
+                // Refused as settled elsewhere, or perhaps settled: the list shows the backend's.
                 if (payout_dialogs::refusedByBackend(std::current_exception()))
                     providers().invalidate(adminReversementsProvider);
+                else
+                    readAgainAfterWrite(std::current_exception(), adminReversementsProvider);
                 if (self)
                     showSnackBar(payout_dialogs::failureLine(u"Échec"_s, std::current_exception()),
-                                 SnackKind::Error);
+                                 failureKind(std::current_exception()));
             }
         }
         marking->remove(id);

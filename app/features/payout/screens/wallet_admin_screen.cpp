@@ -2,6 +2,7 @@
 
 #include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
+#include "core/providers/read_again.h"
 #include "features/payout/payout_api.h"
 #include "features/payout/screens/payout_dialogs.h"
 #include "features/payout/screens/payout_icons.h"
@@ -55,7 +56,7 @@ QString payoutAccount(const QJsonObject& p) {
 }
 
 void adminSnackError(std::exception_ptr error) {
-    showSnackBar(payout_dialogs::failureText(error), SnackKind::Error);
+    showSnackBar(payout_dialogs::failureText(error), failureKind(error));
 }
 
 // One withdrawal request: owner and amount, date, the account strip to copy, "Échoué" and "Marquer payé".
@@ -290,25 +291,29 @@ void WalletAdminScreen::mark(const QJsonObject& payout, bool paid) {
         auto asking = payout_dialogs::ask(std::move(question));
         const std::optional<QString> answer = co_await std::move(asking);
         if (answer) {
+            std::exception_ptr failure;
             try {
                 WalletApi api = providers().read(walletApiProvider);
                 if (paid)
                     co_await api.adminMarkPaid(id, *answer);
                 else
                     co_await api.adminMarkFailed(id, *answer);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // Settled, perhaps settled (its answer lost), or refused as settled
+            // elsewhere: the list shows the withdrawals as the backend holds them.
+            if (failure && payout_dialogs::refusedByBackend(failure)) {
                 providers().invalidate(adminWalletPayoutsProvider);
                 providers().invalidate(adminWalletOverviewProvider);
-                if (self)
-                    showSnackBar(paid ? u"Retrait marqué payé"_s : u"Retrait marqué échoué (fonds rendus)"_s,
-                                 SnackKind::Success);
-            } catch (...) {
-                if (payout_dialogs::refusedByBackend(std::current_exception())) {
-                    providers().invalidate(adminWalletPayoutsProvider);
-                    providers().invalidate(adminWalletOverviewProvider);
-                }
-                if (self)
-                    adminSnackError(std::current_exception());
+            } else {
+                readAgainAfterWrite(failure, adminWalletPayoutsProvider, adminWalletOverviewProvider);
             }
+            if (self && failure)
+                adminSnackError(failure);
+            else if (self)
+                showSnackBar(paid ? u"Retrait marqué payé"_s : u"Retrait marqué échoué (fonds rendus)"_s,
+                             SnackKind::Success);
         }
         marking->remove(id);
         if (self)

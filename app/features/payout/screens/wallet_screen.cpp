@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/format/bidi_text.h"
 #include "core/format/money_formatter.h"
+#include "core/providers/read_again.h"
 #include "features/payout/payout_api.h"
 #include "features/payout/screens/payout_dialogs.h"
 #include "features/payout/screens/payout_icons.h"
@@ -212,8 +213,7 @@ void WalletScreen::_retirer() {
                     showSnackBar(u"Demande de retrait envoyée"_s, SnackKind::Success);
             } catch (...) {
                 // A withdrawal that may have been made shows in the wallet read again.
-                if (mayHaveLanded(std::current_exception()))
-                    providers().invalidate(walletProvider);
+                readAgainAfterWrite(std::current_exception(), walletProvider);
                 if (self)
                     walletError(std::current_exception());
             }
@@ -245,6 +245,7 @@ void WalletScreen::_simuler() {
             if (self)
                 showSnackBar(u"Crédit test de "_s + fcfa(montant) + u" ajouté"_s, SnackKind::Success);
         } catch (...) {
+            readAgainAfterWrite(std::current_exception(), walletProvider);
             if (self)
                 walletError(std::current_exception());
         }

@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/modules/features_providers.h"
+#include "core/providers/read_again.h"
 #include "ui/kit/async_state_view.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/kit/page_scaffold.h"
@@ -144,6 +145,7 @@ QCoro::Task<> ModulesScreen::_toggle(QString key, bool on) {
         co_await providers().readFuture(featuresProvider);
     } catch (...) {
         failure = std::current_exception();
+        readAgainAfterWrite(failure, featuresProvider);
     }
     if (!Submitter::isOpen(self))
         co_return;

@@ -177,10 +177,11 @@ private slots:
         QCOMPARE(f.issuedCount(kTables, "POST"), 0);
     }
 
-    // A failure the backend answered, then the same action again: a 500 may come
-    // after the write was carried out, so it is said uncertain and the retry goes
-    // under its key; a 503 or a 400 carried nothing out and says so. Either way
-    // the tables are made (or deleted) once.
+    // A failure the backend answered: a 500 may come after the write was carried
+    // out, so it is said uncertain (a warning, not an error) and the tables are
+    // read again, showing where it stands; a 503 or a 400 carried nothing out and
+    // says so, the tables left on show. Tapped again where nothing was carried
+    // out, the tables are made (or deleted) once.
     void failuresSaySo_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("status");
@@ -223,18 +224,23 @@ private slots:
             press(d, "confirmer");
         };
         act();
+        const bool uncertain = snack == kUncertainWrite;
         QTRY_COMPARE(testenv::shownSnack(), snack);
-        QCOMPARE(SnackBar::current()->background(), AppColors::of(s).error);
-        QCOMPARE(f.issuedCount(kTables, "GET"), loads);
-        QCOMPARE(f.backend().collection(kTables).size(), landed ? (generer ? 11 : 0) : 1);
+        QCOMPARE(SnackBar::current()->background(),
+                 uncertain ? AppColors::of(s).warning : AppColors::of(s).error);
+        const qsizetype held = landed ? (generer ? 11 : 0) : 1;
+        QCOMPARE(f.backend().collection(kTables).size(), held);
+        QTRY_COMPARE(f.issuedCount(kTables, "GET"), loads + (uncertain ? 1 : 0));
+        QTRY_COMPARE(s->grid()->count(), held);
+        if (landed)
+            return;
 
         act();
         QTRY_COMPARE(f.backend().count(kTables, method), 2);
         QTRY_COMPARE(s->grid()->count(), generer ? 11 : 0);
         QCOMPARE(f.backend().collection(kTables).size(), generer ? 11 : 0);
         const QList<FakeRequest> sent = f.backend().requestsTo(kTables, method);
-        QCOMPARE(sent[1].header("Idempotency-Key") == sent[0].header("Idempotency-Key"),
-                 snack == kUncertainWrite);
+        QVERIFY(sent[1].header("Idempotency-Key") != sent[0].header("Idempotency-Key"));
     }
 
     void deletion_data() {

@@ -1,4 +1,5 @@
 #include "../event_fixture.h"
+#include "core/errors.h"
 #include "core/format/bidi_text.h"
 #include "features/evenement/billetterie/billetterie_screen.h"
 #include "support/fake_billetterie.h"
@@ -308,13 +309,16 @@ private slots:
         QVERIFY(detail);
         QCOMPARE(EventFixture::labelText(detail, "aucunTicket"), "Aucun ticket vendu pour l'instant.");
         QCOMPARE(EventFixture::labelText(detail, "enteteTickets"), "Tickets vendus (0)");
-        // A failed change is ignored silently.
+        // A 500 may follow a change carried out: said uncertain, never silent,
+        // and the event read again shows it still on sale.
         f.backend().failNext(500, "/active");
         QCoro::Task<> failed = detail->_toggle();
         QTRY_VERIFY(failed.isReady());
         QCOMPARE(f.backend().count("/active", "PATCH"), 1);
-        QCOMPARE(detail->findChild<QPushButton*>("basculer")->text(), "Fermer la vente");
-        QCOMPARE(testenv::shownSnack(), QString());
+        QCOMPARE(testenv::shownSnack(), kUncertainWrite);
+        QTRY_VERIFY(f.backend().count("/billetterie/events/" + e.value("id").toVariant().toString(), "GET") >=
+                    2);
+        QTRY_COMPARE(detail->findChild<QPushButton*>("basculer")->text(), "Fermer la vente");
 
         QVERIFY(f.click(detail, "basculer"));
         QTRY_COMPARE(detail->findChild<QPushButton*>("basculer")->text(), "Rouvrir");

@@ -108,16 +108,15 @@ private slots:
     }
 
     // The same on the pages: "Libérer" on a held deposit, its answer lost
-    // (carried out): the uncertain message, the card still held. The host
-    // looks at the links' page, comes back and presses "Libérer" again: told
-    // "Acompte libéré ✓" as the first press's answer given again, not a
-    // refusal for a deposit that was released.
-    void theHostIsToldTheReleaseLandedAfterLookingAtTheLinks_data() {
+    // (carried out): the uncertain message, and the deposits, read again, show
+    // it released, with neither "Libérer" nor "Rembourser" to press, also once
+    // the host has looked at the links' page and come back.
+    void aReleaseWhoseAnswerIsLostShowsWhereItStands_data() {
         QTest::addColumn<bool>("looked");
         QTest::newRow("sans passer par les liens") << false;
         QTest::newRow("après la page des liens") << true;
     }
-    void theHostIsToldTheReleaseLandedAfterLookingAtTheLinks() {
+    void aReleaseWhoseAnswerIsLostShowsWhereItStands() {
         QFETCH(bool, looked);
         const QString deposits = QString::fromLatin1(FakeBookingLinks::kDeposits);
         auto* s = f.openShown(new DepositsScreen);
@@ -125,22 +124,20 @@ private slots:
         f.backend().loseAnswerNext(deposits + u"/d1/release"_s);
         // Each message as it shows: on a loaded machine one may hide itself
         // before it is looked at.
-        auto snacks = std::make_unique<testenv::SnackLog>();
+        const auto snacks = std::make_unique<testenv::SnackLog>();
         OnlineFixture::clickPart(s->list(), 0, "liberer");
         QTRY_COMPARE(snacks->shown(), QStringList{kUncertainWrite});
         QTRY_VERIFY(!s->isRunning(u"d1"_s));
+        QTRY_VERIFY(!OnlineFixture::hasPart(s->list(), 0, "liberer"));
+        QVERIFY(!OnlineFixture::hasPart(s->list(), 0, "rembourser"));
 
         if (looked) {
             auto* links = f.open(new BookingLinkScreen);
             QTRY_VERIFY(links->states()->state() != AsyncStateView::State::Loading);
             f.nav()->pop();
         }
-        QVERIFY(OnlineFixture::hasPart(s->list(), 0, "liberer")); // still shown held
-
-        snacks = std::make_unique<testenv::SnackLog>();
-        OnlineFixture::clickPart(s->list(), 0, "liberer");
-        QTRY_VERIFY(!snacks->shown().isEmpty());
-        QCOMPARE(snacks->shown(), QStringList{u"Acompte libéré ✓"_s});
+        QTRY_VERIFY(!OnlineFixture::hasPart(s->list(), 0, "liberer"));
+        QCOMPARE(f.backend().count(deposits + u"/d1/release"_s, "PATCH"), 1);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/format/money_formatter.h"
 #include "core/json/json_fields.h"
+#include "core/providers/read_again.h"
 #include "features/reservations/online/booking_link.h"
 #include "features/reservations/online/booking_link_providers.h"
 #include "features/reservations/online/booking_links_api.h"
@@ -182,15 +183,16 @@ QCoro::Task<> DepositsScreen::_action(QString id, QString action) {
     } catch (...) {
         failure = std::current_exception();
     }
+    // Released or refunded, or perhaps so: the cards show the deposit as the backend holds it.
+    readAgainAfterWrite(failure, depositsProvider);
     if (!self)
         co_return;
     m_running.remove(id);
     m_list->viewport()->update();
     if (failure) {
-        showSnackBar(erreurMessage(failure), SnackKind::Error);
+        showSnackBar(erreurMessage(failure), failureKind(failure));
         co_return;
     }
-    providers().invalidate(depositsProvider);
     showSnackBar(action == "release"_L1 ? u"Acompte libéré ✓"_s : u"Acompte remboursé ✓"_s,
                  SnackKind::Success);
 }

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/bidi_text.h"
+#include "core/providers/read_again.h"
 #include "features/reservations/online/booking_link.h"
 #include "features/reservations/online/booking_link_providers.h"
 #include "features/reservations/online/booking_links_api.h"
@@ -204,7 +205,8 @@ OccupationScreen::OccupationScreen(QWidget* parent)
                   TextStyle::BodySmall));
     m_none->setObjectName(u"aucuneDate"_s);
     m_none->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_none);
+    // With no date, the room left is the empty line's, never the summary card's.
+    column->addWidget(m_none, 1);
     m_list->setObjectName(u"occupations"_s);
     m_list->setRowGap(8);
     m_list->setPadding(QMargins(0, 4, 0, 100)); // room under the floating button
@@ -253,14 +255,17 @@ void OccupationScreen::show(const AsyncValue<QJsonObject>& value) {
 
 QCoro::Task<> OccupationScreen::_delete(QString id) {
     QPointer<OccupationScreen> self(this);
+    std::exception_ptr failure;
     try {
         BookingLinksApi api(apiClient());
         QCoro::Task<> deleting = api.deleteOccupation(id);
         co_await std::move(deleting);
-        providers().invalidate(occupationsProvider);
     } catch (...) {
-        // Nothing changes on screen.
+        failure = std::current_exception();
     }
+    readAgainAfterWrite(failure, occupationsProvider);
+    if (failure && self)
+        showSnackBar(erreurMessage(failure), failureKind(failure));
 }
 
 QCoro::Task<> OccupationScreen::_add() {
@@ -286,7 +291,8 @@ QCoro::Task<> OccupationScreen::_add() {
         co_await std::move(adding);
         providers().invalidate(occupationsProvider);
     } catch (...) {
+        readAgainAfterWrite(std::current_exception(), occupationsProvider);
         if (self)
-            showSnackBar(erreurMessage(std::current_exception()), SnackKind::Error);
+            showSnackBar(erreurMessage(std::current_exception()), failureKind(std::current_exception()));
     }
 }
