@@ -182,12 +182,19 @@ QCoro::Task<> DepositsScreen::_action(QString id, QString action) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    // Money that may have moved is told, and its list read again, even once
+    // the page has been left meanwhile.
+    const bool uncertain = uncertainWrite(failure);
+    if (self) {
+        m_running.remove(id);
+        m_list->viewport()->update();
+    } else if (failure && !uncertain) {
         co_return;
-    m_running.remove(id);
-    m_list->viewport()->update();
+    }
     if (failure) {
-        showSnackBar(erreurMessage(failure), SnackKind::Error);
+        if (uncertain)
+            providers().invalidate(depositsProvider);
+        showSnackBar(erreurMessage(failure), uncertain ? SnackKind::Warning : SnackKind::Error);
         co_return;
     }
     providers().invalidate(depositsProvider);
