@@ -182,8 +182,8 @@ QCoro::Task<> DepositsScreen::_action(QString id, QString action) {
     } catch (...) {
         failure = std::current_exception();
     }
-    // Money that may have moved is told, and its list read again, even once
-    // the page has been left meanwhile.
+    // Money that may have moved is told even once the page has been left
+    // meanwhile.
     const bool uncertain = uncertainWrite(failure);
     if (self) {
         m_running.remove(id);
@@ -192,8 +192,6 @@ QCoro::Task<> DepositsScreen::_action(QString id, QString action) {
         co_return;
     }
     if (failure) {
-        if (uncertain)
-            providers().invalidate(depositsProvider);
         showSnackBar(erreurMessage(failure), uncertain ? SnackKind::Warning : SnackKind::Error);
         co_return;
     }
