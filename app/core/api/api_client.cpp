@@ -511,11 +511,13 @@ QString contentKeyName(const QByteArray& method, const QString& path, const std:
            QLatin1Char(' ') + path;
 }
 
-// A sign-in writes no record: sent again, it opens a fresh session, and its
-// first answer given again would hand back tokens spent or revoked since.
-bool signsIn(const QString& path) {
+// A sign-in or a sign-out writes no record of the account: a sign-in sent
+// again opens a fresh session (its first answer given again would hand back
+// tokens spent or revoked since), and a sign-out ends the session of the
+// token it carries, whose body, the same for every session, names nothing.
+bool startsOrEndsSession(const QString& path) {
     return path == QLatin1String("/auth/app-login") || path == QLatin1String("/auth/app-token-exchange") ||
-           path == QLatin1String("/auth/refresh");
+           path == QLatin1String("/auth/refresh") || path == QLatin1String("/auth/logout");
 }
 
 // The keys of the "/auth/" writes that change the account (its creation, its
@@ -532,7 +534,7 @@ public:
     // The name of the write's key, in the session (account and viewed account) it
     // is made in; empty for a write that keeps none.
     QByteArray nameOf(const QByteArray& method, const QString& path, const std::optional<QJsonObject>& body) {
-        if (!path.startsWith(QLatin1String("/auth/")) || signsIn(path))
+        if (!path.startsWith(QLatin1String("/auth/")) || startsOrEndsSession(path))
             return {};
         QMessageAuthenticationCode mac(QCryptographicHash::Sha256, m_secret);
         const QString account = session::noAccount() ? QString() : session::storeAccount();
