@@ -224,7 +224,8 @@ QCoro::Task<> EspaceDetailScreen::_addPhoto() {
         }
     }
     providers().invalidate(espaceDetailProvider(id));
-    if (!self)
+    // A photo that may be on the space is said even once the page has been left.
+    if (!self && uncertain == 0)
         co_return;
     QStringList said{u"%1 photo(s) ajoutée(s)"_s.arg(added)};
     if (uncertain > 0)
