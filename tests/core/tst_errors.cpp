@@ -127,6 +127,10 @@ private slots:
             << "registration" << refusal(500, "Panne") << "ApiException(500): Panne";
         QTest::newRow("registration: time-out") << "registration" << timeout << kSlow;
         QTest::newRow("registration: unreachable") << "registration" << dropped << kSlow;
+        QTest::newRow("registration: answer lost")
+            << "registration" << failure<UncertainWrite>()
+            << u"Création du compte incertaine : il a peut-être été créé. Réessayez sans rien changer, ou "
+               u"connectez-vous."_s;
         QTest::newRow("registration: no session")
             << "registration" << std::make_exception_ptr(register_join::MissingSessionError())
             << "Réponse du serveur sans session. Réessayez.";

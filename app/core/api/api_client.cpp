@@ -8,6 +8,7 @@
 #include "core/json/json_text.h"
 #include "core/session/impersonation_notifier.h"
 #include "core/session/session_generation.h"
+#include "core/session/session_policy.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "platform/signal_wait.h"
@@ -16,9 +17,12 @@
 #include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSet>
 #include <QStringDecoder>
@@ -496,9 +500,9 @@ QByteArray contentDigest(const QByteArray& method, const QString& path,
 }
 
 // The name below ActionKey's prefix of the key kept for a write the caller
-// does not key itself; none for "/auth/" (a password in the body) or a write
-// whose caller keys its own action. The path is in the name too: keys stored
-// by earlier versions held it there only.
+// does not key itself; none for "/auth/" (a password in the body: AuthKeys
+// holds those in memory) or a write whose caller keys its own action. The
+// path is in the name too: keys stored by earlier versions held it there only.
 QString contentKeyName(const QByteArray& method, const QString& path, const std::optional<QJsonObject>& body,
                        const QString& callerKey) {
     if (!callerKey.isEmpty() || path.startsWith(QLatin1String("/auth/")))
@@ -506,6 +510,82 @@ QString contentKeyName(const QByteArray& method, const QString& path, const std:
     return QLatin1String(ActionKey::kWritePrefix) + QString::fromLatin1(contentDigest(method, path, body)) +
            QLatin1Char(' ') + path;
 }
+
+// A sign-in or a sign-out writes no record of the account: a sign-in sent
+// again opens a fresh session (its first answer given again would hand back
+// tokens spent or revoked since), and a sign-out ends the session of the
+// token it carries, whose body, the same for every session, names nothing.
+bool startsOrEndsSession(const QString& path) {
+    return path == QLatin1String("/auth/app-login") || path == QLatin1String("/auth/app-token-exchange") ||
+           path == QLatin1String("/auth/refresh") || path == QLatin1String("/auth/logout");
+}
+
+// The keys of the "/auth/" writes that change the account (its creation, its
+// password) whose outcome is unknown. Their body holds a password: kept in
+// memory only, by a digest keyed with a secret of this process, so that
+// nothing of it is ever stored nor recoverable from a plain digest. A retry
+// in this run goes under the same key; after a restart, under another.
+class AuthKeys {
+public:
+    static AuthKeys& instance() {
+        static AuthKeys keys;
+        return keys;
+    }
+    // The name of the write's key, in the session (account and viewed account) it
+    // is made in; empty for a write that keeps none.
+    QByteArray nameOf(const QByteArray& method, const QString& path, const std::optional<QJsonObject>& body) {
+        if (!path.startsWith(QLatin1String("/auth/")) || startsOrEndsSession(path))
+            return {};
+        QMessageAuthenticationCode mac(QCryptographicHash::Sha256, m_secret);
+        const QString account = session::noAccount() ? QString() : session::storeAccount();
+        mac.addData((account + QLatin1Char('\n') +
+                     ImpersonationNotifier::instance().viewed().value_or(QString()) + QLatin1Char('\n'))
+                        .toUtf8());
+        mac.addData(method + ' ' + path.toUtf8() + ' ');
+        if (body)
+            mac.addData(QJsonDocument(*body).toJson(QJsonDocument::Compact));
+        return mac.result();
+    }
+    // The key held for `name`, unless it is past its age: the same write made
+    // on purpose later is another action.
+    ActionKey take(const QByteArray& name, qint64 maxAgeSecs) {
+        const auto it = m_held.constFind(name);
+        if (it == m_held.cend())
+            return {};
+        if (it->since.hasExpired(maxAgeSecs * 1000)) {
+            m_held.remove(name);
+            return {};
+        }
+        return it->key;
+    }
+    // Held while its outcome is unknown; dropped once it is known.
+    void keep(const QByteArray& name, const ActionKey& key) {
+        if (name.isEmpty())
+            return;
+        if (!key.pending()) {
+            m_held.remove(name);
+            return;
+        }
+        Held& held = m_held[name];
+        if (!held.since.isValid())
+            held.since.start();
+        held.key = key;
+    }
+
+private:
+    AuthKeys() {
+        QRandomGenerator* random = QRandomGenerator::system();
+        for (int i = 0; i < 8; ++i)
+            m_secret.append(QByteArray::number(random->generate(), 16));
+    }
+    struct Held {
+        ActionKey key;
+        QElapsedTimer since;
+    };
+    QByteArray m_secret;
+    QHash<QByteArray, Held> m_held;
+};
+
 } // namespace
 
 ActionKey ApiClient::unsettledKey(const Write& w) {
@@ -590,8 +670,12 @@ QCoro::Task<QJsonValue> ApiClient::write(const Write& w, bool renewable, std::ch
     // The same write sent again while the outcome of an earlier one is unknown
     // (the user's retry after a lost answer, also after a restart) carries the
     // earlier one's key: the backend carries it out once.
-    ActionKey unsettled = unsettledKey(w);
+    const QByteArray authName =
+        w.key.isEmpty() ? AuthKeys::instance().nameOf(w.method, w.path, w.body) : QByteArray();
+    ActionKey unsettled =
+        authName.isEmpty() ? unsettledKey(w) : AuthKeys::instance().take(authName, kUnsettledKeyMaxAgeSecs);
     const QString key = w.key.isEmpty() ? unsettled.take() : w.key;
+    auto heldAuth = qScopeGuard([&authName, &unsettled] { AuthKeys::instance().keep(authName, unsettled); });
     if (w.key.isEmpty())
         made = unsettled.taken();
     const auto outcome = std::make_shared<Sending>(Sending{number, std::nullopt, nullptr});

@@ -12,15 +12,15 @@
 namespace register_join {
 
 const FailureTexts& registrationFailureTexts() {
-    // A lost answer may have created the account: the retry then says it
-    // exists, so the start-up text stays true for it too.
-    static const QString slowStart =
-        QStringLiteral("Le serveur met du temps à répondre (démarrage). Réessayez.");
+    // A lost answer may have created the account. The same form sent again
+    // in this run goes under the same key and gets the first answer; after a
+    // restart the backend says the address is taken, and signing in is right.
     static const FailureTexts texts{
         .refusal = FailureTexts::Refusal::TextForm,
         .byStatus = {{409, QStringLiteral("Un compte existe déjà avec cet email. Connectez-vous.")}},
-        .network = slowStart,
-        .uncertain = slowStart,
+        .network = QStringLiteral("Le serveur met du temps à répondre (démarrage). Réessayez."),
+        .uncertain = QStringLiteral("Création du compte incertaine : il a peut-être été créé. Réessayez "
+                                    "sans rien changer, ou connectez-vous."),
     };
     return texts;
 }

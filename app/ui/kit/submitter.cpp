@@ -3,6 +3,7 @@
 #include "ui/kit/form.h"
 #include "ui/kit/form_widgets.h"
 #include "ui/navigation/navigator.h"
+#include "ui/widgets/snack_bar.h"
 
 Submitter::Submitter(QWidget* page) : QObject(page), m_page(page) {}
 
@@ -49,8 +50,12 @@ QCoro::Task<bool> Submitter::run(Work work) {
             co_return false;
         }
     }
-    // This object goes with the page: after an await only `self` may be read.
+    // This object goes with the page: after an await only `self` may be read,
+    // and what tells a write that may have landed is taken now.
     QPointer<Submitter> self(this);
+    const FailureTexts texts = m_texts;
+    const QString word = m_word;
+    const std::function<void()> readAgain = m_readAgain;
     setBusy(true);
     showError({});
     std::exception_ptr failure;
@@ -62,13 +67,22 @@ QCoro::Task<bool> Submitter::run(Work work) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || closed || !self->pageOpen())
+    const bool mayHaveChanged = uncertainWrite(failure);
+    if (mayHaveChanged && readAgain)
+        readAgain();
+    const QString text = !failure         ? QString()
+                         : word.isEmpty() ? userMessage(failure, texts)
+                                          : failureLine(word, failure, texts);
+    if (!self || closed || !self->pageOpen()) {
+        // The page closed while the write was on its way: the user, who may
+        // take it for given up, is told it may have been recorded.
+        if (mayHaveChanged)
+            showSnackBar(text, SnackKind::Warning);
         co_return !failure && !closed;
+    }
     setBusy(false);
     if (!failure)
         co_return true;
-    const QString text =
-        m_word.isEmpty() ? userMessage(failure, m_texts) : failureLine(m_word, failure, m_texts);
     if (m_onFailure)
         m_onFailure(text, failure);
     else

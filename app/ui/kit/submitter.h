@@ -25,6 +25,8 @@ class InlineError;
 // - after the page is gone nothing of it is touched. The work is a coroutine
 //   that takes its values by value (the page may be gone after any await);
 //   after an await, guard.check() stops it there when the page has closed.
+//   A failure that may have landed (a lost answer) is still told then, in a
+//   snack bar over the window, and what shows the write is read again.
 //
 //   QCoro::Task<> create(Submitter::Guard guard, ReservationDraft draft) {
 //       co_await api.create(draft);
@@ -50,6 +52,10 @@ public:
     // The word the text of a failure follows ("Erreur"): failureLine(), so that
     // a write whose outcome is unknown is said so, never as failed.
     void setFailureWord(QString word) { m_word = std::move(word); }
+    // Reads again what shows the write (its list) once it may have landed
+    // (answered 5xx, or its answer lost), also when the page has closed
+    // meanwhile: it must not hold the page (a provider's invalidation).
+    void setReadAgain(std::function<void()> readAgain) { m_readAgain = std::move(readAgain); }
     // Takes the failure instead of the inline error (e.g. a snack bar).
     void setOnFailure(std::function<void(const QString&, std::exception_ptr)> handler) {
         m_onFailure = std::move(handler);
@@ -112,5 +118,6 @@ private:
     FailureTexts m_texts;
     QString m_word;
     std::function<void(const QString&, std::exception_ptr)> m_onFailure;
+    std::function<void()> m_readAgain;
     bool m_busy = false;
 };

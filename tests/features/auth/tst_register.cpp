@@ -147,8 +147,10 @@ private slots:
                                         << "Un compte existe déjà avec cet email. Connectez-vous.";
         QTest::newRow("500") << FakeResponse::error(500, "Service indisponible")
                              << "ApiException(500): Service indisponible";
+        // Cut without an answer, it may have been created: the retry goes under its key.
         QTest::newRow("no network") << FakeResponse{0, {}, {}, {}}
-                                    << "Le serveur met du temps à répondre (démarrage). Réessayez.";
+                                    << "Création du compte incertaine : il a peut-être été créé. Réessayez "
+                                       "sans rien changer, ou connectez-vous.";
         QTest::newRow("2xx without token") << FakeResponse::json(QJsonObject{{"refreshToken", "r"}}, 201)
                                            << "Réponse du serveur sans session. Réessayez.";
     }

@@ -5,6 +5,7 @@
 #include "support/write_faults.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -54,6 +55,34 @@ private slots:
         QCOMPARE(calls, 3);
         QVERIFY2(said.contains(QString::fromUtf8(write_faults::kUncertain)),
                  qPrintable(u"said: \"%1\""_s.arg(said)));
+    }
+
+    // A photo on its way, the space's page left meanwhile, its answer then
+    // lost: the photo may be on the space, and that is said over the window.
+    void aLostPhotoOfAPageLeftIsStillSaid() {
+        f.picks->queued = {f.photo(u"/p/a.jpg"_s, Qt::red)};
+        f.backend().setCollection(u"/event/espaces"_s,
+                                  QJsonArray{QJsonObject{{"id", "e1"}, {"canal", "tavik"}}});
+        auto* s = new EspaceDetailScreen(u"e1"_s, u"Salle"_s);
+        f.nav()->push(s);
+        QTRY_VERIFY(s->bodyState() == u"data"_s);
+        testenv::SnackLog log;
+        f.backend().inject({.kind = FakeBackend::Fault::Kind::HoldThenLose,
+                            .pathContains = u"/event/espaces/e1/photos"_s,
+                            .method = "POST"});
+        QTest::mouseClick(s->findChild<QPushButton*>(u"ajouterPhoto"_s), Qt::LeftButton);
+        QVERIFY(testenv::waitFor([this] { return f.backend().heldCount() == 1; }));
+        QPointer<EspaceDetailScreen> page(s);
+        f.nav()->pop();
+        QVERIFY(testenv::waitFor([&] { return !page || !f.nav()->contains(page); }));
+        f.backend().releaseHeld();
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return log.shown().join(u"|"_s).contains(
+                             QString::fromUtf8(write_faults::kUncertain));
+                     },
+                     3000),
+                 qPrintable(u"said: \"%1\""_s.arg(log.shown().join(u" | "_s))));
     }
 };
 

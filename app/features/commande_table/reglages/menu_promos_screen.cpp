@@ -200,6 +200,7 @@ _PromoForm::_PromoForm()
     m_submit->addButton(m_creer);
     m_submit->setFailureTexts({.refusal = FailureTexts::Refusal::TextForm});
     m_submit->setOnFailure([](const QString&, std::exception_ptr failure) { promoFailure(failure); });
+    m_submit->setReadAgain([] { providers().invalidate(menuPromosProvider); });
     // More than the whole order off is no discount the order pages could apply.
     // A discount of nothing is no code either.
     m_valeurField->setCheck([this] {

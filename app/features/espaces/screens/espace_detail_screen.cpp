@@ -198,8 +198,12 @@ QCoro::Task<> EspaceDetailScreen::_addPhoto() {
     if (picked.isEmpty())
         co_return;
     picked = picked.mid(0, room);
+    // Each outcome is said: a photo whose answer was lost may be on the
+    // space already, and is to be checked before it is added again.
     int added = 0;
-    QString lastFailure;
+    int uncertain = 0;
+    int failed = 0;
+    QStringList reasons; // each once
     for (const PickedImage& photo : std::as_const(picked)) {
         try {
             QJsonObject body;
@@ -208,15 +212,25 @@ QCoro::Task<> EspaceDetailScreen::_addPhoto() {
             co_await api.ajouter(id, u"photos"_s, body, std::chrono::seconds(60));
             ++added;
         } catch (...) {
-            lastFailure = userMessage(std::current_exception(), {.refusal = FailureTexts::Refusal::TextForm});
+            const std::exception_ptr failure = std::current_exception();
+            if (uncertainWrite(failure)) {
+                ++uncertain;
+                continue;
+            }
+            ++failed;
+            const QString reason = userMessage(failure, {.refusal = FailureTexts::Refusal::TextForm});
+            if (!reason.isEmpty() && !reasons.contains(reason))
+                reasons << reason;
         }
     }
     providers().invalidate(espaceDetailProvider(id));
-    if (!self)
+    // A photo that may be on the space is said even once the page has been left.
+    if (!self && uncertain == 0)
         co_return;
-    const QString done = u"%1 photo(s) ajoutée(s)"_s.arg(added);
-    if (lastFailure.isEmpty())
-        showSnackBar(done, SnackKind::Success);
-    else
-        showSnackBar(done + u" — "_s + lastFailure, SnackKind::Warning);
+    QStringList said{u"%1 photo(s) ajoutée(s)"_s.arg(added)};
+    if (uncertain > 0)
+        said << u"%1 incertaine(s) : %2"_s.arg(uncertain).arg(kUncertainWrite);
+    if (failed > 0)
+        said << u"%1 non ajoutée(s) : %2"_s.arg(failed).arg(reasons.join(u" ; "_s));
+    showSnackBar(said.join(u" — "_s), said.size() == 1 ? SnackKind::Success : SnackKind::Warning);
 }

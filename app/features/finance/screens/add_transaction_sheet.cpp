@@ -206,6 +206,7 @@ _AddTransactionSheet::_AddTransactionSheet(std::function<void()> afterSave, QWid
     column->addWidget(m_enregistrer);
     m_submit->addButton(m_enregistrer);
     failuresInSnackBar(m_submit);
+    m_submit->setReadAgain(m_afterSave);
     connect(m_enregistrer, &QPushButton::clicked, this, [this] { _save(); });
 
     _setType(finance::kEntree);
@@ -301,11 +302,11 @@ QCoro::Task<bool> _AddTransactionSheet::_save() {
         const QJsonObject body = e.body();
         FinanceApi api(*providers().read(apiClientProvider));
         const offline_queue::SendResult result = co_await api.creer(body, e.libelle.trimmed());
-        guard.check();
+        // Said, and the list read again, even once the sheet has closed meanwhile.
         if (result.queued)
             showSnackBar(kQueued);
-        guard.closePage(true);
         if (afterSave)
             afterSave();
+        guard.closePage(true);
     });
 }

@@ -185,10 +185,15 @@ QCoro::Task<> DepositsScreen::_action(QString id, QString action) {
     }
     // Released or refunded, or perhaps so: the cards show the deposit as the backend holds it.
     readAgainAfterWrite(failure, depositsProvider);
-    if (!self)
+    // Money that may have moved is told even once the page has been left
+    // meanwhile.
+    const bool uncertain = uncertainWrite(failure);
+    if (self) {
+        m_running.remove(id);
+        m_list->viewport()->update();
+    } else if (failure && !uncertain) {
         co_return;
-    m_running.remove(id);
-    m_list->viewport()->update();
+    }
     if (failure) {
         showSnackBar(erreurMessage(failure), failureKind(failure));
         co_return;
