@@ -161,6 +161,10 @@ void BackgroundReplays::tellUntold(const std::function<bool(const pending_queue:
     pending_queue::tellRefusals(shownOwner().viewed, tell);
 }
 
+void BackgroundReplays::tellUntoldSome(const std::function<qsizetype(const pending_queue::Refusals&)>& tell) {
+    pending_queue::tellSomeRefusals(shownOwner().viewed, tell);
+}
+
 const AsyncNotifierProvider<OfflineQueueNotifier> pendingWritesProvider;
 
 const Provider<int> pendingCountProvider{

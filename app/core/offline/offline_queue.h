@@ -39,6 +39,9 @@ public:
     static WriteOwner owner();
     // Tells `tell` the refusals the session in use tells (pending_queue::tellRefusals).
     static void tellUntold(const std::function<bool(const pending_queue::Refusals&)>& tell);
+    // The same, `tell` saying how many of them, from the first, it showed whole
+    // (pending_queue::tellSomeRefusals).
+    static void tellUntoldSome(const std::function<qsizetype(const pending_queue::Refusals&)>& tell);
 
 signals:
     // `report.sent` is 0 when the replay's session is no longer the one in use.

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QJsonDocument>
+#include <QSet>
 #include <algorithm>
 #include <map>
 
@@ -506,6 +507,11 @@ void recordRefusal(const PendingWrite& write, const QString& words) {
 }
 
 void tellRefusals(const QString& viewed, const std::function<bool(const Refusals&)>& tell) {
+    tellSomeRefusals(viewed,
+                     [&tell](const Refusals& refused) { return tell(refused) ? refused.count() : 0; });
+}
+
+void tellSomeRefusals(const QString& viewed, const std::function<qsizetype(const Refusals&)>& tell) {
     if (!platform::preferences().contains(untoldRefusalsKey()))
         return;
     // Their writes leave the queue first: once told, nothing may send them again.
@@ -530,13 +536,17 @@ void tellRefusals(const QString& viewed, const std::function<bool(const Refusals
     Refusals told;
     for (const QString& write : std::as_const(order))
         told.refusals.append(latest.value(write));
-    if (told.refusals.isEmpty() || !tell(told))
+    if (told.refusals.isEmpty())
         return;
+    const qsizetype shown = std::clamp<qsizetype>(tell(told), 0, order.size());
+    if (shown == 0)
+        return;
+    const QSet<QString> gone(order.cbegin(), order.cbegin() + shown);
     // Unreadable entries stay for the check at start to set aside.
     edit(untoldRefusalsKey(), [&](QJsonArray& array) {
         const qsizetype before = array.size();
         for (qsizetype i = array.size() - 1; i >= 0; --i)
-            if (toldHere(array.at(i)) && latest.contains(writeOf(array.at(i))))
+            if (toldHere(array.at(i)) && gone.contains(writeOf(array.at(i))))
                 array.removeAt(i);
         return array.size() != before;
     });
