@@ -78,11 +78,12 @@ private slots:
                               u"try75as_refus_court_"_s +
                                   QString::fromUtf8(QTest::currentDataTag()).replace(u", "_s, u"_"_s) +
                                   u".png"_s);
-            read = snack->findChild<QLabel*>()->text().simplified();
+            // Read without the isolates around names: each expense with its own reason.
+            read = snack->findChild<QLabel*>()->text().simplified().remove(u'\u2068').remove(u'\u2069');
         }
         QStringList unread;
         for (const QString& expense : expenses)
-            if (!read.contains(u"Transaction "_s + expense) || !read.contains(reason))
+            if (!read.contains(u"Transaction %1 (%2)"_s.arg(expense, reason)))
                 unread << expense;
         window.reset();
         // A screen of the same session, with room.
