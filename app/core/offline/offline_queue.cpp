@@ -166,9 +166,15 @@ void BackgroundReplays::tellOnlyBy(QObject* teller) {
 
 void BackgroundReplays::tellUntold(const std::function<bool(const pending_queue::Refusals&)>& tell,
                                    const QObject* by) {
+    tellUntoldSome(
+        [&tell](const pending_queue::Refusals& refused) { return tell(refused) ? refused.count() : 0; }, by);
+}
+
+void BackgroundReplays::tellUntoldSome(const std::function<qsizetype(const pending_queue::Refusals&)>& tell,
+                                       const QObject* by) {
     if (const QObject* teller = instance().m_teller; teller && teller != by)
         return;
-    pending_queue::tellRefusals(shownOwner().viewed, tell);
+    pending_queue::tellSomeRefusals(shownOwner().viewed, tell);
 }
 
 const AsyncNotifierProvider<OfflineQueueNotifier> pendingWritesProvider;

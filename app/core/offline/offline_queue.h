@@ -46,6 +46,10 @@ public:
     // unless another than `by` tells them now (tellOnlyBy).
     static void tellUntold(const std::function<bool(const pending_queue::Refusals&)>& tell,
                            const QObject* by = nullptr);
+    // The same, `tell` saying how many of them, from the first, it showed whole
+    // (pending_queue::tellSomeRefusals).
+    static void tellUntoldSome(const std::function<qsizetype(const pending_queue::Refusals&)>& tell,
+                               const QObject* by = nullptr);
 
 signals:
     // `report.sent` is 0 when the replay's session is no longer the one in use.

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QJsonDocument>
+#include <QSet>
 #include <algorithm>
 #include <map>
 
@@ -604,6 +605,11 @@ void recordRefusal(const PendingWrite& write, const QString& words) {
 }
 
 void tellRefusals(const QString& viewed, const std::function<bool(const Refusals&)>& tell) {
+    tellSomeRefusals(viewed,
+                     [&tell](const Refusals& refused) { return tell(refused) ? refused.count() : 0; });
+}
+
+void tellSomeRefusals(const QString& viewed, const std::function<qsizetype(const Refusals&)>& tell) {
     if (!platform::preferences().contains(untoldRefusalsKey()))
         return;
     // Their writes leave the queue first: once told, nothing may send them again.
@@ -628,11 +634,15 @@ void tellRefusals(const QString& viewed, const std::function<bool(const Refusals
     Refusals told;
     for (const QString& write : std::as_const(order))
         told.refusals.append(latest.value(write));
-    if (told.refusals.isEmpty() || !tell(told))
+    if (told.refusals.isEmpty())
         return;
+    const qsizetype shown = std::clamp<qsizetype>(tell(told), 0, order.size());
+    if (shown == 0)
+        return;
+    const QSet<QString> gone(order.cbegin(), order.cbegin() + shown);
     // Unreadable entries stay for the check at start to set aside.
     removeWhere(untoldRefusalsKey(), [&](const QJsonValue& refusal) {
-        return toldHere(refusal) && latest.contains(refusedWriteOf(refusal));
+        return toldHere(refusal) && gone.contains(refusedWriteOf(refusal));
     });
 }
 

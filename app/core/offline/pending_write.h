@@ -179,6 +179,9 @@ struct Refusals {
 // program stopped between the two tells them again rather than never.
 // Nothing is told when there are none.
 void tellRefusals(const QString& viewed, const std::function<bool(const Refusals&)>& tell);
+// The same, `tell` saying how many of them, from the first, it showed whole:
+// those leave the device, the rest stay to be told.
+void tellSomeRefusals(const QString& viewed, const std::function<qsizetype(const Refusals&)>& tell);
 
 // The writes sent at once rather than queued (sendOrQueue), each kept on the
 // device from before its first byte leaves until its answer is known: one

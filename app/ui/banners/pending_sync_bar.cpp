@@ -6,6 +6,7 @@
 #include "core/offline/offline_queue.h"
 #include "core/providers/provider_container.h"
 #include "core/session/session_generation.h"
+#include "platform/visible_text.h"
 #include "ui/kit/shown_part.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -21,9 +22,61 @@ constexpr char32_t kSync = 0xe627;
 // shown up to this many characters, and this many refusals by name.
 constexpr qsizetype kShownWords = 160;
 constexpr qsizetype kNamedRefusals = 3;
+// However many invisible marks come with them.
+constexpr qsizetype kShownUnits = 4 * kShownWords;
 
+// Marks that show nothing and change nothing around them: dropped. The
+// joiners and selectors that build an emoji or shape a letter, and the
+// direction controls (balanced by isolated()), stay.
+bool emptyMark(char32_t c) {
+    return c == 0x00AD || c == 0x180E || c == 0x200B || (c >= 0x2060 && c <= 0x2064) ||
+           (c >= 0x206A && c <= 0x206F) || c == 0xFEFF;
+}
+
+bool directionMark(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F;
+}
+
+// `text` as the snack's words: a control character (a line break, an
+// escape, a bell) is a space rather than a box, empty marks go, and a run
+// of direction marks keeps its first and last (the same look).
+QString plainWords(const QString& text) {
+    QString out;
+    out.reserve(std::min(text.size(), kShownLength));
+    qsizetype run = 0; // direction marks in a row so far
+    for (qsizetype i = 0; i < text.size() && out.size() < kShownLength; ++i) {
+        const char32_t c = text.at(i).unicode();
+        if (QChar::category(c) == QChar::Other_Control) {
+            out += QLatin1Char(' ');
+        } else if (emptyMark(c)) {
+            continue;
+        } else if (directionMark(c)) {
+            if (++run > 2)
+                out.chop(1);
+            out += text.at(i);
+            continue;
+        } else {
+            out += text.at(i);
+        }
+        run = 0;
+    }
+    return out.simplified();
+}
+
+// `text` cut after kShownWords characters the user sees: marks take none of them.
 QString shortened(const QString& text) {
-    return shownPart(text.simplified(), kShownWords);
+    const QString words = plainWords(text);
+    qsizetype seen = 0;
+    qsizetype end = 0;
+    for (; end < words.size() && end < kShownUnits; ++end) {
+        const QChar c = words.at(end);
+        const char32_t code = c.isHighSurrogate() && end + 1 < words.size()
+                                  ? QChar::surrogateToUcs4(c, words.at(end + 1))
+                                  : c.unicode();
+        if (!isInvisible(code) && ++seen > kShownWords)
+            break;
+    }
+    return shownPart(words, end);
 }
 
 // The refusals the sync bars' snack on screen tells, while it is there: a
@@ -62,6 +115,13 @@ pending_queue::Refusals withThoseOnScreen(const pending_queue::Refusals& refused
     return all;
 }
 
+// Of `read` refusals of `all` (those on screen first, then `refused`), how
+// many of `refused` were read: those leave the device.
+qsizetype newlyRead(qsizetype read, const pending_queue::Refusals& all,
+                    const pending_queue::Refusals& refused) {
+    return std::max<qsizetype>(0, read - (all.count() - refused.count()));
+}
+
 // What the user reads after a replay: the writes sent, the refused ones
 // and why the rest waits.
 QString replayText(const ReplayReport& report, const pending_queue::Refusals& refused) {
@@ -85,23 +145,14 @@ QString replayText(const ReplayReport& report, const pending_queue::Refusals& re
     return QStringLiteral("Aucune action envoyée : ") + told.join(QStringLiteral(" ; "));
 }
 
-// Shows `text`, which tells `refused`, over `host`'s window; whether the
-// user can see it (a hidden window shows nothing, and what it was to tell
-// stays to be told).
-bool told(QWidget* host, const QString& text, const pending_queue::Refusals& refused) {
-    SnackBar* shown = showSnackBarOverKept(text, SnackKind::Neutral, kSnackDuration, host);
-    if (!shown || !shown->readable())
-        return false;
-    shownRefusals() = {shown, refused, BackgroundReplays::owner()};
-    // Another screen's snack waits for it: the refusals it tells leave the device now.
-    if (refused.count() > 0)
-        keepInSight(shown);
-    return true;
-}
+// The words telling refused writes, and where each write's name and the
+// backend's words end in them (past the end for one told by the count alone).
+struct RefusedWords {
+    QString text;
+    QList<qsizetype> ends; // one per refusal, in order
+};
 
-} // namespace
-
-QString refusedText(const pending_queue::Refusals& refused) {
+RefusedWords refusedWords(const pending_queue::Refusals& refused) {
     QList<pending_queue::Refusal> distinct;
     for (const pending_queue::Refusal& refusal : refused.refusals)
         if (!distinct.contains(refusal))
@@ -115,14 +166,102 @@ QString refusedText(const pending_queue::Refusals& refused) {
             item << isolated(shortened(refusal.label));
         if (!refusal.words.isEmpty())
             item << QLatin1Char('(') + isolated(shortened(refusal.words)) + QLatin1Char(')');
-        if (!item.isEmpty())
-            items << item.join(QLatin1Char(' '));
+        items << item.join(QLatin1Char(' '));
     }
+    const qsizetype namedCount = items.size();
+    items.removeAll(QString());
     if (distinct.size() > kNamedRefusals)
         items << QStringLiteral("…");
-    return QString::number(refused.count()) + QStringLiteral(" action(s) refusée(s) par le serveur") +
-           (items.isEmpty() ? QString() : (named ? QStringLiteral(" : ") : QStringLiteral(" "))) +
-           items.join(QStringLiteral(", "));
+    RefusedWords words;
+    words.text = QString::number(refused.count()) + QStringLiteral(" action(s) refusée(s) par le serveur") +
+                 (items.isEmpty() ? QString() : (named ? QStringLiteral(" : ") : QStringLiteral(" ")));
+    QList<qsizetype> itemEnds;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        words.text += (i > 0 ? QStringLiteral(", ") : QString()) + items.at(i);
+        itemEnds << words.text.size();
+    }
+    // Where each distinct refusal named ends; one without a label or words ends where it stands.
+    QList<qsizetype> distinctEnds;
+    qsizetype shownItem = 0;
+    qsizetype end = items.isEmpty() ? words.text.size() : 0;
+    for (qsizetype i = 0; i < namedCount; ++i) {
+        const pending_queue::Refusal& refusal = distinct.at(i);
+        if (!refusal.label.isEmpty() || !refusal.words.isEmpty())
+            end = itemEnds.at(shownItem++);
+        distinctEnds << end;
+    }
+    for (const pending_queue::Refusal& refusal : refused.refusals) {
+        const qsizetype which = distinct.indexOf(refusal);
+        words.ends << (which < namedCount ? distinctEnds.at(which) : words.text.size() + 1);
+    }
+    return words;
+}
+
+// How many of `refused`, from the first, `snack` showing `text` lets the
+// user read whole: a name cut away by a short window is not read.
+qsizetype readWhole(const SnackBar* snack, const QString& text, const pending_queue::Refusals& refused) {
+    const QString flat = text.simplified();
+    if (snack->shownWhole() >= flat.size())
+        return refused.count();
+    const RefusedWords words = refusedWords(refused);
+    const qsizetype at = flat.indexOf(words.text);
+    qsizetype whole = 0;
+    while (at >= 0 && whole < refused.count() && at + words.ends.at(whole) <= snack->shownWhole())
+        ++whole;
+    return whole;
+}
+
+} // namespace
+
+QString refusedText(const pending_queue::Refusals& refused) {
+    return refusedWords(refused).text;
+}
+
+qsizetype PendingSyncBar::told(const QString& text, const pending_queue::Refusals& refused) {
+    SnackBar* shown = showSnackBarOverKept(text, SnackKind::Neutral, kSnackDuration, this);
+    if (!shown || !shown->readable()) {
+        // A window put away shows nothing: what it was to tell waits for its return.
+        QWidget* away = window();
+        if ((away->isMinimized() || !away->isVisible()) && m_awaitedWindow != away) {
+            if (m_awaitedWindow)
+                m_awaitedWindow->removeEventFilter(this);
+            m_awaitedWindow = away;
+            away->installEventFilter(this);
+        }
+        return -1;
+    }
+    const qsizetype whole = readWhole(shown, text, refused);
+    pending_queue::Refusals read;
+    read.refusals = refused.refusals.first(whole);
+    shownRefusals() = {shown, read, BackgroundReplays::owner()};
+    // The rest, cut away by a short window, are told once these have been read
+    // (before any snack held back behind this one).
+    if (whole > 0 && whole < refused.count())
+        connect(shown, &QObject::destroyed, this,
+                [this] { QMetaObject::invokeMethod(this, &PendingSyncBar::tellKept, Qt::QueuedConnection); });
+    // Another screen's snack waits for it: the refusals it tells leave the device now.
+    if (whole > 0)
+        keepInSight(shown);
+    return whole;
+}
+
+bool PendingSyncBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_awaitedWindow &&
+        ((event->type() == QEvent::WindowStateChange && !m_awaitedWindow->isMinimized()) ||
+         event->type() == QEvent::Show)) {
+        m_awaitedWindow->removeEventFilter(this);
+        m_awaitedWindow = nullptr;
+        // Once the window is back on screen.
+        QMetaObject::invokeMethod(this, &PendingSyncBar::tellKept, Qt::QueuedConnection);
+    }
+    return TapBar::eventFilter(watched, event);
+}
+
+void PendingSyncBar::tellKept() {
+    BackgroundReplays::tellUntoldSome([this](const pending_queue::Refusals& refused) {
+        const pending_queue::Refusals all = withThoseOnScreen(refused);
+        return newlyRead(told(refusedText(all), all), all, refused);
+    });
 }
 
 PendingSyncBar::PendingSyncBar(QWidget* parent) : TapBar(kSync, &AppColorsData::info, parent) {
@@ -132,21 +271,15 @@ PendingSyncBar::PendingSyncBar(QWidget* parent) : TapBar(kSync, &AppColorsData::
     // Another bar may have told them already.
     connect(&BackgroundReplays::instance(), &BackgroundReplays::refused, this,
             [this](const ReplayReport& report) {
-                BackgroundReplays::tellUntold([this, &report](const pending_queue::Refusals& refused) {
+                BackgroundReplays::tellUntoldSome([this, &report](const pending_queue::Refusals& refused) {
                     const pending_queue::Refusals all = withThoseOnScreen(refused);
-                    return told(this, replayText(report, all), all);
+                    return newlyRead(told(replayText(report, all), all), all, refused);
                 });
             });
-    const auto tellKept = [this] {
-        BackgroundReplays::tellUntold([this](const pending_queue::Refusals& refused) {
-            const pending_queue::Refusals all = withThoseOnScreen(refused);
-            return told(this, refusedText(all), all);
-        });
-    };
-    connect(&BackgroundReplays::instance(), &BackgroundReplays::kept, this, tellKept);
+    connect(&BackgroundReplays::instance(), &BackgroundReplays::kept, this, &PendingSyncBar::tellKept);
     // Kept from before this screen was there: a replay run as the session
     // started, one of an earlier session of the account, a program stopped.
-    QMetaObject::invokeMethod(this, tellKept, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &PendingSyncBar::tellKept, Qt::QueuedConnection);
 }
 
 void PendingSyncBar::refresh() {
@@ -160,7 +293,7 @@ void PendingSyncBar::onTap() {
     if (m_offline.value()) {
         const pending_queue::Refusals onScreen = withThoseOnScreen({});
         const QString offline = QStringLiteral("Hors-ligne : synchronisation au retour du réseau.");
-        told(this, onScreen.count() > 0 ? refusedText(onScreen) + QStringLiteral(" ; ") + offline : offline,
+        told(onScreen.count() > 0 ? refusedText(onScreen) + QStringLiteral(" ; ") + offline : offline,
              onScreen);
         return;
     }
@@ -174,18 +307,19 @@ void PendingSyncBar::onTap() {
         if (!self)
             co_return;
         // This replay's refusals, with any kept from before.
-        bool refusalsTold = false;
-        BackgroundReplays::tellUntold([&](const pending_queue::Refusals& refused) {
+        bool replayTold = false;
+        BackgroundReplays::tellUntoldSome([&](const pending_queue::Refusals& refused) {
             const pending_queue::Refusals all = withThoseOnScreen(refused);
-            refusalsTold = told(self, replayText(report, all), all);
-            return refusalsTold;
+            const qsizetype read = self->told(replayText(report, all), all);
+            replayTold = read >= 0;
+            return newlyRead(read, all, refused);
         });
         // Once every write has gone the bar has left, and says it by leaving;
         // a failure is still told.
-        if (refusalsTold || (!self->isVisible() && !report.stoppedBy))
+        if (replayTold || (!self->isVisible() && !report.stoppedBy))
             co_return;
         const pending_queue::Refusals onScreen = withThoseOnScreen({});
-        told(self, replayText(report, onScreen), onScreen);
+        self->told(replayText(report, onScreen), onScreen);
     };
     run(this);
 }

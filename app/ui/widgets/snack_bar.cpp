@@ -1,6 +1,8 @@
 #include "ui/widgets/snack_bar.h"
 
 #include "core/errors.h"
+#include "core/session/session_generation.h"
+#include "ui/kit/palette_style.h"
 #include "ui/kit/plain_text.h"
 #include "ui/navigation/navigator.h"
 #include "ui/theme/app_colors.h"
@@ -10,15 +12,18 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 namespace {
 
 QPointer<SnackBar> g_current;
-QPointer<SnackBar> g_kept; // kept in sight until it ends (keepInSight)
+quint64 g_currentGeneration = 0; // the session g_current was shown in
+QPointer<SnackBar> g_kept;       // kept in sight until it ends (keepInSight)
 
 // The snack bar asked for while one was kept in sight.
 struct Deferred {
@@ -27,6 +32,7 @@ struct Deferred {
     std::chrono::milliseconds duration;
     QPointer<QWidget> host;
     bool hosted = false;
+    quint64 generation = session::generation(); // the session it was asked in
 };
 std::optional<Deferred> g_deferred;
 
@@ -111,7 +117,53 @@ Band bandFor(const QWidget* host, int w, int h, int least, int margin) {
     return room(best) >= least ? best : whole;
 }
 
+// How much of `shown` (shownPart(text).simplified(), what linesWithin lays
+// out) its `lines` give whole: every line but the last, and the last up to
+// where its ellipsis cut it.
+qsizetype wholeIn(const QString& shown, const QStringList& lines) {
+    qsizetype end = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        while (end < shown.size() && shown.at(end).isSpace())
+            ++end;
+        if (i + 1 < lines.size()) {
+            end += line.size();
+            continue;
+        }
+        qsizetype same = 0;
+        while (same < line.size() && end + same < shown.size() && line.at(same) == shown.at(end + same))
+            ++same;
+        end += same;
+    }
+    return std::min(end, shown.size());
+}
+
+// The session's words leave with it: a boundary takes away the snack on
+// screen and those held back, never one shown after it (what the sign-out
+// itself tells).
+void followSessions() {
+    static const QMetaObject::Connection boundary = QObject::connect(
+        &session::GenerationEvents::instance(), &session::GenerationEvents::moved, qApp,
+        [](quint64, session::Boundary) {
+            dropHeldSnackBars();
+            // What the boundary itself made a screen say (a request it cut) stays.
+            if (SnackBar* shown = g_current; shown && g_currentGeneration != session::generation()) {
+                shown->hide();
+                shown->deleteLater();
+                g_current = nullptr;
+            }
+        });
+    (void)boundary;
+}
+
 } // namespace
+
+std::chrono::milliseconds snackReadingTime(const QString& text) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const qsizetype words = text.split(blanks, Qt::SkipEmptyParts).size();
+    return std::clamp(std::chrono::milliseconds(words * 250), kSnackDuration,
+                      std::chrono::milliseconds(45000));
+}
 
 SnackBar::SnackBar(const QString& text, const QColor& background, QWidget* host)
     : QWidget(host), m_text(text), m_label(plainLabel(text, this)), m_background(background) {
@@ -139,20 +191,24 @@ QString SnackBar::text() const {
 
 bool SnackBar::readable() const {
     layout()->activate();
-    return isVisible() && m_label->contentsRect().height() >= m_label->fontMetrics().height();
+    // Over a window put away in the taskbar, nobody reads it.
+    return isVisible() && !window()->isMinimized() &&
+           m_label->contentsRect().height() >= m_label->fontMetrics().height();
 }
 
 void SnackBar::place() {
     QWidget* host = parentWidget();
     const int margin = 16;
     const int w = std::min(host->width() - 2 * margin, 600);
-    const auto heightFor = [this, w] {
-        return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : sizeHint().height();
-    };
-    m_label->setText(m_text);
-    int h = heightFor();
+    // Measured in the font the style sheet gives the label, at the width the
+    // layout gives it: lines cut for another font or width wrap again.
     m_label->ensurePolished();
     const QMargins padding = layout()->contentsMargins();
+    const int inside = std::max(1, w - padding.left() - padding.right());
+    m_label->setText(m_text);
+    const QString shown = shownPart(m_text).simplified();
+    m_shownWhole = shown.size();
+    int h = m_label->heightForWidth(inside) + padding.top() + padding.bottom();
     const int lineHeight = std::max(1, m_label->fontMetrics().lineSpacing());
     const Band band = bandFor(host, w, h, padding.top() + padding.bottom() + lineHeight, margin);
     const int room = std::max(0, band.bottom - band.top);
@@ -160,10 +216,20 @@ void SnackBar::place() {
         nav->currentOverlay()->installEventFilter(this);
     // Never taller than its room: the lines that fit, the last cut with an ellipsis.
     if (h > room) {
-        const int most = std::max(1, (room - padding.top() - padding.bottom()) / lineHeight);
-        m_label->setText(linesWithin(m_text, m_label->font(), w - padding.left() - padding.right(), most)
-                             .join(QLatin1Char('\n')));
-        h = std::min(heightFor(), room);
+        const int textRoom = room - padding.top() - padding.bottom();
+        int most = std::max(1, textRoom / lineHeight);
+        QStringList lines;
+        // The label's own layout has the last word: fewer lines until they fit.
+        for (;;) {
+            lines = linesWithin(m_text, m_label->font(), inside, most);
+            m_label->setText(lines.join(QLatin1Char('\n')));
+            if (most == 1 || m_label->heightForWidth(inside) <= textRoom)
+                break;
+            most = std::min(most - 1, int(lines.size()) - 1);
+            most = std::max(most, 1);
+        }
+        m_shownWhole = wholeIn(shown, lines);
+        h = std::min(m_label->heightForWidth(inside) + padding.top() + padding.bottom(), room);
     }
     setGeometry((host->width() - w) / 2, band.fromTop ? band.top : band.bottom - h, w, h);
     raise();
@@ -173,7 +239,8 @@ void SnackBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_background);
+    // The kinds' colours are the theme's; a pale one would leave the words faint.
+    p.setBrush(underWhiteText(m_background));
     p.drawRoundedRect(rect(), 8, 8);
 }
 
@@ -192,13 +259,16 @@ SnackBar* SnackBar::showIn(QWidget* window, const QString& text, const QColor& b
         g_current->hide();
         g_current->deleteLater();
     }
+    followSessions();
     auto* bar = new SnackBar(text, background, window);
-    bar->m_duration = duration;
+    // The usual time, unless its text takes longer to read.
+    bar->m_duration = duration == kSnackDuration ? snackReadingTime(text) : duration;
     g_current = bar;
+    g_currentGeneration = session::generation();
     bar->place();
     bar->show();
     // Precise: a coarse timer may hide the message up to a twentieth early.
-    QTimer::singleShot(duration, Qt::PreciseTimer, bar, [bar] {
+    QTimer::singleShot(bar->m_duration, Qt::PreciseTimer, bar, [bar] {
         bar->hide();
         bar->deleteLater();
         if (g_current == bar)
@@ -235,7 +305,8 @@ SnackBar* showSnackBar(const QString& text, SnackKind kind, std::chrono::millise
 }
 
 void dropHeldSnackBars() {
-    g_deferred.reset();
+    if (g_deferred && g_deferred->generation != session::generation())
+        g_deferred.reset();
 }
 
 void keepInSight(SnackBar* bar) {

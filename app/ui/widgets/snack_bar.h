@@ -23,8 +23,13 @@ public:
     static SnackBar* current();
 
     QString text() const;
-    // Whether it is on screen with room for at least a line of its text.
+    // How much of its text, on one paragraph (text().simplified()), it shows
+    // whole from the start: all of it unless its window is too short for it.
+    qsizetype shownWhole() const { return m_shownWhole; }
+    // Whether it is on screen with room for at least a line of its text: its
+    // window shown and not minimised.
     bool readable() const;
+    // Its kind's colour; drawn darkened until its white words read on it.
     QColor background() const { return m_background; }
     // How long it stays shown.
     std::chrono::milliseconds duration() const { return m_duration; }
@@ -46,9 +51,15 @@ private:
     QLabel* m_label;
     QColor m_background;
     std::chrono::milliseconds m_duration{0};
+    qsizetype m_shownWhole = 0;
 };
 
+// The usual time a snack stays: a text too long to read in it is given its
+// reading time instead (snackReadingTime).
 inline constexpr std::chrono::milliseconds kSnackDuration{4000};
+// How long `text` takes to read: kSnackDuration at least, then a quarter of a
+// second a word, at most 45 seconds.
+std::chrono::milliseconds snackReadingTime(const QString& text);
 
 // The kind of a failure's snack bar: an error, or a warning for what did not
 // fail (a write whose outcome is unknown, a request given up at a session's
@@ -67,8 +78,9 @@ SnackBar* showSnackBar(const QString& text, const QColor& background,
 // waits for it to end, then shows (what `bar` tells must not go unseen: a
 // refused write told once). Null: nothing is kept.
 void keepInSight(SnackBar* bar);
-// Forgets the snack bars held back behind a kept one: they belonged to a
-// session that has ended.
+// Forgets the snack bars held back behind a kept one, asked before the
+// session in use: they belonged to a session that has ended. A session's
+// boundary does it, and takes the snack bar shown before it away too.
 void dropHeldSnackBars();
 // The same as showSnackBar, taking the place of a snack bar kept in sight:
 // for the one that kept it, whose new text keeps in sight what it told.

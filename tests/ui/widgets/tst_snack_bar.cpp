@@ -43,6 +43,28 @@ private slots:
         QVERIFY(failure->isVisible());
     }
 
+    // The usual time grows with what there is to read; a time asked for stays.
+    void staysLongEnoughToRead_data() {
+        QTest::addColumn<int>("words");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("court, temps usuel") << 3 << 4000 << 4000;
+        QTest::newRow("40 mots, temps usuel") << 40 << 4000 << 10000;
+        QTest::newRow("1000 mots, plafonné") << 1000 << 4000 << 45000;
+        QTest::newRow("40 mots, temps demandé") << 40 << 2000 << 2000;
+    }
+    void staysLongEnoughToRead() {
+        QFETCH(int, words);
+        QFETCH(int, asked);
+        QFETCH(int, expected);
+        QStringList text;
+        for (int i = 0; i < words; ++i)
+            text << QStringLiteral("mot");
+        SnackBar* bar = showSnackBar(text.join(u' '), SnackKind::Neutral, std::chrono::milliseconds(asked));
+        QVERIFY(bar);
+        QCOMPARE(bar->duration(), std::chrono::milliseconds(expected));
+    }
+
     void hidesAfterItsDuration() {
         QPointer<SnackBar> bar = showSnackBar(QStringLiteral("bref"), SnackKind::Neutral, 50ms);
         QTRY_VERIFY(bar.isNull());

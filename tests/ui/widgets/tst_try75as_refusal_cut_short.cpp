@@ -39,20 +39,29 @@ private slots:
         f.stop();
     }
 
+    // The main window is never shorter than 305 px, nor narrower than 266 (the
+    // main screen's own minimum): there, long reasons fill more lines than fit.
     void eachRefusalReadOrKept_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QStringList>("expenses");
+        QTest::addColumn<QString>("reason");
         const QStringList three{u"Traiteur"_s, u"Sonorisation"_s, u"Décoration"_s};
-        QTest::newRow("860x100, une") << QSize(860, 100) << QStringList{u"Traiteur"_s};
-        QTest::newRow("860x100, trois") << QSize(860, 100) << three;
-        QTest::newRow("600x130, trois") << QSize(600, 130) << three;
+        const QString brief = u"Le montant dépasse le plafond de la catégorie"_s;
+        // Near the 160 characters a reason is shown up to.
+        const QString wordy =
+            u"Le montant dépasse le plafond autorisé pour cette catégorie de dépense ; "
+            u"contactez l'administrateur de l'organisation pour le relever, puis recommencez"_s;
+        QTest::newRow("266x305, une") << QSize(266, 305) << QStringList{u"Traiteur"_s} << wordy;
+        QTest::newRow("266x305, trois") << QSize(266, 305) << three << wordy;
+        QTest::newRow("320x305, trois") << QSize(320, 305) << three << wordy;
         // Passes: everything fits.
-        QTest::newRow("1024x600, trois") << QSize(1024, 600) << three;
+        QTest::newRow("266x305, trois, brèves") << QSize(266, 305) << three << brief;
+        QTest::newRow("1024x600, trois") << QSize(1024, 600) << three << brief;
     }
     void eachRefusalReadOrKept() {
         QFETCH(QSize, size);
         QFETCH(QStringList, expenses);
-        const QString reason = u"Le montant dépasse le plafond de la catégorie"_s;
+        QFETCH(QString, reason);
         queue_case::ledgerAnswering(f.backend(), expenses, reason);
         queue_case::queueExpenses(expenses);
         queue_case::barShown(window);
@@ -69,11 +78,12 @@ private slots:
                               u"try75as_refus_court_"_s +
                                   QString::fromUtf8(QTest::currentDataTag()).replace(u", "_s, u"_"_s) +
                                   u".png"_s);
-            read = snack->findChild<QLabel*>()->text().simplified();
+            // Read without the isolates around names: each expense with its own reason.
+            read = snack->findChild<QLabel*>()->text().simplified().remove(u'\u2068').remove(u'\u2069');
         }
         QStringList unread;
         for (const QString& expense : expenses)
-            if (!read.contains(u"Transaction "_s + expense) || !read.contains(reason))
+            if (!read.contains(u"Transaction %1 (%2)"_s.arg(expense, reason)))
                 unread << expense;
         window.reset();
         // A screen of the same session, with room.
