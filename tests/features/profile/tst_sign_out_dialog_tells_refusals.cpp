@@ -120,6 +120,34 @@ private slots:
         BackgroundReplays::tellUntold([&left](const pending_queue::Refusals&) { return left = true; });
         QVERIFY(!left);
     }
+
+    // A replay nobody waits for ends under the dialog, its write recorded or
+    // refused: the dialog no longer counts it nor offers to send it.
+    void itsCountsFollowTheQueue_data() {
+        QTest::addColumn<QString>("libelle");
+        QTest::newRow("enregistrée") << u"Carburant"_s;
+        QTest::newRow("refusée") << u"Traiteur"_s;
+    }
+    void itsCountsFollowTheQueue() {
+        QFETCH(QString, libelle);
+        queue_case::queueExpenses({libelle});
+        f.backend().holdNext(kLedger, "POST");
+        offline_queue::replayInBackground();
+        QTRY_COMPARE(f.backend().count(kLedger, "POST"), 1);
+        QCoro::Task<_SignOutDialog::Choice> asking =
+            _SignOutDialog::ask(await(sign_out::unsentWork(providers())));
+        QPointer<_SignOutDialog> dialog = testenv::overlayOf<_SignOutDialog>(f.nav());
+        QVERIFY(dialog);
+        QVERIFY(dialog->sendFirst()->isVisible() && dialog->unsentLabel()->isVisible());
+
+        f.backend().releaseHeld();
+        queue_case::replaysEnded();
+        testenv::runPostedAndDue();
+        QTRY_VERIFY(!dialog->sendFirst()->isVisible());
+        QVERIFY2(!dialog->unsentLabel()->isVisible(), qPrintable(dialog->unsentLabel()->text()));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"deconnexion"_s), Qt::LeftButton);
+        (void)await(std::move(asking));
+    }
 };
 
 QTEST_MAIN(TstSignOutDialogTellsRefusals)

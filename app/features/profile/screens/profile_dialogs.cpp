@@ -192,6 +192,17 @@ _SignOutDialog::_SignOutDialog(sign_out::UnsentWork work, QList<sign_out::HeldKi
     // Those kept while a sheet stood in front of it, once it is in front again.
     if (Navigator* nav = Navigator::instance())
         connect(nav, &Navigator::stackChanged, this, [this] { tellKeptRefusals(); });
+    // Its counts follow the queue: never offers to send what has gone.
+    providers().listen(pendingCountProvider, this, [this](const std::optional<int>&, int) { followWork(); });
+}
+
+QCoro::Task<> _SignOutDialog::followWork() {
+    if (m_sendFirst->isBusy())
+        co_return;
+    QPointer<_SignOutDialog> self(this);
+    const sign_out::UnsentWork now = co_await sign_out::unsentWork(providers());
+    if (self && !m_sendFirst->isBusy())
+        showWork(now, false);
 }
 
 void _SignOutDialog::showWork(const sign_out::UnsentWork& work, bool afterSending) {

@@ -104,6 +104,9 @@ private:
     // with the account, they would go unsaid. Whether there were any.
     bool tellKeptRefusals();
     void showWork(const sign_out::UnsentWork& work, bool afterSending);
+    // Reads again what waits (a replay nobody waits for sent or dropped writes
+    // under it), unless its own sending is under way: that one shows what it left.
+    QCoro::Task<> followWork();
     // The session ended while sending: says what the device keeps (`left`) for that account.
     static QCoro::Task<> tellSessionEnded(sign_out::UnsentWork before, sign_out::UnsentWork left);
 
