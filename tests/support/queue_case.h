@@ -9,6 +9,7 @@
 #include "support/app_fixture.h"
 #include "support/posted_events.h"
 #include "support/test_env.h"
+#include "support/write_faults.h"
 #include "ui/banners/pending_sync_bar.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -144,6 +145,20 @@ inline QHash<QString, int> timesTold(const QList<QStringList>& runs, const QRegu
         for (auto [write, times] : timesTold(run, name).asKeyValueRange())
             told[write] += times;
     return told;
+}
+
+// Signed in, the ledger refusing the expenses `refused` for good ("Fournisseur
+// inconnu"), and a page with its sync bar shown: the main screen a sheet such
+// as the sign-out dialog opens above. Whether the window came up.
+inline bool startOnPageWithBar(testenv::AppFixture& f, const QStringList& refused) {
+    f.start();
+    write_faults::signIn(f.backend());
+    f.backend().setCollection(kLedger, {});
+    ledgerAnswering(f.backend(), refused, QStringLiteral("Fournisseur inconnu"));
+    auto* page = new QWidget;
+    (new QVBoxLayout(page))->addWidget(new PendingSyncBar);
+    f.nav()->push(page);
+    return f.show();
 }
 
 // The queue as the device stores it, the writes readable.

@@ -34,16 +34,7 @@ class TstSignOutDialogTellsRefusals : public QObject {
     testenv::AppFixture f;
 
 private slots:
-    void init() {
-        f.start();
-        write_faults::signIn(f.backend());
-        f.backend().setCollection(kLedger, {});
-        queue_case::ledgerAnswering(f.backend(), {u"Traiteur"_s}, u"Fournisseur inconnu"_s);
-        auto* page = new QWidget;
-        (new QVBoxLayout(page))->addWidget(new PendingSyncBar);
-        f.nav()->push(page);
-        QVERIFY(f.show());
-    }
+    void init() { QVERIFY(queue_case::startOnPageWithBar(f, {u"Traiteur"_s})); }
     void cleanup() {
         keepInSight(nullptr);
         queue_case::stopReleasing(f);

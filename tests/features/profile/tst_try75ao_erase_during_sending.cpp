@@ -37,15 +37,8 @@ class TstTry75aoEraseDuringSending : public QObject {
 
 private slots:
     void init() {
-        f.start();
-        write_faults::signIn(f.backend());
-        f.backend().setCollection(kLedger, {});
-        queue_case::ledgerAnswering(f.backend(), {u"Traiteur"_s}, u"Fournisseur inconnu"_s);
         // The main screen the dialog opens above, its sync bar with it.
-        auto* page = new QWidget;
-        (new QVBoxLayout(page))->addWidget(new PendingSyncBar);
-        f.nav()->push(page);
-        QVERIFY(f.show());
+        QVERIFY(queue_case::startOnPageWithBar(f, {u"Traiteur"_s}));
     }
     void cleanup() { queue_case::stopReleasing(f); }
 

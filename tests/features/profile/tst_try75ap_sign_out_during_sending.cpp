@@ -33,16 +33,7 @@ class TstTry75apSignOutDuringSending : public QObject {
     std::unique_ptr<QWidget> window;
 
 private slots:
-    void init() {
-        f.start();
-        write_faults::signIn(f.backend());
-        f.backend().setCollection(kLedger, {});
-        queue_case::ledgerAnswering(f.backend(), {u"Traiteur"_s}, u"Fournisseur inconnu"_s);
-        auto* page = new QWidget;
-        (new QVBoxLayout(page))->addWidget(new PendingSyncBar);
-        f.nav()->push(page);
-        QVERIFY(f.show());
-    }
+    void init() { QVERIFY(queue_case::startOnPageWithBar(f, {u"Traiteur"_s})); }
     void cleanup() {
         window.reset();
         queue_case::stopReleasing(f);

@@ -64,14 +64,7 @@ class TstTry75asKeysUnderEraseQuestion : public QObject {
 
 private slots:
     void init() {
-        f.start();
-        write_faults::signIn(f.backend());
-        f.backend().setCollection(kLedger, {});
-        queue_case::ledgerAnswering(f.backend(), {u"Traiteur"_s}, u"Fournisseur inconnu"_s);
-        auto* page = new QWidget;
-        (new QVBoxLayout(page))->addWidget(new PendingSyncBar);
-        f.nav()->push(page);
-        QVERIFY(f.show());
+        QVERIFY(queue_case::startOnPageWithBar(f, {u"Traiteur"_s}));
         f.nav()->window()->activateWindow();
     }
     void cleanup() { queue_case::stopReleasing(f); }
