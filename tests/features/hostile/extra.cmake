@@ -44,6 +44,9 @@
 # features_hostile_tst_try75at_form_faults,
 # features_hostile_tst_try75at_payout_marked_uncertain,
 # features_hostile_tst_try75at_password_retry,
-# features_hostile_tst_try75at_signed_out_retry
+# features_hostile_tst_try75at_signed_out_retry,
+# features_hostile_tst_try75av_auth_key_superseded,
+# features_hostile_tst_try75av_promo_retry,
+# features_hostile_tst_try75av_overlay_focus
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.
