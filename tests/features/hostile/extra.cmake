@@ -47,6 +47,7 @@
 # features_hostile_tst_try75at_signed_out_retry,
 # features_hostile_tst_try75av_auth_key_superseded,
 # features_hostile_tst_try75av_promo_retry,
-# features_hostile_tst_try75av_overlay_focus
+# features_hostile_tst_try75av_overlay_focus,
+# features_hostile_tst_try75av_invite_retry
 # are programs of their own, so that adding them leaves the other programs'
 # batches as they were.
