@@ -368,7 +368,11 @@ void ApiClient::expectList(const QJsonValue& answer) {
 QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<QJsonObject> body,
                                         std::chrono::milliseconds timeout, QString idempotencyKey,
                                         Cancellation cancel) {
-    const bool renewable = !path.startsWith(QLatin1String("/auth/"));
+    // Of the "/auth/" writes only the password change is made in a session: a
+    // 401 to it is renewed as any write's. The others open, renew or end a
+    // session, or make an account: a 401 is their answer.
+    const bool renewable =
+        !path.startsWith(QLatin1String("/auth/")) || path == QLatin1String("/auth/change-password");
     // Named, never a braced list in the await: GCC 12 destroys such a temporary twice.
     const Write w{"POST", std::move(path), std::move(body), std::move(idempotencyKey)};
     co_return co_await write(w, renewable, timeout, std::move(cancel));
@@ -536,19 +540,21 @@ public:
     QByteArray nameOf(const QByteArray& method, const QString& path, const std::optional<QJsonObject>& body) {
         if (!path.startsWith(QLatin1String("/auth/")) || startsOrEndsSession(path))
             return {};
+        const QByteArray slot = slotOf(method, path);
         QMessageAuthenticationCode mac(QCryptographicHash::Sha256, m_secret);
-        const QString account = session::noAccount() ? QString() : session::storeAccount();
-        mac.addData((account + QLatin1Char('\n') +
-                     ImpersonationNotifier::instance().viewed().value_or(QString()) + QLatin1Char('\n'))
-                        .toUtf8());
-        mac.addData(method + ' ' + path.toUtf8() + ' ');
+        mac.addData(slot);
         if (body)
             mac.addData(QJsonDocument(*body).toJson(QJsonDocument::Compact));
-        return mac.result();
+        return slot + mac.result();
     }
     // The key held for `name`, unless it is past its age: the same write made
-    // on purpose later is another action.
+    // on purpose later is another action. The same route written with another
+    // content is the user's later choice: the keys held for earlier contents
+    // go, never to answer a later retry of theirs with their first answer.
     ActionKey take(const QByteArray& name, qint64 maxAgeSecs) {
+        const QByteArray slot = name.first(kSlotSize);
+        for (auto held = m_held.begin(); held != m_held.end();)
+            held = held.key() != name && held.key().startsWith(slot) ? m_held.erase(held) : std::next(held);
         const auto it = m_held.constFind(name);
         if (it == m_held.cend())
             return {};
@@ -573,6 +579,18 @@ public:
     }
 
 private:
+    static constexpr qsizetype kSlotSize = 32; // a SHA-256 code
+    // The route written, in the session (account and viewed account) it is made in.
+    QByteArray slotOf(const QByteArray& method, const QString& path) const {
+        QMessageAuthenticationCode mac(QCryptographicHash::Sha256, m_secret);
+        const QString account = session::noAccount() ? QString() : session::storeAccount();
+        mac.addData((account + QLatin1Char('\n') +
+                     ImpersonationNotifier::instance().viewed().value_or(QString()) + QLatin1Char('\n'))
+                        .toUtf8());
+        mac.addData(method + ' ' + path.toUtf8());
+        return mac.result();
+    }
+
     AuthKeys() {
         QRandomGenerator* random = QRandomGenerator::system();
         for (int i = 0; i < 8; ++i)

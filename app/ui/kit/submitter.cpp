@@ -5,6 +5,8 @@
 #include "ui/navigation/navigator.h"
 #include "ui/widgets/snack_bar.h"
 
+#include <QApplication>
+
 Submitter::Submitter(QWidget* page) : QObject(page), m_page(page) {}
 
 void Submitter::addButton(BusyButton* button) {
@@ -68,8 +70,14 @@ QCoro::Task<bool> Submitter::run(Work work) {
         failure = std::current_exception();
     }
     const bool mayHaveChanged = uncertainWrite(failure);
-    if (mayHaveChanged && readAgain)
-        readAgain();
+    if (mayHaveChanged && readAgain) {
+        // While its form is open, a retry from it is the same action, under
+        // the key no read has settled: its list is read once the form has gone.
+        if (QWidget* page = self && !closed && self->pageOpen() ? self->page() : nullptr)
+            QObject::connect(page, &QObject::destroyed, qApp, [readAgain] { readAgain(); });
+        else
+            readAgain();
+    }
     const QString text = !failure         ? QString()
                          : word.isEmpty() ? userMessage(failure, texts)
                                           : failureLine(word, failure, texts);
