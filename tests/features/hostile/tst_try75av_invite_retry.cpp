@@ -1,6 +1,9 @@
+#include "core/models/team_providers.h"
+#include "core/providers/provider_container.h"
 #include "features/employees/screens/team_screen.h"
 #include "features/employees/team_invite.h"
 #include "support/app_fixture.h"
+#include "support/posted_events.h"
 #include "support/screen_probe.h"
 #include "support/write_faults.h"
 
@@ -61,14 +64,18 @@ private slots:
         QVERIFY2(log.shown().join(u" | "_s).contains(QString::fromUtf8(write_faults::kUncertain)),
                  qPrintable(log.shown().join(u" | "_s)));
         QCOMPARE(invited(u"Awa Diallo"_s), 1);
-        QTest::qWait(500);
-        testenv::runPosted();
+        // What the screen does on its own is over: the team's reads answered.
+        testenv::runPostedAndDue(); // a page gone ends here, and reads its list
+        QVERIFY(testenv::waitFor([] { return !providers().read(equipeProvider).isLoading(); }));
+        testenv::runPostedAndDue();
         if (reopen) {
             QPointer<_InviteSheet> gone(sheet);
             f.nav()->pop();
             QVERIFY(testenv::waitFor([&] { return !gone || !f.nav()->contains(gone); }));
-            QTest::qWait(500);
-            testenv::runPosted();
+            // What the screen does on its own is over: the team's reads answered.
+            testenv::runPostedAndDue(); // a page gone ends here, and reads its list
+            QVERIFY(testenv::waitFor([] { return !providers().read(equipeProvider).isLoading(); }));
+            testenv::runPostedAndDue();
             // The team read again shows her invited: the user who still invites
             // her again makes a second invitation knowingly.
             if (screen->headers().join(u" "_s).contains(u"En attente"_s))
@@ -78,8 +85,10 @@ private slots:
         }
         QTest::mouseClick(sheet->findChild<QPushButton*>(u"genererCode"_s), Qt::LeftButton);
         QVERIFY(testenv::waitFor([&] { return f.backend().count(invitations, "POST") == 2; }));
-        QTest::qWait(300);
-        testenv::runPosted();
+        // What the screen does on its own is over: the team's reads answered.
+        testenv::runPostedAndDue(); // a page gone ends here, and reads its list
+        QVERIFY(testenv::waitFor([] { return !providers().read(equipeProvider).isLoading(); }));
+        testenv::runPostedAndDue();
         QVERIFY2(invited(u"Awa Diallo"_s) == 1,
                  qPrintable(u"%1 invitations; said \"%2\"; one key: %3"_s.arg(invited(u"Awa Diallo"_s))
                                 .arg(log.shown().join(u" | "_s))

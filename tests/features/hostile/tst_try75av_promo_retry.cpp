@@ -1,6 +1,9 @@
+#include "core/providers/provider_container.h"
+#include "features/commande_table/menu_providers.h"
 #include "features/commande_table/reglages/menu_promos_screen.h"
 #include "support/app_fixture.h"
 #include "support/fake_menu_settings.h"
+#include "support/posted_events.h"
 #include "support/screen_probe.h"
 #include "support/write_faults.h"
 #include "ui/kit/async_state_view.h"
@@ -73,8 +76,10 @@ private slots:
         QVERIFY(testenv::waitFor([&] { return !said(log, sheet).isEmpty(); }));
         QVERIFY2(said(log, sheet).contains(QString::fromUtf8(write_faults::kUncertain)),
                  qPrintable(said(log, sheet)));
-        QTest::qWait(500);
-        testenv::runPosted();
+        // What the page does on its own is over: the promo codes' reads answered.
+        testenv::runPostedAndDue(); // a page gone ends here, and reads its list
+        QVERIFY(testenv::waitFor([] { return !providers().read(menuPromosProvider).isLoading(); }));
+        testenv::runPostedAndDue();
         const int readsMeanwhile = reads() - readsBefore;
         QVERIFY(f.nav()->contains(sheet));
         QTest::mouseClick(sheet->creerButton(), Qt::LeftButton);
@@ -107,11 +112,13 @@ private slots:
         _PromoForm* second = openSheet();
         QVERIFY(second);
         QTest::mouseClick(second->creerButton(), Qt::LeftButton);
-        QTest::qWait(200);
+        testenv::runPostedAndDue();
         f.backend().releaseHeld();
         QVERIFY(testenv::waitFor([&] { return !f.nav()->currentOverlay() || !said(log, second).isEmpty(); }));
-        QTest::qWait(300);
-        testenv::runPosted();
+        // What the page does on its own is over: the promo codes' reads answered.
+        testenv::runPostedAndDue(); // a page gone ends here, and reads its list
+        QVERIFY(testenv::waitFor([] { return !providers().read(menuPromosProvider).isLoading(); }));
+        testenv::runPostedAndDue();
         const QString told = said(log, second);
         QVERIFY2(held() == 1, qPrintable(u"%1 codes; said \"%2\""_s.arg(held()).arg(told)));
         QVERIFY2(!told.contains(u"Échec"_s), qPrintable(told));
