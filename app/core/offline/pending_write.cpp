@@ -201,8 +201,12 @@ QString idOf(const QJsonValue& element) {
 QString writeOf(const QString& id, const QString& key) {
     return id + QLatin1Char('\n') + (key.isEmpty() ? id : key);
 }
+// The key a stored element holds; empty when it holds none.
+QString keyOf(const QJsonValue& element) {
+    return element.toObject().value(QLatin1String("cle")).toString();
+}
 QString writeOf(const QJsonValue& element) {
-    return writeOf(idOf(element), element.toObject().value(QLatin1String("cle")).toString());
+    return writeOf(idOf(element), keyOf(element));
 }
 QString writeOf(const PendingWrite& write) {
     return writeOf(write.id, write.sendingKey());
@@ -278,10 +282,6 @@ void tidyMarks() {
         array = tidy;
         return true;
     });
-}
-
-QString keyOf(const QJsonValue& element) {
-    return element.toObject().value(QLatin1String("cle")).toString();
 }
 
 // Where `array` holds `element` stored again but for its key, one of the two
@@ -449,10 +449,9 @@ struct RefusedWrites {
 // Which write a kept refusal is of: its id and key; kept without its key, its
 // id, view and label (its id and view alone when it has no label either).
 QString refusedWriteOf(const QJsonValue& refusal) {
-    const QJsonObject object = refusal.toObject();
-    if (!object.value(QLatin1String("cle")).toString().isEmpty())
+    if (!keyOf(refusal).isEmpty())
         return writeOf(refusal);
-    if (const QJsonValue label = object.value(QLatin1String("libelle")); label.isString())
+    if (const QJsonValue label = refusal.toObject().value(QLatin1String("libelle")); label.isString())
         return idInView(refusal) + QLatin1Char('\n') + label.toString();
     return idInView(refusal);
 }
@@ -464,10 +463,7 @@ RefusedWrites refusedWrites() {
     for (const QJsonValue& refusal : parse(platform::preferences().getString(untoldRefusalsKey()))) {
         if (!isRefusal(refusal))
             continue;
-        if (!refusal.toObject().value(QLatin1String("cle")).toString().isEmpty())
-            refused.writes.insert(writeOf(refusal));
-        else
-            refused.idsInViews.insert(refusedWriteOf(refusal));
+        (keyOf(refusal).isEmpty() ? refused.idsInViews : refused.writes).insert(refusedWriteOf(refusal));
     }
     return refused;
 }
