@@ -147,6 +147,18 @@ inline QHash<QString, int> timesTold(const QList<QStringList>& runs, const QRegu
     return told;
 }
 
+// Signed in, the backend holding no reservation and refusing each one for
+// good, in words that name it ("Refus <name>").
+inline void startRefusingReservations(testenv::AppFixture& f) {
+    f.start();
+    write_faults::signIn(f.backend());
+    f.backend().setCollection(kReservations, {});
+    f.backend().route("POST", kReservations, [](const FakeRequest& r) {
+        return FakeResponse::error(422, QStringLiteral("Refus ") +
+                                            r.jsonObject().value("nomEvenement").toString());
+    });
+}
+
 // Signed in, the ledger refusing the expenses `refused` for good ("Fournisseur
 // inconnu"), and a page with its sync bar shown: the main screen a sheet such
 // as the sign-out dialog opens above. Whether the window came up.

@@ -72,14 +72,7 @@ class TstTry75anViewsMixedToldOnce : public QObject {
     }
 
 private slots:
-    void init() {
-        f.start();
-        write_faults::signIn(f.backend());
-        f.backend().setCollection(kReservations, {});
-        f.backend().route("POST", kReservations, [](const FakeRequest& r) {
-            return FakeResponse::error(422, u"Refus "_s + r.jsonObject().value("nomEvenement").toString());
-        });
-    }
+    void init() { queue_case::startRefusingReservations(f); }
     void cleanup() {
         window.reset();
         if (ImpersonationNotifier::instance().viewed())

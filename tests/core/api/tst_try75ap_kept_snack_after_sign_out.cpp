@@ -29,14 +29,7 @@ class TstTry75apKeptSnackAfterSignOut : public QObject {
     std::unique_ptr<QWidget> window;
 
 private slots:
-    void init() {
-        f.start();
-        write_faults::signIn(f.backend());
-        f.backend().setCollection(kReservations, {});
-        f.backend().route("POST", kReservations, [](const FakeRequest& r) {
-            return FakeResponse::error(422, u"Refus "_s + r.jsonObject().value("nomEvenement").toString());
-        });
-    }
+    void init() { queue_case::startRefusingReservations(f); }
     void cleanup() {
         window.reset();
         f.stop();
