@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
+#include <chrono>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -115,7 +116,9 @@ private slots:
         const QString text = refusedText(refused);
         window->resize(size);
         QCoreApplication::processEvents();
-        SnackBar* snack = showSnackBar(text, SnackKind::Neutral);
+        // Shown while its shapes are looked at: on a loaded machine the grabs
+        // outlast its reading time.
+        SnackBar* snack = showSnackBar(text, SnackKind::Neutral, std::chrono::minutes(10));
         QVERIFY(snack);
         keepInSight(snack);
         testenv::runPostedAndDue();
@@ -191,7 +194,9 @@ private slots:
         const QString text = refusedText(refused);
         window->resize(860, 600);
         QCoreApplication::processEvents();
-        SnackBar* snack = showSnackBar(text, SnackKind::Neutral);
+        // Shown while its shapes are looked at: on a loaded machine the grabs
+        // outlast its reading time.
+        SnackBar* snack = showSnackBar(text, SnackKind::Neutral, std::chrono::minutes(10));
         QVERIFY(snack);
         keepInSight(snack);
         testenv::runPostedAndDue();
